@@ -1,0 +1,216 @@
+#include "DateLib.h"
+
+#include <QCalendar>
+
+#include <cmath>
+
+namespace {
+
+struct State
+{
+    QTimeZone timeZone = QTimeZone::systemTimeZone();
+    QLocale locale;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+int qtToWeekday(int qtDayOfWeek) // Qt: 1 Monday .. 7 Sunday
+{
+    return qtDayOfWeek % 7 + 1;
+}
+
+int field(int value, int fallback)
+{
+    return DateComponents::isSet(value) ? value : fallback;
+}
+
+} // namespace
+
+void DateLib::setupCurrent()
+{
+    setup(QTimeZone::systemTimeZone(), QLocale::system());
+}
+
+void DateLib::setup(const QTimeZone &timeZone, const QLocale &locale)
+{
+    state().timeZone = timeZone.isValid() ? timeZone : QTimeZone::utc();
+    state().locale = locale;
+}
+
+QTimeZone DateLib::timeZone()
+{
+    return state().timeZone;
+}
+
+QLocale DateLib::locale()
+{
+    return state().locale;
+}
+
+QDateTime DateLib::toLocal(Date date)
+{
+    const double ms = std::floor(date.secsSinceEpoch() * 1000.0 + 0.5);
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), state().timeZone);
+}
+
+Date DateLib::fromLocal(const QDateTime &local)
+{
+    return Date::fromQDateTime(local);
+}
+
+DateComponents DateLib::components(Date date)
+{
+    const double whole = std::floor(date.secsSinceEpoch());
+    const QDateTime local = toLocal(Date::fromSecsSinceEpoch(whole));
+    DateComponents c;
+    c.year = local.date().year();
+    c.month = local.date().month();
+    c.day = local.date().day();
+    c.hour = local.time().hour();
+    c.minute = local.time().minute();
+    c.second = local.time().second();
+    c.nanosecond = static_cast<int>(std::lround((date.secsSinceEpoch() - whole) * 1e9));
+    c.weekday = qtToWeekday(local.date().dayOfWeek());
+    return c;
+}
+
+Date DateLib::dateFromComponents(const DateComponents &c)
+{
+    // Normalise month overflow first, then let day and time overflow carry through plain arithmetic.
+    int year = field(c.year, 2001);
+    int month = field(c.month, 1);
+    year += (month - 1) >= 0 ? (month - 1) / 12 : -((12 - month) / 12);
+    month = ((month - 1) % 12 + 12) % 12 + 1;
+
+    QDate dayDate(year, month, 1);
+    dayDate = dayDate.addDays(field(c.day, 1) - 1);
+
+    const qint64 seconds = qint64(field(c.hour, 0)) * 3600 + qint64(field(c.minute, 0)) * 60 + field(c.second, 0);
+    qint64 extraDays = seconds >= 0 ? seconds / 86400 : -((86399 - seconds) / 86400);
+    const qint64 secondOfDay = seconds - extraDays * 86400;
+    dayDate = dayDate.addDays(extraDays);
+
+    const QTime time(int(secondOfDay / 3600), int(secondOfDay / 60 % 60), int(secondOfDay % 60));
+    QDateTime local(dayDate, time, state().timeZone);
+    Date result = fromLocal(local);
+    if (DateComponents::isSet(c.nanosecond))
+        result = result.addingTimeInterval(c.nanosecond / 1e9);
+    return result;
+}
+
+int DateLib::weekday(Date date)
+{
+    return qtToWeekday(toLocal(date).date().dayOfWeek());
+}
+
+int DateLib::year(Date date) { return toLocal(date).date().year(); }
+int DateLib::month(Date date) { return toLocal(date).date().month(); }
+int DateLib::day(Date date) { return toLocal(date).date().day(); }
+int DateLib::hour(Date date) { return toLocal(date).time().hour(); }
+int DateLib::minute(Date date) { return toLocal(date).time().minute(); }
+int DateLib::second(Date date) { return toLocal(date).time().second(); }
+
+Date DateLib::startOfDay(Date date)
+{
+    return fromLocal(toLocal(date).date().startOfDay(state().timeZone));
+}
+
+Date DateLib::startOfNextDay(Date date)
+{
+    return fromLocal(toLocal(date).date().addDays(1).startOfDay(state().timeZone));
+}
+
+double DateLib::secondsIntoDay(Date date)
+{
+    const QDateTime local = toLocal(date);
+    const double fraction = date.secsSinceEpoch() - std::floor(date.secsSinceEpoch());
+    return local.time().msecsSinceStartOfDay() / 1000 + fraction;
+}
+
+Date DateLib::atTimeOfDay(Date day, int hour, int minute, int second)
+{
+    DateComponents c = components(day);
+    c.hour = hour;
+    c.minute = minute;
+    c.second = second;
+    c.nanosecond = DateComponents::kUndefined;
+    c.weekday = DateComponents::kUndefined;
+    return dateFromComponents(c);
+}
+
+Date DateLib::adding(CalendarUnit unit, int value, Date date)
+{
+    switch (unit) {
+    case CalendarUnit::Second:
+        return date.addingTimeInterval(value);
+    case CalendarUnit::Minute:
+        return date.addingTimeInterval(value * 60.0);
+    case CalendarUnit::Hour:
+        return date.addingTimeInterval(value * 3600.0);
+    case CalendarUnit::Day:
+    case CalendarUnit::WeekOfYear:
+    case CalendarUnit::Month:
+    case CalendarUnit::Year: {
+        const double fraction = date.secsSinceEpoch() - std::floor(date.secsSinceEpoch());
+        QDateTime local = toLocal(Date::fromSecsSinceEpoch(std::floor(date.secsSinceEpoch())));
+        if (unit == CalendarUnit::Day)
+            local = local.addDays(value);
+        else if (unit == CalendarUnit::WeekOfYear)
+            local = local.addDays(qint64(value) * 7);
+        else if (unit == CalendarUnit::Month)
+            local = local.addMonths(value);
+        else
+            local = local.addYears(value);
+        return fromLocal(local).addingTimeInterval(fraction);
+    }
+    }
+    return date;
+}
+
+bool DateLib::isSameDay(Date a, Date b)
+{
+    return toLocal(a).date() == toLocal(b).date();
+}
+
+int DateLib::daysBetween(Date a, Date b)
+{
+    return int(toLocal(a).date().daysTo(toLocal(b).date()));
+}
+
+int DateLib::compare(Date a, Date b, CalendarUnit granularity)
+{
+    const DateComponents ca = components(a);
+    const DateComponents cb = components(b);
+    auto cmp = [](int x, int y) { return x < y ? -1 : (x > y ? 1 : 0); };
+    const int fields[][2] = {{ca.year, cb.year}, {ca.month, cb.month}, {ca.day, cb.day},
+                             {ca.hour, cb.hour}, {ca.minute, cb.minute}, {ca.second, cb.second}};
+    int depth = 6;
+    switch (granularity) {
+    case CalendarUnit::Year: depth = 1; break;
+    case CalendarUnit::Month: depth = 2; break;
+    case CalendarUnit::Day: depth = 3; break;
+    case CalendarUnit::Hour: depth = 4; break;
+    case CalendarUnit::Minute: depth = 5; break;
+    case CalendarUnit::Second: depth = 6; break;
+    case CalendarUnit::WeekOfYear: {
+        const QDate da = toLocal(a).date(), db = toLocal(b).date();
+        int ya = 0, yb = 0;
+        const int wa = da.weekNumber(&ya), wb = db.weekNumber(&yb);
+        return ya != yb ? cmp(ya, yb) : cmp(wa, wb);
+    }
+    }
+    for (int i = 0; i < depth; ++i) {
+        if (const int r = cmp(fields[i][0], fields[i][1]))
+            return r;
+    }
+    return 0;
+}
+
+QString DateLib::format(Date date, const QString &pattern)
+{
+    return toLocal(date).toString(pattern);
+}

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "platform/DateLib.h"
+#include "testsupport/TestSupport.h"
+
+using testsupport::localDate;
+
+class DateLibBerlin : public ::testing::Test
+{
+protected:
+    void SetUp() override { DateLib::setup(QTimeZone("Europe/Berlin"), QLocale(QLocale::English)); }
+    void TearDown() override { DateLib::setupCurrent(); }
+};
+
+TEST_F(DateLibBerlin, StartOfDayOnSpringForwardDayIsLocalMidnight)
+{
+    // 2024-03-31: clocks go from 02:00 to 03:00, the day has 23 hours.
+    const Date noon = localDate(2024, 3, 31, 12);
+    const Date start = DateLib::startOfDay(noon);
+    EXPECT_EQ(DateLib::hour(start), 0);
+    EXPECT_EQ(DateLib::day(start), 31);
+    EXPECT_DOUBLE_EQ(DateLib::startOfNextDay(noon).timeIntervalSinceDate(start), 23 * 3600.0);
+}
+
+TEST_F(DateLibBerlin, AddingDaysKeepsWallClockAcrossDaylightSaving)
+{
+    struct Case { int y, m, d, h; int days; int ey, em, ed; double elapsedHours; };
+    const Case cases[] = {
+        {2024, 3, 30, 9, 1, 2024, 3, 31, 23},   // spring forward
+        {2024, 10, 26, 9, 1, 2024, 10, 27, 25}, // fall back
+        {2024, 3, 31, 9, -1, 2024, 3, 30, -23},
+        {2024, 1, 31, 9, 30, 2024, 3, 1, 30 * 24},
+    };
+    for (const Case &c : cases) {
+        const Date from = localDate(c.y, c.m, c.d, c.h);
+        const Date to = DateLib::addingDays(c.days, from);
+        EXPECT_EQ(DateLib::year(to), c.ey);
+        EXPECT_EQ(DateLib::month(to), c.em);
+        EXPECT_EQ(DateLib::day(to), c.ed);
+        EXPECT_EQ(DateLib::hour(to), c.h);
+        EXPECT_DOUBLE_EQ(to.timeIntervalSinceDate(from), c.elapsedHours * 3600.0) << c.d << "+" << c.days;
+    }
+}
+
+TEST_F(DateLibBerlin, WeekdayNumbersRunFromSundayOne)
+{
+    // 2024-03-31 was a Sunday.
+    for (int offset = 0; offset < 7; ++offset)
+        EXPECT_EQ(DateLib::weekday(localDate(2024, 3, 31 + offset, 1)), offset + 1);
+}
+
+TEST_F(DateLibBerlin, ComponentsCarryWhenBuildingDates)
+{
+    DateComponents c;
+    c.year = 2024;
+    c.month = 13;
+    c.day = 31;
+    c.hour = 23;
+    c.minute = 60;
+    const Date d = DateLib::dateFromComponents(c);
+    EXPECT_EQ(DateLib::year(d), 2025);
+    EXPECT_EQ(DateLib::month(d), 2);
+    EXPECT_EQ(DateLib::day(d), 1);
+    EXPECT_EQ(DateLib::hour(d), 0);
+}
+
+TEST_F(DateLibBerlin, CompareAtDayGranularityIgnoresTime)
+{
+    EXPECT_EQ(DateLib::compare(localDate(2024, 5, 1, 1), localDate(2024, 5, 1, 23), CalendarUnit::Day), 0);
+    EXPECT_EQ(DateLib::compare(localDate(2024, 5, 1, 23), localDate(2024, 5, 2, 0), CalendarUnit::Day), -1);
+    EXPECT_EQ(DateLib::daysBetween(localDate(2024, 3, 30, 23), localDate(2024, 4, 1, 0)), 2);
+}
