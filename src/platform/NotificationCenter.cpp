@@ -1,6 +1,8 @@
 #include "NotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QThread>
 
 #include <algorithm>
 
@@ -95,6 +97,13 @@ void NotificationCenter::postNotification(const QString &name, const QVariant &o
 
 void NotificationCenter::postNotification(const Notification &notification)
 {
+    // Handlers touch the model and the views, which live on the main thread: a post from a worker is
+    // handed over to it and delivered there at its next turn.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [this, notification] { postNotification(notification); }, Qt::QueuedConnection);
+        return;
+    }
     auto it = m_byName.constFind(notification.name);
     if (it == m_byName.constEnd())
         return;

@@ -25,7 +25,9 @@ struct Notification
     bool isForDocument(const VLDocument *own) const { return document != nullptr && document == own; }
 };
 
-// Named notifications shared by all subsystems, delivered synchronously on the posting (main) thread.
+// Named notifications shared by all subsystems, delivered synchronously on the main thread. A post
+// from another thread is delivered on the main thread later (the center must outlive it; the default
+// center does). Observers are added and removed on the main thread only.
 // Observers may add or remove observers while a post is delivered: one removed during a post is not
 // called later in that post, one added during a post is first called for the next.
 class NotificationCenter

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QThread>
 #include <QStringList>
 #include <QVariantList>
 
@@ -153,4 +156,30 @@ TEST(NotificationCenter, DefaultCenterIsOneInstance)
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("TemplateChange"));
     NotificationCenter::defaultCenter().removeObserver(&owner);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(NotificationCenter, PostFromAWorkerThreadIsDeliveredOnTheMainThread)
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    int owner = 0;
+    QThread *deliveredOn = nullptr;
+    QVariant object;
+    center.addObserver(&owner, QStringLiteral("FromWorker"), [&](const Notification &n) {
+        deliveredOn = QThread::currentThread();
+        object = n.object;
+    });
+    QThread *worker = QThread::create([] {
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("FromWorker"), QVariant(qint64(5)));
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(deliveredOn, nullptr); // not yet: the main thread has not had its turn
+    QElapsedTimer timer;
+    timer.start();
+    while (!deliveredOn && timer.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    center.removeObserver(&owner);
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(object.toLongLong(), 5);
 }
