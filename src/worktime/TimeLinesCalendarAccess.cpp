@@ -1,20 +1,75 @@
 #include "worktime/TimeLinesCalendarAccess.h"
 
-// Placeholder until the calendar lands: no working time anywhere.
+#include "worktime/VLCalendar.h"
+#include "worktime/WorkCalendarSnapshot.h"
+
+namespace {
+
+WorkSpans toSpans(const TimeIntervaleList &intervals)
+{
+    WorkSpans spans;
+    spans.reserve(intervals.size());
+    for (const TimeIntervale &interval : intervals)
+        spans.append({interval.beginningInterval(), interval.endInterval()});
+    return spans;
+}
+
+std::optional<WorkSpans> toSpans(const std::optional<TimeIntervaleList> &intervals)
+{
+    if (!intervals)
+        return std::nullopt;
+    return toSpans(*intervals);
+}
+
+} // namespace
+
 namespace timelinescalendar {
 
-std::optional<WorkSpans> weekdaySpans(const VLCalendar *, int) { return std::nullopt; }
-std::optional<WorkSpans> dateSpans(const VLCalendar *, Date) { return std::nullopt; }
-bool isException(const VLCalendar *, Date) { return false; }
-void rebuildWeekIntervals(VLCalendar *) {}
-OptionalDate addWorkTime(const VLCalendar *, double, Date, bool) { return std::nullopt; }
-OptionalDate minusWorkTime(const VLCalendar *, double, Date, bool) { return std::nullopt; }
+std::optional<WorkSpans> weekdaySpans(const VLCalendar *calendar, int weekday)
+{
+    return calendar ? toSpans(calendar->weekdayIntervals(weekday)) : std::nullopt;
+}
+
+std::optional<WorkSpans> dateSpans(const VLCalendar *calendar, Date date)
+{
+    return calendar ? toSpans(calendar->intervalsWithDate(date)) : std::nullopt;
+}
+
+bool isException(const VLCalendar *calendar, Date date)
+{
+    return calendar && calendar->isExceptionsWithDate(date);
+}
+
+void rebuildWeekIntervals(VLCalendar *calendar)
+{
+    if (calendar)
+        calendar->weekIntervals().setIntervals();
+}
+
+OptionalDate addWorkTime(const VLCalendar *calendar, double amount, Date date, bool forStartDate)
+{
+    return calendar ? calendar->addWorkTimeInterval(amount, date, forStartDate) : std::nullopt;
+}
+
+OptionalDate minusWorkTime(const VLCalendar *calendar, double amount, Date date, bool forStartDate)
+{
+    return calendar ? calendar->minusWorkTimeInterval(amount, date, forStartDate) : std::nullopt;
+}
 
 } // namespace timelinescalendar
 
-#include "worktime/WorkCalendarSnapshot.h"
-
-WorkCalendarSnapshot WorkCalendarSnapshot::fromCalendar(const VLCalendar *)
+WorkCalendarSnapshot WorkCalendarSnapshot::fromCalendar(const VLCalendar *calendar)
 {
-    return WorkCalendarSnapshot();
+    WorkCalendarSnapshot snapshot;
+    if (!calendar)
+        return snapshot;
+    const VLCalendar::WeeklyPlan &plan = calendar->workingPlanCalendar();
+    for (auto it = plan.cbegin(); it != plan.cend(); ++it)
+        snapshot.setWeekdaySpans(it.key(), toSpans(it.value()));
+    const VLCalendar::ExceptionMap &exceptions = calendar->workDayExceptions();
+    for (auto it = exceptions.cbegin(); it != exceptions.cend(); ++it)
+        snapshot.setException(it.key().toQDate(), toSpans(it.value()));
+    for (const CalendarDay &day : calendar->restDays())
+        snapshot.addRestDay(day.toQDate());
+    return snapshot;
 }
