@@ -1,0 +1,185 @@
+#include "model/DataContainer.h"
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+QImage namedImage(const QString &name)
+{
+    return QImage(QStringLiteral(":/images/%1").arg(name));
+}
+
+QFont lightFont(int points)
+{
+    QFont font;
+    font.setPointSize(points);
+    font.setWeight(QFont::Light);
+    return font;
+}
+
+QFont regularFont(int points)
+{
+    QFont font;
+    font.setPointSize(points);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+} // namespace
+
+DataContainer::DataContainer(VLDocument *document) : m_document(document)
+{
+    conglictImageForImageViewBeforeTask = namedImage(QStringLiteral("stop.jpeg"));
+    noteImageForImageViewBeforeTask = namedImage(QStringLiteral("icon_diagram_note"));
+    unCollapseArrowForGroupImage = namedImage(QStringLiteral("Group_unfolded"));
+    collapseArrowForGroupImage = namedImage(QStringLiteral("Group_folded"));
+    fiddlestickImage = namedImage(QStringLiteral("icon_diagram_progress"));
+    directoryControllerDefaultCellImage = namedImage(QStringLiteral("image_item_empty"));
+    const QFont light = lightFont(13);
+    fontForGeneralTaskInfoView = light;
+    fontForTimeBoundsLable = light;
+    fontForResourceRowTitleLable = light;
+    fontForHeaderAndFooterInTableViewPopoverInRecourceView = light;
+    fontForTitleInCellForTableViewPopoverInRecourceView = light;
+    fontForDetailLableInCellForTableViewPopoverInRecourceView = light;
+}
+
+// Named palette colours of enabled and disabled row labels.
+QColor DataContainer::enabledTextColor(const TaskProtocolMTG *task) const
+{
+    return task && task->isGroup() ? QColor(0x1f, 0x1f, 0x1f) : QColor(0x33, 0x33, 0x33);
+}
+
+QColor DataContainer::notEnabledTextColor(const TaskProtocolMTG *task) const
+{
+    return task && task->isGroup() ? QColor(0x8a, 0x8a, 0x8a) : QColor(0x9a, 0x9a, 0x9a);
+}
+
+QFont DataContainer::fontForTaskInfoLables(const TaskProtocolMTG *task) const
+{
+    return task && task->isGroup() ? regularFont(14) : lightFont(13);
+}
+
+QImage DataContainer::arrowToLeftImage() const
+{
+    return m_colorTheme < 2 ? namedImage(QStringLiteral("icon_diagram_previous")) : QImage();
+}
+
+QImage DataContainer::arrowToRightImage() const
+{
+    return m_colorTheme < 2 ? namedImage(QStringLiteral("icon_diagram_next")) : QImage();
+}
+
+DocumentDateFormatter *DataContainer::dateFormatterShortShortStyle()
+{
+    if (!m_shortShort)
+        m_shortShort = std::make_unique<DocumentDateFormatter>(QLocale::ShortFormat, QLocale::ShortFormat, true, true);
+    return m_shortShort.get();
+}
+
+DocumentDateFormatter *DataContainer::dateFormatterMediumShortStyle()
+{
+    if (!m_mediumShort)
+        m_mediumShort = std::make_unique<DocumentDateFormatter>(QLocale::ShortFormat, QLocale::LongFormat, true, true);
+    return m_mediumShort.get();
+}
+
+DocumentDateFormatter *DataContainer::dateFormatterShortNoStyle()
+{
+    if (!m_shortNo)
+        m_shortNo = std::make_unique<DocumentDateFormatter>(QLocale::ShortFormat, QLocale::ShortFormat, false, true);
+    return m_shortNo.get();
+}
+
+DocumentDateFormatter *DataContainer::dateFormatterNoStyleShortStyle()
+{
+    if (!m_noShort)
+        m_noShort = std::make_unique<DocumentDateFormatter>(QLocale::ShortFormat, QLocale::ShortFormat, true, false);
+    return m_noShort.get();
+}
+
+DocumentDateFormatter *DataContainer::dateFormatter()
+{
+    if (!m_plain)
+        m_plain = std::make_unique<DocumentDateFormatter>(QLocale::ShortFormat, QLocale::ShortFormat, false, false);
+    return m_plain.get();
+}
+
+DocumentDateFormatter *DataContainer::projecDateFormatter()
+{
+    return m_timeOfDay ? dateFormatterMediumShortStyle() : dateFormatterNoStyleShortStyle();
+}
+
+QHash<QString, QVariant> DataContainer::dateHoursDictionary() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_dateHoursDictionary;
+}
+
+void DataContainer::setDateHoursDictionary(const QHash<QString, QVariant> &value)
+{
+    QMutexLocker locker(&m_lock);
+    m_dateHoursDictionary = value;
+}
+
+QSet<qint64> DataContainer::tasksIDsForMove() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_tasksIDsForMove;
+}
+
+void DataContainer::setTasksIDsForMove(const QSet<qint64> &value)
+{
+    QMutexLocker locker(&m_lock);
+    m_tasksIDsForMove = value;
+}
+
+QList<QList<qint64>> DataContainer::blocksMoveTaskIDs() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_blocksMoveTaskIDs;
+}
+
+void DataContainer::setBlocksMoveTaskIDs(const QList<QList<qint64>> &value)
+{
+    QMutexLocker locker(&m_lock);
+    m_blocksMoveTaskIDs = value;
+}
+
+QString DataContainer::copyTextForTaskIDs(const QList<qint64> &value) const
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    if (!project)
+        return QString();
+    QList<qint64> unique;
+    QSet<qint64> seen;
+    for (qint64 id : value) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            unique.append(id);
+        }
+    }
+    const QList<qint64> ordered = project->taskIDsSortedByPosition(unique);
+    QString text;
+    for (int i = 0; i < ordered.size(); ++i) {
+        if (const TaskProtocolMTG *task = project->taskFromID(ordered[i]))
+            text += task->title();
+        if (i + 1 < ordered.size())
+            text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+void DataContainer::setTasksIDsForCopy(const QList<qint64> &value)
+{
+    m_tasksIDsForCopy = value;
+    const QString text = copyTextForTaskIDs(value);
+    if (text.isEmpty())
+        return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(text);
+    }
+}

@@ -1,0 +1,275 @@
+#pragma once
+
+#include "platform/Date.h"
+#include "platform/Observable.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+class VLDocument;
+class Relation;
+class ResorceProtocolGSME;
+class SchedulingEnvironment;
+
+// Everything a stored project hands to the model when it is rebuilt: the rebuilt objects and the
+// stored numbers. The record classes fill it; `Project::initWithContents` takes it over.
+struct ProjectContents
+{
+    qint64 direction = 0;
+    double duration = 0.0;
+    qint64 taskCurID = 0;
+    qint64 relationCurID = 0;
+    qint64 resourceCurID = 0;
+    qint64 conflictCurID = 0;
+    qint64 calendarCurID = 0;
+    std::optional<qint64> lastTaskEditedID;
+    OptionalDate startDate;
+    OptionalDate endDate;
+    QString notes;
+    QVariantList attachments;
+    QList<qint64> resourcesOrder;
+    QList<qint64> showingResources;
+    std::vector<std::unique_ptr<TaskProtocolMTG>> tasks;
+    std::vector<std::unique_ptr<Relation>> relations;
+    std::vector<std::unique_ptr<ResorceProtocolGSME>> resources;
+};
+
+// The model of the one plan a document holds: every task kind, relation and resource by identifier,
+// the identifier counters, the project dates, the planning direction, the filtered views the table and
+// the chart show, and the state of the running propagation pass. It is also the parent of every
+// top-level task.
+class Project : public Observable, public FatherProtocol
+{
+public:
+    using TaskMap = std::unordered_map<qint64, std::unique_ptr<TaskProtocolMTG>>;
+    using RelationMap = std::unordered_map<qint64, std::unique_ptr<Relation>>;
+    using ResourceMap = std::unordered_map<qint64, std::unique_ptr<ResorceProtocolGSME>>;
+
+    // Empty collections, counters at 0, forward direction; no dates, no task.
+    explicit Project(VLDocument *document);
+    ~Project() override;
+    Project(const Project &) = delete;
+    Project &operator=(const Project &) = delete;
+
+    // A new project with one task of one working day, registered as the document's project.
+    static Project *initWithDefaultsAndTitle(const QString &title, VLDocument *document);
+    // The empty shell an import fills: dates set, no task.
+    static Project *initWithProjectSettings(VLDocument *document);
+    // A stored project. The document's project is set only when it has none yet.
+    static Project *initWithContents(ProjectContents contents, VLDocument *document);
+
+    VLDocument *document() const { return m_document; }
+    void setDocument(VLDocument *document) { m_document = document; }
+    SchedulingEnvironment *timeLines() const;
+
+    // Collections.
+    const TaskMap &allTasks() const { return m_allTasks; }
+    const RelationMap &allRelations() const { return m_allRelations; }
+    const ResourceMap &resources() const { return m_allResources; }
+    const QHash<qint64, TaskProtocolMTG *> &tasks() const { return m_tasks; }
+    const QHash<qint64, Relation *> &relations() const { return m_relations; }
+    QList<qint64> &resourcesOrder() { return m_resourcesOrder; }
+    QList<qint64> &showingResources() { return m_showingResources; }
+    void setShowingResources(const QList<qint64> &value) { m_showingResources = value; }
+    QVariantList &attachments() { return m_attachments; }
+
+    // Counters: the next identifier of each kind.
+    qint64 taskCurID() const { return m_taskCurID; }
+    void setTaskCurID(qint64 value) { m_taskCurID = value; }
+    qint64 relationCurID() const { return m_relationCurID; }
+    void setRelationCurID(qint64 value) { m_relationCurID = value; }
+    qint64 resourceCurID() const { return m_resourceCurID; }
+    void setResourceCurID(qint64 value) { m_resourceCurID = value; }
+    qint64 conflictCurID() const { return m_conflictCurID; }
+    void setConflictCurID(qint64 value) { m_conflictCurID = value; }
+    qint64 calendarCurID() const { return m_calendarCurID; }
+    void setCalendarCurID(qint64 value) { m_calendarCurID = value; }
+    qint64 takeTaskID() { return m_taskCurID++; }
+    qint64 takeRelationID() { return m_relationCurID++; }
+
+    // Plain fields.
+    QString title() const { return m_title; }
+    void setTitle(const QString &value) { m_title = value; }
+    QString path() const { return m_path; }
+    void setPath(const QString &value) { m_path = value; }
+    QString notes() const { return m_notes; }
+    void setNotes(const QString &value) { m_notes = value; }
+    std::optional<qint64> lastTaskEditedID() const { return m_lastTaskEditedID; }
+    void setLastTaskEditedID(std::optional<qint64> value) { m_lastTaskEditedID = value; }
+    bool blockOperation() const { return m_blockOperation; }
+    void setBlockOperation(bool value) { m_blockOperation = value; }
+    bool blockCalculatingCriticalPath() const { return m_blockCalculatingCriticalPath; }
+    void setBlockCalculatingCriticalPath(bool value) { m_blockCalculatingCriticalPath = value; }
+    bool includeGroupToFilter() const { return m_includeGroupToFilter; }
+    void setIncludeGroupToFilter(bool value) { m_includeGroupToFilter = value; }
+    double allHoursInProject() const { return m_allHoursInProject; }
+    void setAllHoursInProject(double value) { m_allHoursInProject = value; }
+    qint64 filter() const { return m_filter; }
+    void filter(qint64 code);
+    Project *base() const { return m_base.get(); }
+    void setBase(std::unique_ptr<Project> base);
+
+    // Dates and direction.
+    quint64 direction() const { return m_direction; }
+    void direction(quint64 value);
+    void directionFromNumbe(const QVariant &number) { direction(number.toULongLong()); }
+    OptionalDate startDate() const override { return m_startDate; }
+    void startDate(Date value) override;
+    OptionalDate endDate() const override { return m_endDate; }
+    void endDate(Date value) override;
+    void setStartDateValue(OptionalDate value) { m_startDate = value; }
+    void setEndDateValue(OptionalDate value) { m_endDate = value; }
+    double duration() const { return m_duration; }
+    void duration(double value) { m_duration = value; }
+
+    // Parent of the top-level tasks.
+    void reloadDates() override;
+    OptionalDate minStartDate() override;
+    OptionalDate maxEndDate() override;
+    void findStartDateFromTasks();
+    void findEndDateFromTasks();
+    void calculatingCriticalPath(bool resort);
+    double complited() const;
+    QString complitedStringValue() const;
+
+    // Adding and removing.
+    TaskProtocolMTG *createTaskForPosition(qint64 position, int taskType, qint64 father);
+    qint64 getPositionForAddingTaskAfterTask(qint64 taskID) const;
+    qint64 getFatherIDForAddingTaskAfterTask(qint64 taskID) const;
+    qint64 addNewTask(int taskType, qint64 afterTaskID);
+    qint64 addTask(std::unique_ptr<TaskProtocolMTG> task);
+    void addTasksObject(std::unique_ptr<TaskProtocolMTG> task);
+    void removeTask(qint64 taskID);
+    void transformTask(qint64 taskID, int taskType);
+    void addRelation(std::unique_ptr<Relation> relation);
+    void addRelationID(Relation *relation);
+    void removeRelationID(Relation *relation);
+    void removeRelation(qint64 relationID);
+    void removeRelationBetweenTask(qint64 first, qint64 second);
+    void addResourceObject(std::unique_ptr<ResorceProtocolGSME> resource);
+    void removeResource(qint64 resourceID);
+    void changeResourceOrderFrom(qint64 from, qint64 toPosition);
+    void formWBSStrings();
+    void reloadTasks();
+    void reloadRelations();
+    bool conteints0IdTask() const { return m_allTasks.count(0) > 0; }
+    bool conteints0IdResource() const { return m_allResources.count(0) > 0; }
+
+    // Lookups and default names.
+    TaskProtocolMTG *taskFromID(qint64 taskID) const;
+    TaskProtocolMTG *taskFromIDInt(qint64 taskID) const { return taskFromID(taskID); }
+    Relation *relationFromID(qint64 relationID) const;
+    ResorceProtocolGSME *resourceFromID(qint64 resourceID) const;
+    QList<TaskProtocolMTG *> projectTasks() const;
+    QList<ResorceProtocolGSME *> projectResources() const;
+    static QList<qint64> taskIDsWithTaskObjects(const QList<TaskProtocolMTG *> &tasks);
+    QList<TaskProtocolMTG *> taskObjectsWithTaskIDs(const QList<qint64> &taskIDs) const;
+    QString newTaskName(const QString &base) const;
+    QString newResourceName() const;
+
+    // Orderings; all stable.
+    QList<TaskProtocolMTG *> tasksSortedByPosition(const QList<TaskProtocolMTG *> &tasks) const;
+    QList<TaskProtocolMTG *> tasksSortedByPosition(const QList<qint64> &taskIDs) const;
+    QList<qint64> taskIDsSortedByPosition(const QList<qint64> &taskIDs) const;
+    QList<qint64> reversedTaskIDsSortedByPosition(const QList<qint64> &taskIDs) const;
+    QList<TaskProtocolMTG *> tasksSortedByWBS(const QList<TaskProtocolMTG *> &tasks) const;
+    QList<TaskProtocolMTG *> tasksSortedByWBS(const QList<qint64> &taskIDs) const;
+    QList<qint64> taskIDsSortedByWBS(const QList<qint64> &taskIDs) const;
+    QList<qint64> taskIDsSortedByEndDate(const QList<qint64> &taskIDs) const;
+    QList<qint64> taskIDsSortedByLateStartDate(const QList<qint64> &taskIDs) const;
+    QList<qint64> taskIDsSortedByEarlyFinishDate(const QList<qint64> &taskIDs) const;
+    static int compareWBS(const QString &left, const QString &right);
+    QList<qint64> filteredTaskIDs() const;
+
+    // The drawing lock. It nests: only the outermost lock and release are posted, and work deferred
+    // while it is on (outline numbers) runs once at the release.
+    void lockDrawing();
+    void unlockDrawing();
+    bool isDrawingLocked() const { return m_drawLockDepth > 0; }
+
+    // Propagation pass. A pass visits each item once; items are re-dated in the topological order of
+    // the relations, so an item is placed only after every item it depends on has settled.
+    const std::unordered_set<qint64> &visistedTasks() const { return m_visited; }
+    void setVisistedTasks(std::unordered_set<qint64> value) { m_visited = std::move(value); }
+    void passChangeOn(TaskProtocolMTG *task, bool reset);
+    bool isPassRunning() const { return m_passRunning; }
+    void invalidateScheduleOrder() { m_rankValid = false; }
+    void noteRelationAdded(const Relation *relation);
+
+    // Re-dates every item so that all relations hold, in WBS order where the relations allow.
+    void reDateAllTasks();
+
+    // Records the editing organizer's last selected task (0 when none) as the edited one.
+    void recordLastSelectedTask();
+    void post(const QString &name, const QVariant &object = {}, bool reloadConnection = false) const;
+
+private:
+    friend class DeferProjectReload;
+    void ensureScheduleOrder();
+    QList<TaskProtocolMTG *> scheduleOrderForWholeProject();
+    void normalizeCounters();
+    void measureDuration();
+    QList<TaskProtocolMTG *> convertToTasks(const QList<qint64> &taskIDs) const { return taskObjectsWithTaskIDs(taskIDs); }
+
+    VLDocument *m_document = nullptr;
+    TaskMap m_allTasks;
+    RelationMap m_allRelations;
+    ResourceMap m_allResources;
+    QHash<qint64, TaskProtocolMTG *> m_tasks;
+    QHash<qint64, Relation *> m_relations;
+    QList<qint64> m_resourcesOrder;
+    QList<qint64> m_showingResources;
+    QVariantList m_attachments;
+    std::unique_ptr<Project> m_base;
+    QString m_title;
+    QString m_path;
+    QString m_notes;
+    std::optional<qint64> m_lastTaskEditedID;
+    OptionalDate m_startDate;
+    OptionalDate m_endDate;
+    double m_duration = 0.0;
+    double m_allHoursInProject = 0.0;
+    quint64 m_direction = kDirectionForward;
+    qint64 m_filter = 0;
+    qint64 m_taskCurID = 0;
+    qint64 m_relationCurID = 0;
+    qint64 m_resourceCurID = 0;
+    qint64 m_conflictCurID = 0;
+    qint64 m_calendarCurID = 0;
+    bool m_blockOperation = false;
+    bool m_blockCalculatingCriticalPath = false;
+    bool m_includeGroupToFilter = false;
+
+    int m_drawLockDepth = 0;
+    bool m_wbsPending = false;
+    int m_reloadDeferDepth = 0;
+    bool m_reloadPending = false;
+
+    std::unordered_set<qint64> m_visited;
+    std::vector<std::pair<qint64, qint64>> m_queue; // rank, identifier
+    std::unordered_set<qint64> m_queued;
+    bool m_passRunning = false;
+    bool m_bulkRedate = false;
+    bool m_rankValid = true;
+    qint64 m_maxRank = 0;
+};
+
+// While alive, the project's `reloadDates` only notes that it is due and runs once at the end: a pass
+// re-dates many items and each asks its parent to reload.
+class DeferProjectReload
+{
+public:
+    explicit DeferProjectReload(Project *project);
+    ~DeferProjectReload();
+
+private:
+    Project *m_project;
+};

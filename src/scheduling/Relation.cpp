@@ -1,0 +1,494 @@
+#include "scheduling/Relation.h"
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "platform/Localized.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/SchedulingEnvironment.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <QHash>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+void postFor(VLDocument *document, const char *name, const QVariant &object = {})
+{
+    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name), object, document);
+}
+} // namespace
+
+Relation::Relation(qint64 uniqueID, qint64 from, qint64 to, quint64 type, double timeBuffer, VLDocument *document)
+    : m_connectionTimeBuffer(timeBuffer), m_uniqueID(uniqueID), m_from(from), m_to(to), m_typeOfRelation(type),
+      m_document(document)
+{
+}
+
+Project *Relation::project() const
+{
+    return m_document ? m_document->project() : nullptr;
+}
+
+TaskProtocolMTG *Relation::fromTask() const
+{
+    const Project *p = project();
+    return p ? p->taskFromID(m_from) : nullptr;
+}
+
+TaskProtocolMTG *Relation::toTask() const
+{
+    const Project *p = project();
+    return p ? p->taskFromID(m_to) : nullptr;
+}
+
+Relation *Relation::createDefaultFrom(qint64 from, qint64 to, VLDocument *document)
+{
+    return initDefaultFrom(from, to, kFinishToStart, 0.0, document);
+}
+
+Relation *Relation::createDefaultFrom(qint64 from, qint64 to, quint64 type, VLDocument *document)
+{
+    return initDefaultFrom(from, to, type, 0.0, document);
+}
+
+Relation *Relation::createDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer, VLDocument *document)
+{
+    return initDefaultFrom(from, to, type, timeBuffer, document);
+}
+
+Relation *Relation::initDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer, VLDocument *document)
+{
+    Project *p = document ? document->project() : nullptr;
+    if (!p)
+        return nullptr;
+    TaskProtocolMTG *predecessor = p->taskFromID(from);
+    TaskProtocolMTG *successor = p->taskFromID(to);
+    if (!areTasksValidateForRelationFromTask(predecessor, successor))
+        return nullptr;
+    if (Relation *existing = isSutchRelationExistFrom(predecessor, successor, type))
+        return existing;
+    if (checkLoopFrom(from, to, type, document))
+        return nullptr;
+
+    p->recordLastSelectedTask();
+    postFor(document, "UndoManagerAddChanges");
+
+    auto relation = std::make_unique<Relation>(p->takeRelationID(), from, to, type, timeBuffer, document);
+    Relation *result = relation.get();
+    result->didChangeValueForKey(QStringLiteral("connectionTimeBuffer"), 0.0, timeBuffer);
+    successor->addRelationWithID(result->uniqueID());
+    predecessor->addRelationWithID(result->uniqueID());
+    p->addRelation(std::move(relation));
+    result->checkDates();
+    result->checkAboutConflicts();
+    p->calculatingCriticalPath(true);
+    return result;
+}
+
+bool Relation::areTasksValidateForRelationFromTask(const TaskProtocolMTG *from, const TaskProtocolMTG *to)
+{
+    if (!from || !to)
+        return false;
+    if (from->isGroup() && from->isAncestorFor(to->uniqueID()))
+        return false;
+    if (to->isGroup() && to->isAncestorFor(from->uniqueID()))
+        return false;
+    return true;
+}
+
+Relation *Relation::isSutchRelationExistFrom(const TaskProtocolMTG *from, const TaskProtocolMTG *to, quint64 type)
+{
+    if (!from || !to)
+        return nullptr;
+    const Project *p = from->project();
+    if (!p)
+        return nullptr;
+    for (qint64 id : from->relations()) {
+        Relation *relation = p->relationFromID(id);
+        if (relation && relation->to() == to->uniqueID() && relation->typeOfRelation() == type)
+            return relation;
+    }
+    return nullptr;
+}
+
+bool Relation::isRelationBetweenTask(qint64 first, qint64 second) const
+{
+    return (m_from == first && m_to == second) || (m_from == second && m_to == first);
+}
+
+bool Relation::isCriticalPath() const
+{
+    const TaskProtocolMTG *predecessor = fromTask();
+    const TaskProtocolMTG *successor = toTask();
+    return predecessor && successor && predecessor != successor && predecessor->isCriticalPath()
+           && successor->isCriticalPath();
+}
+
+QString Relation::stringValueForType(quint64 type)
+{
+    switch (type) {
+    case kFinishToStart: return TQLocalized::string(QStringLiteral("FS"));
+    case kFinishToFinish: return TQLocalized::string(QStringLiteral("FF"));
+    case kStartToFinish: return TQLocalized::string(QStringLiteral("SF"));
+    case kStartToStart: return TQLocalized::string(QStringLiteral("SS"));
+    default: return QString();
+    }
+}
+
+QString Relation::stringValue() const
+{
+    return stringValueForType(m_typeOfRelation);
+}
+
+QString Relation::stringKey() const
+{
+    return QStringLiteral("%1-%2|%3").arg(m_from).arg(m_to).arg(m_typeOfRelation);
+}
+
+void Relation::typeOfRelation(quint64 type)
+{
+    Project *p = project();
+    // A second relation of the same type between the same tasks would be a duplicate the creation
+    // refuses; the change is refused alike.
+    if (p && type != m_typeOfRelation) {
+        TaskProtocolMTG *predecessor = fromTask();
+        TaskProtocolMTG *successor = toTask();
+        if (Relation *other = isSutchRelationExistFrom(predecessor, successor, type); other && other != this)
+            return;
+    }
+    if (p)
+        p->recordLastSelectedTask();
+    postFor(m_document, "UndoManagerAddChanges");
+    const quint64 old = m_typeOfRelation;
+    m_typeOfRelation = type;
+    didChangeValueForKey(QStringLiteral("typeOfRelation"), old, type);
+    if (p)
+        p->invalidateScheduleOrder();
+    checkDates();
+    postFor(m_document, "ChangeRelation", m_uniqueID);
+    if (p)
+        p->calculatingCriticalPath(true);
+}
+
+void Relation::connectionTimeBuffer(double lag)
+{
+    Project *p = project();
+    if (p)
+        p->recordLastSelectedTask();
+    postFor(m_document, "UndoManagerAddChanges");
+    const double old = m_connectionTimeBuffer;
+    m_connectionTimeBuffer = lag;
+    didChangeValueForKey(QStringLiteral("connectionTimeBuffer"), old, lag);
+    postFor(m_document, "ConnectionTimeBuffer");
+    if (p)
+        p->setVisistedTasks({});
+    checkDates();
+    if (p)
+        p->calculatingCriticalPath(false);
+}
+
+bool Relation::from(qint64 taskID)
+{
+    return changeEnd(taskID, true);
+}
+
+bool Relation::to(qint64 taskID)
+{
+    return changeEnd(taskID, false);
+}
+
+bool Relation::changeEnd(qint64 taskID, bool predecessor)
+{
+    postFor(m_document, "UndoManagerAddProjectToBuffer");
+    Project *p = project();
+    const TaskProtocolMTG *newFrom = p ? p->taskFromID(predecessor ? taskID : m_from) : nullptr;
+    const TaskProtocolMTG *newTo = p ? p->taskFromID(predecessor ? m_to : taskID) : nullptr;
+    if (!newFrom || !newTo || !areTasksValidateForRelationFromTask(newFrom, newTo)
+        || isSutchRelationExistFrom(newFrom, newTo, m_typeOfRelation)) {
+        postFor(m_document, "UndoManagerCleanBuffer");
+        return false;
+    }
+    qint64 &end = predecessor ? m_from : m_to;
+    const qint64 old = end;
+    end = taskID;
+    if (checkForLoopToTask(m_from, false)) {
+        end = old;
+        postFor(m_document, "UndoManagerCleanBuffer");
+        return false;
+    }
+    p->invalidateScheduleOrder();
+    postFor(m_document, "UndoManagerMoveBufferProjectToList");
+    return true;
+}
+
+void Relation::checkDates()
+{
+    const Project *p = project();
+    if (!p)
+        return;
+    if (p->direction() == kDirectionForward) {
+        if (TaskProtocolMTG *successor = toTask())
+            successor->enumerateStartDate();
+    } else if (p->direction() == kDirectionBackward) {
+        if (TaskProtocolMTG *predecessor = fromTask())
+            predecessor->enumerateStartDate();
+    }
+}
+
+void Relation::killSelf()
+{
+    Project *p = project();
+    // While registered, the project takes the relation out and calls this teardown once more; the
+    // object lives until that call has finished.
+    if (p && p->relationFromID(m_uniqueID) == this) {
+        p->removeRelation(m_uniqueID);
+        return;
+    }
+    TaskProtocolMTG *successor = toTask();
+    TaskProtocolMTG *predecessor = fromTask();
+    if (successor) {
+        successor->removeRelationWithID(m_uniqueID);
+        successor->relationsChanged();
+    }
+    if (predecessor) {
+        predecessor->removeRelationWithID(m_uniqueID);
+        predecessor->relationsChanged();
+    }
+    if (!p)
+        return;
+    if (p->direction() != kDirectionForward) {
+        if (predecessor)
+            predecessor->enumerateStartDate();
+    } else if (successor) {
+        successor->enumerateStartDate();
+    }
+    p->calculatingCriticalPath(true);
+}
+
+double Relation::timeDifference() const
+{
+    const TaskProtocolMTG *predecessor = fromTask();
+    const TaskProtocolMTG *successor = toTask();
+    const double durP = predecessor ? predecessor->duration() : 0.0;
+    const double durS = successor ? successor->duration() : 0.0;
+    const double lag = m_connectionTimeBuffer;
+    switch (m_typeOfRelation) {
+    case kFinishToStart: return lag + durP;
+    case kFinishToFinish: return lag + durP - durS;
+    case kStartToFinish: return lag - durS;
+    case kStartToStart: return lag;
+    default: return 0.0;
+    }
+}
+
+double Relation::timeDifferenceEndDate() const
+{
+    const TaskProtocolMTG *predecessor = fromTask();
+    const TaskProtocolMTG *successor = toTask();
+    const double durP = predecessor ? predecessor->duration() : 0.0;
+    const double durS = successor ? successor->duration() : 0.0;
+    const double lag = m_connectionTimeBuffer;
+    switch (m_typeOfRelation) {
+    case kFinishToStart: return lag + durS;
+    case kFinishToFinish: return lag;
+    case kStartToFinish: return lag - durP;
+    case kStartToStart: return lag - durP + durS;
+    default: return 0.0;
+    }
+}
+
+OptionalDate Relation::calculateToTaskStartDate() const
+{
+    Project *p = project();
+    if (!p)
+        return std::nullopt;
+    if (p->direction() != kDirectionForward) {
+        const TaskProtocolMTG *successor = toTask();
+        return successor ? successor->startDate() : std::nullopt;
+    }
+    const TaskProtocolMTG *predecessor = fromTask();
+    if (!predecessor || !predecessor->startDate())
+        return std::nullopt;
+    const double d = timeDifference();
+    SchedulingEnvironment *engine = p->timeLines();
+    if (d >= 0)
+        return engine->addWorkTimeIntervalDuration(predecessor, d, *predecessor->startDate(), true);
+    return engine->minusWorkTimeIntervalDuration(predecessor, -d, *predecessor->startDate(), true);
+}
+
+OptionalDate Relation::calculateToTaskEndDate() const
+{
+    Project *p = project();
+    const TaskProtocolMTG *successor = toTask();
+    const OptionalDate start = calculateToTaskStartDate();
+    if (!p || !successor || !start)
+        return std::nullopt;
+    return p->timeLines()->addWorkTimeIntervalEffort(successor, successor->effort(), *start, false);
+}
+
+OptionalDate Relation::calculateFromTaskStartDate() const
+{
+    Project *p = project();
+    if (!p)
+        return std::nullopt;
+    const TaskProtocolMTG *predecessor = fromTask();
+    if (p->direction() != kDirectionBackward)
+        return predecessor ? predecessor->startDate() : std::nullopt;
+    const TaskProtocolMTG *successor = toTask();
+    if (!successor || !successor->startDate())
+        return std::nullopt;
+    const double d = timeDifference();
+    SchedulingEnvironment *engine = p->timeLines();
+    if (d > 0)
+        return engine->minusWorkTimeIntervalDuration(successor, d, *successor->startDate(), true);
+    if (!predecessor)
+        return std::nullopt;
+    return engine->addWorkTimeIntervalDuration(predecessor, -d, *successor->startDate(), true);
+}
+
+OptionalDate Relation::calculateFromTaskEndDate() const
+{
+    Project *p = project();
+    if (!p)
+        return std::nullopt;
+    const TaskProtocolMTG *predecessor = fromTask();
+    if (p->direction() != kDirectionBackward)
+        return predecessor ? predecessor->endDate() : std::nullopt;
+    const TaskProtocolMTG *successor = toTask();
+    if (!successor || !successor->endDate())
+        return std::nullopt;
+    const double d = timeDifferenceEndDate();
+    SchedulingEnvironment *engine = p->timeLines();
+    if (d > 0)
+        return engine->minusWorkTimeIntervalDuration(successor, d, *successor->endDate(), false);
+    return engine->addWorkTimeIntervalDuration(successor, -d, *successor->endDate(), false);
+}
+
+bool Relation::checkLoopFrom(qint64 from, qint64 to, quint64 type, VLDocument *document)
+{
+    if (from == to)
+        return true;
+    Project *p = document ? document->project() : nullptr;
+    if (!p)
+        return false;
+    TaskProtocolMTG *predecessor = p->taskFromID(from);
+    TaskProtocolMTG *successor = p->taskFromID(to);
+    if (!predecessor)
+        return false;
+    Relation temporary(kTemporaryID, from, to, type, 0.0, document);
+    if (successor)
+        successor->checkLoopRelations().insert(kTemporaryID);
+    predecessor->checkLoopRelations().insert(kTemporaryID);
+    p->addRelationID(&temporary);
+    QSet<QString> visited;
+    const bool loop = predecessor->checkCycle(visited, from);
+    if (successor)
+        successor->checkLoopRelations().remove(kTemporaryID);
+    predecessor->checkLoopRelations().remove(kTemporaryID);
+    p->removeRelationID(&temporary);
+    return loop;
+}
+
+// The project's dependency graph (shown relations, plus the ordering that groups impose on what they
+// hold) with the tested edge added; true when it has a loop. Built once and searched once, so it
+// costs the size of the graph, not the square of the number of tasks.
+bool Relation::checkForLoopToTask(qint64 taskID, bool additionCheck) const
+{
+    if (taskID == m_to)
+        return true;
+    const Project *p = project();
+    if (!p)
+        return false;
+    std::unordered_map<qint64, std::unordered_set<qint64>> edges;
+    auto addEdge = [&edges](qint64 a, qint64 b) { edges[a].insert(b); };
+    addEdge(taskID, m_to);
+    if (additionCheck) {
+        addEdge(m_from, m_to);
+        if (const TaskProtocolMTG *task = p->taskFromID(taskID)) {
+            for (qint64 group : task->lavelSortedFathers())
+                addEdge(m_from, group);
+        }
+    }
+    QHash<qint64, QList<qint64>> shownSuccessors;
+    for (const Relation *relation : p->relations())
+        shownSuccessors[relation->from()].append(relation->to());
+    for (const auto &[id, task] : p->allTasks()) {
+        for (qint64 successor : shownSuccessors.value(id))
+            addEdge(id, successor);
+        for (qint64 group : task->lavelSortedFathers()) {
+            addEdge(group, id);
+            for (qint64 successor : shownSuccessors.value(group))
+                addEdge(id, successor);
+        }
+    }
+    // Kahn's elimination: whatever cannot be removed lies on a loop or leads into one.
+    std::unordered_map<qint64, int> inDegree;
+    for (const auto &[a, targets] : edges) {
+        inDegree.try_emplace(a, 0);
+        for (qint64 b : targets)
+            ++inDegree[b];
+    }
+    std::vector<qint64> ready;
+    for (const auto &[node, degree] : inDegree) {
+        if (degree == 0)
+            ready.push_back(node);
+    }
+    size_t removed = 0;
+    while (!ready.empty()) {
+        const qint64 node = ready.back();
+        ready.pop_back();
+        ++removed;
+        const auto it = edges.find(node);
+        if (it == edges.end())
+            continue;
+        for (qint64 b : it->second) {
+            if (--inDegree[b] == 0)
+                ready.push_back(b);
+        }
+    }
+    return removed < inDegree.size();
+}
+
+bool Relation::checkForLoopAddNewRelationFrom(qint64 first, qint64 second) const
+{
+    const Project *p = project();
+    if (!p)
+        return false;
+    auto hasShownRelation = [p](qint64 a, qint64 b) {
+        const TaskProtocolMTG *task = p->tasks().value(a);
+        if (!task || !p->tasks().contains(b))
+            return false;
+        for (qint64 id : task->fromMeRelations()) {
+            const Relation *relation = p->relations().value(id);
+            if (relation && relation->to() == b)
+                return true;
+        }
+        return false;
+    };
+    // The reverse of this relation's edge, to -> from, decides.
+    if (hasShownRelation(first, second) && m_to == second && m_from == first)
+        return true;
+    if (hasShownRelation(second, first) && m_to == first && m_from == second)
+        return true;
+    const TaskProtocolMTG *target = p->taskFromID(second);
+    if (!target || !target->isGroup())
+        return false;
+    const TaskProtocolMTG *fromTaskObject = p->taskFromID(m_from);
+    const TaskProtocolMTG *toTaskObject = p->taskFromID(m_to);
+    // A group comes before all it contains: edge group -> member.
+    if (fromTaskObject && m_to != second && fromTaskObject->lavelSortedFathers().contains(m_to))
+        return true;
+    // What follows a group follows all it contains: edge member -> successor of the group.
+    if (toTaskObject) {
+        for (qint64 group : toTaskObject->lavelSortedFathers()) {
+            if (group == second)
+                continue;
+            for (const Relation *relation : p->relations()) {
+                if (relation->from() == group && relation->to() == m_from)
+                    return true;
+            }
+        }
+    }
+    return false;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/Date.h"
+#include "platform/Observable.h"
+
+#include <QSet>
+#include <QString>
+
+class VLDocument;
+class Project;
+class TaskProtocolMTG;
+
+// Relation type codes.
+enum RelationType : quint64 {
+    kFinishToStart = 0,
+    kFinishToFinish = 1,
+    kStartToFinish = 2,
+    kStartToStart = 3,
+};
+
+// A dependency between two tasks: the predecessor `from`, the successor `to`, the type and a lag in
+// working seconds (negative for a lead). It carries date propagation: planning forward it bounds the
+// successor's start, planning backward the predecessor's start and end.
+class Relation : public Observable
+{
+public:
+    static constexpr qint64 kTemporaryID = std::numeric_limits<qint64>::max();
+
+    // Validates, registers and schedules. Answers the new relation, the existing equal one, or null
+    // when the tasks may not be linked or the relation would close a loop.
+    static Relation *createDefaultFrom(qint64 from, qint64 to, VLDocument *document);
+    static Relation *createDefaultFrom(qint64 from, qint64 to, quint64 type, VLDocument *document);
+    static Relation *createDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer,
+                                       VLDocument *document);
+
+    // A relation as stored, not checked and not registered (the loader registers it).
+    Relation(qint64 uniqueID, qint64 from, qint64 to, quint64 type, double timeBuffer, VLDocument *document);
+
+    qint64 uniqueID() const { return m_uniqueID; }
+    void setUniqueID(qint64 value) { m_uniqueID = value; }
+    qint64 from() const { return m_from; }
+    qint64 to() const { return m_to; }
+    quint64 typeOfRelation() const { return m_typeOfRelation; }
+    double connectionTimeBuffer() const { return m_connectionTimeBuffer; }
+    VLDocument *document() const { return m_document; }
+    void setDocument(VLDocument *document) { m_document = document; }
+    Project *project() const;
+
+    // User-level changes.
+    void typeOfRelation(quint64 type);
+    void connectionTimeBuffer(double lag);
+    void setConnectionTimeBufferWithNumber(double lag) { connectionTimeBuffer(lag); }
+    bool from(qint64 taskID);
+    bool to(qint64 taskID);
+
+    void checkDates();
+    void killSelf();
+    void checkAboutConflicts() {}
+
+    static bool areTasksValidateForRelationFromTask(const TaskProtocolMTG *from, const TaskProtocolMTG *to);
+    static Relation *isSutchRelationExistFrom(const TaskProtocolMTG *from, const TaskProtocolMTG *to, quint64 type);
+    bool isRelationBetweenTask(qint64 first, qint64 second) const;
+    bool isCriticalPath() const;
+    QString stringValue() const;
+    static QString stringValueForType(quint64 type);
+    QString stringKey() const;
+
+    double timeDifference() const;
+    double timeDifferenceEndDate() const;
+    OptionalDate calculateToTaskStartDate() const;
+    OptionalDate calculateToTaskEndDate() const;
+    OptionalDate calculateFromTaskStartDate() const;
+    OptionalDate calculateFromTaskEndDate() const;
+
+    // Loop checks.
+    static bool checkLoopFrom(qint64 from, qint64 to, quint64 type, VLDocument *document);
+    bool checkForLoopToTask(qint64 taskID, bool additionCheck) const;
+    bool checkForLoopAddNewRelationFrom(qint64 first, qint64 second) const;
+
+private:
+    static Relation *initDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer, VLDocument *document);
+    TaskProtocolMTG *fromTask() const;
+    TaskProtocolMTG *toTask() const;
+    bool changeEnd(qint64 taskID, bool predecessor);
+
+    double m_connectionTimeBuffer = 0.0;
+    qint64 m_uniqueID = -1;
+    qint64 m_from = -1;
+    qint64 m_to = -1;
+    quint64 m_typeOfRelation = kFinishToStart;
+    VLDocument *m_document = nullptr;
+};

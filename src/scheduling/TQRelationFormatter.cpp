@@ -1,0 +1,143 @@
+#include "scheduling/TQRelationFormatter.h"
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "scheduling/Relation.h"
+#include "scheduling/SchedulingEnvironment.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <algorithm>
+
+namespace {
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QString trimmedBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+} // namespace
+
+std::optional<TQRelationSpan> TQRelationFormatter::relationFromString(const QString &text, VLDocument *document)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype split = text.indexOf(QLatin1Char('+'));
+    if (split < 0)
+        split = text.indexOf(QLatin1Char('-'));
+    QString taskPart = trimmedBlanks(split < 0 ? text : text.left(split));
+    QString lagPart = trimmedBlanks(split < 0 ? QString() : text.mid(split));
+    if (taskPart.isEmpty() || !isAsciiDigit(taskPart[0]))
+        return std::nullopt;
+
+    TQRelationSpan span;
+    qsizetype position = 0;
+    while (position < taskPart.size() && isAsciiDigit(taskPart[position]))
+        ++position;
+    bool ok = false;
+    const qint64 number = taskPart.left(position).toLongLong(&ok);
+    if (!ok || number < 0)
+        return std::nullopt;
+    span.setNumber(number);
+    while (position < taskPart.size() && isBlank(taskPart[position]))
+        ++position;
+    const QString rest = taskPart.mid(position, 2).toUpper();
+    static const struct
+    {
+        const char *word;
+        quint64 type;
+    } kTypeWords[] = {{"SF", kStartToFinish}, {"FS", kFinishToStart}, {"SS", kStartToStart}, {"FF", kFinishToFinish}};
+    for (const auto &entry : kTypeWords) {
+        if (rest == QLatin1String(entry.word)) {
+            span.setType(entry.type);
+            break;
+        }
+    }
+
+    if (!lagPart.isEmpty()) {
+        float sign = 1.0f;
+        if (lagPart.startsWith(QLatin1Char('-'))) {
+            sign = -1.0f;
+            lagPart.remove(0, 1);
+        }
+        if (lagPart.startsWith(QLatin1Char('+')))
+            lagPart.remove(0, 1);
+        const SchedulingEnvironment *environment = document ? document->schedulingEnvironment() : nullptr;
+        const std::optional<double> seconds =
+            environment ? environment->durationFromText(trimmedBlanks(lagPart)) : std::nullopt;
+        // The lag passes through single precision, as the duration text hands it over.
+        span.setTimeBuffer(seconds ? double(float(*seconds) * sign) : 0.0);
+    }
+    return span;
+}
+
+QList<TQRelationSpan> TQRelationFormatter::relationsFromString(const QString &text, VLDocument *document)
+{
+    QList<TQRelationSpan> result;
+    for (const QString &item : text.split(QLatin1Char(';'))) {
+        const std::optional<TQRelationSpan> span = relationFromString(item, document);
+        if (!span)
+            continue;
+        const bool repeated = std::any_of(result.cbegin(), result.cend(), [&span](const TQRelationSpan &kept) {
+            return kept.number() == span->number() && kept.timeBuffer() == span->timeBuffer()
+                   && kept.type() == span->type();
+        });
+        if (!repeated)
+            result.append(*span);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const TQRelationSpan &a, const TQRelationSpan &b) { return a.number() < b.number(); });
+    return result;
+}
+
+namespace {
+QString relationList(const TaskProtocolMTG *task, bool successors)
+{
+    if (!task)
+        return QString();
+    QList<Relation *> relations = successors ? task->fromMeRelationsObjectsArray() : task->toMeRelationsObjectsArray();
+    auto other = [successors](const Relation *relation) { return successors ? relation->to() : relation->from(); };
+    std::stable_sort(relations.begin(), relations.end(),
+                     [&other](const Relation *a, const Relation *b) { return other(a) < other(b); });
+    const Project *project = task->project();
+    const SchedulingEnvironment *environment = project ? project->timeLines() : nullptr;
+    QStringList items;
+    for (const Relation *relation : relations) {
+        QString item = QString::number(other(relation));
+        if (relation->typeOfRelation() != kFinishToStart)
+            item += relation->stringValue();
+        const double lag = relation->connectionTimeBuffer();
+        if (lag != 0.0 && environment) {
+            item += QLatin1Char(' ');
+            if (lag > 0)
+                item += QLatin1Char('+');
+            item += environment->textFromDuration(lag);
+        }
+        items.append(item);
+    }
+    return items.join(QStringLiteral("; "));
+}
+} // namespace
+
+QString TQRelationFormatter::dependenciesStringWithTask(const TaskProtocolMTG *task)
+{
+    return relationList(task, true);
+}
+
+QString TQRelationFormatter::prerequisitesStringWithTask(const TaskProtocolMTG *task)
+{
+    return relationList(task, false);
+}

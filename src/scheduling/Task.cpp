@@ -1,0 +1,1071 @@
+#include "scheduling/Task.h"
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "model/ResorceProtocolGSME.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/Relation.h"
+#include "scheduling/SchedulingEnvironment.h"
+#include "scheduling/TaskHelper.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kMinDuration = 60.0;
+constexpr double kMaxDuration = 72000000.0;
+constexpr double kMaxCost = 999999999.99;
+
+// The first of the palette's bar colours and its partners stand in until a colour is set.
+const QColor kDefaultTaskColor(0x4a, 0x90, 0xd9);
+
+QColor blendedWithBlack(const QColor &color, double fraction)
+{
+    return QColor::fromRgbF(float(color.redF() * (1 - fraction)), float(color.greenF() * (1 - fraction)),
+                            float(color.blueF() * (1 - fraction)), color.alphaF());
+}
+
+QString effortLineKey(const TaskProtocolMTG &task)
+{
+    if (task.orderResources().isEmpty())
+        return QStringLiteral("None");
+    QString key;
+    for (qint64 id : task.orderResources())
+        key += QStringLiteral("|%1.%2|").arg(id).arg(task.resources().value(id));
+    return key;
+}
+} // namespace
+
+Task::Task(VLDocument *document) : TaskProtocolTG(document) {}
+
+SchedulingEnvironment *Task::env() const
+{
+    return m_document ? m_document->schedulingEnvironment() : nullptr;
+}
+
+quint64 Task::projectDirection() const
+{
+    const Project *p = project();
+    return p ? p->direction() : kDirectionForward;
+}
+
+double Task::oneDayOfEffort() const
+{
+    const SchedulingEnvironment *e = env();
+    return e ? e->oneDayOfEffort() : 28800.0;
+}
+
+OptionalDate Task::endPlacedByEffort(OptionalDate start) const
+{
+    SchedulingEnvironment *e = env();
+    return e && start ? e->addWorkTimeIntervalEffort(this, m_effort, *start, false) : std::nullopt;
+}
+
+OptionalDate Task::startPlacedByEffort(OptionalDate end) const
+{
+    SchedulingEnvironment *e = env();
+    return e && end ? e->minusWorkTimeIntervalEffort(this, m_effort, *end, true) : std::nullopt;
+}
+
+void Task::askForSnapshot()
+{
+    if (Project *p = project())
+        p->setLastTaskEditedID(m_uniqueID);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
+                                                         m_document);
+}
+
+// --- construction -------------------------------------------------------------------------------
+
+std::unique_ptr<Task> Task::initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
+                                                     VLDocument *document)
+{
+    auto task = std::make_unique<Task>(document);
+    Project *p = task->project();
+    task->m_title = title;
+    task->m_father = -1;
+    task->m_duration = task->m_effort = task->oneDayOfEffort();
+    if (p) {
+        task->m_uniqueID = p->takeTaskID();
+        const qint64 count = qint64(p->allTasks().size());
+        task->m_curentPosition = position >= 0 && position <= count ? position : count;
+    }
+    task->m_effortLineID = effortLineKey(*task);
+    task->m_startDate = task->defaultStartDate(father);
+    task->m_endDate = task->endPlacedByEffort(task->m_startDate);
+    return task;
+}
+
+std::unique_ptr<Task> Task::initWithDocument(VLDocument *document)
+{
+    auto task = std::make_unique<Task>(document);
+    task->m_duration = task->m_effort = task->oneDayOfEffort();
+    task->m_startDate = task->defaultStartDate(-1);
+    task->m_effortLineID = effortLineKey(*task);
+    task->m_endDate = task->endPlacedByEffort(task->m_startDate);
+    return task;
+}
+
+std::unique_ptr<Task> Task::initFromTask(const Task &source, VLDocument *document)
+{
+    auto task = std::make_unique<Task>(document);
+    Project *p = task->project();
+    task->m_title = source.m_title;
+    task->m_notes = source.m_notes;
+    task->m_startDate = source.m_startDate;
+    task->m_endDate = source.m_endDate;
+    task->m_duration = source.m_duration;
+    task->m_effort = source.m_effort;
+    task->m_effortDone = source.m_effortDone;
+    if (p) {
+        task->m_uniqueID = p->takeTaskID();
+        task->m_curentPosition = qint64(p->allTasks().size());
+    }
+    task->m_taskCost = source.m_taskCost;
+    task->m_resourcesCost = source.m_resourcesCost;
+    task->m_priority = source.m_priority;
+    task->m_outlineLevel = source.m_outlineLevel;
+    task->m_isStartDateConstant = source.m_isStartDateConstant;
+    task->m_isEndDateConstant = source.m_isEndDateConstant;
+    task->m_fixedTaskType = source.m_fixedTaskType;
+    task->m_direction = source.m_direction;
+    // The copy is assigned the same resources at the same units.
+    if (p) {
+        for (auto it = source.m_resources.constBegin(); it != source.m_resources.constEnd(); ++it) {
+            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key())) {
+                task->m_resources.insert(it.key(), it.value());
+                resource->addTaskWithID(task->m_uniqueID);
+            }
+        }
+    }
+    task->sortedResources();
+    task->m_complited = const_cast<Task &>(source).complited();
+    task->m_color = source.m_color;
+    task->m_borderColor = source.m_borderColor;
+    task->m_compliteColor = source.m_compliteColor;
+    task->m_effortLineID = effortLineKey(*task);
+    return task;
+}
+
+std::unique_ptr<Task> Task::initFromOtherKind(const TaskProtocolMTG &source, VLDocument *document)
+{
+    auto task = std::make_unique<Task>(document);
+    if (source.isMileStone()) {
+        task->m_resources = source.resources();
+        task->sortedResources();
+    }
+    task->m_effort = task->m_duration = task->oneDayOfEffort();
+    task->m_effortLineID = effortLineKey(*task);
+    task->m_duration = TaskHelper::convertEffortToDurationWithTask(task.get(), task->m_effort);
+    const bool backward = task->projectDirection() == kDirectionBackward;
+    if (backward) {
+        task->m_endDate = source.isMileStone() ? source.startDate() : source.endDate();
+        task->m_startDate = task->startPlacedByEffort(task->m_endDate);
+    } else {
+        task->m_startDate = source.startDate();
+        task->m_endDate = task->endPlacedByEffort(task->m_startDate);
+    }
+    task->m_title = source.title();
+    task->m_conflictes = source.conflictes();
+    task->m_notes = source.notes();
+    task->m_uniqueID = source.uniqueID();
+    task->m_curentPosition = source.curentPosition();
+    task->m_taskCost = source.taskCost();
+    task->m_father = source.father();
+    task->m_priority = source.priority();
+    task->m_outlineLevel = source.outlineLevel();
+    task->m_relations = source.relations();
+    task->m_isStartDateConstant = source.isStartDateConstant();
+    task->m_complited = source.complitedValue();
+    task->m_effortDone = task->m_effort * task->m_complited / 100.0;
+    if (!source.isMileStone())
+        task->m_isEndDateConstant = source.isEndDateConstant();
+    task->m_fixedTaskType = source.fixedTaskType();
+    task->m_color = source.colorValue();
+    task->m_borderColor = source.borderColorValue();
+    task->m_compliteColor = source.compliteColorValue();
+    task->m_direction = source.direction();
+    task->m_WBSString = source.WBSString();
+    task->recalculateResourcesCost();
+    return task;
+}
+
+std::unique_ptr<Task> Task::toTaskFrom(const TaskProtocolMTG &source, VLDocument *document)
+{
+    if (source.taskType() == kTaskKind)
+        return nullptr;
+    if (source.isGroup() && !source.attachedChildrens().isEmpty())
+        return nullptr;
+    return initFromOtherKind(source, document);
+}
+
+void Task::killSelf()
+{
+    Project *p = project();
+    const QSet<qint64> relationIDs = m_relations;
+    for (qint64 id : relationIDs) {
+        if (Relation *relation = p ? p->relationFromID(id) : nullptr)
+            relation->killSelf();
+    }
+    if (p && m_father >= 0) {
+        if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
+            parent->removeChild(m_uniqueID);
+    }
+    if (p) {
+        const QList<qint64> assigned = m_resources.keys();
+        for (qint64 id : assigned) {
+            m_resources.remove(id);
+            if (ResorceProtocolGSME *resource = p->resourceFromID(id))
+                resource->removeTaskWithID(m_uniqueID);
+        }
+        sortedResources();
+        if (p->taskFromID(m_uniqueID) == this)
+            p->removeTask(m_uniqueID);
+    }
+}
+
+// --- title, parent, fixed type, colours ----------------------------------------------------------
+
+void Task::title(const QString &value)
+{
+    TaskProtocolMTG::title(value);
+}
+
+void Task::removeOldFather()
+{
+    if (m_father < 0)
+        return;
+    if (Project *p = project()) {
+        if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
+            parent->removeChild(m_uniqueID);
+    }
+}
+
+void Task::setNewFather(qint64 value)
+{
+    Project *p = project();
+    TaskProtocolMTG *parent = p && value != m_uniqueID ? p->taskFromID(value) : nullptr;
+    if (parent && parent->isGroup())
+        parent->addChild(m_uniqueID);
+    else
+        value = -1;
+    const qint64 old = m_father;
+    m_father = value;
+    announce("father", old, value);
+    if (p) {
+        p->invalidateScheduleOrder();
+        p->calculatingCriticalPath(true);
+    }
+}
+
+void Task::father(qint64 value)
+{
+    if (value == m_father)
+        return;
+    removeOldFather();
+    setNewFather(value);
+    Project *p = project();
+    if (p)
+        p->lockDrawing();
+    FatherProtocol *parent = fatherObject();
+    if (parent && projectDirection() == kDirectionForward) {
+        if (parent->startDate() && m_startDate && *m_startDate < *parent->startDate())
+            startDate(*parent->startDate());
+    } else if (parent && projectDirection() == kDirectionBackward) {
+        if (parent->endDate() && m_endDate && *m_endDate > *parent->endDate())
+            endDate(*parent->endDate());
+    }
+    if (p)
+        p->unlockDrawing();
+    post("ChangeTask", true, true);
+    if (parent)
+        parent->reloadDates();
+    if (p && m_father >= 0) {
+        if (TaskProtocolMTG *group = p->taskFromID(m_father))
+            group->recalculateResourcesCost();
+    }
+}
+
+void Task::fixedTaskType(qint64 value)
+{
+    askForSnapshot();
+    const qint64 old = m_fixedTaskType;
+    m_fixedTaskType = value;
+    announce("fixedTaskType", old, value);
+}
+
+void Task::color(const QColor &value)
+{
+    askForSnapshot();
+    m_color = value;
+    announce("color");
+    borderColor(blendedWithBlack(value, 0.2));
+    compliteColor(blendedWithBlack(value, 0.15));
+    post("TaskColorChanged");
+}
+
+QColor Task::color() const
+{
+    return m_color.isValid() ? m_color : kDefaultTaskColor;
+}
+
+void Task::borderColor(const QColor &value)
+{
+    if (Project *p = project())
+        p->setLastTaskEditedID(m_uniqueID);
+    m_borderColor = value;
+    announce("borderColor");
+}
+
+QColor Task::borderColor() const
+{
+    return m_borderColor.isValid() ? m_borderColor : blendedWithBlack(color(), 0.2);
+}
+
+void Task::compliteColor(const QColor &value)
+{
+    if (Project *p = project())
+        p->setLastTaskEditedID(m_uniqueID);
+    m_compliteColor = value;
+    announce("compliteColor");
+}
+
+QColor Task::compliteColor() const
+{
+    return m_compliteColor.isValid() ? m_compliteColor : blendedWithBlack(color(), 0.15);
+}
+
+// --- texts ---------------------------------------------------------------------------------------
+
+QString Task::complitedStringValue()
+{
+    const float value = complited();
+    if (value > 0.0f && value < 1.0f)
+        return QStringLiteral("<1%");
+    return QStringLiteral("%1%").arg(std::lround(double(value)));
+}
+
+QString Task::effortStringValue() const
+{
+    const SchedulingEnvironment *e = env();
+    return e ? e->textFromEffort(m_effort) : QString();
+}
+
+QString Task::durationStringValue() const
+{
+    const SchedulingEnvironment *e = env();
+    return e ? e->textFromDuration(m_duration) : QString();
+}
+
+QString Task::status()
+{
+    return TaskHelper::compliteString(double(complited()));
+}
+
+// --- dates by planning direction ----------------------------------------------------------------
+
+void Task::startDate(Date value)
+{
+    if (projectDirection() != kDirectionForward)
+        setStartDateForDirectionBackward(value);
+    else
+        setStartDateForDirectionForward(value);
+    post("ChangeTaskStartDateObject");
+    if (Project *p = project())
+        p->calculatingCriticalPath(false);
+}
+
+void Task::endDate(Date value)
+{
+    if (projectDirection() != kDirectionForward)
+        setEndDateForDirectionBackward(value);
+    else
+        setEndDateForDirectionForward(value);
+    post("ChangeTaskEndDateObject");
+    if (Project *p = project())
+        p->calculatingCriticalPath(false);
+}
+
+void Task::setStartDateForDirectionForward(Date value)
+{
+    SchedulingEnvironment *e = env();
+    if (!e)
+        return;
+    OptionalDate start = e->calendarAddWorkTimeInterval(0, value, true);
+    const OptionalDate bound = minStartDate();
+    if (!start)
+        return;
+    if (bound && *start < *bound)
+        start = bound;
+    if (start == m_startDate)
+        return;
+    m_startDate = start;
+    const double duration = durationFromDate(start, true);
+    if (duration != m_duration)
+        m_duration = duration;
+    m_effort = newEffort();
+    const OptionalDate end = endPlacedByEffort(m_startDate);
+    if (end != m_endDate)
+        m_endDate = end;
+    announce("startDate");
+    announce("duration");
+    announce("effort");
+    announce("endDate");
+    commonTail();
+}
+
+void Task::setStartDateForDirectionBackward(Date value)
+{
+    SchedulingEnvironment *e = env();
+    if (!e)
+        return;
+    OptionalDate start = e->calendarMinusWorkTimeInterval(0, value, true);
+    const OptionalDate bound = minStartDate();
+    if (!start)
+        return;
+    if (bound && *start > *bound)
+        start = bound;
+    if (start == m_startDate)
+        return;
+    m_duration = durationFromDate(start, true);
+    OptionalDate end = e->addWorkTimeIntervalDuration(this, m_duration, *start, false);
+    const OptionalDate latestEnd = maxEndDate();
+    if (latestEnd && end && *end > *latestEnd) {
+        end = latestEnd;
+        m_duration = durationFromDate(end, false);
+        m_effort = newEffort();
+        start = e->minusWorkTimeIntervalEffort(this, m_effort, *end, true);
+    }
+    m_startDate = start;
+    m_endDate = end;
+    m_effort = double(e->effortSeconds(this, m_startDate, m_endDate));
+    announce("startDate");
+    announce("duration");
+    announce("effort");
+    announce("endDate");
+    commonTail();
+}
+
+void Task::setEndDateForDirectionForward(Date value)
+{
+    SchedulingEnvironment *e = env();
+    if (!e)
+        return;
+    OptionalDate end = e->calendarMinusWorkTimeInterval(0, value, false);
+    if (!end)
+        return;
+    const OptionalDate bound = minStartDate();
+    m_duration = durationFromDate(end, false);
+    OptionalDate start = e->minusWorkTimeIntervalDuration(this, m_duration, *end, true);
+    if (bound && start && *start < *bound) {
+        start = bound;
+        end = e->addWorkTimeIntervalDuration(this, m_duration, *start, false);
+    }
+    if (end == m_endDate)
+        return;
+    m_startDate = start;
+    m_duration = durationFromDate(end, false);
+    m_endDate = end;
+    m_effort = newEffort();
+    announce("startDate");
+    announce("duration");
+    announce("effort");
+    announce("endDate");
+    commonTail();
+}
+
+void Task::setEndDateForDirectionBackward(Date value)
+{
+    SchedulingEnvironment *e = env();
+    if (!e)
+        return;
+    OptionalDate end = e->calendarMinusWorkTimeInterval(0, value, false);
+    if (!end)
+        return;
+    const OptionalDate bound = maxEndDate();
+    if (bound && *end > *bound)
+        end = bound;
+    if (end == m_endDate)
+        return;
+    m_endDate = end;
+    m_duration = durationFromDate(end, false);
+    m_startDate = e->minusWorkTimeIntervalDuration(this, m_duration, *end, true);
+    m_effort = newEffort();
+    announce("endDate");
+    announce("duration");
+    announce("startDate");
+    announce("effort");
+    commonTail();
+}
+
+// The task's own duration enters the bounds of its finish-to-finish and start-to-finish relations, so
+// a change of its length can move its own bound past its start: it then takes the bound.
+void Task::keepOwnBounds()
+{
+    if (!canEnumerateStartDate() || !m_startDate)
+        return;
+    const OptionalDate bound = minStartDate();
+    if (!bound)
+        return;
+    const bool forward = projectDirection() == kDirectionForward;
+    if (forward ? *m_startDate >= *bound : *m_startDate <= *bound)
+        return;
+    m_startDate = bound;
+    m_endDate = endPlacedByEffort(m_startDate);
+    announce("startDate");
+    announce("endDate");
+}
+
+void Task::commonTail()
+{
+    checkEffortDone();
+    keepOwnBounds();
+    post("ChangeTask", true, false);
+    post("RefrashSideInfoViews");
+    refreshRelations(true);
+    refreshResources();
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+    post("ChangeTask", true, true);
+}
+
+// --- duration, effort, completion, cost ----------------------------------------------------------
+
+double Task::durationFromDate(OptionalDate, bool) const
+{
+    if (m_fixedTaskType == 0)
+        return TaskHelper::convertEffortToDurationWithTask(this, m_effort);
+    return m_duration;
+}
+
+double Task::newEffort() const
+{
+    if (m_fixedTaskType == 1)
+        return TaskHelper::convertDurationToEffortWithTask(this, m_duration);
+    return m_effort;
+}
+
+void Task::duration(double value)
+{
+    if (std::isnan(value))
+        value = kMinDuration;
+    value = std::min(std::max(value, kMinDuration), kMaxDuration);
+    if (value == m_duration)
+        return;
+    askForSnapshot();
+    if (!staffResources().isEmpty() && (m_fixedTaskType == 0 || m_fixedTaskType == 1)) {
+        setDurationWhenAreStaffs(value);
+        post("ChangeTaskDurationObject");
+        if (Project *p = project())
+            p->calculatingCriticalPath(false);
+    } else {
+        setDurationWhenNoStaffs(value);
+        post("ChangeTaskDurationObject");
+    }
+}
+
+void Task::setDurationWithNumber(double value)
+{
+    duration(value);
+    m_effort = newEffort();
+    if (Project *p = project())
+        p->calculatingCriticalPath(false);
+}
+
+void Task::setDurationWhenNoStaffs(double value)
+{
+    SchedulingEnvironment *e = env();
+    m_duration = value;
+    if (e && projectDirection() == kDirectionBackward && m_endDate)
+        m_startDate = e->minusWorkTimeIntervalDuration(this, value, *m_endDate, true);
+    else if (e && m_startDate)
+        m_endDate = e->addWorkTimeIntervalDuration(this, value, *m_startDate, false);
+    m_effort = m_duration;
+    announce("duration");
+    announce("effort");
+    announce(projectDirection() == kDirectionBackward ? "startDate" : "endDate");
+    checkEffortDone();
+    keepOwnBounds();
+    post("ChangeTask", true, false);
+    refreshRelations(true);
+    refreshResources();
+    post("RefrashSideInfoViews");
+    post("ChangeTask", true, true);
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+    if (Project *p = project())
+        p->calculatingCriticalPath(false);
+}
+
+void Task::setDurationWhenAreStaffs(double value)
+{
+    SchedulingEnvironment *e = env();
+    m_duration = value;
+    m_effort = TaskHelper::convertDurationToEffortWithTask(this, value);
+    if (e && projectDirection() == kDirectionBackward && m_endDate)
+        m_startDate = e->minusWorkTimeIntervalEffort(this, m_effort, *m_endDate, true);
+    else if (e && m_startDate)
+        m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *m_startDate, false);
+    announce("duration");
+    announce("effort");
+    checkEffortDone();
+    keepOwnBounds();
+    post("ChangeTask", true, false);
+    refreshRelations(true);
+    refreshResources();
+    post("RefrashSideInfoViews");
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+    post("ChangeTask", true, true);
+}
+
+void Task::effort(double value)
+{
+    if (value < 0)
+        value = kMinDuration;
+    value = std::min(value, kMaxDuration);
+    if (value == m_effort)
+        return;
+    askForSnapshot();
+    const bool staffs = !staffResources().isEmpty();
+    if (staffs && m_fixedTaskType > 1)
+        return;
+    if (staffs)
+        setEffortWhenAreStaffs(value);
+    else
+        setEffortWhenNoStaffs(value);
+}
+
+void Task::setEffortWhenNoStaffs(double value)
+{
+    m_duration = m_effort = value;
+    announce("effort");
+    SchedulingEnvironment *e = env();
+    if (e && projectDirection() == kDirectionBackward && m_endDate)
+        m_startDate = e->minusWorkTimeIntervalEffort(this, value, *m_endDate, true);
+    else if (e && m_startDate)
+        m_endDate = e->addWorkTimeIntervalEffort(this, value, *m_startDate, false);
+    checkEffortDone();
+    keepOwnBounds();
+    post("ChangeTask", true, true);
+    post("RefrashSideInfoViews");
+    refreshRelations(true);
+    refreshResources();
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+}
+
+void Task::setEffortWhenAreStaffs(double value)
+{
+    m_effort = value;
+    const double duration = TaskHelper::convertEffortToDurationWithTask(this, value);
+    if (duration != m_duration)
+        m_duration = duration;
+    announce("effort");
+    SchedulingEnvironment *e = env();
+    if (e && projectDirection() == kDirectionBackward && m_endDate)
+        m_startDate = e->minusWorkTimeIntervalEffort(this, value, *m_endDate, true);
+    else if (e && m_startDate)
+        m_endDate = e->addWorkTimeIntervalEffort(this, value, *m_startDate, false);
+    checkEffortDone();
+    keepOwnBounds();
+    post("ChangeTask", true, true);
+    post("RefrashSideInfoViews");
+    refreshRelations(true);
+    refreshResources();
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+}
+
+void Task::complited(float percent)
+{
+    if (percent < 0.0f || percent > 100.0f)
+        return;
+    askForSnapshot();
+    m_complited = percent;
+    announce("complited");
+    effortDone(double(percent) / 100.0 * m_effort);
+    post("RefrashSideInfoViews");
+}
+
+float Task::complited()
+{
+    if (m_effort == 0.0)
+        return 0.0f;
+    m_complited = float(m_effortDone / m_effort * 100.0);
+    return m_complited;
+}
+
+void Task::effortDone(double value)
+{
+    m_effortDone = std::min(value, m_effort);
+    announce("effortDone");
+    if (m_father >= 0) {
+        if (Project *p = project()) {
+            if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
+                parent->reloadEffortValues();
+        }
+    }
+    post("ChangeComplited");
+    post("RefrashSideInfoViews");
+}
+
+void Task::checkEffortDone()
+{
+    if (m_effortDone > m_effort)
+        effortDone(m_effort);
+}
+
+void Task::taskCost(double value)
+{
+    if (value == m_taskCost)
+        return;
+    askForSnapshot();
+    m_taskCost = std::max(value, 0.0);
+    announce("taskCost");
+    if (m_father >= 0) {
+        if (Project *p = project()) {
+            if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
+                parent->taskCost(0.0);
+        }
+    }
+    post("RefrashSideInfoViews");
+}
+
+// --- step changes --------------------------------------------------------------------------------
+
+void Task::addEffort(double step)
+{
+    effort(m_effort + (step > 0 ? step : oneDayOfEffort()));
+}
+
+void Task::minusEffort(double step)
+{
+    step = step > 0 ? step : oneDayOfEffort();
+    effort(m_effort > step + kMinDuration ? m_effort - step : kMinDuration);
+}
+
+void Task::addDuration(double step)
+{
+    duration(m_duration + (step > 0 ? step : oneDayOfEffort()));
+}
+
+void Task::minusDuration(double step)
+{
+    step = step > 0 ? step : oneDayOfEffort();
+    duration(m_duration > step + kMinDuration ? m_duration - step : kMinDuration);
+}
+
+void Task::addCompletion(qint64 step)
+{
+    if (step < 1 || step > 100)
+        step = 10;
+    const float current = complited();
+    complited(current > float(100 - step) ? 100.0f : current + float(step));
+}
+
+void Task::minusCompletion(qint64 step)
+{
+    if (step < 1 || step > 100)
+        step = 10;
+    const float current = complited();
+    complited(current > float(step) ? current - float(step) : 0.0f);
+}
+
+void Task::addTaskCost(double step)
+{
+    step = step > 0 ? step : 10.0;
+    taskCost(m_taskCost + step);
+    if (m_taskCost > kMaxCost)
+        taskCost(kMaxCost);
+}
+
+void Task::minusTaskCost(double step)
+{
+    step = step > 0 ? step : 10.0;
+    taskCost(m_taskCost > step ? m_taskCost - step : 0.0);
+    if (m_taskCost > kMaxCost)
+        taskCost(kMaxCost);
+}
+
+// --- bounds and re-dating ------------------------------------------------------------------------
+
+bool Task::canEnumerateStartDate() const
+{
+    if (!m_isStartDateConstant && !m_isEndDateConstant)
+        return true;
+    const Project *p = project();
+    if (!p)
+        return false;
+    if (p->direction() == kDirectionBackward)
+        return m_endDate && p->endDate() && *m_endDate > *p->endDate();
+    return m_startDate && p->startDate() && *m_startDate < *p->startDate();
+}
+
+QList<Date> Task::recomendedStartDatesForDirectionForward()
+{
+    QList<Date> result;
+    FatherProtocol *parent = fatherObject();
+    Project *p = project();
+    if (!parent || !p)
+        return result;
+    const OptionalDate limit = parent->minStartDate();
+    for (qint64 id : m_relations) {
+        const Relation *relation = p->relationFromID(id);
+        if (!relation || relation->to() != m_uniqueID)
+            continue;
+        const OptionalDate date = relation->calculateToTaskStartDate();
+        if (date && (!limit || *date > *limit))
+            result.append(*date);
+    }
+    if (const OptionalDate snapped = env()->calendarAddWorkTimeInterval(0, limit, true))
+        result.append(*snapped);
+    return result;
+}
+
+QList<Date> Task::recomendedStartDatesForDirectionBackward()
+{
+    QList<Date> result;
+    FatherProtocol *parent = fatherObject();
+    Project *p = project();
+    if (!parent || !p)
+        return result;
+    const OptionalDate latestEnd = parent->maxEndDate();
+    const OptionalDate limit = latestEnd ? env()->minusWorkTimeIntervalEffort(this, m_effort, *latestEnd, true)
+                                         : std::nullopt;
+    for (qint64 id : m_relations) {
+        const Relation *relation = p->relationFromID(id);
+        if (!relation || relation->from() != m_uniqueID)
+            continue;
+        const OptionalDate date = relation->calculateFromTaskStartDate();
+        if (date && (!limit || *date < *limit))
+            result.append(*date);
+    }
+    if (limit)
+        result.append(*limit);
+    return result;
+}
+
+QList<Date> Task::recomendedEndDatesForDirectionForward()
+{
+    QList<Date> result;
+    FatherProtocol *parent = fatherObject();
+    Project *p = project();
+    if (!parent || !p)
+        return result;
+    const OptionalDate earliest = parent->minStartDate();
+    const OptionalDate limit = earliest ? env()->addWorkTimeIntervalEffort(this, m_effort, *earliest, false)
+                                        : std::nullopt;
+    for (qint64 id : m_relations) {
+        const Relation *relation = p->relationFromID(id);
+        if (!relation || relation->to() != m_uniqueID)
+            continue;
+        const OptionalDate date = relation->calculateToTaskEndDate();
+        if (date && (!limit || *date > *limit))
+            result.append(*date);
+    }
+    if (earliest) {
+        if (const OptionalDate again = env()->addWorkTimeIntervalEffort(this, m_effort, *earliest, true))
+            result.append(*again);
+    }
+    return result;
+}
+
+QList<Date> Task::recomendedEndDatesForDirectionBackward()
+{
+    QList<Date> result;
+    FatherProtocol *parent = fatherObject();
+    Project *p = project();
+    if (!parent || !p)
+        return result;
+    const OptionalDate limit = parent->maxEndDate();
+    for (qint64 id : m_relations) {
+        const Relation *relation = p->relationFromID(id);
+        if (!relation || relation->from() != m_uniqueID)
+            continue;
+        const OptionalDate date = relation->calculateFromTaskEndDate();
+        if (date && (!limit || *date < *limit))
+            result.append(*date);
+    }
+    if (const OptionalDate snapped = env()->calendarMinusWorkTimeInterval(0, limit, true))
+        result.append(*snapped);
+    return result;
+}
+
+QList<Date> Task::recomendedStartDates()
+{
+    return projectDirection() != kDirectionForward ? recomendedStartDatesForDirectionBackward()
+                                                   : recomendedStartDatesForDirectionForward();
+}
+
+QList<Date> Task::recomendedEndDates()
+{
+    return projectDirection() != kDirectionForward ? recomendedEndDatesForDirectionBackward()
+                                                   : recomendedEndDatesForDirectionForward();
+}
+
+OptionalDate Task::minStartDate()
+{
+    if (!canEnumerateStartDate())
+        return m_startDate;
+    if (!env())
+        return std::nullopt;
+    const QList<Date> dates = recomendedStartDates();
+    if (dates.isEmpty())
+        return std::nullopt;
+    switch (projectDirection()) {
+    case kDirectionForward: return *std::max_element(dates.begin(), dates.end());
+    case kDirectionBackward: return *std::min_element(dates.begin(), dates.end());
+    default: return std::nullopt;
+    }
+}
+
+OptionalDate Task::maxEndDate()
+{
+    if (!canEnumerateStartDate())
+        return m_endDate;
+    if (!env())
+        return std::nullopt;
+    const QList<Date> dates = recomendedEndDates();
+    if (dates.isEmpty())
+        return std::nullopt;
+    switch (projectDirection()) {
+    case kDirectionForward: return *std::max_element(dates.begin(), dates.end());
+    case kDirectionBackward: return *std::min_element(dates.begin(), dates.end());
+    default: return std::nullopt;
+    }
+}
+
+bool Task::areDatesChanged(OptionalDate newEnd, double newDuration, OptionalDate newStart) const
+{
+    return !(newStart == m_startDate && newDuration == m_duration && newEnd == m_endDate);
+}
+
+OptionalDate Task::enumerateStartDate()
+{
+    SchedulingEnvironment *e = env();
+    if (!canEnumerateStartDate() || !e)
+        return m_startDate;
+    OptionalDate start = minStartDate();
+    double duration = durationFromDate(start, true);
+    if (!start)
+        return m_startDate;
+    FatherProtocol *parent = fatherObject();
+    const quint64 direction = projectDirection();
+    if (direction == kDirectionForward) {
+        if (parent && parent->startDate() && *parent->startDate() > *start)
+            start = parent->startDate();
+    } else if (direction == kDirectionBackward) {
+        const OptionalDate end = e->addWorkTimeIntervalDuration(this, duration, *start, false);
+        if (parent && parent->endDate() && end && *parent->endDate() < *end) {
+            duration = durationFromDate(start, true);
+            start = e->minusWorkTimeIntervalDuration(this, duration, *parent->endDate(), true);
+        }
+    }
+    if (!start)
+        return m_startDate;
+    const OptionalDate testEnd = e->addWorkTimeIntervalDuration(this, duration, *start, false);
+    if (!areDatesChanged(testEnd, duration, start))
+        return m_startDate;
+    m_startDate = start;
+    m_duration = duration;
+    m_effort = newEffort();
+    checkEffortDone();
+    m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
+    announce("startDate");
+    announce("duration");
+    announce("effort");
+    announce("endDate");
+    refreshRelations(false);
+    refreshResources();
+    if (parent)
+        parent->reloadDates();
+    post("ChangeTask", true, true);
+    return m_startDate;
+}
+
+OptionalDate Task::defaultStartDate(qint64 fatherID)
+{
+    SchedulingEnvironment *e = env();
+    FatherProtocol *parent = fatherID != -1 ? fatherObject(fatherID) : fatherObject();
+    if (!e || !parent)
+        return std::nullopt;
+    switch (projectDirection()) {
+    case kDirectionBackward: {
+        const OptionalDate end = parent->endDate();
+        return end ? e->minusWorkTimeIntervalEffort(this, m_effort, *end, true) : std::nullopt;
+    }
+    case kDirectionForward:
+        if (fatherID == -1)
+            return e->calendarAddWorkTimeInterval(0, parent->minStartDate(), true);
+        return parent->startDate();
+    default:
+        TQPrintLog::printLog(QStringLiteral("we don't ever must be here"));
+        return std::nullopt;
+    }
+}
+
+// --- resources -----------------------------------------------------------------------------------
+
+QSet<qint64> Task::staffResources() const
+{
+    QSet<qint64> result;
+    if (m_resources.isEmpty())
+        return result;
+    const Project *p = project();
+    for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
+        const ResorceProtocolGSME *resource = p ? p->resourceFromID(it.key()) : nullptr;
+        if (resource && resource->resourceType() == ResorceProtocolGSME::kWorkResource)
+            result.insert(it.key());
+    }
+    return result;
+}
+
+QSet<qint64> Task::materialResources() const
+{
+    QSet<qint64> result;
+    if (m_resources.isEmpty())
+        return result;
+    const Project *p = project();
+    for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
+        const ResorceProtocolGSME *resource = p ? p->resourceFromID(it.key()) : nullptr;
+        if (resource && resource->resourceType() == ResorceProtocolGSME::kMaterialResource)
+            result.insert(it.key());
+    }
+    return result;
+}
+
+void Task::refreshResources()
+{
+    if (m_resources.isEmpty())
+        return;
+    if (const Project *p = project()) {
+        for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
+            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
+                resource->reloadDatas();
+        }
+    }
+    recalculateResourcesCost();
+}
+
+double Task::recalculateResourcesCost()
+{
+    double sum = 0.0;
+    const Project *p = project();
+    if (p) {
+        for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
+            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
+                sum += resource->costForTask(m_uniqueID);
+        }
+    }
+    if (sum != m_resourcesCost) {
+        m_resourcesCost = sum;
+        announce("resourcesCost");
+    }
+    if (p && m_father >= 0) {
+        if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
+            parent->recalculateResourcesCost();
+    }
+    return m_resourcesCost;
+}

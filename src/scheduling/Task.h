@@ -1,0 +1,123 @@
+#pragma once
+
+#include "scheduling/TaskProtocol.h"
+
+#include <QList>
+
+// An ordinary task: dates, duration and effort in working seconds, effort done, completion, costs,
+// colours, outline place and relations. Its setters place it on working time, pass the change along
+// its relations and up to its parent.
+class Task : public TaskProtocolTG
+{
+public:
+    // A new task with one day of effort placed on working time; takes the next task identifier.
+    static std::unique_ptr<Task> initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
+                                                          VLDocument *document);
+    // A blank task for an import: no identifier, no title.
+    static std::unique_ptr<Task> initWithDocument(VLDocument *document);
+    // A copy with a new identifier, at the end of the outline, at top level, without relations.
+    static std::unique_ptr<Task> initFromTask(const Task &source, VLDocument *document);
+    // A task in place of a childless group or of a milestone (same identifier).
+    static std::unique_ptr<Task> initFromOtherKind(const TaskProtocolMTG &source, VLDocument *document);
+    static std::unique_ptr<Task> toTaskFrom(const TaskProtocolMTG &source, VLDocument *document);
+    std::unique_ptr<Task> copy() const { return initFromTask(*this, m_document); }
+
+    explicit Task(VLDocument *document);
+
+    int taskType() const override { return kTaskKind; }
+    void killSelf() override;
+
+    // Title, parent, fixed type, colours.
+    void title(const QString &value) override;
+    using TaskProtocolMTG::title;
+    void father(qint64 value) override;
+    using TaskProtocolMTG::father;
+    void removeOldFather();
+    void setNewFather(qint64 value);
+    void fixedTaskType(qint64 value);
+    using TaskProtocolMTG::fixedTaskType;
+    void fixedTaskTypeFromNSNumber(const QVariant &number) { fixedTaskType(number.toLongLong()); }
+    void color(const QColor &value);
+    QColor color() const;
+    void borderColor(const QColor &value);
+    QColor borderColor() const;
+    void compliteColor(const QColor &value);
+    QColor compliteColor() const;
+
+    // Texts and outline number.
+    QString complitedStringValue();
+    QString effortStringValue() const;
+    QString durationStringValue() const;
+    QString status();
+
+    // Dates by planning direction.
+    void startDate(Date value) override;
+    void endDate(Date value) override;
+    using TaskProtocolMTG::startDate;
+    using TaskProtocolMTG::endDate;
+    void setStartDateForDirectionForward(Date value);
+    void setStartDateForDirectionBackward(Date value);
+    void setEndDateForDirectionForward(Date value);
+    void setEndDateForDirectionBackward(Date value);
+
+    // Duration, effort, completion and cost.
+    void duration(double value);
+    double duration() const override { return m_duration; }
+    void setDurationWithNumber(double value);
+    void effort(double value);
+    double effort() const override { return m_effort; }
+    void setEffortWithNumber(double value) { effort(value); }
+    double durationFromDate(OptionalDate date, bool likeFromStart) const;
+    double newEffort() const;
+    void complited(float percent);
+    float complited();
+    void effortDone(double value) override;
+    using TaskProtocolTG::effortDone;
+    void checkEffortDone();
+    void taskCost(double value);
+    using TaskProtocolMTG::taskCost;
+
+    // Step changes.
+    void addEffort(double step) override;
+    void minusEffort(double step) override;
+    void addDuration(double step) override;
+    void minusDuration(double step) override;
+    void addCompletion(qint64 step);
+    void minusCompletion(qint64 step);
+    void addTaskCost(double step);
+    void minusTaskCost(double step);
+
+    // Bounds and re-dating.
+    bool canEnumerateStartDate() const;
+    QList<Date> recomendedStartDates();
+    QList<Date> recomendedEndDates();
+    OptionalDate minStartDate() override;
+    OptionalDate maxEndDate() override;
+    bool areDatesChanged(OptionalDate newEnd, double newDuration, OptionalDate newStart) const;
+    OptionalDate enumerateStartDate() override;
+    OptionalDate defaultStartDate(qint64 fatherID);
+
+    // Resources.
+    QSet<qint64> staffResources() const;
+    QSet<qint64> materialResources() const;
+    void refreshResources() override;
+    double recalculateResourcesCost() override;
+
+private:
+    QList<Date> recomendedStartDatesForDirectionForward();
+    QList<Date> recomendedStartDatesForDirectionBackward();
+    QList<Date> recomendedEndDatesForDirectionForward();
+    QList<Date> recomendedEndDatesForDirectionBackward();
+    void setDurationWhenNoStaffs(double value);
+    void setDurationWhenAreStaffs(double value);
+    void setEffortWhenNoStaffs(double value);
+    void setEffortWhenAreStaffs(double value);
+    void commonTail();
+    void keepOwnBounds();
+    void askForSnapshot();
+    quint64 projectDirection() const;
+    class SchedulingEnvironment *env() const;
+    double oneDayOfEffort() const;
+    OptionalDate endPlacedByEffort(OptionalDate start) const;
+    OptionalDate startPlacedByEffort(OptionalDate end) const;
+};

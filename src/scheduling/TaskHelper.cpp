@@ -1,0 +1,49 @@
+#include "scheduling/TaskHelper.h"
+
+#include "model/Project.h"
+#include "model/ResorceProtocolGSME.h"
+#include "platform/Localized.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <algorithm>
+
+double TaskHelper::workRate(const TaskProtocolMTG *task)
+{
+    if (!task || task->resources().isEmpty())
+        return 0.0;
+    const Project *project = task->project();
+    if (!project)
+        return 0.0;
+    double rate = 0.0;
+    const QHash<qint64, double> assigned = task->resources();
+    for (auto it = assigned.constBegin(); it != assigned.constEnd(); ++it) {
+        const auto *staff = dynamic_cast<const ResourceProtocolGSE *>(project->resourceFromID(it.key()));
+        if (!staff || staff->resourceType() != ResorceProtocolGSME::kWorkResource)
+            continue;
+        rate += std::min(it.value(), staff->unit()) / 100.0 * staff->productivity() / 100.0;
+    }
+    return rate;
+}
+
+double TaskHelper::convertDurationToEffortWithTask(const TaskProtocolMTG *task, double value)
+{
+    const double rate = workRate(task);
+    return rate > 0.0 ? value * rate : value;
+}
+
+double TaskHelper::convertEffortToDurationWithTask(const TaskProtocolMTG *task, double value)
+{
+    const double rate = workRate(task);
+    return rate > 0.0 ? value / rate : value;
+}
+
+QString TaskHelper::compliteString(double percent)
+{
+    if (percent == 0.0)
+        return TQLocalized::string(QStringLiteral("Not started"));
+    if (percent > 0.0 && percent < 100.0)
+        return TQLocalized::string(QStringLiteral("In progress"));
+    if (percent == 100.0)
+        return TQLocalized::string(QStringLiteral("Completed"));
+    return QString();
+}

@@ -1,0 +1,318 @@
+#include "scheduling/TaskProtocol.h"
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "platform/ApplicationInfo.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/Relation.h"
+
+#include <algorithm>
+
+Project *TaskProtocolMTG::project() const
+{
+    return m_document ? m_document->project() : nullptr;
+}
+
+void TaskProtocolMTG::post(const char *name, bool withObject, bool reloadConnection) const
+{
+    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name),
+                                                         withObject ? QVariant(m_uniqueID) : QVariant(),
+                                                         m_document, reloadConnection);
+}
+
+void TaskProtocolMTG::title(const QString &value)
+{
+    willChangeValueForKey(QStringLiteral("title"));
+    const QString old = m_title;
+    m_title = value;
+    announce("title", old, value);
+    post("RefrashSideInfoViews");
+}
+
+void TaskProtocolMTG::formWBSStringFromString(const QString &prefix, qint64 index)
+{
+    const QString number = prefix.isEmpty() ? QString::number(index)
+                                            : QStringLiteral("%1.%2").arg(prefix).arg(index);
+    if (number == m_WBSString)
+        return;
+    const QString old = m_WBSString;
+    m_WBSString = number;
+    announce("WBSString", old, number);
+    post("RefrashSideInfoViews");
+}
+
+void TaskProtocolMTG::addRelationWithID(qint64 relationID)
+{
+    m_relations.insert(relationID);
+    announce("relations");
+    if (Project *p = project())
+        p->calculatingCriticalPath(true);
+}
+
+void TaskProtocolMTG::removeRelationWithID(qint64 relationID)
+{
+    m_relations.remove(relationID);
+}
+
+void TaskProtocolMTG::sortedResources()
+{
+    m_orderResources = m_resources.keys();
+    std::sort(m_orderResources.begin(), m_orderResources.end());
+}
+
+QSet<qint64> TaskProtocolMTG::fromMeRelations() const
+{
+    QSet<qint64> result;
+    const Project *p = project();
+    if (!p)
+        return result;
+    for (qint64 id : m_relations) {
+        const Relation *relation = p->relationFromID(id);
+        if (relation && relation->from() == m_uniqueID)
+            result.insert(id);
+    }
+    return result;
+}
+
+QSet<qint64> TaskProtocolMTG::toMeRelations() const
+{
+    QSet<qint64> result;
+    const Project *p = project();
+    if (!p)
+        return result;
+    for (qint64 id : m_relations) {
+        const Relation *relation = p->relationFromID(id);
+        if (relation && relation->to() == m_uniqueID)
+            result.insert(id);
+    }
+    return result;
+}
+
+QList<Relation *> TaskProtocolMTG::relationsObjectsArray() const
+{
+    QList<Relation *> result;
+    if (const Project *p = project()) {
+        for (qint64 id : m_relations) {
+            if (Relation *relation = p->relationFromID(id))
+                result.append(relation);
+        }
+    }
+    return result;
+}
+
+QList<Relation *> TaskProtocolMTG::fromMeRelationsObjectsArray() const
+{
+    QList<Relation *> result;
+    for (Relation *relation : relationsObjectsArray()) {
+        if (relation->from() == m_uniqueID)
+            result.append(relation);
+    }
+    return result;
+}
+
+QList<Relation *> TaskProtocolMTG::toMeRelationsObjectsArray() const
+{
+    QList<Relation *> result;
+    for (Relation *relation : relationsObjectsArray()) {
+        if (relation->to() == m_uniqueID)
+            result.append(relation);
+    }
+    return result;
+}
+
+QSet<qint64> TaskProtocolMTG::fromToStartRelations() const
+{
+    QSet<qint64> result;
+    for (const Relation *relation : relationsObjectsArray()) {
+        const quint64 type = relation->typeOfRelation();
+        if (type == kStartToStart || (type == kStartToFinish && relation->from() == m_uniqueID)
+            || (type == kFinishToStart && relation->to() == m_uniqueID))
+            result.insert(relation->uniqueID());
+    }
+    return result;
+}
+
+QSet<qint64> TaskProtocolMTG::fromToEndRelations() const
+{
+    QSet<qint64> result;
+    for (const Relation *relation : relationsObjectsArray()) {
+        const quint64 type = relation->typeOfRelation();
+        if (type == kFinishToFinish || (type == kStartToFinish && relation->to() == m_uniqueID)
+            || (type == kFinishToStart && relation->from() == m_uniqueID))
+            result.insert(relation->uniqueID());
+    }
+    return result;
+}
+
+// The search answers whether any relation it reaches ends at the start item, or leads into a group
+// that directly holds it. The answer does not depend on the walking order, so it runs on a work list
+// instead of the call stack: long chains would otherwise overflow it.
+bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 startTaskID)
+{
+    Project *p = project();
+    if (!p)
+        return false;
+    const TaskProtocolMTG *startTask = p->taskFromID(startTaskID);
+    const qint64 startFather = startTask ? startTask->father() : -1;
+    std::vector<TaskProtocolMTG *> pending{this};
+    auto outgoing = [p](const TaskProtocolMTG *task) {
+        QList<const Relation *> result;
+        for (const QSet<qint64> *ids : {&task->m_relations, &task->m_checkLoopRelations}) {
+            for (qint64 id : *ids) {
+                const Relation *relation = p->relationFromID(id);
+                if (relation && relation->from() == task->uniqueID())
+                    result.append(relation);
+            }
+        }
+        return result;
+    };
+    while (!pending.empty()) {
+        TaskProtocolMTG *task = pending.back();
+        pending.pop_back();
+        for (const Relation *relation : outgoing(task)) {
+            if (relation->to() == startTaskID)
+                return true;
+            const QString key = relation->stringKey();
+            if (visitedRelationKeys.contains(key))
+                continue;
+            visitedRelationKeys.insert(key);
+            TaskProtocolMTG *successor = p->taskFromID(relation->to());
+            if (!successor)
+                continue;
+            if (successor->isGroup() && startFather == successor->uniqueID())
+                return true;
+            pending.push_back(successor);
+        }
+        if (task->father() < 0)
+            continue;
+        TaskProtocolMTG *parent = p->taskFromID(task->father());
+        if (!parent)
+            continue;
+        for (const Relation *relation : outgoing(parent)) {
+            if (relation->to() == startTaskID)
+                return true;
+            const QString key = relation->stringKey();
+            if (visitedRelationKeys.contains(key))
+                continue;
+            visitedRelationKeys.insert(key);
+            if (TaskProtocolMTG *successor = p->taskFromID(relation->to()))
+                pending.push_back(successor);
+        }
+    }
+    return false;
+}
+
+namespace {
+QSet<qint64> reachable(const TaskProtocolMTG *from, bool forward)
+{
+    QSet<qint64> result;
+    const Project *p = from->project();
+    if (!p)
+        return result;
+    QSet<qint64> visited{from->uniqueID()};
+    std::vector<const TaskProtocolMTG *> pending{from};
+    while (!pending.empty()) {
+        const TaskProtocolMTG *task = pending.back();
+        pending.pop_back();
+        for (const Relation *relation : forward ? task->fromMeRelationsObjectsArray() : task->toMeRelationsObjectsArray()) {
+            const qint64 other = forward ? relation->to() : relation->from();
+            result.insert(other);
+            if (visited.contains(other))
+                continue;
+            visited.insert(other);
+            if (const TaskProtocolMTG *next = p->taskFromID(other))
+                pending.push_back(next);
+        }
+    }
+    return result;
+}
+} // namespace
+
+QSet<qint64> TaskProtocolMTG::allTasksFromMe() const
+{
+    return reachable(this, true);
+}
+
+QSet<qint64> TaskProtocolMTG::allTasksToMe() const
+{
+    return reachable(this, false);
+}
+
+// Walks up through parent groups. A chain read from a damaged file may loop; every group is taken once.
+QList<qint64> TaskProtocolMTG::lavelSortedFathers(const QList<qint64> &start) const
+{
+    QList<qint64> result = start;
+    const Project *p = project();
+    if (!p)
+        return result;
+    QSet<qint64> seen{m_uniqueID};
+    const TaskProtocolMTG *current = this;
+    while (current->father() != -1) {
+        const TaskProtocolMTG *parent = p->taskFromID(current->father());
+        if (!parent || !parent->isGroup() || seen.contains(parent->uniqueID()))
+            break;
+        seen.insert(parent->uniqueID());
+        if (!result.contains(parent->uniqueID()))
+            result.append(parent->uniqueID());
+        current = parent;
+    }
+    return result;
+}
+
+QSet<qint64> TaskProtocolMTG::fathers(const QSet<qint64> &start) const
+{
+    QSet<qint64> result = start;
+    for (qint64 id : lavelSortedFathers())
+        result.insert(id);
+    return result;
+}
+
+FatherProtocol *TaskProtocolMTG::fatherObject(qint64 identifier) const
+{
+    Project *p = project();
+    if (!p)
+        return nullptr;
+    if (identifier != -1) {
+        TaskProtocolMTG *parent = p->taskFromID(identifier);
+        if (auto *father = dynamic_cast<FatherProtocol *>(parent); father && parent != this)
+            return father;
+    }
+    return p;
+}
+
+FatherProtocol *TaskProtocolMTG::fatherObject() const
+{
+    return fatherObject(m_father);
+}
+
+void TaskProtocolMTG::refreshRelations(bool reset)
+{
+    if (!ApplicationInfo::cycleTest())
+        return;
+    if (Project *p = project())
+        p->passChangeOn(this, reset);
+}
+
+OptionalDate TaskProtocolMTG::earlyStartDate() const
+{
+    const Project *p = project();
+    return p && p->direction() == kDirectionForward ? m_startDate : m_earlyStartDate;
+}
+
+OptionalDate TaskProtocolMTG::earlyFinishDate() const
+{
+    const Project *p = project();
+    return p && p->direction() == kDirectionForward ? m_endDate : m_earlyFinishDate;
+}
+
+OptionalDate TaskProtocolMTG::lateStartDate() const
+{
+    const Project *p = project();
+    return p && p->direction() == kDirectionBackward ? m_startDate : m_lateStartDate;
+}
+
+OptionalDate TaskProtocolMTG::lateFinishDate() const
+{
+    const Project *p = project();
+    return p && p->direction() == kDirectionBackward ? m_endDate : m_lateFinishDate;
+}

@@ -1,0 +1,246 @@
+#pragma once
+
+#include "platform/Date.h"
+#include "platform/Observable.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class VLDocument;
+class Project;
+class Relation;
+
+// Kind codes shared by the whole system.
+enum TaskKind : int { kMileStoneKind = 1, kTaskKind = 2, kGroupKind = 3 };
+
+// Planning directions.
+enum PlanningDirection : int { kDirectionForward = 0, kDirectionBackward = 1 };
+
+// A parent that bounds its children's dates: a group or the project.
+class FatherProtocol
+{
+public:
+    virtual ~FatherProtocol() = default;
+    virtual void reloadDates() = 0;
+    virtual OptionalDate minStartDate() = 0;
+    virtual OptionalDate maxEndDate() = 0;
+    virtual OptionalDate startDate() const = 0;
+    virtual void startDate(Date value) = 0;
+    virtual OptionalDate endDate() const = 0;
+    virtual void endDate(Date value) = 0;
+};
+
+// What tasks, milestones and groups share. The project, the editing organizer and the views hold any
+// of them through this interface; the common fields live here so that every kind carries them alike.
+class TaskProtocolMTG : public Observable
+{
+public:
+    explicit TaskProtocolMTG(VLDocument *document) : m_document(document) {}
+    ~TaskProtocolMTG() override = default;
+
+    virtual int taskType() const = 0;
+    bool isGroup() const { return taskType() == kGroupKind; }
+    bool isMileStone() const { return taskType() == kMileStoneKind; }
+
+    // Identity and outline.
+    qint64 uniqueID() const { return m_uniqueID; }
+    void setUniqueID(qint64 value) { m_uniqueID = value; }
+    qint64 curentPosition() const { return m_curentPosition; }
+    void curentPosition(qint64 value) { m_curentPosition = value; }
+    qint64 father() const { return m_father; }
+    virtual void father(qint64 value) = 0;
+    void setFatherValue(qint64 value) { m_father = value; }
+    QString title() const { return m_title; }
+    virtual void title(const QString &value);
+    void setTitle(const QString &value) { m_title = value; }
+    QString notes() const { return m_notes; }
+    void setNotes(const QString &value) { m_notes = value; }
+    QString WBSString() const { return m_WBSString; }
+    void setWBSStringValue(const QString &value) { m_WBSString = value; }
+    virtual void formWBSStringFromString(const QString &prefix, qint64 index);
+    qint64 priority() const { return m_priority; }
+    void priority(qint64 value) { m_priority = value; }
+    qint64 outlineLevel() const { return m_outlineLevel; }
+    void setOutlineLevel(qint64 value) { m_outlineLevel = value; }
+    qint64 direction() const { return m_direction; }
+    void direction(qint64 value) { m_direction = value; }
+    VLDocument *document() const { return m_document; }
+    void setDocument(VLDocument *document) { m_document = document; }
+    Project *project() const;
+
+    // Dates and amounts. A milestone's duration and effort are 0.
+    OptionalDate startDate() const { return m_startDate; }
+    OptionalDate endDate() const { return m_endDate; }
+    void setStartDateValue(OptionalDate value) { m_startDate = value; }
+    void setEndDateValue(OptionalDate value) { m_endDate = value; }
+    virtual void startDate(Date value) = 0;
+    virtual void endDate(Date value) = 0;
+    virtual double duration() const { return m_duration; }
+    virtual double effort() const { return m_effort; }
+    void setDurationValue(double value) { m_duration = value; }
+    void setEffortValue(double value) { m_effort = value; }
+    bool isStartDateConstant() const { return m_isStartDateConstant; }
+    void isStartDateConstant(bool value) { m_isStartDateConstant = value; }
+    bool isEndDateConstant() const { return m_isEndDateConstant; }
+    void isEndDateConstant(bool value) { m_isEndDateConstant = value; }
+    qint64 fixedTaskType() const { return m_fixedTaskType; }
+    void setFixedTaskTypeValue(qint64 value) { m_fixedTaskType = value; }
+
+    // Costs and completion.
+    double taskCost() const { return m_taskCost; }
+    void setTaskCostValue(double value) { m_taskCost = value; }
+    double resourcesCost() const { return m_resourcesCost; }
+    void setResourcesCostValue(double value) { m_resourcesCost = value; }
+    virtual double totalCost() const { return m_taskCost + m_resourcesCost; }
+    virtual void taskCost(double value) = 0;
+    float complitedValue() const { return m_complited; }
+    void setComplitedValue(float value) { m_complited = value; }
+
+    // Colours; an unset one follows the palette.
+    QColor colorValue() const { return m_color; }
+    QColor borderColorValue() const { return m_borderColor; }
+    QColor compliteColorValue() const { return m_compliteColor; }
+    void setColorValue(const QColor &value) { m_color = value; }
+    void setBorderColorValue(const QColor &value) { m_borderColor = value; }
+    void setCompliteColorValue(const QColor &value) { m_compliteColor = value; }
+
+    // Relations, conflicts and assignments, by identifier.
+    const QSet<qint64> &relations() const { return m_relations; }
+    void setRelations(const QSet<qint64> &value) { m_relations = value; }
+    virtual void addRelationWithID(qint64 relationID);
+    virtual void removeRelationWithID(qint64 relationID);
+    void relationsChanged() { announce("relations"); }
+    QSet<qint64> &checkLoopRelations() { return m_checkLoopRelations; }
+    const QList<qint64> &conflictes() const { return m_conflictes; }
+    void setConflictes(const QList<qint64> &value) { m_conflictes = value; }
+    QHash<qint64, double> resources() const { return m_resources; }
+    void setResourcesValue(const QHash<qint64, double> &value) { m_resources = value; }
+    QList<qint64> orderResources() const { return m_orderResources; }
+    void sortedResources();
+    QString effortLineID() const { return m_effortLineID; }
+    void setEffortLineID(const QString &value) { m_effortLineID = value; }
+
+    // Relation views: only identifiers the project still holds.
+    QSet<qint64> fromMeRelations() const;
+    QSet<qint64> toMeRelations() const;
+    QList<Relation *> relationsObjectsArray() const;
+    QList<Relation *> fromMeRelationsObjectsArray() const;
+    QList<Relation *> toMeRelationsObjectsArray() const;
+    QSet<qint64> fromToStartRelations() const;
+    QSet<qint64> fromToEndRelations() const;
+
+    // Depth-first loop search over outgoing relations (and those of the parent groups).
+    bool checkCycle(QSet<QString> &visitedRelationKeys, qint64 startTaskID);
+    QSet<qint64> allTasksFromMe() const;
+    QSet<qint64> allTasksToMe() const;
+
+    // Ancestors: every enclosing group, nearest first. A damaged parent chain that loops ends.
+    QSet<qint64> fathers(const QSet<qint64> &start = {}) const;
+    QList<qint64> lavelSortedFathers(const QList<qint64> &start = {}) const;
+    FatherProtocol *fatherObject() const;
+    FatherProtocol *fatherObject(qint64 identifier) const;
+
+    // What groups answer; plain tasks and milestones have no children.
+    virtual bool collapsedInUI() const { return false; }
+    virtual QSet<qint64> attachedChildrens() const { return {}; }
+    virtual bool isAncestorFor(qint64) const { return false; }
+    virtual void addChild(qint64) {}
+    virtual void removeChild(qint64) {}
+    virtual void reloadEffortValues() {}
+
+    // Scheduling entry points.
+    virtual OptionalDate enumerateStartDate() = 0;
+    virtual OptionalDate minStartDate() = 0;
+    virtual OptionalDate maxEndDate() = 0;
+    virtual void refreshRelations(bool reset);
+    virtual void refreshResources() {}
+    virtual double recalculateResourcesCost() { return m_resourcesCost; }
+    virtual void killSelf() = 0;
+
+    // Critical-path values, stored by the passes.
+    OptionalDate earlyStartDate() const;
+    OptionalDate earlyFinishDate() const;
+    OptionalDate lateStartDate() const;
+    OptionalDate lateFinishDate() const;
+    void setEarlyStartDate(OptionalDate value) { m_earlyStartDate = value; }
+    void setEarlyFinishDate(OptionalDate value) { m_earlyFinishDate = value; }
+    void setLateStartDate(OptionalDate value) { m_lateStartDate = value; }
+    void setLateFinishDate(OptionalDate value) { m_lateFinishDate = value; }
+    qint64 startDateTimeReserve() const { return m_startDateTimeReserve; }
+    void setStartDateTimeReserve(qint64 value) { m_startDateTimeReserve = value; }
+    qint64 finishDateTimeReserve() const { return m_finishDateTimeReserve; }
+    void setFinishDateTimeReserve(qint64 value) { m_finishDateTimeReserve = value; }
+    bool isCriticalPath() const { return m_startDateTimeReserve < 1; }
+
+    // Place of the item in the project's topological order of relations (kept by the project).
+    qint64 scheduleRank() const { return m_scheduleRank; }
+    void setScheduleRank(qint64 value) { m_scheduleRank = value; }
+
+protected:
+    void announce(const char *key, const QVariant &oldValue = {}, const QVariant &newValue = {})
+    {
+        didChangeValueForKey(QString::fromLatin1(key), oldValue, newValue);
+    }
+    void post(const char *name, bool withObject = true, bool reloadConnection = false) const;
+
+    VLDocument *m_document = nullptr;
+    qint64 m_uniqueID = -1;
+    qint64 m_curentPosition = -1;
+    qint64 m_father = -1;
+    qint64 m_priority = 500;
+    qint64 m_outlineLevel = 0;
+    qint64 m_direction = 0;
+    qint64 m_fixedTaskType = 0;
+    qint64 m_startDateTimeReserve = 0;
+    qint64 m_finishDateTimeReserve = 0;
+    qint64 m_scheduleRank = 0;
+    QString m_title;
+    QString m_notes;
+    QString m_WBSString;
+    QString m_effortLineID;
+    OptionalDate m_startDate;
+    OptionalDate m_endDate;
+    OptionalDate m_earlyStartDate;
+    OptionalDate m_earlyFinishDate;
+    OptionalDate m_lateStartDate;
+    OptionalDate m_lateFinishDate;
+    double m_duration = 0.0;
+    double m_effort = 0.0;
+    double m_taskCost = 0.0;
+    double m_resourcesCost = 0.0;
+    float m_complited = 0.0f;
+    bool m_isStartDateConstant = false;
+    bool m_isEndDateConstant = false;
+    QColor m_color;
+    QColor m_borderColor;
+    QColor m_compliteColor;
+    QSet<qint64> m_relations;
+    QSet<qint64> m_checkLoopRelations;
+    QList<qint64> m_conflictes;
+    QHash<qint64, double> m_resources;
+    QList<qint64> m_orderResources;
+};
+
+// What tasks and groups add to the shared interface: effort done and the step changes of effort and
+// duration.
+class TaskProtocolTG : public TaskProtocolMTG
+{
+public:
+    using TaskProtocolMTG::TaskProtocolMTG;
+
+    double effortDone() const { return m_effortDone; }
+    void setEffortDoneValue(double value) { m_effortDone = value; }
+    virtual void effortDone(double value) = 0;
+    double effortRemaining() const { return m_effort - m_effortDone; }
+    void effortRemaining(double value) { effortDone(m_effort - value); }
+    virtual void addEffort(double step) = 0;
+    virtual void minusEffort(double step) = 0;
+    virtual void addDuration(double step) = 0;
+    virtual void minusDuration(double step) = 0;
+
+protected:
+    double m_effortDone = 0.0;
+};
