@@ -1,4 +1,5 @@
 #include "document/VLZDocument.h"
+#include "platform/Localized.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +9,7 @@ namespace {
 
 QString message(const char *englishText)
 {
-    return QString::fromUtf8(englishText);
+    return TQLocalized::string(QString::fromUtf8(englishText));
 }
 
 bool fail(QString *error, const QString &text)

@@ -1,4 +1,5 @@
 #include "document/ZipArchive.h"
+#include "platform/Localized.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,10 +27,9 @@ namespace {
 constexpr qint64 kChunkSize = 256 * 1024;
 constexpr unsigned long kUtf8NameFlag = 1u << 11;
 
-// User-visible messages go through one place so that they can be looked up for translation.
 QString message(const char *englishText)
 {
-    return QString::fromUtf8(englishText);
+    return TQLocalized::string(QString::fromUtf8(englishText));
 }
 
 bool fail(QString *error, const QString &text)
