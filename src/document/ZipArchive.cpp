@@ -398,8 +398,15 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
     const fs::path destinationPath = toPath(destination.absoluteFilePath());
     std::error_code code;
     if (!destination.exists() || isEmptyFolder(destinationPath)) {
-        if (destination.exists())
+        // The staging folder was made private; the package gets a folder's usual permissions.
+        QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        if (destination.exists()) {
+            permissions = destination.permissions();
             fs::remove(destinationPath, code);
+        }
+        QFile::setPermissions(staging.path(), permissions);
         fs::rename(toPath(staging.path()), destinationPath, code);
         if (code)
             return fail(error, message("The package could not be moved to “%1”.").arg(folderPath));
