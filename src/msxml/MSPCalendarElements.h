@@ -1,6 +1,11 @@
 #pragma once
 
 #include "MSPElement.h"
+#include "worktime/CalendarDay.h"
+#include "worktime/TimeIntervale.h"
+
+class VLCalendar;
+class VLCalendarHost;
 
 class MSPWeekDays;
 class MSPWorkingTimes;
@@ -30,6 +35,9 @@ class MSPWorkingTimes : public MSPElement
 {
 public:
     QList<std::shared_ptr<MSPWorkingTime>> pWorkingTime;
+
+    // One working time ("HH:mm:ss" from and to) per interval, in the order given.
+    static QList<std::shared_ptr<MSPWorkingTime>> workingTimesFromIntervals(const TimeIntervaleList &intervals);
 
     const MSPBindings &bindings() const override;
 };
@@ -67,6 +75,10 @@ class MSPWorkWeeks : public MSPElement
 {
 public:
     QList<std::shared_ptr<MSPWorkWeek>> pWorkWeek;
+
+    // One work week per exception day (sorted ascending) that marks the day's weekday non-working for
+    // that day; the day's own exception carries its working times.
+    static QList<std::shared_ptr<MSPWorkWeek>> workWeeksForExceptionDays(const QList<CalendarDay> &days);
 
     const MSPBindings &bindings() const override;
 };
@@ -113,6 +125,22 @@ class MSPExceptions : public MSPElement
 public:
     QList<std::shared_ptr<MSPException>> pException;
 
+    // Consecutive exception days with equal working intervals; the intervals sorted by start.
+    struct ExceptionDayRun
+    {
+        QList<CalendarDay> days;
+        TimeIntervaleList intervals;
+    };
+
+    // Runs of consecutive days from rest days sorted ascending; a day listed twice starts a run of its own.
+    static QList<QList<CalendarDay>> groupRestDays(const QList<CalendarDay> &restDays);
+    // Runs of consecutive exception days (sorted ascending) whose intervals match.
+    static QList<ExceptionDayRun> groupExceptionDays(const VLCalendar &calendar, const QList<CalendarDay> &days);
+    // One non-working "Time Off" exception per run.
+    static QList<std::shared_ptr<MSPException>> restDayExceptions(const QList<QList<CalendarDay>> &runs);
+    // One working "Overtime" exception per run; a run without working time is a non-working one.
+    static QList<std::shared_ptr<MSPException>> exceptionDayExceptions(const QList<ExceptionDayRun> &runs);
+
     const MSPBindings &bindings() const override;
 };
 
@@ -128,6 +156,22 @@ public:
     std::shared_ptr<MSPWorkWeeks> pWorkWeeks;
 
     const MSPBindings &bindings() const override;
+
+    // Import: a new base calendar of the document from this element's week days and exceptions. Null,
+    // with the reason in `error`, when the element has no week days.
+    std::unique_ptr<VLCalendar> makeCalendar(VLCalendarHost *document, QString *error = nullptr) const;
+
+    // Export: the base calendar "Standard" (UID 1) written for the project calendar.
+    static std::shared_ptr<MSPCalendar> exportCalendar(const VLCalendar &calendar);
+    // The seven week days, Sunday (1) to Saturday (7).
+    static QList<std::shared_ptr<MSPWeekDay>> exportWeekDays(const VLCalendar &calendar);
+    struct ExceptionsAndWorkWeeks
+    {
+        QList<std::shared_ptr<MSPException>> exceptions;
+        QList<std::shared_ptr<MSPWorkWeek>> workWeeks;
+    };
+    // Rest-day exceptions first, then exception-day exceptions, and one work week per exception day.
+    static ExceptionsAndWorkWeeks exportExceptionsAndWorkWeeks(const VLCalendar &calendar);
 };
 
 class MSPCalendars : public MSPElement
