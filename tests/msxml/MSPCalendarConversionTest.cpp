@@ -452,4 +452,66 @@ TEST(MSPCalendarImport, CalendarWithoutWeekDaysIsRefused)
     EXPECT_TRUE(calendar->restDays().isEmpty());
 }
 
+TEST(MSPCalendarImport, RecurringExceptionsFallOnTheirPatternOnly)
+{
+    auto recurring = [](const char *from, const char *to, const QByteArray &pattern, int dayWorking = 0,
+                        const QByteArray &times = {}) {
+        return QByteArray("<Exception><EnteredByOccurrences>1</EnteredByOccurrences><TimePeriod><FromDate>") + from
+               + "</FromDate><ToDate>" + to + "</ToDate></TimePeriod>" + pattern + "<DayWorking>"
+               + QByteArray::number(dayWorking) + "</DayWorking>" + times + "</Exception>";
+    };
+    auto days = [](int year, int month, std::initializer_list<int> list) {
+        QList<CalendarDay> result;
+        for (int d : list)
+            result.append({year, month, d});
+        return result;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray exception;
+        QList<CalendarDay> restDays;
+    } cases[] = {
+        {"every 25 December", recurring("2023-12-25T00:00:00", "2025-12-25T23:59:00",
+                                        "<Type>2</Type><Month>11</Month><MonthDay>25</MonthDay>"),
+         {day(2023, 12, 25), day(2024, 12, 25), day(2025, 12, 25)}},
+        {"fourth Thursday of November", recurring("2024-11-28T00:00:00", "2025-11-27T23:59:00",
+                                                  "<Type>3</Type><MonthItem>7</MonthItem><MonthPosition>3"
+                                                  "</MonthPosition><Month>10</Month>"),
+         {day(2024, 11, 28), day(2025, 11, 27)}},
+        {"every second month on the 15th", recurring("2025-01-15T00:00:00", "2025-05-15T23:59:00",
+                                                     "<Type>4</Type><Period>2</Period><MonthDay>15</MonthDay>"),
+         {day(2025, 1, 15), day(2025, 3, 15), day(2025, 5, 15)}},
+        {"last Friday of the month", recurring("2025-01-31T00:00:00", "2025-03-28T23:59:00",
+                                               "<Type>5</Type><MonthItem>8</MonthItem><MonthPosition>4</MonthPosition>"),
+         {day(2025, 1, 31), day(2025, 2, 28), day(2025, 3, 28)}},
+        {"Mondays and Fridays every other week",
+         recurring("2025-03-03T00:00:00", "2025-03-21T23:59:00", "<Type>6</Type><Period>2</Period><DaysOfWeek>34</DaysOfWeek>"),
+         days(2025, 3, {3, 7, 17, 21})},
+        {"every third day", recurring("2025-03-01T00:00:00", "2025-03-07T23:59:00", "<Type>1</Type><Period>3</Period>"),
+         days(2025, 3, {1, 4, 7})},
+        {"working weekdays", recurring("2025-03-07T00:00:00", "2025-03-10T23:59:00", "<Type>8</Type>"),
+         days(2025, 3, {7, 10})},
+        {"yearly without its month covers the period",
+         recurring("2025-03-01T00:00:00", "2025-03-02T23:59:00", "<Type>2</Type>"), days(2025, 3, {1, 2})},
+    };
+    CalendarHost host;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto calendar = importXml(standardWeek("<Exceptions>" + c.exception + "</Exceptions>"), &host);
+        ASSERT_TRUE(calendar);
+        EXPECT_EQ(factsOf(*calendar).restDays, c.restDays) << describe(factsOf(*calendar));
+    }
+
+    // A working one takes its working times on the days of its pattern.
+    auto calendar = importXml(
+        standardWeek("<Exceptions>"
+                     + recurring("2025-01-01T00:00:00", "2025-03-01T23:59:00", "<Type>4</Type><MonthDay>1</MonthDay>", 1,
+                                 kNineToOne)
+                     + "</Exceptions>"),
+        &host);
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(factsOf(*calendar).exceptions.keys(), (QList<CalendarDay>{day(2025, 1, 1), day(2025, 2, 1), day(2025, 3, 1)}));
+}
+
 } // namespace
