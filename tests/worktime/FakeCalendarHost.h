@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestPrinters.h"
 #include "worktime/VLCalendar.h"
 
 #include <vector>
