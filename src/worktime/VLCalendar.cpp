@@ -1,0 +1,590 @@
+#include "worktime/VLCalendar.h"
+
+#include "platform/Localized.h"
+
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QDate localDay(Date date)
+{
+    return DateLib::toLocal(date).date();
+}
+
+// Wall-clock seconds since midnight, the fraction of a second dropped.
+double wallTimeOfDay(Date date)
+{
+    const QDateTime local = DateLib::toLocal(Date::fromSecsSinceEpoch(std::floor(date.secsSinceEpoch())));
+    return local.time().msecsSinceStartOfDay() / 1000;
+}
+
+Date midnightOf(const QDate &day)
+{
+    return Date::fromQDateTime(day.startOfDay(DateLib::timeZone()));
+}
+
+// The instant at wall-clock time of day `seconds` on `day`; 86,400 is the midnight that begins the next day.
+Date placeOnDay(const QDate &day, double seconds)
+{
+    if (seconds >= TimeIntervale::kEndOfDay)
+        return midnightOf(day.addDays(1)).addingTimeInterval(seconds - TimeIntervale::kEndOfDay);
+    if (seconds <= 0.0)
+        return midnightOf(day).addingTimeInterval(seconds);
+    const double whole = std::floor(seconds);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(whole) * 1000);
+    const QDateTime local(day, time, DateLib::timeZone());
+    return Date::fromQDateTime(local).addingTimeInterval(seconds - whole);
+}
+
+// Walks never run longer than this many days in total, whatever the amount: two centuries.
+constexpr int kMaxWalkDays = 200 * 366;
+
+} // namespace
+
+VLCalendar *VLCalendarHost::calendarForID(qint64 calendarID) const
+{
+    for (VLCalendar *calendar : calendars()) {
+        if (calendar && calendar->uniqueID() == calendarID)
+            return calendar;
+    }
+    return nullptr;
+}
+
+// ---- construction -----------------------------------------------------------------------------------
+
+VLCalendar::VLCalendar(VLCalendarHost *document) : m_document(document) {}
+
+void VLCalendar::takeFreshIdentifier()
+{
+    m_uniqueID = m_document ? m_document->takeNextCalendarID() : 0;
+}
+
+std::unique_ptr<VLCalendar> VLCalendar::initWithDocument(VLCalendarHost *document)
+{
+    std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
+    calendar->m_isBaseCalendar = true;
+    calendar->takeFreshIdentifier();
+    calendar->m_weekIntervals.setIntervals();
+    return calendar;
+}
+
+std::unique_ptr<VLCalendar> VLCalendar::initWithDocument(VLCalendarHost *document, qint64 calID)
+{
+    const VLCalendar *base = document ? document->calendarForID(calID) : nullptr;
+    if (!base)
+        return nullptr;
+    // Made without a document in the original sense: it only borrows the counter and the title source.
+    std::unique_ptr<VLCalendar> calendar(new VLCalendar(nullptr));
+    calendar->m_workDayExceptions = base->m_workDayExceptions;
+    calendar->setRestDays(base->m_restDays);
+    calendar->m_workingPlanCalendar = base->m_workingPlanCalendar;
+    calendar->m_isBaseCalendar = base->m_isBaseCalendar;
+    calendar->m_title = document->newCaledarName();
+    calendar->m_uniqueID = document->takeNextCalendarID();
+    calendar->m_baseCalendarID = calID;
+    calendar->m_weekIntervals.setIntervals();
+    return calendar;
+}
+
+std::unique_ptr<VLCalendar> VLCalendar::initWithResource(const QString &resourceTitle, VLCalendarHost *document)
+{
+    std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
+    calendar->takeFreshIdentifier();
+    calendar->m_title = resourceTitle;
+    calendar->m_isBaseCalendar = false;
+    calendar->m_weekIntervals.setIntervals();
+    return calendar;
+}
+
+std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults(VLCalendarHost *document)
+{
+    std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
+    for (int weekday = 2; weekday <= 6; ++weekday)
+        calendar->m_workingPlanCalendar.insert(weekday, standartIntervals());
+    calendar->m_title = TQLocalized::string(QStringLiteral("Standard"));
+    calendar->m_isBaseCalendar = true;
+    calendar->takeFreshIdentifier();
+    calendar->m_weekIntervals.setIntervals();
+    return calendar;
+}
+
+std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults24(VLCalendarHost *document)
+{
+    std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
+    for (int weekday = 1; weekday <= 7; ++weekday)
+        calendar->m_workingPlanCalendar.insert(weekday, standartIntervals24());
+    calendar->m_title = TQLocalized::string(QStringLiteral("24 Hours"));
+    calendar->m_isBaseCalendar = true;
+    calendar->takeFreshIdentifier();
+    calendar->m_weekIntervals.setIntervals();
+    return calendar;
+}
+
+std::unique_ptr<VLCalendar> VLCalendar::initWithDefaultsNight(VLCalendarHost *document)
+{
+    std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
+    for (int weekday = 1; weekday <= 7; ++weekday)
+        calendar->m_workingPlanCalendar.insert(weekday, standartIntervalsNight(weekday));
+    calendar->m_title = TQLocalized::string(QStringLiteral("Night Shift"));
+    calendar->m_isBaseCalendar = true;
+    calendar->takeFreshIdentifier();
+    calendar->m_weekIntervals.setIntervals();
+    return calendar;
+}
+
+std::unique_ptr<VLCalendar> VLCalendar::initWithFactoryObject(const VLCalendarRecordValues *record,
+                                                              VLCalendarHost *document)
+{
+    if (!record)
+        return nullptr;
+    std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
+    // Lists of unequal length pair up as far as both go.
+    const qsizetype exceptionCount =
+        std::min(record->workDayExceptionsKeys.size(), record->workDayExceptionsValuas.size());
+    for (qsizetype i = 0; i < exceptionCount; ++i)
+        calendar->m_workDayExceptions.insert(record->workDayExceptionsKeys[i], record->workDayExceptionsValuas[i]);
+    const qsizetype planCount =
+        std::min(record->workingPlanCalendarKeys.size(), record->workingPlanCalendarValues.size());
+    for (qsizetype i = 0; i < planCount; ++i)
+        calendar->m_workingPlanCalendar.insert(record->workingPlanCalendarKeys[i], record->workingPlanCalendarValues[i]);
+    calendar->setRestDays(record->restDays);
+    calendar->m_title = record->title.isEmpty() ? TQLocalized::string(QStringLiteral("Standard")) : record->title;
+    if (record->uniqueID)
+        calendar->m_uniqueID = *record->uniqueID;
+    else
+        calendar->takeFreshIdentifier();
+    calendar->m_baseCalendarID = record->baseCalendarID;
+    calendar->m_isBaseCalendar = record->isBaseCalendar.value_or(true);
+    calendar->m_weekIntervals.setIntervals();
+    return calendar;
+}
+
+std::unique_ptr<VLCalendar> VLCalendar::copy() const
+{
+    std::unique_ptr<VLCalendar> calendar = initWithDocument(m_document);
+    // Interval values are copied with the maps, so nothing is shared with this calendar.
+    calendar->m_workDayExceptions = m_workDayExceptions;
+    calendar->setRestDays(m_restDays);
+    calendar->m_workingPlanCalendar = m_workingPlanCalendar;
+    calendar->m_isBaseCalendar = m_isBaseCalendar;
+    calendar->m_title = m_title;
+    calendar->m_uniqueID = m_uniqueID;
+    calendar->m_baseCalendarID = m_baseCalendarID;
+    calendar->m_weekIntervals.setIntervals();
+    return calendar;
+}
+
+TimeIntervaleList VLCalendar::standartIntervals()
+{
+    return {TimeIntervale::fromHoursMinutes(8, 0, 12, 0), TimeIntervale::fromHoursMinutes(13, 0, 17, 0)};
+}
+
+TimeIntervaleList VLCalendar::standartIntervals24()
+{
+    return {TimeIntervale::fromHoursMinutes(0, 0, 0, 0)};
+}
+
+TimeIntervaleList VLCalendar::standartIntervalsNight(int weekday)
+{
+    if (weekday == 1)
+        return {TimeIntervale::fromHoursMinutes(23, 0, 0, 0)};
+    if (weekday == 7)
+        return {TimeIntervale::fromHoursMinutes(0, 0, 3, 0), TimeIntervale::fromHoursMinutes(4, 0, 8, 0)};
+    return {TimeIntervale::fromHoursMinutes(0, 0, 3, 0), TimeIntervale::fromHoursMinutes(4, 0, 8, 0),
+            TimeIntervale::fromHoursMinutes(23, 0, 0, 0)};
+}
+
+// ---- editing ------------------------------------------------------------------------------------------
+
+void VLCalendar::setRestDays(const QList<CalendarDay> &days)
+{
+    m_restDays = days;
+    m_restDaySet = QSet<CalendarDay>(days.cbegin(), days.cend());
+}
+
+void VLCalendar::setWeekdayIntervals(int weekday, const TimeIntervaleList &intervals)
+{
+    m_workingPlanCalendar.insert(weekday, intervals);
+}
+
+void VLCalendar::removeWeekday(int weekday)
+{
+    m_workingPlanCalendar.remove(weekday);
+}
+
+void VLCalendar::setExceptionIntervals(const CalendarDay &day, const TimeIntervaleList &intervals)
+{
+    m_workDayExceptions.insert(day, intervals);
+}
+
+void VLCalendar::removeException(const CalendarDay &day)
+{
+    m_workDayExceptions.remove(day);
+}
+
+void VLCalendar::addRestDay(const CalendarDay &day)
+{
+    if (m_restDaySet.contains(day))
+        return;
+    m_restDays.append(day);
+    m_restDaySet.insert(day);
+}
+
+void VLCalendar::removeRestDay(const CalendarDay &day)
+{
+    m_restDays.removeAll(day);
+    m_restDaySet.remove(day);
+}
+
+// ---- day lookup -------------------------------------------------------------------------------------
+
+const TimeIntervaleList *VLCalendar::listForDay(const QDate &date) const
+{
+    const CalendarDay day = CalendarDay::fromQDate(date);
+    if (m_restDaySet.contains(day))
+        return nullptr;
+    const auto exception = m_workDayExceptions.constFind(day);
+    if (exception != m_workDayExceptions.cend() && !exception->isEmpty())
+        return &*exception;
+    const int weekday = date.dayOfWeek() % 7 + 1;
+    const auto plan = m_workingPlanCalendar.constFind(weekday);
+    return plan != m_workingPlanCalendar.cend() ? &*plan : nullptr;
+}
+
+std::optional<TimeIntervaleList> VLCalendar::intervalsWithDate(Date date) const
+{
+    if (const TimeIntervaleList *list = listForDay(localDay(date)))
+        return *list;
+    return std::nullopt;
+}
+
+bool VLCalendar::isExceptionsWithDate(Date date) const
+{
+    const CalendarDay day = CalendarDay::fromDate(date);
+    if (m_restDaySet.contains(day))
+        return true;
+    const auto exception = m_workDayExceptions.constFind(day);
+    return exception != m_workDayExceptions.cend() && !exception->isEmpty();
+}
+
+std::optional<TimeBoundaries> VLCalendar::dayBoundariesForDate(Date date) const
+{
+    const QDate local = localDay(date);
+    if (m_restDaySet.contains(CalendarDay::fromQDate(local)))
+        return std::nullopt;
+    const TimeIntervaleList *list = listForDay(local);
+    return list ? intervalBoundaries(*list) : TimeBoundaries{};
+}
+
+std::optional<TimeIntervaleList> VLCalendar::weekdayIntervals(int weekday) const
+{
+    const auto plan = m_workingPlanCalendar.constFind(weekday);
+    if (plan == m_workingPlanCalendar.cend())
+        return std::nullopt;
+    return *plan;
+}
+
+std::optional<TimeIntervaleList> VLCalendar::exceptionIntervalsForDay(const CalendarDay &day) const
+{
+    const auto exception = m_workDayExceptions.constFind(day);
+    if (exception == m_workDayExceptions.cend())
+        return std::nullopt;
+    return *exception;
+}
+
+TimeBoundaries VLCalendar::weekdayBoundaries(int weekday) const
+{
+    const auto plan = m_workingPlanCalendar.constFind(weekday);
+    if (plan == m_workingPlanCalendar.cend() || plan->isEmpty())
+        return {};
+    return intervalBoundaries(*plan);
+}
+
+TimeBoundaries VLCalendar::intervalBoundaries(const TimeIntervaleList &intervals)
+{
+    TimeBoundaries boundaries;
+    for (const TimeIntervale &interval : intervals) {
+        if (!boundaries.contains(interval.beginningInterval()))
+            boundaries.append(interval.beginningInterval());
+        if (!boundaries.contains(interval.endInterval()))
+            boundaries.append(interval.endInterval());
+    }
+    return boundaries;
+}
+
+const VLCalendar *VLCalendar::findBaseCalendar(const VLCalendar *of) const
+{
+    if (!of->m_baseCalendarID || !m_document)
+        return nullptr;
+    for (const VLCalendar *calendar : m_document->calendars()) {
+        if (calendar && calendar->m_uniqueID == *of->m_baseCalendarID)
+            return calendar;
+    }
+    return nullptr;
+}
+
+bool VLCalendar::isRestDaysNewWithComponets(const CalendarDay &day, const VLCalendar *baseCalendar) const
+{
+    // Follows the chain iteratively; a calendar met a second time closes a loop and ends the check.
+    QSet<const VLCalendar *> visited{this};
+    if (m_restDaySet.contains(day))
+        return true;
+    const VLCalendar *current = baseCalendar;
+    while (current && !visited.contains(current)) {
+        visited.insert(current);
+        if (current->m_restDaySet.contains(day))
+            return true;
+        current = findBaseCalendar(current);
+    }
+    return false;
+}
+
+std::optional<TimeIntervaleList> VLCalendar::intervalsNewWithDate(Date date) const
+{
+    const QDate local = localDay(date);
+    if (isRestDaysNewWithComponets(CalendarDay::fromQDate(local), findBaseCalendar(this)))
+        return std::nullopt;
+    if (const TimeIntervaleList *list = listForDay(local))
+        return *list;
+    return std::nullopt;
+}
+
+// ---- working-time arithmetic --------------------------------------------------------------------------
+
+bool VLCalendar::hasWorkingTime() const
+{
+    auto anyPositive = [](const TimeIntervaleList &list) {
+        return std::any_of(list.cbegin(), list.cend(), [](const TimeIntervale &interval) {
+            return interval.endInterval() > interval.beginningInterval();
+        });
+    };
+    return std::any_of(m_workingPlanCalendar.cbegin(), m_workingPlanCalendar.cend(), anyPositive)
+        || std::any_of(m_workDayExceptions.cbegin(), m_workDayExceptions.cend(), anyPositive);
+}
+
+int VLCalendar::idleDayLimit() const
+{
+    // Longer than any run of days off a real calendar has: a year plus every dated entry.
+    return 366 + static_cast<int>(m_restDays.size() + m_workDayExceptions.size());
+}
+
+OptionalDate VLCalendar::addWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const
+{
+    if (!date)
+        return m_document ? m_document->projectEndDate() : std::nullopt;
+    if (std::isnan(amount) || amount == -std::numeric_limits<double>::infinity())
+        return std::nullopt;
+    if (amount == std::numeric_limits<double>::infinity())
+        amount = 0.0;
+    if (!hasWorkingTime())
+        return std::nullopt;
+    return addOnDays(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate);
+}
+
+OptionalDate VLCalendar::addOnDays(double remaining, QDate day, double timeOfDay, bool forStartDate) const
+{
+    const int idleLimit = idleDayLimit();
+    int idleDays = 0;
+    for (int walked = 0; walked < kMaxWalkDays; ++walked) {
+        bool worked = false;
+        if (const TimeIntervaleList *list = listForDay(day)) {
+            for (const TimeIntervale &interval : *list) {
+                const double end = interval.endInterval();
+                if (end <= timeOfDay)
+                    continue;
+                const double from = std::max(timeOfDay, interval.beginningInterval());
+                const double available = end - from;
+                if (available <= 0.0)
+                    continue;
+                worked = true;
+                if (available > remaining)
+                    return placeOnDay(day, from + remaining);
+                if (available == remaining) {
+                    if (!forStartDate)
+                        return placeOnDay(day, from + remaining);
+                    remaining = 0.0;
+                    continue;
+                }
+                remaining -= available;
+            }
+        }
+        idleDays = worked ? 0 : idleDays + 1;
+        if (idleDays > idleLimit)
+            return std::nullopt;
+        day = day.addDays(1);
+        timeOfDay = 0.0;
+    }
+    return std::nullopt;
+}
+
+OptionalDate VLCalendar::minusWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const
+{
+    if (!date)
+        return m_document ? m_document->projectEndDate() : std::nullopt;
+    if (std::isnan(amount) || amount == -std::numeric_limits<double>::infinity())
+        return std::nullopt;
+    if (amount == std::numeric_limits<double>::infinity())
+        amount = 0.0;
+    if (!hasWorkingTime())
+        return std::nullopt;
+    return minusOnDays(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate);
+}
+
+OptionalDate VLCalendar::minusOnDays(double remaining, QDate day, double timeOfDay, bool forStartDate) const
+{
+    const int idleLimit = idleDayLimit();
+    int idleDays = 0;
+    for (int walked = 0; walked < kMaxWalkDays; ++walked) {
+        bool worked = false;
+        if (const TimeIntervaleList *list = listForDay(day)) {
+            for (auto it = list->crbegin(); it != list->crend(); ++it) {
+                const double beginning = it->beginningInterval();
+                if (beginning >= timeOfDay)
+                    continue;
+                const double to = std::min(timeOfDay, it->endInterval());
+                const double available = to - beginning;
+                if (available <= 0.0)
+                    continue;
+                worked = true;
+                if (available > remaining)
+                    return placeOnDay(day, to - remaining);
+                if (available == remaining) {
+                    if (forStartDate)
+                        return placeOnDay(day, to - remaining);
+                    remaining = 0.0;
+                    continue;
+                }
+                remaining -= available;
+            }
+        }
+        idleDays = worked ? 0 : idleDays + 1;
+        if (idleDays > idleLimit)
+            return std::nullopt;
+        day = day.addDays(-1);
+        timeOfDay = TimeIntervale::kEndOfDay;
+    }
+    return std::nullopt;
+}
+
+OptionalDate VLCalendar::dateFromDate(Date date, double amount, bool forStartDate) const
+{
+    if (!m_document)
+        return std::nullopt;
+    if (amount > 0.0)
+        return m_document->timeLinesAddWorkTime(amount, date, forStartDate);
+    if (amount < 0.0)
+        return m_document->timeLinesMinusWorkTime(-amount, date, forStartDate);
+    if (m_document->projectDirection() == 0)
+        return m_document->timeLinesAddWorkTime(0.0, date, forStartDate);
+    return m_document->timeLinesMinusWorkTime(0.0, date, forStartDate);
+}
+
+double VLCalendar::measureDay(const QDate &day, double from, double to) const
+{
+    const TimeIntervaleList *list = listForDay(day);
+    if (!list)
+        return 0.0;
+    double total = 0.0;
+    for (const TimeIntervale &interval : *list) {
+        const double beginning = interval.beginningInterval();
+        const double end = interval.endInterval();
+        if (from <= end && to >= beginning)
+            total += std::max(0.0, std::min(end, to) - std::max(from, beginning));
+    }
+    return total;
+}
+
+double VLCalendar::workSecondsForDayFromDate(OptionalDate from, OptionalDate to) const
+{
+    if (!from || !to)
+        return 0.0;
+    const QDate day = localDay(*from);
+    const double a = wallTimeOfDay(*from);
+    // The midnight that ends the day counts as its 24:00.
+    const double z = localDay(*to) == day.addDays(1) && wallTimeOfDay(*to) == 0.0 ? TimeIntervale::kEndOfDay
+                                                                                 : wallTimeOfDay(*to);
+    return measureDay(day, a, z);
+}
+
+double VLCalendar::workSecondsForTimePeriodWithStart(OptionalDate start, OptionalDate end) const
+{
+    if (!start || !end || *start == *end)
+        return 0.0;
+    const Date lo = std::min(*start, *end);
+    const Date hi = std::max(*start, *end);
+    const QDate firstDay = localDay(lo);
+    const QDate lastDay = localDay(hi);
+    const double loTime = wallTimeOfDay(lo);
+    const double hiTime = wallTimeOfDay(hi);
+    double total = 0.0;
+    for (QDate day = firstDay; day <= lastDay; day = day.addDays(1)) {
+        const double from = day == firstDay ? loTime : 0.0;
+        const double to = day == lastDay ? hiTime : TimeIntervale::kEndOfDay;
+        if (to > from)
+            total += measureDay(day, from, to);
+    }
+    return total;
+}
+
+double VLCalendar::workHoursFortimePeriodWithStart(OptionalDate start, OptionalDate end) const
+{
+    return workSecondsForTimePeriodWithStart(start, end) / 3600.0;
+}
+
+double VLCalendar::newWorkHoursFortimePeriodWithStart(OptionalDate start, OptionalDate end) const
+{
+    if (!start || !end || !m_document)
+        return 0.0;
+    return std::floor(m_document->timeLinesWorkSeconds(*start, *end)) / 3600.0;
+}
+
+std::optional<DateComponents> VLCalendar::startTimeOfWorkDay(OptionalDate date) const
+{
+    if (!date)
+        return std::nullopt;
+    const TimeIntervaleList *list = listForDay(localDay(*date));
+    if (!list || list->isEmpty())
+        return std::nullopt;
+    return list->first().beginning();
+}
+
+std::optional<DateComponents> VLCalendar::endTimeOfWorkDay(OptionalDate date) const
+{
+    if (!date)
+        return std::nullopt;
+    const TimeIntervaleList *list = listForDay(localDay(*date));
+    if (!list || list->isEmpty())
+        return std::nullopt;
+    return list->last().end();
+}
+
+OptionalDate VLCalendar::defaultStartDateForProject() const
+{
+    return addWorkTimeInterval(0.0, DateLib::startOfDay(Date::now()), true);
+}
+
+OptionalDate VLCalendar::defaultEndDateForProject() const
+{
+    const Date now = Date::now();
+    const std::optional<DateComponents> end = endTimeOfWorkDay(now);
+    if (end) {
+        auto field = [](int value) { return DateComponents::isSet(value) ? value : 0; };
+        int endHour = field(end->hour);
+        const int endMinute = field(end->minute);
+        if (endHour == 0 && endMinute == 0 && field(end->second) == 0)
+            endHour = 24;
+        const DateComponents current = DateLib::components(now);
+        const bool notLater = current.hour < endHour || (current.hour == endHour && current.minute <= endMinute);
+        if (notLater)
+            return minusOnDays(0.0, localDay(now), TimeIntervale::kEndOfDay, true);
+    }
+    const OptionalDate next = addWorkTimeInterval(0.0, now, true);
+    if (!next)
+        return std::nullopt;
+    return minusOnDays(0.0, localDay(*next), TimeIntervale::kEndOfDay, false);
+}
