@@ -134,12 +134,10 @@ QList<std::shared_ptr<MSPException>> MSPExceptions::exceptionDayExceptions(const
 {
     QList<std::shared_ptr<MSPException>> exceptions;
     for (const ExceptionDayRun &run : runs) {
-        // A working exception without working time is read by nobody as working: it is written as the
-        // non-working day it shows as.
-        if (run.intervals.isEmpty()) {
-            exceptions.append(dailyException(run.days, QStringLiteral("Time Off"), false));
+        // An empty exception list is an ordinary day of its weekday for our calendar; written out it
+        // would read as a day off elsewhere, so it is left out.
+        if (run.intervals.isEmpty())
             continue;
-        }
         std::shared_ptr<MSPException> exception = dailyException(run.days, QStringLiteral("Overtime"), true);
         exception->pWorkingTimes = std::make_shared<MSPWorkingTimes>();
         exception->pWorkingTimes->pWorkingTime = MSPWorkingTimes::workingTimesFromIntervals(run.intervals);

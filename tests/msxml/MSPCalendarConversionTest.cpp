@@ -4,6 +4,7 @@
 #include "msxml/MSPCalendarElements.h"
 #include "msxml/MSPDateTime.h"
 #include "msxml/MSPElement.h"
+#include "testsupport/TestSupport.h"
 #include "worktime/VLCalendar.h"
 
 #include <QXmlStreamReader>
@@ -126,8 +127,9 @@ TEST(MSPCalendarRoundTrip, ExceptionsAndRestDaysComeBack)
     EXPECT_EQ(factsOf(*back).exceptions.value(day(2025, 3, 15)), (Spans{{hm(20), hm(24)}}));
 }
 
-TEST(MSPCalendarRoundTrip, ExceptionDayWithoutWorkingTimeComesBackAsNonWorking)
+TEST(MSPCalendarRoundTrip, EmptyExceptionListStaysAnOrdinaryDay)
 {
+    // Our calendar schedules an empty exception list by the weekly plan; the file must say the same.
     CalendarHost host;
     auto calendar = VLCalendar::initWithDefaults(&host);
     VLCalendar::ExceptionMap exceptions;
@@ -136,15 +138,14 @@ TEST(MSPCalendarRoundTrip, ExceptionDayWithoutWorkingTimeComesBackAsNonWorking)
     calendar->setWorkDayExceptions(exceptions);
 
     const MSPCalendar::ExceptionsAndWorkWeeks dated = MSPCalendar::exportExceptionsAndWorkWeeks(*calendar);
-    ASSERT_EQ(dated.exceptions.size(), 1);
-    EXPECT_EQ(dated.exceptions[0]->pDayWorking, 0);
-    EXPECT_EQ(dated.exceptions[0]->pOccurrences, 2);
-    EXPECT_FALSE(dated.exceptions[0]->pWorkingTimes);
+    EXPECT_TRUE(dated.exceptions.isEmpty());
 
     auto back = roundTrip(*calendar, &host);
     ASSERT_TRUE(back);
-    EXPECT_EQ(factsOf(*back).restDays, (QList<CalendarDay>{day(2025, 3, 12), day(2025, 3, 13)}));
+    EXPECT_TRUE(factsOf(*back).restDays.isEmpty());
     EXPECT_TRUE(factsOf(*back).exceptions.isEmpty());
+    const Date wednesday = testsupport::localDate(2025, 3, 12, 12);
+    EXPECT_EQ(back->intervalsWithDate(wednesday).has_value(), calendar->intervalsWithDate(wednesday).has_value());
 }
 
 // Child element names of every element with the given name, in document order.
