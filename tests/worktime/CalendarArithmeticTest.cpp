@@ -151,6 +151,14 @@ TEST_F(CalendarArithmetic, DaylightSavingDayKeepsWallClockTimes)
     EXPECT_EQ(full->addWorkTimeInterval(86400, localDate(2026, 10, 25), false), localDate(2026, 10, 26));
     EXPECT_EQ(full->workSecondsForTimePeriodWithStart(localDate(2026, 3, 29), localDate(2026, 3, 30)), 86400);
     EXPECT_EQ(full->workSecondsForTimePeriodWithStart(localDate(2026, 10, 25), localDate(2026, 10, 26)), 86400);
+    // 02:30 happens twice on 2026-10-25; either one snaps onto itself.
+    const Date firstHalfPastTwo = localDate(2026, 10, 25, 2, 30);
+    const Date secondHalfPastTwo = firstHalfPastTwo.addingTimeInterval(3600);
+    EXPECT_EQ(DateLib::hour(secondHalfPastTwo), 2);
+    for (Date d : {firstHalfPastTwo, secondHalfPastTwo}) {
+        EXPECT_EQ(full->addWorkTimeInterval(0, d, true), d);
+        EXPECT_EQ(full->minusWorkTimeInterval(0, d, true), d);
+    }
 
     // A Standard calendar that works that Sunday: the morning still begins at 08:00.
     auto standard = VLCalendar::initWithDefaults(&host);

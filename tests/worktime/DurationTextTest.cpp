@@ -1,5 +1,6 @@
 #include "TestPrinters.h"
 
+#include "platform/DateLib.h"
 #include "worktime/TQTimeSpan.h"
 #include "worktime/TQTimeSpanFormatter.h"
 
@@ -180,8 +181,14 @@ TEST(DurationText, FormatThenParseRoundTrip)
         {"calendar days+hours", {{2, true}, {3, true}}, true},
     };
     const double durations[] = {0, 1, 59, 60, 3600, 5400, 28800, 43200, 86400, 100000, 144000 + 3661,
-                                576000 * 3 + 17, 6912000, 9999999, -3600, -43200, -100000};
+                                576000 * 3 + 17, 6912000, 9999999, 123456789, -3600, -43200, -100000};
+    // Numbers keep the user's separators: a point, a comma with point grouping, a point with comma grouping.
+    const QLocale saved = DateLib::locale();
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::English, QLocale::UnitedStates)};
+    for (const QLocale &locale : locales)
     for (const Units &units : settings) {
+        DateLib::setup(DateLib::timeZone(), locale);
         TQTimeSpanFormatter formatter;
         if (units.calendarTime)
             formatter.setStandardCalendarTime();
@@ -205,9 +212,24 @@ TEST(DurationText, FormatThenParseRoundTrip)
             ASSERT_TRUE(parsed.isValid()) << units.name << " " << text.toStdString();
             const double back = parsed.value<TQTimeSpan>().floatValueInSeconds();
             EXPECT_NEAR(back, seconds, smallestUnit * 0.0005 + std::fabs(seconds) * 1e-6 + 0.5)
-                << units.name << " " << seconds << " -> " << text.toStdString();
+                << locale.name().toStdString() << " " << units.name << " " << seconds << " -> " << text.toStdString();
         }
     }
+    DateLib::setup(DateLib::timeZone(), saved);
+}
+
+TEST(DurationText, LocaleSeparators)
+{
+    const QLocale saved = DateLib::locale();
+    DateLib::setup(DateLib::timeZone(), QLocale(QLocale::German, QLocale::Germany));
+    TQTimeSpanFormatter formatter = daysAndHours();
+    EXPECT_EQ(formatter.stringForObjectValue(5400.0), "1,5h");
+    EXPECT_EQ(formatter.stringForObjectValue(28800.0 * 1234), "1.234d");
+    formatter.setShouldReturnNumber(true);
+    formatter.setFloatValuesInSeconds(false);
+    EXPECT_DOUBLE_EQ(formatter.timeSpanValueForString("1,5h").toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(formatter.timeSpanValueForString("1.234d").toDouble(), 1234 * 8.0);
+    DateLib::setup(DateLib::timeZone(), saved);
 }
 
 TEST(DurationText, ArchiveKeepsTheSettings)
