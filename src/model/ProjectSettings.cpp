@@ -248,6 +248,9 @@ void ProjectSettings::setEffortUnitConversions(const UnitConversions &conversion
 
 void ProjectSettings::setEffortUnitConversion(int unitCode, double seconds)
 {
+    // A unit of no working time would make efforts of that unit worth nothing.
+    if (!(seconds > 0.0) || !std::isfinite(seconds))
+        return;
     changeTable(QStringLiteral("effortUnitConversions"), [&] {
         UnitConversions copy = m_effortUnitConversions;
         copy.insert(unitCode, seconds);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 
 namespace {
 
@@ -129,6 +131,9 @@ TEST(ProjectSettings, RecordValuesAndFallbacks)
 
     mixed.setEffortUnitConversions({});
     EXPECT_EQ(mixed.effortUnitConversions(), ProjectSettings::defaultEffortUnitConversions());
+    for (double refused : {0.0, -3600.0, std::nan("")})
+        mixed.setEffortUnitConversion(3, refused);
+    EXPECT_EQ(mixed.secondsPerEffortDay(), 28800.0);
 }
 
 TEST(ProjectSettings, SettersTakeSnapshotsPostAndMarkEdited)
