@@ -2,7 +2,7 @@
 
 #include "platform/Date.h"
 
-#include <QSet>
+#include <QList>
 #include <QtGlobal>
 
 #include <optional>
@@ -15,16 +15,20 @@ public:
     // initWithStartDate:endDate: — no tasks and no unit sum yet.
     TMTimePeriod(Date startDate, Date endDate);
     // Rebuild from a stored load-period record: the values as stored.
-    TMTimePeriod(Date startDate, Date endDate, QSet<qint64> tasksIDs, std::optional<qint64> unitsSum);
+    TMTimePeriod(Date startDate, Date endDate, QList<qint64> tasksIDs, std::optional<qint64> unitsSum);
 
     Date StartDate() const { return m_startDate; }
     void setStartDate(Date date) { m_startDate = date; }
     Date EndDate() const { return m_endDate; }
     void setEndDate(Date date) { m_endDate = date; }
 
-    const QSet<qint64> &tasksIDs() const { return m_tasksIDs; }
-    QSet<qint64> &tasksIDs() { return m_tasksIDs; }
-    void setTasksIDs(QSet<qint64> tasksIDs) { m_tasksIDs = std::move(tasksIDs); }
+    // A set of task identifiers, kept as an ascending list without repeats: the merge unites these
+    // sets for every piece it cuts, and two sorted lists unite in one pass with one allocation.
+    const QList<qint64> &tasksIDs() const { return m_tasksIDs; }
+    // Takes any list; repeats count once.
+    void setTasksIDs(QList<qint64> tasksIDs);
+    bool containsTaskID(qint64 taskID) const;
+    static QList<qint64> unitedTasksIDs(const QList<qint64> &a, const QList<qint64> &b);
 
     // Absent until set; a stored piece may have none.
     std::optional<qint64> unitsSum() const { return m_unitsSum; }
@@ -44,6 +48,9 @@ public:
 private:
     Date m_startDate;
     Date m_endDate;
-    QSet<qint64> m_tasksIDs;
+    QList<qint64> m_tasksIDs;
     std::optional<qint64> m_unitsSum;
 };
+
+// Moving a piece moves its list's pointer, so lists of pieces shift with memmove.
+Q_DECLARE_TYPEINFO(TMTimePeriod, Q_RELOCATABLE_TYPE);

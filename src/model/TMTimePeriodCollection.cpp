@@ -240,8 +240,7 @@ void TMTimePeriodCollection::appendNewPiece(const TMTimePeriod &period, Date sta
 void TMTimePeriodCollection::appendBothPiece(const TMTimePeriod &period, const TMTimePeriod &existing, Date start,
                                              Date end, QList<TMTimePeriod> &into)
 {
-    QSet<qint64> tasksIDs = existing.tasksIDs();
-    tasksIDs.unite(period.tasksIDs());
-    into.append(TMTimePeriod(start, end, std::move(tasksIDs), existing.unitsSumValue() + period.unitsSumValue()));
+    into.append(TMTimePeriod(start, end, TMTimePeriod::unitedTasksIDs(existing.tasksIDs(), period.tasksIDs()),
+                             existing.unitsSumValue() + period.unitsSumValue()));
     raiseMaxUnitVal(into.constLast());
 }

@@ -14,7 +14,7 @@ Date day(double d)
     return Date(d * 86400.0);
 }
 
-TMTimePeriod period(double start, double end, QSet<qint64> tasks, std::optional<qint64> units)
+TMTimePeriod period(double start, double end, QList<qint64> tasks, std::optional<qint64> units)
 {
     return TMTimePeriod(day(start), day(end), std::move(tasks), units);
 }
@@ -40,7 +40,7 @@ std::ostream &operator<<(std::ostream &out, const Piece &piece)
 
 Piece toPiece(const TMTimePeriod &p)
 {
-    QList<qint64> tasks(p.tasksIDs().cbegin(), p.tasksIDs().cend());
+    QList<qint64> tasks = p.tasksIDs();
     std::sort(tasks.begin(), tasks.end());
     return {p.StartDate().timeIntervalSinceReferenceDate() / 86400.0,
             p.EndDate().timeIntervalSinceReferenceDate() / 86400.0, p.unitsSumValue(), tasks};
@@ -220,6 +220,12 @@ TEST(TMTimePeriodCollectionTest, RebuildFromStoredValuesKeepsOrderAndLargestSum)
     EXPECT_EQ(collection.maxUnitVal(), 400);
     EXPECT_FALSE(collection.periods().at(2).unitsSum().has_value());
     EXPECT_EQ(collection.periods().at(2).unitsSumValue(), 0);
+
+    // The stored identifiers form a set, whatever their order and repeats.
+    const TMTimePeriod piece = period(1, 2, {9, 4, 9, 1}, 10);
+    EXPECT_EQ(piece.tasksIDs(), (QList<qint64>{1, 4, 9}));
+    EXPECT_TRUE(piece.containsTaskID(4));
+    EXPECT_FALSE(piece.containsTaskID(5));
 }
 
 namespace {
@@ -276,7 +282,7 @@ TEST(TMTimePeriodCollectionTest, RandomMergesTileTheLoadExactly)
             for (const TMTimePeriod &p : periods) {
                 if (p.StartDate() <= day(t) && day(t) < p.EndDate()) {
                     units += p.unitsSumValue();
-                    tasks.append(*p.tasksIDs().cbegin());
+                    tasks.append(p.tasksIDs().constFirst());
                 }
             }
             std::sort(tasks.begin(), tasks.end());
