@@ -63,6 +63,7 @@ Project *Project::initWithDefaultsAndTitle(const QString &title, VLDocument *doc
     Project *project = initWithProjectSettings(document);
     project->m_title = title;
     project->addNewTask(kTaskKind, -1);
+    project->addResource();
     project->reloadDates();
     project->reloadTasks();
     if (RowOrganaizerInterface *rows = document ? document->rowOrganizer() : nullptr)
@@ -567,9 +568,13 @@ void Project::removeResource(qint64 resourceID)
         return;
     ResorceProtocolGSME *resource = it->second.get();
     const QList<qint64> taskIDs(resource->tasks().cbegin(), resource->tasks().cend());
-    if (!taskIDs.isEmpty())
+    if (!taskIDs.isEmpty()) {
+        // The resource's teardown asks for its own removal, which may already have taken it.
         resource->killSelf();
-    m_allResources.erase(it);
+        it = m_allResources.find(resourceID);
+    }
+    if (it != m_allResources.end())
+        m_allResources.erase(it);
     m_resourcesOrder.removeAll(resourceID);
     QVariantList ids;
     for (qint64 id : taskIDs)

@@ -211,6 +211,15 @@ public:
     void recordLastSelectedTask();
     void post(const QString &name, const QVariant &object = {}, bool reloadConnection = false) const;
 
+    // --- resources ---
+    // A new work resource named with `newResourceName`, at the end of the resource order.
+    qint64 addResource();
+    // The resource of the other kind under the same identifier, not registered; none for kinds 0 and 3,
+    // an unknown identifier or the kind the resource already has.
+    std::unique_ptr<ResorceProtocolGSME> transformedResourceFromResorce(qint64 resourceID, int resourceType);
+    // Changes the kind of a resource in place, as one undoable change.
+    void transformResource(qint64 resourceID, int resourceType);
+
 private:
     friend class DeferProjectReload;
     void ensureScheduleOrder();

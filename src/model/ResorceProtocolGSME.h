@@ -1,36 +1,195 @@
 #pragma once
 
+#include "model/TMTimePeriodCollection.h"
 #include "platform/Observable.h"
 
+#include <QColor>
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 
-// What work and material resources share; the project and the tasks hold resources through it.
+#include <memory>
+#include <optional>
+
+class Project;
+class SchedulingEnvironment;
+class VLCalendar;
+class VLDocument;
+
+// The values of a stored resource record; the record class fills them and a resource is rebuilt
+// from them. A number the record lacks stays at its zero here.
+struct ResourceRecordValues
+{
+    int typeR = 1; // 1 work, 2 material
+    QVariantList attachments;
+    QString notes;
+    qint64 uniqueID = 0;
+    QString title;
+    double costToUse = 0.0;
+    double costPerHour = 0.0;
+    double totalCost = 0.0;
+    qint64 totalUses = 0;
+    QList<qint64> tasks;
+    std::shared_ptr<VLCalendar> calendar;
+    std::optional<qint64> calendarID;
+    double unit = 0.0;
+    QColor color;
+    TMTimePeriodCollection periodsForVisualDiagram;
+    // Work resources only.
+    double productivity = 100.0;
+    qint64 totalHours = 0;
+    QStringList emails;
+    QStringList addresses;
+    QStringList phoneNumbers;
+};
+
+// What work and material resources share; the project, the tasks and the views hold resources
+// through it. The shared fields and the operations whose rules do not depend on the kind live here.
 class ResorceProtocolGSME : public Observable
 {
 public:
     enum Kind : int { kWorkResource = 1, kMaterialResource = 2 };
 
+    // Upper bounds of the cost fields.
+    static constexpr double kMaxCostToUse = 999999999.99;
+    static constexpr double kMaxCostPerHour = 999999.99;
+
+    explicit ResorceProtocolGSME(VLDocument *document) : m_document(document) {}
     ~ResorceProtocolGSME() override = default;
 
     virtual int resourceType() const = 0;
-    virtual qint64 uniqueID() const = 0;
-    virtual QString title() const = 0;
-    // Maximum units in percent (work) or quantity consumed (material).
-    virtual double unit() const = 0;
-    virtual QSet<qint64> &tasks() = 0;
-    virtual void addTaskWithID(qint64 taskID) = 0;
-    virtual void removeTaskWithID(qint64 taskID) = 0;
-    virtual void reloadDatas() = 0;
-    virtual double costForTask(qint64 taskID) = 0;
+    bool isStaff() const { return resourceType() == kWorkResource; }
+
+    // Plain accessors.
+    VLDocument *document() const { return m_document; }
+    void setDocument(VLDocument *document) { m_document = document; }
+    Project *project() const;
+    qint64 uniqueID() const { return m_uniqueID; }
+    void setUniqueID(qint64 value) { m_uniqueID = value; }
+    QString title() const { return m_title; }
+    // Stores without any announcement (a contact import, a file import).
+    void setTitleValue(const QString &value) { m_title = value; }
+    QString notes() const { return m_notes; }
+    void setNotes(const QString &value) { m_notes = value; }
+    const QVariantList &attachments() const { return m_attachments; }
+    void setAttachments(const QVariantList &value) { m_attachments = value; }
+    QSet<qint64> &tasks() { return m_tasks; }
+    const QSet<qint64> &tasks() const { return m_tasks; }
+    void setTasks(const QSet<qint64> &value) { m_tasks = value; }
+    // Maximum units in percent (work) or quantity consumed over all tasks (material).
+    double unit() const { return m_unit; }
+    double costToUse() const { return m_costToUse; }
+    double costPerHour() const { return m_costPerHour; }
+    double totalCost() const { return m_totalCost; }
+    void setTotalCost(double value) { m_totalCost = value; }
+    // The number of assigned tasks; the stored count is kept only for the record.
+    qint64 totalUses() const { return qint64(m_tasks.size()); }
+    qint64 storedTotalUses() const { return m_totalUses; }
+    void setTotalUses(qint64 value) { m_totalUses = value; }
+    std::optional<qint64> calendarID() const { return m_calendarID; }
+    void setCalendarID(std::optional<qint64> value) { m_calendarID = value; }
+    // The own calendar only, possibly absent.
+    VLCalendar *realCalendar() const { return m_calendar.get(); }
+    const std::shared_ptr<VLCalendar> &calendarObject() const { return m_calendar; }
+    void setCalendar(std::shared_ptr<VLCalendar> calendar) { m_calendar = std::move(calendar); }
+    // The own calendar; a work resource without one follows the project calendar.
+    virtual VLCalendar *calendar() const { return m_calendar.get(); }
+    // The colour, or the palette's default task colour when none is set.
+    QColor color() const;
+    QColor colorValue() const { return m_color; }
+    const TMTimePeriodCollection &periodsForVisualDiagram() const { return m_periodsForVisualDiagram; }
+
+    // Bookkeeping of assignments; the task side is the task's `resources`.
+    void addTaskWithID(qint64 taskID);
+    void removeTaskWithID(qint64 taskID);
     virtual void killSelf() = 0;
-    virtual qint64 calendarID() const { return -1; }
+    // Re-dates the assigned tasks in WBS order.
+    void refreshTasks();
+
+    // Setters with side effects: each asks for an undo snapshot before it stores.
+    virtual void unit(double value) = 0;
+    virtual void costToUse(double value) = 0;
+    virtual void costPerHour(double value) = 0;
+    void color(const QColor &value);
+    // A new name: announced to the resource view and to the assigned tasks' labels.
+    virtual void setTitle(const QString &value);
+
+    // Steppers; each goes through its setter.
+    virtual void addUnits(double step) = 0;
+    virtual void minusUnits(double step) = 0;
+    void addCostUse(double step);
+    void minusCostUse(double step);
+    void addCostHour(double step);
+    void minusCostHour(double step);
+
+    // Texts.
+    virtual QString unitStringValue() const = 0;
+    QString costToUseStringValue() const;
+    QString costPerHourStringValue() const;
+
+    // Costs and load.
+    virtual double costForTask(qint64 taskID) = 0;
+    // Rebuilds the load periods and the total cost and announces them; inside a ResourceReloadBatch
+    // it runs once, when the batch ends.
+    void reloadDatas();
+    void reloadTasksCosts();
+    TMTimePeriodCollection createPeriodsForVisualDiagram() const;
+
+    void calendarWasChanged(const VLCalendar *calendar);
+
+protected:
+    // Copies the fields both kinds share from a resource of the other kind.
+    void copySharedFields(const ResorceProtocolGSME &source);
+    void readSharedFields(const ResourceRecordValues &record);
+    void askForSnapshot() const;
+    void post(const char *name, const QVariant &object) const;
+    SchedulingEnvironment *environment() const;
+    virtual void reloadDatasNow() = 0;
+
+    VLDocument *m_document = nullptr;
+    QVariantList m_attachments;
+    qint64 m_uniqueID = -1;
+    QSet<qint64> m_tasks;
+    std::shared_ptr<VLCalendar> m_calendar;
+    double m_costPerHour = 0.0;
+    double m_costToUse = 0.0;
+    QString m_notes;
+    QString m_title;
+    double m_totalCost = 0.0;
+    qint64 m_totalUses = 0;
+    double m_unit = 0.0;
+    QColor m_color;
+    TMTimePeriodCollection m_periodsForVisualDiagram;
+    std::optional<qint64> m_calendarID;
+
 };
 
-// What work resources add: productivity in percent, 100 being normal.
+// What work resources add: productivity in percent (100 normal), total hours and contact data.
 class ResourceProtocolGSE : public ResorceProtocolGSME
 {
 public:
+    using ResorceProtocolGSME::ResorceProtocolGSME;
+
     virtual double productivity() const = 0;
+    virtual void productivity(double value) = 0;
     virtual qint64 unitsForAssign() const = 0;
+    virtual void addEfficiency(double step) = 0;
+    virtual void minusEfficiency(double step) = 0;
+    virtual QString productivityStringValue() const = 0;
+};
+
+// While one is alive, the resources' reloads (load periods, total cost) are gathered and run once per
+// resource when the outermost batch ends. An edit that assigns a resource to many tasks would otherwise
+// rebuild the resource's whole load once per task. Resources are remembered by identifier, so one
+// removed meanwhile is simply skipped.
+class ResourceReloadBatch
+{
+public:
+    ResourceReloadBatch();
+    ~ResourceReloadBatch();
+    ResourceReloadBatch(const ResourceReloadBatch &) = delete;
+    ResourceReloadBatch &operator=(const ResourceReloadBatch &) = delete;
+
+    static bool isRunning();
+    static void defer(const ResorceProtocolGSME *resource);
 };

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+class ResorceProtocolGSME;
+
 // An ordinary task: dates, duration and effort in working seconds, effort done, completion, costs,
 // colours, outline place and relations. Its setters place it on working time, pass the change along
 // its relations and up to its parent.
@@ -102,6 +104,36 @@ public:
     QSet<qint64> materialResources() const;
     void refreshResources() override;
     double recalculateResourcesCost() override;
+
+    // --- assignments ---
+    // Assigning or releasing a work resource changes the task's rate: under fixed effort the duration
+    // and the dates follow, under fixed duration the effort does. Materials change neither.
+    void addResourceWithID(qint64 resourceID) override;
+    void removeResourceWithID(qint64 resourceID) override;
+    void setAssigment(double units, qint64 resourceID) override;
+    void addAssigment(double step, qint64 resourceID) override;
+    void minusAssigment(double step, qint64 resourceID) override;
+    static double checkUnitForValidateRange(double units, const ResorceProtocolGSME *resource);
+    bool isReasonableToChangeAssigmentForRasource(qint64 resourceID, double units) const;
+    void addMaterialResourceWithID(qint64 resourceID);
+    void addStaffResourceWithID(qint64 resourceID);
+    void addStaffResWithFxtEffort(qint64 resourceID);
+    void addStaffResWithFxtDuration(qint64 resourceID);
+    void removeMaterialResourceWithID(qint64 resourceID);
+    void removeStaffResourceWithID(qint64 resourceID);
+    void removeStaffResWithFxtEffort(qint64 resourceID);
+    void removeStaffResWithFxtDuration(qint64 resourceID);
+    void setAssigmentWhenEffortFxdForStaffResourceID(double units, qint64 resourceID);
+    void setAssigmentWhenDurationFxdForStaffResourceID(double units, qint64 resourceID);
+    double assigmentEffortForResource(qint64 resourceID) const override;
+    QString infoStringForResource(qint64 resourceID) const override;
+    QString infoStringForStaffResource(qint64 resourceID) const;
+    QString infoStringForMaterialResource(qint64 resourceID) const;
+    QString assigmentStringValueForResourceID(qint64 resourceID) const;
+
+private:
+    void rebuildEffortLineID();
+    void placeByEffortAfterRateChange();
 
 private:
     QList<Date> recomendedStartDatesForDirectionForward();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 class TaskProtocolMTG;
@@ -14,4 +15,14 @@ public:
     static double convertDurationToEffortWithTask(const TaskProtocolMTG *task, double value);
     static double convertEffortToDurationWithTask(const TaskProtocolMTG *task, double value);
     static QString compliteString(double percent);
+
+    // --- resources, relations, colour ---
+    // Titles of the assigned resources in assignment order, joined by "; ".
+    static QString resourcesStringWithTask(const TaskProtocolMTG *task);
+    // Assignment labels of the task, in plain (case-sensitive) ascending order, joined by "; ".
+    static QString assignedResourcesWithTask(const TaskProtocolMTG *task);
+    // The bar colour: the task's own unless it is the default and a resource has a colour of its own.
+    static QColor getTaskColorWithTask(const TaskProtocolMTG *task);
+    static QString dependenciesStringWithTask(const TaskProtocolMTG *task);
+    static QString prerequisitesStringWithTask(const TaskProtocolMTG *task);
 };

@@ -179,6 +179,21 @@ public:
     qint64 scheduleRank() const { return m_scheduleRank; }
     void setScheduleRank(qint64 value) { m_scheduleRank = value; }
 
+    // --- assignments ---
+    // Every kind answers these; a task keeps its effort or its duration by its fixed type, the other
+    // kinds apply their own rules.
+    virtual void addResourceWithID(qint64 /*resourceID*/) {}
+    virtual void removeResourceWithID(qint64 /*resourceID*/) {}
+    virtual void setAssigment(double /*units*/, qint64 /*resourceID*/) {}
+    virtual void addAssigment(double /*step*/, qint64 /*resourceID*/) {}
+    virtual void minusAssigment(double /*step*/, qint64 /*resourceID*/) {}
+    // Effort seconds a work resource puts into the item; 0 for anything else.
+    virtual double assigmentEffortForResource(qint64 /*resourceID*/) const { return 0.0; }
+    // The label of one assignment beside the bar and in reports; a null text when not assigned.
+    virtual QString infoStringForResource(qint64 /*resourceID*/) const { return QString(); }
+    // An assigned resource got a new title: the resource-name cells redraw.
+    void resourcesNameChanged() { announce("resourcesName"); }
+
 protected:
     void announce(const char *key, const QVariant &oldValue = {}, const QVariant &newValue = {})
     {

@@ -1,0 +1,146 @@
+#include "model/Materials.h"
+
+#include "document/VLDocument.h"
+#include "model/NumberFormatterSettings.h"
+#include "model/Project.h"
+#include "model/Staff.h"
+#include "platform/Localized.h"
+#include "scheduling/TaskProtocol.h"
+#include "ui/controls/AppColors.h"
+
+#include <cmath>
+
+Materials::Materials(VLDocument *document) : ResorceProtocolGSME(document) {}
+
+std::unique_ptr<Materials> Materials::initWithDefaultsAndTitle(const QString &title, VLDocument *document)
+{
+    auto material = std::make_unique<Materials>(document);
+    if (Project *p = material->project()) {
+        material->m_uniqueID = p->resourceCurID();
+        p->setResourceCurID(material->m_uniqueID + 1);
+    }
+    material->m_notes = QStringLiteral("");
+    material->m_unit = 0.0;
+    material->m_title = !title.isEmpty()
+        ? title
+        : QStringLiteral("%1 %2").arg(TQLocalized::string(QStringLiteral("Resource"))).arg(material->m_uniqueID);
+    material->m_color = AppColors::defaultResourceColor().toQColor();
+    return material;
+}
+
+std::unique_ptr<Materials> Materials::initWithFactoryObject(const ResourceRecordValues &record, VLDocument *document)
+{
+    auto material = std::make_unique<Materials>(document);
+    material->readSharedFields(record);
+    material->m_calendarID = record.calendarID;
+    return material;
+}
+
+std::unique_ptr<Materials> Materials::initFromStaff(const Staff &staff, VLDocument *document)
+{
+    auto material = std::make_unique<Materials>(document);
+    material->copySharedFields(staff);
+    material->m_unit = 0.0;
+    if (Project *p = material->project()) {
+        for (qint64 taskID : material->m_tasks) {
+            if (TaskProtocolMTG *task = p->taskFromID(taskID)) {
+                QHash<qint64, double> assigned = task->resources();
+                if (assigned.contains(material->m_uniqueID)) {
+                    assigned.insert(material->m_uniqueID, assigned.value(material->m_uniqueID) / 100.0);
+                    task->setResourcesValue(assigned);
+                }
+            }
+        }
+    }
+    return material;
+}
+
+std::unique_ptr<Materials> Materials::toMaterialsFrom(const ResorceProtocolGSME &resource, VLDocument *document)
+{
+    const auto *staff = dynamic_cast<const Staff *>(&resource);
+    return staff ? initFromStaff(*staff, document) : nullptr;
+}
+
+void Materials::unit(double value)
+{
+    askForSnapshot();
+    const double old = m_unit;
+    m_unit = value;
+    didChangeValueForKey(QStringLiteral("unit"), old, m_unit);
+}
+
+void Materials::costToUse(double value)
+{
+    askForSnapshot();
+    const double old = m_costToUse;
+    m_costToUse = value < 0.0 ? 0.0 : value;
+    didChangeValueForKey(QStringLiteral("costToUse"), old, m_costToUse);
+    reloadDatas();
+    reloadTasksCosts();
+}
+
+void Materials::costPerHour(double value)
+{
+    askForSnapshot();
+    const double old = m_costPerHour;
+    m_costPerHour = value < 0.0 ? 0.0 : value;
+    didChangeValueForKey(QStringLiteral("costPerHour"), old, m_costPerHour);
+    reloadDatas();
+    reloadTasksCosts();
+}
+
+void Materials::addUnits(double step)
+{
+    unit(m_unit > kMaxUnit - step ? kMaxUnit : m_unit + step);
+}
+
+void Materials::minusUnits(double step)
+{
+    unit(m_unit > step ? m_unit - step : 1.0);
+}
+
+QString Materials::unitStringValue() const
+{
+    return NumberFormatterSettings::formatterGroupSymbol(m_unit, 0, 3);
+}
+
+double Materials::costForTask(qint64 taskID)
+{
+    const Project *p = project();
+    const TaskProtocolMTG *task = p ? p->taskFromID(taskID) : nullptr;
+    if (!task || task->isGroup() || !m_tasks.contains(taskID))
+        return 0.0;
+    return task->resources().value(m_uniqueID, 0.0) * m_costToUse;
+}
+
+void Materials::reloadDatasNow()
+{
+    double quantity = 0.0;
+    if (const Project *p = project()) {
+        for (qint64 taskID : m_tasks) {
+            const TaskProtocolMTG *task = p->taskFromID(taskID);
+            if (task && !task->isGroup())
+                quantity += task->resources().value(m_uniqueID, 0.0);
+        }
+    }
+    m_unit = quantity;
+    m_totalCost = m_unit * m_costToUse;
+    m_periodsForVisualDiagram = createPeriodsForVisualDiagram();
+    post("ChangeResource", m_uniqueID);
+}
+
+// See Staff::killSelf: the removal destroys this object, so nothing may follow it.
+void Materials::killSelf()
+{
+    Project *p = project();
+    const qint64 id = m_uniqueID;
+    if (p) {
+        ResourceReloadBatch batch;
+        for (qint64 taskID : QList<qint64>(m_tasks.cbegin(), m_tasks.cend())) {
+            if (TaskProtocolMTG *task = p->taskFromID(taskID))
+                task->removeResourceWithID(id);
+        }
+    }
+    if (p && p->resourceFromID(id) == this)
+        p->removeResource(id);
+}

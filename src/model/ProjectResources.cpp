@@ -1,0 +1,55 @@
+#include "model/Project.h"
+
+#include "document/VLDocument.h"
+#include "model/Materials.h"
+#include "model/ResorceProtocolGSME.h"
+#include "model/Staff.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+
+qint64 Project::addResource()
+{
+    std::unique_ptr<Staff> staff = Staff::initWithDefaultsAndTitle(newResourceName(), m_document);
+    const qint64 id = staff->uniqueID();
+    addResourceObject(std::move(staff));
+    post(QStringLiteral("ChangeResourcesCount"));
+    return id;
+}
+
+std::unique_ptr<ResorceProtocolGSME> Project::transformedResourceFromResorce(qint64 resourceID, int resourceType)
+{
+    const ResorceProtocolGSME *resource = resourceFromID(resourceID);
+    switch (resourceType) {
+    case ResorceProtocolGSME::kWorkResource:
+        return resource ? Staff::toStaffFrom(*resource, m_document) : nullptr;
+    case ResorceProtocolGSME::kMaterialResource:
+        return resource ? Materials::toMaterialsFrom(*resource, m_document) : nullptr;
+    case 0:
+    case 3:
+        return nullptr;
+    default:
+        logNeverHere("-[Project transformedResourceFromResorce:toResourceType:]");
+        return nullptr;
+    }
+}
+
+void Project::transformResource(qint64 resourceID, int resourceType)
+{
+    recordLastSelectedTask();
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), m_document);
+    std::unique_ptr<ResorceProtocolGSME> converted = transformedResourceFromResorce(resourceID, resourceType);
+    if (!converted) {
+        center.postNotification(QStringLiteral("UndoManagerCleanBuffer"), QVariant(), m_document);
+        return;
+    }
+    ResorceProtocolGSME *resource = converted.get();
+    m_allResources[resourceID] = std::move(converted);
+    resource->refreshTasks();
+    resource->reloadDatas();
+    reloadTasks();
+    post(QStringLiteral("ChangeResource"), resourceID);
+    for (qint64 taskID : resource->tasks())
+        post(QStringLiteral("RefrashSideInfoViews"), taskID);
+    center.postNotification(QStringLiteral("UndoManagerMoveBufferProjectToList"), QVariant(), m_document);
+}

@@ -1,0 +1,264 @@
+#include "model/ResorceProtocolGSME.h"
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/SchedulingEnvironment.h"
+#include "scheduling/TaskProtocol.h"
+#include "ui/controls/AppColors.h"
+
+#include <QPair>
+
+#include <cmath>
+
+Project *ResorceProtocolGSME::project() const
+{
+    return m_document ? m_document->project() : nullptr;
+}
+
+SchedulingEnvironment *ResorceProtocolGSME::environment() const
+{
+    return m_document ? m_document->schedulingEnvironment() : nullptr;
+}
+
+void ResorceProtocolGSME::askForSnapshot() const
+{
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
+                                                         m_document);
+}
+
+void ResorceProtocolGSME::post(const char *name, const QVariant &object) const
+{
+    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name), object, m_document);
+}
+
+QColor ResorceProtocolGSME::color() const
+{
+    return m_color.isValid() ? m_color : AppColors::defaultTaskColor().toQColor();
+}
+
+void ResorceProtocolGSME::addTaskWithID(qint64 taskID)
+{
+    m_tasks.insert(taskID);
+    reloadDatas();
+}
+
+void ResorceProtocolGSME::removeTaskWithID(qint64 taskID)
+{
+    m_tasks.remove(taskID);
+    reloadDatas();
+}
+
+void ResorceProtocolGSME::refreshTasks()
+{
+    Project *p = project();
+    if (!p)
+        return;
+    const QList<qint64> ids(m_tasks.cbegin(), m_tasks.cend());
+    for (TaskProtocolMTG *task : p->tasksSortedByWBS(ids))
+        task->enumerateStartDate();
+}
+
+void ResorceProtocolGSME::color(const QColor &value)
+{
+    askForSnapshot();
+    const QColor old = m_color;
+    m_color = value;
+    didChangeValueForKey(QStringLiteral("color"), old, value);
+    post("ChangeResource", m_uniqueID);
+    post("ReloadAllRowsInGantView", QVariant());
+}
+
+void ResorceProtocolGSME::setTitle(const QString &value)
+{
+    if (value == m_title)
+        return;
+    const QString old = m_title;
+    m_title = value;
+    didChangeValueForKey(QStringLiteral("title"), old, value);
+    post("ChangeResource", m_uniqueID);
+    Project *p = project();
+    if (!p)
+        return;
+    for (qint64 taskID : QList<qint64>(m_tasks.cbegin(), m_tasks.cend())) {
+        TaskProtocolMTG *task = p->taskFromID(taskID);
+        if (!task)
+            continue;
+        task->resourcesNameChanged();
+        for (qint64 fatherID : task->fathers()) {
+            if (TaskProtocolMTG *father = p->taskFromID(fatherID))
+                father->resourcesNameChanged();
+        }
+        post("RefrashSideInfoViews", taskID);
+    }
+}
+
+void ResorceProtocolGSME::addCostUse(double step)
+{
+    costToUse(m_costToUse + step);
+    if (m_costToUse > kMaxCostToUse)
+        costToUse(kMaxCostToUse);
+}
+
+void ResorceProtocolGSME::minusCostUse(double step)
+{
+    costToUse(m_costToUse > step ? m_costToUse - step : 0.0);
+    if (m_costToUse > kMaxCostToUse)
+        costToUse(kMaxCostToUse);
+}
+
+void ResorceProtocolGSME::addCostHour(double step)
+{
+    costPerHour(m_costPerHour + step);
+    if (m_costPerHour > kMaxCostPerHour)
+        costPerHour(kMaxCostPerHour);
+}
+
+void ResorceProtocolGSME::minusCostHour(double step)
+{
+    costPerHour(m_costPerHour > step ? m_costPerHour - step : 0.0);
+    if (m_costPerHour > kMaxCostPerHour)
+        costPerHour(kMaxCostPerHour);
+}
+
+QString ResorceProtocolGSME::costToUseStringValue() const
+{
+    const SchedulingEnvironment *e = environment();
+    return e ? e->costText(m_costToUse) : Currency().stringLikeCostFromDouble(m_costToUse);
+}
+
+QString ResorceProtocolGSME::costPerHourStringValue() const
+{
+    const SchedulingEnvironment *e = environment();
+    return e ? e->costText(m_costPerHour) : Currency().stringLikeCostFromDouble(m_costPerHour);
+}
+
+void ResorceProtocolGSME::reloadDatas()
+{
+    if (ResourceReloadBatch::isRunning()) {
+        ResourceReloadBatch::defer(this);
+        return;
+    }
+    reloadDatasNow();
+}
+
+void ResorceProtocolGSME::reloadTasksCosts()
+{
+    Project *p = project();
+    if (!p)
+        return;
+    for (qint64 taskID : QList<qint64>(m_tasks.cbegin(), m_tasks.cend())) {
+        if (TaskProtocolMTG *task = p->taskFromID(taskID))
+            task->recalculateResourcesCost();
+    }
+}
+
+// One period per plain task, merged into a fresh collection. The collection itself refuses a period
+// that does not run forward, so a task of zero length leaves no piece behind.
+TMTimePeriodCollection ResorceProtocolGSME::createPeriodsForVisualDiagram() const
+{
+    TMTimePeriodCollection collection;
+    const Project *p = project();
+    if (!p)
+        return collection;
+    for (qint64 taskID : m_tasks) {
+        const TaskProtocolMTG *task = p->taskFromID(taskID);
+        if (!task || task->taskType() != kTaskKind || !task->startDate() || !task->endDate())
+            continue;
+        TMTimePeriod period(*task->startDate(), *task->endDate());
+        period.setTasksIDs({taskID});
+        const double units = task->resources().value(m_uniqueID, 0.0);
+        period.setUnitsSum(std::isfinite(units) ? qint64(std::trunc(units)) : 0);
+        collection.infuseTimePeriod(std::move(period));
+    }
+    return collection;
+}
+
+void ResorceProtocolGSME::calendarWasChanged(const VLCalendar *)
+{
+    TQPrintLog::printLog(QStringLiteral("we never will be here"));
+}
+
+void ResorceProtocolGSME::copySharedFields(const ResorceProtocolGSME &source)
+{
+    m_attachments = source.m_attachments;
+    m_notes = source.m_notes;
+    m_uniqueID = source.m_uniqueID;
+    m_title = source.m_title;
+    m_costToUse = source.m_costToUse;
+    m_costPerHour = source.m_costPerHour;
+    m_tasks = source.m_tasks;
+    m_calendar = source.m_calendar;
+    m_calendarID = source.m_calendarID;
+    m_color = source.m_color;
+}
+
+void ResorceProtocolGSME::readSharedFields(const ResourceRecordValues &record)
+{
+    m_attachments = record.attachments;
+    m_notes = record.notes;
+    m_title = record.title;
+    m_uniqueID = record.uniqueID;
+    m_costToUse = record.costToUse;
+    m_costPerHour = record.costPerHour;
+    m_totalCost = record.totalCost;
+    m_totalUses = record.totalUses;
+    m_tasks = QSet<qint64>(record.tasks.cbegin(), record.tasks.cend());
+    m_calendar = record.calendar;
+    // Whole units only, as stored records have always been read.
+    m_unit = std::isfinite(record.unit) ? std::trunc(record.unit) : 0.0;
+    m_color = record.color;
+    m_periodsForVisualDiagram = record.periodsForVisualDiagram;
+}
+
+// --- batched reloads ------------------------------------------------------------------------------
+
+namespace {
+struct BatchState
+{
+    int depth = 0;
+    QList<QPair<VLDocument *, qint64>> pending;
+    QSet<QPair<VLDocument *, qint64>> seen;
+};
+
+BatchState &batchState()
+{
+    static BatchState state;
+    return state;
+}
+} // namespace
+
+ResourceReloadBatch::ResourceReloadBatch()
+{
+    ++batchState().depth;
+}
+
+ResourceReloadBatch::~ResourceReloadBatch()
+{
+    BatchState &state = batchState();
+    if (--state.depth > 0)
+        return;
+    const QList<QPair<VLDocument *, qint64>> pending = std::exchange(state.pending, {});
+    state.seen.clear();
+    for (const auto &[document, resourceID] : pending) {
+        Project *p = document ? document->project() : nullptr;
+        if (ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr)
+            resource->reloadDatas();
+    }
+}
+
+bool ResourceReloadBatch::isRunning()
+{
+    return batchState().depth > 0;
+}
+
+void ResourceReloadBatch::defer(const ResorceProtocolGSME *resource)
+{
+    BatchState &state = batchState();
+    const QPair<VLDocument *, qint64> key(resource->document(), resource->uniqueID());
+    if (state.seen.contains(key))
+        return;
+    state.seen.insert(key);
+    state.pending.append(key);
+}

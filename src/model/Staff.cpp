@@ -1,0 +1,221 @@
+#include "model/Staff.h"
+
+#include "document/VLDocument.h"
+#include "model/Materials.h"
+#include "model/NumberFormatterSettings.h"
+#include "model/Project.h"
+#include "platform/Localized.h"
+#include "scheduling/SchedulingEnvironment.h"
+#include "scheduling/TaskProtocol.h"
+#include "ui/controls/AppColors.h"
+#include "worktime/VLCalendar.h"
+
+#include <cmath>
+
+Staff::Staff(VLDocument *document) : ResourceProtocolGSE(document) {}
+
+std::unique_ptr<Staff> Staff::initWithDefaultsAndTitle(const QString &title, VLDocument *document)
+{
+    auto staff = std::make_unique<Staff>(document);
+    if (Project *p = staff->project()) {
+        staff->m_uniqueID = p->resourceCurID();
+        p->setResourceCurID(staff->m_uniqueID + 1);
+    }
+    staff->m_productivity = 100.0;
+    staff->m_unit = 100.0;
+    staff->m_title = !title.isEmpty()
+        ? title
+        : QStringLiteral("%1 %2").arg(TQLocalized::string(QStringLiteral("Resource"))).arg(staff->m_uniqueID + 1);
+    staff->m_color = AppColors::defaultResourceColor().toQColor();
+    return staff;
+}
+
+std::unique_ptr<Staff> Staff::initWithFactoryObject(const ResourceRecordValues &record, VLDocument *document)
+{
+    auto staff = std::make_unique<Staff>(document);
+    staff->readSharedFields(record);
+    staff->m_productivity = std::isfinite(record.productivity) ? std::trunc(record.productivity) : 100.0;
+    staff->m_totalHours = record.totalHours;
+    staff->m_emails = record.emails;
+    staff->m_addresses = record.addresses;
+    staff->m_phoneNumbers = record.phoneNumbers;
+    staff->m_calendarID = record.calendarID;
+    return staff;
+}
+
+std::unique_ptr<Staff> Staff::initFromMaterial(const Materials &material, VLDocument *document)
+{
+    auto staff = std::make_unique<Staff>(document);
+    staff->copySharedFields(material);
+    staff->m_unit = 100.0;
+    staff->m_productivity = 100.0;
+    if (Project *p = staff->project()) {
+        for (qint64 taskID : staff->m_tasks) {
+            if (TaskProtocolMTG *task = p->taskFromID(taskID)) {
+                QHash<qint64, double> assigned = task->resources();
+                if (assigned.contains(staff->m_uniqueID)) {
+                    assigned.insert(staff->m_uniqueID, 100.0);
+                    task->setResourcesValue(assigned);
+                }
+            }
+        }
+    }
+    return staff;
+}
+
+std::unique_ptr<Staff> Staff::toStaffFrom(const ResorceProtocolGSME &resource, VLDocument *document)
+{
+    const auto *material = dynamic_cast<const Materials *>(&resource);
+    return material ? initFromMaterial(*material, document) : nullptr;
+}
+
+VLCalendar *Staff::calendar() const
+{
+    if (m_calendar)
+        return m_calendar.get();
+    const SchedulingEnvironment *e = environment();
+    return e ? e->projectCalendar() : nullptr;
+}
+
+qint64 Staff::unitsForAssign() const
+{
+    return qint64(std::trunc(std::min(m_unit, 100.0)));
+}
+
+void Staff::parametersChanged()
+{
+    if (SchedulingEnvironment *e = environment())
+        e->changeResourcesParameters({m_uniqueID});
+}
+
+void Staff::unit(double value)
+{
+    askForSnapshot();
+    const double old = m_unit;
+    m_unit = value >= 0.0 && value <= kMaxUnit ? value : kMaxUnit;
+    didChangeValueForKey(QStringLiteral("unit"), old, m_unit);
+    parametersChanged();
+    Project *p = project();
+    if (!p)
+        return;
+    for (qint64 taskID : QList<qint64>(m_tasks.cbegin(), m_tasks.cend())) {
+        TaskProtocolMTG *task = p->taskFromID(taskID);
+        if (task && !task->isGroup())
+            task->setAssigment(m_unit, m_uniqueID);
+    }
+}
+
+void Staff::productivity(double value)
+{
+    askForSnapshot();
+    const double old = m_productivity;
+    m_productivity = value >= 1.0 && value <= kMaxProductivity ? value : kMaxProductivity;
+    didChangeValueForKey(QStringLiteral("productivity"), old, m_productivity);
+    parametersChanged();
+    reloadDatas();
+    refreshTasks();
+}
+
+void Staff::costToUse(double value)
+{
+    askForSnapshot();
+    const double old = m_costToUse;
+    m_costToUse = value < 0.0 ? 0.0 : value;
+    didChangeValueForKey(QStringLiteral("costToUse"), old, m_costToUse);
+    parametersChanged();
+    reloadDatas();
+    reloadTasksCosts();
+}
+
+void Staff::costPerHour(double value)
+{
+    askForSnapshot();
+    const double old = m_costPerHour;
+    m_costPerHour = value < 0.0 ? 0.0 : value;
+    didChangeValueForKey(QStringLiteral("costPerHour"), old, m_costPerHour);
+    parametersChanged();
+    reloadDatas();
+    reloadTasksCosts();
+}
+
+void Staff::setTitle(const QString &value)
+{
+    if (value == m_title)
+        return;
+    // The resource's own calendar carries its name.
+    if (m_calendar && m_calendarID && m_calendar->uniqueID() == *m_calendarID)
+        m_calendar->setTitle(value);
+    ResorceProtocolGSME::setTitle(value);
+}
+
+void Staff::addUnits(double step)
+{
+    unit(m_unit > kMaxUnit - step ? kMaxUnit : m_unit + step);
+}
+
+void Staff::minusUnits(double step)
+{
+    unit(m_unit > step ? m_unit - step : 1.0);
+}
+
+void Staff::addEfficiency(double step)
+{
+    productivity(m_productivity > kMaxProductivity - step ? kMaxProductivity : m_productivity + step);
+}
+
+void Staff::minusEfficiency(double step)
+{
+    productivity(m_productivity > step ? m_productivity - step : 1.0);
+}
+
+QString Staff::unitStringValue() const
+{
+    return NumberFormatterSettings::formatterGroupSymbol(m_unit, 0, 3) + QLatin1Char('%');
+}
+
+QString Staff::productivityStringValue() const
+{
+    return NumberFormatterSettings::formatterGroupSymbol(m_productivity, 0, 3) + QLatin1Char('%');
+}
+
+// The cost per use is paid in proportion to the units; the hourly cost for the effort hours the
+// resource puts into the task (none for a milestone).
+double Staff::costForTask(qint64 taskID)
+{
+    const Project *p = project();
+    const TaskProtocolMTG *task = p ? p->taskFromID(taskID) : nullptr;
+    if (!task || task->isGroup() || !m_tasks.contains(taskID))
+        return 0.0;
+    const double units = task->resources().value(m_uniqueID, 0.0);
+    return units / 100.0 * m_costToUse + m_costPerHour * (task->assigmentEffortForResource(m_uniqueID) / 3600.0);
+}
+
+void Staff::reloadDatasNow()
+{
+    m_periodsForVisualDiagram = createPeriodsForVisualDiagram();
+    double sum = 0.0;
+    for (qint64 taskID : m_tasks)
+        sum += costForTask(taskID);
+    m_totalCost = sum;
+    post("ReloadAllResourceView", m_uniqueID);
+}
+
+// The project's removal calls this while the resource still lists tasks, and this asks the project
+// for the removal while the project still holds it: each calls the other at most once. The removal
+// destroys this object, so nothing here may follow it.
+void Staff::killSelf()
+{
+    Project *p = project();
+    if (SchedulingEnvironment *e = environment())
+        e->removeResources({m_uniqueID});
+    const qint64 id = m_uniqueID;
+    if (p) {
+        ResourceReloadBatch batch;
+        for (qint64 taskID : QList<qint64>(m_tasks.cbegin(), m_tasks.cend())) {
+            if (TaskProtocolMTG *task = p->taskFromID(taskID))
+                task->removeResourceWithID(id);
+        }
+    }
+    if (p && p->resourceFromID(id) == this)
+        p->removeResource(id);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "model/ResorceProtocolGSME.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class Materials;
+
+// A work resource: a person whose time is assigned to tasks in percent of one full-time unit.
+class Staff : public ResourceProtocolGSE
+{
+public:
+    static constexpr double kMaxUnit = 9999.0;
+    static constexpr double kMaxProductivity = 999.0;
+
+    explicit Staff(VLDocument *document);
+
+    // A new work resource: the next resource identifier, 100 % units and productivity, no costs.
+    static std::unique_ptr<Staff> initWithDefaultsAndTitle(const QString &title, VLDocument *document);
+    static std::unique_ptr<Staff> initWithFactoryObject(const ResourceRecordValues &record, VLDocument *document);
+    // A work resource in place of a material, under the same identifier; its tasks get 100 %.
+    static std::unique_ptr<Staff> initFromMaterial(const Materials &material, VLDocument *document);
+    // Nothing when the resource already is a work resource.
+    static std::unique_ptr<Staff> toStaffFrom(const ResorceProtocolGSME &resource, VLDocument *document);
+
+    int resourceType() const override { return kWorkResource; }
+    VLCalendar *calendar() const override;
+
+    double productivity() const override { return m_productivity; }
+    void productivity(double value) override;
+    qint64 unitsForAssign() const override;
+    qint64 totalHours() const { return m_totalHours; }
+    void setTotalHours(qint64 value) { m_totalHours = value; }
+    const QStringList &phoneNumbers() const { return m_phoneNumbers; }
+    void setPhoneNumbers(const QStringList &value) { m_phoneNumbers = value; }
+    const QStringList &emails() const { return m_emails; }
+    void setEmails(const QStringList &value) { m_emails = value; }
+    const QStringList &addresses() const { return m_addresses; }
+    void setAddresses(const QStringList &value) { m_addresses = value; }
+
+    using ResorceProtocolGSME::unit;
+    using ResorceProtocolGSME::costToUse;
+    using ResorceProtocolGSME::costPerHour;
+    void unit(double value) override;
+    void costToUse(double value) override;
+    void costPerHour(double value) override;
+    void setTitle(const QString &value) override;
+
+    void addUnits(double step) override;
+    void minusUnits(double step) override;
+    void addEfficiency(double step) override;
+    void minusEfficiency(double step) override;
+
+    QString unitStringValue() const override;
+    QString productivityStringValue() const override;
+
+    double costForTask(qint64 taskID) override;
+    void killSelf() override;
+
+protected:
+    void reloadDatasNow() override;
+
+private:
+    void parametersChanged();
+
+    double m_productivity = 100.0;
+    qint64 m_totalHours = 0;
+    QStringList m_phoneNumbers;
+    QStringList m_emails;
+    QStringList m_addresses;
+};

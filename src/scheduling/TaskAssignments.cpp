@@ -1,0 +1,383 @@
+#include "scheduling/Task.h"
+
+#include "document/VLDocument.h"
+#include "model/NumberFormatterSettings.h"
+#include "model/Project.h"
+#include "model/ResorceProtocolGSME.h"
+#include "platform/Localized.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/SchedulingEnvironment.h"
+#include "scheduling/TaskHelper.h"
+#include "worktime/TimeLinesInterfaces.h"
+#include "worktime/VLTimeLinePieces.h"
+
+#include <cmath>
+
+namespace {
+constexpr double kMaxMaterialUnits = 999999999.0;
+
+// The task as the working-time engine sees it, for the engine's key of its effort line.
+class EffortLineView : public TimeLinesTask
+{
+public:
+    explicit EffortLineView(const TaskProtocolMTG &task) : m_task(task) {}
+    QString effortLineID() const override { return m_task.effortLineID(); }
+    QString title() const override { return m_task.title(); }
+    QHash<qint64, double> resources() const override { return m_task.resources(); }
+    QList<qint64> orderResources() const override { return m_task.orderResources(); }
+    const TimeLinesProject *timeLinesProject() const override { return nullptr; }
+
+private:
+    const TaskProtocolMTG &m_task;
+};
+
+bool isKind(const ResorceProtocolGSME *resource, int kind)
+{
+    return resource && resource->resourceType() == kind;
+}
+
+QString wholeNumberText(double value)
+{
+    return NumberFormatterSettings::formatterGroupSymbol(value, 0, 0);
+}
+} // namespace
+
+void Task::rebuildEffortLineID()
+{
+    const EffortLineView view(*this);
+    m_effortLineID = VLTimeLineDay::idEffortTimeLineWithTask(&view);
+}
+
+// After the rate changed under fixed effort: the end (forward) or the start (backward) moves so that
+// the unchanged effort fits on the new effort line.
+void Task::placeByEffortAfterRateChange()
+{
+    if (projectDirection() == kDirectionBackward) {
+        m_startDate = startPlacedByEffort(m_endDate);
+        announce("startDate");
+    } else {
+        m_endDate = endPlacedByEffort(m_startDate);
+        announce("endDate");
+    }
+}
+
+// --- assigning ------------------------------------------------------------------------------------
+
+void Task::addResourceWithID(qint64 resourceID)
+{
+    if (m_resources.contains(resourceID))
+        return;
+    Project *p = project();
+    ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    if (!resource) {
+        announce("resourcesValue");
+        return;
+    }
+    if (isKind(resource, ResorceProtocolGSME::kMaterialResource))
+        addMaterialResourceWithID(resourceID);
+    else if (isKind(resource, ResorceProtocolGSME::kWorkResource))
+        addStaffResourceWithID(resourceID);
+    // Both sides of an assignment stay in step: a resource lists only tasks that hold it.
+    if (m_resources.contains(resourceID))
+        resource->addTaskWithID(m_uniqueID);
+    refreshResources();
+    post("RefrashSideInfoViews");
+    announce("resourcesValue");
+}
+
+void Task::addMaterialResourceWithID(qint64 resourceID)
+{
+    ResorceProtocolGSME *resource = project()->resourceFromID(resourceID);
+    m_resources.insert(resourceID, 1.0);
+    sortedResources();
+    rebuildEffortLineID();
+    resource->tasks().insert(m_uniqueID);
+    announce("resources");
+    post("ChangeTask", true, true);
+}
+
+void Task::addStaffResourceWithID(qint64 resourceID)
+{
+    if (m_fixedTaskType == 0)
+        addStaffResWithFxtEffort(resourceID);
+    else if (m_fixedTaskType == 1)
+        addStaffResWithFxtDuration(resourceID);
+}
+
+void Task::addStaffResWithFxtEffort(qint64 resourceID)
+{
+    const auto *staff = dynamic_cast<const ResourceProtocolGSE *>(project()->resourceFromID(resourceID));
+    if (!staff)
+        return;
+    m_resources.insert(resourceID, double(staff->unitsForAssign()));
+    sortedResources();
+    rebuildEffortLineID();
+    announce("resources");
+    m_duration = TaskHelper::convertEffortToDurationWithTask(this, m_effort);
+    announce("duration");
+    placeByEffortAfterRateChange();
+    post("ChangeTask", true, true);
+    refreshRelations(true);
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+}
+
+void Task::addStaffResWithFxtDuration(qint64 resourceID)
+{
+    const auto *staff = dynamic_cast<const ResourceProtocolGSE *>(project()->resourceFromID(resourceID));
+    if (!staff)
+        return;
+    m_resources.insert(resourceID, double(staff->unitsForAssign()));
+    sortedResources();
+    rebuildEffortLineID();
+    announce("resources");
+    m_effort = TaskHelper::convertDurationToEffortWithTask(this, m_duration);
+    announce("effort");
+    checkEffortDone();
+    post("ChangeTask", true, true);
+}
+
+// --- releasing ------------------------------------------------------------------------------------
+
+void Task::removeResourceWithID(qint64 resourceID)
+{
+    if (!m_resources.contains(resourceID))
+        return;
+    Project *p = project();
+    ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    if (isKind(resource, ResorceProtocolGSME::kMaterialResource)) {
+        removeMaterialResourceWithID(resourceID);
+    } else if (isKind(resource, ResorceProtocolGSME::kWorkResource)) {
+        removeStaffResourceWithID(resourceID);
+    } else {
+        // An assignment of a resource the project no longer holds can only be dropped.
+        m_resources.remove(resourceID);
+        sortedResources();
+        rebuildEffortLineID();
+        announce("resources");
+    }
+    if (resource && !m_resources.contains(resourceID))
+        resource->removeTaskWithID(m_uniqueID);
+    recalculateResourcesCost();
+    post("RefrashSideInfoViews");
+    announce("resourcesValue");
+}
+
+void Task::removeMaterialResourceWithID(qint64 resourceID)
+{
+    m_resources.remove(resourceID);
+    sortedResources();
+    rebuildEffortLineID();
+    announce("resources");
+    post("ChangeTask", true, true);
+}
+
+void Task::removeStaffResourceWithID(qint64 resourceID)
+{
+    if (m_fixedTaskType == 0)
+        removeStaffResWithFxtEffort(resourceID);
+    else if (m_fixedTaskType == 1)
+        removeStaffResWithFxtDuration(resourceID);
+}
+
+void Task::removeStaffResWithFxtEffort(qint64 resourceID)
+{
+    m_resources.remove(resourceID);
+    sortedResources();
+    rebuildEffortLineID();
+    announce("resources");
+    if (!staffResources().isEmpty()) {
+        const double duration = TaskHelper::convertEffortToDurationWithTask(this, m_effort);
+        if (duration != m_duration)
+            m_duration = duration;
+    } else {
+        m_duration = m_effort;
+    }
+    announce("duration");
+    placeByEffortAfterRateChange();
+    post("ChangeTask", true, true);
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+    refreshRelations(true);
+}
+
+void Task::removeStaffResWithFxtDuration(qint64 resourceID)
+{
+    m_resources.remove(resourceID);
+    sortedResources();
+    rebuildEffortLineID();
+    announce("resources");
+    m_effort = TaskHelper::convertDurationToEffortWithTask(this, m_duration);
+    announce("effort");
+    checkEffortDone();
+    post("ChangeComplited");
+}
+
+// --- changing units -------------------------------------------------------------------------------
+
+double Task::checkUnitForValidateRange(double units, const ResorceProtocolGSME *resource)
+{
+    // Units that are not a number would be stored and spread into rates, costs and loads.
+    if (std::isnan(units))
+        units = 1.0;
+    if (isKind(resource, ResorceProtocolGSME::kMaterialResource)) {
+        if (units < 1.0)
+            return 1.0;
+        return units > kMaxMaterialUnits ? kMaxMaterialUnits : units;
+    }
+    if (isKind(resource, ResorceProtocolGSME::kWorkResource)) {
+        if (units < 1.0)
+            return 1.0;
+        return units > resource->unit() ? resource->unit() : units;
+    }
+    return units;
+}
+
+bool Task::isReasonableToChangeAssigmentForRasource(qint64 resourceID, double units) const
+{
+    return m_resources.contains(resourceID) && m_resources.value(resourceID) != units;
+}
+
+void Task::setAssigment(double units, qint64 resourceID)
+{
+    Project *p = project();
+    ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    units = checkUnitForValidateRange(units, resource);
+    if (!isReasonableToChangeAssigmentForRasource(resourceID, units))
+        return;
+    askForSnapshot();
+    if (!resource)
+        return;
+    if (isKind(resource, ResorceProtocolGSME::kMaterialResource)) {
+        m_resources.insert(resourceID, units);
+        rebuildEffortLineID();
+        announce("resources");
+        post("ChangeTask", true, true);
+    } else if (m_fixedTaskType == 1) {
+        setAssigmentWhenDurationFxdForStaffResourceID(units, resourceID);
+    } else if (m_fixedTaskType == 0) {
+        setAssigmentWhenEffortFxdForStaffResourceID(units, resourceID);
+    }
+    resource->reloadDatas();
+    recalculateResourcesCost();
+    refreshResources();
+    post("RefrashSideInfoViews");
+    post("RefrashAssigment");
+}
+
+void Task::setAssigmentWhenEffortFxdForStaffResourceID(double units, qint64 resourceID)
+{
+    m_resources.insert(resourceID, units);
+    rebuildEffortLineID();
+    announce("resources");
+    const double duration = TaskHelper::convertEffortToDurationWithTask(this, m_effort);
+    if (duration != m_duration) {
+        m_duration = duration;
+        announce("duration");
+    }
+    placeByEffortAfterRateChange();
+    post("ChangeTask", true, true);
+    refreshRelations(true);
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+}
+
+void Task::setAssigmentWhenDurationFxdForStaffResourceID(double units, qint64 resourceID)
+{
+    m_resources.insert(resourceID, units);
+    rebuildEffortLineID();
+    announce("resources");
+    m_effort = TaskHelper::convertDurationToEffortWithTask(this, m_duration);
+    announce("effort");
+    checkEffortDone();
+    post("ChangeTask", true, true);
+}
+
+void Task::addAssigment(double step, qint64 resourceID)
+{
+    const Project *p = project();
+    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    if (isKind(resource, ResorceProtocolGSME::kWorkResource))
+        step = step > 0 ? step : 10.0;
+    else if (isKind(resource, ResorceProtocolGSME::kMaterialResource))
+        step = step > 0 ? step : 1.0;
+    else
+        return;
+    setAssigment(step + std::trunc(m_resources.value(resourceID, 0.0)), resourceID);
+}
+
+void Task::minusAssigment(double step, qint64 resourceID)
+{
+    const Project *p = project();
+    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    if (isKind(resource, ResorceProtocolGSME::kWorkResource))
+        step = step > 0 ? step : 10.0;
+    else if (isKind(resource, ResorceProtocolGSME::kMaterialResource))
+        step = step > 0 ? step : 1.0;
+    else
+        return;
+    setAssigment(m_resources.value(resourceID, 0.0) - step, resourceID);
+}
+
+// --- efforts and texts of one assignment ----------------------------------------------------------
+
+double Task::assigmentEffortForResource(qint64 resourceID) const
+{
+    const Project *p = project();
+    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    SchedulingEnvironment *e = env();
+    if (!isKind(resource, ResorceProtocolGSME::kWorkResource) || !e)
+        return 0.0;
+    return m_resources.value(resourceID, 0.0) / 100.0 * double(e->workSeconds(this, m_startDate, m_endDate));
+}
+
+QString Task::infoStringForResource(qint64 resourceID) const
+{
+    if (!m_resources.contains(resourceID))
+        return QString();
+    const Project *p = project();
+    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    if (isKind(resource, ResorceProtocolGSME::kWorkResource))
+        return infoStringForStaffResource(resourceID);
+    if (isKind(resource, ResorceProtocolGSME::kMaterialResource))
+        return infoStringForMaterialResource(resourceID);
+    return QStringLiteral("");
+}
+
+QString Task::infoStringForStaffResource(qint64 resourceID) const
+{
+    const ResorceProtocolGSME *resource = project() ? project()->resourceFromID(resourceID) : nullptr;
+    if (!resource)
+        return QStringLiteral("");
+    const double assigned = std::round(m_resources.value(resourceID, 0.0));
+    if (resource->unit() == assigned)
+        return resource->title();
+    return resource->title()
+        + QStringLiteral(" [%1% %2 %3%]")
+              .arg(wholeNumberText(assigned), TQLocalized::string(QStringLiteral("of")))
+              .arg(qint64(std::trunc(resource->unit())));
+}
+
+QString Task::infoStringForMaterialResource(qint64 resourceID) const
+{
+    const ResorceProtocolGSME *resource = project() ? project()->resourceFromID(resourceID) : nullptr;
+    if (!resource)
+        return QStringLiteral("");
+    const double quantity = std::trunc(m_resources.value(resourceID, 0.0));
+    if (quantity < 2.0)
+        return resource->title();
+    return resource->title() + QStringLiteral(" [%1]").arg(wholeNumberText(quantity));
+}
+
+QString Task::assigmentStringValueForResourceID(qint64 resourceID) const
+{
+    if (!m_resources.contains(resourceID))
+        return QString();
+    const ResorceProtocolGSME *resource = project() ? project()->resourceFromID(resourceID) : nullptr;
+    const QString units = wholeNumberText(std::trunc(m_resources.value(resourceID)));
+    if (isKind(resource, ResorceProtocolGSME::kWorkResource))
+        return QStringLiteral(" %1% %2").arg(units, TQLocalized::string(QStringLiteral("assigned")).toLower());
+    if (isKind(resource, ResorceProtocolGSME::kMaterialResource))
+        return QStringLiteral("%1 %2").arg(units, TQLocalized::string(QStringLiteral("units assigned")));
+    return QStringLiteral("");
+}

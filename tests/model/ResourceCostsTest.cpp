@@ -1,0 +1,148 @@
+// Costs per task and in total, quantities of materials and the load pieces of a resource.
+#include "ResourceFixture.h"
+
+namespace restest {
+namespace {
+
+// Cost per use 200 and per hour 10, assigned at 50 % to a task of 16 working hours: 8 effort hours.
+TEST_F(ResourceTest, WorkResourceCostsPerUseAndEffortHours)
+{
+    for (qint64 fixedType : {0, 1}) {
+        Task *t = task(addTask());
+        if (fixedType == 0) {
+            t->fixedTaskType(0); // effort stays one day; half a person needs two days
+        } else {
+            t->fixedTaskType(1);
+            t->duration(2 * kDay); // duration stays two days; half a person does one day of effort
+        }
+        Staff *person = addStaff();
+        person->costToUse(200);
+        person->costPerHour(10);
+        t->addResourceWithID(person->uniqueID());
+        t->setAssigment(50, person->uniqueID());
+
+        EXPECT_DOUBLE_EQ(t->duration(), 2 * kDay) << fixedType;
+        EXPECT_DOUBLE_EQ(t->assigmentEffortForResource(person->uniqueID()), kDay) << fixedType;
+        EXPECT_DOUBLE_EQ(person->costForTask(t->uniqueID()), 180.0) << fixedType;
+        EXPECT_DOUBLE_EQ(person->totalCost(), 180.0) << fixedType;
+        EXPECT_DOUBLE_EQ(t->resourcesCost(), 180.0) << fixedType;
+    }
+}
+
+TEST_F(ResourceTest, MaterialSumsItsQuantities)
+{
+    Materials *cement = addMaterial();
+    cement->costToUse(3);
+    Task *first = task(0);
+    Task *second = taskOnDays(3, 1);
+    first->addResourceWithID(cement->uniqueID());
+    second->addResourceWithID(cement->uniqueID());
+    first->setAssigment(4, cement->uniqueID());
+    second->setAssigment(2.5, cement->uniqueID());
+
+    EXPECT_DOUBLE_EQ(cement->unit(), 6.5);
+    EXPECT_DOUBLE_EQ(cement->totalCost(), 19.5);
+    EXPECT_DOUBLE_EQ(cement->costForTask(first->uniqueID()), 12.0);
+    EXPECT_DOUBLE_EQ(second->resourcesCost(), 7.5);
+    // The cost per hour plays no part for a material.
+    cement->costPerHour(100);
+    EXPECT_DOUBLE_EQ(cement->totalCost(), 19.5);
+}
+
+TEST_F(ResourceTest, CostOfWhatIsNotAssignedIsZero)
+{
+    Staff *person = staff(0);
+    person->costToUse(50);
+    EXPECT_EQ(person->costForTask(task(0)->uniqueID()), 0.0); // not assigned
+    EXPECT_EQ(person->costForTask(12345), 0.0);               // no such task
+    person->reloadDatas();
+    EXPECT_EQ(person->totalCost(), 0.0);
+    EXPECT_TRUE(person->periodsForVisualDiagram().periods().isEmpty());
+    EXPECT_EQ(person->periodsForVisualDiagram().maxUnitVal(), 0);
+}
+
+TEST_F(ResourceTest, CostChangeReachesTheTasks)
+{
+    Task *t = task(0);
+    t->addResourceWithID(0);
+    staff(0)->costPerHour(20);
+    EXPECT_DOUBLE_EQ(t->resourcesCost(), 20.0 * 8);
+    EXPECT_DOUBLE_EQ(t->totalCost(), 20.0 * 8);
+}
+
+TEST_F(ResourceTest, OverlappingTasksGiveThreeLoadPieces)
+{
+    Task *first = taskOnDays(0, 2);  // Monday, Tuesday
+    Task *second = taskOnDays(1, 2); // Tuesday, Wednesday
+    Staff *person = addStaff();
+    first->addResourceWithID(person->uniqueID());
+    second->addResourceWithID(person->uniqueID());
+
+    TMTimePeriodCollection load = person->periodsForVisualDiagram();
+    load.sortByStartAscending();
+    ASSERT_EQ(load.count(), 3);
+    const qint64 a = first->uniqueID();
+    const qint64 b = second->uniqueID();
+    struct Piece
+    {
+        Date start, end;
+        QList<qint64> tasks;
+        qint64 units;
+    };
+    const Piece expected[] = {
+        {localDate(2026, 1, 5, 9, 0), localDate(2026, 1, 6, 9, 0), {a}, 100},
+        {localDate(2026, 1, 6, 9, 0), localDate(2026, 1, 6, 18, 0), {a, b}, 200},
+        {localDate(2026, 1, 6, 18, 0), localDate(2026, 1, 7, 18, 0), {b}, 100},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(load.periods()[i].StartDate(), expected[i].start) << i;
+        EXPECT_EQ(load.periods()[i].EndDate(), expected[i].end) << i;
+        EXPECT_EQ(load.periods()[i].tasksIDs(), expected[i].tasks) << i;
+        EXPECT_EQ(load.periods()[i].unitsSum(), expected[i].units) << i;
+    }
+    EXPECT_EQ(load.maxUnitVal(), 200);
+}
+
+TEST_F(ResourceTest, LoadUnitsAreCutToWholeNumbers)
+{
+    Materials *cement = addMaterial();
+    Task *t = task(0);
+    t->addResourceWithID(cement->uniqueID());
+    t->setAssigment(50.5, cement->uniqueID());
+    ASSERT_EQ(cement->periodsForVisualDiagram().count(), 1);
+    EXPECT_EQ(cement->periodsForVisualDiagram().periods()[0].unitsSum(), 50);
+    EXPECT_EQ(cement->periodsForVisualDiagram().maxUnitVal(), 50);
+}
+
+// A task of zero length must leave no piece: a piece of no length would still raise the largest sum
+// and shrink every other bar of the resource's row.
+TEST_F(ResourceTest, TaskOfZeroLengthAddsNoLoadPiece)
+{
+    Staff *person = addStaff(300);
+    Task *normal = taskOnDays(0, 1);
+    Task *instant = taskOnDays(2, 1);
+    normal->addResourceWithID(person->uniqueID());
+    instant->addResourceWithID(person->uniqueID());
+    instant->setAssigment(300, person->uniqueID());
+    instant->setEndDateValue(instant->startDate());
+    person->reloadDatas();
+
+    const TMTimePeriodCollection &load = person->periodsForVisualDiagram();
+    ASSERT_EQ(load.count(), 1);
+    EXPECT_EQ(load.periods()[0].tasksIDs(), QList<qint64>{normal->uniqueID()});
+    EXPECT_EQ(load.maxUnitVal(), 100);
+}
+
+TEST_F(ResourceTest, MovingATaskMovesItsLoadPiece)
+{
+    Task *t = task(0);
+    t->addResourceWithID(0);
+    t->startDate(localDate(2026, 1, 7, 9, 0));
+    const TMTimePeriodCollection &load = staff(0)->periodsForVisualDiagram();
+    ASSERT_EQ(load.count(), 1);
+    EXPECT_EQ(load.periods()[0].StartDate(), localDate(2026, 1, 7, 9, 0));
+    EXPECT_EQ(load.periods()[0].EndDate(), localDate(2026, 1, 7, 18, 0));
+}
+
+} // namespace
+} // namespace restest

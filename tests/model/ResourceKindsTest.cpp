@@ -1,0 +1,209 @@
+// Work and material resources: defaults, clamped setters and steppers, kind changes, renaming, removal.
+#include "ResourceFixture.h"
+
+#include "platform/Localized.h"
+
+namespace restest {
+namespace {
+
+TEST_F(ResourceTest, NewResourcesTakeTheirDefaults)
+{
+    project->setResourceCurID(4);
+    auto person = Staff::initWithDefaultsAndTitle(QString(), document.get());
+    auto cement = Materials::initWithDefaultsAndTitle(QString(), document.get());
+    auto named = Staff::initWithDefaultsAndTitle(QStringLiteral("Ann"), document.get());
+    const QString word = TQLocalized::string(QStringLiteral("Resource"));
+
+    EXPECT_EQ(person->uniqueID(), 4);
+    EXPECT_EQ(person->title(), word + QStringLiteral(" 5"));
+    EXPECT_EQ(cement->uniqueID(), 5);
+    EXPECT_EQ(cement->title(), word + QStringLiteral(" 5"));
+    EXPECT_EQ(named->title(), QStringLiteral("Ann"));
+    EXPECT_EQ(project->resourceCurID(), 7);
+
+    EXPECT_EQ(person->unit(), 100.0);
+    EXPECT_EQ(person->productivity(), 100.0);
+    EXPECT_TRUE(person->notes().isNull());
+    EXPECT_EQ(cement->unit(), 0.0);
+    EXPECT_FALSE(cement->notes().isNull());
+    EXPECT_TRUE(cement->notes().isEmpty());
+    EXPECT_TRUE(cement->periodsForVisualDiagram().periods().isEmpty());
+}
+
+TEST_F(ResourceTest, NewProjectHasOneWorkResource)
+{
+    ASSERT_NE(staff(0), nullptr);
+    EXPECT_EQ(project->resourcesOrder(), QList<qint64>{0});
+    EXPECT_EQ(project->resourceCurID(), 1);
+}
+
+// Each setter bounds its value; each stepper goes through its setter.
+TEST_F(ResourceTest, SettersAndSteppersKeepTheirBounds)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Staff &)> edit;
+        std::function<double(const Staff &)> read;
+        double expected;
+    };
+    const Case cases[] = {
+        {"units above the top stay", [](Staff &s) { s.unit(9999); s.addUnits(1); }, [](const Staff &s) { return s.unit(); }, 9999},
+        {"units near the top stop there", [](Staff &s) { s.unit(9995); s.addUnits(10); }, [](const Staff &s) { return s.unit(); }, 9999},
+        {"units at one stay", [](Staff &s) { s.unit(1); s.minusUnits(1); }, [](const Staff &s) { return s.unit(); }, 1},
+        {"units step down", [](Staff &s) { s.unit(50); s.minusUnits(20); }, [](const Staff &s) { return s.unit(); }, 30},
+        {"negative units become the top", [](Staff &s) { s.unit(-5); }, [](const Staff &s) { return s.unit(); }, 9999},
+        {"units of zero are kept", [](Staff &s) { s.unit(0); }, [](const Staff &s) { return s.unit(); }, 0},
+        {"productivity below one becomes the top", [](Staff &s) { s.productivity(0.5); }, [](const Staff &s) { return s.productivity(); }, 999},
+        {"productivity steps up to the top", [](Staff &s) { s.productivity(995); s.addEfficiency(10); }, [](const Staff &s) { return s.productivity(); }, 999},
+        {"productivity steps down to one", [](Staff &s) { s.productivity(3); s.minusEfficiency(5); }, [](const Staff &s) { return s.productivity(); }, 1},
+        {"cost per use steps to zero", [](Staff &s) { s.costToUse(0.5); s.minusCostUse(1); }, [](const Staff &s) { return s.costToUse(); }, 0},
+        {"cost per use is capped", [](Staff &s) { s.costToUse(999999998); s.addCostUse(5); }, [](const Staff &s) { return s.costToUse(); }, 999999999.99},
+        {"cost per hour is capped", [](Staff &s) { s.costPerHour(999999); s.addCostHour(5); }, [](const Staff &s) { return s.costPerHour(); }, 999999.99},
+        {"cost per hour steps to zero", [](Staff &s) { s.costPerHour(3); s.minusCostHour(7); }, [](const Staff &s) { return s.costPerHour(); }, 0},
+        {"a negative cost becomes zero", [](Staff &s) { s.costPerHour(-12); }, [](const Staff &s) { return s.costPerHour(); }, 0},
+    };
+    for (const Case &c : cases) {
+        Staff *person = addStaff();
+        c.edit(*person);
+        EXPECT_DOUBLE_EQ(c.read(*person), c.expected) << c.name;
+    }
+}
+
+TEST_F(ResourceTest, MaterialSteppersKeepTheirBounds)
+{
+    Materials *cement = addMaterial();
+    cement->unit(999999999);
+    cement->addUnits(1);
+    EXPECT_EQ(cement->unit(), 999999999);
+    cement->unit(1);
+    cement->minusUnits(1);
+    EXPECT_EQ(cement->unit(), 1);
+    cement->unit(-3); // a material's quantity is stored as given
+    EXPECT_EQ(cement->unit(), -3);
+    cement->costToUse(-1);
+    EXPECT_EQ(cement->costToUse(), 0);
+}
+
+TEST_F(ResourceTest, SettersAskForAnUndoSnapshotFirst)
+{
+    Staff *person = staff(0);
+    NotificationRecorder recorder(document.get(), {QStringLiteral("UndoManagerAddChanges"), QStringLiteral("ChangeResource"),
+                                                   QStringLiteral("ReloadAllRowsInGantView")});
+    person->color(QColor(Qt::red));
+    EXPECT_EQ(recorder.posts, (QStringList{QStringLiteral("UndoManagerAddChanges"), QStringLiteral("ChangeResource:0"),
+                                           QStringLiteral("ReloadAllRowsInGantView")}));
+}
+
+TEST_F(ResourceTest, TextsUseTheSharedNumberStyle)
+{
+    Staff *person = staff(0);
+    person->unit(1500);
+    EXPECT_EQ(person->unitStringValue(), QStringLiteral("1 500%"));
+    EXPECT_EQ(person->productivityStringValue(), QStringLiteral("100%"));
+    Materials *cement = addMaterial();
+    Task *t = task(0);
+    t->addResourceWithID(cement->uniqueID());
+    t->setAssigment(12345, cement->uniqueID());
+    EXPECT_EQ(cement->unitStringValue(), QStringLiteral("12 345"));
+}
+
+TEST_F(ResourceTest, KindChangeConvertsTheAssignments)
+{
+    Staff *person = staff(0);
+    Task *t = task(0);
+    t->addResourceWithID(0);
+    t->setAssigment(50, 0);
+
+    project->transformResource(0, ResorceProtocolGSME::kMaterialResource);
+    ASSERT_NE(material(0), nullptr);
+    EXPECT_EQ(t->resources().value(0), 0.5);
+    EXPECT_EQ(material(0)->unit(), 0.5); // summed again by the reload
+    EXPECT_EQ(material(0)->tasks(), QSet<qint64>{t->uniqueID()});
+
+    project->transformResource(0, ResorceProtocolGSME::kWorkResource);
+    ASSERT_NE(staff(0), nullptr);
+    EXPECT_EQ(t->resources().value(0), 100.0);
+    EXPECT_EQ(staff(0)->unit(), 100.0);
+    (void)person;
+}
+
+TEST_F(ResourceTest, KindChangeToTheSameOrAnUnknownKindChangesNothing)
+{
+    for (int kind : {int(ResorceProtocolGSME::kWorkResource), 0, 3}) {
+        NotificationRecorder recorder(document.get(), {QStringLiteral("UndoManagerAddProjectToBuffer"),
+                                                       QStringLiteral("UndoManagerCleanBuffer"), QStringLiteral("ChangeResource")});
+        project->transformResource(0, kind);
+        EXPECT_EQ(recorder.posts, (QStringList{QStringLiteral("UndoManagerAddProjectToBuffer"),
+                                               QStringLiteral("UndoManagerCleanBuffer")}))
+            << kind;
+        EXPECT_NE(staff(0), nullptr);
+    }
+}
+
+TEST_F(ResourceTest, RenamingAnnouncesToTheAssignedTasks)
+{
+    Task *t = task(0);
+    t->addResourceWithID(0);
+    Staff *person = staff(0);
+    {
+        NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeResource"), QStringLiteral("RefrashSideInfoViews")});
+        person->setTitle(person->title());
+        EXPECT_TRUE(recorder.posts.isEmpty());
+    }
+    NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeResource"), QStringLiteral("RefrashSideInfoViews")});
+    person->setTitle(QStringLiteral("Ann"));
+    EXPECT_EQ(person->title(), QStringLiteral("Ann"));
+    EXPECT_EQ(recorder.posts, (QStringList{QStringLiteral("ChangeResource:0"),
+                                           QStringLiteral("RefrashSideInfoViews:%1").arg(t->uniqueID())}));
+}
+
+TEST_F(ResourceTest, StoredRecordKeepsWholeUnits)
+{
+    ResourceRecordValues record;
+    record.uniqueID = 7;
+    record.title = QStringLiteral("Bob");
+    record.unit = 37.8;
+    record.productivity = 80.6;
+    record.tasks = {0, 3};
+    auto person = Staff::initWithFactoryObject(record, document.get());
+    EXPECT_EQ(person->unit(), 37.0);
+    EXPECT_EQ(person->productivity(), 80.0);
+    EXPECT_EQ(person->tasks(), (QSet<qint64>{0, 3}));
+    EXPECT_EQ(person->totalUses(), 2);
+}
+
+TEST_F(ResourceTest, KillSelfWithoutTasksStillLeavesTheProject)
+{
+    Staff *person = addStaff();
+    const qint64 id = person->uniqueID();
+    person->killSelf();
+    EXPECT_EQ(project->resourceFromID(id), nullptr);
+    EXPECT_FALSE(project->resourcesOrder().contains(id));
+}
+
+// The project's removal and the resource's teardown call each other; the resource must be released
+// from its tasks and leave the project exactly once.
+TEST_F(ResourceTest, RemovingAnAssignedResourceReleasesItsTasks)
+{
+    Task *first = task(0);
+    Task *second = taskOnDays(2, 1);
+    Materials *cement = addMaterial();
+    for (Task *t : {first, second}) {
+        t->addResourceWithID(0);
+        t->addResourceWithID(cement->uniqueID());
+    }
+    project->removeResource(0);
+    project->removeResource(cement->uniqueID());
+    EXPECT_EQ(project->resourceFromID(0), nullptr);
+    EXPECT_EQ(project->resourceFromID(cement->uniqueID()), nullptr);
+    for (Task *t : {first, second}) {
+        EXPECT_TRUE(t->resources().isEmpty());
+        EXPECT_TRUE(t->orderResources().isEmpty());
+        EXPECT_EQ(t->duration(), t->effort());
+    }
+    EXPECT_TRUE(project->resourcesOrder().isEmpty());
+}
+
+} // namespace
+} // namespace restest
