@@ -1,0 +1,96 @@
+// A work resource made from a contact of a vCard file.
+#include "ResourceFixture.h"
+
+#include "model/ContactResource.h"
+
+namespace restest {
+namespace {
+
+VCardContact contactFrom(const char *card)
+{
+    const VCardReadResult result = VCardReader::read(QByteArray(card));
+    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    return result.contacts.value(0);
+}
+
+TEST_F(ResourceTest, ContactNameGivesTheTitle)
+{
+    struct Case
+    {
+        QString family, given, title;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Smith"), QString(), QStringLiteral("Smith")},
+        {QString(), QStringLiteral("Ann"), QStringLiteral("Ann")},
+        {QStringLiteral("Smith"), QStringLiteral("Ann"), QStringLiteral("Smith Ann")},
+    };
+    for (const Case &c : cases) {
+        Staff *person = addStaff();
+        VCardContact contact;
+        contact.familyName = c.family;
+        contact.givenName = c.given;
+        ContactResource::nameFromContact(*person, contact);
+        EXPECT_EQ(person->title(), c.title);
+    }
+}
+
+TEST_F(ResourceTest, ContactBecomesANewWorkResource)
+{
+    const VCardContact contact = contactFrom("BEGIN:VCARD\r\nVERSION:3.0\r\n"
+                                             "N:Smith;Ann;;;\r\nFN:Ann Smith\r\n"
+                                             "TEL;TYPE=home:111\r\nTEL;TYPE=WORK:222\r\nTEL;TYPE=cell:\r\n"
+                                             "TEL;TYPE=Work,voice:333\r\n"
+                                             "EMAIL;TYPE=INTERNET,HOME:ann@home.example\r\n"
+                                             "EMAIL;TYPE=internet,work:ann@work.example\r\n"
+                                             "ADR;TYPE=home:;;1 Main St;Springfield;;;\r\n"
+                                             "ADR;TYPE=work:;;;;;;\r\n"
+                                             "ADR;TYPE=WORK:;;2 Side Rd;Shelby;OH;44875;USA\r\n"
+                                             "END:VCARD\r\n");
+    NotificationRecorder recorder(document.get(), {QStringLiteral("UndoManagerAddChanges"), QStringLiteral("ChangeResourcesCount")});
+    const qint64 id = ContactResource::addStaffResourceFromContact(contact, document.get());
+    Staff *person = staff(id);
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(recorder.posts, (QStringList{QStringLiteral("UndoManagerAddChanges"), QStringLiteral("ChangeResourcesCount")}));
+    EXPECT_EQ(person->title(), QStringLiteral("Smith Ann"));
+    // Work entries first (the later ahead of the earlier), then the others in their order; empty ones
+    // are left out.
+    EXPECT_EQ(person->phoneNumbers(), (QStringList{QStringLiteral("333"), QStringLiteral("222"), QStringLiteral("111")}));
+    EXPECT_EQ(person->emails(), (QStringList{QStringLiteral("ann@work.example"), QStringLiteral("ann@home.example")}));
+    EXPECT_EQ(person->addresses(), (QStringList{QStringLiteral("2 Side Rd, 44875, Shelby, OH, USA"),
+                                                QStringLiteral("1 Main St, Springfield, ")}));
+    EXPECT_EQ(project->resourcesOrder().last(), id);
+}
+
+TEST_F(ResourceTest, ContactWithoutNameKeepsTheDefaultName)
+{
+    const VCardContact contact = contactFrom("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:\r\nEMAIL:x@example.org\r\nEND:VCARD\r\n");
+    const QString defaultName = project->newResourceName();
+    const qint64 id = ContactResource::addStaffResourceFromContact(contact, document.get());
+    EXPECT_EQ(staff(id)->title(), defaultName);
+    EXPECT_EQ(staff(id)->emails(), QStringList{QStringLiteral("x@example.org")});
+    EXPECT_TRUE(staff(id)->phoneNumbers().isEmpty());
+}
+
+TEST_F(ResourceTest, LettersOfALabel)
+{
+    struct Case
+    {
+        QString label, letters;
+        bool work;
+    };
+    const Case cases[] = {
+        {QStringLiteral("_$!<Work>!$_"), QStringLiteral("Work"), true},
+        {QStringLiteral("work"), QStringLiteral("work"), true},
+        {QStringLiteral("WORK"), QStringLiteral("WORK"), true},
+        {QStringLiteral("  home office 2"), QStringLiteral("home office"), false},
+        {QStringLiteral("workshop"), QStringLiteral("workshop"), false},
+        {QStringLiteral("#1!"), QString(), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ContactResource::getAllLetterFromString(c.label), c.letters) << c.label.toStdString();
+        EXPECT_EQ(ContactResource::isWorkLabel(c.label), c.work) << c.label.toStdString();
+    }
+}
+
+} // namespace
+} // namespace restest
