@@ -150,11 +150,13 @@ void Project::unlockDrawing()
         --m_drawLockDepth;
         return;
     }
-    if (m_wbsPending) {
-        m_drawLockDepth = 0;
-        formWBSStrings();
-    }
     m_drawLockDepth = 0;
+    if (m_wbsPending)
+        formWBSStrings();
+    if (m_reloadPending && m_reloadDeferDepth == 0) {
+        m_reloadPending = false;
+        reloadDates();
+    }
     post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
 }
 
@@ -185,7 +187,8 @@ OptionalDate Project::maxEndDate()
 
 void Project::reloadDates()
 {
-    if (m_reloadDeferDepth > 0) {
+    // Under the drawing lock or inside a pass the free end follows once, when the bulk work is done.
+    if (m_reloadDeferDepth > 0 || m_drawLockDepth > 0) {
         m_reloadPending = true;
         return;
     }

@@ -98,6 +98,11 @@ protected:
 
     Task *task(qint64 id) const { return dynamic_cast<Task *>(project->taskFromID(id)); }
     qint64 addTask() { return project->addNewTask(kTaskKind, -1); }
+    // The import's way in: a titled task appended to the outline, no default name to find.
+    qint64 appendTask(const QString &title)
+    {
+        return project->addTask(Task::initWithDefaultsAndTitle(title, -1, -1, document.get()));
+    }
     // Pins a task at working day `day` (0 = Monday 5 January) 09:00 to 18:00.
     void pinOnDay(qint64 id, int day)
     {
