@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/Date.h"
+#include "model/ResorceProtocolGSME.h"
 #include "platform/Observable.h"
+#include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
 
 #include <QHash>
