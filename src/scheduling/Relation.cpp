@@ -268,8 +268,11 @@ void Relation::killSelf()
 
 double Relation::timeDifference() const
 {
-    const TaskProtocolMTG *predecessor = fromTask();
-    const TaskProtocolMTG *successor = toTask();
+    return timeDifference(fromTask(), toTask());
+}
+
+double Relation::timeDifference(const TaskProtocolMTG *predecessor, const TaskProtocolMTG *successor) const
+{
     const double durP = predecessor ? predecessor->duration() : 0.0;
     const double durS = successor ? successor->duration() : 0.0;
     const double lag = m_connectionTimeBuffer;
@@ -310,7 +313,7 @@ OptionalDate Relation::calculateToTaskStartDate() const
     const TaskProtocolMTG *predecessor = fromTask();
     if (!predecessor || !predecessor->startDate())
         return std::nullopt;
-    const double d = timeDifference();
+    const double d = timeDifference(predecessor, toTask());
     SchedulingEnvironment *engine = p->timeLines();
     if (d >= 0)
         return engine->addWorkTimeIntervalDuration(predecessor, d, *predecessor->startDate(), true);
@@ -338,7 +341,7 @@ OptionalDate Relation::calculateFromTaskStartDate() const
     const TaskProtocolMTG *successor = toTask();
     if (!successor || !successor->startDate())
         return std::nullopt;
-    const double d = timeDifference();
+    const double d = timeDifference(predecessor, successor);
     SchedulingEnvironment *engine = p->timeLines();
     if (d > 0)
         return engine->minusWorkTimeIntervalDuration(successor, d, *successor->startDate(), true);

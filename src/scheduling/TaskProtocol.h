@@ -9,9 +9,47 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
+#include <initializer_list>
+
 class VLDocument;
 class Project;
 class Relation;
+
+// A small set of identifiers kept as a sorted list: a task has a handful of relations, and a list
+// costs a fraction of a hash set's memory and walks faster.
+class IdentifierSet
+{
+public:
+    IdentifierSet() = default;
+    IdentifierSet(std::initializer_list<qint64> ids)
+    {
+        for (qint64 id : ids)
+            insert(id);
+    }
+    bool contains(qint64 id) const { return std::binary_search(m_ids.cbegin(), m_ids.cend(), id); }
+    void insert(qint64 id)
+    {
+        auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+        if (it == m_ids.end() || *it != id)
+            m_ids.insert(it, id);
+    }
+    void remove(qint64 id)
+    {
+        auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+        if (it != m_ids.end() && *it == id)
+            m_ids.erase(it);
+    }
+    bool isEmpty() const { return m_ids.isEmpty(); }
+    qsizetype size() const { return m_ids.size(); }
+    QList<qint64>::const_iterator begin() const { return m_ids.cbegin(); }
+    QList<qint64>::const_iterator end() const { return m_ids.cend(); }
+    QSet<qint64> toSet() const { return QSet<qint64>(m_ids.cbegin(), m_ids.cend()); }
+    bool operator==(const IdentifierSet &) const = default;
+
+private:
+    QList<qint64> m_ids;
+};
 
 // Kind codes shared by the whole system.
 enum TaskKind : int { kMileStoneKind = 1, kTaskKind = 2, kGroupKind = 3 };
@@ -108,12 +146,12 @@ public:
     void setCompliteColorValue(const QColor &value) { m_compliteColor = value; }
 
     // Relations, conflicts and assignments, by identifier.
-    const QSet<qint64> &relations() const { return m_relations; }
-    void setRelations(const QSet<qint64> &value) { m_relations = value; }
+    const IdentifierSet &relations() const { return m_relations; }
+    void setRelations(const IdentifierSet &value) { m_relations = value; }
     virtual void addRelationWithID(qint64 relationID);
     virtual void removeRelationWithID(qint64 relationID);
-    void relationsChanged() { announce("relations"); }
-    QSet<qint64> &checkLoopRelations() { return m_checkLoopRelations; }
+    void relationsChanged() { announce(QStringLiteral("relations")); }
+    IdentifierSet &checkLoopRelations() { return m_checkLoopRelations; }
     const QList<qint64> &conflictes() const { return m_conflictes; }
     void setConflictes(const QList<qint64> &value) { m_conflictes = value; }
     QHash<qint64, double> resources() const { return m_resources; }
@@ -180,11 +218,11 @@ public:
     void setScheduleRank(qint64 value) { m_scheduleRank = value; }
 
 protected:
-    void announce(const char *key, const QVariant &oldValue = {}, const QVariant &newValue = {})
+    void announce(const QString &key, const QVariant &oldValue = {}, const QVariant &newValue = {})
     {
-        didChangeValueForKey(QString::fromLatin1(key), oldValue, newValue);
+        didChangeValueForKey(key, oldValue, newValue);
     }
-    void post(const char *name, bool withObject = true, bool reloadConnection = false) const;
+    void post(const QString &name, bool withObject = true, bool reloadConnection = false) const;
 
     VLDocument *m_document = nullptr;
     qint64 m_uniqueID = -1;
@@ -217,8 +255,8 @@ protected:
     QColor m_color;
     QColor m_borderColor;
     QColor m_compliteColor;
-    QSet<qint64> m_relations;
-    QSet<qint64> m_checkLoopRelations;
+    IdentifierSet m_relations;
+    IdentifierSet m_checkLoopRelations;
     QList<qint64> m_conflictes;
     QHash<qint64, double> m_resources;
     QList<qint64> m_orderResources;

@@ -8,8 +8,8 @@ struct Counters
 {
     qint64 relationCurID;
     size_t relationCount;
-    QSet<qint64> relationsOfA;
-    QSet<qint64> relationsOfB;
+    IdentifierSet relationsOfA;
+    IdentifierSet relationsOfB;
     bool operator==(const Counters &) const = default;
 };
 
