@@ -314,7 +314,7 @@ OptionalDate Relation::calculateToTaskStartDate() const
     if (!predecessor || !predecessor->startDate())
         return std::nullopt;
     const double d = timeDifference(predecessor, toTask());
-    SchedulingEnvironment *engine = p->timeLines();
+    SchedulingEnvironment *engine = p->environment();
     if (d >= 0)
         return engine->addWorkTimeIntervalDuration(predecessor, d, *predecessor->startDate(), true);
     return engine->minusWorkTimeIntervalDuration(predecessor, -d, *predecessor->startDate(), true);
@@ -327,7 +327,7 @@ OptionalDate Relation::calculateToTaskEndDate() const
     const OptionalDate start = calculateToTaskStartDate();
     if (!p || !successor || !start)
         return std::nullopt;
-    return p->timeLines()->addWorkTimeIntervalEffort(successor, successor->effort(), *start, false);
+    return p->environment()->addWorkTimeIntervalEffort(successor, successor->effort(), *start, false);
 }
 
 OptionalDate Relation::calculateFromTaskStartDate() const
@@ -342,7 +342,7 @@ OptionalDate Relation::calculateFromTaskStartDate() const
     if (!successor || !successor->startDate())
         return std::nullopt;
     const double d = timeDifference(predecessor, successor);
-    SchedulingEnvironment *engine = p->timeLines();
+    SchedulingEnvironment *engine = p->environment();
     if (d > 0)
         return engine->minusWorkTimeIntervalDuration(successor, d, *successor->startDate(), true);
     if (!predecessor)
@@ -362,7 +362,7 @@ OptionalDate Relation::calculateFromTaskEndDate() const
     if (!successor || !successor->endDate())
         return std::nullopt;
     const double d = timeDifferenceEndDate();
-    SchedulingEnvironment *engine = p->timeLines();
+    SchedulingEnvironment *engine = p->environment();
     if (d > 0)
         return engine->minusWorkTimeIntervalDuration(successor, d, *successor->endDate(), false);
     return engine->addWorkTimeIntervalDuration(successor, -d, *successor->endDate(), false);

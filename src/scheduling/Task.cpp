@@ -8,6 +8,7 @@
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskHelper.h"
+#include "worktime/VLTimeLinePieces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,12 +29,7 @@ QColor blendedWithBlack(const QColor &color, double fraction)
 
 QString effortLineKey(const TaskProtocolMTG &task)
 {
-    if (task.orderResources().isEmpty())
-        return QStringLiteral("None");
-    QString key;
-    for (qint64 id : task.orderResources())
-        key += QStringLiteral("|%1.%2|").arg(id).arg(task.resources().value(id));
-    return key;
+    return VLTimeLineDay::idEffortTimeLineWithTask(&task);
 }
 } // namespace
 

@@ -13,6 +13,11 @@ Project *TaskProtocolMTG::project() const
     return m_document ? m_document->project() : nullptr;
 }
 
+const TimeLinesProject *TaskProtocolMTG::timeLinesProject() const
+{
+    return project();
+}
+
 void TaskProtocolMTG::post(const QString &name, bool withObject, bool reloadConnection) const
 {
     NotificationCenter::defaultCenter().postNotification(name,

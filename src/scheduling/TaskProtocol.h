@@ -2,6 +2,7 @@
 
 #include "platform/Date.h"
 #include "platform/Observable.h"
+#include "worktime/TimeLinesInterfaces.h"
 
 #include <QColor>
 #include <QHash>
@@ -73,7 +74,7 @@ public:
 
 // What tasks, milestones and groups share. The project, the editing organizer and the views hold any
 // of them through this interface; the common fields live here so that every kind carries them alike.
-class TaskProtocolMTG : public Observable
+class TaskProtocolMTG : public Observable, public TimeLinesTask
 {
 public:
     explicit TaskProtocolMTG(VLDocument *document) : m_document(document) {}
@@ -91,7 +92,7 @@ public:
     qint64 father() const { return m_father; }
     virtual void father(qint64 value) = 0;
     void setFatherValue(qint64 value) { m_father = value; }
-    QString title() const { return m_title; }
+    QString title() const override { return m_title; }
     virtual void title(const QString &value);
     void setTitle(const QString &value) { m_title = value; }
     QString notes() const { return m_notes; }
@@ -154,11 +155,12 @@ public:
     IdentifierSet &checkLoopRelations() { return m_checkLoopRelations; }
     const QList<qint64> &conflictes() const { return m_conflictes; }
     void setConflictes(const QList<qint64> &value) { m_conflictes = value; }
-    QHash<qint64, double> resources() const { return m_resources; }
+    QHash<qint64, double> resources() const override { return m_resources; }
     void setResourcesValue(const QHash<qint64, double> &value) { m_resources = value; }
-    QList<qint64> orderResources() const { return m_orderResources; }
+    QList<qint64> orderResources() const override { return m_orderResources; }
     void sortedResources();
-    QString effortLineID() const { return m_effortLineID; }
+    QString effortLineID() const override { return m_effortLineID; }
+    const TimeLinesProject *timeLinesProject() const override;
     void setEffortLineID(const QString &value) { m_effortLineID = value; }
 
     // Relation views: only identifiers the project still holds.

@@ -77,13 +77,17 @@ TEST_F(SchedulingTest, LoopFromAStoredFileStillEnds)
 namespace {
 
 // Random acyclic plans: relations only run from a task made earlier to one made later.
-class RandomPlan : public SchedulingTest, public ::testing::WithParamInterface<unsigned> {};
+class RandomPlan : public SchedulingTest, public ::testing::WithParamInterface<std::tuple<unsigned, bool>>
+{
+protected:
+    void SetUp() override { setUpWith(std::get<1>(GetParam())); }
+};
 
 } // namespace
 
 TEST_P(RandomPlan, EveryRelationHoldsAfterEachEdit)
 {
-    std::mt19937 random(GetParam());
+    std::mt19937 random(std::get<0>(GetParam()));
     auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     std::vector<qint64> tasks{0};
     for (int i = 1; i < 24; ++i)
@@ -177,4 +181,9 @@ TEST_F(SchedulingTest, InvariantCheckerSeesABrokenBound)
     EXPECT_EQ(brokenRelationBounds(project).size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlan, ::testing::Values(7u, 2026u, 424242u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlan,
+                         ::testing::Combine(::testing::Values(7u, 2026u, 424242u), ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::to_string(std::get<0>(info.param))
+                                    + (std::get<1>(info.param) ? "DocumentCalendar" : "StandInCalendar");
+                         });
