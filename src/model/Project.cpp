@@ -8,6 +8,8 @@
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/Task.h"
+#include "model/ProjectSettings.h"
+#include "worktime/VLTimeLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +27,7 @@ Project::~Project()
     m_allResources.clear();
 }
 
-SchedulingEnvironment *Project::timeLines() const
+SchedulingEnvironment *Project::environment() const
 {
     return m_document ? m_document->schedulingEnvironment() : nullptr;
 }
@@ -48,8 +50,9 @@ Project *Project::initWithProjectSettings(VLDocument *document)
     auto *project = new Project(document);
     if (document)
         document->setProject(project);
+    project->setupCalendarsAndTimeLines();
     project->m_direction = kDirectionForward;
-    if (SchedulingEnvironment *engine = project->timeLines()) {
+    if (SchedulingEnvironment *engine = project->environment()) {
         const Date start = engine->defaultStartDateForProject();
         project->m_startDate = start;
         project->m_duration = std::floor(engine->oneDayOfEffort());
@@ -63,7 +66,6 @@ Project *Project::initWithDefaultsAndTitle(const QString &title, VLDocument *doc
     Project *project = initWithProjectSettings(document);
     project->m_title = title;
     project->addNewTask(kTaskKind, -1);
-    project->addResource();
     project->reloadDates();
     project->reloadTasks();
     if (RowOrganaizerInterface *rows = document ? document->rowOrganizer() : nullptr)
@@ -111,6 +113,10 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
         project->m_allRelations[id] = std::move(relation);
     }
     project->m_showingResources = contents.showingResources;
+    for (VLCalendarPtr &calendar : contents.calendars)
+        project->addCalendar(std::move(calendar));
+    project->m_calendarUID = contents.calendarUID.value_or(project->m_calendarCurID++);
+    project->m_timeLines = std::make_unique<VLTimeLines>(project);
     project->normalizeCounters();
     project->m_rankValid = false;
     project->reloadTasks();
@@ -119,6 +125,78 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
     if (GantaTableInterface *table = document ? document->gantTableViewController() : nullptr)
         table->reloadData();
     return project;
+}
+
+// The settings of a new document carry calendar 0, made before any project existed; the presets
+// follow, then the working-time engine on the project calendar.
+void Project::setupCalendarsAndTimeLines()
+{
+    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    if (settings && settings->calendar()) {
+        m_calendarCurID += 1;
+        addCalendar(settings->calendar());
+        m_calendarUID = settings->calendar()->uniqueID();
+    } else if (m_document) {
+        VLCalendarPtr calendar = VLCalendar::initWithDefaults(m_document);
+        m_calendarUID = calendar->uniqueID();
+        addCalendar(std::move(calendar));
+    }
+    if (m_document) {
+        addCalendar(VLCalendar::initWithDefaultsNight(m_document));
+        addCalendar(VLCalendar::initWithDefaults24(m_document));
+    }
+    m_timeLines = std::make_unique<VLTimeLines>(this);
+}
+
+void Project::setTimeLines(std::unique_ptr<VLTimeLines> timeLines)
+{
+    m_timeLines = std::move(timeLines);
+}
+
+void Project::addCalendar(VLCalendarPtr calendar)
+{
+    if (!calendar)
+        return;
+    m_calendarsDictionary.insert(calendar->uniqueID(), calendar.get());
+    m_calendars.push_back(std::move(calendar));
+}
+
+void Project::removeCalendar(VLCalendar *calendar)
+{
+    if (!calendar)
+        return;
+    m_calendarsDictionary.remove(calendar->uniqueID());
+    m_calendars.erase(std::remove_if(m_calendars.begin(), m_calendars.end(),
+                                     [calendar](const VLCalendarPtr &held) { return held.get() == calendar; }),
+                      m_calendars.end());
+}
+
+QList<qint64> Project::resourceIdentifiers() const
+{
+    QList<qint64> ids;
+    for (const auto &[id, resource] : m_allResources)
+        ids.append(id);
+    return ids;
+}
+
+const TimeLinesResource *Project::timeLinesResource(qint64 identifier) const
+{
+    return resourceFromID(identifier);
+}
+
+QList<const TimeLinesTask *> Project::timeLinesTasks() const
+{
+    QList<const TimeLinesTask *> result;
+    result.reserve(qsizetype(m_allTasks.size()));
+    for (const auto &[id, task] : m_allTasks)
+        result.append(task.get());
+    return result;
+}
+
+VLCalendar *Project::projectCalendar() const
+{
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? settings->calendar().get() : nullptr;
 }
 
 // A stored counter below an identifier in use would hand that identifier out again: each counter is at
@@ -151,11 +229,13 @@ void Project::unlockDrawing()
         --m_drawLockDepth;
         return;
     }
-    if (m_wbsPending) {
-        m_drawLockDepth = 0;
-        formWBSStrings();
-    }
     m_drawLockDepth = 0;
+    if (m_wbsPending)
+        formWBSStrings();
+    if (m_reloadPending && m_reloadDeferDepth == 0) {
+        m_reloadPending = false;
+        reloadDates();
+    }
     post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
 }
 
@@ -186,7 +266,8 @@ OptionalDate Project::maxEndDate()
 
 void Project::reloadDates()
 {
-    if (m_reloadDeferDepth > 0) {
+    // Under the drawing lock or inside a pass the free end follows once, when the bulk work is done.
+    if (m_reloadDeferDepth > 0 || m_drawLockDepth > 0) {
         m_reloadPending = true;
         return;
     }
@@ -199,7 +280,7 @@ void Project::reloadDates()
 
 void Project::measureDuration()
 {
-    if (SchedulingEnvironment *engine = timeLines())
+    if (SchedulingEnvironment *engine = environment())
         m_duration = double(engine->workSeconds(nullptr, m_startDate, m_endDate));
 }
 
@@ -235,7 +316,7 @@ void Project::findEndDateFromTasks()
 
 void Project::calculatingCriticalPath(bool resort)
 {
-    SchedulingEnvironment *engine = timeLines();
+    SchedulingEnvironment *engine = environment();
     if (!engine || !engine->criticalPathEnabled() || m_blockCalculatingCriticalPath)
         return;
     findEndDateFromTasks();
@@ -568,6 +649,8 @@ void Project::removeResource(qint64 resourceID)
         return;
     ResorceProtocolGSME *resource = it->second.get();
     const QList<qint64> taskIDs(resource->tasks().cbegin(), resource->tasks().cend());
+    if (const std::optional<qint64> calendarID = resource->calendarID())
+        removeCalendar(m_calendarsDictionary.value(*calendarID));
     if (!taskIDs.isEmpty()) {
         // The resource's teardown asks for its own removal, which may already have taken it.
         resource->killSelf();

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "platform/Date.h"
+#include "model/ResorceProtocolGSME.h"
 #include "platform/Observable.h"
+#include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
+#include "worktime/TimeLinesInterfaces.h"
+#include "worktime/VLCalendar.h"
 
 #include <QHash>
 #include <QList>
@@ -18,6 +22,7 @@ class VLDocument;
 class Relation;
 class ResorceProtocolGSME;
 class SchedulingEnvironment;
+class VLTimeLines;
 
 // Everything a stored project hands to the model when it is rebuilt: the rebuilt objects and the
 // stored numbers. The record classes fill it; `Project::initWithContents` takes it over.
@@ -40,13 +45,15 @@ struct ProjectContents
     std::vector<std::unique_ptr<TaskProtocolMTG>> tasks;
     std::vector<std::unique_ptr<Relation>> relations;
     std::vector<std::unique_ptr<ResorceProtocolGSME>> resources;
+    std::vector<VLCalendarPtr> calendars;
+    std::optional<qint64> calendarUID;
 };
 
 // The model of the one plan a document holds: every task kind, relation and resource by identifier,
 // the identifier counters, the project dates, the planning direction, the filtered views the table and
 // the chart show, and the state of the running propagation pass. It is also the parent of every
 // top-level task.
-class Project : public Observable, public FatherProtocol
+class Project : public Observable, public FatherProtocol, public TimeLinesProject
 {
 public:
     using TaskMap = std::unordered_map<qint64, std::unique_ptr<TaskProtocolMTG>>;
@@ -68,7 +75,25 @@ public:
 
     VLDocument *document() const { return m_document; }
     void setDocument(VLDocument *document) { m_document = document; }
-    SchedulingEnvironment *timeLines() const;
+    SchedulingEnvironment *environment() const;
+    // The working-time engine of this project.
+    VLTimeLines *timeLines() const { return m_timeLines.get(); }
+    void setTimeLines(std::unique_ptr<VLTimeLines> timeLines);
+
+    // Calendars: the project calendar (the settings' own), the presets and one per resource.
+    const std::vector<VLCalendarPtr> &calendars() const { return m_calendars; }
+    const QHash<qint64, VLCalendar *> &calendarsDictionary() const { return m_calendarsDictionary; }
+    void addCalendar(VLCalendarPtr calendar);
+    void removeCalendar(VLCalendar *calendar);
+    qint64 calendarUID() const { return m_calendarUID; }
+    void setCalendarUID(qint64 value) { m_calendarUID = value; }
+
+    // What the working-time engine reads.
+    QList<qint64> resourcesOrder() const override { return m_resourcesOrder; }
+    QList<qint64> resourceIdentifiers() const override;
+    const TimeLinesResource *timeLinesResource(qint64 identifier) const override;
+    QList<const TimeLinesTask *> timeLinesTasks() const override;
+    VLCalendar *projectCalendar() const override;
 
     // Collections.
     const TaskMap &allTasks() const { return m_allTasks; }
@@ -225,10 +250,15 @@ private:
     void ensureScheduleOrder();
     QList<TaskProtocolMTG *> scheduleOrderForWholeProject();
     void normalizeCounters();
+    void setupCalendarsAndTimeLines();
     void measureDuration();
     QList<TaskProtocolMTG *> convertToTasks(const QList<qint64> &taskIDs) const { return taskObjectsWithTaskIDs(taskIDs); }
 
     VLDocument *m_document = nullptr;
+    std::unique_ptr<VLTimeLines> m_timeLines;
+    std::vector<VLCalendarPtr> m_calendars;
+    QHash<qint64, VLCalendar *> m_calendarsDictionary;
+    qint64 m_calendarUID = 0;
     TaskMap m_allTasks;
     RelationMap m_allRelations;
     ResourceMap m_allResources;

@@ -4,7 +4,7 @@
 #include "model/Project.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/SchedulingEnvironment.h"
+#include "model/ProjectSettings.h"
 #include "scheduling/TaskProtocol.h"
 #include "ui/controls/AppColors.h"
 
@@ -17,9 +17,16 @@ Project *ResorceProtocolGSME::project() const
     return m_document ? m_document->project() : nullptr;
 }
 
-SchedulingEnvironment *ResorceProtocolGSME::environment() const
+VLTimeLines *ResorceProtocolGSME::timeLines() const
 {
-    return m_document ? m_document->schedulingEnvironment() : nullptr;
+    const Project *p = project();
+    return p ? p->timeLines() : nullptr;
+}
+
+QString ResorceProtocolGSME::costText(double amount) const
+{
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? settings->currency().stringLikeCostFromDouble(amount) : Currency().stringLikeCostFromDouble(amount);
 }
 
 void ResorceProtocolGSME::askForSnapshot() const
@@ -124,14 +131,12 @@ void ResorceProtocolGSME::minusCostHour(double step)
 
 QString ResorceProtocolGSME::costToUseStringValue() const
 {
-    const SchedulingEnvironment *e = environment();
-    return e ? e->costText(m_costToUse) : Currency().stringLikeCostFromDouble(m_costToUse);
+    return costText(m_costToUse);
 }
 
 QString ResorceProtocolGSME::costPerHourStringValue() const
 {
-    const SchedulingEnvironment *e = environment();
-    return e ? e->costText(m_costPerHour) : Currency().stringLikeCostFromDouble(m_costPerHour);
+    return costText(m_costPerHour);
 }
 
 void ResorceProtocolGSME::reloadDatas()

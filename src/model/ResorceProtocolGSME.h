@@ -2,6 +2,7 @@
 
 #include "model/TMTimePeriodCollection.h"
 #include "platform/Observable.h"
+#include "worktime/TimeLinesInterfaces.h"
 
 #include <QColor>
 #include <QSet>
@@ -12,7 +13,7 @@
 #include <optional>
 
 class Project;
-class SchedulingEnvironment;
+class VLTimeLines;
 class VLCalendar;
 class VLDocument;
 
@@ -45,7 +46,8 @@ struct ResourceRecordValues
 
 // What work and material resources share; the project, the tasks and the views hold resources
 // through it. The shared fields and the operations whose rules do not depend on the kind live here.
-class ResorceProtocolGSME : public Observable
+// The working-time engine reads resources as TimeLinesResource.
+class ResorceProtocolGSME : public Observable, public TimeLinesResource
 {
 public:
     enum Kind : int { kWorkResource = 1, kMaterialResource = 2 };
@@ -77,7 +79,10 @@ public:
     const QSet<qint64> &tasks() const { return m_tasks; }
     void setTasks(const QSet<qint64> &value) { m_tasks = value; }
     // Maximum units in percent (work) or quantity consumed over all tasks (material).
-    double unit() const { return m_unit; }
+    double unit() const override { return m_unit; }
+    bool isWorkResource() const override { return resourceType() == kWorkResource; }
+    // Materials add nothing to a task's rate; work resources answer their own.
+    double productivity() const override { return 100.0; }
     double costToUse() const { return m_costToUse; }
     double costPerHour() const { return m_costPerHour; }
     double totalCost() const { return m_totalCost; }
@@ -92,8 +97,12 @@ public:
     VLCalendar *realCalendar() const { return m_calendar.get(); }
     const std::shared_ptr<VLCalendar> &calendarObject() const { return m_calendar; }
     void setCalendar(std::shared_ptr<VLCalendar> calendar) { m_calendar = std::move(calendar); }
-    // The own calendar; a work resource without one follows the project calendar.
-    virtual VLCalendar *calendar() const { return m_calendar.get(); }
+    // The own calendar, none when the resource follows the project calendar (what the working-time
+    // engine reads).
+    VLCalendar *calendar() const override { return m_calendar.get(); }
+    // The calendar the resource works by: its own, or for a work resource without one the project
+    // calendar.
+    virtual VLCalendar *workingCalendar() const { return m_calendar.get(); }
     // The colour, or the palette's default task colour when none is set.
     QColor color() const;
     QColor colorValue() const { return m_color; }
@@ -143,7 +152,8 @@ protected:
     void readSharedFields(const ResourceRecordValues &record);
     void askForSnapshot() const;
     void post(const char *name, const QVariant &object) const;
-    SchedulingEnvironment *environment() const;
+    VLTimeLines *timeLines() const;
+    QString costText(double amount) const;
     virtual void reloadDatasNow() = 0;
 
     VLDocument *m_document = nullptr;
@@ -170,7 +180,7 @@ class ResourceProtocolGSE : public ResorceProtocolGSME
 public:
     using ResorceProtocolGSME::ResorceProtocolGSME;
 
-    virtual double productivity() const = 0;
+    double productivity() const override = 0;
     virtual void productivity(double value) = 0;
     virtual qint64 unitsForAssign() const = 0;
     virtual void addEfficiency(double step) = 0;

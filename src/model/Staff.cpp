@@ -5,7 +5,7 @@
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
-#include "scheduling/SchedulingEnvironment.h"
+#include "worktime/VLTimeLines.h"
 #include "scheduling/TaskProtocol.h"
 #include "ui/controls/AppColors.h"
 #include "worktime/VLCalendar.h"
@@ -40,6 +40,7 @@ std::unique_ptr<Staff> Staff::initWithFactoryObject(const ResourceRecordValues &
     staff->m_addresses = record.addresses;
     staff->m_phoneNumbers = record.phoneNumbers;
     staff->m_calendarID = record.calendarID;
+    staff->linkCalendar();
     return staff;
 }
 
@@ -69,12 +70,24 @@ std::unique_ptr<Staff> Staff::toStaffFrom(const ResorceProtocolGSME &resource, V
     return material ? initFromMaterial(*material, document) : nullptr;
 }
 
-VLCalendar *Staff::calendar() const
+void Staff::linkCalendar()
+{
+    Project *p = project();
+    if (!p || !m_document)
+        return;
+    if (m_calendarID && p->calendarsDictionary().contains(*m_calendarID))
+        return;
+    std::shared_ptr<VLCalendar> calendar = VLCalendar::initWithResource(m_title, m_document);
+    m_calendarID = calendar->uniqueID();
+    p->addCalendar(std::move(calendar));
+}
+
+VLCalendar *Staff::workingCalendar() const
 {
     if (m_calendar)
         return m_calendar.get();
-    const SchedulingEnvironment *e = environment();
-    return e ? e->projectCalendar() : nullptr;
+    const Project *p = project();
+    return p ? p->projectCalendar() : nullptr;
 }
 
 qint64 Staff::unitsForAssign() const
@@ -84,8 +97,8 @@ qint64 Staff::unitsForAssign() const
 
 void Staff::parametersChanged()
 {
-    if (SchedulingEnvironment *e = environment())
-        e->changeResourcesParameters({m_uniqueID});
+    if (VLTimeLines *lines = timeLines())
+        lines->changeResourcesParameters({m_uniqueID});
 }
 
 void Staff::unit(double value)
@@ -142,9 +155,10 @@ void Staff::setTitle(const QString &value)
 {
     if (value == m_title)
         return;
-    // The resource's own calendar carries its name.
-    if (m_calendar && m_calendarID && m_calendar->uniqueID() == *m_calendarID)
-        m_calendar->setTitle(value);
+    // The resource's calendar carries its name.
+    const Project *p = project();
+    if (VLCalendar *calendar = p && m_calendarID ? p->calendarsDictionary().value(*m_calendarID) : nullptr)
+        calendar->setTitle(value);
     ResorceProtocolGSME::setTitle(value);
 }
 
@@ -206,8 +220,8 @@ void Staff::reloadDatasNow()
 void Staff::killSelf()
 {
     Project *p = project();
-    if (SchedulingEnvironment *e = environment())
-        e->removeResources({m_uniqueID});
+    if (VLTimeLines *lines = timeLines())
+        lines->removeResources({m_uniqueID});
     const qint64 id = m_uniqueID;
     if (p) {
         ResourceReloadBatch batch;

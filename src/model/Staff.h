@@ -26,7 +26,7 @@ public:
     static std::unique_ptr<Staff> toStaffFrom(const ResorceProtocolGSME &resource, VLDocument *document);
 
     int resourceType() const override { return kWorkResource; }
-    VLCalendar *calendar() const override;
+    VLCalendar *workingCalendar() const override;
 
     double productivity() const override { return m_productivity; }
     void productivity(double value) override;
@@ -64,6 +64,9 @@ protected:
 
 private:
     void parametersChanged();
+    // Keeps the stored calendar identifier when the project holds that calendar; otherwise gives the
+    // resource a calendar of its own in the project.
+    void linkCalendar();
 
     double m_productivity = 100.0;
     qint64 m_totalHours = 0;

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "model/Currency.h"
 #include "platform/Date.h"
 
-#include <QList>
 #include <QString>
 
 #include <optional>
 
 class TaskProtocolMTG;
 class Project;
-class VLCalendar;
 
 // Everything the scheduling core asks of its neighbours: the working-time walks of the project's engine,
 // the project calendar's snaps, the settings' effort units and duration text, and the critical-path
@@ -56,14 +53,4 @@ public:
 
     // The working-time data changed (calendar edit): drop what was derived from it.
     virtual void refreshAll() {}
-
-    // --- resources ---
-    // The effort lines that involve these resources are stale (their units, productivity or costs
-    // changed) or must go (the resources are removed).
-    virtual void changeResourcesParameters(const QList<qint64> & /*resourceIDs*/) {}
-    virtual void removeResources(const QList<qint64> & /*resourceIDs*/) {}
-    // The text of an amount in the project currency.
-    virtual QString costText(double amount) const { return Currency().stringLikeCostFromDouble(amount); }
-    // The project calendar that a work resource without its own follows; none until one is held.
-    virtual VLCalendar *projectCalendar() const { return nullptr; }
 };

@@ -8,6 +8,7 @@
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskHelper.h"
+#include "worktime/VLTimeLinePieces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,12 +29,7 @@ QColor blendedWithBlack(const QColor &color, double fraction)
 
 QString effortLineKey(const TaskProtocolMTG &task)
 {
-    if (task.orderResources().isEmpty())
-        return QStringLiteral("None");
-    QString key;
-    for (qint64 id : task.orderResources())
-        key += QStringLiteral("|%1.%2|").arg(id).arg(task.resources().value(id));
-    return key;
+    return VLTimeLineDay::idEffortTimeLineWithTask(&task);
 }
 } // namespace
 
@@ -203,7 +199,7 @@ std::unique_ptr<Task> Task::toTaskFrom(const TaskProtocolMTG &source, VLDocument
 void Task::killSelf()
 {
     Project *p = project();
-    const QSet<qint64> relationIDs = m_relations;
+    const IdentifierSet relationIDs = m_relations;
     for (qint64 id : relationIDs) {
         if (Relation *relation = p ? p->relationFromID(id) : nullptr)
             relation->killSelf();
@@ -252,7 +248,7 @@ void Task::setNewFather(qint64 value)
         value = -1;
     const qint64 old = m_father;
     m_father = value;
-    announce("father", old, value);
+    announce(QStringLiteral("father"), old, value);
     if (p) {
         p->invalidateScheduleOrder();
         p->calculatingCriticalPath(true);
@@ -278,7 +274,7 @@ void Task::father(qint64 value)
     }
     if (p)
         p->unlockDrawing();
-    post("ChangeTask", true, true);
+    post(QStringLiteral("ChangeTask"), true, true);
     if (parent)
         parent->reloadDates();
     if (p && m_father >= 0) {
@@ -292,17 +288,17 @@ void Task::fixedTaskType(qint64 value)
     askForSnapshot();
     const qint64 old = m_fixedTaskType;
     m_fixedTaskType = value;
-    announce("fixedTaskType", old, value);
+    announce(QStringLiteral("fixedTaskType"), old, value);
 }
 
 void Task::color(const QColor &value)
 {
     askForSnapshot();
     m_color = value;
-    announce("color");
+    announce(QStringLiteral("color"));
     borderColor(blendedWithBlack(value, 0.2));
     compliteColor(blendedWithBlack(value, 0.15));
-    post("TaskColorChanged");
+    post(QStringLiteral("TaskColorChanged"));
 }
 
 QColor Task::color() const
@@ -315,7 +311,7 @@ void Task::borderColor(const QColor &value)
     if (Project *p = project())
         p->setLastTaskEditedID(m_uniqueID);
     m_borderColor = value;
-    announce("borderColor");
+    announce(QStringLiteral("borderColor"));
 }
 
 QColor Task::borderColor() const
@@ -328,7 +324,7 @@ void Task::compliteColor(const QColor &value)
     if (Project *p = project())
         p->setLastTaskEditedID(m_uniqueID);
     m_compliteColor = value;
-    announce("compliteColor");
+    announce(QStringLiteral("compliteColor"));
 }
 
 QColor Task::compliteColor() const
@@ -371,7 +367,7 @@ void Task::startDate(Date value)
         setStartDateForDirectionBackward(value);
     else
         setStartDateForDirectionForward(value);
-    post("ChangeTaskStartDateObject");
+    post(QStringLiteral("ChangeTaskStartDateObject"));
     if (Project *p = project())
         p->calculatingCriticalPath(false);
 }
@@ -382,7 +378,7 @@ void Task::endDate(Date value)
         setEndDateForDirectionBackward(value);
     else
         setEndDateForDirectionForward(value);
-    post("ChangeTaskEndDateObject");
+    post(QStringLiteral("ChangeTaskEndDateObject"));
     if (Project *p = project())
         p->calculatingCriticalPath(false);
 }
@@ -408,10 +404,10 @@ void Task::setStartDateForDirectionForward(Date value)
     const OptionalDate end = endPlacedByEffort(m_startDate);
     if (end != m_endDate)
         m_endDate = end;
-    announce("startDate");
-    announce("duration");
-    announce("effort");
-    announce("endDate");
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
+    announce(QStringLiteral("endDate"));
     commonTail();
 }
 
@@ -440,10 +436,10 @@ void Task::setStartDateForDirectionBackward(Date value)
     m_startDate = start;
     m_endDate = end;
     m_effort = double(e->effortSeconds(this, m_startDate, m_endDate));
-    announce("startDate");
-    announce("duration");
-    announce("effort");
-    announce("endDate");
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
+    announce(QStringLiteral("endDate"));
     commonTail();
 }
 
@@ -468,10 +464,10 @@ void Task::setEndDateForDirectionForward(Date value)
     m_duration = durationFromDate(end, false);
     m_endDate = end;
     m_effort = newEffort();
-    announce("startDate");
-    announce("duration");
-    announce("effort");
-    announce("endDate");
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
+    announce(QStringLiteral("endDate"));
     commonTail();
 }
 
@@ -492,10 +488,10 @@ void Task::setEndDateForDirectionBackward(Date value)
     m_duration = durationFromDate(end, false);
     m_startDate = e->minusWorkTimeIntervalDuration(this, m_duration, *end, true);
     m_effort = newEffort();
-    announce("endDate");
-    announce("duration");
-    announce("startDate");
-    announce("effort");
+    announce(QStringLiteral("endDate"));
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("effort"));
     commonTail();
 }
 
@@ -513,21 +509,21 @@ void Task::keepOwnBounds()
         return;
     m_startDate = bound;
     m_endDate = endPlacedByEffort(m_startDate);
-    announce("startDate");
-    announce("endDate");
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("endDate"));
 }
 
 void Task::commonTail()
 {
     checkEffortDone();
     keepOwnBounds();
-    post("ChangeTask", true, false);
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("ChangeTask"), true, false);
+    post(QStringLiteral("RefrashSideInfoViews"));
     refreshRelations(true);
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
-    post("ChangeTask", true, true);
+    post(QStringLiteral("ChangeTask"), true, true);
 }
 
 // --- duration, effort, completion, cost ----------------------------------------------------------
@@ -556,12 +552,12 @@ void Task::duration(double value)
     askForSnapshot();
     if (!staffResources().isEmpty() && (m_fixedTaskType == 0 || m_fixedTaskType == 1)) {
         setDurationWhenAreStaffs(value);
-        post("ChangeTaskDurationObject");
+        post(QStringLiteral("ChangeTaskDurationObject"));
         if (Project *p = project())
             p->calculatingCriticalPath(false);
     } else {
         setDurationWhenNoStaffs(value);
-        post("ChangeTaskDurationObject");
+        post(QStringLiteral("ChangeTaskDurationObject"));
     }
 }
 
@@ -582,16 +578,16 @@ void Task::setDurationWhenNoStaffs(double value)
     else if (e && m_startDate)
         m_endDate = e->addWorkTimeIntervalDuration(this, value, *m_startDate, false);
     m_effort = m_duration;
-    announce("duration");
-    announce("effort");
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
     announce(projectDirection() == kDirectionBackward ? "startDate" : "endDate");
     checkEffortDone();
     keepOwnBounds();
-    post("ChangeTask", true, false);
+    post(QStringLiteral("ChangeTask"), true, false);
     refreshRelations(true);
     refreshResources();
-    post("RefrashSideInfoViews");
-    post("ChangeTask", true, true);
+    post(QStringLiteral("RefrashSideInfoViews"));
+    post(QStringLiteral("ChangeTask"), true, true);
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
     if (Project *p = project())
@@ -607,17 +603,17 @@ void Task::setDurationWhenAreStaffs(double value)
         m_startDate = e->minusWorkTimeIntervalEffort(this, m_effort, *m_endDate, true);
     else if (e && m_startDate)
         m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *m_startDate, false);
-    announce("duration");
-    announce("effort");
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
     checkEffortDone();
     keepOwnBounds();
-    post("ChangeTask", true, false);
+    post(QStringLiteral("ChangeTask"), true, false);
     refreshRelations(true);
     refreshResources();
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("RefrashSideInfoViews"));
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
-    post("ChangeTask", true, true);
+    post(QStringLiteral("ChangeTask"), true, true);
 }
 
 void Task::effort(double value)
@@ -640,7 +636,7 @@ void Task::effort(double value)
 void Task::setEffortWhenNoStaffs(double value)
 {
     m_duration = m_effort = value;
-    announce("effort");
+    announce(QStringLiteral("effort"));
     SchedulingEnvironment *e = env();
     if (e && projectDirection() == kDirectionBackward && m_endDate)
         m_startDate = e->minusWorkTimeIntervalEffort(this, value, *m_endDate, true);
@@ -648,8 +644,8 @@ void Task::setEffortWhenNoStaffs(double value)
         m_endDate = e->addWorkTimeIntervalEffort(this, value, *m_startDate, false);
     checkEffortDone();
     keepOwnBounds();
-    post("ChangeTask", true, true);
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("ChangeTask"), true, true);
+    post(QStringLiteral("RefrashSideInfoViews"));
     refreshRelations(true);
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
@@ -662,7 +658,7 @@ void Task::setEffortWhenAreStaffs(double value)
     const double duration = TaskHelper::convertEffortToDurationWithTask(this, value);
     if (duration != m_duration)
         m_duration = duration;
-    announce("effort");
+    announce(QStringLiteral("effort"));
     SchedulingEnvironment *e = env();
     if (e && projectDirection() == kDirectionBackward && m_endDate)
         m_startDate = e->minusWorkTimeIntervalEffort(this, value, *m_endDate, true);
@@ -670,8 +666,8 @@ void Task::setEffortWhenAreStaffs(double value)
         m_endDate = e->addWorkTimeIntervalEffort(this, value, *m_startDate, false);
     checkEffortDone();
     keepOwnBounds();
-    post("ChangeTask", true, true);
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("ChangeTask"), true, true);
+    post(QStringLiteral("RefrashSideInfoViews"));
     refreshRelations(true);
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
@@ -684,9 +680,9 @@ void Task::complited(float percent)
         return;
     askForSnapshot();
     m_complited = percent;
-    announce("complited");
+    announce(QStringLiteral("complited"));
     effortDone(double(percent) / 100.0 * m_effort);
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("RefrashSideInfoViews"));
 }
 
 float Task::complited()
@@ -700,15 +696,15 @@ float Task::complited()
 void Task::effortDone(double value)
 {
     m_effortDone = std::min(value, m_effort);
-    announce("effortDone");
+    announce(QStringLiteral("effortDone"));
     if (m_father >= 0) {
         if (Project *p = project()) {
             if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
                 parent->reloadEffortValues();
         }
     }
-    post("ChangeComplited");
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("ChangeComplited"));
+    post(QStringLiteral("RefrashSideInfoViews"));
 }
 
 void Task::checkEffortDone()
@@ -723,14 +719,14 @@ void Task::taskCost(double value)
         return;
     askForSnapshot();
     m_taskCost = std::max(value, 0.0);
-    announce("taskCost");
+    announce(QStringLiteral("taskCost"));
     if (m_father >= 0) {
         if (Project *p = project()) {
             if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
                 parent->taskCost(0.0);
         }
     }
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("RefrashSideInfoViews"));
 }
 
 // --- step changes --------------------------------------------------------------------------------
@@ -973,15 +969,15 @@ OptionalDate Task::enumerateStartDate()
     m_effort = newEffort();
     checkEffortDone();
     m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
-    announce("startDate");
-    announce("duration");
-    announce("effort");
-    announce("endDate");
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
+    announce(QStringLiteral("endDate"));
     refreshRelations(false);
     refreshResources();
     if (parent)
         parent->reloadDates();
-    post("ChangeTask", true, true);
+    post(QStringLiteral("ChangeTask"), true, true);
     return m_startDate;
 }
 
@@ -1061,7 +1057,7 @@ double Task::recalculateResourcesCost()
     }
     if (sum != m_resourcesCost) {
         m_resourcesCost = sum;
-        announce("resourcesCost");
+        announce(QStringLiteral("resourcesCost"));
     }
     if (p && m_father >= 0) {
         if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())

@@ -17,6 +17,13 @@ constexpr double kDay = 8 * kHour; // one working day of the test calendar
 class ResourceTest : public schedtest::SchedulingTest
 {
 protected:
+    void SetUp() override
+    {
+        SchedulingTest::SetUp();
+        if (!project->resourceFromID(0))
+            ASSERT_EQ(project->addResource(), 0);
+    }
+
     Staff *staff(qint64 id) const { return dynamic_cast<Staff *>(project->resourceFromID(id)); }
     Materials *material(qint64 id) const { return dynamic_cast<Materials *>(project->resourceFromID(id)); }
 

@@ -2,6 +2,7 @@
 #include "ResourceFixture.h"
 
 #include "platform/Localized.h"
+#include "worktime/VLCalendar.h"
 
 namespace restest {
 namespace {
@@ -30,11 +31,21 @@ TEST_F(ResourceTest, NewResourcesTakeTheirDefaults)
     EXPECT_TRUE(cement->periodsForVisualDiagram().periods().isEmpty());
 }
 
-TEST_F(ResourceTest, NewProjectHasOneWorkResource)
+TEST_F(ResourceTest, NewResourceGetsItsOwnCalendar)
 {
-    ASSERT_NE(staff(0), nullptr);
-    EXPECT_EQ(project->resourcesOrder(), QList<qint64>{0});
-    EXPECT_EQ(project->resourceCurID(), 1);
+    const qint64 id = project->addResource();
+    const std::optional<qint64> calendarID = staff(id)->calendarID();
+    ASSERT_TRUE(calendarID.has_value());
+    VLCalendar *calendar = project->calendarsDictionary().value(*calendarID);
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->title(), staff(id)->title());
+    EXPECT_EQ(project->resourcesOrder().last(), id);
+
+    staff(id)->setTitle(QStringLiteral("Carol"));
+    EXPECT_EQ(calendar->title(), QStringLiteral("Carol"));
+
+    project->removeResource(id);
+    EXPECT_FALSE(project->calendarsDictionary().contains(*calendarID));
 }
 
 // Each setter bounds its value; each stepper goes through its setter.

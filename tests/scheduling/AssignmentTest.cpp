@@ -89,7 +89,7 @@ TEST_F(FixedEffortTest, BackwardPlanningMovesTheStart)
     t->setAssigment(50, a->uniqueID());
     EXPECT_EQ(t->endDate(), end);
     EXPECT_DOUBLE_EQ(t->duration(), 2 * kDay);
-    EXPECT_EQ(project->timeLines()->workSeconds(nullptr, t->startDate(), t->endDate()), qint64(2 * kDay));
+    EXPECT_EQ(project->environment()->workSeconds(nullptr, t->startDate(), t->endDate()), qint64(2 * kDay));
 }
 
 TEST_F(FixedDurationTest, WorkedNumbers)

@@ -142,3 +142,28 @@ TEST_F(SchedulingTest, DateChangeEndsWithTwoChangeTaskPosts)
     task(0)->startDate(localDate(2026, 1, 6, 9, 0));
     EXPECT_TRUE(recorder.posts.isEmpty());
 }
+
+namespace {
+class DocumentCalendarTest : public SchedulingTest
+{
+protected:
+    void SetUp() override { setUpWith(true); }
+};
+} // namespace
+
+// The same rules on the document's own calendar and working-time lines.
+TEST_F(DocumentCalendarTest, RelationsScheduleOnTheSettingsCalendar)
+{
+    EXPECT_EQ(project->calendars().size(), 3u);
+    EXPECT_EQ(project->calendarCurID(), 3);
+    EXPECT_EQ(task(0)->startDate(), localDate(2026, 1, 5, 8, 0));
+    EXPECT_EQ(task(0)->endDate(), localDate(2026, 1, 5, 17, 0));
+    const qint64 b = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(0, b, kFinishToStart, 2 * 3600.0, document.get()));
+    EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 6, 10, 0));
+    task(0)->duration(2 * 28800.0);
+    EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 7, 10, 0));
+    project->direction(kDirectionBackward);
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty());
+    EXPECT_EQ(task(b)->endDate(), project->endDate());
+}
