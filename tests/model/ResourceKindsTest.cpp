@@ -184,6 +184,26 @@ TEST_F(ResourceTest, StoredRecordKeepsWholeUnits)
     EXPECT_EQ(person->totalUses(), 2);
 }
 
+TEST_F(ResourceTest, StoredWorkResourceKeepsOrGetsItsCalendar)
+{
+    const qint64 known = *staff(0)->calendarID();
+    ResourceRecordValues record;
+    record.uniqueID = 8;
+    record.calendarID = known;
+    EXPECT_EQ(Staff::initWithFactoryObject(record, document.get())->calendarID(), known);
+
+    const size_t calendars = project->calendars().size();
+    record.calendarID = 4242;
+    const std::optional<qint64> made = Staff::initWithFactoryObject(record, document.get())->calendarID();
+    ASSERT_TRUE(made.has_value());
+    EXPECT_NE(*made, 4242);
+    EXPECT_TRUE(project->calendarsDictionary().contains(*made));
+    EXPECT_EQ(project->calendars().size(), calendars + 1);
+
+    // A material keeps what was stored.
+    EXPECT_EQ(Materials::initWithFactoryObject(record, document.get())->calendarID(), 4242);
+}
+
 TEST_F(ResourceTest, KillSelfWithoutTasksStillLeavesTheProject)
 {
     Staff *person = addStaff();

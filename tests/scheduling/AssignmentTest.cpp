@@ -227,6 +227,24 @@ TEST_F(AssignmentTest, RepeatsAreNoOps)
     EXPECT_EQ(t->resources().size(), 1);
 }
 
+// A task and a resource always agree on an assignment: a fixed type the rules do not know assigns
+// nothing, so the resource must not list the task either; an assignment whose resource is gone can
+// still be released.
+TEST_F(AssignmentTest, BothSidesOfAnAssignmentStayInStep)
+{
+    t->setFixedTaskTypeValue(2);
+    t->addResourceWithID(a->uniqueID());
+    EXPECT_FALSE(t->resources().contains(a->uniqueID()));
+    EXPECT_FALSE(a->tasks().contains(t->uniqueID()));
+
+    t->setFixedTaskTypeValue(0);
+    QHash<qint64, double> stale = t->resources();
+    stale.insert(99, 50.0);
+    t->setResourcesValue(stale);
+    t->removeResourceWithID(99);
+    EXPECT_FALSE(t->resources().contains(99));
+}
+
 TEST_F(AssignmentTest, ChangingUnitsPostsInOrder)
 {
     t->addResourceWithID(a->uniqueID());
@@ -266,6 +284,53 @@ TEST_F(AssignmentTest, ProductivityChangeReDatesTheTasks)
     t->addResourceWithID(a->uniqueID());
     a->productivity(200);
     EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 13, 0));
+}
+
+// The same rules on the document's own working-time lines (the settings' calendar, 08-12 and 13-17),
+// whose effort lines read the resources' units and productivity.
+class EngineAssignmentTest : public ResourceTest
+{
+protected:
+    void SetUp() override
+    {
+        setUpWith(true);
+        if (!project->resourceFromID(0))
+            ASSERT_EQ(project->addResource(), 0);
+        t = task(0);
+    }
+    Task *t = nullptr;
+};
+
+TEST_F(EngineAssignmentTest, FixedEffortWorkedNumbers)
+{
+    ASSERT_EQ(t->endDate(), localDate(2026, 1, 5, 17, 0));
+    Staff *b = addStaff();
+    t->addResourceWithID(0);
+    EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 17, 0));
+    t->addResourceWithID(b->uniqueID());
+    EXPECT_DOUBLE_EQ(t->duration(), 14400);
+    EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 12, 0));
+    t->setAssigment(50, 0);
+    EXPECT_DOUBLE_EQ(t->duration(), 19200);
+    EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 14, 20));
+    t->removeResourceWithID(b->uniqueID());
+    t->removeResourceWithID(0);
+    EXPECT_DOUBLE_EQ(t->duration(), kDay);
+    EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 17, 0));
+}
+
+// The engine keeps one effort line per assignment pattern; a change of the person's productivity or
+// units must not leave the tasks on a line built for the old values.
+TEST_F(EngineAssignmentTest, ChangedPersonReachesTheEffortLines)
+{
+    t->addResourceWithID(0);
+    staff(0)->productivity(200);
+    EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 12, 0));
+    staff(0)->productivity(100);
+    EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 17, 0));
+    staff(0)->unit(50);
+    EXPECT_EQ(t->resources().value(0), 50.0);
+    EXPECT_EQ(t->endDate(), localDate(2026, 1, 6, 17, 0));
 }
 
 } // namespace
