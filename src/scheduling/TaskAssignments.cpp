@@ -77,10 +77,14 @@ void Task::addResourceWithID(qint64 resourceID)
         addMaterialResourceWithID(resourceID);
     else if (isKind(resource, ResorceProtocolGSME::kWorkResource))
         addStaffResourceWithID(resourceID);
-    // Both sides of an assignment stay in step: a resource lists only tasks that hold it.
-    if (m_resources.contains(resourceID))
-        resource->addTaskWithID(m_uniqueID);
-    refreshResources();
+    {
+        // The resource's load is rebuilt once, not for its new task and again for the refresh.
+        ResourceReloadBatch batch;
+        // Both sides of an assignment stay in step: a resource lists only tasks that hold it.
+        if (m_resources.contains(resourceID))
+            resource->addTaskWithID(m_uniqueID);
+        refreshResources();
+    }
     post("RefrashSideInfoViews");
     announce("resourcesValue");
 }
@@ -258,9 +262,12 @@ void Task::setAssigment(double units, qint64 resourceID)
     } else if (m_fixedTaskType == 0) {
         setAssigmentWhenEffortFxdForStaffResourceID(units, resourceID);
     }
-    resource->reloadDatas();
-    recalculateResourcesCost();
-    refreshResources();
+    {
+        ResourceReloadBatch batch;
+        resource->reloadDatas();
+        recalculateResourcesCost();
+        refreshResources();
+    }
     post("RefrashSideInfoViews");
     post("RefrashAssigment");
 }
