@@ -254,6 +254,21 @@ DeferProjectReload::~DeferProjectReload()
 
 // --- dates, direction, critical path --------------------------------------------------------------
 
+OptionalDate Project::snappedStartForTopLevel()
+{
+    const OptionalDate limit = minStartDate();
+    const bool keep = m_passRunning || m_bulkRedate;
+    if (keep && m_snappedStart && m_snappedStart->first == limit)
+        return m_snappedStart->second;
+    SchedulingEnvironment *engine = environment();
+    const OptionalDate snapped = engine ? engine->calendarAddWorkTimeInterval(0, limit, true) : std::nullopt;
+    if (keep)
+        m_snappedStart = std::make_pair(limit, snapped);
+    else
+        m_snappedStart.reset();
+    return snapped;
+}
+
 OptionalDate Project::minStartDate()
 {
     return m_direction == kDirectionForward ? m_startDate : std::nullopt;
@@ -1053,6 +1068,7 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
             }
         }
         m_passRunning = false;
+        m_snappedStart.reset();
     }
     // Arrows of every item that passed the change on, the last reached first.
     for (auto it = visitOrder.rbegin(); it != visitOrder.rend(); ++it) {
@@ -1139,5 +1155,6 @@ void Project::reDateAllTasks()
         }
     }
     m_bulkRedate = false;
+    m_snappedStart.reset();
     m_visited.clear();
 }

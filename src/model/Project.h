@@ -157,6 +157,9 @@ public:
 
     // Parent of the top-level tasks.
     void reloadDates() override;
+    // The project start snapped onto working time, the bound of every top-level task planning forward;
+    // kept while a pass or a whole-project re-date runs.
+    OptionalDate snappedStartForTopLevel();
     OptionalDate minStartDate() override;
     OptionalDate maxEndDate() override;
     void findStartDateFromTasks();
@@ -290,6 +293,7 @@ private:
     bool m_bulkRedate = false;
     bool m_rankValid = true;
     qint64 m_maxRank = 0;
+    std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start
 };
 
 // While alive, the project's `reloadDates` only notes that it is due and runs once at the end: a pass

@@ -815,7 +815,9 @@ QList<Date> Task::recomendedStartDatesForDirectionForward()
         if (date && (!limit || *date > *limit))
             result.append(*date);
     }
-    if (const OptionalDate snapped = env()->calendarAddWorkTimeInterval(0, limit, true))
+    const OptionalDate snapped = parent == p ? p->snappedStartForTopLevel()
+                                             : env()->calendarAddWorkTimeInterval(0, limit, true);
+    if (snapped)
         result.append(*snapped);
     return result;
 }
@@ -968,7 +970,10 @@ OptionalDate Task::enumerateStartDate()
     m_duration = duration;
     m_effort = newEffort();
     checkEffortDone();
-    m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
+    // Without work resources effort and duration walk the same line: the test end is the end.
+    m_endDate = m_resources.isEmpty() && m_effort == duration
+                    ? testEnd
+                    : e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
     announce(QStringLiteral("startDate"));
     announce(QStringLiteral("duration"));
     announce(QStringLiteral("effort"));
