@@ -48,12 +48,20 @@ public:
 
     void removeObserver(const void *owner);
     void removeObserver(const void *owner, const QString &name);
+    // The QObject forms keep one identity for an object whatever class it is reached through (a class
+    // deriving from QObject and another base has two addresses).
+    void removeObserver(QObject *owner) { removeObserver(static_cast<const void *>(owner)); }
+    void removeObserver(QObject *owner, const QString &name) { removeObserver(static_cast<const void *>(owner), name); }
 
     void postNotification(const QString &name, const QVariant &object = {}, VLDocument *document = nullptr,
                           bool reloadConnection = false);
     void postNotification(const Notification &notification);
 
     bool hasObserver(const void *owner, const QString &name) const;
+    bool hasObserver(const QObject *owner, const QString &name) const
+    {
+        return hasObserver(static_cast<const void *>(owner), name);
+    }
 
 private:
     struct Entry

@@ -1,5 +1,7 @@
 #include "worktime/VLCalendar.h"
 
+#include "platform/Localized.h"
+
 #include <QDateTime>
 #include <QTime>
 
@@ -8,11 +10,6 @@
 #include <limits>
 
 namespace {
-
-QString localized(const QString &english)
-{
-    return english;
-}
 
 QDate localDay(Date date)
 {
@@ -109,7 +106,7 @@ std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults(VLCalendarHost *documen
     std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
     for (int weekday = 2; weekday <= 6; ++weekday)
         calendar->m_workingPlanCalendar.insert(weekday, standartIntervals());
-    calendar->m_title = localized(QStringLiteral("Standard"));
+    calendar->m_title = TQLocalized::string(QStringLiteral("Standard"));
     calendar->m_isBaseCalendar = true;
     calendar->takeFreshIdentifier();
     calendar->m_weekIntervals.setIntervals();
@@ -121,7 +118,7 @@ std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults24(VLCalendarHost *docum
     std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
     for (int weekday = 1; weekday <= 7; ++weekday)
         calendar->m_workingPlanCalendar.insert(weekday, standartIntervals24());
-    calendar->m_title = localized(QStringLiteral("24 Hours"));
+    calendar->m_title = TQLocalized::string(QStringLiteral("24 Hours"));
     calendar->m_isBaseCalendar = true;
     calendar->takeFreshIdentifier();
     calendar->m_weekIntervals.setIntervals();
@@ -133,7 +130,7 @@ std::unique_ptr<VLCalendar> VLCalendar::initWithDefaultsNight(VLCalendarHost *do
     std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
     for (int weekday = 1; weekday <= 7; ++weekday)
         calendar->m_workingPlanCalendar.insert(weekday, standartIntervalsNight(weekday));
-    calendar->m_title = localized(QStringLiteral("Night Shift"));
+    calendar->m_title = TQLocalized::string(QStringLiteral("Night Shift"));
     calendar->m_isBaseCalendar = true;
     calendar->takeFreshIdentifier();
     calendar->m_weekIntervals.setIntervals();
@@ -156,7 +153,7 @@ std::unique_ptr<VLCalendar> VLCalendar::initWithFactoryObject(const VLCalendarRe
     for (qsizetype i = 0; i < planCount; ++i)
         calendar->m_workingPlanCalendar.insert(record->workingPlanCalendarKeys[i], record->workingPlanCalendarValues[i]);
     calendar->setRestDays(record->restDays);
-    calendar->m_title = record->title.isEmpty() ? localized(QStringLiteral("Standard")) : record->title;
+    calendar->m_title = record->title.isEmpty() ? TQLocalized::string(QStringLiteral("Standard")) : record->title;
     if (record->uniqueID)
         calendar->m_uniqueID = *record->uniqueID;
     else

@@ -3,6 +3,8 @@
 #include "testsupport/TestSupport.h"
 #include "worktime/VLCalendar.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -41,8 +43,19 @@ void runWalks(const VLCalendar &calendar, std::initializer_list<WalkCase> cases)
 class CalendarArithmetic : public ::testing::Test
 {
 protected:
-    void TearDown() override { setDateClockForTesting(std::nullopt); }
+    // The daylight-saving cases need Berlin whatever zone the run started in.
+    void SetUp() override
+    {
+        m_zone = DateLib::timeZone();
+        DateLib::setup(QTimeZone("Europe/Berlin"), DateLib::locale());
+    }
+    void TearDown() override
+    {
+        setDateClockForTesting(std::nullopt);
+        DateLib::setup(m_zone, DateLib::locale());
+    }
     FakeCalendarHost host;
+    QTimeZone m_zone;
 };
 
 } // namespace
