@@ -407,6 +407,17 @@ double Project::complited() const
     return result == 100.0 && milestoneBelowFull ? 99.0 : result;
 }
 
+QString Project::totalCostString() const
+{
+    double sum = 0.0;
+    for (const auto &[id, task] : m_allTasks) {
+        if (task->father() == -1)
+            sum += task->totalCost();
+    }
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? settings->currency().stringLikeCostFromDouble(sum) : QString::number(sum, 'f', 2);
+}
+
 QString Project::complitedStringValue() const
 {
     const double value = complited();
@@ -821,6 +832,14 @@ QString Project::newResourceName() const
     }
     return defaultName(TQLocalized::string(QStringLiteral("Resource")), m_resourceCurID, titles,
                        m_allResources.empty());
+}
+
+QString Project::newCaledarName() const
+{
+    QSet<QString> titles;
+    for (const VLCalendarPtr &calendar : m_calendars)
+        titles.insert(calendar ? calendar->title() : TQLocalized::string(QStringLiteral("Calendar")));
+    return defaultName(TQLocalized::string(QStringLiteral("Calendar")), m_calendarCurID, titles, m_calendars.empty());
 }
 
 // --- orderings -----------------------------------------------------------------------------------

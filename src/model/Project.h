@@ -166,6 +166,8 @@ public:
     void findEndDateFromTasks();
     void calculatingCriticalPath(bool resort);
     double complited() const;
+    // Sum of the top-level items' total costs as currency text (a group's total holds its children).
+    QString totalCostString() const;
     QString complitedStringValue() const;
 
     // Adding and removing.
@@ -202,6 +204,7 @@ public:
     QList<TaskProtocolMTG *> taskObjectsWithTaskIDs(const QList<qint64> &taskIDs) const;
     QString newTaskName(const QString &base) const;
     QString newResourceName() const;
+    QString newCaledarName() const;
 
     // Orderings; all stable.
     QList<TaskProtocolMTG *> tasksSortedByPosition(const QList<TaskProtocolMTG *> &tasks) const;

@@ -4,6 +4,10 @@
 
 #include <QList>
 
+#include <optional>
+
+class ResorceProtocolGSME;
+
 // An ordinary task: dates, duration and effort in working seconds, effort done, completion, costs,
 // colours, outline place and relations. Its setters place it on working time, pass the change along
 // its relations and up to its parent.
@@ -49,6 +53,13 @@ public:
     QString effortStringValue() const;
     QString durationStringValue() const;
     QString status();
+    QString taskCostStringValue() const;
+    QString totalTaskCostStringValue() const;
+    // Label of an assignment beside the bar and in reports; none when the resource is not assigned.
+    std::optional<QString> infoStringForResource(qint64 resourceID) const;
+    QString infoStringForStaffResource(qint64 resourceID) const;
+    QString infoStringForMaterialResource(qint64 resourceID) const;
+    std::optional<QString> assigmentStringValueForResourceID(qint64 resourceID) const;
 
     // Dates by planning direction.
     void startDate(Date value) override;
@@ -102,6 +113,10 @@ public:
     QSet<qint64> materialResources() const;
     void refreshResources() override;
     double recalculateResourcesCost() override;
+    double assigmentEffortForResource(qint64 resourceID) const;
+    double assigmentSecondsForResource(qint64 resourceID) const;
+    double effortFromAssigmentHours() const;
+    double calculateAssignForResource(const ResorceProtocolGSME *resource, bool forFullAssign) const;
 
 private:
     QList<Date> recomendedStartDatesForDirectionForward();
