@@ -1,5 +1,7 @@
 // Scheduling on a generated plan: a chain of N one-day tasks, every fifth task also tied to the task
 // five before it (start-to-start with a two-hour lag), on a Monday-to-Friday calendar with days off.
+// The second argument picks the calendar: 0 the document's own (settings calendar on the project's
+// working-time lines), 1 the stand-in week calendar.
 // Run: TZ=Europe/Berlin ./build/bench/scheduling_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -10,6 +12,9 @@
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
+#include "worktime/CalendarDay.h"
+#include "worktime/TimeIntervale.h"
+#include "worktime/VLCalendar.h"
 
 #include <malloc.h>
 
@@ -19,9 +24,18 @@ namespace {
 
 const Date kToday = Date(788947200.0); // Monday 2026-01-05 08:00 local in Europe/Berlin, roughly
 
-std::unique_ptr<VLDocument> makeDocument()
+std::unique_ptr<VLDocument> makeDocument(bool standIn)
 {
     auto document = std::make_unique<VLDocument>();
+    if (!standIn) {
+        VLCalendar *calendar = document->projectSetings()->calendar().get();
+        for (int year = 2026; year < 2090; ++year) {
+            for (auto [month, day] : {std::pair{1, 1}, {5, 1}, {12, 25}, {12, 26}})
+                calendar->setExceptionIntervals(CalendarDay{year, month, day}, {});
+            calendar->setExceptionIntervals(CalendarDay{year, 12, 24}, {TimeIntervale::fromHoursMinutes(8, 0, 12, 0)});
+        }
+        return document;
+    }
     auto calendar = std::make_unique<WeekScheduleEnvironment>();
     for (int year = 2026; year < 2090; ++year) {
         calendar->setExceptionDay(QDate(year, 1, 1), {});
@@ -60,7 +74,7 @@ void BM_CreateProject(benchmark::State &state)
         state.PauseTiming();
         const size_t before = mallinfo2().uordblks;
         state.ResumeTiming();
-        auto document = makeDocument();
+        auto document = makeDocument(state.range(1) != 0);
         Project *project = buildPlan(document.get(), count);
         benchmark::DoNotOptimize(project);
         state.PauseTiming();
@@ -75,7 +89,7 @@ void BM_CreateProject(benchmark::State &state)
 void BM_FirstTaskDuration(benchmark::State &state)
 {
     setDateClockForTesting(kToday);
-    auto document = makeDocument();
+    auto document = makeDocument(state.range(1) != 0);
     Project *project = buildPlan(document.get(), int(state.range(0)));
     auto *first = dynamic_cast<Task *>(project->taskFromID(0));
     const qint64 last = project->taskCurID() - 1;
@@ -91,7 +105,7 @@ void BM_FirstTaskDuration(benchmark::State &state)
 void BM_ChangeDirection(benchmark::State &state)
 {
     setDateClockForTesting(kToday);
-    auto document = makeDocument();
+    auto document = makeDocument(state.range(1) != 0);
     Project *project = buildPlan(document.get(), int(state.range(0)));
     for (auto _ : state)
         project->direction(project->direction() == kDirectionForward ? kDirectionBackward : kDirectionForward);
@@ -100,6 +114,6 @@ void BM_ChangeDirection(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_CreateProject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstTaskDuration)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangeDirection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateProject)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstTaskDuration)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeDirection)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -81,6 +81,11 @@ QList<VLCalendar *> VLDocument::calendars() const
     return result;
 }
 
+QString VLDocument::newCaledarName() const
+{
+    return m_project ? m_project->newCaledarName() : VLCalendarHost::newCaledarName();
+}
+
 OptionalDate VLDocument::projectEndDate() const
 {
     return m_project ? m_project->endDate() : std::nullopt;

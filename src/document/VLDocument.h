@@ -71,6 +71,7 @@ public:
     VLDocument *hostDocument() const override { return const_cast<VLDocument *>(this); }
     qint64 takeNextCalendarID() override;
     QList<VLCalendar *> calendars() const override;
+    QString newCaledarName() const override;
     OptionalDate projectEndDate() const override;
     int projectDirection() const override;
     OptionalDate timeLinesAddWorkTime(double duration, Date startDate, bool forStartDate) override;

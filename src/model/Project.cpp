@@ -254,6 +254,21 @@ DeferProjectReload::~DeferProjectReload()
 
 // --- dates, direction, critical path --------------------------------------------------------------
 
+OptionalDate Project::snappedStartForTopLevel()
+{
+    const OptionalDate limit = minStartDate();
+    const bool keep = m_passRunning || m_bulkRedate;
+    if (keep && m_snappedStart && m_snappedStart->first == limit)
+        return m_snappedStart->second;
+    SchedulingEnvironment *engine = environment();
+    const OptionalDate snapped = engine ? engine->calendarAddWorkTimeInterval(0, limit, true) : std::nullopt;
+    if (keep)
+        m_snappedStart = std::make_pair(limit, snapped);
+    else
+        m_snappedStart.reset();
+    return snapped;
+}
+
 OptionalDate Project::minStartDate()
 {
     return m_direction == kDirectionForward ? m_startDate : std::nullopt;
@@ -390,6 +405,17 @@ double Project::complited() const
         return milestoneAverage;
     const double result = done / effort * 100.0;
     return result == 100.0 && milestoneBelowFull ? 99.0 : result;
+}
+
+QString Project::totalCostString() const
+{
+    double sum = 0.0;
+    for (const auto &[id, task] : m_allTasks) {
+        if (task->father() == -1)
+            sum += task->totalCost();
+    }
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? settings->currency().stringLikeCostFromDouble(sum) : QString::number(sum, 'f', 2);
 }
 
 QString Project::complitedStringValue() const
@@ -814,6 +840,14 @@ QString Project::newResourceName() const
                        m_allResources.empty());
 }
 
+QString Project::newCaledarName() const
+{
+    QSet<QString> titles;
+    for (const VLCalendarPtr &calendar : m_calendars)
+        titles.insert(calendar ? calendar->title() : TQLocalized::string(QStringLiteral("Calendar")));
+    return defaultName(TQLocalized::string(QStringLiteral("Calendar")), m_calendarCurID, titles, m_calendars.empty());
+}
+
 // --- orderings -----------------------------------------------------------------------------------
 
 QList<TaskProtocolMTG *> Project::tasksSortedByPosition(const QList<TaskProtocolMTG *> &tasks) const
@@ -1059,6 +1093,7 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
             }
         }
         m_passRunning = false;
+        m_snappedStart.reset();
     }
     // Arrows of every item that passed the change on, the last reached first.
     for (auto it = visitOrder.rbegin(); it != visitOrder.rend(); ++it) {
@@ -1145,5 +1180,6 @@ void Project::reDateAllTasks()
         }
     }
     m_bulkRedate = false;
+    m_snappedStart.reset();
     m_visited.clear();
 }

@@ -157,12 +157,17 @@ public:
 
     // Parent of the top-level tasks.
     void reloadDates() override;
+    // The project start snapped onto working time, the bound of every top-level task planning forward;
+    // kept while a pass or a whole-project re-date runs.
+    OptionalDate snappedStartForTopLevel();
     OptionalDate minStartDate() override;
     OptionalDate maxEndDate() override;
     void findStartDateFromTasks();
     void findEndDateFromTasks();
     void calculatingCriticalPath(bool resort);
     double complited() const;
+    // Sum of the top-level items' total costs as currency text (a group's total holds its children).
+    QString totalCostString() const;
     QString complitedStringValue() const;
 
     // Adding and removing.
@@ -199,6 +204,7 @@ public:
     QList<TaskProtocolMTG *> taskObjectsWithTaskIDs(const QList<qint64> &taskIDs) const;
     QString newTaskName(const QString &base) const;
     QString newResourceName() const;
+    QString newCaledarName() const;
 
     // Orderings; all stable.
     QList<TaskProtocolMTG *> tasksSortedByPosition(const QList<TaskProtocolMTG *> &tasks) const;
@@ -299,6 +305,7 @@ private:
     bool m_bulkRedate = false;
     bool m_rankValid = true;
     qint64 m_maxRank = 0;
+    std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start
 };
 
 // While alive, the project's `reloadDates` only notes that it is due and runs once at the end: a pass

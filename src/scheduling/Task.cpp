@@ -3,6 +3,9 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
+#include "model/NumberFormatterSettings.h"
+#include "model/ProjectSettings.h"
+#include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
@@ -357,6 +360,86 @@ QString Task::durationStringValue() const
 QString Task::status()
 {
     return TaskHelper::compliteString(double(complited()));
+}
+
+namespace {
+QString costText(const Task &task, double amount)
+{
+    const VLDocument *document = task.document();
+    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    return settings ? settings->currency().stringLikeCostFromDouble(amount) : QString::number(amount, 'f', 2);
+}
+
+QString wholeNumber(double value)
+{
+    return NumberFormatterSettings::formatterGroupSymbol(value, 0, 0);
+}
+} // namespace
+
+QString Task::taskCostStringValue() const
+{
+    return costText(*this, m_taskCost);
+}
+
+QString Task::totalTaskCostStringValue() const
+{
+    return costText(*this, totalCost());
+}
+
+QString Task::infoStringForStaffResource(qint64 resourceID) const
+{
+    const Project *p = project();
+    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    if (!resource)
+        return QString();
+    const double assigned = std::round(m_resources.value(resourceID));
+    if (resource->unit() == assigned)
+        return resource->title();
+    return resource->title()
+           + QStringLiteral(" [%1% %2 %3%]")
+                 .arg(wholeNumber(assigned), TQLocalized::string(QStringLiteral("of")))
+                 .arg(qint64(resource->unit()));
+}
+
+QString Task::infoStringForMaterialResource(qint64 resourceID) const
+{
+    const Project *p = project();
+    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    if (!resource)
+        return QString();
+    const double quantity = std::trunc(m_resources.value(resourceID));
+    if (quantity < 2)
+        return resource->title();
+    return resource->title() + QStringLiteral(" [%1]").arg(wholeNumber(quantity));
+}
+
+std::optional<QString> Task::infoStringForResource(qint64 resourceID) const
+{
+    if (!m_resources.contains(resourceID))
+        return std::nullopt;
+    const Project *p = project();
+    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    if (!resource)
+        return QString();
+    switch (resource->resourceType()) {
+    case ResorceProtocolGSME::kWorkResource: return infoStringForStaffResource(resourceID);
+    case ResorceProtocolGSME::kMaterialResource: return infoStringForMaterialResource(resourceID);
+    default: return QString();
+    }
+}
+
+std::optional<QString> Task::assigmentStringValueForResourceID(qint64 resourceID) const
+{
+    if (!m_resources.contains(resourceID))
+        return std::nullopt;
+    const Project *p = project();
+    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const QString units = wholeNumber(std::trunc(m_resources.value(resourceID)));
+    if (resource && resource->resourceType() == ResorceProtocolGSME::kWorkResource)
+        return QStringLiteral(" %1% %2").arg(units, TQLocalized::string(QStringLiteral("assigned")).toLower());
+    if (resource && resource->resourceType() == ResorceProtocolGSME::kMaterialResource)
+        return QStringLiteral("%1 %2").arg(units, TQLocalized::string(QStringLiteral("units assigned")));
+    return QString();
 }
 
 // --- dates by planning direction ----------------------------------------------------------------
@@ -815,7 +898,9 @@ QList<Date> Task::recomendedStartDatesForDirectionForward()
         if (date && (!limit || *date > *limit))
             result.append(*date);
     }
-    if (const OptionalDate snapped = env()->calendarAddWorkTimeInterval(0, limit, true))
+    const OptionalDate snapped = parent == p ? p->snappedStartForTopLevel()
+                                             : env()->calendarAddWorkTimeInterval(0, limit, true);
+    if (snapped)
         result.append(*snapped);
     return result;
 }
@@ -968,7 +1053,10 @@ OptionalDate Task::enumerateStartDate()
     m_duration = duration;
     m_effort = newEffort();
     checkEffortDone();
-    m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
+    // Without work resources effort and duration walk the same line: the test end is the end.
+    m_endDate = m_resources.isEmpty() && m_effort == duration
+                    ? testEnd
+                    : e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
     announce(QStringLiteral("startDate"));
     announce(QStringLiteral("duration"));
     announce(QStringLiteral("effort"));
@@ -1043,6 +1131,42 @@ void Task::refreshResources()
         }
     }
     recalculateResourcesCost();
+}
+
+double Task::assigmentEffortForResource(qint64 resourceID) const
+{
+    const Project *p = project();
+    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    SchedulingEnvironment *e = env();
+    if (!resource || !e || resource->resourceType() != ResorceProtocolGSME::kWorkResource)
+        return 0.0;
+    return m_resources.value(resourceID) / 100.0 * double(e->workSeconds(this, m_startDate, m_endDate));
+}
+
+double Task::assigmentSecondsForResource(qint64 resourceID) const
+{
+    const Project *p = project();
+    const auto *staff = dynamic_cast<const ResourceProtocolGSE *>(p ? p->resourceFromID(resourceID) : nullptr);
+    if (!staff || staff->resourceType() != ResorceProtocolGSME::kWorkResource)
+        return 0.0;
+    return assigmentEffortForResource(resourceID) * staff->productivity() / 100.0;
+}
+
+double Task::effortFromAssigmentHours() const
+{
+    if (m_resources.isEmpty())
+        return m_duration;
+    double sum = 0.0;
+    for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it)
+        sum += assigmentSecondsForResource(it.key());
+    return sum;
+}
+
+double Task::calculateAssignForResource(const ResorceProtocolGSME *resource, bool forFullAssign) const
+{
+    if (!resource)
+        return 0.0;
+    return forFullAssign ? resource->unit() : m_resources.value(resource->uniqueID());
 }
 
 double Task::recalculateResourcesCost()

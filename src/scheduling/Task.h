@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <optional>
+
 class ResorceProtocolGSME;
 
 // An ordinary task: dates, duration and effort in working seconds, effort done, completion, costs,
@@ -51,6 +53,13 @@ public:
     QString effortStringValue() const;
     QString durationStringValue() const;
     QString status();
+    QString taskCostStringValue() const;
+    QString totalTaskCostStringValue() const;
+    // Label of an assignment beside the bar and in reports; none when the resource is not assigned.
+    std::optional<QString> infoStringForResource(qint64 resourceID) const override;
+    QString infoStringForStaffResource(qint64 resourceID) const;
+    QString infoStringForMaterialResource(qint64 resourceID) const;
+    std::optional<QString> assigmentStringValueForResourceID(qint64 resourceID) const;
 
     // Dates by planning direction.
     void startDate(Date value) override;
@@ -104,6 +113,10 @@ public:
     QSet<qint64> materialResources() const;
     void refreshResources() override;
     double recalculateResourcesCost() override;
+    double assigmentEffortForResource(qint64 resourceID) const override;
+    double assigmentSecondsForResource(qint64 resourceID) const;
+    double effortFromAssigmentHours() const;
+    double calculateAssignForResource(const ResorceProtocolGSME *resource, bool forFullAssign) const;
 
     // --- assignments ---
     // Assigning or releasing a work resource changes the task's rate: under fixed effort the duration
@@ -125,11 +138,6 @@ public:
     void removeStaffResWithFxtDuration(qint64 resourceID);
     void setAssigmentWhenEffortFxdForStaffResourceID(double units, qint64 resourceID);
     void setAssigmentWhenDurationFxdForStaffResourceID(double units, qint64 resourceID);
-    double assigmentEffortForResource(qint64 resourceID) const override;
-    QString infoStringForResource(qint64 resourceID) const override;
-    QString infoStringForStaffResource(qint64 resourceID) const;
-    QString infoStringForMaterialResource(qint64 resourceID) const;
-    QString assigmentStringValueForResourceID(qint64 resourceID) const;
 
 private:
     void rebuildEffortLineID();

@@ -1,10 +1,8 @@
 #include "scheduling/Task.h"
 
 #include "document/VLDocument.h"
-#include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
-#include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskHelper.h"
@@ -34,11 +32,6 @@ private:
 bool isKind(const ResorceProtocolGSME *resource, int kind)
 {
     return resource && resource->resourceType() == kind;
-}
-
-QString wholeNumberText(double value)
-{
-    return NumberFormatterSettings::formatterGroupSymbol(value, 0, 0);
 }
 } // namespace
 
@@ -324,67 +317,4 @@ void Task::minusAssigment(double step, qint64 resourceID)
     else
         return;
     setAssigment(m_resources.value(resourceID, 0.0) - step, resourceID);
-}
-
-// --- efforts and texts of one assignment ----------------------------------------------------------
-
-double Task::assigmentEffortForResource(qint64 resourceID) const
-{
-    const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
-    SchedulingEnvironment *e = env();
-    if (!isKind(resource, ResorceProtocolGSME::kWorkResource) || !e)
-        return 0.0;
-    return m_resources.value(resourceID, 0.0) / 100.0 * double(e->workSeconds(this, m_startDate, m_endDate));
-}
-
-QString Task::infoStringForResource(qint64 resourceID) const
-{
-    if (!m_resources.contains(resourceID))
-        return QString();
-    const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
-    if (isKind(resource, ResorceProtocolGSME::kWorkResource))
-        return infoStringForStaffResource(resourceID);
-    if (isKind(resource, ResorceProtocolGSME::kMaterialResource))
-        return infoStringForMaterialResource(resourceID);
-    return QStringLiteral("");
-}
-
-QString Task::infoStringForStaffResource(qint64 resourceID) const
-{
-    const ResorceProtocolGSME *resource = project() ? project()->resourceFromID(resourceID) : nullptr;
-    if (!resource)
-        return QStringLiteral("");
-    const double assigned = std::round(m_resources.value(resourceID, 0.0));
-    if (resource->unit() == assigned)
-        return resource->title();
-    return resource->title()
-        + QStringLiteral(" [%1% %2 %3%]")
-              .arg(wholeNumberText(assigned), TQLocalized::string(QStringLiteral("of")))
-              .arg(qint64(std::trunc(resource->unit())));
-}
-
-QString Task::infoStringForMaterialResource(qint64 resourceID) const
-{
-    const ResorceProtocolGSME *resource = project() ? project()->resourceFromID(resourceID) : nullptr;
-    if (!resource)
-        return QStringLiteral("");
-    const double quantity = std::trunc(m_resources.value(resourceID, 0.0));
-    if (quantity < 2.0)
-        return resource->title();
-    return resource->title() + QStringLiteral(" [%1]").arg(wholeNumberText(quantity));
-}
-
-QString Task::assigmentStringValueForResourceID(qint64 resourceID) const
-{
-    if (!m_resources.contains(resourceID))
-        return QString();
-    const ResorceProtocolGSME *resource = project() ? project()->resourceFromID(resourceID) : nullptr;
-    const QString units = wholeNumberText(std::trunc(m_resources.value(resourceID)));
-    if (isKind(resource, ResorceProtocolGSME::kWorkResource))
-        return QStringLiteral(" %1% %2").arg(units, TQLocalized::string(QStringLiteral("assigned")).toLower());
-    if (isKind(resource, ResorceProtocolGSME::kMaterialResource))
-        return QStringLiteral("%1 %2").arg(units, TQLocalized::string(QStringLiteral("units assigned")));
-    return QStringLiteral("");
 }

@@ -44,9 +44,8 @@ QString TaskHelper::assignedResourcesWithTask(const TaskProtocolMTG *task)
     QStringList texts;
     const QHash<qint64, double> assigned = task->resources();
     for (auto it = assigned.constBegin(); it != assigned.constEnd(); ++it) {
-        const QString text = task->infoStringForResource(it.key());
-        if (!text.isNull())
-            texts.append(text);
+        if (const std::optional<QString> text = task->infoStringForResource(it.key()))
+            texts.append(*text);
     }
     // Plain comparison of the code units: capitals before small letters, whatever the locale.
     std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });

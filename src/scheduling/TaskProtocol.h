@@ -229,8 +229,8 @@ public:
     virtual void minusAssigment(double /*step*/, qint64 /*resourceID*/) {}
     // Effort seconds a work resource puts into the item; 0 for anything else.
     virtual double assigmentEffortForResource(qint64 /*resourceID*/) const { return 0.0; }
-    // The label of one assignment beside the bar and in reports; a null text when not assigned.
-    virtual QString infoStringForResource(qint64 /*resourceID*/) const { return QString(); }
+    // The label of one assignment beside the bar and in reports; none when not assigned.
+    virtual std::optional<QString> infoStringForResource(qint64 /*resourceID*/) const { return std::nullopt; }
     // An assigned resource got a new title: the resource-name cells redraw.
     void resourcesNameChanged() { announce("resourcesName"); }
 

@@ -70,13 +70,14 @@ TEST_F(AssignmentTextsTest, AssignmentLabelRules)
     };
     for (const Case &c : cases) {
         t->setAssigment(c.units, c.resource);
-        EXPECT_EQ(t->infoStringForResource(c.resource), c.label) << c.units;
+        EXPECT_EQ(t->infoStringForResource(c.resource).value_or(QString()), c.label) << c.units;
     }
-    EXPECT_TRUE(t->infoStringForResource(12345).isNull());
+    EXPECT_FALSE(t->infoStringForResource(12345).has_value());
     EXPECT_EQ(t->assigmentStringValueForResourceID(0),
               QStringLiteral(" 99% ") + TQLocalized::string(QStringLiteral("assigned")).toLower());
     EXPECT_EQ(t->assigmentStringValueForResourceID(cement->uniqueID()),
               QStringLiteral("2 ") + TQLocalized::string(QStringLiteral("units assigned")));
+    EXPECT_FALSE(t->assigmentStringValueForResourceID(12345).has_value());
 }
 
 TEST_F(AssignmentTextsTest, BarColourComesFromTheLastColouredResource)

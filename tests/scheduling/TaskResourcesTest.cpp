@@ -1,0 +1,82 @@
+#include "SchedulingFixture.h"
+
+#include "model/Materials.h"
+#include "model/Staff.h"
+
+using namespace schedtest;
+
+namespace {
+
+class TaskResourcesTest : public SchedulingTest
+{
+protected:
+    void addResource(qint64 id, int kind, const QString &name, double units)
+    {
+        project->setResourceCurID(id);
+        if (kind == ResorceProtocolGSME::kWorkResource) {
+            auto staff = Staff::initWithDefaultsAndTitle(name, document.get());
+            staff->unit(units);
+            project->addResourceObject(std::move(staff));
+        } else {
+            project->addResourceObject(Materials::initWithDefaultsAndTitle(name, document.get()));
+        }
+    }
+    void assign(qint64 resourceID, double units)
+    {
+        QHash<qint64, double> assigned = task(0)->resources();
+        assigned.insert(resourceID, units);
+        task(0)->setResourcesValue(assigned);
+        task(0)->sortedResources();
+    }
+};
+
+} // namespace
+
+TEST_F(TaskResourcesTest, AssignmentLabelsShowUnitsOnlyWhenTheyDiffer)
+{
+    addResource(1, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    addResource(2, ResorceProtocolGSME::kWorkResource, QStringLiteral("Bo"), 250);
+    addResource(3, ResorceProtocolGSME::kMaterialResource, QStringLiteral("Sand"), 0);
+    const struct
+    {
+        qint64 resource;
+        double units;
+        const char *label;
+        const char *shortText;
+    } kCases[] = {
+        {1, 100, "Ann", " 100% assigned"},
+        {1, 99.6, "Ann", " 99% assigned"},
+        {1, 99.4, "Ann [99% of 100%]", " 99% assigned"},
+        {1, 50, "Ann [50% of 100%]", " 50% assigned"},
+        {2, 100, "Bo [100% of 250%]", " 100% assigned"},
+        {3, 1, "Sand", "1 units assigned"},
+        {3, 1.9, "Sand", "1 units assigned"},
+        {3, 2.7, "Sand [2]", "2 units assigned"},
+        {3, 12345, "Sand [12 345]", "12 345 units assigned"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.label);
+        assign(c.resource, c.units);
+        EXPECT_EQ(task(0)->infoStringForResource(c.resource), QString::fromUtf8(c.label));
+        EXPECT_EQ(task(0)->assigmentStringValueForResourceID(c.resource), QString::fromUtf8(c.shortText));
+    }
+    EXPECT_FALSE(task(0)->infoStringForResource(9).has_value());
+    EXPECT_EQ(task(0)->staffResources(), QSet<qint64>({1, 2}));
+    EXPECT_EQ(task(0)->materialResources(), QSet<qint64>({3}));
+}
+
+// One person at half time: a duration of 8 hours holds 4 hours of effort, and 8 hours of effort take
+// 16 hours.
+TEST_F(TaskResourcesTest, WorkResourcesSetTheRate)
+{
+    addResource(1, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    assign(1, 50);
+    task(0)->duration(4 * 3600.0);
+    task(0)->duration(8 * 3600.0);
+    EXPECT_EQ(task(0)->duration(), 8 * 3600.0);
+    EXPECT_EQ(task(0)->effort(), 4 * 3600.0);
+    task(0)->effort(8 * 3600.0);
+    EXPECT_EQ(task(0)->duration(), 16 * 3600.0);
+    EXPECT_EQ(task(0)->endDate(), localDate(2026, 1, 6, 18, 0));
+    EXPECT_DOUBLE_EQ(task(0)->assigmentEffortForResource(1), 8 * 3600.0);
+}
