@@ -185,46 +185,47 @@ void writeAttributeValue(QXmlStreamWriter &writer, const QString &name, const QS
 
 namespace msptext {
 
+namespace {
+
+// Plain decimal text only: an optional single "+", no spaces, nothing after the number.
+template <typename Number>
+std::optional<Number> readDecimal(const QString &text)
+{
+    const QByteArray latin = text.toLatin1();
+    const char *first = latin.constData();
+    const char *last = first + latin.size();
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-')
+            return std::nullopt;
+    }
+    if (first == last || *first == '+')
+        return std::nullopt;
+    Number value = 0;
+    const auto [end, code] = std::from_chars(first, last, value);
+    if (code != std::errc() || end != last)
+        return std::nullopt;
+    if constexpr (std::is_floating_point_v<Number>) {
+        if (!std::isfinite(value))
+            return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
 std::optional<qint64> readInteger(const QString &text)
 {
     if (text == QLatin1String("true"))
         return 1;
     if (text == QLatin1String("false"))
         return 0;
-    const QByteArray latin = text.toLatin1();
-    const char *first = latin.constData();
-    const char *last = first + latin.size();
-    if (first != last && *first == '+') {
-        ++first;
-        if (first != last && *first == '-')
-            return std::nullopt;
-    }
-    if (first == last || *first == '+')
-        return std::nullopt;
-    qint64 value = 0;
-    const auto [end, code] = std::from_chars(first, last, value);
-    if (code != std::errc() || end != last)
-        return std::nullopt;
-    return value;
+    return readDecimal<qint64>(text);
 }
 
 std::optional<double> readReal(const QString &text)
 {
-    const QByteArray latin = text.toLatin1();
-    const char *first = latin.constData();
-    const char *last = first + latin.size();
-    if (first != last && *first == '+') {
-        ++first;
-        if (first != last && *first == '-')
-            return std::nullopt;
-    }
-    if (first == last || *first == '+')
-        return std::nullopt;
-    double value = 0;
-    const auto [end, code] = std::from_chars(first, last, value);
-    if (code != std::errc() || end != last || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return readDecimal<double>(text);
 }
 
 QString writeReal(double value)

@@ -110,40 +110,33 @@ std::unique_ptr<VLCalendar> VLCalendar::initWithResource(const QString &resource
     return calendar;
 }
 
-std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults(VLCalendarHost *document)
+std::unique_ptr<VLCalendar> VLCalendar::presetCalendar(VLCalendarHost *document, const QString &title,
+                                                       int firstWeekday, int lastWeekday,
+                                                       const std::function<TimeIntervaleList(int)> &intervalsOfWeekday)
 {
     std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
-    for (int weekday = 2; weekday <= 6; ++weekday)
-        calendar->m_workingPlanCalendar.insert(weekday, standartIntervals());
-    calendar->m_title = TQLocalized::string(QStringLiteral("Standard"));
+    for (int weekday = firstWeekday; weekday <= lastWeekday; ++weekday)
+        calendar->m_workingPlanCalendar.insert(weekday, intervalsOfWeekday(weekday));
+    calendar->m_title = TQLocalized::string(title);
     calendar->m_isBaseCalendar = true;
     calendar->takeFreshIdentifier();
     calendar->m_weekIntervals.setIntervals();
     return calendar;
+}
+
+std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults(VLCalendarHost *document)
+{
+    return presetCalendar(document, QStringLiteral("Standard"), 2, 6, [](int) { return standartIntervals(); });
 }
 
 std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults24(VLCalendarHost *document)
 {
-    std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
-    for (int weekday = 1; weekday <= 7; ++weekday)
-        calendar->m_workingPlanCalendar.insert(weekday, standartIntervals24());
-    calendar->m_title = TQLocalized::string(QStringLiteral("24 Hours"));
-    calendar->m_isBaseCalendar = true;
-    calendar->takeFreshIdentifier();
-    calendar->m_weekIntervals.setIntervals();
-    return calendar;
+    return presetCalendar(document, QStringLiteral("24 Hours"), 1, 7, [](int) { return standartIntervals24(); });
 }
 
 std::unique_ptr<VLCalendar> VLCalendar::initWithDefaultsNight(VLCalendarHost *document)
 {
-    std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
-    for (int weekday = 1; weekday <= 7; ++weekday)
-        calendar->m_workingPlanCalendar.insert(weekday, standartIntervalsNight(weekday));
-    calendar->m_title = TQLocalized::string(QStringLiteral("Night Shift"));
-    calendar->m_isBaseCalendar = true;
-    calendar->takeFreshIdentifier();
-    calendar->m_weekIntervals.setIntervals();
-    return calendar;
+    return presetCalendar(document, QStringLiteral("Night Shift"), 1, 7, &standartIntervalsNight);
 }
 
 std::unique_ptr<VLCalendar> VLCalendar::initWithFactoryObject(const VLCalendarRecordValues *record,

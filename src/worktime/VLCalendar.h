@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -138,6 +139,9 @@ private:
     VLCalendar &operator=(const VLCalendar &) = delete;
 
     void takeFreshIdentifier();
+    static std::unique_ptr<VLCalendar> presetCalendar(VLCalendarHost *document, const QString &title,
+                                                      int firstWeekday, int lastWeekday,
+                                                      const std::function<TimeIntervaleList(int)> &intervalsOfWeekday);
     // The stored list that applies to the day, or null.
     const TimeIntervaleList *listForDay(const QDate &day) const;
     const VLCalendar *findBaseCalendar(const VLCalendar *of) const;
