@@ -5,6 +5,17 @@
 
 namespace {
 
+// Byte output; appending to a vector inlines, which matters for archives of many small objects.
+struct Sink
+{
+    std::vector<char> bytes;
+    void append(char c) { bytes.push_back(c); }
+    void append(const char *data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
+    void append(const QByteArray &data) { append(data.constData(), static_cast<size_t>(data.size())); }
+    void append(size_t count, char c) { bytes.insert(bytes.end(), count, c); }
+    qsizetype size() const { return static_cast<qsizetype>(bytes.size()); }
+};
+
 int bytesFor(quint64 value)
 {
     if (value <= 0xFF)
@@ -16,7 +27,7 @@ int bytesFor(quint64 value)
     return 8;
 }
 
-void appendBigEndian(QByteArray &out, quint64 value, int size)
+void appendBigEndian(Sink &out, quint64 value, int size)
 {
     for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
         out.append(static_cast<char>((value >> shift) & 0xFF));
@@ -27,7 +38,7 @@ int log2Size(int size)
     return size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3;
 }
 
-void appendCountedMarker(QByteArray &out, quint8 high, quint64 count)
+void appendCountedMarker(Sink &out, quint8 high, quint64 count)
 {
     if (count < 15) {
         out.append(static_cast<char>(high | count));
@@ -99,7 +110,16 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addDate(double secondsSinceReferenceDa
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addUid(quint64 value)
 {
-    return addScalar(PlistValue::Kind::Uid, value);
+    // Keyed archives name every field by a reference to a small, dense object number: a table is
+    // much cheaper than hashing there.
+    constexpr quint64 kTableLimit = quint64(1) << 24;
+    if (value >= kTableLimit)
+        return addScalar(PlistValue::Kind::Uid, value);
+    if (value >= m_uidRefs.size())
+        m_uidRefs.resize(value + 1, kNoRef);
+    if (m_uidRefs[value] == kNoRef)
+        m_uidRefs[value] = push({PlistValue::Kind::Uid, value, 0, 0});
+    return m_uidRefs[value];
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addData(const QByteArray &value)
@@ -187,8 +207,8 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
     const quint64 objectCount = m_objects.size();
     const int refSize = bytesFor(objectCount == 0 ? 0 : objectCount - 1);
 
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(8 + objectCount * 12 + m_refs.size() * refSize + 64));
+    Sink out;
+    out.bytes.reserve(static_cast<qsizetype>(8 + objectCount * 12 + m_refs.size() * refSize + 64));
     out.append("bplist00", 8);
     std::vector<quint64> offsets;
     offsets.reserve(objectCount);
@@ -277,7 +297,7 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
     appendBigEndian(out, objectCount, 8);
     appendBigEndian(out, root, 8);
     appendBigEndian(out, offsetTableOffset, 8);
-    return out;
+    return QByteArray(out.bytes.data(), out.size());
 }
 
 QByteArray BinaryPlistWriter::write(const PlistValue &root)

@@ -58,6 +58,8 @@ private:
     std::vector<Ref> m_refs;
     std::vector<QString> m_strings;
     std::vector<QByteArray> m_data;
+    static constexpr Ref kNoRef = ~Ref(0);
+    std::vector<Ref> m_uidRefs;
     QHash<QString, Ref> m_stringRefs;
     QHash<quint64, Ref> m_scalarRefs[static_cast<int>(PlistValue::Kind::Dictionary) + 1];
 };

@@ -455,15 +455,17 @@ KeyedArchiver::Uid KeyedArchiver::newUid(Ref plistObject)
     return static_cast<Uid>(m_objects.size() - 1);
 }
 
-KeyedArchiver::Uid KeyedArchiver::scalarUid(ArchiveValue::Kind kind, quint64 bits, const std::function<Ref()> &make)
+KeyedArchiver::Uid KeyedArchiver::sharedUid(Ref plistObject)
 {
-    QHash<quint64, Uid> &uids = m_scalarUids[static_cast<int>(kind)];
-    const auto found = uids.constFind(bits);
-    if (found != uids.constEnd())
-        return found.value();
-    const Uid uid = newUid(make());
-    uids.insert(bits, uid);
-    return uid;
+    // The writer already merges equal strings and numbers into one plist object; one archive object
+    // per plist object follows. "$null" keeps reference 0 to itself: a string "$null" gets its own.
+    if (plistObject >= m_uidOfObject.size())
+        m_uidOfObject.resize(plistObject + 1, kNoUid);
+    if (m_uidOfObject[plistObject] == kNoUid) {
+        const Uid uid = newUid(plistObject);
+        m_uidOfObject[plistObject] = uid;
+    }
+    return m_uidOfObject[plistObject];
 }
 
 KeyedArchiver::Ref KeyedArchiver::classReference(const QString &className, const QStringList &chain)
@@ -504,35 +506,18 @@ KeyedArchiver::Uid KeyedArchiver::encodeValue(const ArchiveValue &value)
     switch (value.kind()) {
     case ArchiveValue::Kind::Null:
         return 0;
-    case ArchiveValue::Kind::Bool: {
-        const bool flag = value.toBool();
-        return scalarUid(value.kind(), flag ? 1 : 0, [&] { return m_writer.addBool(flag); });
-    }
-    case ArchiveValue::Kind::Integer: {
-        const qint64 number = value.toInt64();
-        return scalarUid(value.kind(), static_cast<quint64>(number), [&] { return m_writer.addInteger(number); });
-    }
-    case ArchiveValue::Kind::UnsignedInteger: {
-        const quint64 number = value.toUInt64();
-        return scalarUid(value.kind(), number, [&] { return m_writer.addUnsignedInteger(number); });
-    }
-    case ArchiveValue::Kind::Float: {
-        const float number = value.toFloat();
-        return scalarUid(value.kind(), std::bit_cast<quint32>(number), [&] { return m_writer.addReal32(number); });
-    }
-    case ArchiveValue::Kind::Double: {
-        const double number = value.toDouble();
-        return scalarUid(value.kind(), std::bit_cast<quint64>(number), [&] { return m_writer.addReal64(number); });
-    }
-    case ArchiveValue::Kind::String: {
-        const QString text = value.toString();
-        const auto found = m_stringUids.constFind(text);
-        if (found != m_stringUids.constEnd())
-            return found.value();
-        const Uid uid = newUid(m_writer.addString(text));
-        m_stringUids.insert(text, uid);
-        return uid;
-    }
+    case ArchiveValue::Kind::Bool:
+        return sharedUid(m_writer.addBool(value.toBool()));
+    case ArchiveValue::Kind::Integer:
+        return sharedUid(m_writer.addInteger(value.toInt64()));
+    case ArchiveValue::Kind::UnsignedInteger:
+        return sharedUid(m_writer.addUnsignedInteger(value.toUInt64()));
+    case ArchiveValue::Kind::Float:
+        return sharedUid(m_writer.addReal32(value.toFloat()));
+    case ArchiveValue::Kind::Double:
+        return sharedUid(m_writer.addReal64(value.toDouble()));
+    case ArchiveValue::Kind::String:
+        return sharedUid(m_writer.addString(value.toString()));
     case ArchiveValue::Kind::Data:
         return newUid(m_writer.addData(value.toData()));
     case ArchiveValue::Kind::Date: {

@@ -197,7 +197,7 @@ private:
     Uid encodeValue(const ArchiveValue &value);
     Uid encodeRecord(const KeyedArchivable &record);
     Uid newUid(Ref plistObject);
-    Uid scalarUid(ArchiveValue::Kind kind, quint64 bits, const std::function<Ref()> &make);
+    Uid sharedUid(Ref plistObject);
     Uid classUid(const QString &className, const QStringList &chain);
     Ref classReference(const QString &className, const QStringList &chain);
     Uid containerUid(const QString &className, const QList<ArchiveValue> &items);
@@ -207,8 +207,8 @@ private:
     BinaryPlistWriter m_writer;
     std::vector<Ref> m_objects; // plist object of each archive object; the index is its reference
     std::vector<Frame> m_frames;
-    QHash<QString, Uid> m_stringUids;
-    QHash<quint64, Uid> m_scalarUids[static_cast<int>(ArchiveValue::Kind::Object) + 1];
+    static constexpr Uid kNoUid = ~Uid(0);
+    std::vector<Uid> m_uidOfObject; // archive object of each shared plist object (strings, numbers)
     QHash<QString, Uid> m_classUids;
     QHash<const KeyedArchivable *, Uid> m_recordUids;
     std::vector<std::shared_ptr<KeyedArchivable>> m_keepAlive;

@@ -368,11 +368,26 @@ ArchiveValue KeyedUnarchiver::decodeObjectForKey(const QString &key)
     return decodeReference(value, depth + 1, key); // may add frames: frame is not used after this
 }
 
-void KeyedUnarchiver::failWrongKind(const QString &key, const ArchiveValue &value, const char *expected)
+ArchiveValue KeyedUnarchiver::decodeObjectForKey(const QString &key, ArchiveValue::Kind expected)
+{
+    const ArchiveValue value = decodeObjectForKey(key);
+    const ArchiveValue::Kind kind = value.kind();
+    const bool isList = kind == ArchiveValue::Kind::List || kind == ArchiveValue::Kind::Set;
+    const bool expectsList = expected == ArchiveValue::Kind::List || expected == ArchiveValue::Kind::Set;
+    const bool expectsNumber = expected == ArchiveValue::Kind::Bool || expected == ArchiveValue::Kind::Integer
+        || expected == ArchiveValue::Kind::UnsignedInteger || expected == ArchiveValue::Kind::Float
+        || expected == ArchiveValue::Kind::Double;
+    if (value.isNull() || kind == expected || (expectsList && isList) || (expectsNumber && value.isNumber()))
+        return value;
+    failWrongKind(key, value, ArchiveValue::kindName(expected));
+    return ArchiveValue();
+}
+
+void KeyedUnarchiver::failWrongKind(const QString &key, const ArchiveValue &value, const QString &expected)
 {
     const QString className = m_frames.empty() ? QStringLiteral("archived") : m_frames.back().className;
     failWithError(QStringLiteral("The value for key \"%1\" of a %2 object has the wrong kind: %3 instead of %4.")
-                      .arg(key, className, ArchiveValue::kindName(value.kind()), QLatin1String(expected)));
+                      .arg(key, className, ArchiveValue::kindName(value.kind()), expected));
 }
 
 qint64 KeyedUnarchiver::decodeInt64ForKey(const QString &key)

@@ -49,6 +49,9 @@ public:
     // records an error and answers the empty value.
     bool containsValueForKey(const QString &key) const;
     ArchiveValue decodeObjectForKey(const QString &key);
+    // The value as stored, when it is nothing or of the expected kind: any number kind stands for a
+    // number, and a list and a set stand for each other. Records keep such boxed values as their fields.
+    ArchiveValue decodeObjectForKey(const QString &key, ArchiveValue::Kind expected);
     // Numbers of any kind convert as a boxed number converts them.
     qint64 decodeInt64ForKey(const QString &key);
     qint32 decodeInt32ForKey(const QString &key);
@@ -75,7 +78,7 @@ public:
             return nullptr;
         std::shared_ptr<T> object = value.toObject<T>();
         if (!object)
-            failWrongKind(key, value, "record of the expected class");
+            failWrongKind(key, value, QStringLiteral("record of the expected class"));
         return object;
     }
     // A list whose items are all records of class T.
@@ -86,7 +89,7 @@ public:
         for (const ArchiveValue &item : decodeListForKey(key)) {
             std::shared_ptr<T> object = item.toObject<T>();
             if (!object) {
-                failWrongKind(key, item, "list of records of the expected class");
+                failWrongKind(key, item, QStringLiteral("list of records of the expected class"));
                 return {};
             }
             result.append(object);
@@ -117,7 +120,7 @@ private:
     bool lookup(Ref dictionary, const QString &key, Ref *value) const;
     QList<ArchiveValue> decodeUidArray(Ref dictionary, const QString &key, const QString &className, int depth,
                                        bool *ok);
-    void failWrongKind(const QString &key, const ArchiveValue &value, const char *expected);
+    void failWrongKind(const QString &key, const ArchiveValue &value, const QString &expected);
 
     const KeyedClassRegistry &m_registry;
     BinaryPlistDocument m_document;

@@ -64,7 +64,7 @@ PlistValue sampleTree()
         {"yes", PlistValue::boolean(true)},
         {"no", PlistValue::boolean(false)},
         {"date", PlistValue::date(-12345.5)},
-        {"data", PlistValue::data(QByteArray("\x00\x01\xFFpayload that is longer than fifteen", 40))},
+        {"data", PlistValue::data(QByteArray("\x00\x01\xFF" "payload that is longer than fifteen", 38))},
         {"ascii", PlistValue::string("a string longer than fifteen characters")},
         {"unicode", PlistValue::string(QString::fromUtf8("Größe 日本 \xF0\x9F\x98\x80"))},
         {"empty", PlistValue::string(QString())},
