@@ -8,6 +8,8 @@
 #include <vector>
 
 // A binary property list read into a flat table of objects that refer to each other by index.
+// Our own reader rather than libplist's: its interface cannot tell a single-precision real from a
+// double or an unsigned 16-byte integer from a signed one, and archives must keep those kinds.
 //
 // Reading is meant for untrusted files: every offset, count and reference is checked against the file,
 // the objects together may not claim more bytes than the file holds (so memory stays proportional to
