@@ -96,6 +96,14 @@ Date DateLib::dateFromComponents(const DateComponents &c)
 
     const QTime time(int(secondOfDay / 3600), int(secondOfDay / 60 % 60), int(secondOfDay % 60));
     QDateTime local(dayDate, time, state().timeZone);
+    // A wall-clock time that happens twice (clocks going back) means its first occurrence.
+    const qint64 offsetNow = local.offsetFromUtc();
+    const qint64 offsetBefore = local.addSecs(-3 * 3600).offsetFromUtc();
+    if (offsetBefore > offsetNow) {
+        const QDateTime earlier = local.addSecs(-(offsetBefore - offsetNow));
+        if (earlier.date() == dayDate && earlier.time() == time)
+            local = earlier;
+    }
     Date result = fromLocal(local);
     if (DateComponents::isSet(c.nanosecond))
         result = result.addingTimeInterval(c.nanosecond / 1e9);

@@ -70,3 +70,16 @@ TEST_F(DateLibBerlin, CompareAtDayGranularityIgnoresTime)
     EXPECT_EQ(DateLib::compare(localDate(2024, 5, 1, 23), localDate(2024, 5, 2, 0), CalendarUnit::Day), -1);
     EXPECT_EQ(DateLib::daysBetween(localDate(2024, 3, 30, 23), localDate(2024, 4, 1, 0)), 2);
 }
+
+TEST_F(DateLibBerlin, WallClockTimesInTheDaylightSavingGapAndOverlap)
+{
+    // 02:30 does not exist on 2024-03-31: the clock reads 03:30 one hour after 01:30.
+    const Date gap = localDate(2024, 3, 31, 2, 30);
+    EXPECT_EQ(DateLib::hour(gap), 3);
+    EXPECT_EQ(DateLib::minute(gap), 30);
+    EXPECT_DOUBLE_EQ(gap.timeIntervalSinceDate(localDate(2024, 3, 31, 1, 30)), 3600.0);
+    // 02:30 happens twice on 2024-10-27: the first one, still in summer time, is taken.
+    const Date overlap = localDate(2024, 10, 27, 2, 30);
+    EXPECT_DOUBLE_EQ(overlap.timeIntervalSinceDate(localDate(2024, 10, 27, 1, 30)), 3600.0);
+    EXPECT_DOUBLE_EQ(DateLib::secondsIntoDay(localDate(2024, 10, 27, 4)), 4 * 3600.0);
+}

@@ -1,0 +1,124 @@
+#include "NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+
+#include <algorithm>
+
+NotificationCenter::NotificationCenter() = default;
+
+NotificationCenter::~NotificationCenter()
+{
+    for (const auto &connection : std::as_const(m_destroyWatch))
+        QObject::disconnect(connection);
+}
+
+NotificationCenter &NotificationCenter::defaultCenter()
+{
+    static NotificationCenter center;
+    return center;
+}
+
+void NotificationCenter::addObserver(const void *owner, const QString &name, Handler handler)
+{
+    if (!owner || !handler)
+        return;
+    auto entry = std::make_shared<Entry>();
+    entry->owner = owner;
+    entry->handler = std::move(handler);
+    m_byName[name].push_back(std::move(entry));
+    ++m_namesByOwner[owner][name];
+}
+
+void NotificationCenter::addObserver(QObject *owner, const QString &name, Handler handler)
+{
+    if (!owner || !handler)
+        return;
+    addObserver(static_cast<const void *>(owner), name, std::move(handler));
+    if (!m_destroyWatch.contains(owner)) {
+        const void *key = owner;
+        m_destroyWatch.insert(key, QObject::connect(owner, &QObject::destroyed, [this, key] {
+                                  m_destroyWatch.remove(key);
+                                  removeObserver(key);
+                              }));
+    }
+}
+
+void NotificationCenter::removeObserver(const void *owner)
+{
+    auto it = m_namesByOwner.find(owner);
+    if (it == m_namesByOwner.end())
+        return;
+    const QList<QString> names = it->keys();
+    for (const QString &name : names)
+        removeObserver(owner, name);
+}
+
+void NotificationCenter::removeObserver(const void *owner, const QString &name)
+{
+    auto listIt = m_byName.find(name);
+    if (listIt == m_byName.end())
+        return;
+    EntryList &list = *listIt;
+    // Marking the entries lets a post in progress skip them; its snapshot still holds them.
+    std::erase_if(list, [owner](const std::shared_ptr<Entry> &entry) {
+        if (entry->owner != owner)
+            return false;
+        entry->removed = true;
+        return true;
+    });
+    if (list.empty())
+        m_byName.erase(listIt);
+    forgetOwnerName(owner, name);
+}
+
+void NotificationCenter::forgetOwnerName(const void *owner, const QString &name)
+{
+    auto it = m_namesByOwner.find(owner);
+    if (it == m_namesByOwner.end())
+        return;
+    it->remove(name);
+    if (it->isEmpty()) {
+        m_namesByOwner.erase(it);
+        auto watch = m_destroyWatch.find(owner);
+        if (watch != m_destroyWatch.end()) {
+            QObject::disconnect(*watch);
+            m_destroyWatch.erase(watch);
+        }
+    }
+}
+
+void NotificationCenter::postNotification(const QString &name, const QVariant &object, VLDocument *document,
+                                          bool reloadConnection)
+{
+    postNotification(Notification{name, object, document, reloadConnection});
+}
+
+void NotificationCenter::postNotification(const Notification &notification)
+{
+    // Handlers touch the model and the views, which live on the main thread: a post from a worker is
+    // handed over to it and delivered there at its next turn.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [this, notification] { postNotification(notification); }, Qt::QueuedConnection);
+        return;
+    }
+    auto it = m_byName.constFind(notification.name);
+    if (it == m_byName.constEnd())
+        return;
+    // A copy of the list: observers added during this post wait for the next one.
+    const EntryList snapshot = *it;
+    for (const auto &entry : snapshot) {
+        if (entry->removed)
+            continue;
+        // Held by the snapshot, so the handler survives its own removal while it runs.
+        entry->handler(notification);
+    }
+}
+
+bool NotificationCenter::hasObserver(const void *owner, const QString &name) const
+{
+    auto it = m_namesByOwner.constFind(owner);
+    return it != m_namesByOwner.constEnd() && it->contains(name);
+}

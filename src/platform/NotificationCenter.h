@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QMetaObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+class VLDocument;
+
+// What a post carries: the changed item ("Object": an identifier, a value, a list of identifiers or
+// null), the document the change belongs to, and for "ChangeTask" whether the task's arrows are redrawn.
+struct Notification
+{
+    QString name;
+    QVariant object;
+    VLDocument *document = nullptr;
+    bool reloadConnection = false;
+
+    // True when the post belongs to `own`: handlers ignore posts of other documents and posts of none.
+    bool isForDocument(const VLDocument *own) const { return document != nullptr && document == own; }
+};
+
+// Named notifications shared by all subsystems, delivered synchronously on the main thread. A post
+// from another thread is delivered on the main thread later (the center must outlive it; the default
+// center does). Observers are added and removed on the main thread only.
+// Observers may add or remove observers while a post is delivered: one removed during a post is not
+// called later in that post, one added during a post is first called for the next.
+class NotificationCenter
+{
+public:
+    using Handler = std::function<void(const Notification &)>;
+
+    NotificationCenter();
+    ~NotificationCenter();
+    NotificationCenter(const NotificationCenter &) = delete;
+    NotificationCenter &operator=(const NotificationCenter &) = delete;
+
+    static NotificationCenter &defaultCenter();
+
+    // `owner` identifies the observer for removal; one owner may observe many names, and a name once
+    // per handler added.
+    void addObserver(const void *owner, const QString &name, Handler handler);
+    // A QObject owner is removed by itself when destroyed.
+    void addObserver(QObject *owner, const QString &name, Handler handler);
+
+    void removeObserver(const void *owner);
+    void removeObserver(const void *owner, const QString &name);
+    // The QObject forms keep one identity for an object whatever class it is reached through (a class
+    // deriving from QObject and another base has two addresses).
+    void removeObserver(QObject *owner) { removeObserver(static_cast<const void *>(owner)); }
+    void removeObserver(QObject *owner, const QString &name) { removeObserver(static_cast<const void *>(owner), name); }
+
+    void postNotification(const QString &name, const QVariant &object = {}, VLDocument *document = nullptr,
+                          bool reloadConnection = false);
+    void postNotification(const Notification &notification);
+
+    bool hasObserver(const void *owner, const QString &name) const;
+    bool hasObserver(const QObject *owner, const QString &name) const
+    {
+        return hasObserver(static_cast<const void *>(owner), name);
+    }
+
+private:
+    struct Entry
+    {
+        const void *owner = nullptr;
+        Handler handler;
+        bool removed = false;
+    };
+    using EntryList = std::vector<std::shared_ptr<Entry>>;
+
+    void forgetOwnerName(const void *owner, const QString &name);
+
+    QHash<QString, EntryList> m_byName;
+    QHash<const void *, QHash<QString, int>> m_namesByOwner; // owner -> name -> number of entries
+    QHash<const void *, QMetaObject::Connection> m_destroyWatch;
+};

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QThread>
+#include <QStringList>
+#include <QVariantList>
+
+#include "platform/NotificationCenter.h"
+
+namespace {
+
+// Only its address is used: documents are never dereferenced by the center.
+VLDocument *fakeDocument(int n)
+{
+    static char storage[4];
+    return reinterpret_cast<VLDocument *>(&storage[n]);
+}
+
+} // namespace
+
+TEST(NotificationCenter, DeliversSynchronouslyWithPayloadToObserversOfThatNameOnly)
+{
+    NotificationCenter center;
+    int owner = 0, other = 0;
+    QList<Notification> received;
+    int otherCalls = 0;
+    center.addObserver(&owner, QStringLiteral("ChangeTask"), [&](const Notification &n) { received.append(n); });
+    center.addObserver(&other, QStringLiteral("SelectTask"), [&](const Notification &) { ++otherCalls; });
+
+    center.postNotification(QStringLiteral("ChangeTask"), QVariant(qint64(42)), fakeDocument(1), true);
+    ASSERT_EQ(received.size(), 1); // before postNotification returns
+    EXPECT_EQ(received[0].name, QStringLiteral("ChangeTask"));
+    EXPECT_EQ(received[0].object.toLongLong(), 42);
+    EXPECT_EQ(received[0].document, fakeDocument(1));
+    EXPECT_TRUE(received[0].reloadConnection);
+    EXPECT_EQ(otherCalls, 0);
+
+    center.postNotification(QStringLiteral("ChangeTask"), QVariantList{qint64(1), qint64(2)});
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received[1].object.toList().size(), 2);
+    EXPECT_EQ(received[1].document, nullptr);
+    EXPECT_FALSE(received[1].reloadConnection);
+
+    center.postNotification(QStringLiteral("NobodyListens"));
+    EXPECT_EQ(received.size(), 2);
+}
+
+TEST(NotificationCenter, RemovalAndAdditionDuringDeliveryApplyFromTheRightMoment)
+{
+    NotificationCenter center;
+    int a = 0, b = 0, c = 0, late = 0;
+    QStringList calls;
+    const QString name = QStringLiteral("ReloadAllInGantView");
+    center.addObserver(&a, name, [&](const Notification &) {
+        calls << "a";
+        center.removeObserver(&b);      // later in this post: must not be called
+        center.removeObserver(&a, name); // itself: still finishes this call safely
+        center.addObserver(&late, name, [&](const Notification &) { calls << "late"; });
+    });
+    center.addObserver(&b, name, [&](const Notification &) { calls << "b"; });
+    center.addObserver(&c, name, [&](const Notification &) { calls << "c"; });
+
+    center.postNotification(name);
+    EXPECT_EQ(calls, QStringList({"a", "c"}));
+
+    calls.clear();
+    center.postNotification(name);
+    EXPECT_EQ(calls, QStringList({"c", "late"}));
+}
+
+TEST(NotificationCenter, NestedPostFromAHandlerIsDeliveredAtOnce)
+{
+    NotificationCenter center;
+    int a = 0, b = 0;
+    QStringList calls;
+    center.addObserver(&a, QStringLiteral("First"), [&](const Notification &) {
+        calls << "first-begin";
+        center.postNotification(QStringLiteral("Second"));
+        calls << "first-end";
+    });
+    center.addObserver(&b, QStringLiteral("Second"), [&](const Notification &) { calls << "second"; });
+    center.postNotification(QStringLiteral("First"));
+    EXPECT_EQ(calls, QStringList({"first-begin", "second", "first-end"}));
+}
+
+TEST(NotificationCenter, RemovingByNameKeepsOtherNamesAndRemovingTwiceIsHarmless)
+{
+    NotificationCenter center;
+    int owner = 0;
+    int calls = 0;
+    center.addObserver(&owner, QStringLiteral("One"), [&](const Notification &) { ++calls; });
+    center.addObserver(&owner, QStringLiteral("Two"), [&](const Notification &) { ++calls; });
+
+    center.removeObserver(&owner, QStringLiteral("One"));
+    center.removeObserver(&owner, QStringLiteral("One"));
+    center.postNotification(QStringLiteral("One"));
+    center.postNotification(QStringLiteral("Two"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(center.hasObserver(&owner, QStringLiteral("One")));
+    EXPECT_TRUE(center.hasObserver(&owner, QStringLiteral("Two")));
+
+    center.removeObserver(&owner);
+    center.removeObserver(&owner);
+    center.postNotification(QStringLiteral("Two"));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(NotificationCenter, DestroyedObjectObserverIsNeverCalled)
+{
+    NotificationCenter center;
+    int calls = 0;
+    auto *observer = new QObject;
+    center.addObserver(observer, QStringLiteral("SelectTask"), [&](const Notification &) { ++calls; });
+    center.postNotification(QStringLiteral("SelectTask"));
+    delete observer;
+    center.postNotification(QStringLiteral("SelectTask"));
+    EXPECT_EQ(calls, 1);
+
+    // Destroyed while a post is under way: the rest of the post skips it.
+    auto *first = new QObject;
+    auto *victim = new QObject;
+    int victimCalls = 0;
+    center.addObserver(first, QStringLiteral("Go"), [&](const Notification &) { delete victim; });
+    center.addObserver(victim, QStringLiteral("Go"), [&](const Notification &) { ++victimCalls; });
+    center.postNotification(QStringLiteral("Go"));
+    EXPECT_EQ(victimCalls, 0);
+    delete first;
+    EXPECT_FALSE(center.hasObserver(first, QStringLiteral("Go")));
+}
+
+TEST(NotificationCenter, HandlersKeepOnlyPostsOfTheirOwnDocument)
+{
+    struct Case { VLDocument *posted; VLDocument *own; bool kept; };
+    const Case cases[] = {
+        {fakeDocument(1), fakeDocument(1), true},
+        {fakeDocument(2), fakeDocument(1), false},
+        {nullptr, fakeDocument(1), false}, // a post of no document is for nobody
+        {nullptr, nullptr, false},
+    };
+    for (const Case &c : cases) {
+        Notification n;
+        n.document = c.posted;
+        EXPECT_EQ(n.isForDocument(c.own), c.kept);
+    }
+}
+
+TEST(NotificationCenter, DefaultCenterIsOneInstance)
+{
+    EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
+    int owner = 0;
+    int calls = 0;
+    NotificationCenter::defaultCenter().addObserver(&owner, QStringLiteral("TemplateChange"),
+                                                    [&](const Notification &) { ++calls; });
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("TemplateChange"));
+    NotificationCenter::defaultCenter().removeObserver(&owner);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(NotificationCenter, PostFromAWorkerThreadIsDeliveredOnTheMainThread)
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    int owner = 0;
+    QThread *deliveredOn = nullptr;
+    QVariant object;
+    center.addObserver(&owner, QStringLiteral("FromWorker"), [&](const Notification &n) {
+        deliveredOn = QThread::currentThread();
+        object = n.object;
+    });
+    QThread *worker = QThread::create([] {
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("FromWorker"), QVariant(qint64(5)));
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(deliveredOn, nullptr); // not yet: the main thread has not had its turn
+    QElapsedTimer timer;
+    timer.start();
+    while (!deliveredOn && timer.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    center.removeObserver(&owner);
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(object.toLongLong(), 5);
+}
