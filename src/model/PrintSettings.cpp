@@ -1,6 +1,6 @@
 #include "PrintSettings.h"
 
-#include <QCoreApplication>
+#include "platform/Localized.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ const TagTitle kTagTitles[] = {
 
 QString localized(const char *english)
 {
-    return QCoreApplication::translate("Localizable", english);
+    return TQLocalized::string(QString::fromLatin1(english));
 }
 
 ArchiveValue archiveValueFromVariant(const QVariant &value)
