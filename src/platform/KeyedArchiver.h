@@ -131,6 +131,7 @@ class KeyedClassRegistry
 public:
     using Factory = std::function<std::shared_ptr<KeyedArchivable>()>;
 
+    // A value class name is not taken: those classes are always read as values.
     void registerClass(const QString &className, Factory factory);
     template<class T>
     void registerClass(const QString &className)

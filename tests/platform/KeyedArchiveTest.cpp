@@ -409,7 +409,7 @@ TEST(KeyedArchive, WrongKindForATypedGetterIsAnError)
         {"text", PlistValue::integer(5)},
     };
     for (const Case &c : cases) {
-        // Point the field at the "$archiver"-free scalar written in place.
+        // The field holds a value of another kind, written in place.
         QString error;
         const auto read = KeyedUnarchiver::unarchivedRootObjectOfClass<TypedRecord>(
             withField(good, c.key, c.value), sampleRegistry(), &error);
