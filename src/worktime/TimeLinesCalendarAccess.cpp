@@ -1,0 +1,75 @@
+#include "worktime/TimeLinesCalendarAccess.h"
+
+#include "worktime/VLCalendar.h"
+#include "worktime/WorkCalendarSnapshot.h"
+
+namespace {
+
+WorkSpans toSpans(const TimeIntervaleList &intervals)
+{
+    WorkSpans spans;
+    spans.reserve(intervals.size());
+    for (const TimeIntervale &interval : intervals)
+        spans.append({interval.beginningInterval(), interval.endInterval()});
+    return spans;
+}
+
+std::optional<WorkSpans> toSpans(const std::optional<TimeIntervaleList> &intervals)
+{
+    if (!intervals)
+        return std::nullopt;
+    return toSpans(*intervals);
+}
+
+} // namespace
+
+namespace timelinescalendar {
+
+std::optional<WorkSpans> weekdaySpans(const VLCalendar *calendar, int weekday)
+{
+    return calendar ? toSpans(calendar->weekdayIntervals(weekday)) : std::nullopt;
+}
+
+std::optional<WorkSpans> dateSpans(const VLCalendar *calendar, Date date)
+{
+    return calendar ? toSpans(calendar->intervalsWithDate(date)) : std::nullopt;
+}
+
+bool isException(const VLCalendar *calendar, Date date)
+{
+    return calendar && calendar->isExceptionsWithDate(date);
+}
+
+void rebuildWeekIntervals(VLCalendar *calendar)
+{
+    if (calendar)
+        calendar->weekIntervals().setIntervals();
+}
+
+OptionalDate addWorkTime(const VLCalendar *calendar, double amount, Date date, bool forStartDate)
+{
+    return calendar ? calendar->addWorkTimeInterval(amount, date, forStartDate) : std::nullopt;
+}
+
+OptionalDate minusWorkTime(const VLCalendar *calendar, double amount, Date date, bool forStartDate)
+{
+    return calendar ? calendar->minusWorkTimeInterval(amount, date, forStartDate) : std::nullopt;
+}
+
+} // namespace timelinescalendar
+
+WorkCalendarSnapshot WorkCalendarSnapshot::fromCalendar(const VLCalendar *calendar)
+{
+    WorkCalendarSnapshot snapshot;
+    if (!calendar)
+        return snapshot;
+    const VLCalendar::WeeklyPlan &plan = calendar->workingPlanCalendar();
+    for (auto it = plan.cbegin(); it != plan.cend(); ++it)
+        snapshot.setWeekdaySpans(it.key(), toSpans(it.value()));
+    const VLCalendar::ExceptionMap &exceptions = calendar->workDayExceptions();
+    for (auto it = exceptions.cbegin(); it != exceptions.cend(); ++it)
+        snapshot.setException(it.key().toQDate(), toSpans(it.value()));
+    for (const CalendarDay &day : calendar->restDays())
+        snapshot.addRestDay(day.toQDate());
+    return snapshot;
+}

@@ -1,0 +1,198 @@
+#include "worktime/VLTimeLinePieces.h"
+
+#include "worktime/VLTimeLineEfforts.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int fieldOrZero(int value)
+{
+    return DateComponents::isSet(value) ? value : 0;
+}
+
+constexpr double kSecondsPerDay = 86400.0;
+
+} // namespace
+
+// ---- VLTimeLineInterval ----
+
+VLTimeLineInterval::VLTimeLineInterval(qint8 weekDay, const DateComponents &start, const DateComponents &end)
+    : m_start(start), m_end(end), m_weekDay(weekDay)
+{
+    m_startInterval = timeIntervalWithComponents(start);
+    m_endInterval = timeIntervalEndWithComponents(end);
+    m_interval = m_endInterval - m_startInterval;
+}
+
+double VLTimeLineInterval::timeIntervalWithComponents(const DateComponents &components)
+{
+    return (double(fieldOrZero(components.hour)) * 60.0 + fieldOrZero(components.minute)) * 60.0
+        + fieldOrZero(components.second);
+}
+
+double VLTimeLineInterval::timeIntervalEndWithComponents(const DateComponents &components)
+{
+    if (fieldOrZero(components.hour) == 0 && fieldOrZero(components.minute) == 0 && fieldOrZero(components.second) == 0)
+        return kSecondsPerDay;
+    return timeIntervalWithComponents(components);
+}
+
+DateComponents VLTimeLineInterval::componentsWithSeconds(double seconds)
+{
+    qint64 whole = qint64(std::floor(seconds));
+    if (whole >= qint64(kSecondsPerDay))
+        whole = 0;
+    DateComponents c;
+    c.hour = int(whole / 3600);
+    c.minute = int(whole / 60 % 60);
+    c.second = int(whole % 60);
+    return c;
+}
+
+// ---- rate ----
+
+TimeLinesRateTerms TimeLinesRateTerms::forTask(const TimeLinesTask *task)
+{
+    TimeLinesRateTerms result;
+    if (!task)
+        return result;
+    const QHash<qint64, double> assignments = task->resources();
+    if (assignments.isEmpty())
+        return result;
+    const TimeLinesProject *project = task->timeLinesProject();
+    if (!project)
+        return result;
+    for (auto it = assignments.cbegin(); it != assignments.cend(); ++it) {
+        const TimeLinesResource *resource = project->timeLinesResource(it.key());
+        if (!resource || !resource->isWorkResource())
+            continue;
+        result.terms.append({std::min(it.value(), resource->unit()) / 100.0, resource->productivity()});
+    }
+    return result;
+}
+
+double TimeLinesRateTerms::yield(double seconds) const
+{
+    double sum = 0.0;
+    for (const Term &term : terms)
+        sum += term.unitsFraction * (seconds * term.productivity / 100.0);
+    return sum == 0.0 ? seconds : sum;
+}
+
+double TimeLinesRateTerms::rate() const
+{
+    double sum = 0.0;
+    for (const Term &term : terms)
+        sum += term.unitsFraction * term.productivity / 100.0;
+    return sum == 0.0 ? 1.0 : sum;
+}
+
+// ---- VLTimeLine ----
+
+VLTimeLine::VLTimeLine(VLTimeLineIntervalPtr lineInterval, Date date)
+    : m_lineInterval(std::move(lineInterval))
+{
+    DateComponents day = DateLib::components(date);
+    DateComponents at;
+    at.year = day.year;
+    at.month = day.month;
+    at.day = day.day;
+    const DateComponents &start = m_lineInterval->start();
+    at.hour = fieldOrZero(start.hour);
+    at.minute = fieldOrZero(start.minute);
+    at.second = fieldOrZero(start.second);
+    m_start = DateLib::dateFromComponents(at);
+    if (m_lineInterval->endInterval() == kSecondsPerDay) {
+        m_end = DateLib::startOfNextDay(date);
+    } else {
+        const DateComponents &end = m_lineInterval->end();
+        at.hour = fieldOrZero(end.hour);
+        at.minute = fieldOrZero(end.minute);
+        at.second = fieldOrZero(end.second);
+        m_end = DateLib::dateFromComponents(at);
+    }
+    m_dayIndexElement = VLTimeLineDay::dayIndexElement(m_start);
+}
+
+VLTimeLine::VLTimeLine(VLTimeLineIntervalPtr lineInterval, Date midnight, Date nextMidnight)
+    : m_lineInterval(std::move(lineInterval))
+{
+    if (nextMidnight.timeIntervalSinceDate(midnight) == kSecondsPerDay) {
+        // An ordinary day: the clock runs evenly, so the pieces are plain offsets from midnight.
+        m_start = midnight.addingTimeInterval(m_lineInterval->startInterval());
+        m_end = m_lineInterval->endInterval() == kSecondsPerDay
+            ? nextMidnight
+            : midnight.addingTimeInterval(m_lineInterval->endInterval());
+        m_dayIndexElement = midnight.secsSinceEpoch();
+    } else {
+        *this = VLTimeLine(m_lineInterval, midnight);
+    }
+}
+
+double VLTimeLine::sumResourcesIntervalWithTask(const TimeLinesTask *task) const
+{
+    return TimeLinesRateTerms::forTask(task).yield(m_lineInterval->interval());
+}
+
+double VLTimeLine::coefficientDurationEffortWithTask(const TimeLinesTask *task) const
+{
+    const double interval = m_lineInterval->interval();
+    if (interval == 0.0)
+        return TimeLinesRateTerms::forTask(task).rate();
+    return sumResourcesIntervalWithTask(task) / interval;
+}
+
+// ---- VLTimeLineDay ----
+
+VLTimeLineDay::VLTimeLineDay(double day, Date date, Date nextDate, QList<VLTimeLine> intervals)
+    : m_day(day), m_date(date), m_nextDate(nextDate), m_intervals(std::move(intervals))
+{
+}
+
+double VLTimeLineDay::dayIndexElement(Date date)
+{
+    return DateLib::startOfDay(date).secsSinceEpoch();
+}
+
+QString VLTimeLineDay::idEffortTimeLineWithTask(const TimeLinesTask *task)
+{
+    if (!task)
+        return QStringLiteral("None");
+    const QList<qint64> order = task->orderResources();
+    if (order.isEmpty())
+        return QStringLiteral("None");
+    const QHash<qint64, double> assignments = task->resources();
+    QString key;
+    for (qint64 identifier : order) {
+        const double units = assignments.value(identifier, 0.0);
+        QString text = QString::number(units, 'f', QLocale::FloatingPointShortest);
+        if (std::isfinite(units) && !text.contains(QLatin1Char('.')))
+            text += QStringLiteral(".0");
+        key += QLatin1Char('|') + QString::number(identifier) + QLatin1Char('.') + text + QLatin1Char('|');
+    }
+    return key;
+}
+
+QList<VLTimeLineEffort> VLTimeLineDay::effortIntervalWithTask(const TimeLinesTask *task,
+                                                              const VLTimeLineEffort *startLine) const
+{
+    return effortIntervalWithTerms(TimeLinesRateTerms::forTask(task), startLine ? startLine->end() : 0.0);
+}
+
+QList<VLTimeLineEffort> VLTimeLineDay::effortIntervalWithTerms(const TimeLinesRateTerms &terms, double runningTotal) const
+{
+    QList<VLTimeLineEffort> segments;
+    segments.reserve(m_intervals.size());
+    for (const VLTimeLine &line : m_intervals) {
+        const double interval = line.lineInterval().interval();
+        const double yield = terms.yield(interval);
+        const double coefficient = interval != 0.0 ? yield / interval : terms.rate();
+        segments.append(VLTimeLineEffort(runningTotal, runningTotal + yield, line, coefficient));
+        runningTotal += yield;
+    }
+    return segments;
+}

@@ -1,0 +1,403 @@
+#include "worktime/VLTimeLines.h"
+
+#include "platform/DateLib.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kEndOfDay = 86400.0;
+
+// What the cutting of one day needs to know about who works when, fetched once per day rather than
+// once per piece.
+struct PieceSources
+{
+    // Resources with a calendar of their own that has a list for the day, in the project's resource order.
+    QList<QPair<qint64, WorkSpans>> own;
+    // Resources that follow the project calendar for the day.
+    QList<qint64> followers;
+    std::optional<WorkSpans> projectSpans;
+    bool projectHasNoResources = true;
+};
+
+std::optional<WorkSpans> spansFor(const VLCalendar *calendar, int weekDay, OptionalDate date)
+{
+    return date ? timelinescalendar::dateSpans(calendar, *date) : timelinescalendar::weekdaySpans(calendar, weekDay);
+}
+
+PieceSources sourcesFor(const TimeLinesProject *project, const VLCalendar *projectCalendar, int weekDay, OptionalDate date)
+{
+    PieceSources sources;
+    sources.projectSpans = spansFor(projectCalendar, weekDay, date);
+    if (!project)
+        return sources;
+    QSet<qint64> ownIDs;
+    for (qint64 identifier : project->resourcesOrder()) {
+        const TimeLinesResource *resource = project->timeLinesResource(identifier);
+        if (!resource || !resource->calendar() || resource->calendar() == projectCalendar)
+            continue;
+        std::optional<WorkSpans> spans = spansFor(resource->calendar(), weekDay, date);
+        if (!spans)
+            continue; // follows the project calendar for this day
+        ownIDs.insert(identifier);
+        sources.own.append({identifier, *spans});
+    }
+    const QList<qint64> all = project->resourceIdentifiers();
+    sources.projectHasNoResources = all.isEmpty();
+    for (qint64 identifier : all) {
+        if (!ownIDs.contains(identifier))
+            sources.followers.append(identifier);
+    }
+    return sources;
+}
+
+QList<qint64> whoWorks(const PieceSources &sources, double start, double end)
+{
+    QList<qint64> result;
+    for (const auto &[identifier, spans] : sources.own) {
+        for (const WorkSpan &span : spans) {
+            if (VLTimeLines::isCorrectPeriodWithStartSeconds(start, end, span))
+                result.append(identifier);
+        }
+    }
+    if (!sources.projectSpans || sources.projectSpans->isEmpty())
+        return result;
+    for (const WorkSpan &span : *sources.projectSpans) {
+        if (!VLTimeLines::isCorrectPeriodWithStartSeconds(start, end, span))
+            continue;
+        if (!sources.followers.isEmpty() || sources.projectHasNoResources) {
+            result += sources.followers;
+            result.append(-1);
+            return result;
+        }
+    }
+    return result;
+}
+
+Date laterOf(Date a, Date b) { return a < b ? b : a; }
+Date earlierOf(Date a, Date b) { return a < b ? a : b; }
+
+} // namespace
+
+VLTimeLines::VLTimeLines(const TimeLinesProject *project)
+    : m_project(project)
+{
+    refreshCalendars();
+    const OptionalDate projectStart = m_project ? m_project->startDate() : std::nullopt;
+    const Date start = projectStart ? *projectStart : Date::now();
+    setWithStartDate(start, DateLib::addingDays(365, start));
+    tidyEffortLines();
+}
+
+void VLTimeLines::refreshCalendars()
+{
+    m_allCalendars.clear();
+    m_allCalendars.append(m_project ? m_project->projectCalendar() : nullptr);
+}
+
+QList<double> VLTimeLines::allDateComponentsWithDate(OptionalDate date, int weekDay) const
+{
+    QSet<double> times;
+    for (const VLCalendar *calendar : m_allCalendars) {
+        const std::optional<WorkSpans> spans = spansFor(calendar, weekDay, date);
+        if (!spans)
+            continue;
+        for (const WorkSpan &span : *spans) {
+            times.insert(span.begin);
+            times.insert(span.end);
+        }
+    }
+    return sortDateComponents(times);
+}
+
+QList<double> VLTimeLines::sortDateComponents(const QSet<double> &times)
+{
+    QList<double> sorted(times.cbegin(), times.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+bool VLTimeLines::isCorrectPeriodWithStartSeconds(double start, double end, const WorkSpan &interval)
+{
+    const double b = interval.begin;
+    const double e = interval.end;
+    return (b <= start && e >= end) || (b < end && end < e) || (b < start && start < e);
+}
+
+QList<qint64> VLTimeLines::isCorrectPeriodWithStart(double start, double end, int weekDay, OptionalDate date) const
+{
+    return whoWorks(sourcesFor(m_project, projectCalendar(), weekDay, date), start, end);
+}
+
+QList<VLTimeLineIntervalPtr> VLTimeLines::timeLineIntervalsWithPeriods(const QList<double> &periods, OptionalDate date,
+                                                                       int weekDay) const
+{
+    QList<VLTimeLineIntervalPtr> pieces;
+    if (periods.size() < 2)
+        return pieces;
+    const PieceSources sources = sourcesFor(m_project, projectCalendar(), weekDay, date);
+    const qint8 pieceWeekDay = qint8(weekDay == -1 && date ? DateLib::weekday(*date) : weekDay);
+    for (qsizetype i = 0; i + 1 < periods.size(); ++i) {
+        const double start = periods[i];
+        const double end = periods[i + 1];
+        QList<qint64> workers = whoWorks(sources, start, end);
+        if (workers.isEmpty())
+            continue;
+        const bool isDefault = workers.contains(-1);
+        workers.removeAll(-1);
+        auto piece = std::make_shared<VLTimeLineInterval>(pieceWeekDay, VLTimeLineInterval::componentsWithSeconds(start),
+                                                          VLTimeLineInterval::componentsWithSeconds(end));
+        piece->setResources(workers);
+        piece->setIsDefaultCalendarInterval(isDefault);
+        pieces.append(std::move(piece));
+    }
+    return pieces;
+}
+
+VLWeekTemplate VLTimeLines::getOneDefaultWeek() const
+{
+    VLWeekTemplate week;
+    for (int weekDay = 1; weekDay <= 7; ++weekDay) {
+        QList<VLTimeLineIntervalPtr> pieces =
+            timeLineIntervalsWithPeriods(allDateComponentsWithDate(std::nullopt, weekDay), std::nullopt, weekDay);
+        if (!pieces.isEmpty())
+            week.insert(weekDay, pieces);
+    }
+    return week;
+}
+
+bool VLTimeLines::isExceptionsWithDate(Date date) const
+{
+    for (const VLCalendar *calendar : m_allCalendars) {
+        if (timelinescalendar::isException(calendar, date))
+            return true;
+    }
+    return false;
+}
+
+QList<VLTimeLine> VLTimeLines::linesForDay(Date midnight, Date nextMidnight, int weekday, const VLWeekTemplate &week) const
+{
+    QList<VLTimeLineIntervalPtr> pieces;
+    if (isExceptionsWithDate(midnight))
+        pieces = timeLineIntervalsWithPeriods(allDateComponentsWithDate(midnight, -1), midnight, -1);
+    else
+        pieces = week.value(weekday);
+    QList<VLTimeLine> lines;
+    lines.reserve(pieces.size());
+    for (const VLTimeLineIntervalPtr &piece : pieces)
+        lines.append(VLTimeLine(piece, midnight, nextMidnight));
+    return lines;
+}
+
+QList<VLTimeLine> VLTimeLines::intervalsFrom(Date date, const VLWeekTemplate &week) const
+{
+    const Date midnight = DateLib::startOfDay(date);
+    return linesForDay(midnight, DateLib::addingDays(1, midnight), DateLib::weekday(midnight), week);
+}
+
+QList<VLTimeLineIntervalPtr> VLTimeLines::timeLineIntervals(Date date) const
+{
+    return timeLineIntervalsWithPeriods(allDateComponentsWithDate(date, -1), date, -1);
+}
+
+QList<VLTimeLineDay> VLTimeLines::buildBlock(Date start, Date end) const
+{
+    QList<VLTimeLineDay> block;
+    Date day = DateLib::startOfDay(start);
+    if (day > end)
+        return block;
+    const VLWeekTemplate week = getOneDefaultWeek();
+    int weekday = DateLib::weekday(day);
+    while (day <= end) {
+        const Date next = DateLib::addingDays(1, day);
+        QList<VLTimeLine> lines = linesForDay(day, next, weekday, week);
+        if (!lines.isEmpty()) {
+            const double key = lines.first().dayIndexElement();
+            block.append(VLTimeLineDay(key, day, next, std::move(lines)));
+        }
+        day = next;
+        weekday = weekday % 7 + 1;
+    }
+    return block;
+}
+
+void VLTimeLines::setWithStartDate(Date start, Date end)
+{
+    const Date first = DateLib::startOfDay(start);
+    if (first > end)
+        return;
+    addForward(buildBlock(start, end), false, false);
+    const Date last = DateLib::startOfDay(end);
+    m_builtFrom = m_builtFrom ? earlierOf(*m_builtFrom, first) : first;
+    m_builtTo = m_builtTo ? laterOf(*m_builtTo, last) : last;
+}
+
+void VLTimeLines::refreshAll()
+{
+    // The settings may hold a new calendar object: look at it before deciding anything.
+    refreshCalendars();
+    for (VLCalendar *calendar : m_allCalendars)
+        timelinescalendar::rebuildWeekIntervals(calendar);
+
+    OptionalDate from = m_builtFrom;
+    OptionalDate to = m_builtTo;
+    if (!from || !to) {
+        const OptionalDate projectStart = m_project ? m_project->startDate() : std::nullopt;
+        from = projectStart ? *projectStart : Date::now();
+        to = DateLib::addingDays(365, *from);
+    }
+    m_effortTimeLines.clear();
+    m_generaTimeLines.clear();
+    m_builtFrom.reset();
+    m_builtTo.reset();
+    setWithStartDate(*from, *to);
+    tidyEffortLines();
+}
+
+void VLTimeLines::removeAll()
+{
+    m_effortTimeLines.clear();
+    m_generaTimeLines.clear();
+    m_builtFrom.reset();
+    m_builtTo.reset();
+}
+
+// ---- merging and extension ----
+
+void VLTimeLines::addForward(const QList<VLTimeLineDay> &block, bool removedEnd, bool withoutInspections)
+{
+    if (block.isEmpty())
+        return;
+    if (m_generaTimeLines.isEmpty() || withoutInspections) {
+        m_generaTimeLines.append(block);
+        return;
+    }
+    const double first = block.first().day();
+    const double last = block.last().day();
+    auto byKeyBelow = [](const VLTimeLineDay &day, double key) { return day.day() < key; };
+    auto byKeyAbove = [](double key, const VLTimeLineDay &day) { return key < day.day(); };
+    const auto from = std::lower_bound(m_generaTimeLines.cbegin(), m_generaTimeLines.cend(), first, byKeyBelow);
+    const auto to = std::upper_bound(from, m_generaTimeLines.cend(), last, byKeyAbove);
+    const qsizetype insertAt = from - m_generaTimeLines.cbegin();
+    const qsizetype removeEnd = to - m_generaTimeLines.cbegin();
+    const bool firstWasCached = from != m_generaTimeLines.cend() && from->day() == first;
+
+    QList<VLTimeLineDay> merged;
+    const qsizetype keepTail = removedEnd && !firstWasCached ? 0 : m_generaTimeLines.size() - removeEnd;
+    merged.reserve(insertAt + block.size() + keepTail);
+    merged.append(m_generaTimeLines.mid(0, insertAt));
+    merged.append(block);
+    if (keepTail > 0)
+        merged.append(m_generaTimeLines.mid(removeEnd));
+    m_generaTimeLines = std::move(merged);
+}
+
+qint64 VLTimeLines::dayIndexWithKey(double key) const
+{
+    qint64 low = 0;
+    qint64 high = m_generaTimeLines.size() - 1;
+    while (low <= high) {
+        const qint64 middle = high - (high - low) / 2;
+        const double probe = m_generaTimeLines[middle].day();
+        if (probe == key)
+            return middle;
+        if (key < probe)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return NSNotFound;
+}
+
+qint64 VLTimeLines::previousDayIndexWithDay(const VLTimeLineDay &day) const
+{
+    auto below = [](const VLTimeLineDay &cached, double key) { return cached.day() < key; };
+    const auto it = std::lower_bound(m_generaTimeLines.cbegin(), m_generaTimeLines.cend(), day.day(), below);
+    if (it == m_generaTimeLines.cbegin())
+        return NSNotFound;
+    return (it - m_generaTimeLines.cbegin()) - 1;
+}
+
+qint64 VLTimeLines::nextDayIndexWithDay(const VLTimeLineDay &day) const
+{
+    auto above = [](double key, const VLTimeLineDay &cached) { return key < cached.day(); };
+    const auto it = std::upper_bound(m_generaTimeLines.cbegin(), m_generaTimeLines.cend(), day.day(), above);
+    if (it == m_generaTimeLines.cend())
+        return NSNotFound;
+    return it - m_generaTimeLines.cbegin();
+}
+
+Date VLTimeLines::spanStart() const
+{
+    return m_generaTimeLines.first().intervals().first().start();
+}
+
+Date VLTimeLines::spanEnd() const
+{
+    return m_generaTimeLines.last().intervals().last().end();
+}
+
+qint64 VLTimeLines::growForward(int days)
+{
+    if (!m_builtTo && m_generaTimeLines.isEmpty())
+        return 0;
+    Date base = m_builtTo ? *m_builtTo : m_generaTimeLines.last().date();
+    if (!m_generaTimeLines.isEmpty())
+        base = laterOf(base, m_generaTimeLines.last().date());
+    const qsizetype before = m_generaTimeLines.size();
+    setWithStartDate(DateLib::addingDays(1, base), DateLib::addingDays(days, base));
+    return m_generaTimeLines.size() - before;
+}
+
+qint64 VLTimeLines::growBackward(int days)
+{
+    if (!m_builtFrom && m_generaTimeLines.isEmpty())
+        return 0;
+    Date base = m_builtFrom ? *m_builtFrom : m_generaTimeLines.first().date();
+    if (!m_generaTimeLines.isEmpty())
+        base = earlierOf(base, m_generaTimeLines.first().date());
+    const qsizetype before = m_generaTimeLines.size();
+    setWithStartDate(DateLib::addingDays(-days, base), DateLib::addingDays(-1, base));
+    return m_generaTimeLines.size() - before;
+}
+
+void VLTimeLines::checkingBoundariesTimelineWithDate(OptionalDate date)
+{
+    if (!date)
+        return;
+    const Date target = *date;
+    bool built = false;
+    if (m_generaTimeLines.isEmpty()) {
+        if (m_builtFrom)
+            return; // built before and found no working time: nothing to extend from
+        const OptionalDate projectStart = m_project ? m_project->startDate() : std::nullopt;
+        const Date start = projectStart ? *projectStart : target;
+        setWithStartDate(start, DateLib::addingDays(365, start));
+        if (m_generaTimeLines.isEmpty())
+            return;
+        built = true;
+    }
+    int empty = 0;
+    int blocks = 0;
+    if (target < spanStart()) {
+        while (target < spanStart() && empty < kMaxEmptyBlocks && blocks < kMaxBlocksPerGrowth) {
+            empty = growBackward() > 0 ? 0 : empty + 1;
+            ++blocks;
+        }
+        built = true;
+    } else if (target > spanEnd()) {
+        while (target > spanEnd() && empty < kMaxEmptyBlocks && blocks < kMaxBlocksPerGrowth) {
+            empty = growForward() > 0 ? 0 : empty + 1;
+            ++blocks;
+        }
+        built = true;
+    }
+    if (built)
+        tidyEffortLines();
+}
+
+void VLTimeLines::tidyEffortLines()
+{
+    removeNotUsedCalendarLines();
+    addCalendarLines();
+}

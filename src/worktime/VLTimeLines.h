@@ -1,0 +1,156 @@
+#pragma once
+
+#include "platform/Date.h"
+#include "worktime/TimeLinesCalendarAccess.h"
+#include "worktime/TimeLinesInterfaces.h"
+#include "worktime/VLTimeLineEfforts.h"
+#include "worktime/VLTimeLinePieces.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class VLCalendar;
+
+// Weekday (1 Sunday .. 7 Saturday) to the pieces of an ordinary day of that weekday.
+using VLWeekTemplate = QHash<int, QList<VLTimeLineIntervalPtr>>;
+
+// A position on an effort line: entry (day) index and segment index, NSNotFound where missing.
+struct VLTimeLineIndexes
+{
+    qint64 day = NSNotFound;
+    qint64 segment = NSNotFound;
+    bool operator==(const VLTimeLineIndexes &) const = default;
+};
+
+// The project's working-time engine: a cache of the working days of a covered range, cut into pieces,
+// and per assignment pattern an effort line of running totals over those days. Adding, subtracting
+// and measuring working time for a task are binary searches on those lines.
+// Main thread only.
+class VLTimeLines
+{
+public:
+    // initWithNewDocument: builds the year from the project's start (or from now without one).
+    explicit VLTimeLines(const TimeLinesProject *project);
+
+    // ---- fields ----
+    const QList<VLCalendar *> &allCalendars() const { return m_allCalendars; }
+    void setAllCalendars(const QList<VLCalendar *> &calendars) { m_allCalendars = calendars; }
+    const TimeLinesProject *project() const { return m_project; }
+    void setProject(const TimeLinesProject *project) { m_project = project; }
+    const QList<VLTimeLineDay> &generaTimeLines() const { return m_generaTimeLines; }
+    void setGeneraTimeLines(const QList<VLTimeLineDay> &days) { m_generaTimeLines = days; }
+    const QHash<QString, VLEffortLinePtr> &effortTimeLines() const { return m_effortTimeLines; }
+    void setEffortTimeLines(const QHash<QString, VLEffortLinePtr> &lines) { m_effortTimeLines = lines; }
+
+    // ---- the day cache ----
+    void refreshCalendars();
+    // The ascending boundary times (seconds of day, 86,400 for 24:00) of a date, or of a weekday without one.
+    QList<double> allDateComponentsWithDate(OptionalDate date, int weekDay) const;
+    static QList<double> sortDateComponents(const QSet<double> &times);
+    static bool isCorrectPeriodWithStartSeconds(double start, double end, const WorkSpan &interval);
+    // Who works in the piece: resource identifiers, -1 marking the project calendar.
+    QList<qint64> isCorrectPeriodWithStart(double start, double end, int weekDay, OptionalDate date) const;
+    QList<VLTimeLineIntervalPtr> timeLineIntervalsWithPeriods(const QList<double> &periods, OptionalDate date,
+                                                              int weekDay) const;
+    VLWeekTemplate getOneDefaultWeek() const;
+    QList<VLTimeLine> intervalsFrom(Date date, const VLWeekTemplate &week) const;
+    bool isExceptionsWithDate(Date date) const;
+    QList<VLTimeLineIntervalPtr> timeLineIntervals(Date date) const;
+    void setWithStartDate(Date start, Date end);
+    void refreshAll();
+    void removeAll();
+
+    // ---- merging and extension ----
+    void addForward(const QList<VLTimeLineDay> &block, bool removedEnd, bool withoutInspections);
+    void checkingBoundariesTimelineWithDate(OptionalDate date);
+    qint64 previousDayIndexWithDay(const VLTimeLineDay &day) const;
+    qint64 nextDayIndexWithDay(const VLTimeLineDay &day) const;
+    // Binary search of the day list for an exact day key.
+    qint64 dayIndexWithKey(double key) const;
+
+    // ---- effort lines ----
+    VLEffortLinePtr getEffortLineWithTask(const TimeLinesTask *task) const;
+    VLEffortLinePtr getEffortLine(const QString &key) const;
+    void updateCalendarLineWithTask(const TimeLinesTask *task, const QString &key);
+    void addCalendarLines();
+    void addCalendarLinesWithIds(const QStringList &keys);
+    void removeNotUsedCalendarLines();
+    void changeResourcesParameters(const QList<qint64> &resourceIDs);
+    void removeResources(const QList<qint64> &resourceIDs);
+    void removeTask(const TimeLinesTask *task);
+    void addTask(const TimeLinesTask *task);
+    void addResources();
+
+    static VLTimeLineIndexes searchIndexesWithDate(Date date, const VLEffortLine &line, qint64 low, qint64 high);
+    static VLTimeLineIndexes searchIndexesWithEffort(double effort, const VLEffortLine &line, qint64 low, qint64 high);
+    static VLTimeLineIndexes searchIndexesWithDate(Date date, const VLEffortLine &line);
+    static VLTimeLineIndexes searchIndexesWithEffort(double effort, const VLEffortLine &line);
+
+    // ---- measuring ----
+    qint64 effortSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate);
+    qint64 workSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate);
+    static OptionalDate removeMillisecondsWithDate(OptionalDate date);
+    OptionalDate availabilityDate(OptionalDate date, const TimeLinesTask *task);
+
+    // ---- adding and subtracting working time ----
+    OptionalDate addWorkTimeIntervalEffort(const TimeLinesTask *task, double effort, OptionalDate startDate,
+                                           bool forStartDate);
+    OptionalDate minusWorkTimeIntervalEffort(const TimeLinesTask *task, double effort, OptionalDate endDate,
+                                             bool forStartDate);
+    OptionalDate addWorkTimeIntervalDuration(const TimeLinesTask *task, double duration, OptionalDate startDate,
+                                             bool forStartDate);
+    OptionalDate minusWorkTimeIntervalDuration(const TimeLinesTask *task, double duration, OptionalDate endDate,
+                                               bool forStartDate);
+
+    // Effort = duration × the task's rate; the duration unchanged without a work resource.
+    static double convertDurationToEffort(const TimeLinesTask *task, double duration);
+    static double convertEffortToDuration(const TimeLinesTask *task, double effort);
+
+    // Growth gives up after this many consecutive blocks without a working day...
+    static constexpr int kMaxEmptyBlocks = 3;
+    // ...and after this many blocks in one call, whatever they held.
+    static constexpr int kMaxBlocksPerGrowth = 200;
+
+private:
+    struct Location
+    {
+        double base = 0.0;
+        qint64 day = NSNotFound;
+    };
+
+    VLCalendar *projectCalendar() const { return m_allCalendars.value(0, nullptr); }
+    QString keyForTask(const TimeLinesTask *task) const;
+    bool isStale(const VLEffortLine &line) const;
+    // Algorithm of preparing a task's line: grows the cache to the date and rebuilds a missing or stale line.
+    VLEffortLinePtr preparedLine(const TimeLinesTask *task, const QString &key, Date date);
+    VLEffortLinePtr rebuiltLine(const TimeLinesTask *task, const QString &key);
+    static std::optional<Location> locate(const VLEffortLine &line, Date date, bool fromStart);
+    static double runningTotal(const VLEffortLine &line, Date date, bool fromStart);
+    // Index of the first entry whose day begins after the instant, NSNotFound when none.
+    static qint64 firstEntryAfter(const VLEffortLine &line, Date date);
+
+    Date spanStart() const;
+    Date spanEnd() const;
+    // One block of 365 days after (before) what was built; answers the number of working days added.
+    qint64 growForward(int days = 365);
+    qint64 growBackward(int days = 365);
+    // Grows forward until `needed` more effort than `lineEnd` is cached for the terms; false when it gives up.
+    bool growForwardForEffort(const TimeLinesRateTerms &terms, double lineEnd, double target);
+    bool growBackwardForEffort(const TimeLinesRateTerms &terms, double deficit);
+    void tidyEffortLines();
+    QList<VLTimeLineDay> buildBlock(Date start, Date end) const;
+    QList<VLTimeLine> linesForDay(Date midnight, Date nextMidnight, int weekday, const VLWeekTemplate &week) const;
+
+    QList<VLCalendar *> m_allCalendars;
+    const TimeLinesProject *m_project = nullptr;
+    QList<VLTimeLineDay> m_generaTimeLines;
+    QHash<QString, VLEffortLinePtr> m_effortTimeLines;
+    // Midnights of the first and last calendar day ever built, working or not.
+    OptionalDate m_builtFrom;
+    OptionalDate m_builtTo;
+};

@@ -1,0 +1,191 @@
+#include "worktime/VLTimeLines.h"
+
+#include "platform/DateLib.h"
+
+#include <algorithm>
+
+QString VLTimeLines::keyForTask(const TimeLinesTask *task) const
+{
+    if (!task)
+        return QStringLiteral("None");
+    const QString key = task->effortLineID();
+    return key.isEmpty() ? QStringLiteral("None") : key;
+}
+
+VLEffortLinePtr VLTimeLines::getEffortLineWithTask(const TimeLinesTask *task) const
+{
+    return getEffortLine(task ? task->effortLineID() : QStringLiteral("None"));
+}
+
+VLEffortLinePtr VLTimeLines::getEffortLine(const QString &key) const
+{
+    if (key.isEmpty()) {
+        static const VLEffortLinePtr empty = std::make_shared<const VLEffortLine>();
+        return empty;
+    }
+    return m_effortTimeLines.value(key);
+}
+
+void VLTimeLines::updateCalendarLineWithTask(const TimeLinesTask *task, const QString &key)
+{
+    const TimeLinesRateTerms terms = TimeLinesRateTerms::forTask(task);
+    const OptionalDate projectStart = m_project ? m_project->startDate() : std::nullopt;
+    double preDay = 0.0;
+    if (projectStart)
+        preDay = VLTimeLineDay::dayIndexElement(*projectStart);
+    if (!m_generaTimeLines.isEmpty() && (!projectStart || preDay >= m_generaTimeLines.first().day()))
+        preDay = std::min(preDay, m_generaTimeLines.first().day() - 1.0);
+
+    auto line = std::make_shared<VLEffortLine>();
+    line->reserve(m_generaTimeLines.size());
+    double runningTotal = 0.0;
+    for (const VLTimeLineDay &day : m_generaTimeLines) {
+        QList<VLTimeLineEffort> segments = day.effortIntervalWithTerms(terms, runningTotal);
+        if (!segments.isEmpty())
+            runningTotal = segments.last().end();
+        line->append(VLTimeLineEfforts(preDay, day.day(), day.date(), day.nextDate(), std::move(segments)));
+        preDay = day.day();
+    }
+    m_effortTimeLines.insert(key, std::move(line));
+}
+
+void VLTimeLines::addCalendarLines()
+{
+    if (!m_project)
+        return;
+    for (const TimeLinesTask *task : m_project->timeLinesTasks()) {
+        if (!task)
+            continue;
+        const QString key = task->effortLineID();
+        if (!key.isEmpty() && !m_effortTimeLines.contains(key))
+            updateCalendarLineWithTask(task, key);
+    }
+}
+
+void VLTimeLines::addCalendarLinesWithIds(const QStringList &keys)
+{
+    if (!m_project || keys.isEmpty())
+        return;
+    const QSet<QString> wanted(keys.cbegin(), keys.cend());
+    for (const TimeLinesTask *task : m_project->timeLinesTasks()) {
+        if (!task)
+            continue;
+        const QString key = task->effortLineID();
+        if (!key.isEmpty() && wanted.contains(key) && !m_effortTimeLines.contains(key))
+            updateCalendarLineWithTask(task, key);
+    }
+}
+
+void VLTimeLines::removeNotUsedCalendarLines()
+{
+    QSet<QString> used;
+    if (m_project) {
+        for (const TimeLinesTask *task : m_project->timeLinesTasks()) {
+            if (task && !task->effortLineID().isEmpty())
+                used.insert(task->effortLineID());
+        }
+    }
+    for (auto it = m_effortTimeLines.begin(); it != m_effortTimeLines.end();) {
+        if (used.contains(it.key()))
+            ++it;
+        else
+            it = m_effortTimeLines.erase(it);
+    }
+}
+
+void VLTimeLines::changeResourcesParameters(const QList<qint64> &resourceIDs)
+{
+    removeNotUsedCalendarLines();
+    removeResources(resourceIDs);
+}
+
+void VLTimeLines::removeResources(const QList<qint64> &resourceIDs)
+{
+    for (qint64 identifier : resourceIDs) {
+        const QString part = QLatin1Char('|') + QString::number(identifier) + QLatin1Char('.');
+        for (auto it = m_effortTimeLines.begin(); it != m_effortTimeLines.end();) {
+            if (it.key().contains(part))
+                it = m_effortTimeLines.erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
+void VLTimeLines::removeTask(const TimeLinesTask *)
+{
+    removeNotUsedCalendarLines();
+    addCalendarLines();
+}
+
+void VLTimeLines::addTask(const TimeLinesTask *task)
+{
+    removeTask(task);
+}
+
+void VLTimeLines::addResources()
+{
+    removeTask(nullptr);
+}
+
+// ---- searches ----
+
+VLTimeLineIndexes VLTimeLines::searchIndexesWithDate(Date date, const VLEffortLine &line, qint64 low, qint64 high)
+{
+    if (line.isEmpty())
+        return {};
+    low = std::max<qint64>(low, 0);
+    high = std::min<qint64>(high, line.size() - 1);
+    // The entry whose day holds the instant: the last one that begins at or before it.
+    qint64 found = NSNotFound;
+    while (low <= high) {
+        const qint64 middle = high - (high - low) / 2;
+        if (line[middle].date() <= date) {
+            found = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    if (found == NSNotFound || !(date < line[found].nextDate()))
+        return {};
+    return {found, line[found].searchIndex(date)};
+}
+
+VLTimeLineIndexes VLTimeLines::searchIndexesWithDate(Date date, const VLEffortLine &line)
+{
+    return searchIndexesWithDate(date, line, 0, line.size() - 1);
+}
+
+VLTimeLineIndexes VLTimeLines::searchIndexesWithEffort(double effort, const VLEffortLine &line, qint64 low, qint64 high)
+{
+    if (line.isEmpty())
+        return {};
+    low = std::max<qint64>(low, 0);
+    high = std::min<qint64>(high, line.size() - 1);
+    while (low <= high) {
+        const qint64 middle = high - (high - low) / 2;
+        const QList<VLTimeLineEffort> &segments = line[middle].dayEfforts();
+        if (segments.isEmpty())
+            return {};
+        if (segments.first().start() < effort && effort <= segments.last().end())
+            return {middle, line[middle].searchIndexWithEffort(effort)};
+        if (segments.last().end() < effort)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return {};
+}
+
+VLTimeLineIndexes VLTimeLines::searchIndexesWithEffort(double effort, const VLEffortLine &line)
+{
+    return searchIndexesWithEffort(effort, line, 0, line.size() - 1);
+}
+
+qint64 VLTimeLines::firstEntryAfter(const VLEffortLine &line, Date date)
+{
+    auto before = [](Date instant, const VLTimeLineEfforts &entry) { return instant < entry.date(); };
+    const auto it = std::upper_bound(line.cbegin(), line.cend(), date, before);
+    return it == line.cend() ? NSNotFound : it - line.cbegin();
+}

@@ -1,0 +1,382 @@
+#include "worktime/VLTimeLines.h"
+
+#include "platform/DateLib.h"
+#include "platform/Log.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const VLTimeLineEffort &lastSegment(const VLEffortLine &line)
+{
+    return line.last().dayEfforts().last();
+}
+
+// The segment before segment `segment` of entry `day`, across days; null at the very beginning.
+const VLTimeLineEffort *previousSegment(const VLEffortLine &line, qint64 day, qint64 segment)
+{
+    if (segment > 0)
+        return &line[day].dayEfforts()[segment - 1];
+    if (day > 0)
+        return &line[day - 1].dayEfforts().last();
+    return nullptr;
+}
+
+void writeLogLine(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Effort the task's terms yield on the given days.
+double effortOfDays(const TimeLinesRateTerms &terms, const QList<VLTimeLineDay> &days, qsizetype from, qsizetype to)
+{
+    double total = 0.0;
+    for (qsizetype i = from; i < to; ++i) {
+        for (const VLTimeLine &line : days[i].intervals())
+            total += terms.yield(line.lineInterval().interval());
+    }
+    return total;
+}
+
+} // namespace
+
+bool VLTimeLines::isStale(const VLEffortLine &line) const
+{
+    const OptionalDate lineFirst = line.isEmpty() ? OptionalDate() : OptionalDate(line.first().date());
+    const OptionalDate lineLast = line.isEmpty() ? OptionalDate() : OptionalDate(line.last().date());
+    const OptionalDate daysFirst = m_generaTimeLines.isEmpty() ? OptionalDate() : OptionalDate(m_generaTimeLines.first().date());
+    const OptionalDate daysLast = m_generaTimeLines.isEmpty() ? OptionalDate() : OptionalDate(m_generaTimeLines.last().date());
+    return lineFirst != daysFirst || lineLast != daysLast;
+}
+
+VLEffortLinePtr VLTimeLines::rebuiltLine(const TimeLinesTask *task, const QString &key)
+{
+    updateCalendarLineWithTask(task, key);
+    return getEffortLine(key);
+}
+
+VLEffortLinePtr VLTimeLines::preparedLine(const TimeLinesTask *task, const QString &key, Date date)
+{
+    checkingBoundariesTimelineWithDate(date);
+    VLEffortLinePtr line = getEffortLine(key);
+    if (!line || line->isEmpty() || isStale(*line))
+        line = rebuiltLine(task, key);
+    if (!line || line->isEmpty())
+        return nullptr;
+    return line;
+}
+
+std::optional<VLTimeLines::Location> VLTimeLines::locate(const VLEffortLine &line, Date date, bool fromStart)
+{
+    const VLTimeLineIndexes found = searchIndexesWithDate(date, line);
+    if (found.day != NSNotFound && found.segment != NSNotFound) {
+        const VLTimeLineEffort &segment = line[found.day].dayEfforts()[found.segment];
+        const VLTimeLine &piece = segment.timeLine();
+        const double base = fromStart
+            ? segment.start() + date.timeIntervalSinceDate(piece.start()) * segment.coefficientDurationEffort()
+            : segment.end() - piece.end().timeIntervalSinceDate(date) * segment.coefficientDurationEffort();
+        return Location{base, found.day};
+    }
+    if (found.day != NSNotFound) {
+        const VLTimeLineEfforts &entry = line[found.day];
+        const QList<VLTimeLineEffort> &segments = entry.dayEfforts();
+        if (date >= segments.last().timeLine().end())
+            return Location{segments.last().end(), found.day};
+        const qint64 available = entry.searchavAilableDateIndex(date);
+        if (available == NSNotFound)
+            return std::nullopt;
+        return Location{segments[available].start(), found.day};
+    }
+    const qint64 next = firstEntryAfter(line, date);
+    if (next == NSNotFound)
+        return std::nullopt;
+    return Location{line[next].dayEfforts().first().start(), next};
+}
+
+double VLTimeLines::runningTotal(const VLEffortLine &line, Date date, bool fromStart)
+{
+    if (const std::optional<Location> location = locate(line, date, fromStart))
+        return location->base;
+    // Beyond the line's last working day: everything it holds.
+    return lastSegment(line).end();
+}
+
+// ---- measuring ----
+
+qint64 VLTimeLines::effortSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate)
+{
+    if (!startDate || !endDate)
+        return 0;
+    const QString key = keyForTask(task);
+    checkingBoundariesTimelineWithDate(startDate);
+    checkingBoundariesTimelineWithDate(endDate);
+    VLEffortLinePtr line = getEffortLine(key);
+    if (line && line->isEmpty())
+        return 0;
+    if (!line || isStale(*line))
+        line = rebuiltLine(task, key);
+    if (!line || line->isEmpty())
+        return 0;
+    const double startTotal = runningTotal(*line, *startDate, true);
+    const double endTotal = runningTotal(*line, *endDate, false);
+    return qint64(std::trunc(endTotal - startTotal));
+}
+
+qint64 VLTimeLines::workSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate)
+{
+    const qint64 effort = effortSeconds(task, startDate, endDate);
+    return qint64(std::trunc(convertEffortToDuration(task, double(effort))));
+}
+
+OptionalDate VLTimeLines::removeMillisecondsWithDate(OptionalDate date)
+{
+    if (!date)
+        return std::nullopt;
+    DateComponents components = DateLib::components(*date);
+    components.nanosecond = DateComponents::kUndefined;
+    components.weekday = DateComponents::kUndefined;
+    return DateLib::dateFromComponents(components);
+}
+
+OptionalDate VLTimeLines::availabilityDate(OptionalDate date, const TimeLinesTask *task)
+{
+    TQPrintLog::printLog(QStringLiteral("availabilityDate"));
+    if (!date)
+        return std::nullopt;
+    const QString key = keyForTask(task);
+    const VLEffortLinePtr line = preparedLine(task, key, *date);
+    if (!line)
+        return std::nullopt;
+    const VLTimeLineIndexes found = searchIndexesWithDate(*date, *line);
+    if (found.day != NSNotFound && found.segment != NSNotFound) {
+        TQPrintLog::printLog(QStringLiteral("availabilityDate End3"));
+        return date;
+    }
+    if (found.day != NSNotFound) {
+        TQPrintLog::printLog(QStringLiteral("availabilityDate End1"));
+        const VLTimeLineEfforts &entry = (*line)[found.day];
+        if (*date >= entry.dayEfforts().last().timeLine().end()) {
+            if (found.day + 1 >= line->size())
+                return std::nullopt;
+            return (*line)[found.day + 1].dayEfforts().first().timeLine().start();
+        }
+        const qint64 available = entry.searchavAilableDateIndex(*date);
+        if (available == NSNotFound)
+            return std::nullopt;
+        return entry.dayEfforts()[available].timeLine().start();
+    }
+    TQPrintLog::printLog(QStringLiteral("availabilityDate End2"));
+    const qint64 next = firstEntryAfter(*line, *date);
+    if (next == NSNotFound)
+        return std::nullopt;
+    return (*line)[next].dayEfforts().first().timeLine().start();
+}
+
+// ---- rate conversions ----
+
+double VLTimeLines::convertDurationToEffort(const TimeLinesTask *task, double duration)
+{
+    return duration * TimeLinesRateTerms::forTask(task).rate();
+}
+
+double VLTimeLines::convertEffortToDuration(const TimeLinesTask *task, double effort)
+{
+    return effort / TimeLinesRateTerms::forTask(task).rate();
+}
+
+// ---- growth for a target effort ----
+
+bool VLTimeLines::growForwardForEffort(const TimeLinesRateTerms &terms, double lineEnd, double target)
+{
+    int empty = 0;
+    int blocks = 0;
+    while (lineEnd < target) {
+        if (empty >= kMaxEmptyBlocks || blocks >= kMaxBlocksPerGrowth)
+            return false;
+        const qsizetype before = m_generaTimeLines.size();
+        const qint64 added = growForward();
+        ++blocks;
+        empty = added > 0 ? 0 : empty + 1;
+        // Forward blocks are appended, so the new days are the tail of the list.
+        lineEnd += effortOfDays(terms, m_generaTimeLines, before, m_generaTimeLines.size());
+    }
+    return true;
+}
+
+bool VLTimeLines::growBackwardForEffort(const TimeLinesRateTerms &terms, double deficit)
+{
+    int empty = 0;
+    int blocks = 0;
+    double gained = 0.0;
+    while (gained < deficit) {
+        if (empty >= kMaxEmptyBlocks || blocks >= kMaxBlocksPerGrowth)
+            return false;
+        const qsizetype before = m_generaTimeLines.size();
+        const qint64 added = growBackward();
+        ++blocks;
+        empty = added > 0 ? 0 : empty + 1;
+        // Backward blocks are put in front of the list.
+        gained += effortOfDays(terms, m_generaTimeLines, 0, m_generaTimeLines.size() - before);
+    }
+    return true;
+}
+
+// ---- adding and subtracting ----
+
+OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, double effort, OptionalDate startDate,
+                                                    bool forStartDate)
+{
+    if (!startDate || std::isnan(effort))
+        return std::nullopt;
+    if (effort < 0.0)
+        return minusWorkTimeIntervalEffort(task, -effort, startDate, forStartDate);
+    const QString key = keyForTask(task);
+    const TimeLinesRateTerms terms = TimeLinesRateTerms::forTask(task);
+
+    VLEffortLinePtr line = preparedLine(task, key, *startDate);
+    if (!line)
+        return std::nullopt;
+    std::optional<Location> location = locate(*line, *startDate, true);
+    if (!location)
+        return std::nullopt;
+    double target = location->base + effort;
+
+    // A target at the very first working moment of the cache has no earlier piece to end in:
+    // an end there belongs to the working day before, so the cache grows back once to find it.
+    if (target == 0.0 && !forStartDate) {
+        if (growBackwardForEffort(terms, std::numeric_limits<double>::min())) {
+            line = rebuiltLine(task, key);
+            location = locate(*line, *startDate, true);
+            if (!location)
+                return std::nullopt;
+            target = location->base + effort;
+        }
+    }
+    if (target == 0.0)
+        return line->first().dayEfforts().first().timeLine().start();
+
+    if (lastSegment(*line).end() < target) {
+        if (!growForwardForEffort(terms, lastSegment(*line).end(), target))
+            return std::nullopt;
+        line = rebuiltLine(task, key);
+        if (!line || line->isEmpty())
+            return std::nullopt;
+    }
+
+    const VLTimeLineIndexes found =
+        searchIndexesWithEffort(target, *line, std::max<qint64>(location->day - 1, 0), line->size() - 1);
+    const QString title = task ? task->title() : QString();
+    if (found.day == NSNotFound) {
+        writeLogLine(QStringLiteral("addWorkTimeInterval ") + title + QStringLiteral(" відсутній день закінчення"));
+        return std::nullopt;
+    }
+    if (found.segment == NSNotFound) {
+        writeLogLine(QStringLiteral("addWorkTimeInterval ") + title + QStringLiteral(" відсутня година закінчення"));
+        return std::nullopt;
+    }
+    const VLTimeLineEffort &segment = (*line)[found.day].dayEfforts()[found.segment];
+    const double remaining = (segment.end() - target) / segment.coefficientDurationEffort();
+    if (!forStartDate || remaining != 0.0)
+        return segment.timeLine().end().addingTimeInterval(-remaining);
+
+    // A start that lands on the end of a piece moves on to the start of the next one.
+    const QList<VLTimeLineEffort> &daySegments = (*line)[found.day].dayEfforts();
+    if (found.segment + 1 < daySegments.size())
+        return daySegments[found.segment + 1].timeLine().start();
+    if (found.day + 1 < line->size())
+        return (*line)[found.day + 1].dayEfforts().first().timeLine().start();
+
+    const qsizetype before = m_generaTimeLines.size();
+    growForward(7);
+    if (m_generaTimeLines.size() == before && !growForwardForEffort(terms, 0.0, std::numeric_limits<double>::min()))
+        return std::nullopt;
+    line = rebuiltLine(task, key);
+    if (!line || found.day + 1 >= line->size())
+        return std::nullopt;
+    return (*line)[found.day + 1].dayEfforts().first().timeLine().start();
+}
+
+OptionalDate VLTimeLines::minusWorkTimeIntervalEffort(const TimeLinesTask *task, double effort, OptionalDate endDate,
+                                                      bool forStartDate)
+{
+    if (!endDate || std::isnan(effort))
+        return std::nullopt;
+    if (effort < 0.0)
+        return addWorkTimeIntervalEffort(task, -effort, endDate, forStartDate);
+    const QString key = keyForTask(task);
+    const TimeLinesRateTerms terms = TimeLinesRateTerms::forTask(task);
+
+    VLEffortLinePtr line = preparedLine(task, key, *endDate);
+    if (!line)
+        return std::nullopt;
+
+    // At most: one backward growth for the target, one for an end at the very first working moment,
+    // and one forward growth for a target in the cache's last effort second.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::optional<Location> location = locate(*line, *endDate, false);
+        if (!location)
+            return std::nullopt;
+        const double target = location->base - effort;
+        if (target < 0.0) {
+            if (!growBackwardForEffort(terms, -target))
+                return std::nullopt;
+            line = rebuiltLine(task, key);
+            continue;
+        }
+
+        // One effort second more, so that a target on the boundary of two pieces resolves to the later.
+        VLTimeLineIndexes found = searchIndexesWithEffort(target + 1.0, *line);
+        if (found.day == NSNotFound && target + 1.0 > lastSegment(*line).end() && target <= lastSegment(*line).end()) {
+            // The target lies in the cache's last effort second: the later piece is not cached yet.
+            if (growForward() > 0) {
+                line = rebuiltLine(task, key);
+                continue;
+            }
+            found = searchIndexesWithEffort(target, *line);
+        }
+        if (found.day == NSNotFound || found.segment == NSNotFound)
+            return std::nullopt;
+
+        const VLTimeLineEffort &segment = (*line)[found.day].dayEfforts()[found.segment];
+        const double offset = (target - segment.start()) / segment.coefficientDurationEffort();
+        const VLTimeLineEffort *previous = previousSegment(*line, found.day, found.segment);
+        if (forStartDate || offset != 0.0) {
+            if (offset >= 0.0 || !previous)
+                return segment.timeLine().start().addingTimeInterval(offset);
+            return previous->timeLine().end().addingTimeInterval(offset);
+        }
+        if (previous)
+            return previous->timeLine().end();
+        // An end at the very first working moment of the cache: the end of the working day before it.
+        if (!growBackwardForEffort(terms, std::numeric_limits<double>::min()))
+            return segment.timeLine().start();
+        line = rebuiltLine(task, key);
+    }
+    return std::nullopt;
+}
+
+OptionalDate VLTimeLines::addWorkTimeIntervalDuration(const TimeLinesTask *task, double duration,
+                                                      OptionalDate startDate, bool forStartDate)
+{
+    if (duration != 0.0)
+        return addWorkTimeIntervalEffort(task, convertDurationToEffort(task, duration), startDate, forStartDate);
+    VLCalendar *calendar = m_project ? m_project->projectCalendar() : nullptr;
+    if (!calendar || !startDate)
+        return std::nullopt;
+    return timelinescalendar::addWorkTime(calendar, 0.0, *startDate, forStartDate);
+}
+
+OptionalDate VLTimeLines::minusWorkTimeIntervalDuration(const TimeLinesTask *task, double duration,
+                                                        OptionalDate endDate, bool forStartDate)
+{
+    if (duration != 0.0)
+        return minusWorkTimeIntervalEffort(task, convertDurationToEffort(task, duration), endDate, forStartDate);
+    VLCalendar *calendar = m_project ? m_project->projectCalendar() : nullptr;
+    if (!calendar || !endDate)
+        return std::nullopt;
+    return timelinescalendar::minusWorkTime(calendar, 0.0, *endDate, forStartDate);
+}

@@ -1,0 +1,253 @@
+#include "TimeLinesFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace timelinestest;
+
+namespace {
+
+QString piecesText(const QList<VLTimeLineIntervalPtr> &pieces)
+{
+    QStringList parts;
+    for (const auto &piece : pieces)
+        parts << QStringLiteral("%1-%2").arg(piece->startInterval() / 3600).arg(piece->endInterval() / 3600);
+    return parts.join(QLatin1Char(' '));
+}
+
+std::unique_ptr<VLCalendar> calendarWithMonday(FakeCalendarHost &host, const TimeIntervaleList &intervals)
+{
+    auto calendar = VLCalendar::initWithDocument(&host);
+    calendar->setWeekdayIntervals(2, intervals);
+    calendar->weekIntervals().setIntervals();
+    return calendar;
+}
+
+} // namespace
+
+TEST(TimeLinesCache, DayIsCutAtTheProjectCalendarBoundaries)
+{
+    struct Case { const char *name; TimeIntervaleList intervals; const char *pieces; };
+    const Case cases[] = {
+        {"standard", {hm(8, 0, 12, 0), hm(13, 0, 17, 0)}, "8-12 13-17"},
+        {"whole day", {hm(0, 0, 0, 0)}, "0-24"},
+        {"night", {hm(0, 0, 3, 0), hm(4, 0, 8, 0), hm(23, 0, 0, 0)}, "0-3 4-8 23-24"},
+        {"overlapping", {hm(8, 0, 12, 0), hm(10, 0, 14, 0)}, "8-10 10-12 12-14"},
+        {"adjacent", {hm(8, 0, 12, 0), hm(12, 0, 13, 0)}, "8-12 12-13"},
+    };
+    for (const Case &c : cases) {
+        StandardProject fixture;
+        fixture.project.calendar = fixture.host.add(calendarWithMonday(fixture.host, c.intervals));
+        VLTimeLines &engine = fixture.timeLines();
+        const auto pieces = engine.timeLineIntervals(monday(10));
+        EXPECT_EQ(piecesText(pieces), QString::fromLatin1(c.pieces)) << c.name;
+        for (const auto &piece : pieces) {
+            EXPECT_TRUE(piece->resources().isEmpty()) << c.name;
+            EXPECT_TRUE(piece->isDefaultCalendarInterval()) << c.name;
+        }
+        // The cached Monday holds the same pieces, dated.
+        const qint64 index = engine.dayIndexWithKey(VLTimeLineDay::dayIndexElement(monday(0)));
+        ASSERT_NE(index, NSNotFound) << c.name;
+        const VLTimeLineDay &cached = engine.generaTimeLines()[index];
+        ASSERT_EQ(cached.intervals().size(), pieces.size()) << c.name;
+        EXPECT_EQ(text(cached.intervals().last().end()),
+                  text(monday(0).addingTimeInterval(pieces.last()->endInterval())))
+            << c.name;
+    }
+}
+
+TEST(TimeLinesCache, RestDaysExceptionsAndWeekendsInTheDayList)
+{
+    StandardProject fixture;
+    VLCalendar *calendar = fixture.project.calendar;
+    calendar->addRestDay(CalendarDay::fromDate(tuesday(0)));
+    calendar->setExceptionIntervals(CalendarDay::fromDate(day(2)), {hm(10, 0, 11, 0)});
+    calendar->setExceptionIntervals(CalendarDay::fromDate(day(3)), {});
+    calendar->setExceptionIntervals(CalendarDay::fromDate(day(8)), {hm(9, 0, 10, 0)});
+    calendar->addRestDay(CalendarDay::fromDate(day(8)));
+    VLTimeLines &engine = fixture.timeLines();
+
+    auto piecesOn = [&](Date date) {
+        const qint64 index = engine.dayIndexWithKey(VLTimeLineDay::dayIndexElement(date));
+        if (index == NSNotFound)
+            return QStringLiteral("no entry");
+        QStringList parts;
+        for (const VLTimeLine &line : engine.generaTimeLines()[index].intervals())
+            parts << DateLib::format(line.start(), QStringLiteral("HH:mm")) + QLatin1Char('-')
+                    + DateLib::format(line.end(), QStringLiteral("HH:mm"));
+        return parts.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(piecesOn(monday(0)), QStringLiteral("08:00-12:00 13:00-17:00"));
+    EXPECT_EQ(piecesOn(tuesday(0)), QStringLiteral("no entry"));          // rest day
+    EXPECT_EQ(piecesOn(day(2)), QStringLiteral("10:00-11:00"));           // exception
+    EXPECT_EQ(piecesOn(day(3)), QStringLiteral("08:00-12:00 13:00-17:00")); // empty exception
+    EXPECT_EQ(piecesOn(saturday(0)), QStringLiteral("no entry"));
+    EXPECT_EQ(piecesOn(day(8)), QStringLiteral("no entry"));             // rest day beats exception
+    EXPECT_TRUE(engine.timeLineIntervals(tuesday(10)).isEmpty());
+
+    // The year from the project start, 366 calendar days.
+    EXPECT_EQ(text(engine.generaTimeLines().first().date()), text(monday(0)));
+    EXPECT_EQ(text(engine.generaTimeLines().last().date()), text(day(365)));
+    // Strictly ascending keys.
+    for (qsizetype i = 1; i < engine.generaTimeLines().size(); ++i)
+        ASSERT_LT(engine.generaTimeLines()[i - 1].day(), engine.generaTimeLines()[i].day());
+}
+
+TEST(TimeLinesCache, ResourceCalendarsDecideWhoWorksInAPiece)
+{
+    // Project calendar: Monday 08:00-12:00 only.
+    FakeCalendarHost host;
+    StandardProject fixture(calendarWithMonday(host, {hm(8, 0, 12, 0)}));
+    FakeProject &project = fixture.project;
+    auto ownCalendar = [&](const TimeIntervaleList &intervals) {
+        return fixture.host.add(calendarWithMonday(fixture.host, intervals));
+    };
+    VLTimeLines engine(&project);
+
+    // No resources: the piece is the project calendar's alone.
+    auto pieces = engine.timeLineIntervals(monday(0));
+    ASSERT_EQ(pieces.size(), 1);
+    EXPECT_TRUE(pieces[0]->resources().isEmpty());
+    EXPECT_TRUE(pieces[0]->isDefaultCalendarInterval());
+
+    // Resources without own calendars follow the project calendar.
+    project.addResource(1);
+    project.addResource(2);
+    pieces = engine.timeLineIntervals(monday(0));
+    ASSERT_EQ(pieces.size(), 1);
+    QList<qint64> workers = pieces[0]->resources();
+    std::sort(workers.begin(), workers.end());
+    EXPECT_EQ(workers, (QList<qint64>{1, 2}));
+    EXPECT_TRUE(pieces[0]->isDefaultCalendarInterval());
+
+    // An own calendar counts for the whole piece when it covers it, or the piece starts or ends inside it.
+    struct Case { const char *name; TimeIntervaleList intervals; bool listed; };
+    const Case cases[] = {
+        {"07-09 (piece starts inside)", {hm(7, 0, 9, 0)}, true},
+        {"08-13 (covers)", {hm(8, 0, 13, 0)}, true},
+        {"11-13 (piece ends inside)", {hm(11, 0, 13, 0)}, true},
+        {"09-10 (inside the piece)", {hm(9, 0, 10, 0)}, false},
+        {"08-10 (shares the start)", {hm(8, 0, 10, 0)}, false},
+        {"10-12 (shares the end)", {hm(10, 0, 12, 0)}, false},
+    };
+    for (const Case &c : cases) {
+        project.resourcesByID[1]->ownCalendar = ownCalendar(c.intervals);
+        pieces = engine.timeLineIntervals(monday(0));
+        ASSERT_EQ(pieces.size(), 1) << c.name;
+        EXPECT_EQ(pieces[0]->resources().contains(1), c.listed) << c.name;
+        EXPECT_TRUE(pieces[0]->resources().contains(2)) << c.name;
+        EXPECT_TRUE(pieces[0]->isDefaultCalendarInterval()) << c.name;
+    }
+
+    // Every resource keeps its own calendar: pieces only the project calendar works in are dropped,
+    // and the kept ones are not the project calendar's.
+    project.resourcesByID[1]->ownCalendar = ownCalendar({hm(7, 0, 9, 0)});
+    project.resourcesByID[2]->ownCalendar = ownCalendar({hm(14, 0, 15, 0)});
+    pieces = engine.timeLineIntervals(monday(0));
+    ASSERT_EQ(pieces.size(), 1);
+    EXPECT_EQ(pieces[0]->resources(), QList<qint64>{1});
+    EXPECT_FALSE(pieces[0]->isDefaultCalendarInterval());
+
+    // A resource whose calendar has no list for the day follows the project calendar for that day.
+    project.resourcesByID[2]->ownCalendar = fixture.host.add(VLCalendar::initWithDocument(&fixture.host));
+    pieces = engine.timeLineIntervals(monday(0));
+    ASSERT_EQ(pieces.size(), 1);
+    EXPECT_TRUE(pieces[0]->isDefaultCalendarInterval());
+    EXPECT_TRUE(pieces[0]->resources().contains(2));
+}
+
+TEST(TimeLinesCache, RangeBuildingIncludesTheEndDayAndIgnoresReversedRanges)
+{
+    StandardProject fixture;
+    VLTimeLines &engine = fixture.timeLines();
+    engine.removeAll();
+    engine.setWithStartDate(monday(10), tuesday(0)); // ends exactly at a midnight
+    ASSERT_EQ(engine.generaTimeLines().size(), 2);
+    EXPECT_EQ(text(engine.generaTimeLines().last().date()), text(tuesday(0)));
+
+    engine.removeAll();
+    engine.setWithStartDate(tuesday(10), monday(23));
+    EXPECT_TRUE(engine.generaTimeLines().isEmpty());
+}
+
+TEST(TimeLinesCache, CalendarWithoutWorkingTimeLeavesEverythingEmpty)
+{
+    FakeCalendarHost host;
+    StandardProject fixture(VLCalendar::initWithDocument(&host));
+    fixture.project.addTask();
+    VLTimeLines &engine = fixture.timeLines();
+    EXPECT_TRUE(engine.generaTimeLines().isEmpty());
+    engine.refreshAll();
+    EXPECT_TRUE(engine.generaTimeLines().isEmpty());
+    // The tidy still ran: the task's line exists, empty.
+    ASSERT_TRUE(engine.getEffortLine(QStringLiteral("None")));
+    EXPECT_TRUE(engine.getEffortLine(QStringLiteral("None"))->isEmpty());
+}
+
+TEST(TimeLinesCache, WithoutAProjectTheYearStartsToday)
+{
+    setDateClockForTesting(day(10, 9));
+    VLTimeLines engine(nullptr);
+    setDateClockForTesting(std::nullopt);
+    EXPECT_TRUE(engine.generaTimeLines().isEmpty()); // no project, no calendar
+    EXPECT_EQ(engine.allCalendars().size(), 1);
+}
+
+TEST(TimeLinesCache, RefreshAllFollowsACalendarChange)
+{
+    StandardProject fixture;
+    VLTimeLines &engine = fixture.timeLines();
+    const qsizetype before = engine.generaTimeLines().size();
+    const Date firstDay = engine.generaTimeLines().first().date();
+
+    // Saturday becomes a working day: the same span now holds more days.
+    fixture.project.calendar->setWeekdayIntervals(7, {hm(9, 0, 13, 0)});
+    EXPECT_EQ(engine.generaTimeLines().size(), before); // the cache keeps the old working time...
+    engine.refreshAll();                                // ...until it is rebuilt
+    EXPECT_GT(engine.generaTimeLines().size(), before);
+    EXPECT_EQ(engine.generaTimeLines().first().date(), firstDay);
+    EXPECT_NE(engine.dayIndexWithKey(VLTimeLineDay::dayIndexElement(saturday(0))), NSNotFound);
+
+    // A new calendar object in the settings is picked up too, also from an empty cache.
+    FakeCalendarHost host;
+    auto empty = VLCalendar::initWithDocument(&host);
+    fixture.project.calendar = empty.get();
+    engine.refreshAll();
+    EXPECT_TRUE(engine.generaTimeLines().isEmpty());
+    fixture.project.calendar = fixture.host.owned.front().get();
+    engine.refreshAll();
+    EXPECT_FALSE(engine.generaTimeLines().isEmpty());
+}
+
+TEST(TimeLinesCache, ResourceExceptionsCountOnlyOnProjectExceptionDays)
+{
+    StandardProject fixture;
+    FakeProject &project = fixture.project;
+    project.addResource(1);
+    project.addResource(2);
+    // Resource 1 keeps its own calendar: the standard week, plus an exception on Tuesday and on Wednesday.
+    VLCalendar *own = fixture.host.add(VLCalendar::initWithDefaults(&fixture.host));
+    own->setExceptionIntervals(CalendarDay::fromDate(tuesday(0)), {hm(14, 0, 15, 0)});
+    own->setExceptionIntervals(CalendarDay::fromDate(day(2)), {hm(14, 0, 15, 0)});
+    project.resourcesByID[1]->ownCalendar = own;
+    // Only Wednesday is an exception of the project calendar (the same working hours as usual).
+    project.calendar->setExceptionIntervals(CalendarDay::fromDate(day(2)), VLCalendar::standartIntervals());
+    VLTimeLines &engine = fixture.timeLines();
+
+    auto workersOn = [&](Date date) {
+        const qint64 index = engine.dayIndexWithKey(VLTimeLineDay::dayIndexElement(date));
+        QStringList parts;
+        for (const VLTimeLine &line : engine.generaTimeLines()[index].intervals()) {
+            QList<qint64> workers = line.lineInterval().resources();
+            std::sort(workers.begin(), workers.end());
+            QStringList ids;
+            for (qint64 id : workers)
+                ids << QString::number(id);
+            parts << ids.join(QLatin1Char(','));
+        }
+        return parts.join(QLatin1Char(' '));
+    };
+    // Tuesday is an ordinary project day: resource 1's weekly plan applies, not its exception.
+    EXPECT_EQ(workersOn(tuesday(0)), QStringLiteral("1,2 1,2"));
+    // On the project's exception day the resource's own exception counts (14:00-15:00 is inside 13-17).
+    EXPECT_EQ(workersOn(day(2)), QStringLiteral("2 2"));
+}

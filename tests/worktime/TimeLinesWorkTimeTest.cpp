@@ -1,0 +1,229 @@
+#include "TimeLinesFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace timelinestest;
+
+namespace {
+
+enum class Op { AddEffort, MinusEffort, AddDuration, MinusDuration };
+
+struct PlaceCase {
+    const char *name;
+    Op op;
+    double amount;
+    Date from;
+    bool forStartDate;
+    OptionalDate expected;
+};
+
+OptionalDate place(VLTimeLines &engine, const TimeLinesTask *task, const PlaceCase &c)
+{
+    switch (c.op) {
+    case Op::AddEffort: return engine.addWorkTimeIntervalEffort(task, c.amount, c.from, c.forStartDate);
+    case Op::MinusEffort: return engine.minusWorkTimeIntervalEffort(task, c.amount, c.from, c.forStartDate);
+    case Op::AddDuration: return engine.addWorkTimeIntervalDuration(task, c.amount, c.from, c.forStartDate);
+    case Op::MinusDuration: return engine.minusWorkTimeIntervalDuration(task, c.amount, c.from, c.forStartDate);
+    }
+    return std::nullopt;
+}
+
+constexpr double kHour = 3600;
+constexpr bool YES = true;
+constexpr bool NO = false;
+
+} // namespace
+
+TEST(TimeLinesPlacement, StandardCalendarAtRateOne)
+{
+    // The cache starts a week before the Monday, so that the Friday before is cached too.
+    StandardProject fixture(nullptr, day(-7, 8));
+    VLTimeLines &engine = fixture.timeLines();
+    const PlaceCase cases[] = {
+        {"add 4h, end", Op::AddEffort, 4 * kHour, monday(8), NO, monday(12)},
+        {"add 4h, start", Op::AddEffort, 4 * kHour, monday(8), YES, monday(13)},
+        {"add 8h, end", Op::AddEffort, 8 * kHour, monday(8), NO, monday(17)},
+        {"add 8h, start", Op::AddEffort, 8 * kHour, monday(8), YES, tuesday(8)},
+        {"add 8h from Friday, start", Op::AddEffort, 8 * kHour, friday(8), YES, nextMonday(8)},
+        {"add 1h from Saturday", Op::AddEffort, kHour, saturday(10), NO, nextMonday(9)},
+        {"add 1h from lunch", Op::AddEffort, kHour, monday(12, 30), NO, monday(14)},
+        {"add 1h from the evening", Op::AddEffort, kHour, monday(18), NO, tuesday(9)},
+        {"add 0, end", Op::AddEffort, 0, monday(8), NO, previousFriday(17)},
+        {"add 0, start", Op::AddEffort, 0, monday(8), YES, monday(8)},
+        {"add 0 inside, end", Op::AddEffort, 0, monday(10), NO, monday(10)},
+        {"add 0 inside, start", Op::AddEffort, 0, monday(10), YES, monday(10)},
+        {"minus 4h, start", Op::MinusEffort, 4 * kHour, monday(17), YES, monday(13)},
+        {"minus 4h, end", Op::MinusEffort, 4 * kHour, monday(17), NO, monday(12)},
+        {"minus 8h, start", Op::MinusEffort, 8 * kHour, monday(17), YES, monday(8)},
+        {"minus 8h, end", Op::MinusEffort, 8 * kHour, monday(17), NO, previousFriday(17)},
+        {"minus 2h over the weekend, start", Op::MinusEffort, 2 * kHour, monday(9), YES, previousFriday(16)},
+        {"minus 2h over the weekend, end", Op::MinusEffort, 2 * kHour, monday(9), NO, previousFriday(16)},
+        {"minus 0 at noon, start", Op::MinusEffort, 0, monday(12), YES, monday(13)},
+        {"minus 0 at noon, end", Op::MinusEffort, 0, monday(12), NO, monday(12)},
+        {"duration 0 snaps forward", Op::AddDuration, 0, saturday(10), NO, nextMonday(8)},
+        {"duration 0 snaps back", Op::MinusDuration, 0, monday(8), YES, previousFriday(17)},
+        {"duration as effort", Op::AddDuration, 8 * kHour, monday(8), NO, monday(17)},
+        {"minus duration", Op::MinusDuration, 8 * kHour, monday(17), YES, monday(8)},
+    };
+    for (const PlaceCase &c : cases)
+        EXPECT_EQ(text(place(engine, nullptr, c)), text(c.expected)) << c.name;
+}
+
+TEST(TimeLinesPlacement, AtRateOneAndAHalf)
+{
+    StandardProject fixture(nullptr, day(-7, 8));
+    fixture.project.addResource(1);
+    fixture.project.addResource(2);
+    const FakeTask *task = fixture.project.addTask({{1, 100}, {2, 50}});
+    VLTimeLines &engine = fixture.timeLines();
+    const PlaceCase cases[] = {
+        {"effort 6h", Op::AddEffort, 6 * kHour, monday(8), NO, monday(12)},
+        {"duration 4h", Op::AddDuration, 4 * kHour, monday(8), NO, monday(12)},
+        {"effort 12h, start", Op::AddEffort, 12 * kHour, monday(8), YES, tuesday(8)},
+        {"effort 3h", Op::AddEffort, 3 * kHour, monday(8), NO, monday(10)},
+        {"minus effort 6h", Op::MinusEffort, 6 * kHour, monday(17), YES, monday(13)},
+        {"minus duration 8h", Op::MinusDuration, 8 * kHour, monday(17), YES, monday(8)},
+        {"minus duration 8h, end", Op::MinusDuration, 8 * kHour, monday(17), NO, previousFriday(17)},
+    };
+    for (const PlaceCase &c : cases)
+        EXPECT_EQ(text(place(engine, task, c)), text(c.expected)) << c.name;
+}
+
+TEST(TimeLinesPlacement, GrowsTheCacheForwardAndBackward)
+{
+    StandardProject fixture;
+    VLTimeLines &engine = fixture.timeLines();
+    // 600 working days of 8 hours from Monday: well past the cached year.
+    const OptionalDate end = engine.addWorkTimeIntervalEffort(nullptr, 600 * 8 * kHour, monday(8), NO);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(DateLib::hour(*end), 17);
+    EXPECT_LE(*end, engine.generaTimeLines().last().intervals().last().end());
+    EXPECT_EQ(engine.effortSeconds(nullptr, monday(8), *end), 600 * 8 * 3600);
+
+    // Subtracting more than the cache holds before the end grows it backward.
+    const OptionalDate start = engine.minusWorkTimeIntervalEffort(nullptr, 300 * 8 * kHour, monday(17), YES);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(DateLib::hour(*start), 8);
+    EXPECT_LT(*start, monday(0));
+    EXPECT_EQ(engine.generaTimeLines().first().date(), DateLib::startOfDay(engine.generaTimeLines().first().date()));
+    EXPECT_EQ(engine.workSeconds(nullptr, *start, monday(17)), 300 * 8 * 3600);
+}
+
+TEST(TimeLinesPlacement, AStartOnTheLastCachedMomentMovesToTheNextWorkingDay)
+{
+    StandardProject fixture;
+    VLTimeLines &engine = fixture.timeLines();
+    const VLTimeLineDay lastDay = engine.generaTimeLines().last();
+    const Date lastEnd = lastDay.intervals().last().end();
+    const qint64 toEnd = engine.effortSeconds(nullptr, monday(8), lastEnd);
+    const OptionalDate start = engine.addWorkTimeIntervalEffort(nullptr, double(toEnd), monday(8), YES);
+    ASSERT_TRUE(start);
+    EXPECT_GT(*start, lastEnd);
+    EXPECT_EQ(DateLib::hour(*start), 8);
+    EXPECT_LE(DateLib::daysBetween(lastEnd, *start), 3);
+}
+
+TEST(TimeLinesPlacement, EdgesOfTheCacheStillGiveADate)
+{
+    // The project starts on Monday 08:00: the cache's first working moment.
+    StandardProject fixture;
+    VLTimeLines &engine = fixture.timeLines();
+    // An end placed there belongs to the working day before.
+    EXPECT_EQ(text(engine.addWorkTimeIntervalEffort(nullptr, 0, monday(8), NO)), text(previousFriday(17)));
+    EXPECT_EQ(text(engine.addWorkTimeIntervalEffort(nullptr, 0, monday(8), YES)), text(monday(8)));
+    EXPECT_EQ(text(engine.minusWorkTimeIntervalEffort(nullptr, 0, monday(8), NO)), text(previousFriday(17)));
+    // Half a second before the cache's last working moment, taken back by a quarter second.
+    StandardProject other;
+    VLTimeLines &engine2 = other.timeLines();
+    const Date lastEnd = engine2.generaTimeLines().last().intervals().last().end();
+    EXPECT_EQ(text(engine2.minusWorkTimeIntervalEffort(nullptr, 0.25, lastEnd.addingTimeInterval(-0.5), YES)),
+              text(lastEnd.addingTimeInterval(-0.75)));
+}
+
+TEST(TimeLinesPlacement, NoWorkingTimeAnswersNone)
+{
+    FakeCalendarHost host;
+    StandardProject empty(VLCalendar::initWithDocument(&host));
+    VLTimeLines &engine = empty.timeLines();
+    EXPECT_FALSE(engine.addWorkTimeIntervalEffort(nullptr, kHour, monday(8), NO));
+    EXPECT_FALSE(engine.minusWorkTimeIntervalEffort(nullptr, kHour, monday(8), NO));
+    EXPECT_FALSE(engine.addWorkTimeIntervalDuration(nullptr, kHour, monday(8), NO));
+    EXPECT_FALSE(engine.addWorkTimeIntervalDuration(nullptr, 0, monday(8), NO));
+    EXPECT_FALSE(engine.availabilityDate(monday(8), nullptr));
+    EXPECT_EQ(engine.effortSeconds(nullptr, monday(8), tuesday(8)), 0);
+    EXPECT_EQ(engine.workSeconds(nullptr, monday(8), tuesday(8)), 0);
+
+    // Working time that stops: a target beyond it is given up, not looped for.
+    StandardProject sparse;
+    auto calendar = VLCalendar::initWithDocument(&sparse.host);
+    calendar->setExceptionIntervals(CalendarDay::fromDate(day(3)), {hm(9, 0, 10, 0)});
+    sparse.project.calendar = sparse.host.add(std::move(calendar));
+    VLTimeLines &engine2 = sparse.timeLines();
+    EXPECT_EQ(text(engine2.addWorkTimeIntervalEffort(nullptr, 1800, monday(8), NO)), text(day(3, 9, 30)));
+    EXPECT_FALSE(engine2.addWorkTimeIntervalEffort(nullptr, 2 * kHour, monday(8), NO));
+    EXPECT_FALSE(engine2.minusWorkTimeIntervalEffort(nullptr, 2 * kHour, day(10), NO));
+    EXPECT_FALSE(engine.addWorkTimeIntervalEffort(nullptr, kHour, std::nullopt, NO));
+    EXPECT_FALSE(engine2.addWorkTimeIntervalEffort(nullptr, std::nan(""), monday(8), NO));
+}
+
+TEST(TimeLinesMeasure, StandardCalendarAtRateOneAndAtRateOneAndAHalf)
+{
+    StandardProject fixture(nullptr, day(-7, 8));
+    fixture.project.addResource(1);
+    fixture.project.addResource(2);
+    const FakeTask *task = fixture.project.addTask({{1, 100}, {2, 50}});
+    VLTimeLines &engine = fixture.timeLines();
+    struct Case { Date from; Date to; qint64 expected; };
+    const Case cases[] = {
+        {monday(8), monday(17), 28800},
+        {monday(8), monday(12, 30), 14400},
+        {monday(12, 30), monday(13, 30), 1800},
+        {monday(18), tuesday(10), 7200},
+        {previousFriday(17), monday(8), 0},
+        {saturday(10), nextMonday(9), 3600},
+        {monday(0), tuesday(0), 28800},
+        {monday(17), monday(8), -28800},
+        {monday(8).addingTimeInterval(0.4), monday(8).addingTimeInterval(1), 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(engine.effortSeconds(nullptr, c.from, c.to), c.expected) << text(c.from).toStdString();
+        EXPECT_EQ(engine.workSeconds(nullptr, c.from, c.to), c.expected) << text(c.from).toStdString();
+    }
+    EXPECT_EQ(engine.effortSeconds(task, monday(8), monday(12)), 21600);
+    EXPECT_EQ(engine.workSeconds(task, monday(8), monday(12)), 14400);
+    EXPECT_EQ(engine.effortSeconds(task, std::nullopt, monday(12)), 0);
+    EXPECT_EQ(engine.workSeconds(task, monday(8), std::nullopt), 0);
+}
+
+TEST(TimeLinesMeasure, AGrownCacheRebuildsStaleLinesBeforeMeasuring)
+{
+    StandardProject fixture;
+    fixture.project.addTask();
+    VLTimeLines &engine = fixture.timeLines();
+    const VLEffortLinePtr before = engine.getEffortLine(QStringLiteral("None"));
+    const Date farMonday = day(7 * 150);
+    EXPECT_EQ(engine.effortSeconds(nullptr, farMonday.addingTimeInterval(8 * kHour),
+                                   farMonday.addingTimeInterval(17 * kHour)),
+              28800);
+    const VLEffortLinePtr after = engine.getEffortLine(QStringLiteral("None"));
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->size(), engine.generaTimeLines().size());
+}
+
+TEST(TimeLinesMeasure, MillisecondsAndAvailability)
+{
+    StandardProject fixture;
+    VLTimeLines &engine = fixture.timeLines();
+    EXPECT_EQ(text(VLTimeLines::removeMillisecondsWithDate(monday(10, 15).addingTimeInterval(30.75))),
+              text(monday(10, 15).addingTimeInterval(30)));
+    EXPECT_FALSE(VLTimeLines::removeMillisecondsWithDate(std::nullopt));
+    struct Case { Date date; Date expected; };
+    const Case cases[] = {
+        {monday(12, 30), monday(13)},
+        {monday(18), tuesday(8)},
+        {saturday(10), nextMonday(8)},
+        {monday(9), monday(9)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(text(engine.availabilityDate(c.date, nullptr)), text(c.expected));
+}
