@@ -115,6 +115,12 @@ bool MSPMapping::read(const QByteArray &text, MSPElement &root, QString *error)
 void MSPMapping::writeElement(const MSPElement &object, const QString &name, QXmlStreamWriter &writer)
 {
     writer.writeStartElement(name);
+    writeContent(object, writer);
+    writer.writeEndElement();
+}
+
+void MSPMapping::writeContent(const MSPElement &object, QXmlStreamWriter &writer)
+{
     const MSPBindings &bindings = object.bindings();
     for (const MSPBinding &binding : bindings.all()) {
         if (binding.isAttribute && binding.hasValue(object))
@@ -143,20 +149,38 @@ void MSPMapping::writeElement(const MSPElement &object, const QString &name, QXm
             writeNamed(binding.name);
         }
     }
-    writer.writeEndElement();
 }
 
 QByteArray MSPMapping::write(const MSPElement &root)
 {
     if (!root.nodeName || root.nodeName->isEmpty())
         return {};
-    QByteArray text("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    return write(root, *root.nodeName, QString());
+}
+
+QByteArray MSPMapping::write(const MSPElement &root, const QString &name, const QString &trailingComment)
+{
+    if (name.isEmpty())
+        return {};
+    // The auto-formatting writer starts the root on a line of its own.
+    QByteArray text("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
     QBuffer buffer(&text);
     buffer.open(QIODevice::WriteOnly | QIODevice::Append);
     QXmlStreamWriter writer(&buffer);
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(2);
-    writeElement(root, *root.nodeName, writer);
+    writer.writeStartElement(name);
+    writeContent(root, writer);
+    if (!trailingComment.isEmpty()) {
+        // A comment may hold neither "--" nor end with "-".
+        QString comment = msptext::xmlSafe(trailingComment);
+        while (comment.contains(QLatin1String("--")))
+            comment.replace(QLatin1String("--"), QLatin1String("-"));
+        if (comment.endsWith(QLatin1Char('-')))
+            comment += QLatin1Char(' ');
+        writer.writeComment(comment);
+    }
+    writer.writeEndElement();
     writer.writeEndDocument();
     if (writer.hasError())
         return {};
@@ -243,9 +267,11 @@ QString xmlSafe(const QString &text)
         return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
                || (c >= 0x10000 && c <= 0x10FFFF);
     };
+    // Nearly every text is plain: check its code units before decoding anything.
     bool clean = true;
-    for (char32_t c : text.toUcs4()) {
-        if (!allowed(c)) {
+    for (QChar unit : text) {
+        const char16_t c = unit.unicode();
+        if ((c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) || (c >= 0xD800 && c <= 0xDFFF) || c > 0xFFFD) {
             clean = false;
             break;
         }

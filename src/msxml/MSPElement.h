@@ -79,11 +79,18 @@ public:
 
     // The XML declaration and the root element named by the root's `nodeName`; empty when it has none.
     static QByteArray write(const MSPElement &root);
+    // The same with the root element named `name`; `trailingComment`, when not empty, is written as the
+    // root's last child. Empty when the writer fails.
+    static QByteArray write(const MSPElement &root, const QString &name, const QString &trailingComment);
 
     // Reads the children (and attributes) of the element the reader stands on into `object`.
     static void readElement(MSPElement &object, QXmlStreamReader &reader);
     // Writes `object` as an element called `name`.
     static void writeElement(const MSPElement &object, const QString &name, QXmlStreamWriter &writer);
+
+private:
+    // The attributes and children of `object`, inside its start tag.
+    static void writeContent(const MSPElement &object, QXmlStreamWriter &writer);
 };
 
 // The text forms of scalar fields.
