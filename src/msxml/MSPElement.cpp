@@ -1,20 +1,41 @@
 #include "MSPElement.h"
 
-#include <QBuffer>
 #include <QLocale>
-#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <charconv>
+#include <string_view>
 #include <cmath>
 
 MSPBindings::MSPBindings(std::initializer_list<MSPBinding> bindings) : m_bindings(bindings)
 {
+    m_firstOfName.fill(false, m_bindings.size());
     for (int i = 0; i < m_bindings.size(); ++i) {
-        if (!m_bindings[i].isAttribute)
-            m_byName[m_bindings[i].name].append(i);
+        if (m_bindings[i].isAttribute)
+            continue;
+        const QString &name = m_bindings[i].name;
+        auto group = std::find_if(m_groups.begin(), m_groups.end(), [&](const NameGroup &g) { return g.name == name; });
+        if (group == m_groups.end()) {
+            m_firstOfName[i] = true;
+            m_groupsByHash[qHash(QStringView(name))].append(int(m_groups.size()));
+            m_groups.append({name, {i}});
+        } else {
+            group->bindings.append(i);
+        }
     }
+}
+
+const QList<int> *MSPBindings::elementBindings(QStringView name) const
+{
+    const auto candidates = m_groupsByHash.constFind(qHash(name));
+    if (candidates == m_groupsByHash.constEnd())
+        return nullptr;
+    for (int group : *candidates) {
+        if (m_groups[group].name == name)
+            return &m_groups[group].bindings;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -65,14 +86,14 @@ void MSPMapping::readElement(MSPElement &object, QXmlStreamReader &reader)
     }
 
     while (reader.readNextStartElement()) {
-        const QList<int> matches = bindings.elementBindings(reader.name().toString());
-        if (matches.isEmpty()) {
+        const QList<int> *matches = bindings.elementBindings(reader.name());
+        if (!matches) {
             reader.skipCurrentElement();
-        } else if (matches.size() == 1) {
-            bindings.all()[matches.first()].readElement(object, reader);
+        } else if (matches->size() == 1) {
+            bindings.all()[matches->first()].readElement(object, reader);
         } else {
             const QByteArray copy = copyCurrentElement(reader);
-            for (int index : matches) {
+            for (int index : *matches) {
                 QXmlStreamReader again(copy);
                 again.readNextStartElement();
                 bindings.all()[index].readElement(object, again);
@@ -129,7 +150,10 @@ void MSPMapping::writeContent(const MSPElement &object, QXmlStreamWriter &writer
 
     // Several fields may share one element name: the first that holds a value speaks for it.
     auto writeNamed = [&](const QString &childName) {
-        for (int index : bindings.elementBindings(childName)) {
+        const QList<int> *matches = bindings.elementBindings(childName);
+        if (!matches)
+            return;
+        for (int index : *matches) {
             const MSPBinding &binding = bindings.all()[index];
             if (binding.hasValue(object)) {
                 binding.write(object, writer);
@@ -141,12 +165,9 @@ void MSPMapping::writeContent(const MSPElement &object, QXmlStreamWriter &writer
         for (const QString &childName : *object.nodesOrder)
             writeNamed(childName);
     } else {
-        QSet<QString> written;
-        for (const MSPBinding &binding : bindings.all()) {
-            if (binding.isAttribute || written.contains(binding.name))
-                continue;
-            written.insert(binding.name);
-            writeNamed(binding.name);
+        for (int i = 0; i < bindings.all().size(); ++i) {
+            if (bindings.isFirstOfName(i))
+                writeNamed(bindings.all()[i].name);
         }
     }
 }
@@ -163,10 +184,9 @@ QByteArray MSPMapping::write(const MSPElement &root, const QString &name, const 
     if (name.isEmpty())
         return {};
     // The auto-formatting writer starts the root on a line of its own.
-    QByteArray text("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-    QBuffer buffer(&text);
-    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
-    QXmlStreamWriter writer(&buffer);
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    // Written as text and encoded once: much faster than encoding every piece into a device.
+    QXmlStreamWriter writer(&text);
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(2);
     writer.writeStartElement(name);
@@ -184,8 +204,7 @@ QByteArray MSPMapping::write(const MSPElement &root, const QString &name, const 
     writer.writeEndDocument();
     if (writer.hasError())
         return {};
-    buffer.close();
-    return text;
+    return text.toUtf8();
 }
 
 namespace mspbind {
@@ -209,43 +228,75 @@ void writeAttributeValue(QXmlStreamWriter &writer, const QString &name, const QS
 
 namespace msptext {
 
-std::optional<qint64> readInteger(const QString &text)
+namespace {
+
+// The text as ASCII, in `buffer` when it fits and in `spill` otherwise; nothing when it holds another
+// character.
+std::optional<std::string_view> latin(QStringView text, char *buffer, qsizetype size, std::string &spill)
+{
+    if (text.size() > size) {
+        spill.resize(size_t(text.size()));
+        buffer = spill.data();
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x7f)
+            return std::nullopt;
+        buffer[i] = char(c);
+    }
+    return std::string_view(buffer, size_t(text.size()));
+}
+
+// "+5" reads like "5"; "+-5" and a lone sign do not read.
+std::optional<std::string_view> unsigned_or_minus(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+std::optional<qint64> readInteger(QStringView text)
 {
     if (text == QLatin1String("true"))
         return 1;
     if (text == QLatin1String("false"))
         return 0;
-    const QByteArray latin = text.toLatin1();
-    const char *first = latin.constData();
-    const char *last = first + latin.size();
-    if (first != last && *first == '+') {
-        ++first;
-        if (first != last && *first == '-')
-            return std::nullopt;
-    }
-    if (first == last || *first == '+')
+    char buffer[32];
+    std::string spill;
+    const std::optional<std::string_view> plain = latin(text, buffer, sizeof buffer, spill);
+    if (!plain)
+        return std::nullopt;
+    const std::optional<std::string_view> number = unsigned_or_minus(*plain);
+    if (!number)
         return std::nullopt;
     qint64 value = 0;
-    const auto [end, code] = std::from_chars(first, last, value);
+    const char *last = number->data() + number->size();
+    const auto [end, code] = std::from_chars(number->data(), last, value);
     if (code != std::errc() || end != last)
         return std::nullopt;
     return value;
 }
 
-std::optional<double> readReal(const QString &text)
+std::optional<double> readReal(QStringView text)
 {
-    const QByteArray latin = text.toLatin1();
-    const char *first = latin.constData();
-    const char *last = first + latin.size();
-    if (first != last && *first == '+') {
-        ++first;
-        if (first != last && *first == '-')
-            return std::nullopt;
-    }
-    if (first == last || *first == '+')
+    char buffer[128];
+    std::string spill;
+    const std::optional<std::string_view> plain = latin(text, buffer, sizeof buffer, spill);
+    if (!plain)
+        return std::nullopt;
+    const std::optional<std::string_view> number = unsigned_or_minus(*plain);
+    if (!number)
         return std::nullopt;
     double value = 0;
-    const auto [end, code] = std::from_chars(first, last, value);
+    const char *last = number->data() + number->size();
+    const auto [end, code] = std::from_chars(number->data(), last, value);
     if (code != std::errc() || end != last || !std::isfinite(value))
         return std::nullopt;
     return value;
