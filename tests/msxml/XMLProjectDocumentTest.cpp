@@ -43,6 +43,21 @@ TEST(XMLProjectDocumentRead, WhichFilesAreTaken)
     EXPECT_TRUE(XMLProjectDocument::readBytes(cases[7].bytes).error.contains(QStringLiteral("document type")));
 }
 
+TEST(XMLProjectDocumentRead, DeepUnknownNestingIsSkippedWithoutRecursion)
+{
+    QByteArray deep;
+    constexpr int kDepth = 200000;
+    for (int i = 0; i < kDepth; ++i)
+        deep += "<Newer>";
+    for (int i = 0; i < kDepth; ++i)
+        deep += "</Newer>";
+    const QByteArray xml = R"(<Project xmlns="http://schemas.microsoft.com/project"><Tasks><Task><UID>1</UID>)" + deep
+                           + "<Name>after</Name></Task></Tasks></Project>";
+    const XMLProjectDocument::ReadResult read = XMLProjectDocument::readBytes(xml);
+    ASSERT_TRUE(read.project) << read.error.toStdString();
+    EXPECT_EQ(read.project->pTasks->pTask[0]->pName, QStringLiteral("after"));
+}
+
 TEST(XMLProjectDocumentRead, EncodingsAndUnreadableFiles)
 {
     const QString body = QStringLiteral(
