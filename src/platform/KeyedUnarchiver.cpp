@@ -390,52 +390,45 @@ void KeyedUnarchiver::failWrongKind(const QString &key, const ArchiveValue &valu
                       .arg(key, className, ArchiveValue::kindName(value.kind()), expected));
 }
 
-qint64 KeyedUnarchiver::decodeInt64ForKey(const QString &key)
+template <typename T, typename Accepts, typename Convert>
+T KeyedUnarchiver::decodeChecked(const QString &key, const char *expected, Accepts accepts, Convert convert)
 {
     const ArchiveValue value = decodeObjectForKey(key);
     if (value.isNull())
-        return 0;
-    if (!value.isNumber()) {
-        failWrongKind(key, value, "number");
-        return 0;
+        return T();
+    if (!accepts(value)) {
+        failWrongKind(key, value, QString::fromLatin1(expected));
+        return T();
     }
-    return value.toInt64();
+    return convert(value);
+}
+
+namespace {
+bool isNumber(const ArchiveValue &value) { return value.isNumber(); }
+auto isKind(ArchiveValue::Kind kind)
+{
+    return [kind](const ArchiveValue &value) { return value.kind() == kind; };
+}
+} // namespace
+
+qint64 KeyedUnarchiver::decodeInt64ForKey(const QString &key)
+{
+    return decodeChecked<qint64>(key, "number", isNumber, [](const ArchiveValue &v) { return v.toInt64(); });
 }
 
 qint32 KeyedUnarchiver::decodeInt32ForKey(const QString &key)
 {
-    const ArchiveValue value = decodeObjectForKey(key);
-    if (value.isNull())
-        return 0;
-    if (!value.isNumber()) {
-        failWrongKind(key, value, "number");
-        return 0;
-    }
-    return value.toInt32();
+    return decodeChecked<qint32>(key, "number", isNumber, [](const ArchiveValue &v) { return v.toInt32(); });
 }
 
 quint64 KeyedUnarchiver::decodeUInt64ForKey(const QString &key)
 {
-    const ArchiveValue value = decodeObjectForKey(key);
-    if (value.isNull())
-        return 0;
-    if (!value.isNumber()) {
-        failWrongKind(key, value, "number");
-        return 0;
-    }
-    return value.toUInt64();
+    return decodeChecked<quint64>(key, "number", isNumber, [](const ArchiveValue &v) { return v.toUInt64(); });
 }
 
 double KeyedUnarchiver::decodeDoubleForKey(const QString &key)
 {
-    const ArchiveValue value = decodeObjectForKey(key);
-    if (value.isNull())
-        return 0.0;
-    if (!value.isNumber()) {
-        failWrongKind(key, value, "number");
-        return 0.0;
-    }
-    return value.toDouble();
+    return decodeChecked<double>(key, "number", isNumber, [](const ArchiveValue &v) { return v.toDouble(); });
 }
 
 float KeyedUnarchiver::decodeFloatForKey(const QString &key)
@@ -445,74 +438,39 @@ float KeyedUnarchiver::decodeFloatForKey(const QString &key)
 
 bool KeyedUnarchiver::decodeBoolForKey(const QString &key)
 {
-    const ArchiveValue value = decodeObjectForKey(key);
-    if (value.isNull())
-        return false;
-    if (!value.isNumber()) {
-        failWrongKind(key, value, "boolean");
-        return false;
-    }
-    return value.toBool();
+    return decodeChecked<bool>(key, "boolean", isNumber, [](const ArchiveValue &v) { return v.toBool(); });
 }
 
 QString KeyedUnarchiver::decodeStringForKey(const QString &key)
 {
-    const ArchiveValue value = decodeObjectForKey(key);
-    if (value.isNull())
-        return QString();
-    if (value.kind() != ArchiveValue::Kind::String) {
-        failWrongKind(key, value, "string");
-        return QString();
-    }
-    return value.toString();
+    return decodeChecked<QString>(key, "string", isKind(ArchiveValue::Kind::String),
+                                  [](const ArchiveValue &v) { return v.toString(); });
 }
 
 OptionalDate KeyedUnarchiver::decodeDateForKey(const QString &key)
 {
-    const ArchiveValue value = decodeObjectForKey(key);
-    if (value.isNull())
-        return std::nullopt;
-    if (value.kind() != ArchiveValue::Kind::Date) {
-        failWrongKind(key, value, "date");
-        return std::nullopt;
-    }
-    return value.toDate();
+    return decodeChecked<OptionalDate>(key, "date", isKind(ArchiveValue::Kind::Date),
+                                       [](const ArchiveValue &v) { return OptionalDate(v.toDate()); });
 }
 
 DateComponents KeyedUnarchiver::decodeDateComponentsForKey(const QString &key)
 {
-    const ArchiveValue value = decodeObjectForKey(key);
-    if (value.isNull())
-        return DateComponents();
-    if (value.kind() != ArchiveValue::Kind::DateComponents) {
-        failWrongKind(key, value, "date components");
-        return DateComponents();
-    }
-    return value.toDateComponents();
+    return decodeChecked<DateComponents>(key, "date components", isKind(ArchiveValue::Kind::DateComponents),
+                                         [](const ArchiveValue &v) { return v.toDateComponents(); });
 }
 
 QByteArray KeyedUnarchiver::decodeDataForKey(const QString &key)
 {
-    const ArchiveValue value = decodeObjectForKey(key);
-    if (value.isNull())
-        return QByteArray();
-    if (value.kind() != ArchiveValue::Kind::Data) {
-        failWrongKind(key, value, "data");
-        return QByteArray();
-    }
-    return value.toData();
+    return decodeChecked<QByteArray>(key, "data", isKind(ArchiveValue::Kind::Data),
+                                     [](const ArchiveValue &v) { return v.toData(); });
 }
 
 QList<ArchiveValue> KeyedUnarchiver::decodeListForKey(const QString &key)
 {
-    const ArchiveValue value = decodeObjectForKey(key);
-    if (value.isNull())
-        return {};
-    if (value.kind() != ArchiveValue::Kind::List && value.kind() != ArchiveValue::Kind::Set) {
-        failWrongKind(key, value, "list");
-        return {};
-    }
-    return value.toList();
+    return decodeChecked<QList<ArchiveValue>>(
+        key, "list",
+        [](const ArchiveValue &v) { return v.kind() == ArchiveValue::Kind::List || v.kind() == ArchiveValue::Kind::Set; },
+        [](const ArchiveValue &v) { return v.toList(); });
 }
 
 QList<qint64> KeyedUnarchiver::decodeInt64ListForKey(const QString &key)

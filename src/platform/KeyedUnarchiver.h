@@ -121,6 +121,9 @@ private:
     QList<ArchiveValue> decodeUidArray(Ref dictionary, const QString &key, const QString &className, int depth,
                                        bool *ok);
     void failWrongKind(const QString &key, const ArchiveValue &value, const QString &expected);
+    // The value for the key converted, or T() when it is missing or of another kind (the latter an error).
+    template <typename T, typename Accepts, typename Convert>
+    T decodeChecked(const QString &key, const char *expected, Accepts accepts, Convert convert);
 
     const KeyedClassRegistry &m_registry;
     BinaryPlistDocument m_document;
