@@ -77,10 +77,8 @@ ProjectSettingsRecordValues ProjectSettingsSerializingFactory::recordValues() co
     values.colorTheme = m_colorTheme.toUInt64();
     values.timeOfDay = m_timeOfDay.toBool();
     values.currency = m_currency.toString();
-    if (m_calendar) {
-        // The calendar binds to the settings' document, whatever its own record says.
-        values.calendar = m_calendar->recordValues();
-    }
+    if (m_calendar)
+        values.calendar = m_calendar->recordValues(); // rebuilt by the settings, on their document
     SerializingFactory::dictionaryFromLists(
         m_effortUnitConversionsKeys, m_effortUnitConversionsValues, kRecordName, QStringLiteral("effortUnitConversions"),
         unitCodeFrom, [](const ArchiveValue &value) { return value.toDouble(); }, &values.effortUnitConversionsKeys,
@@ -108,6 +106,15 @@ ProjectSettingsRecordValues ProjectSettingsSerializingFactory::recordValues() co
 std::unique_ptr<ProjectSettings> ProjectSettingsSerializingFactory::deserializedSettings() const
 {
     return ProjectSettings::initWithFactoryObject(recordValues(), m_document);
+}
+
+void ProjectSettingsSerializingFactory::setDocument(ProjectSettingsHost *document)
+{
+    m_document = document;
+    if (m_calendar)
+        m_calendar->setDocument(document);
+    if (m_printSettings)
+        m_printSettings->setDocument(hostDocument(document));
 }
 
 ArchiveValue ProjectSettingsSerializingFactory::dateHoursDictionaryKeys() const

@@ -81,7 +81,8 @@ public:
     const ArchiveValue &timeOfDay() const { return m_timeOfDay; }
     void setTimeOfDay(const ArchiveValue &value) { m_timeOfDay = value; }
     ProjectSettingsHost *document() const { return m_document; }
-    void setDocument(ProjectSettingsHost *document) { m_document = document; }
+    // Binds the nested calendar and print-settings records to the same document.
+    void setDocument(ProjectSettingsHost *document);
 
     // The day-hours table as a day start to hours map, and back into the two lists. Pairs whose key is
     // not a date or whose value is not a number are left out.

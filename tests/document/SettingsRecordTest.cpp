@@ -87,6 +87,8 @@ TEST(SettingsRecord, RoundTripKeepsEveryField)
         EXPECT_EQ(value.kind(), ArchiveValue::Kind::UnsignedInteger);
     EXPECT_EQ(read->timeOfDay().kind(), ArchiveValue::Kind::Bool);
 
+    EXPECT_EQ(read->calendar()->document(), &host);
+    EXPECT_EQ(read->printSettings()->document(), host.hostDocument());
     const auto rebuilt = read->deserializedSettings();
     EXPECT_EQ(host.settings, rebuilt.get());
     EXPECT_EQ(rebuilt->document(), &host);
