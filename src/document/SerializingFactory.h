@@ -75,20 +75,6 @@ void logSkippedRecord(const QString &recordName, const QString &key);
 // A list (or set, or nothing) whose items are all of `itemKind`; any number kind stands for a number.
 // Anything else stops the reading with a message and answers nothing.
 ArchiveValue decodeListOfKind(KeyedUnarchiver &coder, const QString &key, ArchiveValue::Kind itemKind);
-// A list (or nothing) whose items are all records of class T.
-template<class T>
-ArchiveValue decodeListOfRecords(KeyedUnarchiver &coder, const QString &key)
-{
-    const ArchiveValue list = coder.decodeObjectForKey(key, ArchiveValue::Kind::List);
-    for (const ArchiveValue &item : list.toList()) {
-        if (!item.toObject<T>()) {
-            coder.failWithError(QStringLiteral("The list \"%1\" holds a %2 where a record of its class belongs.")
-                                    .arg(key, ArchiveValue::kindName(item.kind())));
-            return ArchiveValue();
-        }
-    }
-    return list;
-}
 // A list of records of class T. An empty entry (the archive's null) is left out with a log line; any
 // other item that is not such a record stops the reading.
 template<class T>
