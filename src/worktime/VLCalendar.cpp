@@ -375,7 +375,7 @@ int VLCalendar::idleDayLimit() const
     return 366 + static_cast<int>(m_restDays.size() + m_workDayExceptions.size());
 }
 
-OptionalDate VLCalendar::addWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const
+OptionalDate VLCalendar::walkWorkTime(double amount, OptionalDate date, bool forStartDate, DayWalk walk) const
 {
     if (!date)
         return m_document ? m_document->projectEndDate() : std::nullopt;
@@ -385,7 +385,12 @@ OptionalDate VLCalendar::addWorkTimeInterval(double amount, OptionalDate date, b
         amount = 0.0;
     if (!hasWorkingTime())
         return std::nullopt;
-    return keepingOwnInstant(addOnDays(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate), *date);
+    return keepingOwnInstant((this->*walk)(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate), *date);
+}
+
+OptionalDate VLCalendar::addWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const
+{
+    return walkWorkTime(amount, date, forStartDate, &VLCalendar::addOnDays);
 }
 
 OptionalDate VLCalendar::addOnDays(double remaining, QDate day, double timeOfDay, bool forStartDate) const
@@ -426,15 +431,7 @@ OptionalDate VLCalendar::addOnDays(double remaining, QDate day, double timeOfDay
 
 OptionalDate VLCalendar::minusWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const
 {
-    if (!date)
-        return m_document ? m_document->projectEndDate() : std::nullopt;
-    if (std::isnan(amount) || amount == -std::numeric_limits<double>::infinity())
-        return std::nullopt;
-    if (amount == std::numeric_limits<double>::infinity())
-        amount = 0.0;
-    if (!hasWorkingTime())
-        return std::nullopt;
-    return keepingOwnInstant(minusOnDays(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate), *date);
+    return walkWorkTime(amount, date, forStartDate, &VLCalendar::minusOnDays);
 }
 
 OptionalDate VLCalendar::minusOnDays(double remaining, QDate day, double timeOfDay, bool forStartDate) const

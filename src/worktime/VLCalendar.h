@@ -148,6 +148,9 @@ private:
     // The walks, from a wall-clock time of day on a day.
     OptionalDate addOnDays(double amount, QDate day, double timeOfDay, bool forStartDate) const;
     OptionalDate minusOnDays(double amount, QDate day, double timeOfDay, bool forStartDate) const;
+    using DayWalk = OptionalDate (VLCalendar::*)(double, QDate, double, bool) const;
+    // The checks both directions share, then the walk.
+    OptionalDate walkWorkTime(double amount, OptionalDate date, bool forStartDate, DayWalk walk) const;
     double measureDay(const QDate &day, double from, double to) const;
     int idleDayLimit() const;
 
