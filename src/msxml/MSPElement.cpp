@@ -1,20 +1,41 @@
 #include "MSPElement.h"
 
-#include <QBuffer>
 #include <QLocale>
-#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <charconv>
+#include <string_view>
 #include <cmath>
 
 MSPBindings::MSPBindings(std::initializer_list<MSPBinding> bindings) : m_bindings(bindings)
 {
+    m_firstOfName.fill(false, m_bindings.size());
     for (int i = 0; i < m_bindings.size(); ++i) {
-        if (!m_bindings[i].isAttribute)
-            m_byName[m_bindings[i].name].append(i);
+        if (m_bindings[i].isAttribute)
+            continue;
+        const QString &name = m_bindings[i].name;
+        auto group = std::find_if(m_groups.begin(), m_groups.end(), [&](const NameGroup &g) { return g.name == name; });
+        if (group == m_groups.end()) {
+            m_firstOfName[i] = true;
+            m_groupsByHash[qHash(QStringView(name))].append(int(m_groups.size()));
+            m_groups.append({name, {i}});
+        } else {
+            group->bindings.append(i);
+        }
     }
+}
+
+const QList<int> *MSPBindings::elementBindings(QStringView name) const
+{
+    const auto candidates = m_groupsByHash.constFind(qHash(name));
+    if (candidates == m_groupsByHash.constEnd())
+        return nullptr;
+    for (int group : *candidates) {
+        if (m_groups[group].name == name)
+            return &m_groups[group].bindings;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -65,14 +86,14 @@ void MSPMapping::readElement(MSPElement &object, QXmlStreamReader &reader)
     }
 
     while (reader.readNextStartElement()) {
-        const QList<int> matches = bindings.elementBindings(reader.name().toString());
-        if (matches.isEmpty()) {
+        const QList<int> *matches = bindings.elementBindings(reader.name());
+        if (!matches) {
             reader.skipCurrentElement();
-        } else if (matches.size() == 1) {
-            bindings.all()[matches.first()].readElement(object, reader);
+        } else if (matches->size() == 1) {
+            bindings.all()[matches->first()].readElement(object, reader);
         } else {
             const QByteArray copy = copyCurrentElement(reader);
-            for (int index : matches) {
+            for (int index : *matches) {
                 QXmlStreamReader again(copy);
                 again.readNextStartElement();
                 bindings.all()[index].readElement(object, again);
@@ -115,6 +136,12 @@ bool MSPMapping::read(const QByteArray &text, MSPElement &root, QString *error)
 void MSPMapping::writeElement(const MSPElement &object, const QString &name, QXmlStreamWriter &writer)
 {
     writer.writeStartElement(name);
+    writeContent(object, writer);
+    writer.writeEndElement();
+}
+
+void MSPMapping::writeContent(const MSPElement &object, QXmlStreamWriter &writer)
+{
     const MSPBindings &bindings = object.bindings();
     for (const MSPBinding &binding : bindings.all()) {
         if (binding.isAttribute && binding.hasValue(object))
@@ -123,7 +150,10 @@ void MSPMapping::writeElement(const MSPElement &object, const QString &name, QXm
 
     // Several fields may share one element name: the first that holds a value speaks for it.
     auto writeNamed = [&](const QString &childName) {
-        for (int index : bindings.elementBindings(childName)) {
+        const QList<int> *matches = bindings.elementBindings(childName);
+        if (!matches)
+            return;
+        for (int index : *matches) {
             const MSPBinding &binding = bindings.all()[index];
             if (binding.hasValue(object)) {
                 binding.write(object, writer);
@@ -135,33 +165,46 @@ void MSPMapping::writeElement(const MSPElement &object, const QString &name, QXm
         for (const QString &childName : *object.nodesOrder)
             writeNamed(childName);
     } else {
-        QSet<QString> written;
-        for (const MSPBinding &binding : bindings.all()) {
-            if (binding.isAttribute || written.contains(binding.name))
-                continue;
-            written.insert(binding.name);
-            writeNamed(binding.name);
+        for (int i = 0; i < bindings.all().size(); ++i) {
+            if (bindings.isFirstOfName(i))
+                writeNamed(bindings.all()[i].name);
         }
     }
-    writer.writeEndElement();
 }
 
 QByteArray MSPMapping::write(const MSPElement &root)
 {
     if (!root.nodeName || root.nodeName->isEmpty())
         return {};
-    QByteArray text("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
-    QBuffer buffer(&text);
-    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
-    QXmlStreamWriter writer(&buffer);
+    return write(root, *root.nodeName, QString());
+}
+
+QByteArray MSPMapping::write(const MSPElement &root, const QString &name, const QString &trailingComment)
+{
+    if (name.isEmpty())
+        return {};
+    // The auto-formatting writer starts the root on a line of its own.
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    // Written as text and encoded once: much faster than encoding every piece into a device.
+    QXmlStreamWriter writer(&text);
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(2);
-    writeElement(root, *root.nodeName, writer);
+    writer.writeStartElement(name);
+    writeContent(root, writer);
+    if (!trailingComment.isEmpty()) {
+        // A comment may hold neither "--" nor end with "-".
+        QString comment = msptext::xmlSafe(trailingComment);
+        while (comment.contains(QLatin1String("--")))
+            comment.replace(QLatin1String("--"), QLatin1String("-"));
+        if (comment.endsWith(QLatin1Char('-')))
+            comment += QLatin1Char(' ');
+        writer.writeComment(comment);
+    }
+    writer.writeEndElement();
     writer.writeEndDocument();
     if (writer.hasError())
         return {};
-    buffer.close();
-    return text;
+    return text.toUtf8();
 }
 
 namespace mspbind {
@@ -185,46 +228,68 @@ void writeAttributeValue(QXmlStreamWriter &writer, const QString &name, const QS
 
 namespace msptext {
 
-std::optional<qint64> readInteger(const QString &text)
+namespace {
+
+// The text as ASCII, in `buffer` when it fits and in `spill` otherwise; nothing when it holds another
+// character.
+std::optional<std::string_view> latin(QStringView text, char *buffer, qsizetype size, std::string &spill)
+{
+    if (text.size() > size) {
+        spill.resize(size_t(text.size()));
+        buffer = spill.data();
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x7f)
+            return std::nullopt;
+        buffer[i] = char(c);
+    }
+    return std::string_view(buffer, size_t(text.size()));
+}
+
+// Plain decimal text only: "+5" reads like "5"; "+-5", a lone sign, spaces or trailing text do not read.
+template <typename Number>
+std::optional<Number> readDecimal(QStringView text)
+{
+    char buffer[128];
+    std::string spill;
+    std::optional<std::string_view> plain = latin(text, buffer, sizeof buffer, spill);
+    if (!plain)
+        return std::nullopt;
+    std::string_view number = *plain;
+    if (!number.empty() && number.front() == '+') {
+        number.remove_prefix(1);
+        if (!number.empty() && number.front() == '-')
+            return std::nullopt;
+    }
+    if (number.empty() || number.front() == '+')
+        return std::nullopt;
+    Number value = 0;
+    const char *last = number.data() + number.size();
+    const auto [end, code] = std::from_chars(number.data(), last, value);
+    if (code != std::errc() || end != last)
+        return std::nullopt;
+    if constexpr (std::is_floating_point_v<Number>) {
+        if (!std::isfinite(value))
+            return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<qint64> readInteger(QStringView text)
 {
     if (text == QLatin1String("true"))
         return 1;
     if (text == QLatin1String("false"))
         return 0;
-    const QByteArray latin = text.toLatin1();
-    const char *first = latin.constData();
-    const char *last = first + latin.size();
-    if (first != last && *first == '+') {
-        ++first;
-        if (first != last && *first == '-')
-            return std::nullopt;
-    }
-    if (first == last || *first == '+')
-        return std::nullopt;
-    qint64 value = 0;
-    const auto [end, code] = std::from_chars(first, last, value);
-    if (code != std::errc() || end != last)
-        return std::nullopt;
-    return value;
+    return readDecimal<qint64>(text);
 }
 
-std::optional<double> readReal(const QString &text)
+std::optional<double> readReal(QStringView text)
 {
-    const QByteArray latin = text.toLatin1();
-    const char *first = latin.constData();
-    const char *last = first + latin.size();
-    if (first != last && *first == '+') {
-        ++first;
-        if (first != last && *first == '-')
-            return std::nullopt;
-    }
-    if (first == last || *first == '+')
-        return std::nullopt;
-    double value = 0;
-    const auto [end, code] = std::from_chars(first, last, value);
-    if (code != std::errc() || end != last || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return readDecimal<double>(text);
 }
 
 QString writeReal(double value)
@@ -243,9 +308,11 @@ QString xmlSafe(const QString &text)
         return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
                || (c >= 0x10000 && c <= 0x10FFFF);
     };
+    // Nearly every text is plain: check its code units before decoding anything.
     bool clean = true;
-    for (char32_t c : text.toUcs4()) {
-        if (!allowed(c)) {
+    for (QChar unit : text) {
+        const char16_t c = unit.unicode();
+        if ((c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) || (c >= 0xD800 && c <= 0xDFFF) || c > 0xFFFD) {
             clean = false;
             break;
         }

@@ -35,12 +35,22 @@ public:
     MSPBindings(std::initializer_list<MSPBinding> bindings);
 
     const QList<MSPBinding> &all() const { return m_bindings; }
-    // Positions of the element bindings with this name (several fields may share one element).
-    QList<int> elementBindings(const QString &name) const { return m_byName.value(name); }
+    // Positions of the element bindings with this name (several fields may share one element); null
+    // when none has it. Looked up without copying the name, as reading does for every element.
+    const QList<int> *elementBindings(QStringView name) const;
+    // The first element binding of its name: written once for all fields that share the name.
+    bool isFirstOfName(int index) const { return m_firstOfName.at(index); }
 
 private:
+    struct NameGroup
+    {
+        QString name;
+        QList<int> bindings;
+    };
     QList<MSPBinding> m_bindings;
-    QHash<QString, QList<int>> m_byName;
+    QList<bool> m_firstOfName;
+    QList<NameGroup> m_groups;
+    QHash<size_t, QList<int>> m_groupsByHash;
 };
 
 // Base of every element class of the Microsoft Project XML interchange format. Each child element the
@@ -79,11 +89,18 @@ public:
 
     // The XML declaration and the root element named by the root's `nodeName`; empty when it has none.
     static QByteArray write(const MSPElement &root);
+    // The same with the root element named `name`; `trailingComment`, when not empty, is written as the
+    // root's last child. Empty when the writer fails.
+    static QByteArray write(const MSPElement &root, const QString &name, const QString &trailingComment);
 
     // Reads the children (and attributes) of the element the reader stands on into `object`.
     static void readElement(MSPElement &object, QXmlStreamReader &reader);
     // Writes `object` as an element called `name`.
     static void writeElement(const MSPElement &object, const QString &name, QXmlStreamWriter &writer);
+
+private:
+    // The attributes and children of `object`, inside its start tag.
+    static void writeContent(const MSPElement &object, QXmlStreamWriter &writer);
 };
 
 // The text forms of scalar fields.
@@ -91,9 +108,9 @@ namespace msptext {
 
 // A plain decimal integer with an optional sign; "true" and "false" count as 1 and 0, as writers that
 // type flags as booleans give them.
-std::optional<qint64> readInteger(const QString &text);
+std::optional<qint64> readInteger(QStringView text);
 // A decimal number.
-std::optional<double> readReal(const QString &text);
+std::optional<double> readReal(QStringView text);
 // Shortest text that reads back to the same value; whole numbers keep ".0".
 QString writeReal(double value);
 // Characters XML 1.0 cannot carry are left out, so that the document stays well-formed.

@@ -96,6 +96,54 @@ const MSPBindings &MSPProject::bindings() const
         field(QStringLiteral("WBSMasks"), &MSPProject::pWbsMasks),
         field(QStringLiteral("ExtendedAttributes"), &MSPProject::pExtendedAttributes),
         field(QStringLiteral("Calendars"), &MSPProject::pCalendars),
+        field(QStringLiteral("Tasks"), &MSPProject::pTasks),
+        field(QStringLiteral("Resources"), &MSPProject::pResources),
+        field(QStringLiteral("Assignments"), &MSPProject::pAssignments),
     };
     return table;
+}
+
+QString MSPProject::mspdiNamespace()
+{
+    return QStringLiteral("http://schemas.microsoft.com/project");
+}
+
+const QStringList &MSPProject::exportOrder()
+{
+    static const QStringList order{
+        QStringLiteral("Title"),
+        QStringLiteral("SaveVersion"),
+        QStringLiteral("ScheduleFromStart"),
+        QStringLiteral("StartDate"),
+        QStringLiteral("FinishDate"),
+        QStringLiteral("CurrencyDigits"),
+        QStringLiteral("CurrencySymbol"),
+        QStringLiteral("CurrencyCode"),
+        QStringLiteral("CurrencySymbolPosition"),
+        QStringLiteral("AutoAddNewResourcesAndTasks"),
+        QStringLiteral("CalendarUID"),
+        QStringLiteral("WeekStartDay"),
+        QStringLiteral("ProjectExternallyEdited"),
+        QStringLiteral("Calendars"),
+        QStringLiteral("Tasks"),
+        QStringLiteral("Resources"),
+        QStringLiteral("Assignments"),
+    };
+    return order;
+}
+
+std::shared_ptr<MSPProject> MSPProject::fromXml(const QByteArray &bytes, QString *error)
+{
+    return MSPMapping::readDocument<MSPProject>(bytes, error);
+}
+
+QByteArray MSPProject::toXml(const QString &trailingComment) const
+{
+    return MSPMapping::write(*this, QStringLiteral("Project"), trailingComment);
+}
+
+bool MSPProject::isMSPDIDocument() const
+{
+    static const QString hostAndPath = mspdiNamespace().section(QStringLiteral("://"), 1);
+    return xmlns && xmlns->contains(hostAndPath);
 }

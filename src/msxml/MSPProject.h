@@ -3,6 +3,10 @@
 #include "MSPCalendarElements.h"
 #include "MSPCustomFieldElements.h"
 #include "MSPElement.h"
+#include "MSPResourceElements.h"
+#include "MSPTaskElements.h"
+
+#include <QByteArray>
 
 class MSPWBSMasks : public MSPElement
 {
@@ -98,6 +102,26 @@ public:
     std::shared_ptr<MSPWBSMask> pWbsMasks;
     std::shared_ptr<MSPExtendedAttributes> pExtendedAttributes;
     std::shared_ptr<MSPCalendars> pCalendars;
+    std::shared_ptr<MSPTasks> pTasks;
+    std::shared_ptr<MSPResources> pResources;
+    std::shared_ptr<MSPAssignments> pAssignments;
 
     const MSPBindings &bindings() const override;
+
+    // The namespace every file of the format declares on its root.
+    static QString mspdiNamespace();
+    // Child order of the root written on export.
+    static const QStringList &exportOrder();
+
+    // The tree of a whole file. Null, with the reason in `error`, when the bytes are not well-formed XML
+    // or carry a document type declaration. The text's own encoding declaration (or byte-order mark)
+    // decides how it is decoded.
+    static std::shared_ptr<MSPProject> fromXml(const QByteArray &bytes, QString *error = nullptr);
+    // The XML declaration and the root element "Project" (whatever `nodeName` holds); `trailingComment`,
+    // when not empty, becomes the root's last child.
+    QByteArray toXml(const QString &trailingComment = {}) const;
+
+    // A file of the format: the root declares a namespace that contains the format's host and path,
+    // whatever scheme stands in front.
+    bool isMSPDIDocument() const;
 };

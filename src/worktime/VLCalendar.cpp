@@ -110,40 +110,33 @@ std::unique_ptr<VLCalendar> VLCalendar::initWithResource(const QString &resource
     return calendar;
 }
 
-std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults(VLCalendarHost *document)
+std::unique_ptr<VLCalendar> VLCalendar::presetCalendar(VLCalendarHost *document, const QString &title,
+                                                       int firstWeekday, int lastWeekday,
+                                                       const std::function<TimeIntervaleList(int)> &intervalsOfWeekday)
 {
     std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
-    for (int weekday = 2; weekday <= 6; ++weekday)
-        calendar->m_workingPlanCalendar.insert(weekday, standartIntervals());
-    calendar->m_title = TQLocalized::string(QStringLiteral("Standard"));
+    for (int weekday = firstWeekday; weekday <= lastWeekday; ++weekday)
+        calendar->m_workingPlanCalendar.insert(weekday, intervalsOfWeekday(weekday));
+    calendar->m_title = TQLocalized::string(title);
     calendar->m_isBaseCalendar = true;
     calendar->takeFreshIdentifier();
     calendar->m_weekIntervals.setIntervals();
     return calendar;
+}
+
+std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults(VLCalendarHost *document)
+{
+    return presetCalendar(document, QStringLiteral("Standard"), 2, 6, [](int) { return standartIntervals(); });
 }
 
 std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults24(VLCalendarHost *document)
 {
-    std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
-    for (int weekday = 1; weekday <= 7; ++weekday)
-        calendar->m_workingPlanCalendar.insert(weekday, standartIntervals24());
-    calendar->m_title = TQLocalized::string(QStringLiteral("24 Hours"));
-    calendar->m_isBaseCalendar = true;
-    calendar->takeFreshIdentifier();
-    calendar->m_weekIntervals.setIntervals();
-    return calendar;
+    return presetCalendar(document, QStringLiteral("24 Hours"), 1, 7, [](int) { return standartIntervals24(); });
 }
 
 std::unique_ptr<VLCalendar> VLCalendar::initWithDefaultsNight(VLCalendarHost *document)
 {
-    std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
-    for (int weekday = 1; weekday <= 7; ++weekday)
-        calendar->m_workingPlanCalendar.insert(weekday, standartIntervalsNight(weekday));
-    calendar->m_title = TQLocalized::string(QStringLiteral("Night Shift"));
-    calendar->m_isBaseCalendar = true;
-    calendar->takeFreshIdentifier();
-    calendar->m_weekIntervals.setIntervals();
-    return calendar;
+    return presetCalendar(document, QStringLiteral("Night Shift"), 1, 7, &standartIntervalsNight);
 }
 
 std::unique_ptr<VLCalendar> VLCalendar::initWithFactoryObject(const VLCalendarRecordValues *record,
@@ -382,7 +375,7 @@ int VLCalendar::idleDayLimit() const
     return 366 + static_cast<int>(m_restDays.size() + m_workDayExceptions.size());
 }
 
-OptionalDate VLCalendar::addWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const
+OptionalDate VLCalendar::walkWorkTime(double amount, OptionalDate date, bool forStartDate, DayWalk walk) const
 {
     if (!date)
         return m_document ? m_document->projectEndDate() : std::nullopt;
@@ -392,7 +385,12 @@ OptionalDate VLCalendar::addWorkTimeInterval(double amount, OptionalDate date, b
         amount = 0.0;
     if (!hasWorkingTime())
         return std::nullopt;
-    return keepingOwnInstant(addOnDays(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate), *date);
+    return keepingOwnInstant((this->*walk)(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate), *date);
+}
+
+OptionalDate VLCalendar::addWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const
+{
+    return walkWorkTime(amount, date, forStartDate, &VLCalendar::addOnDays);
 }
 
 OptionalDate VLCalendar::addOnDays(double remaining, QDate day, double timeOfDay, bool forStartDate) const
@@ -433,15 +431,7 @@ OptionalDate VLCalendar::addOnDays(double remaining, QDate day, double timeOfDay
 
 OptionalDate VLCalendar::minusWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const
 {
-    if (!date)
-        return m_document ? m_document->projectEndDate() : std::nullopt;
-    if (std::isnan(amount) || amount == -std::numeric_limits<double>::infinity())
-        return std::nullopt;
-    if (amount == std::numeric_limits<double>::infinity())
-        amount = 0.0;
-    if (!hasWorkingTime())
-        return std::nullopt;
-    return keepingOwnInstant(minusOnDays(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate), *date);
+    return walkWorkTime(amount, date, forStartDate, &VLCalendar::minusOnDays);
 }
 
 OptionalDate VLCalendar::minusOnDays(double remaining, QDate day, double timeOfDay, bool forStartDate) const

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -138,12 +139,18 @@ private:
     VLCalendar &operator=(const VLCalendar &) = delete;
 
     void takeFreshIdentifier();
+    static std::unique_ptr<VLCalendar> presetCalendar(VLCalendarHost *document, const QString &title,
+                                                      int firstWeekday, int lastWeekday,
+                                                      const std::function<TimeIntervaleList(int)> &intervalsOfWeekday);
     // The stored list that applies to the day, or null.
     const TimeIntervaleList *listForDay(const QDate &day) const;
     const VLCalendar *findBaseCalendar(const VLCalendar *of) const;
     // The walks, from a wall-clock time of day on a day.
     OptionalDate addOnDays(double amount, QDate day, double timeOfDay, bool forStartDate) const;
     OptionalDate minusOnDays(double amount, QDate day, double timeOfDay, bool forStartDate) const;
+    using DayWalk = OptionalDate (VLCalendar::*)(double, QDate, double, bool) const;
+    // The checks both directions share, then the walk.
+    OptionalDate walkWorkTime(double amount, OptionalDate date, bool forStartDate, DayWalk walk) const;
     double measureDay(const QDate &day, double from, double to) const;
     int idleDayLimit() const;
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+#include "scheduling/Conflict.h"
+
+#include <memory>
+
+// The archived record of a conflict of any of the three kinds. "type" chooses the class on reading;
+// "conflictSort" is the class's code when written and is never read.
+class ConflictSerializingFactory : public KeyedArchivable
+{
+public:
+    static inline const QString kClassName = QStringLiteral("ConflictSerializingFactory");
+
+    // Nothing, with a log line, for a conflict of a class other than the three.
+    static std::shared_ptr<ConflictSerializingFactory> initWithAnyConflict(const ConflictProtocol &conflict);
+    // Fills every field but "conflictSort" from the conflict.
+    void initWithConflict(const ConflictProtocol &conflict);
+
+    // By "type" as a 32-bit integer: 0 (also none) ConflictTT, 1 ConflictTP, 2 ConflictTR; any other
+    // code rebuilds nothing, with a log line.
+    std::unique_ptr<ConflictProtocol> deserializedAnyConflict() const;
+    std::unique_ptr<ConflictTT> deserializedConflictTT() const;
+    std::unique_ptr<ConflictTP> deserializedConflictTP() const;
+    std::unique_ptr<ConflictTR> deserializedConflictTR() const;
+    // The eight values every conflict class's rebuild takes.
+    ConflictValues conflictValues() const;
+
+    QString archiveClassName() const override { return kClassName; }
+    void encodeWithCoder(KeyedArchiver &coder) const override;
+    void initWithCoder(KeyedUnarchiver &coder) override;
+
+    const ArchiveValue &type() const { return m_type; }
+    void setType(const ArchiveValue &value) { m_type = value; }
+    const ArchiveValue &uniqueID() const { return m_uniqueID; }
+    void setUniqueID(const ArchiveValue &value) { m_uniqueID = value; }
+    const ArchiveValue &conflictSort() const { return m_conflictSort; }
+    void setConflictSort(const ArchiveValue &value) { m_conflictSort = value; }
+    const ArchiveValue &guilty() const { return m_guilty; }
+    void setGuilty(const ArchiveValue &value) { m_guilty = value; }
+    const ArchiveValue &victom() const { return m_victom; }
+    void setVictom(const ArchiveValue &value) { m_victom = value; }
+    const ArchiveValue &conflictDescriptionForGuilty() const { return m_conflictDescriptionForGuilty; }
+    void setConflictDescriptionForGuilty(const ArchiveValue &value) { m_conflictDescriptionForGuilty = value; }
+    const ArchiveValue &conflictDescriptionForVictom() const { return m_conflictDescriptionForVictom; }
+    void setConflictDescriptionForVictom(const ArchiveValue &value) { m_conflictDescriptionForVictom = value; }
+    const ArchiveValue &resolvesForGuilty() const { return m_resolvesForGuilty; }
+    void setResolvesForGuilty(const ArchiveValue &value) { m_resolvesForGuilty = value; }
+    const ArchiveValue &resolvesForVictom() const { return m_resolvesForVictom; }
+    void setResolvesForVictom(const ArchiveValue &value) { m_resolvesForVictom = value; }
+
+private:
+    ArchiveValue m_type;
+    ArchiveValue m_uniqueID;
+    ArchiveValue m_conflictSort;
+    ArchiveValue m_guilty;
+    ArchiveValue m_victom;
+    ArchiveValue m_conflictDescriptionForGuilty;
+    ArchiveValue m_conflictDescriptionForVictom;
+    ArchiveValue m_resolvesForGuilty;
+    ArchiveValue m_resolvesForVictom;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "MSPProject.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+// What the import decides from the element tree alone, before it touches the model: the identifier
+// every task and resource gets, the outline parents, the relations and the assignments of each task.
+// Everything here is linear in the size of the file.
+
+// The identifiers given to the entries of one list of the file (tasks or resources).
+struct MSPIdentifierPlan
+{
+    // False when the file cannot be imported (an entry without UID, identifiers beyond the 64-bit range);
+    // `error` says why.
+    bool ok = true;
+    QString error;
+    // One per entry, in file order: the identifier in the model, or -1 for an entry that is not
+    // imported (the project summary task, the placeholder resource).
+    QList<qint64> identifiers;
+    // The file's UID to the identifier of the first imported entry that bears it; references (links,
+    // assignments) are resolved through it.
+    QHash<qint64, qint64> identifierForUID;
+    // Above every identifier handed out and every UID of the file.
+    qint64 nextIdentifier = 1;
+    // Import-log lines for entries whose UID could not be kept (negative or repeated).
+    QStringList log;
+};
+
+// A relation to create, in the model's codes.
+struct MSPRelationPlan
+{
+    qint64 from = -1;
+    qint64 to = -1;
+    int type = 0;
+    qint64 lagSeconds = 0;
+
+    bool operator==(const MSPRelationPlan &) const = default;
+};
+
+struct MSPRelationsPlan
+{
+    bool ok = true;
+    QString error;
+    QList<MSPRelationPlan> relations;
+    // Links naming a task that is not in the file.
+    QStringList log;
+};
+
+// One assignment to apply: resource identifier and units in percent.
+struct MSPAssignmentPlan
+{
+    qint64 resource = -1;
+    double units = 0;
+
+    bool operator==(const MSPAssignmentPlan &) const = default;
+};
+
+namespace mspimport {
+
+// Task identifiers. The summary task (UID 0, ID 0) is left out. A task keeps its UID as identifier;
+// a negative UID (the model's "no parent") or a UID repeated by a later task gets a fresh identifier
+// above every UID of the file, with a log line. A task without UID fails the plan.
+MSPIdentifierPlan planTaskIdentifiers(const QList<std::shared_ptr<MSPTask>> &tasks);
+// Resource identifiers, the same way; UID 0 is the placeholder that other writers put first and is left
+// out.
+MSPIdentifierPlan planResourceIdentifiers(const QList<std::shared_ptr<MSPResource>> &resources);
+
+// The outline parent of every entry given its outline levels in file order: the index of the nearest
+// earlier entry with a smaller level, or -1. One pass over a stack of open ancestors.
+QList<int> outlineParents(const QList<qint64> &levels);
+// The levels of the imported tasks in file order ("OutlineLevel", 0 when absent), the skipped ones left
+// out, so that they line up with the tasks the import creates.
+QList<qint64> importedOutlineLevels(const QList<std::shared_ptr<MSPTask>> &tasks, const MSPIdentifierPlan &plan);
+
+// Every link of every task, in file order, with its predecessor resolved through the plan. A link
+// without "PredecessorUID" or with a lag beyond the 64-bit range fails; a link to a UID no imported
+// task bears is left out with a log line.
+MSPRelationsPlan planRelations(const QList<std::shared_ptr<MSPTask>> &tasks, const MSPIdentifierPlan &plan);
+
+// The assignments of the file by task identifier, each task's in file order; an assignment whose task
+// or resource is not imported is left out. A later assignment of the same resource to the same task
+// replaces the earlier one's units.
+QHash<qint64, QList<MSPAssignmentPlan>> planAssignments(const MSPProject &project, const MSPIdentifierPlan &tasks,
+                                                       const MSPIdentifierPlan &resources);
+
+// Checks a tree built for export: the project summary task comes first with UID 0 and ID 0 and spans
+// the project's start and finish; no other task has UID 0 or ID 0; task and resource UIDs are unique
+// and not negative; the only resource with UID 0 is the placeholder, first; every link and assignment
+// names a task and resource of the tree. Empty when all holds; otherwise one line per fault.
+QStringList exportProblems(const MSPProject &project);
+
+} // namespace mspimport

@@ -1,0 +1,131 @@
+#include "XMLProjectDocument.h"
+
+#include "platform/Localized.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimeZone>
+
+QStringList XMLProjectDocument::importStartLog(const QUrl &source, const QUrl &destination)
+{
+    QStringList lines;
+    lines << QStringLiteral("Import from URL:'") + source.toString(QUrl::FullyEncoded) + QStringLiteral("'");
+    if (!destination.isEmpty())
+        lines << QStringLiteral("Write to URL (bundle):'") + destination.toString(QUrl::FullyEncoded) + QStringLiteral("'");
+    lines << QStringLiteral("Importing XML (MSPDI) file to VL document bundle...");
+    lines << QStringLiteral("Input:'") + source.toLocalFile() + QStringLiteral("'");
+    if (!destination.isEmpty())
+        lines << QStringLiteral("Output:'") + destination.toLocalFile() + QStringLiteral("'");
+    lines << QStringLiteral("Begin loading XML document ...");
+    lines << QStringLiteral("Process XML DOM ...");
+    return lines;
+}
+
+QString XMLProjectDocument::importEndLog()
+{
+    return QStringLiteral("End loading XML document ...");
+}
+
+QStringList XMLProjectDocument::importFailureLog()
+{
+    return {QStringLiteral("Source XML DOM is not a valid MSPDI document."), QStringLiteral("Import FAILED.")};
+}
+
+QString XMLProjectDocument::importFailureAlertText(const QUrl &source)
+{
+    return TQLocalized::string(QStringLiteral("The document '%@' could not be imported. The structure of this XML "
+                                              "file does not match the requirements of Microsoft Project® XML"))
+        .replace(QStringLiteral("%@"), source.fileName());
+}
+
+QString XMLProjectDocument::importFailureAlertButton()
+{
+    return TQLocalized::string(QStringLiteral("Ok"));
+}
+
+XMLProjectDocument::ReadResult XMLProjectDocument::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReadResult result;
+        result.unreadable = true;
+        result.error = file.errorString();
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        ReadResult result;
+        result.unreadable = true;
+        result.error = file.errorString();
+        return result;
+    }
+    return readBytes(bytes);
+}
+
+XMLProjectDocument::ReadResult XMLProjectDocument::readBytes(const QByteArray &bytes)
+{
+    ReadResult result;
+    std::shared_ptr<MSPProject> tree = MSPProject::fromXml(bytes, &result.error);
+    if (!tree)
+        return result;
+    if (!tree->isMSPDIDocument()) {
+        result.error = TQLocalized::string(QStringLiteral("The root element does not declare the Microsoft Project XML namespace."));
+        return result;
+    }
+    result.project = std::move(tree);
+    return result;
+}
+
+QString XMLProjectDocument::exporterComment(Date now)
+{
+    const QDateTime utc = now.toQDateTime().toTimeZone(QTimeZone::utc());
+    return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000: Velmora Exporter.");
+}
+
+QByteArray XMLProjectDocument::exportText(std::shared_ptr<MSPProject> tree, Date now, QString *error)
+{
+    m_project = tree;
+    auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return QByteArray();
+    };
+    if (!tree)
+        return fail(TQLocalized::string(QStringLiteral("There is nothing to export.")));
+    // The writer escapes every text and leaves out characters XML cannot hold, and every element name
+    // comes from the binding tables, so what it gives is well-formed; it answers nothing when it fails.
+    const QByteArray text = tree->toXml(exporterComment(now));
+    if (text.isEmpty())
+        return fail(TQLocalized::string(QStringLiteral("The project could not be written as XML.")));
+    m_dataString = QString::fromUtf8(text);
+    return text;
+}
+
+bool XMLProjectDocument::saveToFile(const QString &path, std::shared_ptr<MSPProject> tree, Date now, QString *error)
+{
+    const QByteArray text = exportText(std::move(tree), now, error);
+    if (text.isEmpty())
+        return false;
+    return writeFile(path, text, error);
+}
+
+bool XMLProjectDocument::writeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString message = file.errorString();
+        file.cancelWriting();
+        return fail(message);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}

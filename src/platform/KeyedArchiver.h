@@ -1,0 +1,217 @@
+#pragma once
+
+#include "BinaryPlistWriter.h"
+#include "Date.h"
+#include "DateLib.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class KeyedArchiver;
+class KeyedUnarchiver;
+
+// An object that stores itself in a keyed archive: a record class. It names its class (written with
+// every instance and used to create it again on reading) and codes its fields by key.
+class KeyedArchivable
+{
+public:
+    virtual ~KeyedArchivable() = default;
+
+    virtual QString archiveClassName() const = 0;
+    // Most derived first; the default is the class itself followed by NSObject.
+    virtual QStringList archiveClassChain() const;
+
+    virtual void encodeWithCoder(KeyedArchiver &coder) const = 0;
+    // Called on a fresh instance made by the class registry; reads the fields back by key.
+    virtual void initWithCoder(KeyedUnarchiver &coder) = 0;
+};
+
+// One value of a keyed archive: a boxed number that keeps its kind, a string, a date, date components,
+// data, a list, a set, a dictionary, a record, or nothing. Copies are cheap (shared, immutable contents).
+class ArchiveValue
+{
+public:
+    enum class Kind : quint8 {
+        Null,
+        Bool,
+        Integer,         // signed 64-bit
+        UnsignedInteger, // unsigned 64-bit
+        Float,           // single precision
+        Double,          // double precision
+        String,
+        Date,
+        DateComponents,
+        Data,
+        List,
+        Set,
+        Dictionary,
+        Object,
+    };
+
+    ArchiveValue() = default;
+
+    static ArchiveValue fromBool(bool value);
+    static ArchiveValue fromInt64(qint64 value);
+    static ArchiveValue fromUInt64(quint64 value);
+    static ArchiveValue fromFloat(float value);
+    static ArchiveValue fromDouble(double value);
+    static ArchiveValue fromString(const QString &value);
+    static ArchiveValue fromDate(Date value);
+    // Nothing when the date is absent.
+    static ArchiveValue fromDate(const OptionalDate &value);
+    static ArchiveValue fromDateComponents(const DateComponents &value);
+    static ArchiveValue fromData(const QByteArray &value);
+    static ArchiveValue fromList(const QList<ArchiveValue> &items);
+    static ArchiveValue fromSet(const QList<ArchiveValue> &members);
+    // Parallel lists: value i belongs to key i. Keys beyond the shorter list are dropped.
+    static ArchiveValue fromDictionary(const QList<ArchiveValue> &keys, const QList<ArchiveValue> &values);
+    // Nothing for a null pointer.
+    static ArchiveValue fromObject(std::shared_ptr<KeyedArchivable> object);
+    // A list of integers, as records store identifiers.
+    static ArchiveValue fromInt64List(const QList<qint64> &values);
+
+    Kind kind() const { return m_kind; }
+    bool isNull() const { return m_kind == Kind::Null; }
+    // Bool, the integers and the reals.
+    bool isNumber() const;
+    static QString kindName(Kind kind);
+
+    // A number converted as a boxed number converts it; anything else gives 0 or false.
+    qint64 toInt64() const;
+    // Keeps the low 32 bits of an integer (the narrowing of a 32-bit conversion).
+    qint32 toInt32() const;
+    quint64 toUInt64() const;
+    double toDouble() const;
+    float toFloat() const;
+    bool toBool() const;
+
+    QString toString() const;
+    OptionalDate toDate() const;
+    DateComponents toDateComponents() const;
+    QByteArray toData() const;
+    // Items of a list or members of a set; empty for anything else.
+    const QList<ArchiveValue> &toList() const;
+    const QList<ArchiveValue> &dictionaryKeys() const;
+    const QList<ArchiveValue> &dictionaryValues() const;
+    // The value for a string key of a dictionary; nothing when absent.
+    ArchiveValue valueForKey(const QString &key) const;
+    std::shared_ptr<KeyedArchivable> toObject() const;
+    template<class T>
+    std::shared_ptr<T> toObject() const
+    {
+        return std::dynamic_pointer_cast<T>(toObject());
+    }
+
+    // Deep for values; records compare by identity.
+    bool operator==(const ArchiveValue &other) const;
+
+private:
+    struct Payload;
+
+    Kind m_kind = Kind::Null;
+    union {
+        bool boolean;
+        qint64 integer;
+        quint64 unsignedInteger;
+        double real; // Float is kept widened; it was a float, so it converts back exactly
+    } m_scalar{};
+    std::shared_ptr<const Payload> m_payload;
+};
+
+// The classes that reading may create. Record classes are given by the caller with a factory each;
+// the value classes are fixed. Any other class name in an archive is refused.
+class KeyedClassRegistry
+{
+public:
+    using Factory = std::function<std::shared_ptr<KeyedArchivable>()>;
+
+    // A value class name is not taken: those classes are always read as values.
+    void registerClass(const QString &className, Factory factory);
+    template<class T>
+    void registerClass(const QString &className)
+    {
+        registerClass(className, [] { return std::make_shared<T>(); });
+    }
+
+    bool contains(const QString &className) const { return m_factories.contains(className); }
+    // A new instance, or null for a class that is not registered.
+    std::shared_ptr<KeyedArchivable> create(const QString &className) const;
+
+    // NSString, NSNumber, NSDate, NSDateComponents, NSArray, NSDictionary, NSSet, NSData, NSNull and
+    // their mutable forms.
+    static const QStringList &valueClassNames();
+    static bool isValueClass(const QString &className) { return valueClassNames().contains(className); }
+
+private:
+    QHash<QString, Factory> m_factories;
+};
+
+// Writes a keyed archive: a binary property list with "$archiver", "$version" 100000, "$top" holding
+// "root", and "$objects" whose first entry is "$null". A record is a dictionary of key to object
+// reference plus "$class", the reference of a dictionary with "$classname" and "$classes". Numbers,
+// strings and data are stored bare; dates, lists, sets, dictionaries and date components as classed
+// dictionaries. Equal strings and numbers share one entry, and a record met twice is written once.
+class KeyedArchiver
+{
+public:
+    KeyedArchiver();
+
+    static QByteArray archivedDataWithRootObject(const KeyedArchivable &root);
+    static QByteArray archivedDataWithRootObject(const ArchiveValue &root);
+
+    // Every field is stored as an object under its key; a null value writes nothing.
+    void encodeObject(const ArchiveValue &value, const QString &key);
+    void encodeObject(const std::shared_ptr<KeyedArchivable> &object, const QString &key);
+    void encodeInt64(qint64 value, const QString &key);
+    void encodeUInt64(quint64 value, const QString &key);
+    void encodeDouble(double value, const QString &key);
+    void encodeFloat(float value, const QString &key);
+    void encodeBool(bool value, const QString &key);
+    void encodeString(const QString &value, const QString &key);
+    void encodeDate(const OptionalDate &value, const QString &key);
+    void encodeDateComponents(const DateComponents &value, const QString &key);
+    void encodeData(const QByteArray &value, const QString &key);
+    void encodeList(const QList<ArchiveValue> &items, const QString &key);
+    void encodeSet(const QList<ArchiveValue> &members, const QString &key);
+    void encodeDictionary(const QList<ArchiveValue> &keys, const QList<ArchiveValue> &values, const QString &key);
+
+    // Sets the root and answers the archive's bytes. Use once per archiver.
+    QByteArray finishWithRoot(const KeyedArchivable &root);
+    QByteArray finishWithRoot(const ArchiveValue &root);
+
+private:
+    using Ref = BinaryPlistWriter::Ref;
+    using Uid = quint32;
+
+    struct Frame
+    {
+        QList<Ref> keys;
+        QList<Ref> values;
+    };
+
+    Uid encodeValue(const ArchiveValue &value);
+    Uid encodeRecord(const KeyedArchivable &record);
+    Uid newUid(Ref plistObject);
+    Uid sharedUid(Ref plistObject);
+    Uid classUid(const QString &className, const QStringList &chain);
+    Ref classReference(const QString &className, const QStringList &chain);
+    Uid containerUid(const QString &className, const QList<ArchiveValue> &items);
+    void store(const QString &key, Uid uid);
+    QByteArray finish(Uid root);
+
+    BinaryPlistWriter m_writer;
+    std::vector<Ref> m_objects; // plist object of each archive object; the index is its reference
+    std::vector<Frame> m_frames;
+    static constexpr Uid kNoUid = ~Uid(0);
+    std::vector<Uid> m_uidOfObject; // archive object of each shared plist object (strings, numbers)
+    QHash<QString, Uid> m_classUids;
+    QHash<const KeyedArchivable *, Uid> m_recordUids;
+    std::vector<std::shared_ptr<KeyedArchivable>> m_keepAlive;
+    Ref m_classKey = 0;
+};
