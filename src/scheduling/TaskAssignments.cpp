@@ -6,28 +6,12 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskHelper.h"
-#include "worktime/TimeLinesInterfaces.h"
 #include "worktime/VLTimeLinePieces.h"
 
 #include <cmath>
 
 namespace {
 constexpr double kMaxMaterialUnits = 999999999.0;
-
-// The task as the working-time engine sees it, for the engine's key of its effort line.
-class EffortLineView : public TimeLinesTask
-{
-public:
-    explicit EffortLineView(const TaskProtocolMTG &task) : m_task(task) {}
-    QString effortLineID() const override { return m_task.effortLineID(); }
-    QString title() const override { return m_task.title(); }
-    QHash<qint64, double> resources() const override { return m_task.resources(); }
-    QList<qint64> orderResources() const override { return m_task.orderResources(); }
-    const TimeLinesProject *timeLinesProject() const override { return nullptr; }
-
-private:
-    const TaskProtocolMTG &m_task;
-};
 
 bool isKind(const ResorceProtocolGSME *resource, int kind)
 {
@@ -37,8 +21,7 @@ bool isKind(const ResorceProtocolGSME *resource, int kind)
 
 void Task::rebuildEffortLineID()
 {
-    const EffortLineView view(*this);
-    m_effortLineID = VLTimeLineDay::idEffortTimeLineWithTask(&view);
+    m_effortLineID = VLTimeLineDay::idEffortTimeLineWithTask(this);
 }
 
 // After the rate changed under fixed effort: the end (forward) or the start (backward) moves so that

@@ -146,3 +146,36 @@ TEST_F(ResourceTest, MovingATaskMovesItsLoadPiece)
 
 } // namespace
 } // namespace restest
+
+namespace restest {
+namespace {
+
+// A bulk assignment gathers the resource's reloads into one at its end; the result is the same as
+// assigning one task after the other, and a resource removed meanwhile is skipped.
+TEST_F(ResourceTest, GatheredReloadsGiveTheSameLoadAndCost)
+{
+    Staff *person = staff(0);
+    person->costToUse(10);
+    Materials *gone = addMaterial();
+    const qint64 goneID = gone->uniqueID();
+    std::vector<Task *> tasks{taskOnDays(0, 2), taskOnDays(1, 2), taskOnDays(4, 1)};
+    {
+        ResourceReloadBatch batch;
+        for (Task *t : tasks) {
+            t->addResourceWithID(0);
+            t->addResourceWithID(goneID);
+        }
+        EXPECT_TRUE(person->periodsForVisualDiagram().periods().isEmpty()); // not yet rebuilt
+        project->removeResource(goneID);
+    }
+    EXPECT_EQ(person->periodsForVisualDiagram().count(), 4);
+    EXPECT_EQ(person->periodsForVisualDiagram().maxUnitVal(), 200);
+    EXPECT_DOUBLE_EQ(person->totalCost(), 30.0);
+    for (Task *t : tasks) {
+        EXPECT_DOUBLE_EQ(t->resourcesCost(), 10.0);
+        EXPECT_FALSE(t->resources().contains(goneID));
+    }
+}
+
+} // namespace
+} // namespace restest
