@@ -7,6 +7,7 @@
 #include "model/Project.h"
 #include "model/Staff.h"
 #include "platform/DateLib.h"
+#include "scheduling/Relation.h"
 #include "scheduling/Task.h"
 
 #include <memory>
@@ -117,6 +118,33 @@ BENCHMARK(BM_AssignResourceToThousandTasksOneByOne)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->Iterations(1)
+    ->ReportAggregatesOnly(true);
+
+// A chain of 1,000 tasks of one person, each finish-to-start after the one before: moving the first
+// re-dates all of them, and the person's load is rebuilt once for the whole pass.
+void BM_MoveFirstOfAChainOfOnePerson(benchmark::State &state)
+{
+    Plan plan = buildPlan();
+    plan.project->lockDrawing();
+    for (int i = 1; i < kTasks; ++i)
+        Relation::createDefaultFrom(plan.tasks[size_t(i - 1)]->uniqueID(), plan.tasks[size_t(i)]->uniqueID(),
+                                    plan.document.get());
+    plan.project->unlockDrawing();
+    assignAll(plan);
+    Task *first = plan.tasks.front();
+    const Date from = *first->startDate();
+    const Date later = DateLib::addingDays(7, from);
+    bool toLater = true;
+    for (auto _ : state) {
+        first->startDate(toLater ? later : from);
+        toLater = !toLater;
+        benchmark::DoNotOptimize(plan.staff->totalCost());
+    }
+    state.counters["pieces"] = double(plan.staff->periodsForVisualDiagram().count());
+}
+BENCHMARK(BM_MoveFirstOfAChainOfOnePerson)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -1080,6 +1080,8 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
     m_passRunning = true;
     {
         DeferProjectReload defer(this);
+        // Every re-dated task reloads its resources; each resource rebuilds its load once, at the end.
+        ResourceReloadBatch resourceReloads;
         while (!queue->empty()) {
             std::pop_heap(queue->begin(), queue->end(), later);
             const qint64 id = queue->back().second;
@@ -1167,6 +1169,7 @@ void Project::reDateAllTasks()
     m_bulkRedate = true;
     {
         DeferProjectReload defer(this);
+        ResourceReloadBatch resourceReloads;
         for (qint64 id : ids) {
             TaskProtocolMTG *task = taskFromID(id);
             if (!task)

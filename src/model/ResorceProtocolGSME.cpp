@@ -63,6 +63,8 @@ void ResorceProtocolGSME::refreshTasks()
     if (!p)
         return;
     const QList<qint64> ids(m_tasks.cbegin(), m_tasks.cend());
+    // Each re-dated task reloads this resource; one rebuild at the end is enough.
+    ResourceReloadBatch batch;
     for (TaskProtocolMTG *task : p->tasksSortedByWBS(ids))
         task->enumerateStartDate();
 }

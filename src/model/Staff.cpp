@@ -111,6 +111,7 @@ void Staff::unit(double value)
     Project *p = project();
     if (!p)
         return;
+    ResourceReloadBatch batch;
     for (qint64 taskID : QList<qint64>(m_tasks.cbegin(), m_tasks.cend())) {
         TaskProtocolMTG *task = p->taskFromID(taskID);
         if (task && !task->isGroup())

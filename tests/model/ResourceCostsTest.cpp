@@ -179,3 +179,32 @@ TEST_F(ResourceTest, GatheredReloadsGiveTheSameLoadAndCost)
 
 } // namespace
 } // namespace restest
+
+namespace restest {
+namespace {
+
+// The propagation pass gathers the reloads of the resources of every task it re-dates; the load must
+// still show where the successors went.
+TEST_F(ResourceTest, LoadFollowsAPropagationPass)
+{
+    Task *first = task(0);
+    const qint64 second = addTask();
+    const qint64 third = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(first->uniqueID(), second, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(second, third, document.get()));
+    for (qint64 id : {first->uniqueID(), second, third})
+        task(id)->addResourceWithID(0);
+    staff(0)->costPerHour(10);
+
+    first->startDate(localDate(2026, 1, 12, 9, 0));
+    TMTimePeriodCollection load = staff(0)->periodsForVisualDiagram();
+    load.sortByStartAscending();
+    ASSERT_EQ(load.count(), 3);
+    EXPECT_EQ(load.periods()[0].StartDate(), localDate(2026, 1, 12, 9, 0));
+    EXPECT_EQ(load.periods()[2].StartDate(), localDate(2026, 1, 14, 9, 0));
+    EXPECT_EQ(load.periods()[2].tasksIDs(), QList<qint64>{third});
+    EXPECT_DOUBLE_EQ(staff(0)->totalCost(), 3 * 8 * 10.0);
+}
+
+} // namespace
+} // namespace restest
