@@ -31,7 +31,7 @@ std::unique_ptr<VLDocument> makeDocument(bool standIn)
         VLCalendar *calendar = document->projectSetings()->calendar().get();
         for (int year = 2026; year < 2090; ++year) {
             for (auto [month, day] : {std::pair{1, 1}, {5, 1}, {12, 25}, {12, 26}})
-                calendar->setExceptionIntervals(CalendarDay{year, month, day}, {});
+                calendar->addRestDay(CalendarDay{year, month, day});
             calendar->setExceptionIntervals(CalendarDay{year, 12, 24}, {TimeIntervale::fromHoursMinutes(8, 0, 12, 0)});
         }
         return document;

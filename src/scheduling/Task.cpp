@@ -96,6 +96,45 @@ std::unique_ptr<Task> Task::initWithDefaultsAndTitle(const QString &title, qint6
     return task;
 }
 
+std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record, VLDocument *document)
+{
+    auto task = std::make_unique<Task>(document);
+    task->m_startDate = record.startDate;
+    task->m_title = record.title;
+    task->m_conflictes = record.conflictes;
+    task->m_notes = record.notes;
+    task->m_uniqueID = qint32(record.uniqueID);
+    task->m_curentPosition = qint32(record.curentPosition);
+    task->m_father = qint32(record.father);
+    task->m_priority = qint32(record.priority);
+    task->m_taskCost = record.taskCost;
+    task->m_resourcesCost = record.resourcesCost;
+    const Project *p = task->project();
+    for (qsizetype i = 0; i < record.resourcesKeys.size() && i < record.resourcesValues.size(); ++i) {
+        if (p && p->resourceFromID(record.resourcesKeys[i]))
+            task->m_resources.insert(record.resourcesKeys[i], record.resourcesValues[i]);
+    }
+    task->sortedResources();
+    for (qint64 id : record.relations)
+        task->m_relations.insert(id);
+    task->m_isStartDateConstant = record.isStartDateConstant;
+    task->m_isEndDateConstant = record.isEndDateConstant;
+    task->m_endDate = record.endDate;
+    task->m_duration = record.duration;
+    task->m_effort = record.effort;
+    task->m_effortDone = record.effortDone;
+    task->m_fixedTaskType = qint32(record.fixedTaskType);
+    task->m_color = record.color;
+    task->m_borderColor = record.borderColor;
+    task->m_compliteColor = record.compliteColor;
+    task->m_direction = record.direction;
+    // The record keeps the percentage as a float; a stored task reads it as a whole number.
+    task->m_complited = float(qint64(record.comlited));
+    task->m_WBSString = record.WBSString;
+    task->m_effortLineID = effortLineKey(*task);
+    return task;
+}
+
 std::unique_ptr<Task> Task::initWithDocument(VLDocument *document)
 {
     auto task = std::make_unique<Task>(document);

@@ -8,6 +8,38 @@
 
 class ResorceProtocolGSME;
 
+// The values of a task record, as the record class hands them over. Numbers keep the kind they were
+// stored as; the rebuild narrows them as a stored task always was.
+struct TaskRecordValues
+{
+    OptionalDate startDate;
+    OptionalDate endDate;
+    QString title;
+    QString notes;
+    QString WBSString;
+    QList<qint64> conflictes;
+    qint64 uniqueID = 0;
+    qint64 curentPosition = 0;
+    qint64 father = -1;
+    qint64 priority = 0;
+    qint64 fixedTaskType = 0;
+    qint64 direction = 0;
+    double taskCost = 0.0;
+    double resourcesCost = 0.0;
+    double duration = 0.0;
+    double effort = 0.0;
+    double effortDone = 0.0;
+    bool isStartDateConstant = false;
+    bool isEndDateConstant = false;
+    double comlited = 0.0;
+    QList<qint64> relations;
+    QList<qint64> resourcesKeys;
+    QList<double> resourcesValues;
+    QColor color;
+    QColor borderColor;
+    QColor compliteColor;
+};
+
 // An ordinary task: dates, duration and effort in working seconds, effort done, completion, costs,
 // colours, outline place and relations. Its setters place it on working time, pass the change along
 // its relations and up to its parent.
@@ -17,6 +49,8 @@ public:
     // A new task with one day of effort placed on working time; takes the next task identifier.
     static std::unique_ptr<Task> initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
                                                           VLDocument *document);
+    // A stored task, dates and amounts as stored; assignments to resources the project lacks are dropped.
+    static std::unique_ptr<Task> initWithFactoryObject(const TaskRecordValues &record, VLDocument *document);
     // A blank task for an import: no identifier, no title.
     static std::unique_ptr<Task> initWithDocument(VLDocument *document);
     // A copy with a new identifier, at the end of the outline, at top level, without relations.

@@ -1,5 +1,7 @@
 #include "SchedulingFixture.h"
 
+#include "worktime/CalendarDay.h"
+
 using namespace schedtest;
 
 namespace {
@@ -166,4 +168,19 @@ TEST_F(DocumentCalendarTest, RelationsScheduleOnTheSettingsCalendar)
     project->direction(kDirectionBackward);
     EXPECT_TRUE(brokenRelationBounds(project).isEmpty());
     EXPECT_EQ(task(b)->endDate(), project->endDate());
+}
+
+TEST_F(DocumentCalendarTest, CalendarEditRedatesEveryTask)
+{
+    const qint64 b = addTask();
+    const qint64 c = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(0, b, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(b, c, kStartToStart, 0.0, document.get()));
+    ASSERT_EQ(task(b)->startDate(), localDate(2026, 1, 6, 8, 0));
+    ProjectSettings *settings = document->projectSetings();
+    settings->calendar()->addRestDay(CalendarDay{2026, 1, 6}); // Tuesday off
+    settings->calendarWasChanged(settings->calendar().get());
+    EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 7, 8, 0));
+    EXPECT_EQ(task(c)->startDate(), localDate(2026, 1, 7, 8, 0));
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty());
 }

@@ -80,3 +80,25 @@ TEST_F(TaskResourcesTest, WorkResourcesSetTheRate)
     EXPECT_EQ(task(0)->endDate(), localDate(2026, 1, 6, 18, 0));
     EXPECT_DOUBLE_EQ(task(0)->assigmentEffortForResource(1), 8 * 3600.0);
 }
+
+TEST_F(TaskResourcesTest, StoredTaskDropsAssignmentsToMissingResources)
+{
+    addResource(3, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    TaskRecordValues record;
+    record.uniqueID = 7;
+    record.title = QStringLiteral("Stored");
+    record.startDate = localDate(2026, 1, 5, 9, 0);
+    record.endDate = localDate(2026, 1, 5, 18, 0);
+    record.duration = record.effort = 28800;
+    record.comlited = 37.6;
+    record.resourcesKeys = {9, 3};
+    record.resourcesValues = {100, 50};
+    record.relations = {4, 2};
+    const std::unique_ptr<Task> stored = Task::initWithFactoryObject(record, document.get());
+    EXPECT_EQ(stored->resources(), (QHash<qint64, double>{{3, 50}}));
+    EXPECT_EQ(stored->orderResources(), QList<qint64>{3});
+    EXPECT_FLOAT_EQ(stored->complitedValue(), 37.0f);
+    EXPECT_EQ(stored->relations(), (IdentifierSet{2, 4}));
+    EXPECT_EQ(stored->startDate(), record.startDate);
+    EXPECT_EQ(stored->uniqueID(), 7);
+}
