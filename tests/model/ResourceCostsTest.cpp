@@ -208,3 +208,33 @@ TEST_F(ResourceTest, LoadFollowsAPropagationPass)
 
 } // namespace
 } // namespace restest
+
+namespace restest {
+namespace {
+
+// A group's assignments are its children's: listing a group adds nothing to a resource's cost,
+// quantity or load.
+TEST_F(ResourceTest, GroupsAddNoCostQuantityOrLoad)
+{
+    const qint64 groupID = project->taskCurID();
+    project->setTaskCurID(groupID + 1);
+    auto group = std::make_unique<schedtest::FakeGroup>(document.get(), groupID, 5);
+    group->setStartDateValue(localDate(2026, 1, 5, 9, 0));
+    group->setEndDateValue(localDate(2026, 1, 9, 18, 0));
+    Materials *cement = addMaterial();
+    group->setResourcesValue({{cement->uniqueID(), 7.0}, {0, 100.0}});
+    project->addTask(std::move(group));
+    cement->costToUse(2);
+    staff(0)->costToUse(5);
+    for (ResorceProtocolGSME *resource : {static_cast<ResorceProtocolGSME *>(cement), static_cast<ResorceProtocolGSME *>(staff(0))}) {
+        resource->tasks().insert(groupID);
+        resource->reloadDatas();
+        EXPECT_EQ(resource->costForTask(groupID), 0.0);
+        EXPECT_EQ(resource->totalCost(), 0.0);
+        EXPECT_TRUE(resource->periodsForVisualDiagram().periods().isEmpty());
+    }
+    EXPECT_EQ(cement->unit(), 0.0);
+}
+
+} // namespace
+} // namespace restest
