@@ -29,7 +29,6 @@ public:
     using ResorceProtocolGSME::unit;
     using ResorceProtocolGSME::costToUse;
     using ResorceProtocolGSME::costPerHour;
-    using ResorceProtocolGSME::color;
     void unit(double value) override;
     void costToUse(double value) override;
     void costPerHour(double value) override;

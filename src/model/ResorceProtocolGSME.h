@@ -171,7 +171,6 @@ protected:
     QColor m_color;
     TMTimePeriodCollection m_periodsForVisualDiagram;
     std::optional<qint64> m_calendarID;
-
 };
 
 // What work resources add: productivity in percent (100 normal), total hours and contact data.
