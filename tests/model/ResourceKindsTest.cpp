@@ -117,6 +117,13 @@ TEST_F(ResourceTest, TextsUseTheSharedNumberStyle)
     t->addResourceWithID(cement->uniqueID());
     t->setAssigment(12345, cement->uniqueID());
     EXPECT_EQ(cement->unitStringValue(), QStringLiteral("12 345"));
+
+    // Costs in the project currency of the settings.
+    document->projectSetings()->setCurrency(Currency(QStringLiteral("JPY")));
+    person->costToUse(1234.5);
+    const QString cost = person->costToUseStringValue();
+    EXPECT_EQ(cost, Currency(QStringLiteral("JPY")).stringLikeCostFromDouble(1234.5));
+    EXPECT_TRUE(cost.contains(QStringLiteral("1 235"))) << cost.toStdString(); // no minor unit for yen
 }
 
 TEST_F(ResourceTest, KindChangeConvertsTheAssignments)
