@@ -40,7 +40,6 @@ std::unique_ptr<Staff> Staff::initWithFactoryObject(const ResourceRecordValues &
     staff->m_addresses = record.addresses;
     staff->m_phoneNumbers = record.phoneNumbers;
     staff->m_calendarID = record.calendarID;
-    staff->linkCalendar();
     return staff;
 }
 
@@ -70,16 +69,17 @@ std::unique_ptr<Staff> Staff::toStaffFrom(const ResorceProtocolGSME &resource, V
     return material ? initFromMaterial(*material, document) : nullptr;
 }
 
-void Staff::linkCalendar()
+// The project is named rather than taken from the document: while a stored project is rebuilt (an
+// undo step, a baseline) the document still holds the project it replaces.
+void Staff::linkCalendar(Project *project)
 {
-    Project *p = project();
-    if (!p || !m_document)
+    if (!project || !m_document)
         return;
-    if (m_calendarID && p->calendarsDictionary().contains(*m_calendarID))
+    if (m_calendarID && project->calendarsDictionary().contains(*m_calendarID))
         return;
     std::shared_ptr<VLCalendar> calendar = VLCalendar::initWithResource(m_title, m_document);
     m_calendarID = calendar->uniqueID();
-    p->addCalendar(std::move(calendar));
+    project->addCalendar(std::move(calendar));
 }
 
 VLCalendar *Staff::workingCalendar() const

@@ -19,7 +19,12 @@ public:
 
     // A new work resource: the next resource identifier, 100 % units and productivity, no costs.
     static std::unique_ptr<Staff> initWithDefaultsAndTitle(const QString &title, VLDocument *document);
+    // The stored calendar identifier is kept as it is; the project that takes the resource over links
+    // it with linkCalendar once its calendars are in place.
     static std::unique_ptr<Staff> initWithFactoryObject(const ResourceRecordValues &record, VLDocument *document);
+    // Keeps the calendar identifier when the project holds that calendar; otherwise gives the resource
+    // a calendar of its own in the project.
+    void linkCalendar(Project *project);
     // A work resource in place of a material, under the same identifier; its tasks get 100 %.
     static std::unique_ptr<Staff> initFromMaterial(const Materials &material, VLDocument *document);
     // Nothing when the resource already is a work resource.
@@ -64,9 +69,6 @@ protected:
 
 private:
     void parametersChanged();
-    // Keeps the stored calendar identifier when the project holds that calendar; otherwise gives the
-    // resource a calendar of its own in the project.
-    void linkCalendar();
 
     double m_productivity = 100.0;
     qint64 m_totalHours = 0;

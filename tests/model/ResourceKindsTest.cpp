@@ -197,11 +197,17 @@ TEST_F(ResourceTest, StoredWorkResourceKeepsOrGetsItsCalendar)
     ResourceRecordValues record;
     record.uniqueID = 8;
     record.calendarID = known;
-    EXPECT_EQ(Staff::initWithFactoryObject(record, document.get())->calendarID(), known);
+    auto kept = Staff::initWithFactoryObject(record, document.get());
+    kept->linkCalendar(project);
+    EXPECT_EQ(kept->calendarID(), known);
 
     const size_t calendars = project->calendars().size();
     record.calendarID = 4242;
-    const std::optional<qint64> made = Staff::initWithFactoryObject(record, document.get())->calendarID();
+    auto linked = Staff::initWithFactoryObject(record, document.get());
+    EXPECT_EQ(linked->calendarID(), 4242);
+    EXPECT_EQ(project->calendars().size(), calendars);
+    linked->linkCalendar(project);
+    const std::optional<qint64> made = linked->calendarID();
     ASSERT_TRUE(made.has_value());
     EXPECT_NE(*made, 4242);
     EXPECT_TRUE(project->calendarsDictionary().contains(*made));
