@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
+#include "model/Staff.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/Task.h"
 #include "model/ProjectSettings.h"
@@ -116,6 +117,11 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
     for (VLCalendarPtr &calendar : contents.calendars)
         project->addCalendar(std::move(calendar));
     project->m_calendarUID = contents.calendarUID.value_or(project->m_calendarCurID++);
+    // A work resource whose stored calendar the project lacks gets one of its own.
+    for (const auto &[id, resource] : project->m_allResources) {
+        if (auto *staff = dynamic_cast<Staff *>(resource.get()))
+            staff->linkCalendar(project);
+    }
     project->m_timeLines = std::make_unique<VLTimeLines>(project);
     project->normalizeCounters();
     project->m_rankValid = false;

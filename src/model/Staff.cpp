@@ -78,6 +78,11 @@ void Staff::linkCalendar(Project *project)
     if (m_calendarID && project->calendarsDictionary().contains(*m_calendarID))
         return;
     std::shared_ptr<VLCalendar> calendar = VLCalendar::initWithResource(m_title, m_document);
+    if (m_document->project() != project) {
+        // The calendar took its identifier from the document's present project; this one counts its own.
+        calendar->setUniqueID(project->calendarCurID());
+        project->setCalendarCurID(project->calendarCurID() + 1);
+    }
     m_calendarID = calendar->uniqueID();
     project->addCalendar(std::move(calendar));
 }

@@ -217,6 +217,35 @@ TEST_F(ResourceTest, StoredWorkResourceKeepsOrGetsItsCalendar)
     EXPECT_EQ(Materials::initWithFactoryObject(record, document.get())->calendarID(), 4242);
 }
 
+// An undo step rebuilds a project while the document still holds the present one: the calendar a
+// stored person gets belongs to, and is counted by, the rebuilt project.
+TEST_F(ResourceTest, RebuiltProjectGivesItsPeopleTheirCalendars)
+{
+    const size_t presentCalendars = project->calendars().size();
+    const qint64 presentCounter = project->calendarCurID();
+    ProjectContents contents;
+    contents.calendarCurID = 40;
+    contents.resourceCurID = 3;
+    ResourceRecordValues record;
+    record.uniqueID = 2;
+    record.title = QStringLiteral("Dora");
+    record.calendarID = 77;
+    contents.resources.push_back(Staff::initWithFactoryObject(record, document.get()));
+    std::unique_ptr<Project> rebuilt(Project::initWithContents(std::move(contents), document.get()));
+    ASSERT_EQ(document->project(), project);
+
+    const auto *dora = dynamic_cast<const Staff *>(rebuilt->resourceFromID(2));
+    ASSERT_NE(dora, nullptr);
+    ASSERT_TRUE(dora->calendarID().has_value());
+    VLCalendar *calendar = rebuilt->calendarsDictionary().value(*dora->calendarID());
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->title(), QStringLiteral("Dora"));
+    EXPECT_GE(*dora->calendarID(), 40);
+    EXPECT_GT(rebuilt->calendarCurID(), *dora->calendarID());
+    EXPECT_EQ(project->calendars().size(), presentCalendars);
+    EXPECT_GE(project->calendarCurID(), presentCounter);
+}
+
 TEST_F(ResourceTest, KillSelfWithoutTasksStillLeavesTheProject)
 {
     Staff *person = addStaff();
