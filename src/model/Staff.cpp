@@ -207,7 +207,11 @@ double Staff::costForTask(qint64 taskID)
     if (!task || task->isGroup() || !m_tasks.contains(taskID))
         return 0.0;
     const double units = task->resources().value(m_uniqueID, 0.0);
-    return units / 100.0 * m_costToUse + m_costPerHour * (task->assigmentEffortForResource(m_uniqueID) / 3600.0);
+    const double perUse = units / 100.0 * m_costToUse;
+    // Measuring the effort walks the working-time lines; without an hourly cost it adds nothing.
+    if (m_costPerHour == 0.0)
+        return perUse;
+    return perUse + m_costPerHour * (task->assigmentEffortForResource(m_uniqueID) / 3600.0);
 }
 
 void Staff::reloadDatasNow()
