@@ -6,6 +6,8 @@
 #include "model/Staff.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "worktime/VLTimeLinePieces.h"
+#include "worktime/VLTimeLines.h"
 
 qint64 Project::addResource()
 {
@@ -50,6 +52,14 @@ void Project::transformResource(qint64 resourceID, int resourceType)
     }
     ResorceProtocolGSME *resource = converted.get();
     m_allResources[resourceID] = std::move(converted);
+    // The converted units give the tasks new effort lines, and the engine's lines that still count the
+    // resource at its old kind are stale.
+    for (qint64 taskID : resource->tasks()) {
+        if (TaskProtocolMTG *task = taskFromID(taskID))
+            task->setEffortLineID(VLTimeLineDay::idEffortTimeLineWithTask(task));
+    }
+    if (m_timeLines)
+        m_timeLines->changeResourcesParameters({resourceID});
     resource->refreshTasks();
     resource->reloadDatas();
     reloadTasks();

@@ -333,5 +333,20 @@ TEST_F(EngineAssignmentTest, ChangedPersonReachesTheEffortLines)
     EXPECT_EQ(t->endDate(), localDate(2026, 1, 6, 17, 0));
 }
 
+// A kind change turns a person's share into a quantity: the task's effort line must follow, or the
+// task would stay on the line of the person's old rate.
+TEST_F(EngineAssignmentTest, KindChangeMovesTheTaskOffThePersonsLine)
+{
+    t->addResourceWithID(0);
+    t->setAssigment(50, 0);
+    ASSERT_EQ(t->endDate(), localDate(2026, 1, 6, 17, 0));
+    project->transformResource(0, ResorceProtocolGSME::kMaterialResource);
+    EXPECT_EQ(t->effortLineID(), VLTimeLineDay::idEffortTimeLineWithTask(t));
+    EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 17, 0));
+    project->transformResource(0, ResorceProtocolGSME::kWorkResource);
+    EXPECT_EQ(t->resources().value(0), 100.0);
+    EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 17, 0));
+}
+
 } // namespace
 } // namespace restest
