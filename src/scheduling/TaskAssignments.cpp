@@ -136,9 +136,14 @@ void Task::removeResourceWithID(qint64 resourceID)
         rebuildEffortLineID();
         announce("resources");
     }
-    if (resource && !m_resources.contains(resourceID))
-        resource->removeTaskWithID(m_uniqueID);
-    recalculateResourcesCost();
+    {
+        ResourceReloadBatch batch;
+        if (resource && !m_resources.contains(resourceID))
+            resource->removeTaskWithID(m_uniqueID);
+        // The release may have moved the task's dates: the resources still assigned show its new span
+        // (the cost alone would leave their load pieces where the task was).
+        refreshResources();
+    }
     post("RefrashSideInfoViews");
     announce("resourcesValue");
 }

@@ -70,6 +70,17 @@ TEST_F(FixedEffortTest, ReleasingTheLastPersonSetsDurationToEffort)
     EXPECT_TRUE(a->tasks().isEmpty());
 }
 
+TEST_F(FixedEffortTest, ReleasingUpdatesTheLoadOfThoseWhoStay)
+{
+    t->addResourceWithID(a->uniqueID());
+    t->addResourceWithID(b->uniqueID());
+    ASSERT_EQ(a->periodsForVisualDiagram().periods().value(0).EndDate(), localDate(2026, 1, 5, 13, 0));
+    t->removeResourceWithID(b->uniqueID());
+    ASSERT_EQ(a->periodsForVisualDiagram().count(), 1);
+    EXPECT_EQ(a->periodsForVisualDiagram().periods()[0].EndDate(), localDate(2026, 1, 5, 18, 0));
+    EXPECT_TRUE(b->periodsForVisualDiagram().periods().isEmpty());
+}
+
 TEST_F(FixedEffortTest, ReleasingPropagatesToSuccessors)
 {
     const qint64 next = addTask();
