@@ -1026,27 +1026,38 @@ void Project::ensureScheduleOrder()
 // A pass hands the change on to the dependants of each item that changed: successors planning forward,
 // predecessors planning backward. They wait in a queue ordered by rank, so an item is re-dated only
 // once everything it depends on has settled; each is re-dated once and passes the change on once.
+void Project::setVisistedTasks(const std::vector<qint64> &ids)
+{
+    ++m_passStamp;
+    m_visitedList.clear();
+    for (qint64 id : ids) {
+        if (TaskProtocolMTG *task = taskFromID(id)) {
+            task->setVisitStamp(m_passStamp);
+            m_visitedList.push_back(id);
+        }
+    }
+}
+
 void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
 {
     const bool outermost = !m_passRunning;
     const qint64 taskID = task->uniqueID();
     if (outermost) {
-        m_visited.clear();
+        ++m_passStamp;
+        m_visitedList.clear();
     } else if (reset) {
-        m_visited.erase(taskID);
+        task->setVisitStamp(0);
     }
     if (m_bulkRedate)
         return;
-    if (!m_visited.insert(taskID).second)
+    if (task->visitStamp() == m_passStamp)
         return;
+    task->setVisitStamp(m_passStamp);
+    m_visitedList.push_back(taskID);
     ensureScheduleOrder();
 
-    if (outermost) {
+    if (outermost)
         m_queue.clear();
-        m_queued.clear();
-    }
-    auto *queue = &m_queue;
-    auto *queued = &m_queued;
     const bool forward = m_direction == kDirectionForward;
     // Forward: lowest rank first; backward: highest rank first.
     auto later = [forward](const std::pair<qint64, qint64> &a, const std::pair<qint64, qint64> &b) {
@@ -1061,34 +1072,32 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
             dependant = relation->to();
         else if (!forward && relation->to() == taskID)
             dependant = relation->from();
-        const TaskProtocolMTG *next = dependant >= 0 ? taskFromID(dependant) : nullptr;
-        if (!next || !queued->insert(dependant).second)
+        TaskProtocolMTG *next = dependant >= 0 ? taskFromID(dependant) : nullptr;
+        if (!next || next->queueStamp() == m_passStamp)
             continue;
-        queue->emplace_back(next->scheduleRank(), dependant);
-        std::push_heap(queue->begin(), queue->end(), later);
+        next->setQueueStamp(m_passStamp);
+        m_queue.emplace_back(next->scheduleRank(), dependant);
+        std::push_heap(m_queue.begin(), m_queue.end(), later);
     }
     if (!outermost)
         return;
 
-    std::vector<qint64> visitOrder{taskID};
     m_passRunning = true;
     {
         DeferProjectReload defer(this);
-        while (!queue->empty()) {
-            std::pop_heap(queue->begin(), queue->end(), later);
-            const qint64 id = queue->back().second;
-            queue->pop_back();
-            queued->erase(id);
+        while (!m_queue.empty()) {
+            std::pop_heap(m_queue.begin(), m_queue.end(), later);
+            const qint64 id = m_queue.back().second;
+            m_queue.pop_back();
             if (TaskProtocolMTG *next = taskFromID(id)) {
-                const bool passedBefore = m_visited.count(id) > 0;
+                next->setQueueStamp(0);
                 next->enumerateStartDate();
-                if (!passedBefore && m_visited.count(id))
-                    visitOrder.push_back(id);
             }
         }
         m_passRunning = false;
         m_snappedStart.reset();
     }
+    const std::vector<qint64> visitOrder = m_visitedList;
     // Arrows of every item that passed the change on, the last reached first.
     for (auto it = visitOrder.rbegin(); it != visitOrder.rend(); ++it) {
         if (const TaskProtocolMTG *visited = taskFromID(*it)) {
@@ -1175,5 +1184,6 @@ void Project::reDateAllTasks()
     }
     m_bulkRedate = false;
     m_snappedStart.reset();
-    m_visited.clear();
+    ++m_passStamp;
+    m_visitedList.clear();
 }
