@@ -1,6 +1,7 @@
 #include "SchedulingFixture.h"
 
 #include "model/ResorceProtocolGSME.h"
+#include "worktime/VLTimeLinePieces.h"
 
 using namespace schedtest;
 
@@ -44,6 +45,7 @@ protected:
         assigned.insert(resourceID, units);
         task(0)->setResourcesValue(assigned);
         task(0)->sortedResources();
+        task(0)->setEffortLineID(VLTimeLineDay::idEffortTimeLineWithTask(task(0)));
     }
 };
 
@@ -146,4 +148,7 @@ TEST_F(TaskResourcesOnDocumentCalendar, MinimumDurationSharesTheEffort)
         task(0)->resourcesFinishesFromStartDate(true, monday, 16 * 3600.0, {1, 2}, false);
     EXPECT_EQ(finishes.value(1), localDate(2026, 1, 5, 17, 0));
     EXPECT_EQ(finishes.value(2), localDate(2026, 1, 6, 17, 0));
+    // Ann takes over what Bo leaves after Monday: together they do 1.5 hours of work an hour, so the
+    // 16 hours take about 10.67 working hours.
+    EXPECT_NEAR(task(0)->minDurationForDate(monday, true), 16.0 / 1.5 * 3600.0, 120.0);
 }
