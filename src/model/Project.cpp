@@ -541,6 +541,20 @@ void Project::addTasksObject(std::unique_ptr<TaskProtocolMTG> task)
     addTask(std::move(task));
 }
 
+void Project::addTasksObjects(std::vector<std::unique_ptr<TaskProtocolMTG>> tasks)
+{
+    lockDrawing();
+    for (auto &task : tasks)
+        addTask(std::move(task));
+    unlockDrawing();
+}
+
+void Project::addResourcesObjects(std::vector<std::unique_ptr<ResorceProtocolGSME>> resources)
+{
+    for (auto &resource : resources)
+        addResourceObject(std::move(resource));
+}
+
 void Project::removeTask(qint64 taskID)
 {
     auto it = m_allTasks.find(taskID);

@@ -177,6 +177,9 @@ public:
     qint64 addNewTask(int taskType, qint64 afterTaskID);
     qint64 addTask(std::unique_ptr<TaskProtocolMTG> task);
     void addTasksObject(std::unique_ptr<TaskProtocolMTG> task);
+    // Several at once, the outline numbered once at the end.
+    void addTasksObjects(std::vector<std::unique_ptr<TaskProtocolMTG>> tasks);
+    void addResourcesObjects(std::vector<std::unique_ptr<ResorceProtocolGSME>> resources);
     void removeTask(qint64 taskID);
     void transformTask(qint64 taskID, int taskType);
     void addRelation(std::unique_ptr<Relation> relation);
