@@ -177,6 +177,9 @@ public:
     qint64 addNewTask(int taskType, qint64 afterTaskID);
     qint64 addTask(std::unique_ptr<TaskProtocolMTG> task);
     void addTasksObject(std::unique_ptr<TaskProtocolMTG> task);
+    // Several at once, the outline numbered once at the end.
+    void addTasksObjects(std::vector<std::unique_ptr<TaskProtocolMTG>> tasks);
+    void addResourcesObjects(std::vector<std::unique_ptr<ResorceProtocolGSME>> resources);
     void removeTask(qint64 taskID);
     void transformTask(qint64 taskID, int taskType);
     void addRelation(std::unique_ptr<Relation> relation);
@@ -228,8 +231,10 @@ public:
 
     // Propagation pass. A pass visits each item once; items are re-dated in the topological order of
     // the relations, so an item is placed only after every item it depends on has settled.
-    const std::unordered_set<qint64> &visistedTasks() const { return m_visited; }
-    void setVisistedTasks(std::unordered_set<qint64> value) { m_visited = std::move(value); }
+    // The items that passed the change on in the current (or last) pass, in the order reached.
+    const std::vector<qint64> &visistedTasks() const { return m_visitedList; }
+    // Starts the list afresh with the given items.
+    void setVisistedTasks(const std::vector<qint64> &ids);
     void passChangeOn(TaskProtocolMTG *task, bool reset);
     bool isPassRunning() const { return m_passRunning; }
     void invalidateScheduleOrder() { m_rankValid = false; }
@@ -298,9 +303,9 @@ private:
     int m_reloadDeferDepth = 0;
     bool m_reloadPending = false;
 
-    std::unordered_set<qint64> m_visited;
+    quint64 m_passStamp = 1;
+    std::vector<qint64> m_visitedList;
     std::vector<std::pair<qint64, qint64>> m_queue; // rank, identifier
-    std::unordered_set<qint64> m_queued;
     bool m_passRunning = false;
     bool m_bulkRedate = false;
     bool m_rankValid = true;

@@ -218,6 +218,11 @@ public:
     // Place of the item in the project's topological order of relations (kept by the project).
     qint64 scheduleRank() const { return m_scheduleRank; }
     void setScheduleRank(qint64 value) { m_scheduleRank = value; }
+    // Marks of the project's running pass: passed the change on, waiting in the queue.
+    quint64 visitStamp() const { return m_visitStamp; }
+    void setVisitStamp(quint64 value) { m_visitStamp = value; }
+    quint64 queueStamp() const { return m_queueStamp; }
+    void setQueueStamp(quint64 value) { m_queueStamp = value; }
 
     // --- assignments ---
     // Every kind answers these; a task keeps its effort or its duration by its fixed type, the other
@@ -252,6 +257,8 @@ protected:
     qint64 m_startDateTimeReserve = 0;
     qint64 m_finishDateTimeReserve = 0;
     qint64 m_scheduleRank = 0;
+    quint64 m_visitStamp = 0;
+    quint64 m_queueStamp = 0;
     QString m_title;
     QString m_notes;
     QString m_WBSString;
