@@ -215,6 +215,8 @@ void Project::normalizeCounters()
         m_relationCurID = std::max(m_relationCurID, id + 1);
     for (const auto &[id, resource] : m_allResources)
         m_resourceCurID = std::max(m_resourceCurID, id + 1);
+    for (const VLCalendarPtr &calendar : m_calendars)
+        m_calendarCurID = std::max(m_calendarCurID, calendar->uniqueID() + 1);
 }
 
 // --- drawing lock --------------------------------------------------------------------------------

@@ -179,10 +179,17 @@ TEST(StoredProjects, CountersNeverHandOutAnIdentifierInUse)
             contents.tasks.push_back(std::move(task));
         }
         contents.relations.push_back(std::make_unique<Relation>(3, 0, 5, kFinishToStart, 0.0, &document));
+        VLCalendarPtr calendar = VLCalendar::initWithDefaults(&document);
+        calendar->setUniqueID(8);
+        contents.calendars.push_back(calendar);
+        contents.calendarUID = 8;
+        contents.calendarCurID = 1;
         Project *project = Project::initWithContents(std::move(contents), &document);
         ASSERT_EQ(document.project(), project);
         EXPECT_EQ(project->taskCurID(), 6);
         EXPECT_EQ(project->relationCurID(), 4);
+        EXPECT_EQ(project->calendarCurID(), 9);
+        EXPECT_EQ(project->calendarUID(), 8);
         EXPECT_EQ(project->addNewTask(kTaskKind, -1), 6);
 
         // A counter ahead of the identifiers stays where it is.
