@@ -98,8 +98,12 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
     m_visitedList.push_back(taskID);
     ensureScheduleOrder();
 
-    if (outermost)
+    if (outermost) {
         m_queue.clear();
+        m_passedRelations.clear();
+    }
+    // The arrows of this item are announced once the pass is done.
+    m_passedRelations.push_back(-1);
     const bool forward = m_direction == kDirectionForward;
     // Forward: lowest rank first; backward: highest rank first.
     auto later = [forward](const std::pair<qint64, qint64> &a, const std::pair<qint64, qint64> &b) {
@@ -109,6 +113,7 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         const Relation *relation = relationFromID(relationID);
         if (!relation)
             continue;
+        m_passedRelations.push_back(relationID);
         qint64 dependant = -1;
         if (forward && relation->from() == taskID)
             dependant = relation->to();
@@ -139,15 +144,17 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         m_passRunning = false;
         m_snappedStart.reset();
     }
-    const std::vector<qint64> visitOrder = m_visitedList;
-    // Arrows of every item that passed the change on, the last reached first.
-    for (auto it = visitOrder.rbegin(); it != visitOrder.rend(); ++it) {
-        if (const TaskProtocolMTG *visited = taskFromID(*it)) {
-            for (qint64 relationID : visited->relations()) {
-                if (m_allRelations.count(relationID))
-                    post(QStringLiteral("ChangeRelation"), relationID);
-            }
-        }
+    // Arrows of every item that passed the change on, the last reached first; -1 separates the items.
+    const std::vector<qint64> passed = std::move(m_passedRelations);
+    m_passedRelations.clear();
+    auto itemEnd = passed.end();
+    for (auto it = passed.end(); it != passed.begin();) {
+        --it;
+        if (*it != -1)
+            continue;
+        for (auto relation = it + 1; relation != itemEnd; ++relation)
+            post(QStringLiteral("ChangeRelation"), *relation);
+        itemEnd = it;
     }
 }
 
