@@ -210,8 +210,8 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
     return order;
 }
 
-// Every item is re-dated once, after all it depends on; outline (WBS) order decides among items the
-// relations leave free, so the Part's order holds wherever it keeps the relations.
+// Every item is re-dated once, after all it depends on; outline (WBS) order decides among the items
+// the relations leave free, so outline order holds wherever it keeps the relations.
 void Project::reDateAllTasks()
 {
     const QList<TaskProtocolMTG *> order = scheduleOrderForWholeProject();
