@@ -306,6 +306,7 @@ private:
     quint64 m_passStamp = 1;
     std::vector<qint64> m_visitedList;
     std::vector<std::pair<qint64, qint64>> m_queue; // rank, identifier
+    std::vector<qint64> m_passedRelations;          // per item passed: -1, then its relations
     bool m_passRunning = false;
     bool m_bulkRedate = false;
     bool m_rankValid = true;

@@ -41,23 +41,23 @@ void Project::ensureScheduleOrder()
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> ready;
     for (const auto &[id, degree] : inDegree) {
         if (degree == 0)
-            ready.emplace(m_allTasks.at(id)->curentPosition(), id);
+            ready.emplace(taskFromID(id)->curentPosition(), id);
     }
     qint64 rank = 0;
     while (!ready.empty()) {
         const qint64 id = ready.top().second;
         ready.pop();
-        m_allTasks.at(id)->setScheduleRank(++rank);
+        taskFromID(id)->setScheduleRank(++rank);
         inDegree[id] = -1;
         for (qint64 next : successors[id]) {
             if (--inDegree[next] == 0)
-                ready.emplace(m_allTasks.at(next)->curentPosition(), next);
+                ready.emplace(taskFromID(next)->curentPosition(), next);
         }
     }
     QList<TaskProtocolMTG *> rest;
     for (const auto &[id, degree] : inDegree) {
         if (degree > 0)
-            rest.append(m_allTasks.at(id).get());
+            rest.append(taskFromID(id));
     }
     for (TaskProtocolMTG *task : tasksSortedByPosition(rest))
         task->setScheduleRank(++rank);
@@ -98,8 +98,12 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
     m_visitedList.push_back(taskID);
     ensureScheduleOrder();
 
-    if (outermost)
+    if (outermost) {
         m_queue.clear();
+        m_passedRelations.clear();
+    }
+    // The arrows of this item are announced once the pass is done.
+    m_passedRelations.push_back(-1);
     const bool forward = m_direction == kDirectionForward;
     // Forward: lowest rank first; backward: highest rank first.
     auto later = [forward](const std::pair<qint64, qint64> &a, const std::pair<qint64, qint64> &b) {
@@ -109,6 +113,7 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         const Relation *relation = relationFromID(relationID);
         if (!relation)
             continue;
+        m_passedRelations.push_back(relationID);
         qint64 dependant = -1;
         if (forward && relation->from() == taskID)
             dependant = relation->to();
@@ -141,15 +146,17 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         m_passRunning = false;
         m_snappedStart.reset();
     }
-    const std::vector<qint64> visitOrder = m_visitedList;
-    // Arrows of every item that passed the change on, the last reached first.
-    for (auto it = visitOrder.rbegin(); it != visitOrder.rend(); ++it) {
-        if (const TaskProtocolMTG *visited = taskFromID(*it)) {
-            for (qint64 relationID : visited->relations()) {
-                if (m_allRelations.count(relationID))
-                    post(QStringLiteral("ChangeRelation"), relationID);
-            }
-        }
+    // Arrows of every item that passed the change on, the last reached first; -1 separates the items.
+    const std::vector<qint64> passed = std::move(m_passedRelations);
+    m_passedRelations.clear();
+    auto itemEnd = passed.end();
+    for (auto it = passed.end(); it != passed.begin();) {
+        --it;
+        if (*it != -1)
+            continue;
+        for (auto relation = it + 1; relation != itemEnd; ++relation)
+            post(QStringLiteral("ChangeRelation"), *relation);
+        itemEnd = it;
     }
 }
 
@@ -205,8 +212,8 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
     return order;
 }
 
-// Every item is re-dated once, after all it depends on; outline (WBS) order decides among items the
-// relations leave free, so the Part's order holds wherever it keeps the relations.
+// Every item is re-dated once, after all it depends on; outline (WBS) order decides among the items
+// the relations leave free, so outline order holds wherever it keeps the relations.
 void Project::reDateAllTasks()
 {
     const QList<TaskProtocolMTG *> order = scheduleOrderForWholeProject();
