@@ -3,6 +3,9 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 
+#include "ui/controls/AppColors.h"
+#include "ui/controls/AppFonts.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -12,21 +15,6 @@ QImage namedImage(const QString &name)
     return QImage(QStringLiteral(":/images/%1").arg(name));
 }
 
-QFont lightFont(int points)
-{
-    QFont font;
-    font.setPointSize(points);
-    font.setWeight(QFont::Light);
-    return font;
-}
-
-QFont regularFont(int points)
-{
-    QFont font;
-    font.setPointSize(points);
-    font.setWeight(QFont::Normal);
-    return font;
-}
 } // namespace
 
 DataContainer::DataContainer(VLDocument *document) : m_document(document)
@@ -37,7 +25,7 @@ DataContainer::DataContainer(VLDocument *document) : m_document(document)
     collapseArrowForGroupImage = namedImage(QStringLiteral("Group_folded"));
     fiddlestickImage = namedImage(QStringLiteral("icon_diagram_progress"));
     directoryControllerDefaultCellImage = namedImage(QStringLiteral("image_item_empty"));
-    const QFont light = lightFont(13);
+    const QFont light = AppFonts::SFProTextLight13();
     fontForGeneralTaskInfoView = light;
     fontForTimeBoundsLable = light;
     fontForResourceRowTitleLable = light;
@@ -49,17 +37,17 @@ DataContainer::DataContainer(VLDocument *document) : m_document(document)
 // Named palette colours of enabled and disabled row labels.
 QColor DataContainer::enabledTextColor(const TaskProtocolMTG *task) const
 {
-    return task && task->isGroup() ? QColor(0x1f, 0x1f, 0x1f) : QColor(0x33, 0x33, 0x33);
+    return (task && task->isGroup() ? AppColors::GroupLabelFontColor() : AppColors::TaskLabelFontColor()).toQColor();
 }
 
 QColor DataContainer::notEnabledTextColor(const TaskProtocolMTG *task) const
 {
-    return task && task->isGroup() ? QColor(0x8a, 0x8a, 0x8a) : QColor(0x9a, 0x9a, 0x9a);
+    return (task && task->isGroup() ? AppColors::GroupLabelNotEnabledFontColor() : AppColors::TaskLabelNotEnabledFontColor()).toQColor();
 }
 
 QFont DataContainer::fontForTaskInfoLables(const TaskProtocolMTG *task) const
 {
-    return task && task->isGroup() ? regularFont(14) : lightFont(13);
+    return task && task->isGroup() ? AppFonts::SFProTextRegular14() : AppFonts::SFProTextLight13();
 }
 
 QImage DataContainer::arrowToLeftImage() const

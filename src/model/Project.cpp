@@ -68,6 +68,7 @@ Project *Project::initWithDefaultsAndTitle(const QString &title, VLDocument *doc
     project->m_title = title;
     project->addNewTask(kTaskKind, -1);
     project->reloadDates();
+    project->addResource();
     project->reloadTasks();
     if (RowOrganaizerInterface *rows = document ? document->rowOrganizer() : nullptr)
         rows->refreshTreeTasks();

@@ -1,4 +1,5 @@
 #include "scheduling/Task.h"
+#include "ui/controls/AppColors.h"
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
@@ -22,13 +23,15 @@ constexpr double kMinDuration = 60.0;
 constexpr double kMaxDuration = 72000000.0;
 constexpr double kMaxCost = 999999999.99;
 
-// The first of the palette's bar colours and its partners stand in until a colour is set.
-const QColor kDefaultTaskColor(0x4a, 0x90, 0xd9);
-
-QColor blendedWithBlack(const QColor &color, double fraction)
+// Partners from the palette; a colour outside it is darkened.
+QColor borderPartner(const QColor &color)
 {
-    return QColor::fromRgbF(float(color.redF() * (1 - fraction)), float(color.greenF() * (1 - fraction)),
-                            float(color.blueF() * (1 - fraction)), color.alphaF());
+    return AppColors::borderColorFrom(VLColor::fromQColor(color)).toQColor();
+}
+
+QColor complitePartner(const QColor &color)
+{
+    return AppColors::compliteColorFrom(VLColor::fromQColor(color)).toQColor();
 }
 
 QString effortLineKey(const TaskProtocolMTG &task)
@@ -339,14 +342,14 @@ void Task::color(const QColor &value)
     askForSnapshot();
     m_color = value;
     announce(QStringLiteral("color"));
-    borderColor(blendedWithBlack(value, 0.2));
-    compliteColor(blendedWithBlack(value, 0.15));
+    borderColor(borderPartner(value));
+    compliteColor(complitePartner(value));
     post(QStringLiteral("TaskColorChanged"));
 }
 
 QColor Task::color() const
 {
-    return m_color.isValid() ? m_color : kDefaultTaskColor;
+    return m_color.isValid() ? m_color : AppColors::defaultTaskColor().toQColor();
 }
 
 void Task::borderColor(const QColor &value)
@@ -359,7 +362,7 @@ void Task::borderColor(const QColor &value)
 
 QColor Task::borderColor() const
 {
-    return m_borderColor.isValid() ? m_borderColor : blendedWithBlack(color(), 0.2);
+    return m_borderColor.isValid() ? m_borderColor : borderPartner(color());
 }
 
 void Task::compliteColor(const QColor &value)
@@ -372,7 +375,7 @@ void Task::compliteColor(const QColor &value)
 
 QColor Task::compliteColor() const
 {
-    return m_compliteColor.isValid() ? m_compliteColor : blendedWithBlack(color(), 0.15);
+    return m_compliteColor.isValid() ? m_compliteColor : complitePartner(color());
 }
 
 // --- dates by planning direction ----------------------------------------------------------------

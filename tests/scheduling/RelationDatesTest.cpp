@@ -159,8 +159,10 @@ protected:
 // The same rules on the document's own calendar and working-time lines.
 TEST_F(DocumentCalendarTest, RelationsScheduleOnTheSettingsCalendar)
 {
-    EXPECT_EQ(project->calendars().size(), 3u);
-    EXPECT_EQ(project->calendarCurID(), 3);
+    // The project calendar, the two presets and the first person's own calendar.
+    EXPECT_EQ(project->calendars().size(), 4u);
+    EXPECT_EQ(project->calendarCurID(), 4);
+    EXPECT_EQ(project->resourcesOrder().size(), 1);
     EXPECT_EQ(task(0)->startDate(), localDate(2026, 1, 5, 8, 0));
     EXPECT_EQ(task(0)->endDate(), localDate(2026, 1, 5, 17, 0));
     const qint64 b = addTask();
