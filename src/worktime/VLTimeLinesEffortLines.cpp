@@ -39,7 +39,24 @@ void VLTimeLines::updateCalendarLineWithTask(const TimeLinesTask *task, const QS
     auto line = std::make_shared<VLEffortLine>();
     line->reserve(m_generaTimeLines.size());
     double runningTotal = 0.0;
-    for (const VLTimeLineDay &day : m_generaTimeLines) {
+    qsizetype first = 0;
+    // After the day list grew forward, the old line is a prefix of the new one: keep its days (they share
+    // their segments) and compute only the added ones. Growing a long plan day by day stays linear.
+    if (const VLEffortLinePtr old = m_effortTimeLines.value(key); old && !old->isEmpty()
+        && old->size() < m_generaTimeLines.size() && old->first().date() == m_generaTimeLines.first().date()
+        && old->last().date() == m_generaTimeLines.at(old->size() - 1).date()) {
+        *line = *old;
+        first = old->size();
+        preDay = old->last().day();
+        for (qsizetype i = old->size() - 1; i >= 0; --i) {
+            if (!old->at(i).dayEfforts().isEmpty()) {
+                runningTotal = old->at(i).dayEfforts().last().end();
+                break;
+            }
+        }
+    }
+    for (qsizetype i = first; i < m_generaTimeLines.size(); ++i) {
+        const VLTimeLineDay &day = m_generaTimeLines.at(i);
         QList<VLTimeLineEffort> segments = day.effortIntervalWithTerms(terms, runningTotal);
         if (!segments.isEmpty())
             runningTotal = segments.last().end();
