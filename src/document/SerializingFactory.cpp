@@ -3,6 +3,8 @@
 #include "document/CalendarSerializingFactory.h"
 #include "document/ColorSerializingFactory.h"
 #include "document/ConflictSerializingFactory.h"
+#include "document/RelationSerializingFactory.h"
+#include "document/ResorceSerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
 #include "document/TimePeriodSerializingFactory.h"
 #include "model/PrintSettings.h"
@@ -16,6 +18,8 @@ void registerRecordClasses(KeyedClassRegistry &registry)
     registry.registerClass<TimeIntervaleCoder>(TimeIntervaleCoder::kClassName);
     registry.registerClass<CalendarSerializingFactory>(CalendarSerializingFactory::kClassName);
     registry.registerClass<ConflictSerializingFactory>(ConflictSerializingFactory::kClassName);
+    registry.registerClass<RelationSerializingFactory>(RelationSerializingFactory::kClassName);
+    registry.registerClass<ResorceSerializingFactory>(ResorceSerializingFactory::kClassName);
     registry.registerClass<TMTimePeriodSerializingFactory>(TMTimePeriodSerializingFactory::kClassName);
     registry.registerClass<TMTimePeriodCollectionSerializingFactory>(TMTimePeriodCollectionSerializingFactory::kClassName);
     registry.registerClass<ProjectSettingsSerializingFactory>(ProjectSettingsSerializingFactory::kClassName);
