@@ -179,6 +179,16 @@ public:
     qint64 scheduleRank() const { return m_scheduleRank; }
     void setScheduleRank(qint64 value) { m_scheduleRank = value; }
 
+    // --- groups, milestones and outline ---
+    // Direct children shown by the task filter (groups only).
+    virtual QSet<qint64> childrens() const { return {}; }
+    // Assignment commands; a group hands them to its children.
+    virtual void addResourceWithID(qint64) {}
+    virtual void removeResourceWithID(qint64) {}
+    virtual void setAssigment(double /*units*/, qint64 /*resourceID*/) {}
+    virtual void addAssigment(double /*step*/, qint64 /*resourceID*/) {}
+    virtual void minusAssigment(double /*step*/, qint64 /*resourceID*/) {}
+
 protected:
     void announce(const char *key, const QVariant &oldValue = {}, const QVariant &newValue = {})
     {
