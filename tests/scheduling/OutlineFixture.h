@@ -10,6 +10,11 @@ namespace schedtest {
 
 constexpr double kOneHour = 3600.0;
 
+inline std::string iso(OptionalDate date)
+{
+    return date ? date->toIsoString().toStdString() : std::string("none");
+}
+
 // Working day `day` (0 = Monday 5 January 2026) at `hour`.
 inline Date workDay(int day, int hour)
 {
