@@ -239,6 +239,10 @@ public:
     // An assigned resource got a new title: the resource-name cells redraw.
     void resourcesNameChanged() { announce("resourcesName"); }
 
+    // --- groups, milestones and outline ---
+    // Direct children shown by the task filter (groups only).
+    virtual QSet<qint64> childrens() const { return {}; }
+
 protected:
     void announce(const QString &key, const QVariant &oldValue = {}, const QVariant &newValue = {})
     {
