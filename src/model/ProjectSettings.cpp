@@ -22,6 +22,14 @@ QMap<int, Value> mapFromLists(const QList<int> &keys, const QList<Value> &values
     return map;
 }
 
+// A stored coordinate passes through single precision. The volatile keeps g++ 12 at -O2 from folding the
+// pair of narrowing conversions away when it vectorises them.
+double throughSinglePrecision(double value)
+{
+    volatile float narrowed = static_cast<float>(value);
+    return narrowed;
+}
+
 } // namespace
 
 // ---- construction -----------------------------------------------------------------------------------
@@ -51,7 +59,7 @@ ProjectSettings::ProjectSettings(const ProjectSettingsRecordValues &record, Proj
     m_verticalScaleIOS = float(record.verticalScale);
     m_verticalScale = kDefaultVerticalScale;
     m_timeMode = quint64(qint32(record.timeMode));
-    m_positon = QPointF(double(float(record.positionX)), double(float(record.positionY)));
+    m_positon = QPointF(throughSinglePrecision(record.positionX), throughSinglePrecision(record.positionY));
     m_granuality = record.granuality;
     if (record.calendar) {
         std::unique_ptr<VLCalendar> calendar = VLCalendar::initWithFactoryObject(&*record.calendar, m_document);
@@ -240,6 +248,9 @@ void ProjectSettings::setEffortUnitConversions(const UnitConversions &conversion
 
 void ProjectSettings::setEffortUnitConversion(int unitCode, double seconds)
 {
+    // A unit of no working time would make efforts of that unit worth nothing.
+    if (!(seconds > 0.0) || !std::isfinite(seconds))
+        return;
     changeTable(QStringLiteral("effortUnitConversions"), [&] {
         UnitConversions copy = m_effortUnitConversions;
         copy.insert(unitCode, seconds);

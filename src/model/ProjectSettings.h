@@ -143,6 +143,7 @@ public:
     void setRightLabelInfo(quint64 code);
     void leftLabelPrefix(quint64 code);
     void setCriticalPath(std::shared_ptr<CriticalPaths> criticalPath);
+    // Lengths that are not positive are refused and leave the table as it was.
     void setEffortUnitConversion(int unitCode, double seconds);
     void setDurationFormat(int unitCode, bool shown);
     void setEffortFormat(int unitCode, bool shown);

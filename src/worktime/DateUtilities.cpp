@@ -1,18 +1,14 @@
 #include "worktime/DateUtilities.h"
 
+#include "platform/DateLib.h"
+#include "platform/Functional.h"
+
 namespace DateUtilities {
 
 Date roundedToQuarterHour(Date date)
 {
-    DateComponents c = DateLib::components(date);
-    int quarter = 15 * (c.minute / 15);
-    if (c.minute - quarter >= 8)
-        quarter += 15;
-    c.minute = c.hour == 23 && c.minute > 45 ? 59 : quarter;
-    c.second = 0;
-    c.nanosecond = DateComponents::kUndefined;
-    c.weekday = DateComponents::kUndefined;
-    return DateLib::dateFromComponents(c);
+    // One rule for the calendar editors and the working-time pieces.
+    return Functional::dateToNearest15Minutes(date);
 }
 
 int firstWeekdayOfMonth(Date date)

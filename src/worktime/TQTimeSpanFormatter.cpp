@@ -247,13 +247,15 @@ QString TQTimeSpanFormatter::textForSeconds(double seconds, bool withRounding) c
             amount = q;
             rest = 0.0;
         } else {
-            const float rounded = useRoundingOnValue(float(q));
+            // Single precision throughout, so that no rounding step reads as a difference.
+            const float value = float(q);
+            const float rounded = useRoundingOnValue(value);
             if (rounded != 0.0f)
                 number = m_numberFormatter.stringFromNumber(rounded);
-            amount = q;
-            if (q > rounded)
+            amount = value;
+            if (value > rounded)
                 prefix = QStringLiteral("> ");
-            else if (q < rounded)
+            else if (value < rounded)
                 prefix = QStringLiteral("< ");
             rest = 0.0;
         }

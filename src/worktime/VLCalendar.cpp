@@ -41,6 +41,15 @@ Date placeOnDay(const QDate &day, double seconds)
     return Date::fromQDateTime(local).addingTimeInterval(seconds - whole);
 }
 
+// A result at the wall-clock time the walk started from is that very instant: in the hour a
+// daylight-saving change repeats, placing the time anew would pick its first occurrence.
+OptionalDate keepingOwnInstant(OptionalDate result, Date start)
+{
+    if (result && localDay(*result) == localDay(start) && wallTimeOfDay(*result) == wallTimeOfDay(start))
+        return Date::fromSecsSinceEpoch(std::floor(start.secsSinceEpoch()));
+    return result;
+}
+
 // Walks never run longer than this many days in total, whatever the amount: two centuries.
 constexpr int kMaxWalkDays = 200 * 366;
 
@@ -383,7 +392,7 @@ OptionalDate VLCalendar::addWorkTimeInterval(double amount, OptionalDate date, b
         amount = 0.0;
     if (!hasWorkingTime())
         return std::nullopt;
-    return addOnDays(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate);
+    return keepingOwnInstant(addOnDays(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate), *date);
 }
 
 OptionalDate VLCalendar::addOnDays(double remaining, QDate day, double timeOfDay, bool forStartDate) const
@@ -432,7 +441,7 @@ OptionalDate VLCalendar::minusWorkTimeInterval(double amount, OptionalDate date,
         amount = 0.0;
     if (!hasWorkingTime())
         return std::nullopt;
-    return minusOnDays(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate);
+    return keepingOwnInstant(minusOnDays(std::fabs(amount), localDay(*date), wallTimeOfDay(*date), forStartDate), *date);
 }
 
 OptionalDate VLCalendar::minusOnDays(double remaining, QDate day, double timeOfDay, bool forStartDate) const

@@ -3,6 +3,8 @@
 #include "testsupport/TestSupport.h"
 #include "worktime/VLCalendar.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -41,8 +43,19 @@ void runWalks(const VLCalendar &calendar, std::initializer_list<WalkCase> cases)
 class CalendarArithmetic : public ::testing::Test
 {
 protected:
-    void TearDown() override { setDateClockForTesting(std::nullopt); }
+    // The daylight-saving cases need Berlin whatever zone the run started in.
+    void SetUp() override
+    {
+        m_zone = DateLib::timeZone();
+        DateLib::setup(QTimeZone("Europe/Berlin"), DateLib::locale());
+    }
+    void TearDown() override
+    {
+        setDateClockForTesting(std::nullopt);
+        DateLib::setup(m_zone, DateLib::locale());
+    }
     FakeCalendarHost host;
+    QTimeZone m_zone;
 };
 
 } // namespace
@@ -138,6 +151,14 @@ TEST_F(CalendarArithmetic, DaylightSavingDayKeepsWallClockTimes)
     EXPECT_EQ(full->addWorkTimeInterval(86400, localDate(2026, 10, 25), false), localDate(2026, 10, 26));
     EXPECT_EQ(full->workSecondsForTimePeriodWithStart(localDate(2026, 3, 29), localDate(2026, 3, 30)), 86400);
     EXPECT_EQ(full->workSecondsForTimePeriodWithStart(localDate(2026, 10, 25), localDate(2026, 10, 26)), 86400);
+    // 02:30 happens twice on 2026-10-25; either one snaps onto itself.
+    const Date firstHalfPastTwo = localDate(2026, 10, 25, 2, 30);
+    const Date secondHalfPastTwo = firstHalfPastTwo.addingTimeInterval(3600);
+    EXPECT_EQ(DateLib::hour(secondHalfPastTwo), 2);
+    for (Date d : {firstHalfPastTwo, secondHalfPastTwo}) {
+        EXPECT_EQ(full->addWorkTimeInterval(0, d, true), d);
+        EXPECT_EQ(full->minusWorkTimeInterval(0, d, true), d);
+    }
 
     // A Standard calendar that works that Sunday: the morning still begins at 08:00.
     auto standard = VLCalendar::initWithDefaults(&host);

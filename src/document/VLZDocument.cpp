@@ -1,0 +1,81 @@
+#include "document/VLZDocument.h"
+#include "platform/Localized.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString message(const char *englishText)
+{
+    return TQLocalized::string(QString::fromUtf8(englishText));
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+VLZDocument::VLZDocument(VLZDocumentHost *host)
+    : m_host(host)
+{
+}
+
+QString VLZDocument::fileExtension()
+{
+    return QStringLiteral("vpjz");
+}
+
+bool VLZDocument::readFromURL(const QString &archivePath, const QString &typeName, QString *error)
+{
+    Q_UNUSED(typeName);
+    m_fileURL = archivePath;
+    if (!m_host)
+        return fail(error, message("There is no place to unpack the archive to."));
+
+    UnzipPanelRequest request;
+    request.message = message("Please select a path where to save unzip file");
+    request.title = message("Unzip file...");
+    request.startFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    request.proposedName = QFileInfo(archivePath).completeBaseName();
+    request.allowedExtension = QStringLiteral("vpj");
+    const QString packagePath = m_host->unpackLocationForArchive(request);
+    if (packagePath.isEmpty())
+        return true; // cancelled: nothing unpacked, nothing to report
+    return addProjectFromURL(packagePath, error);
+}
+
+bool VLZDocument::addProjectFromURL(const QString &packagePath, QString *error)
+{
+    if (m_fileURL.isEmpty() || packagePath.isEmpty())
+        return fail(error, message("The archive could not be opened."));
+    const bool existed = QFileInfo::exists(packagePath);
+    if (!QDir().mkpath(packagePath))
+        return fail(error, message("The folder “%1” could not be created.").arg(packagePath));
+    if (!extractArchivedFileToPath(packagePath, m_fileURL, error)) {
+        // Leave nothing behind that would open as an empty default project.
+        if (!existed)
+            QDir().rmdir(packagePath);
+        return false;
+    }
+    if (m_host)
+        m_host->packageWasUnpacked(this, packagePath);
+    return true;
+}
+
+bool VLZDocument::extractArchivedFileToPath(const QString &folderPath, const QString &archivePath,
+                                            QString *error, const ZipLimits &limits)
+{
+    return ZipArchive::unpackToFolder(archivePath, folderPath, error, limits);
+}
+
+bool VLZDocument::writeArchiveOfPackage(const QString &packagePath, const QString &archivePath,
+                                        QString *error)
+{
+    return ZipArchive::packFolder(packagePath, archivePath, error);
+}

@@ -1,0 +1,443 @@
+#include "document/ZipArchive.h"
+#include "platform/Localized.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include <QSet>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr qint64 kChunkSize = 256 * 1024;
+constexpr unsigned long kUtf8NameFlag = 1u << 11;
+
+QString message(const char *englishText)
+{
+    return TQLocalized::string(QString::fromUtf8(englishText));
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+fs::path toPath(const QString &path)
+{
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+QString fromPath(const fs::path &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+tm_zip zipDate(const QDateTime &modified)
+{
+    const QDateTime local = modified.toLocalTime();
+    tm_zip date{};
+    // The zip date cannot express years before 1980.
+    if (!local.isValid() || local.date().year() < 1980) {
+        date.tm_year = 1980;
+        date.tm_mday = 1;
+        return date;
+    }
+    date.tm_sec = uInt(local.time().second());
+    date.tm_min = uInt(local.time().minute());
+    date.tm_hour = uInt(local.time().hour());
+    date.tm_mday = uInt(local.date().day());
+    date.tm_mon = uInt(local.date().month() - 1);
+    date.tm_year = uInt(local.date().year());
+    return date;
+}
+
+QDateTime entryDate(const tm_unz &date)
+{
+    const QDate day(int(date.tm_year), int(date.tm_mon) + 1, int(date.tm_mday));
+    const QTime time(int(date.tm_hour), int(date.tm_min), int(date.tm_sec));
+    if (!day.isValid() || !time.isValid())
+        return {};
+    return QDateTime(day, time, Qt::LocalTime);
+}
+
+struct ZipWriter
+{
+    zipFile handle = nullptr;
+    ~ZipWriter()
+    {
+        if (handle)
+            zipClose(handle, nullptr);
+    }
+};
+
+struct ZipReader
+{
+    unzFile handle = nullptr;
+    ~ZipReader()
+    {
+        if (handle)
+            unzClose(handle);
+    }
+};
+
+bool addFile(zipFile zip, const QString &fullPath, const QString &entryName, QString *error)
+{
+    QFile in(fullPath);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(error, message("The file “%1” could not be read.").arg(entryName));
+
+    zip_fileinfo info{};
+    info.tmz_date = zipDate(QFileInfo(fullPath).lastModified());
+    const QByteArray name = entryName.toUtf8();
+    const int zip64 = in.size() >= qint64(0xffffffff) ? 1 : 0;
+    if (zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, 0, kUtf8NameFlag, zip64)
+        != ZIP_OK)
+        return fail(error, message("The archive entry “%1” could not be written.").arg(entryName));
+
+    QByteArray buffer(kChunkSize, Qt::Uninitialized);
+    bool ok = true;
+    while (ok) {
+        const qint64 count = in.read(buffer.data(), buffer.size());
+        if (count < 0)
+            ok = fail(error, message("The file “%1” could not be read.").arg(entryName));
+        if (count <= 0)
+            break;
+        if (zipWriteInFileInZip(zip, buffer.constData(), unsigned(count)) != ZIP_OK)
+            ok = fail(error, message("The archive entry “%1” could not be written.").arg(entryName));
+    }
+    if (zipCloseFileInZip(zip) != ZIP_OK && ok)
+        ok = fail(error, message("The archive entry “%1” could not be written.").arg(entryName));
+    return ok;
+}
+
+struct Entry
+{
+    QByteArray name;
+    bool isFolder = false;
+    quint64 size = 0;
+    tm_unz date{};
+};
+
+// Reads the names and sizes of every entry without extracting anything.
+bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &entries, QString *error)
+{
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK)
+        return fail(error, message("The archive is damaged."));
+    if (qint64(global.number_entry) > limits.maxEntries)
+        return fail(error, message("The archive holds more files than can be unpacked (%1, at most %2).")
+                               .arg(global.number_entry).arg(limits.maxEntries));
+    entries.reserve(size_t(global.number_entry));
+
+    quint64 total = 0;
+    int status = unzGoToFirstFile(zip);
+    for (; status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return fail(error, message("The archive is damaged."));
+        // One byte more for the terminator minizip writes.
+        QByteArray name(qsizetype(info.size_filename) + 1, '\0');
+        if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0,
+                                    nullptr, 0)
+            != UNZ_OK)
+            return fail(error, message("The archive is damaged."));
+        name.chop(1);
+        if (!ZipArchive::isSafeEntryName(name))
+            return fail(error, message("The archive was not opened: its entry “%1” would be written "
+                                       "outside the chosen folder.")
+                                   .arg(QString::fromUtf8(name)));
+        if (qint64(entries.size()) >= limits.maxEntries)
+            return fail(error, message("The archive holds more files than can be unpacked (more than %1).")
+                                   .arg(limits.maxEntries));
+        if (info.uncompressed_size > quint64(limits.maxTotalBytes)
+            || total + info.uncompressed_size > quint64(limits.maxTotalBytes))
+            return fail(error, message("The archive unpacks to more than %1 bytes and was not opened.")
+                                   .arg(limits.maxTotalBytes));
+        total += info.uncompressed_size;
+        Entry entry;
+        entry.isFolder = name.endsWith('/');
+        entry.name = entry.isFolder ? name.chopped(1) : name;
+        entry.size = info.uncompressed_size;
+        entry.date = info.tmu_date;
+        entries.push_back(std::move(entry));
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE)
+        return fail(error, message("The archive is damaged."));
+    if (entries.empty())
+        return fail(error, message("The archive holds no files."));
+    return true;
+}
+
+// Extracts the current entry to target, never writing more than the entry declared.
+bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint64 &budget,
+                    QString *error)
+{
+    const QString shownName = QString::fromUtf8(entry.name);
+    const QString damaged = message("The archive entry “%1” is damaged.").arg(shownName);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return fail(error, message("The folder for “%1” could not be created.").arg(shownName));
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        return fail(error, damaged);
+
+    QFile out(target);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!ok)
+        fail(error, message("The file “%1” could not be written.").arg(shownName));
+    QByteArray buffer(kChunkSize, Qt::Uninitialized);
+    quint64 written = 0;
+    while (ok) {
+        const int count = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()));
+        if (count < 0) {
+            ok = fail(error, damaged);
+            break;
+        }
+        if (count == 0)
+            break;
+        written += quint64(count);
+        budget -= count;
+        if (written > entry.size || budget < 0) {
+            ok = fail(error, message("The archive entry “%1” unpacks to more than it declares.")
+                                 .arg(shownName));
+            break;
+        }
+        if (out.write(buffer.constData(), count) != count)
+            ok = fail(error, message("The file “%1” could not be written.").arg(shownName));
+    }
+    // Closing the entry checks its CRC.
+    if (unzCloseCurrentFile(zip) != UNZ_OK && ok)
+        ok = fail(error, damaged);
+    if (ok && !out.flush())
+        ok = fail(error, message("The file “%1” could not be written.").arg(shownName));
+    if (ok) {
+        const QDateTime modified = entryDate(entry.date);
+        if (modified.isValid())
+            out.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+    out.close();
+    return ok;
+}
+
+// True when no folder on the way from root to root/relative is a symbolic link or a file, so a
+// move into it cannot land outside root.
+bool staysInside(const fs::path &root, const fs::path &relative)
+{
+    fs::path current = root;
+    const fs::path parent = relative.parent_path();
+    for (const fs::path &component : parent) {
+        current /= component;
+        std::error_code code;
+        const fs::file_status status = fs::symlink_status(current, code);
+        if (code || status.type() == fs::file_type::not_found)
+            return true; // created fresh below
+        if (status.type() != fs::file_type::directory)
+            return false;
+    }
+    return true;
+}
+
+bool isEmptyFolder(const fs::path &path)
+{
+    std::error_code code;
+    return fs::is_empty(path, code) && !code;
+}
+
+} // namespace
+
+bool ZipArchive::isSafeEntryName(const QByteArray &name)
+{
+    if (name.isEmpty() || name == "/")
+        return false;
+    if (name.contains('\0') || name.contains('\\'))
+        return false;
+    if (name.startsWith('/'))
+        return false;
+    if (name.size() >= 2 && name.at(1) == ':' && std::isalpha(static_cast<unsigned char>(name.at(0))))
+        return false;
+    for (const QByteArray &component : name.split('/'))
+        if (component == "..")
+            return false;
+    return true;
+}
+
+QStringList ZipArchive::regularFilesBelow(const QString &folderPath, bool *ok)
+{
+    QStringList files;
+    if (ok)
+        *ok = false;
+    const fs::path root = toPath(folderPath);
+    std::error_code code;
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, code);
+    if (code)
+        return {};
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(code)) {
+        if (code)
+            return {};
+        // symlink_status: a link is never taken for what it points to.
+        const fs::file_status status = it->symlink_status(code);
+        if (code)
+            return {};
+        if (status.type() == fs::file_type::regular)
+            files.append(fromPath(it->path().lexically_relative(root)));
+    }
+    if (code)
+        return {};
+    std::sort(files.begin(), files.end());
+    if (ok)
+        *ok = true;
+    return files;
+}
+
+bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePath, QString *error)
+{
+    if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir())
+        return fail(error, message("The document has not been saved yet, so there is nothing to archive."));
+    bool listed = false;
+    const QStringList files = regularFilesBelow(folderPath, &listed);
+    if (!listed)
+        return fail(error, message("The document package could not be read."));
+
+    const QFileInfo archiveInfo(archivePath);
+    QTemporaryFile temporary(archiveInfo.absolutePath() + QLatin1String("/.")
+                             + archiveInfo.fileName() + QLatin1String(".XXXXXX"));
+    if (!temporary.open())
+        return fail(error, message("The archive could not be created in “%1”.")
+                               .arg(archiveInfo.absolutePath()));
+    temporary.close();
+
+    ZipWriter zip;
+    zip.handle = zipOpen64(QFile::encodeName(temporary.fileName()).constData(), APPEND_STATUS_CREATE);
+    if (!zip.handle)
+        return fail(error, message("The archive could not be created in “%1”.")
+                               .arg(archiveInfo.absolutePath()));
+    const QDir folder(folderPath);
+    for (const QString &relative : files)
+        if (!addFile(zip.handle, folder.filePath(relative), relative, error))
+            return false;
+    const int closed = zipClose(zip.handle, nullptr);
+    zip.handle = nullptr;
+    if (closed != ZIP_OK)
+        return fail(error, message("The archive could not be written."));
+
+    QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    std::error_code code;
+    fs::rename(toPath(temporary.fileName()), toPath(archiveInfo.absoluteFilePath()), code);
+    if (code)
+        return fail(error, message("The archive could not be saved as “%1”.").arg(archivePath));
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folderPath,
+                                QString *error, const ZipLimits &limits)
+{
+    ZipReader zip;
+    zip.handle = unzOpen64(QFile::encodeName(archivePath).constData());
+    if (!zip.handle)
+        return fail(error, message("The archive “%1” could not be opened: it is damaged or not a zip archive.")
+                               .arg(QFileInfo(archivePath).fileName()));
+    std::vector<Entry> entries;
+    if (!readDirectory(zip.handle, limits, entries, error))
+        return false;
+
+    const QFileInfo destination(folderPath);
+    if (destination.exists() && !destination.isDir())
+        return fail(error, message("“%1” is not a folder.").arg(folderPath));
+    const QString parent = destination.absolutePath();
+    if (!QDir().mkpath(parent))
+        return fail(error, message("The folder “%1” could not be created.").arg(parent));
+
+    // Everything comes out into a hidden folder beside the destination first.
+    QTemporaryDir staging(parent + QLatin1String("/.") + destination.fileName()
+                          + QLatin1String(".unpacking-XXXXXX"));
+    if (!staging.isValid())
+        return fail(error, message("The folder “%1” could not be created.").arg(folderPath));
+    const QDir stagingDir(staging.path());
+
+    qint64 budget = limits.maxTotalBytes;
+    size_t index = 0;
+    int status = unzGoToFirstFile(zip.handle);
+    for (; status == UNZ_OK && index < entries.size(); status = unzGoToNextFile(zip.handle), ++index) {
+        const Entry &entry = entries[index];
+        const QString target = QDir::cleanPath(stagingDir.filePath(QString::fromUtf8(entry.name)));
+        if (!target.startsWith(stagingDir.path() + QLatin1Char('/')))
+            return fail(error, message("The archive was not opened: its entry “%1” would be written "
+                                       "outside the chosen folder.")
+                                   .arg(QString::fromUtf8(entry.name)));
+        if (entry.isFolder) {
+            if (!QDir().mkpath(target))
+                return fail(error, message("The folder for “%1” could not be created.")
+                                       .arg(QString::fromUtf8(entry.name)));
+            continue;
+        }
+        if (!extractCurrent(zip.handle, entry, target, budget, error))
+            return false;
+    }
+    if (index != entries.size())
+        return fail(error, message("The archive is damaged."));
+
+    const fs::path destinationPath = toPath(destination.absoluteFilePath());
+    std::error_code code;
+    if (!destination.exists() || isEmptyFolder(destinationPath)) {
+        // The staging folder was made private; the package gets a folder's usual permissions.
+        QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        if (destination.exists()) {
+            permissions = destination.permissions();
+            fs::remove(destinationPath, code);
+        }
+        QFile::setPermissions(staging.path(), permissions);
+        fs::rename(toPath(staging.path()), destinationPath, code);
+        if (code)
+            return fail(error, message("The package could not be moved to “%1”.").arg(folderPath));
+        staging.setAutoRemove(false);
+        return true;
+    }
+
+    // Unpacking over an existing package replaces the files the archive holds and keeps the rest.
+    // Every target is checked before the first file moves.
+    const fs::path stagingPath = toPath(staging.path());
+    std::vector<std::pair<fs::path, bool>> moves; // relative path, is folder
+    QSet<QByteArray> seen;
+    for (const Entry &entry : entries) {
+        if (seen.contains(entry.name))
+            continue;
+        seen.insert(entry.name);
+        const fs::path relative = toPath(QString::fromUtf8(entry.name)).lexically_normal();
+        if (!staysInside(destinationPath, entry.isFolder ? relative / "." : relative))
+            return fail(error, message("The archive entry “%1” would be written through a link "
+                                       "outside the chosen folder.")
+                                   .arg(QString::fromUtf8(entry.name)));
+        moves.emplace_back(relative, entry.isFolder);
+    }
+    for (const auto &[relative, isFolder] : moves) {
+        const fs::path target = destinationPath / relative;
+        fs::create_directories(isFolder ? target : target.parent_path(), code);
+        if (!code && !isFolder)
+            fs::rename(stagingPath / relative, target, code);
+        if (code)
+            return fail(error, message("The file “%1” could not be written.")
+                                   .arg(fromPath(relative)));
+    }
+    return true;
+}

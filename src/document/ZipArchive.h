@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Bounds on what one unpack may write, so that a small hostile archive cannot fill the disk.
+struct ZipLimits
+{
+    qint64 maxEntries = 100000;
+    qint64 maxTotalBytes = qint64(4) << 30; // uncompressed, summed over every entry
+};
+
+// The zip container of a package (the vpjz form): packs the regular files of a folder and
+// unpacks an archive into a folder. Both answer false with a message for the alert on failure.
+class ZipArchive
+{
+public:
+    ZipArchive() = delete;
+
+    // Writes every regular file below folderPath under its folder-relative path, deflated at
+    // zlib's default level. The archive is written beside archivePath and swapped in only when
+    // complete, so a failed write leaves an existing file as it was. Symbolic links are neither
+    // followed nor stored. A missing folder is a failure, not an empty archive.
+    static bool packFolder(const QString &folderPath, const QString &archivePath,
+                           QString *error = nullptr);
+
+    // Extracts every entry of the archive into folderPath (created when missing), replacing files
+    // of the same path and keeping every other file. Every entry name is checked before anything
+    // is written: a name that could reach outside the folder refuses the whole archive. Entries are
+    // extracted beside the folder first and moved in only when all of them came out whole.
+    static bool unpackToFolder(const QString &archivePath, const QString &folderPath,
+                               QString *error = nullptr, const ZipLimits &limits = {});
+
+    // The folder-relative paths of the regular files below folderPath, sorted; symbolic links
+    // (to files or folders) are left out and not descended into.
+    static QStringList regularFilesBelow(const QString &folderPath, bool *ok = nullptr);
+
+    // Whether a stored entry name stays inside the folder it is unpacked into: not empty, no
+    // backslash, not absolute, no drive letter, no ".." component, no NUL byte.
+    static bool isSafeEntryName(const QByteArray &name);
+};

@@ -1,0 +1,252 @@
+#include "MSPCalendarElements.h"
+#include "MSPDateTime.h"
+#include "worktime/VLCalendar.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+namespace {
+
+// The working times of a day. A time that cannot be read drops its own entry only. An end of "00:00:00"
+// (or "24:00:00") is the end of the day, which an interval holds as an end of 00:00.
+TimeIntervaleList readWorkingTimes(const std::shared_ptr<MSPWorkingTimes> &workingTimes)
+{
+    TimeIntervaleList intervals;
+    if (!workingTimes)
+        return intervals;
+    for (const std::shared_ptr<MSPWorkingTime> &workingTime : workingTimes->pWorkingTime) {
+        if (!workingTime || !workingTime->pFromTime || !workingTime->pToTime)
+            continue;
+        const std::optional<DateComponents> from = MSPDateTime::timeComponents(*workingTime->pFromTime);
+        const std::optional<DateComponents> to = MSPDateTime::timeComponents(*workingTime->pToTime);
+        if (!from || !to || from->hour == 24)
+            continue;
+        // Seconds of the file's times are not kept: intervals hold hours and minutes.
+        DateComponents beginning;
+        beginning.hour = from->hour;
+        beginning.minute = from->minute;
+        DateComponents end;
+        end.hour = to->hour == 24 ? 0 : to->hour;
+        end.minute = to->minute;
+        TimeIntervale interval;
+        interval.setBeginning(beginning);
+        interval.setEnd(end);
+        intervals.append(interval);
+    }
+    return intervals;
+}
+
+// The days a time period covers: from the start's day, one calendar day at a time (same wall-clock
+// time, so a day with a clock change is visited once), while strictly before the end. A lone date gives
+// its own day. None when a date is there but cannot be read.
+std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeriod> &period)
+{
+    QList<CalendarDay> days;
+    if (!period)
+        return days;
+    auto readDate = [](const std::optional<QString> &text, bool &ok) -> OptionalDate {
+        if (!text || text->isEmpty())
+            return std::nullopt;
+        const OptionalDate date = MSPDateTime::date(*text);
+        ok = ok && date.has_value();
+        return date;
+    };
+    bool ok = true;
+    const OptionalDate start = readDate(period->pFromDate, ok);
+    const OptionalDate end = readDate(period->pToDate, ok);
+    if (!ok)
+        return std::nullopt;
+    if (start && end) {
+        // Two centuries bound the walk, as they bound the calendar's own walks.
+        constexpr int kMaxDays = 200 * 366;
+        for (Date day = *start; day < *end && days.size() < kMaxDays; day = DateLib::addingDays(1, day))
+            days.append(CalendarDay::fromDate(day));
+    } else if (start) {
+        days.append(CalendarDay::fromDate(*start));
+    } else if (end) {
+        days.append(CalendarDay::fromDate(*end));
+    }
+    return days;
+}
+
+struct DatedEntries
+{
+    VLCalendar::ExceptionMap exceptions;
+    QList<CalendarDay> restDays;
+};
+
+// Weekday of a date, 1 Sunday .. 7 Saturday.
+int weekdayOf(const QDate &date)
+{
+    return date.dayOfWeek() % 7 + 1;
+}
+
+// Whether the day is the month item (0 any day, 1 weekday, 2 weekend day, 3..9 Sunday..Saturday) at the
+// position (0 first .. 3 fourth, 4 last) within its month.
+bool isMonthPosition(const QDate &date, qint64 item, qint64 position)
+{
+    auto matches = [item](const QDate &day) {
+        const int weekday = weekdayOf(day);
+        if (item == 0)
+            return true;
+        if (item == 1)
+            return weekday >= 2 && weekday <= 6;
+        if (item == 2)
+            return weekday == 1 || weekday == 7;
+        return weekday == item - 2;
+    };
+    if (!matches(date))
+        return false;
+    QList<int> matching;
+    for (int day = 1; day <= date.daysInMonth(); ++day) {
+        if (matches(QDate(date.year(), date.month(), day)))
+            matching.append(day);
+    }
+    if (position == 4)
+        return !matching.isEmpty() && matching.last() == date.day();
+    return position >= 0 && position < matching.size() && matching[position] == date.day();
+}
+
+// The days of an exception's period on which its recurrence pattern falls. Writers give a recurring
+// exception (every 25 December, every second Friday) as the period from its first to its last
+// occurrence plus the pattern; a pattern that lacks what it needs covers every day of the period.
+QList<CalendarDay> recurringDays(const MSPException &exception, const QList<CalendarDay> &days)
+{
+    if (days.isEmpty())
+        return days;
+    const qint64 type = exception.pType.value_or(1);
+    const qint64 period = std::max<qint64>(1, exception.pPeriod.value_or(1));
+    const QDate first = days.first().toQDate();
+    const bool hasMonth = exception.pMonth && *exception.pMonth >= 0 && *exception.pMonth <= 11;
+    const bool hasPosition = exception.pMonthItem && exception.pMonthPosition;
+    auto monthsSinceFirst = [first](const QDate &date) {
+        return qint64(date.year() - first.year()) * 12 + date.month() - first.month();
+    };
+
+    std::function<bool(const QDate &, qint64)> falls;
+    switch (type) {
+    case 2: // yearly on a day of a month
+        if (hasMonth && exception.pMonthDay)
+            falls = [&](const QDate &date, qint64) {
+                return date.month() == *exception.pMonth + 1 && date.day() == *exception.pMonthDay
+                       && (date.year() - first.year()) % period == 0;
+            };
+        break;
+    case 3: // yearly on a position in a month
+        if (hasMonth && hasPosition)
+            falls = [&](const QDate &date, qint64) {
+                return date.month() == *exception.pMonth + 1
+                       && isMonthPosition(date, *exception.pMonthItem, *exception.pMonthPosition)
+                       && (date.year() - first.year()) % period == 0;
+            };
+        break;
+    case 4: // monthly on a day of the month
+        if (exception.pMonthDay)
+            falls = [&](const QDate &date, qint64) {
+                return date.day() == *exception.pMonthDay && monthsSinceFirst(date) % period == 0;
+            };
+        break;
+    case 5: // monthly on a position
+        if (hasPosition)
+            falls = [&](const QDate &date, qint64) {
+                return isMonthPosition(date, *exception.pMonthItem, *exception.pMonthPosition)
+                       && monthsSinceFirst(date) % period == 0;
+            };
+        break;
+    case 6: { // weekly on some weekdays (bit 1 Sunday .. bit 64 Saturday)
+        const qint64 mask = exception.pDaysOfWeek.value_or(qint64(1) << (weekdayOf(first) - 1));
+        const int firstWeekOffset = weekdayOf(first) - 1; // weeks begin on Sunday
+        falls = [mask, period, firstWeekOffset](const QDate &date, qint64 index) {
+            const qint64 week = (index + firstWeekOffset) / 7;
+            return (mask & (qint64(1) << (weekdayOf(date) - 1))) != 0 && week % period == 0;
+        };
+        break;
+    }
+    case 8: // every working weekday
+        falls = [](const QDate &date, qint64) { return weekdayOf(date) >= 2 && weekdayOf(date) <= 6; };
+        break;
+    default: // daily, by day count, no type
+        falls = [period](const QDate &, qint64 index) { return index % period == 0; };
+        break;
+    }
+    if (!falls)
+        return days;
+
+    QList<CalendarDay> result;
+    for (const CalendarDay &day : days) {
+        const QDate date = day.toQDate();
+        if (falls(date, first.daysTo(date)))
+            result.append(day);
+    }
+    return result;
+}
+
+// A working exception gives its days its working times; any other gives rest days. An exception whose
+// dates cannot be read, or a working one without working times, gives nothing.
+void readDatedEntry(const std::optional<qint64> &dayWorking, const std::shared_ptr<MSPWorkingTimes> &workingTimes,
+                    const std::optional<QList<CalendarDay>> &days, DatedEntries &entries)
+{
+    if (!days)
+        return;
+    if (dayWorking == 1) {
+        const TimeIntervaleList intervals = readWorkingTimes(workingTimes);
+        for (const CalendarDay &day : *days) {
+            if (!intervals.isEmpty())
+                entries.exceptions.insert(day, intervals);
+        }
+        return;
+    }
+    entries.restDays.append(*days);
+}
+
+} // namespace
+
+std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, QString *error) const
+{
+    if (!pWeekDays || pWeekDays->pWeekDay.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The calendar has no week days.");
+        return nullptr;
+    }
+
+    std::unique_ptr<VLCalendar> calendar = VLCalendar::initWithDefaults(document);
+    calendar->setIsBaseCalendar(true);
+
+    VLCalendar::WeeklyPlan plan;
+    DatedEntries entries;
+    for (const std::shared_ptr<MSPWeekDay> &weekDay : pWeekDays->pWeekDay) {
+        if (!weekDay)
+            continue;
+        // Older writers keep exceptions as week days of type 0 with a time period.
+        if (weekDay->pDayType == 0 && weekDay->pTimePeriod) {
+            readDatedEntry(weekDay->pDayWorking, weekDay->pWorkingTimes, daysOfPeriod(weekDay->pTimePeriod), entries);
+            continue;
+        }
+        if (weekDay->pDayWorking != 1)
+            continue;
+        const TimeIntervaleList intervals = readWorkingTimes(weekDay->pWorkingTimes);
+        if (intervals.isEmpty() || !weekDay->pDayType || *weekDay->pDayType < INT_MIN
+            || *weekDay->pDayType > INT_MAX)
+            continue;
+        plan.insert(int(*weekDay->pDayType), intervals);
+    }
+    calendar->setWorkingPlanCalendar(plan);
+    calendar->weekIntervals().setIntervals();
+
+    if (pExceptions) {
+        for (const std::shared_ptr<MSPException> &exception : pExceptions->pException) {
+            if (!exception)
+                continue;
+            std::optional<QList<CalendarDay>> days = daysOfPeriod(exception->pTimePeriod);
+            if (days)
+                days = recurringDays(*exception, *days);
+            readDatedEntry(exception->pDayWorking, exception->pWorkingTimes, days, entries);
+        }
+    }
+    calendar->setWorkDayExceptions(entries.exceptions);
+    calendar->setRestDays(entries.restDays);
+    return calendar;
+}

@@ -1,0 +1,101 @@
+#include "MSPProject.h"
+
+using mspbind::attribute;
+using mspbind::field;
+
+const MSPBindings &MSPWBSMasks::bindings() const
+{
+    static const MSPBindings table{
+        field(QStringLiteral("Level"), &MSPWBSMasks::pLevel),
+        field(QStringLiteral("Type"), &MSPWBSMasks::pType),
+        field(QStringLiteral("Length"), &MSPWBSMasks::pLength),
+        field(QStringLiteral("Separator"), &MSPWBSMasks::pSeparator),
+    };
+    return table;
+}
+
+const MSPBindings &MSPWBSMask::bindings() const
+{
+    static const MSPBindings table{
+        field(QStringLiteral("VerifyUniqueCodes"), &MSPWBSMask::pVerifyUniqueCodes),
+        field(QStringLiteral("GenerateCodes"), &MSPWBSMask::pGenerateCodes),
+        field(QStringLiteral("Prefix"), &MSPWBSMask::pPrefix),
+        field(QStringLiteral("WBSMask"), &MSPWBSMask::pWBSMask),
+    };
+    return table;
+}
+
+const MSPBindings &MSPProject::bindings() const
+{
+    static const MSPBindings table{
+        attribute(QStringLiteral("xmlns"), &MSPProject::xmlns),
+        field(QStringLiteral("SaveVersion"), &MSPProject::pSaveVersion),
+        field(QStringLiteral("UID"), &MSPProject::pUid),
+        field(QStringLiteral("Name"), &MSPProject::pName),
+        field(QStringLiteral("Title"), &MSPProject::pTitle),
+        field(QStringLiteral("Subject"), &MSPProject::pSubject),
+        field(QStringLiteral("Category"), &MSPProject::pCategory),
+        field(QStringLiteral("Company"), &MSPProject::pCompany),
+        field(QStringLiteral("Manager"), &MSPProject::pManager),
+        field(QStringLiteral("Author"), &MSPProject::pAuthor),
+        field(QStringLiteral("CreationDate"), &MSPProject::pCreationDate),
+        field(QStringLiteral("Revision"), &MSPProject::pRevision),
+        field(QStringLiteral("LastSaved"), &MSPProject::pLastSaved),
+        field(QStringLiteral("ScheduleFromStart"), &MSPProject::pScheduleFromStart),
+        field(QStringLiteral("StartDate"), &MSPProject::pStartDate),
+        field(QStringLiteral("FinishDate"), &MSPProject::pFinishDate),
+        field(QStringLiteral("FYStartDate"), &MSPProject::pFYStartDate),
+        field(QStringLiteral("CriticalSlackLimit"), &MSPProject::pCriticalSlackLimit),
+        field(QStringLiteral("CurrencyDigits"), &MSPProject::pCurrencyDigits),
+        field(QStringLiteral("CurrencySymbol"), &MSPProject::pCurrencySymbol),
+        field(QStringLiteral("CurrencyCode"), &MSPProject::pCurrencyCode),
+        field(QStringLiteral("CurrencySymbolPosition"), &MSPProject::pCurrencySymbolPosition),
+        field(QStringLiteral("CalendarUID"), &MSPProject::pCalendarUID),
+        field(QStringLiteral("DefaultStartTime"), &MSPProject::pDefaultStartTime),
+        field(QStringLiteral("DefaultFinishTime"), &MSPProject::pDefaultFinishTime),
+        field(QStringLiteral("MinutesPerDay"), &MSPProject::pMinutesPerDay),
+        field(QStringLiteral("MinutesPerWeek"), &MSPProject::pMinutesPerWeek),
+        field(QStringLiteral("DaysPerMonth"), &MSPProject::pDaysPerMonth),
+        field(QStringLiteral("DefaultTaskType"), &MSPProject::pDefaultTaskType),
+        field(QStringLiteral("DefaultFixedCostAccrual"), &MSPProject::pDefaultFixedCostAccrual),
+        field(QStringLiteral("DefaultStandardRate"), &MSPProject::pDefaultStandardRate),
+        field(QStringLiteral("DefaultOvertimeRate"), &MSPProject::pDefaultOvertimeRate),
+        field(QStringLiteral("DurationFormat"), &MSPProject::pDurationFormat),
+        field(QStringLiteral("WorkFormat"), &MSPProject::pWorkFormat),
+        field(QStringLiteral("EditableActualCosts"), &MSPProject::pEditableActualCosts),
+        field(QStringLiteral("HonorConstraints"), &MSPProject::pHonorConstraints),
+        field(QStringLiteral("EarnedValueMethod"), &MSPProject::pEarnedValueMethod),
+        field(QStringLiteral("InsertedProjectsLikeSummary"), &MSPProject::pInsertedProjectsLikeSummary),
+        field(QStringLiteral("MultipleCriticalPaths"), &MSPProject::pMultipleCriticalPaths),
+        field(QStringLiteral("NewTasksEffortDriven"), &MSPProject::pNewTasksEffortDriven),
+        field(QStringLiteral("NewTasksEstimated"), &MSPProject::pNewTasksEstimated),
+        field(QStringLiteral("SplitsInProgressTasks"), &MSPProject::pSplitsInProgressTasks),
+        field(QStringLiteral("SpreadActualCost"), &MSPProject::pSpreadActualCost),
+        field(QStringLiteral("SpreadPercentComplete"), &MSPProject::pSpreadPercentComplete),
+        field(QStringLiteral("TaskUpdatesResource"), &MSPProject::pTaskUpdatesResource),
+        field(QStringLiteral("FiscalYearStart"), &MSPProject::pFiscalYearStart),
+        field(QStringLiteral("WeekStartDay"), &MSPProject::pWeekStartDay),
+        field(QStringLiteral("MoveCompletedEndsBack"), &MSPProject::pMoveCompletedEndsBack),
+        field(QStringLiteral("MoveRemainingStartsBack"), &MSPProject::pMoveRemainingStartsBack),
+        field(QStringLiteral("MoveRemainingStartsForward"), &MSPProject::pMoveRemainingStartsForward),
+        field(QStringLiteral("MoveCompletedEndsForward"), &MSPProject::pMoveCompletedEndsForward),
+        field(QStringLiteral("BaselineForEarnedValue"), &MSPProject::pBaselineForEarnedValue),
+        field(QStringLiteral("AutoAddNewResourcesAndTasks"), &MSPProject::pAutoAddNewResourcesAndTasks),
+        field(QStringLiteral("StatusDate"), &MSPProject::pStatusDate),
+        field(QStringLiteral("CurrentDate"), &MSPProject::pCurrentDate),
+        field(QStringLiteral("MicrosoftProjectServerURL"), &MSPProject::pMicrosoftProjectServerURL),
+        field(QStringLiteral("Autolink"), &MSPProject::pAutolink),
+        field(QStringLiteral("NewTaskStartDate"), &MSPProject::pNewTaskStartDate),
+        field(QStringLiteral("DefaultTaskEVMethod"), &MSPProject::pDefaultTaskEVMethod),
+        field(QStringLiteral("ProjectExternallyEdited"), &MSPProject::projectExternallyEdited),
+        field(QStringLiteral("ExtendedCreationDate"), &MSPProject::pExtendedCreationDate),
+        field(QStringLiteral("ActualsInSync"), &MSPProject::pActualsInSync),
+        field(QStringLiteral("RemoveFileProperties"), &MSPProject::pRemoveFileProperties),
+        field(QStringLiteral("AdminProject"), &MSPProject::pAdminProject),
+        field(QStringLiteral("OutlineCodes"), &MSPProject::pOutlineCodes),
+        field(QStringLiteral("WBSMasks"), &MSPProject::pWbsMasks),
+        field(QStringLiteral("ExtendedAttributes"), &MSPProject::pExtendedAttributes),
+        field(QStringLiteral("Calendars"), &MSPProject::pCalendars),
+    };
+    return table;
+}

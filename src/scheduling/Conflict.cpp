@@ -1,0 +1,20 @@
+#include "scheduling/Conflict.h"
+
+std::unique_ptr<ConflictProtocol> ConflictProtocol::initWithConflict(const ConflictProtocol &)
+{
+    return nullptr;
+}
+
+ConflictValues ConflictProtocol::values() const
+{
+    ConflictValues values;
+    values.uniqueID = uniqueID();
+    values.conflictDescriptionForGuilty = conflictDescriptionForGuilty();
+    values.conflictDescriptionForVictom = conflictDescriptionForVictom();
+    values.guilty = guilty();
+    values.resolvesForGuilty = resolvesForGuilty();
+    values.resolvesForVictom = resolvesForVictom();
+    values.type = type();
+    values.victom = victom();
+    return values;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <QtGlobal>
+
+#include <memory>
+
+// The eight values a conflict carries, as its stored record holds them.
+struct ConflictValues
+{
+    qint64 uniqueID = 0;
+    QString conflictDescriptionForGuilty;
+    QString conflictDescriptionForVictom;
+    qint64 guilty = 0;
+    QVariantMap resolvesForGuilty;
+    QVariantMap resolvesForVictom;
+    qint64 type = 0;
+    qint64 victom = 0;
+
+    bool operator==(const ConflictValues &) const = default;
+};
+
+// A conflict ties two objects of a project together. Conflicts only arrive with a stored project
+// and are written back unchanged: nothing here creates, detects or resolves one.
+class ConflictProtocol
+{
+public:
+    virtual ~ConflictProtocol() = default;
+
+    // initWithConflict: a conflict cannot be made from another one, so this gives nothing.
+    static std::unique_ptr<ConflictProtocol> initWithConflict(const ConflictProtocol &conflict);
+
+    // A conflict holds nothing to tear down when its task goes.
+    virtual void killSelf() = 0;
+
+    // The code of the class itself (0 TT, 1 TP, 2 TR), which a written record keeps beside `type`.
+    virtual qint64 kindCode() const = 0;
+
+    virtual qint64 uniqueID() const = 0;
+    virtual void setUniqueID(qint64 uniqueID) = 0;
+    virtual QString conflictDescriptionForGuilty() const = 0;
+    virtual void setConflictDescriptionForGuilty(const QString &description) = 0;
+    virtual QString conflictDescriptionForVictom() const = 0;
+    virtual void setConflictDescriptionForVictom(const QString &description) = 0;
+    virtual qint64 guilty() const = 0;
+    virtual void setGuilty(qint64 guilty) = 0;
+    virtual qint64 victom() const = 0;
+    virtual void setVictom(qint64 victom) = 0;
+    virtual QVariantMap resolvesForGuilty() const = 0;
+    virtual void setResolvesForGuilty(const QVariantMap &resolves) = 0;
+    virtual QVariantMap resolvesForVictom() const = 0;
+    virtual void setResolvesForVictom(const QVariantMap &resolves) = 0;
+    virtual qint64 type() const = 0;
+    virtual void setType(qint64 type) = 0;
+
+    // All eight values at once, for the record that writes the conflict.
+    ConflictValues values() const;
+};
+
+// The contents shared by the three kinds; the kind is the class and its code.
+template<qint64 KindCode>
+class ConflictOfKind : public ConflictProtocol
+{
+public:
+    static constexpr qint64 kKindCode = KindCode;
+
+    ConflictOfKind() { m_values.type = KindCode; }
+    // Rebuild from a stored record: every value as stored, `type` included.
+    explicit ConflictOfKind(const ConflictValues &values) : m_values(values) {}
+
+    void killSelf() override {}
+    qint64 kindCode() const override { return KindCode; }
+
+    qint64 uniqueID() const override { return m_values.uniqueID; }
+    void setUniqueID(qint64 uniqueID) override { m_values.uniqueID = uniqueID; }
+    QString conflictDescriptionForGuilty() const override { return m_values.conflictDescriptionForGuilty; }
+    void setConflictDescriptionForGuilty(const QString &description) override
+    {
+        m_values.conflictDescriptionForGuilty = description;
+    }
+    QString conflictDescriptionForVictom() const override { return m_values.conflictDescriptionForVictom; }
+    void setConflictDescriptionForVictom(const QString &description) override
+    {
+        m_values.conflictDescriptionForVictom = description;
+    }
+    qint64 guilty() const override { return m_values.guilty; }
+    void setGuilty(qint64 guilty) override { m_values.guilty = guilty; }
+    qint64 victom() const override { return m_values.victom; }
+    void setVictom(qint64 victom) override { m_values.victom = victom; }
+    QVariantMap resolvesForGuilty() const override { return m_values.resolvesForGuilty; }
+    void setResolvesForGuilty(const QVariantMap &resolves) override { m_values.resolvesForGuilty = resolves; }
+    QVariantMap resolvesForVictom() const override { return m_values.resolvesForVictom; }
+    void setResolvesForVictom(const QVariantMap &resolves) override { m_values.resolvesForVictom = resolves; }
+    qint64 type() const override { return m_values.type; }
+    void setType(qint64 type) override { m_values.type = type; }
+
+private:
+    ConflictValues m_values;
+};
+
+class ConflictTT final : public ConflictOfKind<0>
+{
+public:
+    using ConflictOfKind::ConflictOfKind;
+};
+
+class ConflictTP final : public ConflictOfKind<1>
+{
+public:
+    using ConflictOfKind::ConflictOfKind;
+};
+
+class ConflictTR final : public ConflictOfKind<2>
+{
+public:
+    using ConflictOfKind::ConflictOfKind;
+};

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "document/ZipArchive.h"
+#include "ZipTestSupport.h"
+
+using namespace ziptest;
+
+namespace {
+
+QByteArray everyByteValue(int repeats)
+{
+    QByteArray data;
+    for (int r = 0; r < repeats; ++r)
+        for (int b = 0; b < 256; ++b)
+            data.append(char((b * 7 + r) & 0xff));
+    return data;
+}
+
+class ZipArchiveTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir temp;
+    QString path(const QString &relative) const { return temp.filePath(relative); }
+
+    // A package as the document writes it, with a nested folder and binary entries.
+    QString makePackage(const QString &name = QStringLiteral("Plan.vpj"))
+    {
+        const QString package = path(name);
+        EXPECT_TRUE(writeFile(package + "/Settings.vbin", "settings record"));
+        EXPECT_TRUE(writeFile(package + "/Project.vbin", everyByteValue(400)));
+        EXPECT_TRUE(writeFile(package + "/Bases/Baseline (1).vbin", "first baseline"));
+        EXPECT_TRUE(writeFile(package + "/Bases/Zoning/Ünïcode ✓.vbin", "nested, non-ASCII name"));
+        EXPECT_TRUE(writeFile(package + "/QuickLook/Preview.jpg", everyByteValue(3)));
+        EXPECT_TRUE(writeFile(package + "/Other/empty", QByteArray()));
+        return package;
+    }
+};
+
+} // namespace
+
+TEST_F(ZipArchiveTest, PackageRoundTripKeepsPathsBytesAndDates)
+{
+    const QString package = makePackage();
+    const QDateTime modified(QDate(2023, 6, 14), QTime(9, 30, 12), Qt::LocalTime);
+    {
+        QFile project(package + "/Project.vbin");
+        ASSERT_TRUE(project.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(project.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    const QString archive = path("Plan.vpjz");
+    QString error;
+    ASSERT_TRUE(ZipArchive::packFolder(package, archive, &error)) << error.toStdString();
+
+    EXPECT_EQ(entryNames(archive),
+              (QStringList{"Bases/Baseline (1).vbin", "Bases/Zoning/Ünïcode ✓.vbin", "Other/empty",
+                           "Project.vbin", "QuickLook/Preview.jpg", "Settings.vbin"}));
+
+    const QString unpacked = path("Unpacked/Plan.vpj");
+    ASSERT_TRUE(ZipArchive::unpackToFolder(archive, unpacked, &error)) << error.toStdString();
+    EXPECT_EQ(tree(unpacked), tree(package));
+    EXPECT_EQ(QFileInfo(unpacked + "/Project.vbin").lastModified(), modified);
+    // No staging folder is left beside the package.
+    EXPECT_EQ(QDir(path("Unpacked")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Plan.vpj"});
+}
+
+TEST_F(ZipArchiveTest, SymbolicLinksAreNeitherFollowedNorStored)
+{
+    const QString package = makePackage();
+    ASSERT_TRUE(writeFile(path("outside/secret.txt"), "not part of the package"));
+    ASSERT_TRUE(QDir().mkpath(package + "/Attachments"));
+    ASSERT_TRUE(QFile::link(path("outside/secret.txt"), package + "/Attachments/secret.txt"));
+    ASSERT_TRUE(QFile::link(path("outside"), package + "/Other/outside"));
+
+    const QString archive = path("Plan.vpjz");
+    ASSERT_TRUE(ZipArchive::packFolder(package, archive));
+    for (const QString &name : entryNames(archive)) {
+        EXPECT_FALSE(name.startsWith("Attachments")) << name.toStdString();
+        EXPECT_FALSE(name.startsWith("Other/outside")) << name.toStdString();
+    }
+    EXPECT_TRUE(entryNames(archive).contains("Project.vbin"));
+}
+
+TEST_F(ZipArchiveTest, PackingReplacesAnExistingArchiveAndRefusesAnUnsavedPackage)
+{
+    const QString archive = path("Plan.vpjz");
+    ASSERT_TRUE(writeFile(path("First.vpj/Project.vbin"), "first"));
+    ASSERT_TRUE(writeFile(path("Second.vpj/Settings.vbin"), "second"));
+    ASSERT_TRUE(ZipArchive::packFolder(path("First.vpj"), archive));
+    ASSERT_TRUE(ZipArchive::packFolder(path("Second.vpj"), archive));
+    EXPECT_EQ(entryNames(archive), QStringList{"Settings.vbin"});
+
+    // A document never saved has no package on disk: a failure, and the old archive stays.
+    const QByteArray before = readFile(archive);
+    QString error;
+    EXPECT_FALSE(ZipArchive::packFolder(path("Never saved.vpj"), archive, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ZipArchive::packFolder(QString(), archive));
+    EXPECT_EQ(readFile(archive), before);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Plan.vpjz"});
+}
+
+TEST_F(ZipArchiveTest, ZipEntryOutsideFolderIsRefused)
+{
+    QTemporaryDir dir;
+    // The absolute name points into the test's own folder, so a regression writes nowhere else.
+    const QByteArray absolute = QFile::encodeName(dir.filePath("escaped"));
+    const QByteArray cases[] = {
+        "../x", "Bases/../../x", "..", absolute, "/", "..\\x", "Bases\\Plan.vbin", "C:/x", "c:x", "",
+    };
+    for (const QByteArray &name : cases) {
+        SCOPED_TRACE(name.toStdString());
+        const QString archive = dir.filePath("hostile.vpjz");
+        // A harmless entry first: nothing at all may be written before the bad name is seen.
+        ASSERT_TRUE(writeRawZip(archive, {{"Project.vbin", "project"}, {name, "payload"}}));
+        const QString destination = dir.filePath("inside/Plan.vpj");
+        QString error;
+        EXPECT_FALSE(ZipArchive::unpackToFolder(archive, destination, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(destination));
+        EXPECT_EQ(tree(dir.path()).keys(), QStringList{"hostile.vpjz"});
+    }
+}
+
+TEST_F(ZipArchiveTest, EntryNameSafetyTable)
+{
+    struct Case { QByteArray name; bool safe; };
+    const Case cases[] = {
+        {"Project.vbin", true}, {"Bases/Plan (1).vbin", true}, {"a..b/c..", true}, {"./x", true},
+        {"Folder/", true}, {"../x", false}, {"a/../b", false}, {"a/..", false}, {"/abs", false},
+        {"a\\b", false}, {"Z:", false}, {"z:/x", false}, {QByteArray("a\0b", 3), false}, {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ZipArchive::isSafeEntryName(c.name), c.safe) << c.name.toStdString();
+}
+
+TEST_F(ZipArchiveTest, DamagedArchiveIsAReportedFailure)
+{
+    const QString package = makePackage();
+    const QString good = path("good.vpjz");
+    ASSERT_TRUE(ZipArchive::packFolder(package, good));
+    const QByteArray bytes = readFile(good);
+
+    QByteArray flipped = bytes;
+    // Inside the first entry's compressed data, past its 30-byte local header and name.
+    for (int i = 60; i < 90; ++i)
+        flipped[i] = char(flipped[i] ^ 0xff);
+
+    struct Case { const char *what; QByteArray content; };
+    const QList<Case> cases = {
+        {"not a zip", "just some text, not an archive"},
+        {"empty file", QByteArray()},
+        {"truncated", bytes.left(bytes.size() / 2)},
+        {"damaged data", flipped},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("damaged.vpjz");
+        ASSERT_TRUE(writeFile(archive, c.content));
+        QString error;
+        EXPECT_FALSE(ZipArchive::unpackToFolder(archive, dir.filePath("Plan.vpj"), &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(tree(dir.path()).keys(), QStringList{"damaged.vpjz"});
+    }
+
+    // An archive without entries would open as an empty project: refused too.
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeRawZip(dir.filePath("empty.vpjz"), {}));
+    QString error;
+    EXPECT_FALSE(ZipArchive::unpackToFolder(dir.filePath("empty.vpjz"), dir.filePath("Plan.vpj"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ZipArchive::unpackToFolder(dir.filePath("missing.vpjz"), dir.filePath("Plan.vpj")));
+}
+
+TEST_F(ZipArchiveTest, UnpackOverExistingPackageReplacesEntriesAndKeepsTheRest)
+{
+    const QString existing = path("Plan.vpj");
+    ASSERT_TRUE(writeFile(existing + "/Project.vbin", "old project"));
+    ASSERT_TRUE(writeFile(existing + "/Bases/Old.vbin", "old baseline"));
+    const QString archive = path("new.vpjz");
+    ASSERT_TRUE(writeRawZip(archive, {{"Project.vbin", "new project"}, {"Bases/New.vbin", "new"}}));
+
+    QString error;
+    ASSERT_TRUE(ZipArchive::unpackToFolder(archive, existing, &error)) << error.toStdString();
+    EXPECT_EQ(readFile(existing + "/Project.vbin"), "new project");
+    EXPECT_EQ(readFile(existing + "/Bases/Old.vbin"), "old baseline");
+    EXPECT_EQ(readFile(existing + "/Bases/New.vbin"), "new");
+}
+
+TEST_F(ZipArchiveTest, FailedUnpackLeavesTheExistingPackageAsItWas)
+{
+    const QString existing = path("Plan.vpj");
+    ASSERT_TRUE(writeFile(existing + "/Project.vbin", "old project"));
+    ASSERT_TRUE(writeFile(existing + "/Settings.vbin", "old settings"));
+    const auto before = tree(existing);
+
+    // The first entry is whole, the second fails its CRC: neither may land.
+    const QString archive = path("half.vpjz");
+    ASSERT_TRUE(writeRawZip(archive, {{"Project.vbin", "new project"},
+                                      {"Settings.vbin", "new settings", true}}));
+    QString error;
+    EXPECT_FALSE(ZipArchive::unpackToFolder(archive, existing, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(tree(existing), before);
+    EXPECT_EQ(tree(temp.path()).keys(),
+              (QStringList{"Plan.vpj", "Plan.vpj/Project.vbin", "Plan.vpj/Settings.vbin", "half.vpjz"}));
+}
+
+TEST_F(ZipArchiveTest, LinkInsideExistingPackageCannotCarryEntriesOutside)
+{
+    const QString existing = path("Plan.vpj");
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    ASSERT_TRUE(QDir().mkpath(existing));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), existing + "/Bases"));
+    const QString archive = path("bases.vpjz");
+    ASSERT_TRUE(writeRawZip(archive, {{"Bases/Plan.vbin", "baseline"}}));
+
+    EXPECT_FALSE(ZipArchive::unpackToFolder(archive, existing));
+    EXPECT_TRUE(QDir(path("elsewhere")).isEmpty());
+}
+
+TEST_F(ZipArchiveTest, ZipBombLimitsRefuseBeforeWriting)
+{
+    const QByteArray zeros(100000, '\0'); // deflates to a few hundred bytes
+    struct Case { const char *what; QList<RawEntry> entries; ZipLimits limits; };
+    const QList<Case> cases = {
+        {"too many entries", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, {3, 1 << 20}},
+        {"too large in total", {{"a", zeros}, {"b", zeros}}, {100, 150000}},
+        {"one entry too large", {{"a", zeros}}, {100, 99999}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("bomb.vpjz");
+        ASSERT_TRUE(writeRawZip(archive, c.entries));
+        QString error;
+        EXPECT_FALSE(ZipArchive::unpackToFolder(archive, dir.filePath("Plan.vpj"), &error, c.limits));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(tree(dir.path()).keys(), QStringList{"bomb.vpjz"});
+    }
+    // The same archives pass within the default limits.
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeRawZip(dir.filePath("fine.vpjz"), cases[1].entries));
+    EXPECT_TRUE(ZipArchive::unpackToFolder(dir.filePath("fine.vpjz"), dir.filePath("Plan.vpj")));
+}
