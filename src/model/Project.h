@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 class VLDocument;
+class CriticalPaths;
 class Relation;
 class ResorceProtocolGSME;
 class SchedulingEnvironment;
@@ -260,6 +261,17 @@ private:
     bool m_bulkRedate = false;
     bool m_rankValid = true;
     qint64 m_maxRank = 0;
+
+    // --- critical path ---
+public:
+    // The document's critical-path settings and passes; the project settings share the same object.
+    // None until the document hands it over: then `calculatingCriticalPath` does nothing.
+    CriticalPaths *criticalPaths() const { return m_criticalPaths.get(); }
+    void setCriticalPaths(std::shared_ptr<CriticalPaths> value);
+
+private:
+    std::shared_ptr<CriticalPaths> m_criticalPaths;
+    // --- end of critical path ---
 };
 
 // While alive, the project's `reloadDates` only notes that it is due and runs once at the end: a pass
