@@ -50,7 +50,7 @@ struct GeneratedPlan
             project->addRelation(std::make_unique<Relation>(id, from, to, type, lag, document.get()));
             for (qint64 end : {from, to}) {
                 TaskProtocolMTG *task = project->taskFromID(end);
-                QSet<qint64> set = task->relations();
+                auto set = task->relations();
                 set.insert(id);
                 task->setRelations(set);
             }
@@ -64,7 +64,7 @@ struct GeneratedPlan
         }
         // Links run from lower to higher index, so one sweep in index order places every task after
         // all its predecessors.
-        SchedulingEnvironment *engine = project->timeLines();
+        SchedulingEnvironment *engine = project->environment();
         for (qint64 id : ids) {
             TaskProtocolMTG *task = project->taskFromID(id);
             Date start = *project->startDate();

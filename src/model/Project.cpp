@@ -8,6 +8,8 @@
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/Task.h"
+#include "model/ProjectSettings.h"
+#include "worktime/VLTimeLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +27,7 @@ Project::~Project()
     m_allResources.clear();
 }
 
-SchedulingEnvironment *Project::timeLines() const
+SchedulingEnvironment *Project::environment() const
 {
     return m_document ? m_document->schedulingEnvironment() : nullptr;
 }
@@ -48,8 +50,9 @@ Project *Project::initWithProjectSettings(VLDocument *document)
     auto *project = new Project(document);
     if (document)
         document->setProject(project);
+    project->setupCalendarsAndTimeLines();
     project->m_direction = kDirectionForward;
-    if (SchedulingEnvironment *engine = project->timeLines()) {
+    if (SchedulingEnvironment *engine = project->environment()) {
         const Date start = engine->defaultStartDateForProject();
         project->m_startDate = start;
         project->m_duration = std::floor(engine->oneDayOfEffort());
@@ -110,6 +113,10 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
         project->m_allRelations[id] = std::move(relation);
     }
     project->m_showingResources = contents.showingResources;
+    for (VLCalendarPtr &calendar : contents.calendars)
+        project->addCalendar(std::move(calendar));
+    project->m_calendarUID = contents.calendarUID.value_or(project->m_calendarCurID++);
+    project->m_timeLines = std::make_unique<VLTimeLines>(project);
     project->normalizeCounters();
     project->m_rankValid = false;
     project->reloadTasks();
@@ -118,6 +125,78 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
     if (GantaTableInterface *table = document ? document->gantTableViewController() : nullptr)
         table->reloadData();
     return project;
+}
+
+// The settings of a new document carry calendar 0, made before any project existed; the presets
+// follow, then the working-time engine on the project calendar.
+void Project::setupCalendarsAndTimeLines()
+{
+    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    if (settings && settings->calendar()) {
+        m_calendarCurID += 1;
+        addCalendar(settings->calendar());
+        m_calendarUID = settings->calendar()->uniqueID();
+    } else if (m_document) {
+        VLCalendarPtr calendar = VLCalendar::initWithDefaults(m_document);
+        m_calendarUID = calendar->uniqueID();
+        addCalendar(std::move(calendar));
+    }
+    if (m_document) {
+        addCalendar(VLCalendar::initWithDefaultsNight(m_document));
+        addCalendar(VLCalendar::initWithDefaults24(m_document));
+    }
+    m_timeLines = std::make_unique<VLTimeLines>(this);
+}
+
+void Project::setTimeLines(std::unique_ptr<VLTimeLines> timeLines)
+{
+    m_timeLines = std::move(timeLines);
+}
+
+void Project::addCalendar(VLCalendarPtr calendar)
+{
+    if (!calendar)
+        return;
+    m_calendarsDictionary.insert(calendar->uniqueID(), calendar.get());
+    m_calendars.push_back(std::move(calendar));
+}
+
+void Project::removeCalendar(VLCalendar *calendar)
+{
+    if (!calendar)
+        return;
+    m_calendarsDictionary.remove(calendar->uniqueID());
+    m_calendars.erase(std::remove_if(m_calendars.begin(), m_calendars.end(),
+                                     [calendar](const VLCalendarPtr &held) { return held.get() == calendar; }),
+                      m_calendars.end());
+}
+
+QList<qint64> Project::resourceIdentifiers() const
+{
+    QList<qint64> ids;
+    for (const auto &[id, resource] : m_allResources)
+        ids.append(id);
+    return ids;
+}
+
+const TimeLinesResource *Project::timeLinesResource(qint64 identifier) const
+{
+    return resourceFromID(identifier);
+}
+
+QList<const TimeLinesTask *> Project::timeLinesTasks() const
+{
+    QList<const TimeLinesTask *> result;
+    result.reserve(qsizetype(m_allTasks.size()));
+    for (const auto &[id, task] : m_allTasks)
+        result.append(task.get());
+    return result;
+}
+
+VLCalendar *Project::projectCalendar() const
+{
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? settings->calendar().get() : nullptr;
 }
 
 // A stored counter below an identifier in use would hand that identifier out again: each counter is at
@@ -150,11 +229,13 @@ void Project::unlockDrawing()
         --m_drawLockDepth;
         return;
     }
-    if (m_wbsPending) {
-        m_drawLockDepth = 0;
-        formWBSStrings();
-    }
     m_drawLockDepth = 0;
+    if (m_wbsPending)
+        formWBSStrings();
+    if (m_reloadPending && m_reloadDeferDepth == 0) {
+        m_reloadPending = false;
+        reloadDates();
+    }
     post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
 }
 
@@ -173,6 +254,21 @@ DeferProjectReload::~DeferProjectReload()
 
 // --- dates, direction, critical path --------------------------------------------------------------
 
+OptionalDate Project::snappedStartForTopLevel()
+{
+    const OptionalDate limit = minStartDate();
+    const bool keep = m_passRunning || m_bulkRedate;
+    if (keep && m_snappedStart && m_snappedStart->first == limit)
+        return m_snappedStart->second;
+    SchedulingEnvironment *engine = environment();
+    const OptionalDate snapped = engine ? engine->calendarAddWorkTimeInterval(0, limit, true) : std::nullopt;
+    if (keep)
+        m_snappedStart = std::make_pair(limit, snapped);
+    else
+        m_snappedStart.reset();
+    return snapped;
+}
+
 OptionalDate Project::minStartDate()
 {
     return m_direction == kDirectionForward ? m_startDate : std::nullopt;
@@ -185,7 +281,8 @@ OptionalDate Project::maxEndDate()
 
 void Project::reloadDates()
 {
-    if (m_reloadDeferDepth > 0) {
+    // Under the drawing lock or inside a pass the free end follows once, when the bulk work is done.
+    if (m_reloadDeferDepth > 0 || m_drawLockDepth > 0) {
         m_reloadPending = true;
         return;
     }
@@ -198,7 +295,7 @@ void Project::reloadDates()
 
 void Project::measureDuration()
 {
-    if (SchedulingEnvironment *engine = timeLines())
+    if (SchedulingEnvironment *engine = environment())
         m_duration = double(engine->workSeconds(nullptr, m_startDate, m_endDate));
 }
 
@@ -297,6 +394,17 @@ double Project::complited() const
         return milestoneAverage;
     const double result = done / effort * 100.0;
     return result == 100.0 && milestoneBelowFull ? 99.0 : result;
+}
+
+QString Project::totalCostString() const
+{
+    double sum = 0.0;
+    for (const auto &[id, task] : m_allTasks) {
+        if (task->father() == -1)
+            sum += task->totalCost();
+    }
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? settings->currency().stringLikeCostFromDouble(sum) : QString::number(sum, 'f', 2);
 }
 
 QString Project::complitedStringValue() const
@@ -715,6 +823,14 @@ QString Project::newResourceName() const
                        m_allResources.empty());
 }
 
+QString Project::newCaledarName() const
+{
+    QSet<QString> titles;
+    for (const VLCalendarPtr &calendar : m_calendars)
+        titles.insert(calendar ? calendar->title() : TQLocalized::string(QStringLiteral("Calendar")));
+    return defaultName(TQLocalized::string(QStringLiteral("Calendar")), m_calendarCurID, titles, m_calendars.empty());
+}
+
 // --- orderings -----------------------------------------------------------------------------------
 
 QList<TaskProtocolMTG *> Project::tasksSortedByPosition(const QList<TaskProtocolMTG *> &tasks) const
@@ -899,27 +1015,38 @@ void Project::ensureScheduleOrder()
 // A pass hands the change on to the dependants of each item that changed: successors planning forward,
 // predecessors planning backward. They wait in a queue ordered by rank, so an item is re-dated only
 // once everything it depends on has settled; each is re-dated once and passes the change on once.
+void Project::setVisistedTasks(const std::vector<qint64> &ids)
+{
+    ++m_passStamp;
+    m_visitedList.clear();
+    for (qint64 id : ids) {
+        if (TaskProtocolMTG *task = taskFromID(id)) {
+            task->setVisitStamp(m_passStamp);
+            m_visitedList.push_back(id);
+        }
+    }
+}
+
 void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
 {
     const bool outermost = !m_passRunning;
     const qint64 taskID = task->uniqueID();
     if (outermost) {
-        m_visited.clear();
+        ++m_passStamp;
+        m_visitedList.clear();
     } else if (reset) {
-        m_visited.erase(taskID);
+        task->setVisitStamp(0);
     }
     if (m_bulkRedate)
         return;
-    if (!m_visited.insert(taskID).second)
+    if (task->visitStamp() == m_passStamp)
         return;
+    task->setVisitStamp(m_passStamp);
+    m_visitedList.push_back(taskID);
     ensureScheduleOrder();
 
-    if (outermost) {
+    if (outermost)
         m_queue.clear();
-        m_queued.clear();
-    }
-    auto *queue = &m_queue;
-    auto *queued = &m_queued;
     const bool forward = m_direction == kDirectionForward;
     // Forward: lowest rank first; backward: highest rank first.
     auto later = [forward](const std::pair<qint64, qint64> &a, const std::pair<qint64, qint64> &b) {
@@ -934,33 +1061,32 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
             dependant = relation->to();
         else if (!forward && relation->to() == taskID)
             dependant = relation->from();
-        const TaskProtocolMTG *next = dependant >= 0 ? taskFromID(dependant) : nullptr;
-        if (!next || !queued->insert(dependant).second)
+        TaskProtocolMTG *next = dependant >= 0 ? taskFromID(dependant) : nullptr;
+        if (!next || next->queueStamp() == m_passStamp)
             continue;
-        queue->emplace_back(next->scheduleRank(), dependant);
-        std::push_heap(queue->begin(), queue->end(), later);
+        next->setQueueStamp(m_passStamp);
+        m_queue.emplace_back(next->scheduleRank(), dependant);
+        std::push_heap(m_queue.begin(), m_queue.end(), later);
     }
     if (!outermost)
         return;
 
-    std::vector<qint64> visitOrder{taskID};
     m_passRunning = true;
     {
         DeferProjectReload defer(this);
-        while (!queue->empty()) {
-            std::pop_heap(queue->begin(), queue->end(), later);
-            const qint64 id = queue->back().second;
-            queue->pop_back();
-            queued->erase(id);
+        while (!m_queue.empty()) {
+            std::pop_heap(m_queue.begin(), m_queue.end(), later);
+            const qint64 id = m_queue.back().second;
+            m_queue.pop_back();
             if (TaskProtocolMTG *next = taskFromID(id)) {
-                const bool passedBefore = m_visited.count(id) > 0;
+                next->setQueueStamp(0);
                 next->enumerateStartDate();
-                if (!passedBefore && m_visited.count(id))
-                    visitOrder.push_back(id);
             }
         }
         m_passRunning = false;
+        m_snappedStart.reset();
     }
+    const std::vector<qint64> visitOrder = m_visitedList;
     // Arrows of every item that passed the change on, the last reached first.
     for (auto it = visitOrder.rbegin(); it != visitOrder.rend(); ++it) {
         if (const TaskProtocolMTG *visited = taskFromID(*it)) {
@@ -1046,5 +1172,7 @@ void Project::reDateAllTasks()
         }
     }
     m_bulkRedate = false;
-    m_visited.clear();
+    m_snappedStart.reset();
+    ++m_passStamp;
+    m_visitedList.clear();
 }

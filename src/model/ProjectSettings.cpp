@@ -50,7 +50,7 @@ ProjectSettings::ProjectSettings(ProjectSettingsHost *document)
         m_printSettings = m_document->defaultPrintSettings();
     }
     if (!m_criticalPath)
-        m_criticalPath = CriticalPaths::initWithDefault(nullptr);
+        m_criticalPath = CriticalPaths::initWithDefault(m_document ? m_document->hostDocument() : nullptr);
 }
 
 ProjectSettings::ProjectSettings(const ProjectSettingsRecordValues &record, ProjectSettingsHost *document)
@@ -85,7 +85,7 @@ ProjectSettings::ProjectSettings(const ProjectSettingsRecordValues &record, Proj
     if (!m_criticalPath && m_document)
         m_criticalPath = m_document->defaultCriticalPaths();
     if (!m_criticalPath)
-        m_criticalPath = CriticalPaths::initWithDefault(nullptr);
+        m_criticalPath = CriticalPaths::initWithDefault(m_document ? m_document->hostDocument() : nullptr);
     m_printSettings = record.printSettings;
     if (!m_printSettings && m_document)
         m_printSettings = m_document->defaultPrintSettings();

@@ -77,7 +77,7 @@ TaskProtocolMTG *lastByDate(const std::vector<TaskProtocolMTG *> &items, Key key
 SchedulingEnvironment *CriticalPaths::engine() const
 {
     const Project *p = project();
-    return p ? p->timeLines() : nullptr;
+    return p ? p->environment() : nullptr;
 }
 
 OptionalDate CriticalPaths::plus(const TaskProtocolMTG *task, double seconds, OptionalDate date) const

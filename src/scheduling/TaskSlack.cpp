@@ -19,7 +19,7 @@ OptionalDate startOfMinute(OptionalDate date)
 qint64 slackBetween(const TaskProtocolMTG *task, OptionalDate early, OptionalDate late)
 {
     const Project *project = task->project();
-    SchedulingEnvironment *engine = project ? project->timeLines() : nullptr;
+    SchedulingEnvironment *engine = project ? project->environment() : nullptr;
     if (!engine)
         return 0;
     return engine->workSeconds(task, startOfMinute(early), startOfMinute(late));

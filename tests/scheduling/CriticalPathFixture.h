@@ -19,8 +19,8 @@ public:
     int redraws = 0;
 };
 
-// The scheduling fixture (Monday-to-Friday 09-13 and 14-18, start Monday 5 January 2026 09:00) with the
-// document's critical-path settings handed to the project, not yet enabled.
+// The scheduling fixture (Monday-to-Friday 09-13 and 14-18, start Monday 5 January 2026 09:00); the
+// critical path is the document settings' own, not yet enabled.
 class CriticalPathTest : public SchedulingTest
 {
 protected:
@@ -28,8 +28,7 @@ protected:
     {
         SchedulingTest::SetUp();
         project->removeTask(0); // every test builds its own plan
-        paths = CriticalPaths::initWithDefault(document.get());
-        project->setCriticalPaths(paths);
+        paths = document->projectSetings()->criticalPath();
         document->setRowOrganizer(&rows);
         document->setGantView(&chart);
     }
@@ -81,7 +80,7 @@ protected:
         const qint64 id = project->takeRelationID();
         project->addRelation(std::make_unique<Relation>(id, from, to, type, lag, document.get()));
         for (qint64 end : {from, to}) {
-            QSet<qint64> ids = item(end)->relations();
+            auto ids = item(end)->relations();
             ids.insert(id);
             item(end)->setRelations(ids);
         }
@@ -91,7 +90,7 @@ protected:
     // Working hours from Monday 5 January 09:00 to the date.
     double hoursIn(OptionalDate date) const
     {
-        return double(project->timeLines()->workSeconds(nullptr, localDate(2026, 1, 5, 9, 0), date)) / kHour;
+        return double(project->environment()->workSeconds(nullptr, localDate(2026, 1, 5, 9, 0), date)) / kHour;
     }
 
     QList<qint64> ids(const QList<TaskProtocolMTG *> &tasks) const { return Project::taskIDsWithTaskObjects(tasks); }
