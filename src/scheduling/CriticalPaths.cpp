@@ -28,6 +28,8 @@ std::shared_ptr<CriticalPaths> CriticalPaths::initWithFactoryObject(const Critic
 
 Project *CriticalPaths::project() const
 {
+    if (m_inPass)
+        return m_passProject;
     return m_document ? m_document->project() : nullptr;
 }
 
@@ -263,7 +265,7 @@ std::vector<TaskProtocolMTG *> CriticalPaths::ancestorsOf(const TaskProtocolMTG 
 
 void CriticalPaths::collectChildren()
 {
-    m_children.clear();
+    m_childIDs.clear();
     const Project *p = project();
     if (!p)
         return;
@@ -272,28 +274,33 @@ void CriticalPaths::collectChildren()
             continue;
         const TaskProtocolMTG *parent = p->taskFromID(task->father());
         if (parent && parent->isGroup())
-            m_children[task->father()].push_back(task.get());
+            m_childIDs[task->father()].push_back(id);
     }
-    for (auto &[id, children] : m_children) {
-        std::sort(children.begin(), children.end(),
-                  [](const TaskProtocolMTG *a, const TaskProtocolMTG *b) { return a->uniqueID() < b->uniqueID(); });
-    }
+    for (auto &[id, children] : m_childIDs)
+        std::sort(children.begin(), children.end());
 }
 
 std::vector<TaskProtocolMTG *> CriticalPaths::childrenOf(const TaskProtocolMTG *group) const
 {
-    if (!group->isGroup())
-        return {};
-    if (m_inPass) {
-        const auto it = m_children.find(group->uniqueID());
-        return it != m_children.end() ? it->second : std::vector<TaskProtocolMTG *>();
-    }
     std::vector<TaskProtocolMTG *> result;
-    if (const Project *p = project()) {
-        for (const auto &[id, task] : p->allTasks()) {
-            if (task->father() == group->uniqueID() && id != group->uniqueID())
-                result.push_back(task.get());
+    const Project *p = project();
+    if (!p || !group->isGroup())
+        return result;
+    const qint64 groupID = group->uniqueID();
+    if (m_inPass) {
+        const auto it = m_childIDs.find(groupID);
+        if (it == m_childIDs.end())
+            return result;
+        for (qint64 id : it->second) {
+            TaskProtocolMTG *child = p->taskFromID(id);
+            if (child && child->father() == groupID)
+                result.push_back(child);
         }
+        return result;
+    }
+    for (const auto &[id, task] : p->allTasks()) {
+        if (task->father() == groupID && id != groupID)
+            result.push_back(task.get());
     }
     std::sort(result.begin(), result.end(),
               [](const TaskProtocolMTG *a, const TaskProtocolMTG *b) { return a->uniqueID() < b->uniqueID(); });

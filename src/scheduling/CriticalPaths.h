@@ -76,12 +76,33 @@ public:
     OptionalDate getEarlyStartDateWithRelation(const Relation *relation, TaskProtocolMTG *task);
 
 private:
+    // A relation of the item being computed with the task at its other end (none when missing).
+    struct Link
+    {
+        const Relation *relation;
+        TaskProtocolMTG *other;
+    };
+    // The item's relations that leave it (`outgoing`) or enter it, in ascending identifier, with the
+    // other ends looked up; answers how many relations run the other way.
+    int linksOf(const TaskProtocolMTG *task, bool outgoing, std::vector<Link> &links) const;
+    std::vector<Link> groupStartToStartLinks(const TaskProtocolMTG *task) const;
+    void lateFinish(TaskProtocolMTG *task, const std::vector<Link> &successors, int predecessorCount);
+    OptionalDate minLateFinishWith(TaskProtocolMTG *task, const std::vector<Link> &successors);
+    OptionalDate lateFinishBound(const Link &link, TaskProtocolMTG *task);
+    OptionalDate groupsLateFinish(TaskProtocolMTG *task);
+    void earlyStart(TaskProtocolMTG *task, const std::vector<Link> &predecessors);
+    void earlyFinish(TaskProtocolMTG *task, bool hasPredecessors);
+    OptionalDate maxEarlyStartWith(TaskProtocolMTG *task, const std::vector<Link> &predecessors);
+    OptionalDate earlyStartBound(const Link &link, TaskProtocolMTG *task);
+    OptionalDate groupsEarlyStart(TaskProtocolMTG *task);
+
     Project *project() const;
     SchedulingEnvironment *engine() const;
     void beforeSettingChange();
     QList<qint64> peelingOrder(const QList<TaskProtocolMTG *> &tasks, bool forward) const;
     QList<TaskProtocolMTG *> resolved(const QList<qint64> &taskIDs) const;
-    // Direct children of every group, built once per pass; outside a pass the project is scanned.
+    // Direct children of every group, by identifier, gathered with each new order (a change of parent
+    // asks for one); outside a pass the project is scanned.
     void collectChildren();
     std::vector<TaskProtocolMTG *> childrenOf(const TaskProtocolMTG *group) const;
     std::vector<TaskProtocolMTG *> ancestorsOf(const TaskProtocolMTG *task) const;
@@ -100,5 +121,8 @@ private:
     VLDocument *m_document = nullptr;
 
     bool m_inPass = false;
-    std::unordered_map<qint64, std::vector<TaskProtocolMTG *>> m_children;
+    Project *m_passProject = nullptr;
+    SchedulingEnvironment *m_passEngine = nullptr;
+    std::unordered_map<qint64, std::vector<qint64>> m_childIDs;
+    std::vector<Link> m_links;
 };

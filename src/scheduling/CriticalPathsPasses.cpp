@@ -15,31 +15,6 @@ bool isEarlier(OptionalDate a, OptionalDate b)
     return a && b && *a < *b;
 }
 
-// The item's relations that leave it (or enter it), by ascending identifier so that ties between
-// equal dates are settled the same way on every run.
-void collectRelations(const Project *project, const TaskProtocolMTG *task, bool outgoing,
-                      std::vector<Relation *> &out)
-{
-    const size_t first = out.size();
-    for (qint64 id : task->relations()) {
-        Relation *relation = project->relationFromID(id);
-        if (relation && (outgoing ? relation->from() : relation->to()) == task->uniqueID())
-            out.push_back(relation);
-    }
-    std::sort(out.begin() + qsizetype(first), out.end(),
-              [](const Relation *a, const Relation *b) { return a->uniqueID() < b->uniqueID(); });
-}
-
-bool hasRelations(const Project *project, const TaskProtocolMTG *task, bool outgoing)
-{
-    for (qint64 id : task->relations()) {
-        const Relation *relation = project->relationFromID(id);
-        if (relation && (outgoing ? relation->from() : relation->to()) == task->uniqueID())
-            return true;
-    }
-    return false;
-}
-
 // The first (or last) item of a stable ascending sort by the key, where an item without the date
 // sorts after every dated one.
 template <typename Key>
@@ -76,6 +51,8 @@ TaskProtocolMTG *lastByDate(const std::vector<TaskProtocolMTG *> &items, Key key
 
 SchedulingEnvironment *CriticalPaths::engine() const
 {
+    if (m_inPass)
+        return m_passEngine;
     const Project *p = project();
     return p ? p->environment() : nullptr;
 }
@@ -100,90 +77,146 @@ OptionalDate CriticalPaths::minus(const TaskProtocolMTG *task, double seconds, O
     return walker->minusWorkTimeIntervalDuration(task, seconds, *date, true);
 }
 
+// Every relation identifier is looked up once, and so is the task at its other end.
+int CriticalPaths::linksOf(const TaskProtocolMTG *task, bool outgoing, std::vector<Link> &links) const
+{
+    links.clear();
+    const Project *p = project();
+    if (!p)
+        return 0;
+    int opposite = 0;
+    const qint64 id = task->uniqueID();
+    for (qint64 relationID : task->relations()) {
+        const Relation *relation = p->relationFromID(relationID);
+        if (!relation)
+            continue;
+        if ((outgoing ? relation->from() : relation->to()) == id)
+            links.push_back({relation, p->taskFromID(outgoing ? relation->to() : relation->from())});
+        else if ((outgoing ? relation->to() : relation->from()) == id)
+            ++opposite;
+    }
+    if (links.size() > 1) {
+        std::sort(links.begin(), links.end(),
+                  [](const Link &a, const Link &b) { return a.relation->uniqueID() < b.relation->uniqueID(); });
+    }
+    return opposite;
+}
+
 // ---- forward-direction pass: late dates ---------------------------------------------------------
 
 void CriticalPaths::criticalPathDirectionForward(bool newOrder)
 {
-    if (!project())
+    Project *p = project();
+    if (!p)
         return;
-    if (newOrder)
+    if (newOrder) {
         m_tasksForwardDirection = peelingOrder(allTasksObjects(), true);
+        collectChildren();
+    }
     m_inPass = true;
-    collectChildren();
-    const Project *p = project();
+    m_passProject = p;
+    m_passEngine = p->environment();
     for (qint64 id : m_tasksForwardDirection) {
         TaskProtocolMTG *task = p->taskFromID(id);
         if (!task)
             continue;
-        calculatingLateFinishDateTask(task);
+        const int predecessors = linksOf(task, true, m_links);
+        lateFinish(task, m_links, predecessors);
         calculatingLateStartDateTask(task);
         task->refreshStartDateTimeReserve();
     }
     m_inPass = false;
-    m_children.clear();
 }
 
 void CriticalPaths::calculatingLateFinishDateTask(TaskProtocolMTG *task)
 {
+    std::vector<Link> successors;
+    const int predecessors = linksOf(task, true, successors);
+    lateFinish(task, successors, predecessors);
+}
+
+void CriticalPaths::lateFinish(TaskProtocolMTG *task, const std::vector<Link> &successors, int predecessorCount)
+{
     const Project *p = project();
     if (!p)
         return;
-    if (hasRelations(p, task, true)) {
-        task->setLateFinishDate(minLateFinishDateSuccessors(task));
+    if (!successors.empty()) {
+        if (predecessorCount > 0 || task->father() < 0) {
+            task->setLateFinishDate(minLateFinishWith(task, successors));
+            return;
+        }
+        std::vector<Link> bounding = groupStartToStartLinks(task);
+        bounding.insert(bounding.end(), successors.begin(), successors.end());
+        task->setLateFinishDate(minLateFinishWith(task, bounding));
         return;
     }
-    OptionalDate lateFinish = parentGroupOf(task) ? minLateFinishDateSuccessorsFaters(task) : p->endDate();
+    OptionalDate late = parentGroupOf(task) ? groupsLateFinish(task) : p->endDate();
     task->setBranchFinishUniqueID(task->uniqueID());
     task->setBranchFinishDate(task->endDate());
-    const std::vector<TaskProtocolMTG *> children = childrenOf(task);
-    if (!children.empty()) {
-        const TaskProtocolMTG *last = lastByDate(children, [](const TaskProtocolMTG *t) { return t->endDate(); });
-        lateFinish = last->lateFinishDate();
-        task->setBranchFinishUniqueID(last->uniqueID());
-        task->setBranchFinishDate(last->endDate());
+    if (task->isGroup()) {
+        const std::vector<TaskProtocolMTG *> children = childrenOf(task);
+        if (!children.empty()) {
+            const TaskProtocolMTG *last = lastByDate(children, [](const TaskProtocolMTG *t) { return t->endDate(); });
+            late = last->lateFinishDate();
+            task->setBranchFinishUniqueID(last->uniqueID());
+            task->setBranchFinishDate(last->endDate());
+        }
     }
-    task->setLateFinishDate(lateFinish);
+    task->setLateFinishDate(late);
 }
 
 // A start-to-start relation leaving an enclosing group bounds every descendant without a predecessor
 // of its own, as if it left that descendant.
-OptionalDate CriticalPaths::minLateFinishDateSuccessors(TaskProtocolMTG *task)
+std::vector<CriticalPaths::Link> CriticalPaths::groupStartToStartLinks(const TaskProtocolMTG *task) const
 {
+    std::vector<Link> links;
     const Project *p = project();
     if (!p)
-        return std::nullopt;
-    std::vector<Relation *> bounding;
-    if (!hasRelations(p, task, false)) {
-        for (const TaskProtocolMTG *group : ancestorsOf(task)) {
-            std::vector<Relation *> groupRelations;
-            for (qint64 id : group->relations()) {
-                Relation *relation = p->relations().value(id);
-                if (relation && relation->from() == group->uniqueID() && relation->typeOfRelation() == kStartToStart)
-                    groupRelations.push_back(relation);
-            }
-            std::sort(groupRelations.begin(), groupRelations.end(),
-                      [](const Relation *a, const Relation *b) { return a->uniqueID() < b->uniqueID(); });
-            bounding.insert(bounding.end(), groupRelations.begin(), groupRelations.end());
+        return links;
+    for (const TaskProtocolMTG *group : ancestorsOf(task)) {
+        const size_t first = links.size();
+        for (qint64 id : group->relations()) {
+            const Relation *relation = p->relations().value(id);
+            if (relation && relation->from() == group->uniqueID() && relation->typeOfRelation() == kStartToStart)
+                links.push_back({relation, p->taskFromID(relation->to())});
         }
+        std::sort(links.begin() + qsizetype(first), links.end(),
+                  [](const Link &a, const Link &b) { return a.relation->uniqueID() < b.relation->uniqueID(); });
     }
-    collectRelations(p, task, true, bounding);
-    return minLateFinishDate(task, bounding);
+    return links;
+}
+
+OptionalDate CriticalPaths::minLateFinishDateSuccessors(TaskProtocolMTG *task)
+{
+    std::vector<Link> successors;
+    const int predecessors = linksOf(task, true, successors);
+    std::vector<Link> bounding;
+    if (predecessors == 0)
+        bounding = groupStartToStartLinks(task);
+    bounding.insert(bounding.end(), successors.begin(), successors.end());
+    return minLateFinishWith(task, bounding);
 }
 
 OptionalDate CriticalPaths::minLateFinishDateSuccessorsFaters(TaskProtocolMTG *task)
+{
+    return groupsLateFinish(task);
+}
+
+// The earliest bound over the enclosing groups that have successors, each group standing in for the
+// item with its own duration, end and branch fields.
+OptionalDate CriticalPaths::groupsLateFinish(TaskProtocolMTG *task)
 {
     const Project *p = project();
     if (!p)
         return std::nullopt;
     OptionalDate result;
     bool found = false;
-    std::vector<Relation *> relations;
+    std::vector<Link> successors;
     for (TaskProtocolMTG *group : ancestorsOf(task)) {
-        relations.clear();
-        collectRelations(p, group, true, relations);
-        if (relations.empty())
+        linksOf(group, true, successors);
+        if (successors.empty())
             continue;
-        const OptionalDate bound = minLateFinishDate(group, relations);
+        const OptionalDate bound = minLateFinishWith(group, successors);
         if (!found || isEarlier(bound, result)) {
             result = bound;
             found = true;
@@ -192,22 +225,33 @@ OptionalDate CriticalPaths::minLateFinishDateSuccessorsFaters(TaskProtocolMTG *t
     return found ? result : p->endDate();
 }
 
-// The branch step runs first: the start-to-start and start-to-finish bounds compare with the fresh
-// branch end.
 OptionalDate CriticalPaths::minLateFinishDate(TaskProtocolMTG *task, const std::vector<Relation *> &successors)
 {
     const Project *p = project();
     if (!p)
         return std::nullopt;
+    std::vector<Link> links;
+    links.reserve(successors.size());
+    for (const Relation *relation : successors)
+        links.push_back({relation, p->taskFromID(relation->to())});
+    return minLateFinishWith(task, links);
+}
+
+// The branch step runs first: the start-to-start and start-to-finish bounds compare with the fresh
+// branch end. The latest branch end wins, the earliest bound wins; on equal dates the first examined.
+OptionalDate CriticalPaths::minLateFinishWith(TaskProtocolMTG *task, const std::vector<Link> &successors)
+{
+    const Project *p = project();
+    if (!p)
+        return std::nullopt;
     bool first = true;
-    for (const Relation *relation : successors) {
-        const TaskProtocolMTG *successor = p->taskFromID(relation->to());
-        if (!successor)
+    for (const Link &link : successors) {
+        if (!link.other)
             continue;
-        const OptionalDate branch = successor->branchFinishDate();
+        const OptionalDate branch = link.other->branchFinishDate();
         if (first || (branch && (!task->branchFinishDate() || *task->branchFinishDate() < *branch))) {
             task->setBranchFinishDate(branch);
-            task->setBranchFinishUniqueID(successor->branchFinishUniqueID());
+            task->setBranchFinishUniqueID(link.other->branchFinishUniqueID());
             first = false;
         }
     }
@@ -216,8 +260,8 @@ OptionalDate CriticalPaths::minLateFinishDate(TaskProtocolMTG *task, const std::
         return projectEnd;
     OptionalDate result;
     bool seeded = false;
-    for (const Relation *relation : successors) {
-        OptionalDate bound = getLateFinishDateWithRelation(relation, task);
+    for (const Link &link : successors) {
+        OptionalDate bound = lateFinishBound(link, task);
         if (!bound)
             bound = projectEnd;
         if (!seeded || isEarlier(bound, result)) {
@@ -231,24 +275,29 @@ OptionalDate CriticalPaths::minLateFinishDate(TaskProtocolMTG *task, const std::
 OptionalDate CriticalPaths::getLateFinishDateWithRelation(const Relation *relation, TaskProtocolMTG *task)
 {
     const Project *p = project();
-    const TaskProtocolMTG *successor = p ? p->taskFromID(relation->to()) : nullptr;
+    return p ? lateFinishBound({relation, p->taskFromID(relation->to())}, task) : std::nullopt;
+}
+
+OptionalDate CriticalPaths::lateFinishBound(const Link &link, TaskProtocolMTG *task)
+{
+    const TaskProtocolMTG *successor = link.other;
     if (!successor)
         return std::nullopt;
-    const double lag = relation->connectionTimeBuffer();
+    const double lag = link.relation->connectionTimeBuffer();
     auto lagged = [&](OptionalDate date) { return lag == 0.0 ? date : minus(task, lag, date); };
     OptionalDate bound;
-    switch (relation->typeOfRelation()) {
+    switch (link.relation->typeOfRelation()) {
     case kFinishToStart: bound = lagged(successor->lateStartDate()); break;
     case kFinishToFinish: bound = lagged(successor->lateFinishDate()); break;
     case kStartToFinish:
         bound = lagged(plus(task, task->duration(), successor->lateFinishDate()));
         if (bound && task->branchFinishDate() && *bound >= *task->branchFinishDate())
-            bound = p->endDate();
+            bound = project()->endDate();
         break;
     case kStartToStart:
         bound = lagged(plus(task, task->duration(), successor->lateStartDate()));
         if (isEarlier(task->branchFinishDate(), bound))
-            bound = p->endDate();
+            bound = project()->endDate();
         break;
     default: return std::nullopt;
     }
@@ -264,10 +313,11 @@ void CriticalPaths::calculatingLateStartDateTask(TaskProtocolMTG *task)
         task->setLateStartDate(task->lateFinishDate());
     else
         task->setLateStartDate(minus(task, task->duration(), task->lateFinishDate()));
+    if (!task->isGroup())
+        return;
     const std::vector<TaskProtocolMTG *> children = childrenOf(task);
     if (!children.empty()) {
-        const TaskProtocolMTG *first =
-            firstByDate(children, [](const TaskProtocolMTG *t) { return t->lateStartDate(); });
+        const TaskProtocolMTG *first = firstByDate(children, [](const TaskProtocolMTG *t) { return t->lateStartDate(); });
         task->setLateStartDate(first->lateStartDate());
     }
 }
@@ -276,90 +326,103 @@ void CriticalPaths::calculatingLateStartDateTask(TaskProtocolMTG *task)
 
 void CriticalPaths::criticalPathDirectionBackward(bool newOrder)
 {
-    if (!project())
+    Project *p = project();
+    if (!p)
         return;
-    if (newOrder)
+    if (newOrder) {
         m_tasksBackwardDirection = peelingOrder(allTasksObjects(), false);
+        collectChildren();
+    }
     m_inPass = true;
-    collectChildren();
-    const Project *p = project();
+    m_passProject = p;
+    m_passEngine = p->environment();
     for (qint64 id : m_tasksBackwardDirection) {
         TaskProtocolMTG *task = p->taskFromID(id);
         if (!task)
             continue;
-        calculatingEarlyStartDateTask(task);
-        calculatingEarlyFinishDateTask(task);
+        linksOf(task, false, m_links);
+        earlyStart(task, m_links);
+        earlyFinish(task, !m_links.empty());
         task->refreshStartDateTimeReserve();
     }
     m_inPass = false;
-    m_children.clear();
 }
 
 void CriticalPaths::calculatingEarlyStartDateTask(TaskProtocolMTG *task)
 {
+    std::vector<Link> predecessors;
+    linksOf(task, false, predecessors);
+    earlyStart(task, predecessors);
+}
+
+void CriticalPaths::earlyStart(TaskProtocolMTG *task, const std::vector<Link> &predecessors)
+{
     const Project *p = project();
     if (!p)
         return;
-    const TaskProtocolMTG *parent = parentGroupOf(task);
-    if (hasRelations(p, task, false)) {
-        OptionalDate earlyStart = maxEarlyStartDatePrerequisite(task);
-        if (parent && hasRelations(p, parent, false)) {
-            const OptionalDate fromGroups = maxEarlyStartDatePrerequisiteFaters(task);
-            if (isEarlier(earlyStart, fromGroups))
-                earlyStart = fromGroups;
+    TaskProtocolMTG *parent = parentGroupOf(task);
+    if (!predecessors.empty()) {
+        OptionalDate early = maxEarlyStartWith(task, predecessors);
+        if (parent) {
+            std::vector<Link> parentPredecessors;
+            linksOf(parent, false, parentPredecessors);
+            if (!parentPredecessors.empty()) {
+                const OptionalDate fromGroups = groupsEarlyStart(task);
+                if (isEarlier(early, fromGroups))
+                    early = fromGroups;
+            }
         }
-        task->setEarlyStartDate(earlyStart);
+        task->setEarlyStartDate(early);
         return;
     }
-    OptionalDate earlyStart = parent ? maxEarlyStartDatePrerequisiteFaters(task) : p->startDate();
+    OptionalDate early = parent ? groupsEarlyStart(task) : p->startDate();
     task->setBranchStartDate(task->startDate());
     task->setBranchStartUniqueID(task->uniqueID());
-    const std::vector<TaskProtocolMTG *> children = childrenOf(task);
-    if (!children.empty()) {
-        // Earliest start; equal starts go by outline position.
-        const TaskProtocolMTG *first = nullptr;
-        for (const TaskProtocolMTG *child : children) {
-            if (!first) {
-                first = child;
-                continue;
+    if (task->isGroup()) {
+        const std::vector<TaskProtocolMTG *> children = childrenOf(task);
+        if (!children.empty()) {
+            // Earliest start; equal starts go by outline position.
+            const TaskProtocolMTG *first = nullptr;
+            for (const TaskProtocolMTG *child : children) {
+                const OptionalDate a = child->startDate();
+                const OptionalDate b = first ? first->startDate() : std::nullopt;
+                if (!first || (a && (!b || *a < *b)) || (a == b && child->curentPosition() < first->curentPosition()))
+                    first = child;
             }
-            const OptionalDate a = child->startDate();
-            const OptionalDate b = first->startDate();
-            if ((a && (!b || *a < *b)) || (a == b && child->curentPosition() < first->curentPosition()))
-                first = child;
+            early = first->earlyStartDate();
+            task->setBranchStartDate(first->startDate());
+            task->setBranchStartUniqueID(first->uniqueID());
         }
-        earlyStart = first->earlyStartDate();
-        task->setBranchStartDate(first->startDate());
-        task->setBranchStartUniqueID(first->uniqueID());
     }
-    task->setEarlyStartDate(earlyStart);
+    task->setEarlyStartDate(early);
 }
 
 // Unlike the forward twin, only the item's own incoming relations.
 OptionalDate CriticalPaths::maxEarlyStartDatePrerequisite(TaskProtocolMTG *task)
 {
-    const Project *p = project();
-    if (!p)
-        return std::nullopt;
-    std::vector<Relation *> relations;
-    collectRelations(p, task, false, relations);
-    return maxEarlyStartDate(task, relations);
+    std::vector<Link> predecessors;
+    linksOf(task, false, predecessors);
+    return maxEarlyStartWith(task, predecessors);
 }
 
 OptionalDate CriticalPaths::maxEarlyStartDatePrerequisiteFaters(TaskProtocolMTG *task)
+{
+    return groupsEarlyStart(task);
+}
+
+OptionalDate CriticalPaths::groupsEarlyStart(TaskProtocolMTG *task)
 {
     const Project *p = project();
     if (!p)
         return std::nullopt;
     OptionalDate result;
     bool found = false;
-    std::vector<Relation *> relations;
+    std::vector<Link> predecessors;
     for (TaskProtocolMTG *group : ancestorsOf(task)) {
-        relations.clear();
-        collectRelations(p, group, false, relations);
-        if (relations.empty())
+        linksOf(group, false, predecessors);
+        if (predecessors.empty())
             continue;
-        const OptionalDate bound = maxEarlyStartDate(group, relations);
+        const OptionalDate bound = maxEarlyStartWith(group, predecessors);
         if (!found || isEarlier(result, bound)) {
             result = bound;
             found = true;
@@ -373,25 +436,37 @@ OptionalDate CriticalPaths::maxEarlyStartDate(TaskProtocolMTG *task, const std::
     const Project *p = project();
     if (!p)
         return std::nullopt;
+    std::vector<Link> links;
+    links.reserve(prerequisites.size());
+    for (const Relation *relation : prerequisites)
+        links.push_back({relation, p->taskFromID(relation->from())});
+    return maxEarlyStartWith(task, links);
+}
+
+// The latest branch start wins, the latest bound wins; on equal dates the first examined.
+OptionalDate CriticalPaths::maxEarlyStartWith(TaskProtocolMTG *task, const std::vector<Link> &predecessors)
+{
+    const Project *p = project();
+    if (!p)
+        return std::nullopt;
     bool first = true;
-    for (const Relation *relation : prerequisites) {
-        const TaskProtocolMTG *predecessor = p->taskFromID(relation->from());
-        if (!predecessor)
+    for (const Link &link : predecessors) {
+        if (!link.other)
             continue;
-        const OptionalDate branch = predecessor->branchStartDate();
+        const OptionalDate branch = link.other->branchStartDate();
         if (first || (branch && (!task->branchStartDate() || *task->branchStartDate() < *branch))) {
             task->setBranchStartDate(branch);
-            task->setBranchStartUniqueID(predecessor->branchStartUniqueID());
+            task->setBranchStartUniqueID(link.other->branchStartUniqueID());
             first = false;
         }
     }
     const OptionalDate projectStart = p->startDate();
-    if (prerequisites.empty())
+    if (predecessors.empty())
         return projectStart;
     OptionalDate result;
     bool seeded = false;
-    for (const Relation *relation : prerequisites) {
-        OptionalDate bound = getEarlyStartDateWithRelation(relation, task);
+    for (const Link &link : predecessors) {
+        OptionalDate bound = earlyStartBound(link, task);
         if (!bound)
             bound = projectStart;
         if (!seeded || isEarlier(result, bound)) {
@@ -402,29 +477,34 @@ OptionalDate CriticalPaths::maxEarlyStartDate(TaskProtocolMTG *task, const std::
     return result;
 }
 
-// Lags are added on the item's line, durations taken off it. The start-to-finish and finish-to-finish
-// bounds compare with the predecessor's branch start.
 OptionalDate CriticalPaths::getEarlyStartDateWithRelation(const Relation *relation, TaskProtocolMTG *task)
 {
     const Project *p = project();
-    const TaskProtocolMTG *predecessor = p ? p->taskFromID(relation->from()) : nullptr;
+    return p ? earlyStartBound({relation, p->taskFromID(relation->from())}, task) : std::nullopt;
+}
+
+// Lags are added on the item's line, durations taken off it. The start-to-finish and finish-to-finish
+// bounds compare with the predecessor's branch start.
+OptionalDate CriticalPaths::earlyStartBound(const Link &link, TaskProtocolMTG *task)
+{
+    const TaskProtocolMTG *predecessor = link.other;
     if (!predecessor)
         return std::nullopt;
-    const double lag = relation->connectionTimeBuffer();
+    const double lag = link.relation->connectionTimeBuffer();
     auto lagged = [&](OptionalDate date) { return lag == 0.0 ? date : plus(task, lag, date); };
     OptionalDate bound;
-    switch (relation->typeOfRelation()) {
+    switch (link.relation->typeOfRelation()) {
     case kFinishToStart: bound = lagged(predecessor->earlyFinishDate()); break;
     case kStartToStart: bound = lagged(predecessor->earlyStartDate()); break;
     case kStartToFinish:
         bound = lagged(minus(task, task->duration(), predecessor->earlyStartDate()));
         if (isEarlier(bound, predecessor->branchStartDate()))
-            bound = p->startDate();
+            bound = project()->startDate();
         break;
     case kFinishToFinish:
         bound = lagged(minus(task, task->duration(), predecessor->earlyFinishDate()));
         if (isEarlier(bound, predecessor->branchStartDate()))
-            bound = p->startDate();
+            bound = project()->startDate();
         break;
     default: return std::nullopt;
     }
@@ -436,18 +516,24 @@ OptionalDate CriticalPaths::getEarlyStartDateWithRelation(const Relation *relati
 
 void CriticalPaths::calculatingEarlyFinishDateTask(TaskProtocolMTG *task)
 {
-    const Project *p = project();
-    if (!p)
-        return;
-    OptionalDate earlyFinish =
+    std::vector<Link> predecessors;
+    linksOf(task, false, predecessors);
+    earlyFinish(task, !predecessors.empty());
+}
+
+void CriticalPaths::earlyFinish(TaskProtocolMTG *task, bool hasPredecessors)
+{
+    OptionalDate finish =
         task->isMileStone() ? task->earlyStartDate() : plus(task, task->duration(), task->earlyStartDate());
-    const std::vector<TaskProtocolMTG *> children = childrenOf(task);
-    if (!children.empty()) {
-        const TaskProtocolMTG *last =
-            lastByDate(children, [](const TaskProtocolMTG *t) { return t->earlyFinishDate(); });
-        const OptionalDate childFinish = last->earlyFinishDate();
-        if (!hasRelations(p, task, false) || isEarlier(earlyFinish, childFinish))
-            earlyFinish = childFinish;
+    if (task->isGroup()) {
+        const std::vector<TaskProtocolMTG *> children = childrenOf(task);
+        if (!children.empty()) {
+            const TaskProtocolMTG *last =
+                lastByDate(children, [](const TaskProtocolMTG *t) { return t->earlyFinishDate(); });
+            const OptionalDate childFinish = last->earlyFinishDate();
+            if (!hasPredecessors || isEarlier(finish, childFinish))
+                finish = childFinish;
+        }
     }
-    task->setEarlyFinishDate(earlyFinish);
+    task->setEarlyFinishDate(finish);
 }
