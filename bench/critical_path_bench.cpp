@@ -7,6 +7,7 @@
 #include "scheduling/CriticalPaths.h"
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
+#include "scheduling/WeekScheduleEnvironment.h"
 
 #include "scheduling/SchedulingEnvironment.h"
 
@@ -19,7 +20,9 @@ namespace {
 constexpr double kHour = 3600.0;
 
 // Chains of 50 tasks of one to five days, finish-to-start; every fourth task also leads the task five
-// further on by a start-to-start relation with a lag; the chains are scheduled from the project start.
+// further on in its chain by a start-to-start relation with a lag; in bundles of ten chains, every tenth
+// task leads the task at its place in the next chain. All chains start at the project start, so the
+// plan spans under a year, as a large real plan does.
 struct GeneratedPlan
 {
     std::unique_ptr<VLDocument> document = std::make_unique<VLDocument>();
@@ -27,8 +30,12 @@ struct GeneratedPlan
     std::shared_ptr<CriticalPaths> paths;
     qsizetype relations = 0;
 
-    explicit GeneratedPlan(int taskCount)
+    // `standIn`: the plain Monday-to-Friday calendar instead of the document's working-time lines, to
+    // tell the passes' own cost from that of the working-time walks.
+    GeneratedPlan(int taskCount, bool standIn)
     {
+        if (standIn)
+            document->setSchedulingEnvironment(std::make_unique<WeekScheduleEnvironment>());
         project = Project::initWithProjectSettings(document.get());
         project->lockDrawing();
         std::uint64_t state = 2026;
@@ -56,11 +63,16 @@ struct GeneratedPlan
             }
             ++relations;
         };
-        for (int i = 0; i + 1 < taskCount; ++i) {
-            if ((i + 1) % 50 != 0)
+        constexpr int kChain = 50;
+        for (int i = 0; i < taskCount; ++i) {
+            const int place = i % kChain;
+            const int chain = i / kChain;
+            if (place + 1 < kChain && i + 1 < taskCount)
                 link(ids[i], ids[i + 1], kFinishToStart, 0.0);
-            if (i % 4 == 0 && i + 5 < taskCount)
+            if (place % 4 == 0 && place + 5 < kChain && i + 5 < taskCount)
                 link(ids[i], ids[i + 5], kStartToStart, 4 * kHour);
+            if (place % 10 == 0 && chain % 10 != 9 && i + kChain < taskCount)
+                link(ids[i], ids[i + kChain], kFinishToStart, 0.0);
         }
         // Links run from lower to higher index, so one sweep in index order places every task after
         // all its predecessors.
@@ -85,32 +97,35 @@ struct GeneratedPlan
 };
 
 // Built once per size: building is not what is measured.
-GeneratedPlan &plan(int taskCount)
+GeneratedPlan &plan(int taskCount, bool standIn)
 {
-    static std::map<int, std::unique_ptr<GeneratedPlan>> plans;
-    std::unique_ptr<GeneratedPlan> &entry = plans[taskCount];
+    static std::map<std::pair<int, bool>, std::unique_ptr<GeneratedPlan>> plans;
+    std::unique_ptr<GeneratedPlan> &entry = plans[{taskCount, standIn}];
     if (!entry)
-        entry = std::make_unique<GeneratedPlan>(taskCount);
+        entry = std::make_unique<GeneratedPlan>(taskCount, standIn);
     return *entry;
 }
 
 void BM_CriticalPathNewOrders(benchmark::State &state)
 {
-    GeneratedPlan &generated = plan(int(state.range(0)));
+    GeneratedPlan &generated = plan(int(state.range(0)), state.range(1) != 0);
     for (auto _ : state)
         generated.project->calculatingCriticalPath(true);
     state.counters["relations"] = double(generated.relations);
+    state.counters["days"] = double(generated.project->environment()->workSeconds(
+                                 nullptr, generated.project->startDate(), generated.project->endDate()))
+                             / (8 * kHour);
 }
-BENCHMARK(BM_CriticalPathNewOrders)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CriticalPathNewOrders)->ArgsProduct({{1000, 10000}, {0, 1}})->ArgNames({"tasks", "standIn"})->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 void BM_CriticalPathCachedOrders(benchmark::State &state)
 {
-    GeneratedPlan &generated = plan(int(state.range(0)));
+    GeneratedPlan &generated = plan(int(state.range(0)), state.range(1) != 0);
     generated.project->calculatingCriticalPath(true);
     for (auto _ : state)
         generated.project->calculatingCriticalPath(false);
     state.counters["relations"] = double(generated.relations);
 }
-BENCHMARK(BM_CriticalPathCachedOrders)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CriticalPathCachedOrders)->ArgsProduct({{1000, 10000}, {0, 1}})->ArgNames({"tasks", "standIn"})->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 } // namespace
