@@ -178,6 +178,9 @@ public:
     qint64 addNewTask(int taskType, qint64 afterTaskID);
     qint64 addTask(std::unique_ptr<TaskProtocolMTG> task);
     void addTasksObject(std::unique_ptr<TaskProtocolMTG> task);
+    // Several at once, the outline numbered once at the end.
+    void addTasksObjects(std::vector<std::unique_ptr<TaskProtocolMTG>> tasks);
+    void addResourcesObjects(std::vector<std::unique_ptr<ResorceProtocolGSME>> resources);
     void removeTask(qint64 taskID);
     void transformTask(qint64 taskID, int taskType);
     void addRelation(std::unique_ptr<Relation> relation);
@@ -295,6 +298,7 @@ private:
     quint64 m_passStamp = 1;
     std::vector<qint64> m_visitedList;
     std::vector<std::pair<qint64, qint64>> m_queue; // rank, identifier
+    std::vector<qint64> m_passedRelations;          // per item passed: -1, then its relations
     bool m_passRunning = false;
     bool m_bulkRedate = false;
     bool m_rankValid = true;

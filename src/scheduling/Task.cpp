@@ -11,6 +11,7 @@
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskHelper.h"
+#include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLinePieces.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ SchedulingEnvironment *Task::env() const
 quint64 Task::projectDirection() const
 {
     const Project *p = project();
-    return p ? p->direction() : kDirectionForward;
+    return p ? p->direction() : quint64(kDirectionForward);
 }
 
 double Task::oneDayOfEffort() const
@@ -372,113 +373,6 @@ void Task::compliteColor(const QColor &value)
 QColor Task::compliteColor() const
 {
     return m_compliteColor.isValid() ? m_compliteColor : blendedWithBlack(color(), 0.15);
-}
-
-// --- texts ---------------------------------------------------------------------------------------
-
-QString Task::complitedStringValue()
-{
-    const float value = complited();
-    if (value > 0.0f && value < 1.0f)
-        return QStringLiteral("<1%");
-    return QStringLiteral("%1%").arg(std::lround(double(value)));
-}
-
-QString Task::effortStringValue() const
-{
-    const SchedulingEnvironment *e = env();
-    return e ? e->textFromEffort(m_effort) : QString();
-}
-
-QString Task::durationStringValue() const
-{
-    const SchedulingEnvironment *e = env();
-    return e ? e->textFromDuration(m_duration) : QString();
-}
-
-QString Task::status()
-{
-    return TaskHelper::compliteString(double(complited()));
-}
-
-namespace {
-QString costText(const Task &task, double amount)
-{
-    const VLDocument *document = task.document();
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
-    return settings ? settings->currency().stringLikeCostFromDouble(amount) : QString::number(amount, 'f', 2);
-}
-
-QString wholeNumber(double value)
-{
-    return NumberFormatterSettings::formatterGroupSymbol(value, 0, 0);
-}
-} // namespace
-
-QString Task::taskCostStringValue() const
-{
-    return costText(*this, m_taskCost);
-}
-
-QString Task::totalTaskCostStringValue() const
-{
-    return costText(*this, totalCost());
-}
-
-QString Task::infoStringForStaffResource(qint64 resourceID) const
-{
-    const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
-    if (!resource)
-        return QString();
-    const double assigned = std::round(m_resources.value(resourceID));
-    if (resource->unit() == assigned)
-        return resource->title();
-    return resource->title()
-           + QStringLiteral(" [%1% %2 %3%]")
-                 .arg(wholeNumber(assigned), TQLocalized::string(QStringLiteral("of")))
-                 .arg(qint64(resource->unit()));
-}
-
-QString Task::infoStringForMaterialResource(qint64 resourceID) const
-{
-    const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
-    if (!resource)
-        return QString();
-    const double quantity = std::trunc(m_resources.value(resourceID));
-    if (quantity < 2)
-        return resource->title();
-    return resource->title() + QStringLiteral(" [%1]").arg(wholeNumber(quantity));
-}
-
-std::optional<QString> Task::infoStringForResource(qint64 resourceID) const
-{
-    if (!m_resources.contains(resourceID))
-        return std::nullopt;
-    const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
-    if (!resource)
-        return QString();
-    switch (resource->resourceType()) {
-    case ResorceProtocolGSME::kWorkResource: return infoStringForStaffResource(resourceID);
-    case ResorceProtocolGSME::kMaterialResource: return infoStringForMaterialResource(resourceID);
-    default: return QString();
-    }
-}
-
-std::optional<QString> Task::assigmentStringValueForResourceID(qint64 resourceID) const
-{
-    if (!m_resources.contains(resourceID))
-        return std::nullopt;
-    const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
-    const QString units = wholeNumber(std::trunc(m_resources.value(resourceID)));
-    if (resource && resource->resourceType() == ResorceProtocolGSME::kWorkResource)
-        return QStringLiteral(" %1% %2").arg(units, TQLocalized::string(QStringLiteral("assigned")).toLower());
-    if (resource && resource->resourceType() == ResorceProtocolGSME::kMaterialResource)
-        return QStringLiteral("%1 %2").arg(units, TQLocalized::string(QStringLiteral("units assigned")));
-    return QString();
 }
 
 // --- dates by planning direction ----------------------------------------------------------------
@@ -1127,104 +1021,4 @@ OptionalDate Task::defaultStartDate(qint64 fatherID)
         TQPrintLog::printLog(QStringLiteral("we don't ever must be here"));
         return std::nullopt;
     }
-}
-
-// --- resources -----------------------------------------------------------------------------------
-
-QSet<qint64> Task::staffResources() const
-{
-    QSet<qint64> result;
-    if (m_resources.isEmpty())
-        return result;
-    const Project *p = project();
-    for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
-        const ResorceProtocolGSME *resource = p ? p->resourceFromID(it.key()) : nullptr;
-        if (resource && resource->resourceType() == ResorceProtocolGSME::kWorkResource)
-            result.insert(it.key());
-    }
-    return result;
-}
-
-QSet<qint64> Task::materialResources() const
-{
-    QSet<qint64> result;
-    if (m_resources.isEmpty())
-        return result;
-    const Project *p = project();
-    for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
-        const ResorceProtocolGSME *resource = p ? p->resourceFromID(it.key()) : nullptr;
-        if (resource && resource->resourceType() == ResorceProtocolGSME::kMaterialResource)
-            result.insert(it.key());
-    }
-    return result;
-}
-
-void Task::refreshResources()
-{
-    if (m_resources.isEmpty())
-        return;
-    if (const Project *p = project()) {
-        for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
-            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
-                resource->reloadDatas();
-        }
-    }
-    recalculateResourcesCost();
-}
-
-double Task::assigmentEffortForResource(qint64 resourceID) const
-{
-    const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
-    SchedulingEnvironment *e = env();
-    if (!resource || !e || resource->resourceType() != ResorceProtocolGSME::kWorkResource)
-        return 0.0;
-    return m_resources.value(resourceID) / 100.0 * double(e->workSeconds(this, m_startDate, m_endDate));
-}
-
-double Task::assigmentSecondsForResource(qint64 resourceID) const
-{
-    const Project *p = project();
-    const auto *staff = dynamic_cast<const ResourceProtocolGSE *>(p ? p->resourceFromID(resourceID) : nullptr);
-    if (!staff || staff->resourceType() != ResorceProtocolGSME::kWorkResource)
-        return 0.0;
-    return assigmentEffortForResource(resourceID) * staff->productivity() / 100.0;
-}
-
-double Task::effortFromAssigmentHours() const
-{
-    if (m_resources.isEmpty())
-        return m_duration;
-    double sum = 0.0;
-    for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it)
-        sum += assigmentSecondsForResource(it.key());
-    return sum;
-}
-
-double Task::calculateAssignForResource(const ResorceProtocolGSME *resource, bool forFullAssign) const
-{
-    if (!resource)
-        return 0.0;
-    return forFullAssign ? resource->unit() : m_resources.value(resource->uniqueID());
-}
-
-double Task::recalculateResourcesCost()
-{
-    double sum = 0.0;
-    const Project *p = project();
-    if (p) {
-        for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
-            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
-                sum += resource->costForTask(m_uniqueID);
-        }
-    }
-    if (sum != m_resourcesCost) {
-        m_resourcesCost = sum;
-        announce(QStringLiteral("resourcesCost"));
-    }
-    if (p && m_father >= 0) {
-        if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
-            parent->recalculateResourcesCost();
-    }
-    return m_resourcesCost;
 }

@@ -151,6 +151,13 @@ public:
     double assigmentSecondsForResource(qint64 resourceID) const;
     double effortFromAssigmentHours() const;
     double calculateAssignForResource(const ResorceProtocolGSME *resource, bool forFullAssign) const;
+    // Each work resource's finish when the effort is shared among them, walked on its own calendar
+    // (the project calendar when it has none).
+    QHash<qint64, Date> resourcesFinishesFromStartDate(bool forward, Date date, double effort,
+                                                       const QList<qint64> &resourceIDs, bool forFullAssign) const;
+    double overEffort(const QHash<qint64, Date> &finishes, Date date) const;
+    // Working seconds the work resources need to deliver the effort from (or up to) the date.
+    double minDurationForDate(Date date, bool likeForStart) const;
 
 private:
     QList<Date> recomendedStartDatesForDirectionForward();

@@ -179,10 +179,17 @@ TEST(StoredProjects, CountersNeverHandOutAnIdentifierInUse)
             contents.tasks.push_back(std::move(task));
         }
         contents.relations.push_back(std::make_unique<Relation>(3, 0, 5, kFinishToStart, 0.0, &document));
+        VLCalendarPtr calendar = VLCalendar::initWithDefaults(&document);
+        calendar->setUniqueID(8);
+        contents.calendars.push_back(calendar);
+        contents.calendarUID = 8;
+        contents.calendarCurID = 1;
         Project *project = Project::initWithContents(std::move(contents), &document);
         ASSERT_EQ(document.project(), project);
         EXPECT_EQ(project->taskCurID(), 6);
         EXPECT_EQ(project->relationCurID(), 4);
+        EXPECT_EQ(project->calendarCurID(), 9);
+        EXPECT_EQ(project->calendarUID(), 8);
         EXPECT_EQ(project->addNewTask(kTaskKind, -1), 6);
 
         // A counter ahead of the identifiers stays where it is.
@@ -314,4 +321,44 @@ TEST_F(SchedulingTest, CopyBufferWritesTitlesInOutlineOrder)
     EXPECT_EQ(shared->projecDateFormatter(), shared->projecDateFormatter());
     shared->setColorTheme(2);
     EXPECT_TRUE(shared->arrowToLeftImage().isNull());
+}
+
+TEST_F(SchedulingTest, MovingIntoALaterGroupMovesTheStart)
+{
+    auto owned = std::make_unique<FakeGroup>(document.get(), project->takeTaskID(), 1);
+    FakeGroup *group = owned.get();
+    group->setStartDateValue(localDate(2026, 1, 7, 9, 0));
+    group->setEndDateValue(localDate(2026, 1, 9, 18, 0));
+    project->addTask(std::move(owned));
+    NotificationRecorder recorder(document.get(), {QStringLiteral("RefrashLockAllDrawNotifications"),
+                                                   QStringLiteral("ChangeTask")});
+    task(0)->father(group->uniqueID());
+    EXPECT_EQ(task(0)->father(), group->uniqueID());
+    EXPECT_EQ(task(0)->startDate(), localDate(2026, 1, 7, 9, 0));
+    ASSERT_GE(recorder.posts.size(), 3);
+    EXPECT_EQ(recorder.posts.first(), QStringLiteral("RefrashLockAllDrawNotifications:true"));
+    EXPECT_EQ(recorder.posts.at(recorder.posts.size() - 2), QStringLiteral("RefrashLockAllDrawNotifications:false"));
+    EXPECT_EQ(recorder.posts.last(), QStringLiteral("ChangeTask:0"));
+
+    recorder.posts.clear();
+    task(0)->father(group->uniqueID()); // the same parent: nothing at all
+    EXPECT_TRUE(recorder.posts.isEmpty());
+    const qint64 b = addTask();
+    task(b)->father(0); // a plain task is no parent
+    EXPECT_EQ(task(b)->father(), -1);
+}
+
+TEST_F(SchedulingTest, ReloadingAnUnchangedViewPostsNothing)
+{
+    NotificationRecorder recorder(document.get(), {QStringLiteral("ReloadAllRowsInGantView")});
+    project->reloadTasks();
+    EXPECT_TRUE(recorder.posts.isEmpty());
+    std::vector<std::unique_ptr<TaskProtocolMTG>> imported;
+    for (int i = 0; i < 3; ++i) {
+        imported.push_back(Task::initWithDefaultsAndTitle(QStringLiteral("I%1").arg(i), -1, -1, document.get()));
+        imported.back()->curentPosition(i + 1); // the importer places what it reads
+    }
+    project->addTasksObjects(std::move(imported));
+    EXPECT_EQ(project->tasks().size(), 4);
+    EXPECT_EQ(task(3)->WBSString(), QStringLiteral("4"));
 }

@@ -1,6 +1,7 @@
 #include "SchedulingFixture.h"
 
 #include "model/ResorceProtocolGSME.h"
+#include "worktime/VLTimeLinePieces.h"
 
 using namespace schedtest;
 
@@ -44,6 +45,7 @@ protected:
         assigned.insert(resourceID, units);
         task(0)->setResourcesValue(assigned);
         task(0)->sortedResources();
+        task(0)->setEffortLineID(VLTimeLineDay::idEffortTimeLineWithTask(task(0)));
     }
 };
 
@@ -118,4 +120,35 @@ TEST_F(TaskResourcesTest, StoredTaskDropsAssignmentsToMissingResources)
     EXPECT_EQ(stored->relations(), (IdentifierSet{2, 4}));
     EXPECT_EQ(stored->startDate(), record.startDate);
     EXPECT_EQ(stored->uniqueID(), 7);
+}
+
+namespace {
+class TaskResourcesOnDocumentCalendar : public TaskResourcesTest
+{
+protected:
+    void SetUp() override { setUpWith(true); }
+};
+} // namespace
+
+// Monday 08:00 on the standard calendar (08-12, 13-17): the people share the effort, each on their
+// calendar, and the task needs as long as the last of them works.
+TEST_F(TaskResourcesOnDocumentCalendar, MinimumDurationSharesTheEffort)
+{
+    addResource(1, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    addResource(2, ResorceProtocolGSME::kWorkResource, QStringLiteral("Bo"), 100);
+    const Date monday = localDate(2026, 1, 5, 8, 0);
+    task(0)->setEffortValue(8 * 3600.0);
+    assign(1, 100);
+    EXPECT_DOUBLE_EQ(task(0)->minDurationForDate(monday, true), 8 * 3600.0);
+    task(0)->setEffortValue(16 * 3600.0);
+    assign(2, 100);
+    EXPECT_DOUBLE_EQ(task(0)->minDurationForDate(monday, true), 8 * 3600.0);
+    assign(2, 50);
+    const QHash<qint64, Date> finishes =
+        task(0)->resourcesFinishesFromStartDate(true, monday, 16 * 3600.0, {1, 2}, false);
+    EXPECT_EQ(finishes.value(1), localDate(2026, 1, 5, 17, 0));
+    EXPECT_EQ(finishes.value(2), localDate(2026, 1, 6, 17, 0));
+    // Ann takes over what Bo leaves after Monday: together they do 1.5 hours of work an hour, so the
+    // 16 hours take about 10.67 working hours.
+    EXPECT_NEAR(task(0)->minDurationForDate(monday, true), 16.0 / 1.5 * 3600.0, 120.0);
 }
