@@ -7,6 +7,8 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
+#include "scheduling/Group.h"
+#include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
 #include "model/ProjectSettings.h"
 #include "worktime/VLTimeLines.h"
@@ -451,9 +453,13 @@ TaskProtocolMTG *Project::createTaskForPosition(qint64 position, int taskType, q
                                               father, m_document)
             .release();
     case kMileStoneKind:
+        return MileStone::initWithDefaultsAndTitle(newTaskName(TQLocalized::string(QStringLiteral("Milestone"))),
+                                                   position, father, m_document)
+            .release();
     case kGroupKind:
-        // Milestones and groups are made by their own classes once those are registered here.
-        return nullptr;
+        return Group::initWithDefaultsAndTitle(newTaskName(TQLocalized::string(QStringLiteral("Group"))), position,
+                                               father, m_document)
+            .release();
     default:
         logNeverHere("Project::createTaskForPosition");
         return nullptr;
@@ -570,8 +576,8 @@ void Project::transformTask(qint64 taskID, int taskType)
     if (source) {
         switch (taskType) {
         case kTaskKind: converted = Task::toTaskFrom(*source, m_document); break;
-        case kMileStoneKind:
-        case kGroupKind: break; // made by the milestone and group classes
+        case kMileStoneKind: converted = MileStone::toMilestoneFrom(*source, m_document); break;
+        case kGroupKind: converted = Group::toGroupFrom(*source, m_document); break;
         default: logNeverHere("Project::transformedTaskFrom"); break;
         }
     }

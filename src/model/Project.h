@@ -248,6 +248,33 @@ public:
     void recordLastSelectedTask();
     void post(const QString &name, const QVariant &object = {}, bool reloadConnection = false) const;
 
+    // --- outline moves, copies and grouping ---
+    // The given identifiers without the groups that contain the target (nothing moves into itself).
+    QSet<qint64> checkTask(qint64 targetID, const QSet<qint64> &taskIDs) const;
+    // The given identifiers with every descendant of the groups among them.
+    QSet<qint64> getFullListForCopyFrom(const QSet<qint64> &taskIDs) const;
+    qint64 getTaskPositionAfterWitchIDMoveTo(qint64 targetID, bool moveAfter) const;
+    qint64 getFatherIDForTasksMoveAfter(bool moveAfter, qint64 targetID) const;
+    // Places the tasks, in their order, as one block after `position`; the tops of moved branches get
+    // `father` as parent.
+    void moveTasks(const QList<TaskProtocolMTG *> &tasks, qint64 position, qint64 father);
+    void moveTasks(const QSet<qint64> &taskIDs, qint64 targetID, bool after);
+    void insertTasks(QSet<qint64> &taskIDs, qint64 targetID);
+    qint64 groupTasks(const QSet<qint64> &taskIDs);
+    QList<qint64> makeCopysOf(const QList<qint64> &taskIDs, qint64 targetID);
+    QList<TaskProtocolMTG *> makeTasksCopyFrom(const QList<TaskProtocolMTG *> &sources);
+    void restoreFatherChildRelationsFor(const QList<TaskProtocolMTG *> &copies,
+                                        const QList<TaskProtocolMTG *> &sources, const QList<qint64> &sourceIDs);
+    void setDatesPositionsForTasks(const QList<TaskProtocolMTG *> &copies, const QList<TaskProtocolMTG *> &sources);
+    void restoreRelationsBetweenCopiedTasks(const QList<qint64> &newIDs, const QList<qint64> &oldIDs);
+    QList<qint64> copyTasks(const QList<qint64> &taskIDs, qint64 targetID, bool after);
+    QList<qint64> copyAndInsertTasks(const QList<qint64> &taskIDs, qint64 targetID);
+    // Group roll-ups noted while an outline edit runs (see GroupReloadBatch).
+    void beginGroupReloadBatch() { ++m_groupReloadBatchDepth; }
+    void endGroupReloadBatch();
+    bool isGroupReloadBatched() const { return m_groupReloadBatchDepth > 0; }
+    void noteGroupReloadPending(qint64 groupID) { m_pendingGroupReloads.insert(groupID); }
+
 private:
     friend class DeferProjectReload;
     void ensureScheduleOrder();
@@ -304,6 +331,10 @@ private:
     bool m_rankValid = true;
     qint64 m_maxRank = 0;
     std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start
+
+    // --- outline moves, copies and grouping ---
+    int m_groupReloadBatchDepth = 0;
+    std::unordered_set<qint64> m_pendingGroupReloads;
 
     // --- critical path ---
 public:

@@ -188,6 +188,22 @@ bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 star
                 return true;
             pending.push_back(successor);
         }
+        // A group also leads on through what its shown children lead to.
+        for (qint64 childID : task->childrens()) {
+            TaskProtocolMTG *child = p->taskFromID(childID);
+            if (!child)
+                continue;
+            for (const Relation *relation : outgoing(child)) {
+                if (relation->to() == startTaskID)
+                    return true;
+                const QString key = QStringLiteral("%1-%2|%3").arg(task->uniqueID()).arg(relation->to())
+                                        .arg(relation->typeOfRelation());
+                if (visitedRelationKeys.contains(key))
+                    continue;
+                visitedRelationKeys.insert(key);
+                pending.push_back(child);
+            }
+        }
         if (task->father() < 0)
             continue;
         TaskProtocolMTG *parent = p->taskFromID(task->father());

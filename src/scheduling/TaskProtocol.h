@@ -243,7 +243,19 @@ private:
     OptionalDate m_branchStartDate;
     qint64 m_branchFinishUniqueID = -1;
     qint64 m_branchStartUniqueID = -1;
+
+public:
     // --- end of slack and branch ends ---
+
+    // --- groups, milestones and outline ---
+    // Direct children shown by the task filter (groups only).
+    virtual QSet<qint64> childrens() const { return {}; }
+    // Assignment commands; a group hands them to its children.
+    virtual void addResourceWithID(qint64) {}
+    virtual void removeResourceWithID(qint64) {}
+    virtual void setAssigment(double /*units*/, qint64 /*resourceID*/) {}
+    virtual void addAssigment(double /*step*/, qint64 /*resourceID*/) {}
+    virtual void minusAssigment(double /*step*/, qint64 /*resourceID*/) {}
 
 protected:
     void announce(const QString &key, const QVariant &oldValue = {}, const QVariant &newValue = {})

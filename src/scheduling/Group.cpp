@@ -1,0 +1,1136 @@
+#include "scheduling/Group.h"
+
+#include "document/VLDocument.h"
+#include "model/NumberFormatterSettings.h"
+#include "model/Project.h"
+#include "model/ResorceProtocolGSME.h"
+#include "platform/Localized.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/MileStone.h"
+#include "scheduling/Relation.h"
+#include "scheduling/SchedulingEnvironment.h"
+#include "scheduling/Task.h"
+#include "ui/controls/AppColors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kMaxCost = 999999999.99;
+
+QColor paletteColor(const VLColor &color)
+{
+    return color.toQColor();
+}
+
+// Cut to the start of its minute, as the slack is measured in whole minutes.
+OptionalDate startOfMinute(OptionalDate date)
+{
+    if (!date)
+        return date;
+    return Date(std::floor(date->timeIntervalSinceReferenceDate() / 60.0) * 60.0);
+}
+} // namespace
+
+Group::Group(VLDocument *document) : TaskProtocolTG(document) {}
+
+quint64 Group::projectDirection() const
+{
+    const Project *p = project();
+    return p ? p->direction() : quint64(kDirectionForward);
+}
+
+SchedulingEnvironment *Group::env() const
+{
+    return m_document ? m_document->schedulingEnvironment() : nullptr;
+}
+
+void Group::askForSnapshot()
+{
+    if (Project *p = project())
+        p->setLastTaskEditedID(m_uniqueID);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
+                                                         m_document);
+}
+
+// A pass that is running keeps its own record of who passed the change on; only a new edit starts
+// from an empty one.
+void Group::resetVisited() const
+{
+    Project *p = project();
+    if (p && !p->isPassRunning())
+        p->setVisistedTasks({});
+}
+
+TaskProtocolMTG *Group::parentGroup() const
+{
+    const Project *p = project();
+    if (!p || m_father < 0)
+        return nullptr;
+    TaskProtocolMTG *parent = p->taskFromID(m_father);
+    return parent && parent->isGroup() && parent != this ? parent : nullptr;
+}
+
+// --- construction --------------------------------------------------------------------------------
+
+std::unique_ptr<Group> Group::initWithDocument(VLDocument *document)
+{
+    auto group = std::make_unique<Group>(document);
+    group->m_startDate = group->defaultStartDate(-1);
+    group->m_endDate = group->m_startDate;
+    group->m_color = paletteColor(AppColors::defaultTaskColor());
+    group->m_borderColor = paletteColor(AppColors::defaultTaskBorderColor());
+    group->m_compliteColor = paletteColor(AppColors::defaultTaskCompliteColor());
+    return group;
+}
+
+std::unique_ptr<Group> Group::initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
+                                                       VLDocument *document)
+{
+    auto group = initWithDocument(document);
+    group->m_title = title;
+    group->m_startDate = group->defaultStartDate(father);
+    group->m_endDate = group->m_startDate;
+    if (Project *p = group->project()) {
+        group->m_uniqueID = p->takeTaskID();
+        const qint64 count = qint64(p->allTasks().size());
+        group->m_curentPosition = position >= 0 && position <= count ? position : count;
+    }
+    return group;
+}
+
+std::unique_ptr<Group> Group::initFromGroup(const Group &source, VLDocument *document)
+{
+    auto group = std::make_unique<Group>(document);
+    group->m_title = source.m_title;
+    group->m_notes = source.m_notes;
+    group->m_startDate = source.m_startDate;
+    group->m_endDate = source.m_endDate;
+    group->m_duration = source.m_duration;
+    group->m_effort = source.m_effort;
+    group->m_effortDone = source.m_effortDone;
+    group->m_taskCost = source.m_taskCost;
+    group->m_resourcesCost = source.m_resourcesCost;
+    group->m_priority = source.m_priority;
+    group->m_isStartDateConstant = source.m_isStartDateConstant;
+    group->m_isEndDateConstant = source.m_isEndDateConstant;
+    group->m_fixedTaskType = source.m_fixedTaskType;
+    group->m_direction = source.m_direction;
+    group->m_complited = source.m_complited;
+    group->m_color = source.m_color;
+    group->m_borderColor = source.m_borderColor;
+    group->m_compliteColor = source.m_compliteColor;
+    if (Project *p = group->project()) {
+        group->m_uniqueID = p->takeTaskID();
+        group->m_curentPosition = qint64(p->allTasks().size());
+    }
+    return group;
+}
+
+void Group::copyCommonFields(const TaskProtocolMTG &source)
+{
+    const bool forward = projectDirection() == kDirectionForward;
+    const OptionalDate date = forward ? source.startDate() : source.endDate();
+    m_startDate = date;
+    m_endDate = date;
+    m_title = source.title();
+    m_notes = source.notes();
+    m_uniqueID = source.uniqueID();
+    m_curentPosition = source.curentPosition();
+    m_father = source.father();
+    m_priority = source.priority();
+    m_outlineLevel = source.outlineLevel();
+    m_isStartDateConstant = source.isStartDateConstant();
+    m_fixedTaskType = source.fixedTaskType();
+    m_color = source.colorValue();
+    m_borderColor = source.borderColorValue();
+    m_compliteColor = source.compliteColorValue();
+    m_direction = source.direction();
+    m_WBSString = source.WBSString();
+    m_relations = source.relations();
+    m_taskCost = 0.0;
+    m_resourcesCost = 0.0;
+    m_complited = 0.0f;
+}
+
+namespace {
+// The source gives up its assignments; the resources forget it.
+void dropAssignments(TaskProtocolMTG &source)
+{
+    Project *p = source.project();
+    const QList<qint64> assigned = source.resources().keys();
+    for (qint64 id : assigned) {
+        source.removeResourceWithID(id);
+        if (ResorceProtocolGSME *resource = p ? p->resourceFromID(id) : nullptr)
+            resource->removeTaskWithID(source.uniqueID());
+    }
+    source.setResourcesValue({});
+    source.sortedResources();
+}
+} // namespace
+
+std::unique_ptr<Group> Group::initFromTask(Task &source, VLDocument *document)
+{
+    auto group = std::make_unique<Group>(document);
+    group->copyCommonFields(source);
+    group->m_isEndDateConstant = source.isEndDateConstant();
+    dropAssignments(source);
+    group->reloadEffortValuesWithoutNotification();
+    return group;
+}
+
+std::unique_ptr<Group> Group::initFromMileStone(MileStone &source, VLDocument *document)
+{
+    auto group = std::make_unique<Group>(document);
+    group->copyCommonFields(source);
+    group->m_isEndDateConstant = false;
+    dropAssignments(source);
+    group->reloadEffortValuesWithoutNotification();
+    return group;
+}
+
+std::unique_ptr<Group> Group::toGroupFrom(TaskProtocolMTG &source, VLDocument *document)
+{
+    if (auto *task = dynamic_cast<Task *>(&source))
+        return initFromTask(*task, document);
+    if (auto *milestone = dynamic_cast<MileStone *>(&source))
+        return initFromMileStone(*milestone, document);
+    return nullptr;
+}
+
+// --- deletion ------------------------------------------------------------------------------------
+
+void Group::killSelf()
+{
+    Project *p = project();
+    if (!p)
+        return;
+    const QSet<qint64> relationIDs = m_relations.toSet();
+    for (qint64 id : relationIDs) {
+        if (Relation *relation = p->relationFromID(id))
+            relation->killSelf();
+    }
+    m_conflictes.clear();
+    if (TaskProtocolMTG *parent = parentGroup())
+        parent->removeChild(m_uniqueID);
+    const QSet<qint64> children = m_childrens;
+    for (qint64 id : children)
+        p->removeTask(id);
+    if (p->taskFromID(m_uniqueID) == this)
+        p->removeTask(m_uniqueID);
+}
+
+// --- children ------------------------------------------------------------------------------------
+
+void Group::addChild(qint64 childID)
+{
+    const bool wasEmpty = m_childrens.isEmpty();
+    m_childrens.insert(childID);
+    resetVisited();
+    Project *p = project();
+    if (p && p->isGroupReloadBatched()) {
+        if (const TaskProtocolMTG *child = p->taskFromID(childID)) {
+            // The span the roll-up would give, without walking every child: the batch re-dates at its end.
+            OptionalDate start = child->startDate();
+            OptionalDate end = child->endDate();
+            if (!wasEmpty) {
+                if (m_startDate && (!start || *m_startDate < *start))
+                    start = m_startDate;
+                if (m_endDate && (!end || *m_endDate > *end))
+                    end = m_endDate;
+            }
+            if (projectDirection() == kDirectionForward) {
+                const OptionalDate bound = minStartDate();
+                if (bound && start && *start < *bound)
+                    start = bound;
+            } else {
+                const OptionalDate bound = maxEndDate();
+                if (bound && end && *end > *bound)
+                    end = bound;
+            }
+            m_startDate = start;
+            m_endDate = end;
+        }
+        p->noteGroupReloadPending(m_uniqueID);
+        return;
+    }
+    reloadDates();
+    refreshResources();
+}
+
+void Group::removeChild(qint64 childID)
+{
+    m_childrens.remove(childID);
+    resetVisited();
+    Project *p = project();
+    if (p && p->isGroupReloadBatched()) {
+        p->noteGroupReloadPending(m_uniqueID);
+        return;
+    }
+    reloadDates();
+    refreshResources();
+    if (p)
+        p->calculatingCriticalPath(true);
+}
+
+QSet<qint64> Group::childrens() const
+{
+    QSet<qint64> result;
+    if (const Project *p = project()) {
+        for (qint64 id : m_childrens) {
+            if (p->tasks().contains(id))
+                result.insert(id);
+        }
+    }
+    return result;
+}
+
+// Descendants at any depth. A damaged outline whose parents loop still ends: every group is entered once.
+QSet<qint64> Group::attachedChildrens() const
+{
+    QSet<qint64> result;
+    const Project *p = project();
+    std::vector<const Group *> pending{this};
+    QSet<qint64> entered{m_uniqueID};
+    while (!pending.empty()) {
+        const Group *group = pending.back();
+        pending.pop_back();
+        for (qint64 id : group->m_childrens) {
+            result.insert(id);
+            const auto *child = p ? dynamic_cast<const Group *>(p->taskFromID(id)) : nullptr;
+            if (child && !entered.contains(id)) {
+                entered.insert(id);
+                pending.push_back(child);
+            }
+        }
+    }
+    return result;
+}
+
+QSet<qint64> Group::attachedChildrensFiltered() const
+{
+    QSet<qint64> result;
+    const Project *p = project();
+    if (!p)
+        return result;
+    std::vector<const Group *> pending{this};
+    QSet<qint64> entered{m_uniqueID};
+    while (!pending.empty()) {
+        const Group *group = pending.back();
+        pending.pop_back();
+        for (qint64 id : group->childrens()) {
+            result.insert(id);
+            const auto *child = dynamic_cast<const Group *>(p->taskFromID(id));
+            if (child && !entered.contains(id)) {
+                entered.insert(id);
+                pending.push_back(child);
+            }
+        }
+    }
+    return result;
+}
+
+qint64 Group::childrensCountWithoutGroups() const
+{
+    qint64 count = 0;
+    if (const Project *p = project()) {
+        for (qint64 id : m_childrens) {
+            const TaskProtocolMTG *child = p->taskFromID(id);
+            if (!child || !child->isGroup())
+                ++count;
+        }
+    }
+    return count;
+}
+
+bool Group::isAncestorFor(qint64 taskID) const
+{
+    const Project *p = project();
+    if (!p)
+        return false;
+    QSet<qint64> seen;
+    const TaskProtocolMTG *task = p->taskFromID(taskID);
+    while (task && task->father() >= 0 && !seen.contains(task->uniqueID())) {
+        if (task->father() == m_uniqueID)
+            return true;
+        seen.insert(task->uniqueID());
+        task = p->taskFromID(task->father());
+    }
+    return false;
+}
+
+// --- place ---------------------------------------------------------------------------------------
+
+void Group::removeOldFather()
+{
+    if (TaskProtocolMTG *parent = parentGroup())
+        parent->removeChild(m_uniqueID);
+}
+
+void Group::setNewFather(qint64 value)
+{
+    Project *p = project();
+    TaskProtocolMTG *parent = p && value != m_uniqueID ? p->taskFromID(value) : nullptr;
+    if (parent && parent->isGroup()) {
+        parent->addChild(m_uniqueID);
+    } else {
+        value = -1;
+    }
+    m_father = value;
+    if (p) {
+        p->invalidateScheduleOrder();
+        p->calculatingCriticalPath(true);
+    }
+}
+
+void Group::father(qint64 value)
+{
+    if (value == m_father || value == m_uniqueID)
+        return;
+    // Under one of its own descendants the group would contain itself: refused.
+    if (value >= 0 && isAncestorFor(value))
+        return;
+    Project *p = project();
+    removeOldFather();
+    setNewFather(value);
+    if (p)
+        p->lockDrawing();
+    FatherProtocol *parent = fatherObject();
+    if (parent && projectDirection() == kDirectionForward) {
+        if (parent->startDate() && m_startDate && *m_startDate < *parent->startDate())
+            startDate(*parent->startDate());
+    } else if (parent && projectDirection() == kDirectionBackward) {
+        if (parent->endDate() && m_endDate && *m_endDate > *parent->endDate())
+            endDate(*parent->endDate());
+    }
+    resetVisited();
+    if (p)
+        p->unlockDrawing();
+    post("ChangeTask", true, true);
+    if (parent)
+        parent->reloadDates();
+}
+
+void Group::formWBSStringFromString(const QString &prefix, qint64 index)
+{
+    TaskProtocolMTG::formWBSStringFromString(prefix, index);
+    const Project *p = project();
+    if (!p || m_childrens.isEmpty())
+        return;
+    QList<TaskProtocolMTG *> children;
+    children.reserve(m_childrens.size());
+    for (qint64 id : m_childrens) {
+        if (TaskProtocolMTG *child = p->taskFromID(id); child && child != this)
+            children.append(child);
+    }
+    children = p->tasksSortedByPosition(children);
+    qint64 childIndex = 0;
+    for (TaskProtocolMTG *child : children)
+        child->formWBSStringFromString(m_WBSString, ++childIndex);
+}
+
+void Group::title(const QString &value)
+{
+    TaskProtocolMTG::title(value);
+}
+
+// --- dates ---------------------------------------------------------------------------------------
+
+OptionalDate Group::erliestStartDateOfChildrens()
+{
+    const Project *p = project();
+    OptionalDate earliest;
+    if (p) {
+        for (qint64 id : m_childrens) {
+            const TaskProtocolMTG *child = p->taskFromID(id);
+            const OptionalDate start = child ? child->startDate() : std::nullopt;
+            if (start && (!earliest || *start < *earliest))
+                earliest = start;
+        }
+    }
+    return earliest ? earliest : defaultStartDate(-1);
+}
+
+OptionalDate Group::latestEndDateOfChildrens()
+{
+    const Project *p = project();
+    OptionalDate latest;
+    if (p) {
+        for (qint64 id : m_childrens) {
+            const TaskProtocolMTG *child = p->taskFromID(id);
+            const OptionalDate end = child ? child->endDate() : std::nullopt;
+            if (end && (!latest || *end > *latest))
+                latest = end;
+        }
+    }
+    return latest ? latest : defaultStartDate(-1);
+}
+
+bool Group::deferReload()
+{
+    Project *p = project();
+    if (p && p->isGroupReloadBatched()) {
+        p->noteGroupReloadPending(m_uniqueID);
+        return true;
+    }
+    return false;
+}
+
+void Group::storeDates(OptionalDate start, OptionalDate end)
+{
+    if (end != m_endDate) {
+        m_endDate = end;
+        announce("endDate");
+    }
+    if (start != m_startDate) {
+        m_startDate = start;
+        announce("startDate");
+    }
+}
+
+void Group::reloadDates()
+{
+    if (deferReload())
+        return;
+    const bool forward = projectDirection() == kDirectionForward;
+    bool hasChildren = false;
+    if (const Project *p = project()) {
+        for (qint64 id : m_childrens) {
+            if (p->taskFromID(id)) {
+                hasChildren = true;
+                break;
+            }
+        }
+    }
+    OptionalDate start;
+    OptionalDate end;
+    if (hasChildren) {
+        start = erliestStartDateOfChildrens();
+        end = latestEndDateOfChildrens();
+    } else {
+        start = forward ? m_startDate : m_endDate;
+        end = start;
+    }
+    if (forward) {
+        const OptionalDate bound = minStartDate();
+        if (bound && start && *start < *bound) {
+            start = bound;
+            // An empty group keeps no span: its end follows the bounded start.
+            if (!hasChildren || (end && *end < *start))
+                end = start;
+        }
+    } else {
+        const OptionalDate bound = maxEndDate();
+        if (bound && end && *end > *bound) {
+            end = bound;
+            if (!hasChildren || (start && *start > *end))
+                start = end;
+        }
+    }
+    reloadEffortValuesWithoutNotification();
+    const bool changed = start != m_startDate || end != m_endDate;
+    storeDates(start, end);
+    if (SchedulingEnvironment *e = env()) {
+        const double duration = double(e->workSeconds(this, m_startDate, m_endDate));
+        if (duration != m_duration) {
+            m_duration = duration;
+            announce("duration");
+        }
+    }
+    post("ChangeTask", true, true);
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+    // A group's dates can change several times within one pass (once per re-dated child): each change
+    // is handed on again, or a successor would keep a bound from the group's earlier span.
+    refreshRelations(changed);
+}
+
+void Group::reloadEffortValuesWithoutNotification()
+{
+    willChangeValueForKey(QStringLiteral("complited"));
+    willChangeValueForKey(QStringLiteral("effort"));
+    willChangeValueForKey(QStringLiteral("effortDone"));
+    m_effort = 0.0;
+    m_effortDone = 0.0;
+    m_complited = 0.0f;
+    double cost = 0.0;
+    int milestones = 0;
+    bool milestoneBelowFull = false;
+    const Project *p = project();
+    if (p) {
+        for (qint64 id : m_childrens) {
+            const TaskProtocolMTG *child = p->taskFromID(id);
+            if (!child)
+                continue;
+            cost += child->taskCost();
+            if (child->isMileStone()) {
+                ++milestones;
+                m_complited = (m_complited * float(milestones - 1) + child->complitedValue()) / float(milestones);
+                milestoneBelowFull = milestoneBelowFull || child->complitedValue() < 100.0f;
+                continue;
+            }
+            m_effort += child->effort();
+            if (const auto *withDone = dynamic_cast<const TaskProtocolTG *>(child))
+                m_effortDone += withDone->effortDone();
+        }
+    }
+    m_taskCost = cost;
+    if (m_effort != 0.0) {
+        m_complited = float(m_effortDone / m_effort * 100.0);
+        if (m_complited == 100.0f && milestoneBelowFull)
+            m_complited = 99.0f;
+    }
+    if (TaskProtocolMTG *parent = parentGroup())
+        parent->reloadEffortValues();
+    announce("complited");
+    announce("effort");
+    announce("effortDone");
+}
+
+void Group::reloadEffortValues()
+{
+    reloadEffortValuesWithoutNotification();
+    post("ChangeComplited");
+    post("RefrashSideInfoViews");
+}
+
+void Group::reloadChildrens()
+{
+    const OptionalDate s0 = m_startDate;
+    const OptionalDate e0 = m_endDate;
+    Project *p = project();
+    if (m_childrens.isEmpty() || !p) {
+        reloadDates();
+        return;
+    }
+    const bool forward = projectDirection() == kDirectionForward;
+    const QList<qint64> children = p->taskIDsSortedByPosition(QList<qint64>(m_childrens.cbegin(), m_childrens.cend()));
+    for (qint64 id : children) {
+        TaskProtocolMTG *child = p->taskFromID(id);
+        if (!child || child == this)
+            continue;
+        // Every child is measured against the span the group had on entry.
+        m_startDate = s0;
+        m_endDate = e0;
+        if (forward) {
+            if (s0 && child->startDate() && *s0 > *child->startDate()) {
+                child->startDate(*s0);
+                continue;
+            }
+            if (child->toMeRelations().isEmpty())
+                child->enumerateStartDate();
+        } else {
+            if (e0 && child->endDate() && *e0 < *child->endDate())
+                child->endDate(*e0);
+            m_startDate = s0;
+            m_endDate = e0;
+            child->enumerateStartDate();
+        }
+    }
+    reloadDates();
+}
+
+void Group::startDate(Date value)
+{
+    SchedulingEnvironment *e = env();
+    if (!e)
+        return;
+    OptionalDate date = e->calendarAddWorkTimeInterval(0, value, true);
+    if (!date || date == m_startDate)
+        return;
+    if (projectDirection() == kDirectionBackward) {
+        const OptionalDate bound = maxEndDate();
+        if (bound && *date > *bound)
+            date = bound;
+        m_startDate = date;
+        announce("startDate");
+        if (bound) {
+            m_endDate = bound;
+            announce("endDate");
+        }
+    } else {
+        const OptionalDate bound = minStartDate();
+        if (bound && *date < *bound)
+            date = bound;
+        if (date == m_startDate)
+            return;
+        m_startDate = date;
+        announce("startDate");
+        const OptionalDate end = e->addWorkTimeIntervalEffort(this, m_effort, *date, false);
+        if (end != m_endDate) {
+            m_endDate = end;
+            announce("endDate");
+        }
+    }
+    resetVisited();
+    reloadChildrens();
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+    post("ChangeTaskStartDateObject");
+    if (Project *p = project())
+        p->calculatingCriticalPath(false);
+}
+
+void Group::endDate(Date value)
+{
+    SchedulingEnvironment *e = env();
+    if (!e)
+        return;
+    OptionalDate date = e->calendarMinusWorkTimeInterval(0, value, false);
+    if (!date || date == m_endDate)
+        return;
+    if (projectDirection() == kDirectionBackward) {
+        const OptionalDate bound = maxEndDate();
+        if (bound && *date > *bound)
+            date = bound;
+        if (date != m_endDate) {
+            m_endDate = date;
+            announce("endDate");
+        }
+        const OptionalDate start = e->minusWorkTimeIntervalEffort(this, m_effort, *date, false);
+        if (start != m_startDate) {
+            m_startDate = start;
+            announce("startDate");
+        }
+    } else {
+        const OptionalDate bound = minStartDate();
+        if (bound && *date < *bound)
+            date = bound;
+        m_endDate = date;
+        announce("endDate");
+        if (bound) {
+            m_startDate = bound;
+            announce("startDate");
+        }
+    }
+    resetVisited();
+    reloadChildrens();
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+    post("ChangeTaskEndDateObject");
+    if (Project *p = project())
+        p->calculatingCriticalPath(false);
+}
+
+bool Group::canEnumerateStartDate() const
+{
+    if (!m_isStartDateConstant && !m_isEndDateConstant)
+        return true;
+    const Project *p = project();
+    if (!p)
+        return false;
+    if (p->direction() == kDirectionBackward)
+        return m_endDate && p->endDate() && *m_endDate > *p->endDate();
+    return m_startDate && p->startDate() && *m_startDate < *p->startDate();
+}
+
+OptionalDate Group::enumerateStartDate()
+{
+    if (!canEnumerateStartDate())
+        return m_startDate;
+    const quint64 direction = projectDirection();
+    if (direction == kDirectionBackward) {
+        const OptionalDate bound = maxEndDate();
+        if (bound && bound != m_endDate) {
+            m_endDate = bound;
+            announce("endDate");
+        }
+    } else if (direction == kDirectionForward) {
+        const OptionalDate bound = minStartDate();
+        if (bound && bound != m_startDate) {
+            m_startDate = bound;
+            announce("startDate");
+        }
+    }
+    post("ChangeTask", true, true);
+    reloadChildrens();
+    if (FatherProtocol *parent = fatherObject())
+        parent->reloadDates();
+    return m_startDate;
+}
+
+OptionalDate Group::parentBoundForStart()
+{
+    if (TaskProtocolMTG *parent = parentGroup()) {
+        auto *group = static_cast<Group *>(parent);
+        return group->toMeRelations().isEmpty() ? group->startDate() : group->minStartDate();
+    }
+    Project *p = project();
+    return p ? p->minStartDate() : std::nullopt;
+}
+
+OptionalDate Group::parentBoundForEnd()
+{
+    if (TaskProtocolMTG *parent = parentGroup()) {
+        auto *group = static_cast<Group *>(parent);
+        return group->toMeRelations().isEmpty() ? group->endDate() : group->maxEndDate();
+    }
+    Project *p = project();
+    return p ? p->maxEndDate() : std::nullopt;
+}
+
+OptionalDate Group::minStartDate()
+{
+    if (projectDirection() == kDirectionBackward)
+        return std::nullopt; // no lower bound
+    OptionalDate result = parentBoundForStart();
+    const Project *p = project();
+    if (!p)
+        return result;
+    for (qint64 id : m_relations) {
+        const Relation *relation = p->relationFromID(id);
+        if (!relation || relation->to() != m_uniqueID)
+            continue;
+        const OptionalDate date = relation->calculateToTaskStartDate();
+        if (date && (!result || *date > *result))
+            result = date;
+    }
+    return result;
+}
+
+OptionalDate Group::maxEndDate()
+{
+    if (projectDirection() == kDirectionForward)
+        return std::nullopt; // no upper bound
+    OptionalDate result = parentBoundForEnd();
+    const Project *p = project();
+    if (!p)
+        return result;
+    for (qint64 id : m_relations) {
+        const Relation *relation = p->relationFromID(id);
+        if (!relation || relation->from() != m_uniqueID)
+            continue;
+        const OptionalDate date = relation->calculateFromTaskEndDate();
+        if (date && (!result || *date < *result))
+            result = date;
+    }
+    return result;
+}
+
+OptionalDate Group::defaultStartDate(qint64 fatherID)
+{
+    SchedulingEnvironment *e = env();
+    FatherProtocol *parent = fatherID != -1 ? fatherObject(fatherID) : fatherObject();
+    if (!e || !parent)
+        return std::nullopt;
+    switch (projectDirection()) {
+    case kDirectionBackward: {
+        const OptionalDate end = parent->endDate();
+        return end ? e->minusWorkTimeIntervalEffort(this, m_effort, *end, true) : std::nullopt;
+    }
+    case kDirectionForward:
+        if (fatherID == -1)
+            return e->calendarAddWorkTimeInterval(0, parent->minStartDate(), true);
+        return parent->startDate();
+    default:
+        TQPrintLog::printLog(QStringLiteral("we don't ever must be here"));
+        return std::nullopt;
+    }
+}
+
+// --- costs ---------------------------------------------------------------------------------------
+
+double Group::taskCost() const
+{
+    double sum = 0.0;
+    if (const Project *p = project()) {
+        for (qint64 id : m_childrens) {
+            if (const TaskProtocolMTG *child = p->taskFromID(id))
+                sum += child->isGroup() ? static_cast<const Group *>(child)->taskCost() : child->taskCost();
+        }
+    }
+    const_cast<Group *>(this)->m_taskCost = sum;
+    return sum;
+}
+
+void Group::taskCost(double)
+{
+    willChangeValueForKey(QStringLiteral("taskCost"));
+    taskCost();
+    post("RefrashSideInfoViews");
+    announce("taskCost");
+    if (TaskProtocolMTG *parent = parentGroup())
+        parent->taskCost(0.0);
+}
+
+double Group::totalCost() const
+{
+    double sum = 0.0;
+    if (const Project *p = project()) {
+        for (qint64 id : m_childrens) {
+            if (const TaskProtocolMTG *child = p->taskFromID(id))
+                sum += child->totalCost();
+        }
+    }
+    return sum;
+}
+
+double Group::recalculateResourcesCost()
+{
+    if (deferReload())
+        return m_resourcesCost;
+    double sum = 0.0;
+    const Project *p = project();
+    if (p) {
+        for (qint64 id : m_childrens) {
+            if (const TaskProtocolMTG *child = p->taskFromID(id))
+                sum += child->resourcesCost();
+        }
+    }
+    if (sum != m_resourcesCost) {
+        m_resourcesCost = sum;
+        announce("resourcesCost");
+    }
+    if (p && m_father >= 0) {
+        if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent != this)
+            parent->recalculateResourcesCost();
+    }
+    return m_resourcesCost;
+}
+
+void Group::addTaskCost(double step)
+{
+    if (step <= 0)
+        step = 10.0;
+    willChangeValueForKey(QStringLiteral("taskCost"));
+    taskCost(taskCost() + step);
+    if (taskCost() > kMaxCost)
+        taskCost(kMaxCost);
+    announce("taskCost");
+}
+
+void Group::minusTaskCost(double step)
+{
+    if (step <= 0)
+        step = 10.0;
+    willChangeValueForKey(QStringLiteral("taskCost"));
+    const double current = taskCost();
+    taskCost(current > step ? current - step : 0.0);
+    if (taskCost() > kMaxCost)
+        taskCost(kMaxCost);
+    announce("taskCost");
+}
+
+// --- assignments ---------------------------------------------------------------------------------
+
+QHash<qint64, double> Group::resources() const
+{
+    QHash<qint64, double> table;
+    const Project *p = project();
+    if (!p)
+        return table;
+    for (qint64 id : m_childrens) {
+        const TaskProtocolMTG *child = p->taskFromID(id);
+        if (!child || child->isGroup())
+            continue;
+        const QHash<qint64, double> assigned = child->resources();
+        for (auto it = assigned.cbegin(); it != assigned.cend(); ++it)
+            table[it.key()] += 1.0;
+    }
+    return table;
+}
+
+QList<qint64> Group::orderResources() const
+{
+    QList<qint64> ids = resources().keys();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void Group::addResourceWithID(qint64 resourceID)
+{
+    if (Project *p = project()) {
+        for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
+            if (TaskProtocolMTG *child = p->taskFromID(id))
+                child->addResourceWithID(resourceID);
+        }
+    }
+    post("RefrashSideInfoViews");
+}
+
+void Group::removeResourceWithID(qint64 resourceID)
+{
+    if (Project *p = project()) {
+        for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
+            if (TaskProtocolMTG *child = p->taskFromID(id))
+                child->removeResourceWithID(resourceID);
+        }
+    }
+    post("RefrashSideInfoViews");
+}
+
+void Group::setAssigment(double units, qint64 resourceID)
+{
+    if (Project *p = project()) {
+        for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
+            if (TaskProtocolMTG *child = p->taskFromID(id))
+                child->setAssigment(units, resourceID);
+        }
+    }
+    post("RefrashSideInfoViews");
+}
+
+void Group::addAssigment(double step, qint64 resourceID)
+{
+    if (Project *p = project()) {
+        for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
+            TaskProtocolMTG *child = p->taskFromID(id);
+            if (!child)
+                continue;
+            // A child group passes the step on to whoever below holds the resource.
+            if (child->isGroup() || child->resources().contains(resourceID))
+                child->addAssigment(step, resourceID);
+        }
+    }
+    post("RefrashSideInfoViews");
+    post("RefrashAssigment");
+}
+
+void Group::minusAssigment(double step, qint64 resourceID)
+{
+    if (Project *p = project()) {
+        for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
+            TaskProtocolMTG *child = p->taskFromID(id);
+            if (!child)
+                continue;
+            if (child->isGroup() || child->resources().contains(resourceID))
+                child->minusAssigment(step, resourceID);
+        }
+    }
+    post("RefrashSideInfoViews");
+}
+
+// --- fixed type, colours, texts ------------------------------------------------------------------
+
+void Group::fixedTaskType(qint64 value)
+{
+    askForSnapshot();
+    willChangeValueForKey(QStringLiteral("fixedTaskType"));
+    const qint64 old = m_fixedTaskType;
+    m_fixedTaskType = value;
+    announce("fixedTaskType", old, value);
+}
+
+void Group::color(const QColor &value)
+{
+    askForSnapshot();
+    m_color = value;
+    announce("color");
+    const VLColor color = VLColor::fromQColor(value);
+    borderColor(AppColors::borderColorFrom(color).toQColor());
+    compliteColor(AppColors::compliteColorFrom(color).toQColor());
+    post("TaskColorChanged");
+}
+
+QColor Group::color() const
+{
+    return m_color.isValid() ? m_color : paletteColor(AppColors::defaultTaskColor());
+}
+
+void Group::borderColor(const QColor &value)
+{
+    if (Project *p = project())
+        p->setLastTaskEditedID(m_uniqueID);
+    m_borderColor = value;
+    announce("borderColor");
+}
+
+QColor Group::borderColor() const
+{
+    return m_borderColor.isValid() ? m_borderColor
+                                   : AppColors::borderColorFrom(VLColor::fromQColor(color())).toQColor();
+}
+
+void Group::compliteColor(const QColor &value)
+{
+    if (Project *p = project())
+        p->setLastTaskEditedID(m_uniqueID);
+    m_compliteColor = value;
+    announce("compliteColor");
+}
+
+QColor Group::compliteColor() const
+{
+    return m_compliteColor.isValid() ? m_compliteColor
+                                     : AppColors::compliteColorFrom(VLColor::fromQColor(color())).toQColor();
+}
+
+QString Group::complitedStringValue() const
+{
+    return QStringLiteral("%1%").arg(std::floor(double(m_complited)), 0, 'f', 0);
+}
+
+QString Group::effortStringValue() const
+{
+    const SchedulingEnvironment *e = env();
+    return e ? e->textFromEffort(m_effort) : QString();
+}
+
+QString Group::durationStringValue() const
+{
+    const SchedulingEnvironment *e = env();
+    return e ? e->textFromDuration(m_duration) : QString();
+}
+
+std::optional<QString> Group::infoStringForResource(qint64 resourceID) const
+{
+    const QHash<qint64, double> table = resources();
+    const Project *p = project();
+    if (!table.contains(resourceID) || !p)
+        return std::nullopt;
+    const ResorceProtocolGSME *resource = p->resourceFromID(resourceID);
+    const QString title = resource ? resource->title() : QString();
+    const qint64 assigned = qint64(table.value(resourceID));
+    const qint64 shown = qint64(childrens().size());
+    if (assigned == shown)
+        return title;
+    return title + QStringLiteral(" [%1 %2 %3]")
+                       .arg(NumberFormatterSettings::formatterGroupSymbol(double(assigned), 0, 0),
+                            TQLocalized::string(QStringLiteral("of")))
+                       .arg(shown);
+}
+
+std::optional<QString> Group::assigmentStringValueForResourceID(qint64 resourceID) const
+{
+    const QHash<qint64, double> table = resources();
+    if (!table.contains(resourceID))
+        return std::nullopt;
+    return QStringLiteral(" %1 %2 %3 %4")
+        .arg(NumberFormatterSettings::formatterGroupSymbol(table.value(resourceID), 0, 0),
+             TQLocalized::string(QStringLiteral("of")))
+        .arg(childrensCountWithoutGroups())
+        .arg(TQLocalized::string(QStringLiteral("tasks assigned")));
+}
+
+// --- slack ---------------------------------------------------------------------------------------
+
+void Group::refreshStartDateTimeReserve()
+{
+    SchedulingEnvironment *e = env();
+    const OptionalDate early = startOfMinute(earlyStartDate());
+    const OptionalDate late = startOfMinute(lateStartDate());
+    setStartDateTimeReserve(e && early && late ? e->workSeconds(this, early, late) : 0);
+}
+
+void Group::refreshFinishDateTimeReserve()
+{
+    SchedulingEnvironment *e = env();
+    const OptionalDate early = startOfMinute(earlyFinishDate());
+    const OptionalDate late = startOfMinute(lateFinishDate());
+    setFinishDateTimeReserve(e && early && late ? e->workSeconds(this, early, late) : 0);
+}
+
+// --- batch ---------------------------------------------------------------------------------------
+
+GroupReloadBatch::GroupReloadBatch(Project *project) : m_project(project)
+{
+    if (m_project)
+        m_project->beginGroupReloadBatch();
+}
+
+GroupReloadBatch::~GroupReloadBatch()
+{
+    if (m_project)
+        m_project->endGroupReloadBatch();
+}

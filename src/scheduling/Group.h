@@ -1,0 +1,164 @@
+#pragma once
+
+#include "scheduling/TaskProtocol.h"
+
+#include <QList>
+#include <QSet>
+
+#include <memory>
+
+class Task;
+class MileStone;
+
+// A summary task: it holds other items by identifier, spans their dates, sums their effort, completion
+// and costs, and bounds them through its own earliest start and latest end. It is a parent like the
+// project, and a member of relations like any task.
+class Group : public TaskProtocolTG, public FatherProtocol
+{
+public:
+    // A bare group for an import, which sets identifier, position and dates itself.
+    static std::unique_ptr<Group> initWithDocument(VLDocument *document);
+    // A new group of the outline; takes the next task identifier.
+    static std::unique_ptr<Group> initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
+                                                           VLDocument *document);
+    // A copy with a new identifier, at the end of the outline, at top level, without children or relations.
+    static std::unique_ptr<Group> initFromGroup(const Group &source, VLDocument *document);
+    // Kind conversions under the same identifier.
+    static std::unique_ptr<Group> initFromTask(Task &source, VLDocument *document);
+    static std::unique_ptr<Group> initFromMileStone(MileStone &source, VLDocument *document);
+    // Null when the item already is a group.
+    static std::unique_ptr<Group> toGroupFrom(TaskProtocolMTG &source, VLDocument *document);
+    std::unique_ptr<Group> copy() const { return initFromGroup(*this, m_document); }
+
+    explicit Group(VLDocument *document);
+
+    int taskType() const override { return kGroupKind; }
+    void killSelf() override;
+
+    // Children.
+    void addChild(qint64 childID) override;
+    void removeChild(qint64 childID) override;
+    const QSet<qint64> &allChildrens() const { return m_childrens; }
+    void setChildrensValue(const QSet<qint64> &value) { m_childrens = value; }
+    QSet<qint64> childrens() const override;
+    QSet<qint64> attachedChildrens() const override;
+    QSet<qint64> attachedChildrensFiltered() const;
+    qint64 childrensCountWithoutGroups() const;
+    bool isAncestorFor(qint64 taskID) const override;
+
+    // Place in the outline.
+    void father(qint64 value) override;
+    using TaskProtocolMTG::father;
+    void removeOldFather();
+    void setNewFather(qint64 value);
+    void formWBSStringFromString(const QString &prefix, qint64 index) override;
+    void title(const QString &value) override;
+    using TaskProtocolMTG::title;
+    bool collapsedInUI() const override { return m_collapsedInUI; }
+    void setCollapsedInUI(bool value) { m_collapsedInUI = value; }
+    bool collapsedInUIND() const { return m_collapsedInUIND; }
+    void setCollapsedInUIND(bool value) { m_collapsedInUIND = value; }
+
+    // Dates and roll-up.
+    OptionalDate startDate() const override { return m_startDate; }
+    OptionalDate endDate() const override { return m_endDate; }
+    void startDate(Date value) override;
+    void endDate(Date value) override;
+    void reloadDates() override;
+    OptionalDate erliestStartDateOfChildrens();
+    OptionalDate latestEndDateOfChildrens();
+    void reloadEffortValuesWithoutNotification();
+    void reloadEffortValues() override;
+    void reloadChildrens();
+    bool canEnumerateStartDate() const;
+    OptionalDate enumerateStartDate() override;
+    OptionalDate minStartDate() override;
+    OptionalDate maxEndDate() override;
+    OptionalDate defaultStartDate(qint64 fatherID);
+    double durationFromDate(OptionalDate, bool) const { return m_duration; }
+
+    // Values that follow from the children: their setters are accepted and ignored.
+    void duration(double) {}
+    using TaskProtocolMTG::duration;
+    void effort(double) {}
+    using TaskProtocolMTG::effort;
+    void effortDone(double) override {}
+    using TaskProtocolTG::effortDone;
+    void complited(float) {}
+    float complited() const { return m_complited; }
+    void addEffort(double) override {}
+    void minusEffort(double) override {}
+    void addDuration(double) override {}
+    void minusDuration(double) override {}
+    void addCompletion(qint64) {}
+    void minusCompletion(qint64) {}
+
+    // Costs.
+    double taskCost() const;
+    void taskCost(double value) override;
+    double totalCost() const override;
+    double recalculateResourcesCost() override;
+    void refreshResources() override { recalculateResourcesCost(); }
+    void addTaskCost(double step);
+    void minusTaskCost(double step);
+
+    // Assignments: computed from the children, and every command is handed down to them.
+    QHash<qint64, double> resources() const;
+    QList<qint64> orderResources() const;
+    double assigmentEffortForResource(qint64) const { return 0.0; }
+    void addResourceWithID(qint64 resourceID) override;
+    void removeResourceWithID(qint64 resourceID) override;
+    void setAssigment(double units, qint64 resourceID) override;
+    void addAssigment(double step, qint64 resourceID) override;
+    void minusAssigment(double step, qint64 resourceID) override;
+
+    // Fixed type, colours, texts.
+    void fixedTaskType(qint64 value);
+    using TaskProtocolMTG::fixedTaskType;
+    void color(const QColor &value);
+    QColor color() const;
+    void borderColor(const QColor &value);
+    QColor borderColor() const;
+    void compliteColor(const QColor &value);
+    QColor compliteColor() const;
+    QString complitedStringValue() const;
+    QString effortStringValue() const;
+    QString durationStringValue() const;
+    std::optional<QString> infoStringForResource(qint64 resourceID) const;
+    std::optional<QString> assigmentStringValueForResourceID(qint64 resourceID) const;
+
+    // Slack.
+    void refreshStartDateTimeReserve();
+    void refreshFinishDateTimeReserve();
+
+private:
+    quint64 projectDirection() const;
+    class SchedulingEnvironment *env() const;
+    bool deferReload();
+    void widenForDeferredChild(const TaskProtocolMTG *child);
+    void resetVisited() const;
+    TaskProtocolMTG *parentGroup() const;
+    OptionalDate parentBoundForStart();
+    OptionalDate parentBoundForEnd();
+    void storeDates(OptionalDate start, OptionalDate end);
+    void askForSnapshot();
+    void copyCommonFields(const TaskProtocolMTG &source);
+
+    QSet<qint64> m_childrens;
+    bool m_collapsedInUI = false;
+    bool m_collapsedInUIND = false;
+};
+
+// While alive, group roll-ups wait: each group asked to re-date is noted and re-dated once, deepest
+// first, when the last batch ends. Outline edits that re-parent many items run inside one.
+class GroupReloadBatch
+{
+public:
+    explicit GroupReloadBatch(Project *project);
+    ~GroupReloadBatch();
+    GroupReloadBatch(const GroupReloadBatch &) = delete;
+    GroupReloadBatch &operator=(const GroupReloadBatch &) = delete;
+
+private:
+    Project *m_project;
+};

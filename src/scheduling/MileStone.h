@@ -1,0 +1,119 @@
+#pragma once
+
+#include "scheduling/TaskProtocol.h"
+
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+class Task;
+class Group;
+class ResorceProtocolGSME;
+
+// A point in time: one date that is both start and end, no duration and no effort, and otherwise the
+// identity, outline place, relations, assignments, costs, completion and colours of a task.
+class MileStone : public TaskProtocolMTG
+{
+public:
+    // A bare milestone for an import.
+    static std::unique_ptr<MileStone> initWithDocument(VLDocument *document);
+    // A new milestone of the outline; takes the next task identifier.
+    static std::unique_ptr<MileStone> initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
+                                                               VLDocument *document);
+    // A copy with a new identifier, at the end of the outline, at top level, with the source's assignments.
+    static std::unique_ptr<MileStone> initFromMileStone(const MileStone &source, VLDocument *document);
+    // Kind conversions under the same identifier.
+    static std::unique_ptr<MileStone> initFromTask(Task &source, VLDocument *document);
+    static std::unique_ptr<MileStone> initFromGroup(const Group &source, VLDocument *document);
+    // Null for a milestone, and for a group that still has children (the group stays as it is).
+    static std::unique_ptr<MileStone> toMilestoneFrom(TaskProtocolMTG &source, VLDocument *document);
+    std::unique_ptr<MileStone> copy() const { return initFromMileStone(*this, m_document); }
+
+    explicit MileStone(VLDocument *document);
+
+    int taskType() const override { return kMileStoneKind; }
+    void killSelf() override;
+
+    // Place, title, colours.
+    void father(qint64 value) override;
+    using TaskProtocolMTG::father;
+    void removeOldFather();
+    void setNewFather(qint64 value);
+    void title(const QString &value) override;
+    using TaskProtocolMTG::title;
+    void color(const QColor &value);
+    QColor color() const;
+    void borderColor(const QColor &value);
+    QColor borderColor() const;
+    void compliteColor(const QColor &value);
+    QColor compliteColor() const;
+    void fixedTaskType(qint64 value);
+    using TaskProtocolMTG::fixedTaskType;
+
+    // The single date.
+    void startDate(Date value) override;
+    void endDate(Date value) override;
+    using TaskProtocolMTG::startDate;
+    using TaskProtocolMTG::endDate;
+    void setStartDateForDirectionForward(Date value);
+    void setStartDateForDirectionBackward(Date value);
+    OptionalDate defaultStartDate(qint64 fatherID);
+    bool canEnumerateStartDate() const;
+    OptionalDate enumerateStartDate() override;
+    QList<Date> recomendedStartDates();
+    QList<Date> recomendedStartDatesForDirectionForward();
+    QList<Date> recomendedStartDatesForDirectionBackward();
+    OptionalDate minStartDate() override;
+    OptionalDate maxEndDate() override { return minStartDate(); }
+
+    // Accepted and ignored: a milestone has no length.
+    void duration(double) {}
+    using TaskProtocolMTG::duration;
+    void effort(double) {}
+    using TaskProtocolMTG::effort;
+    double durationFromDate(OptionalDate, bool) const { return 0.0; }
+
+    // Assignments.
+    void addResourceWithID(qint64 resourceID) override;
+    void removeResourceWithID(qint64 resourceID) override;
+    void setAssigment(double units, qint64 resourceID) override;
+    void addAssigment(double step, qint64 resourceID) override;
+    void minusAssigment(double step, qint64 resourceID) override;
+    static double checkUnitForValidateRange(double units, const ResorceProtocolGSME *resource);
+    bool isReasonableToChangeAssigmentForRasource(qint64 resourceID, double units) const;
+    double assigmentEffortForResource(qint64) const { return 0.0; }
+    void refreshResources() override;
+    double recalculateResourcesCost() override;
+
+    // Costs and completion.
+    void taskCost(double value) override;
+    using TaskProtocolMTG::taskCost;
+    void addTaskCost(double step);
+    void minusTaskCost(double step);
+    void complited(float percent);
+    float complited() const { return m_complited; }
+    void addCompletion(qint64 step);
+    void minusCompletion(qint64 step);
+
+    // Texts.
+    QString complitedStringValue() const;
+    QString effortStringValue() const;
+    QString durationStringValue() const;
+    QString infoStringForResource(qint64 resourceID) const;
+    QString infoStringForStaffResource(qint64 resourceID) const;
+    QString infoStringForMaterialResource(qint64 resourceID) const;
+    QString assigmentStringValueForResourceID(qint64 resourceID) const;
+
+    // Slack.
+    void refreshStartDateTimeReserve();
+    void refreshFinishDateTimeReserve();
+
+private:
+    quint64 projectDirection() const;
+    class SchedulingEnvironment *env() const;
+    void storeDate(OptionalDate date);
+    void askForSnapshot();
+    void refreshEffortLine();
+    void copyCommonFields(const TaskProtocolMTG &source);
+};
