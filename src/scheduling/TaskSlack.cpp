@@ -20,7 +20,7 @@ qint64 slackBetween(const TaskProtocolMTG *task, OptionalDate early, OptionalDat
 {
     const Project *project = task->project();
     SchedulingEnvironment *engine = project ? project->environment() : nullptr;
-    if (!engine)
+    if (!engine || !early || !late)
         return 0;
     return engine->workSeconds(task, startOfMinute(early), startOfMinute(late));
 }

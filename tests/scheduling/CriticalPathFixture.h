@@ -24,9 +24,12 @@ public:
 class CriticalPathTest : public SchedulingTest
 {
 protected:
-    void SetUp() override
+    void SetUp() override { setUpCriticalPath(false); }
+    // `documentCalendar`: the document's own working-time lines (08-12, 13-17) instead of the stand-in.
+    void setUpCriticalPath(bool documentCalendar)
     {
-        SchedulingTest::SetUp();
+        setUpWith(documentCalendar);
+        origin = *project->startDate();
         project->removeTask(0); // every test builds its own plan
         paths = document->projectSetings()->criticalPath();
         document->setRowOrganizer(&rows);
@@ -87,15 +90,16 @@ protected:
         return id;
     }
 
-    // Working hours from Monday 5 January 09:00 to the date.
+    // Working hours from the first working moment of Monday 5 January to the date.
     double hoursIn(OptionalDate date) const
     {
-        return double(project->environment()->workSeconds(nullptr, localDate(2026, 1, 5, 9, 0), date)) / kHour;
+        return double(project->environment()->workSeconds(nullptr, origin, date)) / kHour;
     }
 
     QList<qint64> ids(const QList<TaskProtocolMTG *> &tasks) const { return Project::taskIDsWithTaskObjects(tasks); }
 
     std::shared_ptr<CriticalPaths> paths;
+    Date origin;
     CountingRows rows;
     GantViewInterface chart;
 };

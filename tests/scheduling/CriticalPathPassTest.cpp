@@ -68,7 +68,8 @@ namespace {
 
 // A (2 days) precedes B (3 days) and C (1 day); C precedes D (1 day) with 4 hours of lag; B and D
 // precede E (1 day); F (1 day) stands alone. Planned forward, E starts Monday 12 January and the
-// project ends there at 18:00. Values are working hours from Monday 5 January 09:00.
+// project ends there. Values are working hours from the first working moment of Monday 5 January, the
+// same on the stand-in calendar and on the document's own, which both work eight hours a weekday.
 struct NetworkRow
 {
     const char *task;
@@ -86,9 +87,10 @@ const NetworkRow kNetwork[] = {
     {"F", 0, 40, 40}, // free until E's last day
 };
 
-class HandWorkedNetwork : public CriticalPathTest
+class HandWorkedNetwork : public CriticalPathTest, public ::testing::WithParamInterface<bool>
 {
 protected:
+    void SetUp() override { setUpCriticalPath(GetParam()); }
     void build()
     {
         for (double days : {2.0, 3.0, 1.0, 1.0, 1.0, 1.0})
@@ -124,12 +126,12 @@ protected:
 
 } // namespace
 
-TEST_F(HandWorkedNetwork, ForwardPlanningGivesLateDatesAndSlack)
+TEST_P(HandWorkedNetwork, ForwardPlanningGivesLateDatesAndSlack)
 {
     build();
     paths->setEnabled(true);
-    ASSERT_EQ(item(ids[4])->startDate(), localDate(2026, 1, 12, 9, 0));
-    ASSERT_EQ(project->endDate(), localDate(2026, 1, 12, 18, 0));
+    ASSERT_EQ(hoursIn(item(ids[4])->startDate()), 40);
+    ASSERT_EQ(hoursIn(project->endDate()), 48);
     expectTable();
     // Every branch ends on E, except F's own.
     for (int i = 0; i < 5; ++i)
@@ -137,20 +139,22 @@ TEST_F(HandWorkedNetwork, ForwardPlanningGivesLateDatesAndSlack)
     EXPECT_EQ(item(ids[5])->branchFinishUniqueID(), ids[5]);
 }
 
-TEST_F(HandWorkedNetwork, BackwardPlanningGivesEarlyDatesAndTheSameSlack)
+TEST_P(HandWorkedNetwork, BackwardPlanningGivesEarlyDatesAndTheSameSlack)
 {
     build();
     paths->setEnabled(true);
-    project->endDate(localDate(2026, 1, 12, 18, 0));
-    project->direction(kDirectionBackward); // re-dates every task and runs the backward pass
+    project->direction(kDirectionBackward); // towards the same end; re-dates and runs the backward pass
     ASSERT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join(u'\n').toStdString();
-    ASSERT_EQ(item(ids[0])->startDate(), localDate(2026, 1, 5, 9, 0));
+    ASSERT_EQ(item(ids[0])->startDate(), origin);
     expectTable();
     // Every branch starts on A, except F's own.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(item(ids[i])->branchStartUniqueID(), ids[0]) << i;
     EXPECT_EQ(item(ids[5])->branchStartUniqueID(), ids[5]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Calendars, HandWorkedNetwork, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "DocumentCalendar" : "StandInCalendar"; });
 
 // ---- groups ------------------------------------------------------------------------------------------
 
