@@ -3,6 +3,7 @@
 #include "platform/Date.h"
 #include "ui/controls/VLColor.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariant>
 
@@ -98,6 +99,8 @@ private:
 
     Project *project() const;
     SchedulingEnvironment *engine() const;
+    TaskProtocolMTG *lookUp(qint64 taskID) const;
+    void runPass(bool forward);
     void beforeSettingChange();
     QList<qint64> peelingOrder(const QList<TaskProtocolMTG *> &tasks, bool forward) const;
     QList<TaskProtocolMTG *> resolved(const QList<qint64> &taskIDs) const;
@@ -125,4 +128,10 @@ private:
     SchedulingEnvironment *m_passEngine = nullptr;
     std::unordered_map<qint64, std::vector<qint64>> m_childIDs;
     std::vector<Link> m_links;
+    // Where each item stands in each order, and the items the running pass has looked up so far: the
+    // other end of a relation is mostly one of them.
+    QHash<qint64, int> m_forwardPositions;
+    QHash<qint64, int> m_backwardPositions;
+    const QHash<qint64, int> *m_passPositions = nullptr;
+    std::vector<TaskProtocolMTG *> m_passTasks;
 };

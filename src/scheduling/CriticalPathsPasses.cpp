@@ -47,6 +47,15 @@ TaskProtocolMTG *lastByDate(const std::vector<TaskProtocolMTG *> &items, Key key
     return best;
 }
 
+QHash<qint64, int> positionsIn(const QList<qint64> &order)
+{
+    QHash<qint64, int> positions;
+    positions.reserve(order.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        positions.insert(order[i], int(i));
+    return positions;
+}
+
 } // namespace
 
 SchedulingEnvironment *CriticalPaths::engine() const
@@ -91,7 +100,7 @@ int CriticalPaths::linksOf(const TaskProtocolMTG *task, bool outgoing, std::vect
         if (!relation)
             continue;
         if ((outgoing ? relation->from() : relation->to()) == id)
-            links.push_back({relation, p->taskFromID(outgoing ? relation->to() : relation->from())});
+            links.push_back({relation, lookUp(outgoing ? relation->to() : relation->from())});
         else if ((outgoing ? relation->to() : relation->from()) == id)
             ++opposite;
     }
@@ -106,26 +115,57 @@ int CriticalPaths::linksOf(const TaskProtocolMTG *task, bool outgoing, std::vect
 
 void CriticalPaths::criticalPathDirectionForward(bool newOrder)
 {
-    Project *p = project();
-    if (!p)
+    if (!project())
         return;
     if (newOrder) {
         m_tasksForwardDirection = peelingOrder(allTasksObjects(), true);
+        m_forwardPositions = positionsIn(m_tasksForwardDirection);
         collectChildren();
     }
-    m_inPass = true;
+    runPass(true);
+}
+
+TaskProtocolMTG *CriticalPaths::lookUp(qint64 taskID) const
+{
+    if (m_inPass && m_passPositions) {
+        const int position = m_passPositions->value(taskID, -1);
+        if (position >= 0 && m_passTasks[size_t(position)])
+            return m_passTasks[size_t(position)];
+    }
+    const Project *p = project();
+    return p ? p->taskFromID(taskID) : nullptr;
+}
+
+// Each item of the cached order, in turn: its dates of the other direction, then its start slack. An
+// item deleted since the order was built is passed over.
+void CriticalPaths::runPass(bool forward)
+{
+    Project *p = project();
+    const QList<qint64> &order = forward ? m_tasksForwardDirection : m_tasksBackwardDirection;
+    m_passTasks.assign(size_t(order.size()), nullptr);
+    m_passPositions = forward ? &m_forwardPositions : &m_backwardPositions;
     m_passProject = p;
     m_passEngine = p->environment();
-    for (qint64 id : m_tasksForwardDirection) {
-        TaskProtocolMTG *task = p->taskFromID(id);
+    m_inPass = true;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        TaskProtocolMTG *task = p->taskFromID(order[i]);
         if (!task)
             continue;
-        const int predecessors = linksOf(task, true, m_links);
-        lateFinish(task, m_links, predecessors);
-        calculatingLateStartDateTask(task);
+        m_passTasks[size_t(i)] = task;
+        if (forward) {
+            const int predecessors = linksOf(task, true, m_links);
+            lateFinish(task, m_links, predecessors);
+            calculatingLateStartDateTask(task);
+        } else {
+            linksOf(task, false, m_links);
+            earlyStart(task, m_links);
+            earlyFinish(task, !m_links.empty());
+        }
         task->refreshStartDateTimeReserve();
     }
     m_inPass = false;
+    m_passPositions = nullptr;
+    m_passTasks.clear();
 }
 
 void CriticalPaths::calculatingLateFinishDateTask(TaskProtocolMTG *task)
@@ -326,26 +366,14 @@ void CriticalPaths::calculatingLateStartDateTask(TaskProtocolMTG *task)
 
 void CriticalPaths::criticalPathDirectionBackward(bool newOrder)
 {
-    Project *p = project();
-    if (!p)
+    if (!project())
         return;
     if (newOrder) {
         m_tasksBackwardDirection = peelingOrder(allTasksObjects(), false);
+        m_backwardPositions = positionsIn(m_tasksBackwardDirection);
         collectChildren();
     }
-    m_inPass = true;
-    m_passProject = p;
-    m_passEngine = p->environment();
-    for (qint64 id : m_tasksBackwardDirection) {
-        TaskProtocolMTG *task = p->taskFromID(id);
-        if (!task)
-            continue;
-        linksOf(task, false, m_links);
-        earlyStart(task, m_links);
-        earlyFinish(task, !m_links.empty());
-        task->refreshStartDateTimeReserve();
-    }
-    m_inPass = false;
+    runPass(false);
 }
 
 void CriticalPaths::calculatingEarlyStartDateTask(TaskProtocolMTG *task)
