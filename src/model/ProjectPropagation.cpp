@@ -41,23 +41,23 @@ void Project::ensureScheduleOrder()
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> ready;
     for (const auto &[id, degree] : inDegree) {
         if (degree == 0)
-            ready.emplace(m_allTasks.at(id)->curentPosition(), id);
+            ready.emplace(taskFromID(id)->curentPosition(), id);
     }
     qint64 rank = 0;
     while (!ready.empty()) {
         const qint64 id = ready.top().second;
         ready.pop();
-        m_allTasks.at(id)->setScheduleRank(++rank);
+        taskFromID(id)->setScheduleRank(++rank);
         inDegree[id] = -1;
         for (qint64 next : successors[id]) {
             if (--inDegree[next] == 0)
-                ready.emplace(m_allTasks.at(next)->curentPosition(), next);
+                ready.emplace(taskFromID(next)->curentPosition(), next);
         }
     }
     QList<TaskProtocolMTG *> rest;
     for (const auto &[id, degree] : inDegree) {
         if (degree > 0)
-            rest.append(m_allTasks.at(id).get());
+            rest.append(taskFromID(id));
     }
     for (TaskProtocolMTG *task : tasksSortedByPosition(rest))
         task->setScheduleRank(++rank);
@@ -210,8 +210,8 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
     return order;
 }
 
-// Every item is re-dated once, after all it depends on; outline (WBS) order decides among items the
-// relations leave free, so the Part's order holds wherever it keeps the relations.
+// Every item is re-dated once, after all it depends on; outline (WBS) order decides among the items
+// the relations leave free, so outline order holds wherever it keeps the relations.
 void Project::reDateAllTasks()
 {
     const QList<TaskProtocolMTG *> order = scheduleOrderForWholeProject();

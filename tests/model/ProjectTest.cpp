@@ -362,3 +362,32 @@ TEST_F(SchedulingTest, ReloadingAnUnchangedViewPostsNothing)
     EXPECT_EQ(project->tasks().size(), 4);
     EXPECT_EQ(task(3)->WBSString(), QStringLiteral("4"));
 }
+
+TEST_F(SchedulingTest, ChildlessGroupBecomesATaskUnderItsIdentifier)
+{
+    auto owned = std::make_unique<FakeGroup>(document.get(), project->takeTaskID(), 1);
+    const qint64 g = owned->uniqueID();
+    owned->setTitle(QStringLiteral("Phase"));
+    owned->setStartDateValue(localDate(2026, 1, 7, 9, 0));
+    owned->setEndDateValue(localDate(2026, 1, 9, 18, 0));
+    project->addTask(std::move(owned));
+    ASSERT_TRUE(Relation::createDefaultFrom(0, g, document.get()));
+    NotificationRecorder recorder(document.get(), {QStringLiteral("RedrawRowExeptRelations"),
+                                                   QStringLiteral("IsTransformTask")});
+    project->transformTask(g, kTaskKind);
+    Task *converted = task(g);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->title(), QStringLiteral("Phase"));
+    EXPECT_EQ(converted->curentPosition(), 1);
+    EXPECT_EQ(converted->relations().size(), 1);
+    EXPECT_EQ(converted->duration(), 28800.0);
+    EXPECT_EQ(converted->startDate(), localDate(2026, 1, 7, 9, 0)); // the group's start
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty());
+    EXPECT_EQ(project->tasks().value(g), converted);
+    EXPECT_EQ(recorder.posts, QStringList({QStringLiteral("RedrawRowExeptRelations:%1").arg(g),
+                                           QStringLiteral("IsTransformTask:%1").arg(g)}));
+    recorder.posts.clear();
+    project->transformTask(g, kTaskKind); // already a task: nothing
+    EXPECT_TRUE(recorder.posts.isEmpty());
+    EXPECT_EQ(task(g), converted);
+}
