@@ -80,9 +80,16 @@ QList<TaskProtocolMTG *> CriticalPaths::allTasksObjects() const
     const Project *p = project();
     if (!p)
         return {};
-    QList<TaskProtocolMTG *> result = p->projectTasks();
-    std::sort(result.begin(), result.end(),
-              [](const TaskProtocolMTG *a, const TaskProtocolMTG *b) { return a->uniqueID() < b->uniqueID(); });
+    // Sorted by the dictionary's keys, so that the sort does not visit every item again and again.
+    std::vector<std::pair<qint64, TaskProtocolMTG *>> byID;
+    byID.reserve(p->allTasks().size());
+    for (const auto &[id, task] : p->allTasks())
+        byID.emplace_back(id, task.get());
+    std::sort(byID.begin(), byID.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<TaskProtocolMTG *> result;
+    result.reserve(qsizetype(byID.size()));
+    for (const auto &[id, task] : byID)
+        result.append(task);
     return result;
 }
 

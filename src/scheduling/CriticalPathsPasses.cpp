@@ -129,7 +129,7 @@ TaskProtocolMTG *CriticalPaths::lookUp(qint64 taskID) const
 {
     if (m_inPass && m_passPositions) {
         const int position = m_passPositions->value(taskID, -1);
-        if (position >= 0 && m_passTasks[size_t(position)])
+        if (position >= 0)
             return m_passTasks[size_t(position)];
     }
     const Project *p = project();
@@ -137,7 +137,8 @@ TaskProtocolMTG *CriticalPaths::lookUp(qint64 taskID) const
 }
 
 // Each item of the cached order, in turn: its dates of the other direction, then its start slack. An
-// item deleted since the order was built is passed over.
+// item deleted since the order was built is passed over; one converted to another kind is found under
+// its identifier.
 void CriticalPaths::runPass(bool forward)
 {
     Project *p = project();
@@ -146,12 +147,13 @@ void CriticalPaths::runPass(bool forward)
     m_passPositions = forward ? &m_forwardPositions : &m_backwardPositions;
     m_passProject = p;
     m_passEngine = p->environment();
+    // All look-ups first: independent of each other, they overlap instead of waiting one by one.
+    for (qsizetype i = 0; i < order.size(); ++i)
+        m_passTasks[size_t(i)] = p->taskFromID(order[i]);
     m_inPass = true;
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        TaskProtocolMTG *task = p->taskFromID(order[i]);
+    for (TaskProtocolMTG *task : m_passTasks) {
         if (!task)
             continue;
-        m_passTasks[size_t(i)] = task;
         if (forward) {
             const int predecessors = linksOf(task, true, m_links);
             lateFinish(task, m_links, predecessors);
