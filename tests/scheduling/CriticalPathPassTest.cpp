@@ -273,3 +273,19 @@ TEST_F(CriticalPathPass, SwitchedOffNothingIsComputedAndLastValuesStay)
     EXPECT_EQ(item(a)->startDateTimeReserve(), slack);
     EXPECT_EQ(rows.redraws, 2);
 }
+
+// The cached order names items by identifier: one deleted without a new order is passed over, and the
+// pass reads nothing of it.
+TEST_F(CriticalPathPass, CachedOrderPassesOverADeletedItem)
+{
+    const qint64 a = addTaskOfDays(1);
+    const qint64 b = addTaskOfDays(2);
+    ASSERT_TRUE(Relation::createDefaultFrom(a, b, document.get()));
+    paths->setEnabled(true);
+    ASSERT_EQ(ids(paths->tasksForwardDirection()), (QList<qint64>{b, a}));
+    project->removeTask(b);
+    project->calculatingCriticalPath(false);
+    EXPECT_EQ(ids(paths->tasksForwardDirection()), (QList<qint64>{a}));
+    EXPECT_EQ(item(a)->lateFinishDate(), project->endDate());
+    EXPECT_TRUE(item(a)->isCriticalPath());
+}
