@@ -19,6 +19,7 @@
 #include <unordered_set>
 
 class VLDocument;
+class CriticalPaths;
 class Relation;
 class ResorceProtocolGSME;
 class SchedulingEnvironment;
@@ -342,6 +343,17 @@ private:
     // --- outline moves, copies and grouping ---
     int m_groupReloadBatchDepth = 0;
     std::unordered_set<qint64> m_pendingGroupReloads;
+
+    // --- critical path ---
+public:
+    // The critical-path settings and passes: the document settings' own, unless others were handed
+    // over (a copy of the document drawn for print). None: `calculatingCriticalPath` does nothing.
+    CriticalPaths *criticalPaths() const;
+    void setCriticalPaths(std::shared_ptr<CriticalPaths> value);
+
+private:
+    std::shared_ptr<CriticalPaths> m_criticalPaths;
+    // --- end of critical path ---
 };
 
 // While alive, the project's `reloadDates` only notes that it is due and runs once at the end: a pass
