@@ -71,20 +71,14 @@ void Materials::unit(double value)
 
 void Materials::costToUse(double value)
 {
-    askForSnapshot();
-    const double old = m_costToUse;
-    m_costToUse = value < 0.0 ? 0.0 : value;
-    didChangeValueForKey(QStringLiteral("costToUse"), old, m_costToUse);
+    storeCost(m_costToUse, value, QStringLiteral("costToUse"));
     reloadDatas();
     reloadTasksCosts();
 }
 
 void Materials::costPerHour(double value)
 {
-    askForSnapshot();
-    const double old = m_costPerHour;
-    m_costPerHour = value < 0.0 ? 0.0 : value;
-    didChangeValueForKey(QStringLiteral("costPerHour"), old, m_costPerHour);
+    storeCost(m_costPerHour, value, QStringLiteral("costPerHour"));
     reloadDatas();
     reloadTasksCosts();
 }

@@ -269,3 +269,11 @@ void ResourceReloadBatch::defer(const ResorceProtocolGSME *resource)
     state.seen.insert(key);
     state.pending.append(key);
 }
+
+void ResorceProtocolGSME::storeCost(double &field, double value, const QString &key)
+{
+    askForSnapshot();
+    const double old = field;
+    field = value < 0.0 ? 0.0 : value;
+    didChangeValueForKey(key, old, field);
+}

@@ -151,6 +151,8 @@ protected:
     void copySharedFields(const ResorceProtocolGSME &source);
     void readSharedFields(const ResourceRecordValues &record);
     void askForSnapshot() const;
+    // Stores a cost after the undo snapshot, never below zero, and announces it under `key`.
+    void storeCost(double &field, double value, const QString &key);
     void post(const char *name, const QVariant &object) const;
     VLTimeLines *timeLines() const;
     QString costText(double amount) const;

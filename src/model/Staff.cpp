@@ -137,10 +137,7 @@ void Staff::productivity(double value)
 
 void Staff::costToUse(double value)
 {
-    askForSnapshot();
-    const double old = m_costToUse;
-    m_costToUse = value < 0.0 ? 0.0 : value;
-    didChangeValueForKey(QStringLiteral("costToUse"), old, m_costToUse);
+    storeCost(m_costToUse, value, QStringLiteral("costToUse"));
     parametersChanged();
     reloadDatas();
     reloadTasksCosts();
@@ -148,10 +145,7 @@ void Staff::costToUse(double value)
 
 void Staff::costPerHour(double value)
 {
-    askForSnapshot();
-    const double old = m_costPerHour;
-    m_costPerHour = value < 0.0 ? 0.0 : value;
-    didChangeValueForKey(QStringLiteral("costPerHour"), old, m_costPerHour);
+    storeCost(m_costPerHour, value, QStringLiteral("costPerHour"));
     parametersChanged();
     reloadDatas();
     reloadTasksCosts();
