@@ -3,6 +3,7 @@
 #include "document/CalendarSerializingFactory.h"
 #include "document/ColorSerializingFactory.h"
 #include "document/ConflictSerializingFactory.h"
+#include "document/CriticalPathSerializingFactory.h"
 #include "document/ProjectSerializingFactory.h"
 #include "document/RelationSerializingFactory.h"
 #include "document/ResorceSerializingFactory.h"
@@ -28,6 +29,7 @@ void registerRecordClasses(KeyedClassRegistry &registry)
     PrintSettingsSerializingFactory::registerClasses(registry);
     registry.registerClass<TaskSerializingFactory>(TaskSerializingFactory::kClassName);
     registry.registerClass<ProjectSerializingFactory>(ProjectSerializingFactory::kClassName);
+    registry.registerClass<CriticalPathsSerializingFactory>(CriticalPathsSerializingFactory::kClassName);
 }
 
 const KeyedClassRegistry &recordClassRegistry()
