@@ -7,6 +7,12 @@
 #include "scheduling/MileStone.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace recordtest;
 using testsupport::localDate;
@@ -422,4 +428,51 @@ TEST_F(ProjectRecordTest, DamagedArchivesAreRefused)
         EXPECT_EQ(readRecord(c.data, &error), nullptr);
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+// A second reader finds the same records: class names, kinds and parents, top-level -1 included.
+TEST_F(ProjectRecordTest, PythonPlistlibReadsTheSameProject)
+{
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("project.vbin");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(KeyedArchiver::archivedDataWithRootObject(*recordWithConflicts()));
+    }
+    const char *reader = R"(
+import plistlib, sys
+with open(sys.argv[1], 'rb') as f:
+    archive = plistlib.load(f)
+objects = archive['$objects']
+def at(uid):
+    return objects[uid.data]
+root = at(archive['$top']['root'])
+print(at(root['$class'])['$classname'])
+for uid in at(root['tasks'])['NS.objects']:
+    task = at(uid)
+    print(at(task['$class'])['$classname'], at(task['uniqueID']), at(task['type']), at(task['father']))
+print(len(at(root['relations'])['NS.objects']), len(at(root['resources'])['NS.objects']),
+      len(at(root['conflicts'])['NS.objects']))
+)";
+    QProcess process;
+    process.start(python, {"-c", QString::fromLatin1(reader), path});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QStringList expected{"ProjectSerializingFactory"};
+    QList<qint64> ids;
+    for (const auto &[id, task] : project->allTasks())
+        ids.append(id);
+    std::sort(ids.begin(), ids.end());
+    for (qint64 id : ids) {
+        const TaskProtocolMTG *task = project->taskFromID(id);
+        expected.append(QStringLiteral("TaskSerializingFactory %1 %2 %3").arg(id).arg(task->taskType()).arg(task->father()));
+    }
+    expected.append(QStringLiteral("4 %1 2").arg(project->resources().size()));
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed().split('\n'), expected);
+    EXPECT_TRUE(expected.join(' ').contains(" -1"));
 }
