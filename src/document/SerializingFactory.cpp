@@ -3,9 +3,12 @@
 #include "document/CalendarSerializingFactory.h"
 #include "document/ColorSerializingFactory.h"
 #include "document/ConflictSerializingFactory.h"
+#include "document/CriticalPathSerializingFactory.h"
+#include "document/ProjectSerializingFactory.h"
 #include "document/RelationSerializingFactory.h"
 #include "document/ResorceSerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
+#include "document/TaskSerializingFactory.h"
 #include "document/TimePeriodSerializingFactory.h"
 #include "model/PrintSettings.h"
 #include "platform/Log.h"
@@ -24,6 +27,9 @@ void registerRecordClasses(KeyedClassRegistry &registry)
     registry.registerClass<TMTimePeriodCollectionSerializingFactory>(TMTimePeriodCollectionSerializingFactory::kClassName);
     registry.registerClass<ProjectSettingsSerializingFactory>(ProjectSettingsSerializingFactory::kClassName);
     PrintSettingsSerializingFactory::registerClasses(registry);
+    registry.registerClass<TaskSerializingFactory>(TaskSerializingFactory::kClassName);
+    registry.registerClass<ProjectSerializingFactory>(ProjectSerializingFactory::kClassName);
+    registry.registerClass<CriticalPathsSerializingFactory>(CriticalPathsSerializingFactory::kClassName);
 }
 
 const KeyedClassRegistry &recordClassRegistry()

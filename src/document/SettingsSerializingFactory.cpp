@@ -1,5 +1,6 @@
 #include "document/SettingsSerializingFactory.h"
 
+#include "document/CriticalPathSerializingFactory.h"
 #include "document/SerializingFactory.h"
 
 #include <QMutexLocker>
@@ -37,7 +38,9 @@ std::shared_ptr<ProjectSettingsSerializingFactory> ProjectSettingsSerializingFac
     record->m_positionY = ArchiveValue::fromDouble(settings.positon().y());
     record->m_granuality = ArchiveValue::fromUInt64(settings.granuality());
     record->m_calendar = CalendarSerializingFactory::initWithCalendar(settings.calendar().get(), document);
-    // The critical-path record is not built here yet: its slot stays empty (see criticalPaths()).
+    if (settings.criticalPath())
+        record->m_criticalPaths =
+            CriticalPathsSerializingFactory::initWithAnyCriticalPaths(*settings.criticalPath(), hostDocument(document));
     if (settings.printSettings())
         record->m_printSettings =
             PrintSettingsSerializingFactory::initWithPrinterSettings(*settings.printSettings(), hostDocument(document));
@@ -94,10 +97,14 @@ ProjectSettingsRecordValues ProjectSettingsSerializingFactory::recordValues() co
             [](const ArchiveValue &value) { return value.toBool(); }, &values.effortFormatKeys, &shown);
         values.effortFormatValues = shown;
     }
-    // Not built yet: the chart's cache type (dateHoursDictionary) and the critical-path record. Both
-    // stay empty, and the settings fall back to the document's default critical-path settings.
+    // Not built yet: the chart's cache type (dateHoursDictionary) stays empty.
     values.dateHoursDictionary = nullptr;
+    // Without a stored record the settings fall back to the document's default critical-path settings.
     values.criticalPaths = nullptr;
+    if (const auto paths = std::dynamic_pointer_cast<CriticalPathsSerializingFactory>(m_criticalPaths)) {
+        paths->setDocument(hostDocument(m_document));
+        values.criticalPaths = paths->deserializedAnyCriticalPaths();
+    }
     if (m_printSettings)
         values.printSettings = PrintSettings::initWithFactoryObject(*m_printSettings, hostDocument(m_document));
     return values;
@@ -206,9 +213,7 @@ void ProjectSettingsSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_positionY = coder.decodeObjectForKey(QStringLiteral("positionY"), Kind::Double);
     m_granuality = coder.decodeObjectForKey(QStringLiteral("granuality"), Kind::UnsignedInteger);
     m_calendar = coder.decodeObjectOfClassForKey<CalendarSerializingFactory>(QStringLiteral("calendar"));
-    // "criticalPaths" is not decoded until the critical-path record class exists: a stored one is
-    // skipped rather than refused as an unknown class.
-    m_criticalPaths = nullptr;
+    m_criticalPaths = coder.decodeObjectOfClassForKey<CriticalPathsSerializingFactory>(QStringLiteral("criticalPaths"));
     m_printSettings = coder.decodeObjectOfClassForKey<PrintSettingsSerializingFactory>(QStringLiteral("printSettings"));
     m_effortUnitConversionsKeys =
         SerializingFactory::decodeListOfKind(coder, QStringLiteral("effortUnitConversionsKeys"), Kind::Integer);

@@ -46,9 +46,8 @@ public:
     void setGranuality(const ArchiveValue &value) { m_granuality = value; }
     const std::shared_ptr<CalendarSerializingFactory> &calendar() const { return m_calendar; }
     void setCalendar(std::shared_ptr<CalendarSerializingFactory> value) { m_calendar = std::move(value); }
-    // Slot of the critical-path record. Until that record class exists the slot is written only when
-    // something fills it, and reading leaves it empty without decoding the key, so the settings take
-    // their default critical-path settings from the document.
+    // The critical-path record (a CriticalPathsSerializingFactory); when it is missing the settings
+    // take their default critical-path settings from the document.
     const std::shared_ptr<KeyedArchivable> &criticalPaths() const { return m_criticalPaths; }
     void setCriticalPaths(std::shared_ptr<KeyedArchivable> value) { m_criticalPaths = std::move(value); }
     const std::shared_ptr<PrintSettingsSerializingFactory> &printSettings() const { return m_printSettings; }

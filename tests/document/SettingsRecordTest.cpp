@@ -3,6 +3,7 @@
 #include "document/CalendarSerializingFactory.h"
 #include "document/ColorSerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
+#include "scheduling/CriticalPaths.h"
 
 using namespace recordtest;
 
@@ -69,7 +70,7 @@ TEST(SettingsRecord, RoundTripKeepsEveryField)
     EXPECT_EQ(record->printSettings()->document(), host.hostDocument());
     EXPECT_EQ(rootKeys(KeyedArchiver::archivedDataWithRootObject(*record)),
               (QStringList{"horizontalScale", "currency", "verticalScale", "timeMode", "positionX", "positionY",
-                           "granuality", "calendar", "printSettings", "effortUnitConversionsKeys",
+                           "granuality", "calendar", "criticalPaths", "printSettings", "effortUnitConversionsKeys",
                            "effortUnitConversionsValues", "durationFormatKeys", "durationFormatValues",
                            "effortFormatKeys", "effortFormatValues", "leftLabelInfo", "rightLabelInfo",
                            "leftLabelPrefix", "dateHoursDictionaryKeys", "dateHoursDictionaryValues", "colorTheme",
@@ -228,8 +229,9 @@ TEST(SettingsRecord, MissingKeysReadAsZeroEmptyOrTheirDefaults)
     EXPECT_EQ(withoutCalendar->deserializedSettings()->calendar(), nullptr);
 }
 
-TEST(SettingsRecord, StoredCriticalPathRecordIsSkippedUntilItsClassExists)
+TEST(SettingsRecord, StoredCriticalPathRecordIsRead)
 {
+    // Written by another writer: only two of the three keys.
     class StoredCriticalPaths : public KeyedArchivable
     {
     public:
@@ -250,9 +252,14 @@ TEST(SettingsRecord, StoredCriticalPathRecordIsSkippedUntilItsClassExists)
     const auto read = KeyedUnarchiver::unarchivedRootObjectOfClass<ProjectSettingsSerializingFactory>(
         archive, SerializingFactory::recordClassRegistry(), &error);
     ASSERT_TRUE(read) << error.toStdString();
-    EXPECT_EQ(read->criticalPaths(), nullptr);
+    EXPECT_NE(read->criticalPaths(), nullptr);
     read->setDocument(&host);
-    EXPECT_EQ(read->deserializedSettings()->timeMode(), 3u);
+    const auto settings = read->deserializedSettings();
+    EXPECT_EQ(settings->timeMode(), 3u);
+    ASSERT_NE(settings->criticalPath(), nullptr);
+    EXPECT_TRUE(settings->criticalPath()->enabled());
+    EXPECT_EQ(settings->criticalPath()->storedColor().toQColor(), QColor(255, 0, 0));
+    EXPECT_EQ(settings->criticalPath()->slackLimit(), QVariant(qint64(0)));
 }
 
 TEST(SettingsRecord, UnequalTableListsPairUpToTheShorterAndLog)
