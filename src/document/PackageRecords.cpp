@@ -1,5 +1,6 @@
 #include "document/PackageRecords.h"
 
+#include "document/ProjectSerializingFactory.h"
 #include "document/SerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
 #include "document/VLDocument.h"
@@ -54,94 +55,39 @@ std::unique_ptr<ProjectSettings> settingsFromData(const QByteArray &data, Projec
 }
 
 // ---- project entry -------------------------------------------------------------------------------
-// STAND-IN until the project record (ProjectSerializingFactory) lands: a keyed archive whose root is
-// a dictionary of the project's dates, direction and identifier counters. Tasks, relations and
-// resources are not kept. Replace the three functions below with the record's
-// initWithProject/deserializedProject when it exists.
 
 namespace {
 
-const QString kStandInMarker = QStringLiteral("ProjectRecordStandIn");
-
-bool readStandIn(const QByteArray &data, ProjectContents *contents, QString *error)
+std::shared_ptr<ProjectSerializingFactory> projectRecord(const QByteArray &data, QString *error)
 {
     QString reason;
-    const ArchiveValue root = KeyedUnarchiver::unarchivedRootObject(data, SerializingFactory::recordClassRegistry(),
-                                                                   &reason);
-    if (reason.isEmpty() && root.kind() != ArchiveValue::Kind::Dictionary)
-        reason = QStringLiteral("the archive's root is a %1, not a project record.")
-                     .arg(ArchiveValue::kindName(root.kind()));
-    QHash<QString, ArchiveValue> fields;
-    if (reason.isEmpty()) {
-        const QList<ArchiveValue> &keys = root.dictionaryKeys();
-        const QList<ArchiveValue> &values = root.dictionaryValues();
-        for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i)
-            fields.insert(keys.at(i).toString(), values.at(i));
-        if (fields.value(QStringLiteral("record")).toString() != kStandInMarker)
-            reason = QStringLiteral("the archive does not hold a project record.");
-    }
-    if (!reason.isEmpty()) {
-        if (error)
-            *error = damaged(QStringLiteral("Project.vbin"), reason);
-        return false;
-    }
-    if (!contents)
-        return true;
-    auto number = [&](const char *key) { return fields.value(QString::fromLatin1(key)).toInt64(); };
-    contents->direction = number("direction");
-    contents->taskCurID = number("taskCurID");
-    contents->relationCurID = number("relationCurID");
-    contents->resourceCurID = number("resourceCurID");
-    contents->conflictCurID = number("conflictCurID");
-    contents->calendarCurID = number("calendarCurID");
-    contents->startDate = fields.value(QStringLiteral("startDate")).toDate();
-    contents->endDate = fields.value(QStringLiteral("endDate")).toDate();
-    contents->notes = fields.value(QStringLiteral("notes")).toString();
-    return true;
+    auto record = KeyedUnarchiver::unarchivedRootObjectOfClass<ProjectSerializingFactory>(
+        data, SerializingFactory::recordClassRegistry(), &reason);
+    if (!record && error)
+        *error = damaged(QStringLiteral("Project.vbin"), reason);
+    return record;
 }
 
 } // namespace
 
 QByteArray projectData(const Project &project, VLDocument *document)
 {
-    Q_UNUSED(document);
-    QList<ArchiveValue> keys;
-    QList<ArchiveValue> values;
-    auto add = [&](const char *key, const ArchiveValue &value) {
-        keys.append(ArchiveValue::fromString(QString::fromLatin1(key)));
-        values.append(value);
-    };
-    add("record", ArchiveValue::fromString(kStandInMarker));
-    add("direction", ArchiveValue::fromInt64(qint64(project.direction())));
-    add("taskCurID", ArchiveValue::fromInt64(project.taskCurID()));
-    add("relationCurID", ArchiveValue::fromInt64(project.relationCurID()));
-    add("resourceCurID", ArchiveValue::fromInt64(project.resourceCurID()));
-    add("conflictCurID", ArchiveValue::fromInt64(project.conflictCurID()));
-    add("calendarCurID", ArchiveValue::fromInt64(project.calendarCurID()));
-    if (project.startDate())
-        add("startDate", ArchiveValue::fromDate(*project.startDate()));
-    if (project.endDate())
-        add("endDate", ArchiveValue::fromDate(*project.endDate()));
-    add("notes", ArchiveValue::fromString(project.notes()));
-    return KeyedArchiver::archivedDataWithRootObject(ArchiveValue::fromDictionary(keys, values));
+    const auto record = ProjectSerializingFactory::initWithProject(project, document);
+    return record ? KeyedArchiver::archivedDataWithRootObject(*record) : QByteArray();
 }
 
 bool projectDataIsReadable(const QByteArray &data, QString *error)
 {
-    return readStandIn(data, nullptr, error);
+    return projectRecord(data, error) != nullptr;
 }
 
 Project *projectFromData(const QByteArray &data, VLDocument *document, QString *error)
 {
-    ProjectContents contents;
-    if (!readStandIn(data, &contents, error))
+    const auto record = projectRecord(data, error);
+    if (!record)
         return nullptr;
-    return Project::initWithContents(std::move(contents), document);
-}
-
-bool projectRecordIsStandIn()
-{
-    return true;
+    record->setDocument(document);
+    return record->deserializedProject();
 }
 
 } // namespace PackageRecords

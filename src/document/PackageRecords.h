@@ -27,8 +27,4 @@ bool projectDataIsReadable(const QByteArray &data, QString *error = nullptr);
 // A new project on the document's settings; the caller installs it as the document's project.
 Project *projectFromData(const QByteArray &data, VLDocument *document, QString *error = nullptr);
 
-// True while the project entry is written by the temporary project record below (see the .cpp),
-// which keeps only the project's dates, direction and counters and none of its tasks.
-bool projectRecordIsStandIn();
-
 } // namespace PackageRecords

@@ -135,7 +135,8 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
     for (VLCalendarPtr &calendar : contents.calendars)
         project->addCalendar(std::move(calendar));
     project->takeSettingsCalendarWhenNoneStored(contents);
-    project->m_calendarUID = contents.calendarUID.value_or(project->m_calendarCurID++);
+    // Not value_or: its argument would take a calendar identifier even when one is stored.
+    project->m_calendarUID = contents.calendarUID ? *contents.calendarUID : project->m_calendarCurID++;
     // A work resource whose stored calendar the project lacks gets one of its own.
     for (const auto &[id, resource] : project->m_allResources) {
         if (auto *staff = dynamic_cast<Staff *>(resource.get()))

@@ -1,5 +1,6 @@
 #include "PackageTestSupport.h"
 
+#include "document/TemplateManager.h"
 #include "document/VLZDocument.h"
 #include "document/WorkWithFileSystem.h"
 #include "platform/DateLib.h"
@@ -51,27 +52,33 @@ TEST_F(PackageTest, SaveAndOpenRoundTripKeepsTheRecords)
     VLDocument opened;
     ASSERT_TRUE(opened.readFromURL(path(), &error)) << error.toStdString();
     EXPECT_EQ(settingsBytes(opened), settingsBytes(*saved));
-    EXPECT_EQ(opened.project()->startDate(), saved->project()->startDate());
-    EXPECT_EQ(opened.project()->endDate(), saved->project()->endDate());
-    EXPECT_EQ(opened.project()->direction(), saved->project()->direction());
+    EXPECT_EQ(projectBytes(opened), projectBytes(*saved));
     EXPECT_FLOAT_EQ(opened.projectSetings()->horisontalScale(), 33.0f);
     EXPECT_EQ(opened.project()->notes(), "Kick-off on Monday");
     EXPECT_EQ(opened.project()->title(), "Plan");
     EXPECT_EQ(opened.project()->path(), dir.path());
     EXPECT_EQ(opened.fileURL(), QFileInfo(path()).absoluteFilePath());
     EXPECT_FALSE(opened.isDocumentEdited());
+
+    // Opening takes no identifier: a second round trip stores the same records again.
+    ASSERT_TRUE(opened.saveDocument(&error)) << error.toStdString();
+    VLDocument again;
+    ASSERT_TRUE(again.readFromURL(path(), &error)) << error.toStdString();
+    EXPECT_EQ(projectBytes(again), projectBytes(*saved));
+    EXPECT_EQ(again.project()->calendarCurID(), saved->project()->calendarCurID());
 }
 
-// Disabled only because the project record is not built yet (a stand-in keeps the project's dates
-// and counters but no tasks); enable when it is.
-TEST_F(PackageTest, DISABLED_RoundTripKeepsTasksAndRelations)
+TEST_F(PackageTest, RoundTripKeepsTasksGroupsMilestonesAndRelations)
 {
-    auto saved = editedDocument();
-    const size_t tasks = saved->project()->allTasks().size();
+    auto saved = TemplateManager::buildBuiltInTemplate(QStringLiteral("Software Development"));
+    ASSERT_NE(saved, nullptr);
     ASSERT_TRUE(saved->saveToURL(path()));
     VLDocument opened;
-    ASSERT_TRUE(opened.readFromURL(path()));
-    EXPECT_EQ(opened.project()->allTasks().size(), tasks);
+    QString error;
+    ASSERT_TRUE(opened.readFromURL(path(), &error)) << error.toStdString();
+    EXPECT_EQ(opened.project()->allTasks().size(), saved->project()->allTasks().size());
+    EXPECT_EQ(opened.project()->allRelations().size(), saved->project()->allRelations().size());
+    EXPECT_EQ(opened.project()->endDate(), saved->project()->endDate());
     EXPECT_EQ(projectBytes(opened), projectBytes(*saved));
 }
 

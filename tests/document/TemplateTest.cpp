@@ -175,8 +175,7 @@ TEST_F(TemplateTest, SavingASavedDocumentAsTemplateCopiesItsPackage)
     EXPECT_EQ(opened->project()->notes(), "weekly review");
 }
 
-// Disabled only because the project record is not built yet: the stand-in keeps no tasks.
-TEST_F(TemplateTest, DISABLED_OpenedBuiltInTemplateKeepsItsPlan)
+TEST_F(TemplateTest, OpenedBuiltInTemplateKeepsItsPlan)
 {
     TemplateManager manager(support());
     for (const QString &name : TemplateManager::allDefaultTemplates()) {
