@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <stdio.h>
+
 namespace {
 
 bool fail(QString *error, const QString &text)
@@ -159,6 +162,13 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             QDir(saving).removeRecursively();
             return fail(error, localized("The document could not be saved to “%1”.").arg(target.fileName()));
         }
+        return true;
+    }
+    // One atomic exchange where the file system offers it: no moment without a whole package.
+    const QByteArray savingName = QFile::encodeName(saving);
+    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
+    if (::renameat2(AT_FDCWD, savingName.constData(), AT_FDCWD, targetName.constData(), RENAME_EXCHANGE) == 0) {
+        QDir(saving).removeRecursively(); // now the previous package
         return true;
     }
     const QString previous = siblingPath(target, "previous");

@@ -58,8 +58,9 @@ public:
     // False with a message when the folder cannot be listed or a file cannot be read.
     static bool readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error = nullptr);
 
-    // Writes the package beside packagePath and swaps it in only once every file is written. On any
-    // failure the folder that was there stays as it was and the message says why.
+    // Writes the package beside packagePath and swaps it in only once every file is written (in one
+    // atomic exchange where the file system offers it). On any failure the folder that was there
+    // stays as it was and the message says why.
     bool writeToFolder(const QString &packagePath, QString *error = nullptr,
                        PackageFileWriter *writer = nullptr) const;
 

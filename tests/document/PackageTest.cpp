@@ -378,3 +378,20 @@ TEST_F(PackageTest, RereadingAnUnchangedPackageKeepsTheModel)
     ASSERT_TRUE(opened.readFromURL(path()));
     EXPECT_EQ(opened.project(), first);
 }
+
+TEST_F(PackageTest, LinksInsideAPackageAreNeitherReadNorFollowed)
+{
+    auto document = editedDocument();
+    ASSERT_TRUE(document->saveToURL(path()));
+    ziptest::writeFile(path(QStringLiteral("secret.txt")), "outside");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Plan.vpj/Other"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("secret.txt")), path(QStringLiteral("Plan.vpj/Other/notes.txt"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Plan.vpj/Attachments"))));
+
+    VLDocument opened;
+    ASSERT_TRUE(opened.readFromURL(path()));
+    EXPECT_EQ(opened.documentFileWrapper().paths(), (QStringList{kProject, kSettings}));
+    ASSERT_TRUE(opened.saveDocument());
+    EXPECT_EQ(filesBelow(path()), (QStringList{kProject, kSettings}));
+    EXPECT_EQ(ziptest::readFile(path(QStringLiteral("secret.txt"))), "outside");
+}
