@@ -110,7 +110,8 @@ public:
     void setProjectOrganizer(ProjectOrginizerInterface *value) { m_projectOrganizer = value; }
 
     QString displayName() const { return m_displayName; }
-    void setDisplayName(const QString &value) { m_displayName = value; }
+    // A new name for a document that has one: the project takes it as its title, extension dropped.
+    void setDisplayName(const QString &value);
 
     // 0 marks the document edited; the count says how many edits are unsaved.
     void updateChangeCount(int kind);

@@ -295,6 +295,15 @@ bool VLDocument::save_VPJZ_Format(const QString &destinationPath, QString *error
     return VLZDocument::writeArchiveOfPackage(m_fileURL, destinationPath, error);
 }
 
+void VLDocument::setDisplayName(const QString &value)
+{
+    if (m_displayName.isEmpty() || value == m_displayName)
+        return;
+    m_displayName = value;
+    if (m_project)
+        m_project->setTitle(withoutExtension(value));
+}
+
 void VLDocument::addLog(const QString &text)
 {
     const QDateTime now = Date::now().toQDateTime().toUTC();

@@ -395,3 +395,20 @@ TEST_F(PackageTest, LinksInsideAPackageAreNeitherReadNorFollowed)
     EXPECT_EQ(filesBelow(path()), (QStringList{kProject, kSettings}));
     EXPECT_EQ(ziptest::readFile(path(QStringLiteral("secret.txt"))), "outside");
 }
+
+TEST(DocumentName, NewNameRetitlesTheProjectOnlyForANamedDocument)
+{
+    VLDocument unnamed;
+    unnamed.setDisplayName(QStringLiteral("Plan.vpj"));
+    EXPECT_TRUE(unnamed.displayName().isEmpty());
+
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    const QString untitled = document->displayName();
+    ASSERT_FALSE(untitled.isEmpty());
+    document->project()->setTitle(QStringLiteral("kept"));
+    document->setDisplayName(untitled);
+    EXPECT_EQ(document->project()->title(), "kept");
+    document->setDisplayName(QStringLiteral("Road map.v2.vpj"));
+    EXPECT_EQ(document->displayName(), "Road map.v2.vpj");
+    EXPECT_EQ(document->project()->title(), "Road map.v2");
+}
