@@ -135,7 +135,7 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
     for (VLCalendarPtr &calendar : contents.calendars)
         project->addCalendar(std::move(calendar));
     project->takeSettingsCalendarWhenNoneStored(contents);
-    // Not value_or: its argument would take a calendar identifier even when one is stored.
+    // Only a project without a stored default takes one from the counter.
     project->m_calendarUID = contents.calendarUID ? *contents.calendarUID : project->m_calendarCurID++;
     // A work resource whose stored calendar the project lacks gets one of its own.
     for (const auto &[id, resource] : project->m_allResources) {
@@ -355,17 +355,6 @@ void Project::findEndDateFromTasks()
         return;
     m_endDate = latest;
     measureDuration();
-}
-
-void Project::calculatingCriticalPath(bool resort)
-{
-    SchedulingEnvironment *engine = environment();
-    if (!engine || !engine->criticalPathEnabled() || m_blockCalculatingCriticalPath)
-        return;
-    findEndDateFromTasks();
-    engine->runCriticalPath(this, m_direction == kDirectionForward, resort);
-    if (RowOrganaizerInterface *rows = m_document ? m_document->rowOrganizer() : nullptr)
-        rows->reDrawAllRow();
 }
 
 void Project::startDate(Date value)

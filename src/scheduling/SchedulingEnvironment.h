@@ -47,10 +47,6 @@ public:
     virtual QString textFromDuration(double seconds) const = 0;
     virtual QString textFromEffort(double seconds) const { return textFromDuration(seconds); }
 
-    // The critical-path settings and passes.
-    virtual bool criticalPathEnabled() const { return false; }
-    virtual void runCriticalPath(Project *, bool /*forward*/, bool /*resort*/) {}
-
     // The working-time data changed (calendar edit): drop what was derived from it.
     virtual void refreshAll() {}
 };

@@ -30,7 +30,6 @@ public:
 
     void setWeekdayPieces(int weekday, const QList<Piece> &pieces); // 1 Sunday .. 7 Saturday
     void setExceptionDay(const QDate &day, const QList<Piece> &pieces); // empty: a day off
-    void setCriticalPathEnabled(bool enabled) { m_criticalPathEnabled = enabled; }
 
     OptionalDate addWorkTimeIntervalDuration(const TaskProtocolMTG *task, double duration, Date start,
                                              bool forStartDate) override;
@@ -51,7 +50,6 @@ public:
     std::optional<double> durationFromText(const QString &text) const override;
     QString textFromDuration(double seconds) const override;
 
-    bool criticalPathEnabled() const override { return m_criticalPathEnabled; }
     void refreshAll() override;
 
     // The plain walks on this calendar, in working seconds.
@@ -77,5 +75,4 @@ private:
     std::vector<Span> m_spans;
     double m_rangeStart = 0.0; // start of the first covered day
     double m_rangeEnd = 0.0;   // start of the first day after the table
-    bool m_criticalPathEnabled = false;
 };

@@ -1,0 +1,425 @@
+#include "RecordTestSupport.h"
+
+#include "document/ProjectSerializingFactory.h"
+#include "document/VLDocument.h"
+#include "model/ResourceFixture.h"
+#include "scheduling/Group.h"
+#include "scheduling/MileStone.h"
+
+#include <QCoreApplication>
+
+using namespace recordtest;
+using testsupport::localDate;
+
+namespace {
+
+const QStringList kProjectKeys{"direction",  "duration",      "taskCurID",        "resourceCurID",   "relationCurID",
+                               "conflictCurID", "calendarCurID", "startDate",     "endDate",         "attachments",
+                               "notes",      "tasks",         "calendars",        "calendarUID",     "relations",
+                               "resources",  "conflicts",     "showingResources", "resourcesOrder",  "appVersion",
+                               "lastTaskEditedID"};
+
+std::shared_ptr<ProjectSerializingFactory> readRecord(const QByteArray &archive, QString *error = nullptr)
+{
+    return KeyedUnarchiver::unarchivedRootObjectOfClass<ProjectSerializingFactory>(
+        archive, SerializingFactory::recordClassRegistry(), error);
+}
+
+// A plan with every kind of item, every relation type, both resource kinds and their assignments.
+class ProjectRecordTest : public restest::ResourceTest
+{
+protected:
+    void SetUp() override
+    {
+        ResourceTest::SetUp();
+        person = addStaff();
+        cement = addMaterial();
+        first = task(0);
+        second = task(addTask());
+        third = task(addTask());
+        milestoneID = project->addNewTask(kMileStoneKind, -1);
+        groupID = project->groupTasks({second->uniqueID(), third->uniqueID()});
+        first->setAssigment(50, person->uniqueID());
+        second->setAssigment(12.5, cement->uniqueID());
+        third->setAssigment(100, 0);
+        const struct
+        {
+            qint64 from, to;
+            int type;
+            double lag;
+        } links[] = {{0, second->uniqueID(), kFinishToStart, 3600.0},
+                     {0, third->uniqueID(), kFinishToFinish, -1800.0},
+                     {second->uniqueID(), milestoneID, kStartToFinish, 0.0},
+                     {third->uniqueID(), milestoneID, kStartToStart, 7200.5}};
+        for (const auto &link : links) {
+            const qint64 id = project->takeRelationID();
+            project->addRelation(std::make_unique<Relation>(id, link.from, link.to, link.type, link.lag, document.get()));
+            for (qint64 end : {link.from, link.to}) {
+                IdentifierSet relations = project->taskFromID(end)->relations();
+                relations.insert(id);
+                project->taskFromID(end)->setRelations(relations);
+            }
+        }
+        project->setNotes(QStringLiteral("Site plan"));
+        project->attachments() = QVariantList{QStringLiteral("site.pdf"), qint64(-4)};
+        project->setLastTaskEditedID(second->uniqueID());
+        project->setShowingResources({person->uniqueID(), 0});
+    }
+
+    // The record of the plan with two stored conflicts, as only a stored project has them.
+    std::shared_ptr<ProjectSerializingFactory> recordWithConflicts()
+    {
+        auto record = ProjectSerializingFactory::initWithProject(*project, document.get());
+        ConflictValues values;
+        values.uniqueID = 3;
+        values.guilty = 0;
+        values.victom = second->uniqueID();
+        values.conflictDescriptionForGuilty = QStringLiteral("Too early");
+        values.resolvesForGuilty = QVariantMap{{QStringLiteral("move"), qint64(2)}};
+        values.type = 1;
+        ConflictValues other = values;
+        other.uniqueID = 8;
+        other.type = 2;
+        record->setConflicts({ConflictSerializingFactory::initWithAnyConflict(ConflictTP(values)),
+                              ConflictSerializingFactory::initWithAnyConflict(ConflictTR(other))});
+        return record;
+    }
+
+    Staff *person = nullptr;
+    Materials *cement = nullptr;
+    Task *first = nullptr;
+    Task *second = nullptr;
+    Task *third = nullptr;
+    qint64 milestoneID = -1;
+    qint64 groupID = -1;
+};
+
+} // namespace
+
+TEST_F(ProjectRecordTest, RoundTripThroughBytesKeepsEveryPart)
+{
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(*recordWithConflicts());
+    EXPECT_EQ(rootKeys(archive), kProjectKeys);
+    QString error;
+    const auto read = readRecord(archive, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->appVersion().toString(), QCoreApplication::applicationVersion());
+
+    VLDocument other;
+    read->setDocument(&other);
+    Project *rebuilt = read->deserializedProject();
+    ASSERT_NE(rebuilt, nullptr);
+    ASSERT_EQ(other.project(), rebuilt); // the document had none and takes it
+
+    EXPECT_EQ(rebuilt->direction(), project->direction());
+    EXPECT_EQ(rebuilt->duration(), project->duration());
+    EXPECT_EQ(rebuilt->taskCurID(), project->taskCurID());
+    EXPECT_EQ(rebuilt->resourceCurID(), project->resourceCurID());
+    EXPECT_EQ(rebuilt->relationCurID(), project->relationCurID());
+    EXPECT_EQ(rebuilt->calendarCurID(), project->calendarCurID());
+    EXPECT_EQ(rebuilt->startDate(), project->startDate());
+    EXPECT_EQ(rebuilt->endDate(), project->endDate());
+    EXPECT_EQ(rebuilt->notes(), project->notes());
+    EXPECT_EQ(rebuilt->attachments(), project->attachments());
+    EXPECT_EQ(rebuilt->lastTaskEditedID(), project->lastTaskEditedID());
+    EXPECT_EQ(rebuilt->showingResources(), project->showingResources());
+    EXPECT_EQ(rebuilt->resourcesOrder(), project->resourcesOrder());
+    EXPECT_EQ(rebuilt->calendarUID(), project->calendarUID());
+    EXPECT_EQ(rebuilt->base(), nullptr);
+    EXPECT_EQ(rebuilt->filter(), 0);
+
+    ASSERT_EQ(rebuilt->calendars().size(), project->calendars().size());
+    for (size_t i = 0; i < project->calendars().size(); ++i) {
+        EXPECT_EQ(rebuilt->calendars()[i]->uniqueID(), project->calendars()[i]->uniqueID());
+        EXPECT_EQ(rebuilt->calendars()[i]->title(), project->calendars()[i]->title());
+    }
+
+    ASSERT_EQ(rebuilt->allTasks().size(), project->allTasks().size());
+    for (const auto &[id, source] : project->allTasks()) {
+        SCOPED_TRACE(id);
+        const TaskProtocolMTG *stored = rebuilt->taskFromID(id);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->taskType(), source->taskType());
+        EXPECT_EQ(stored->title(), source->title());
+        EXPECT_EQ(stored->startDate(), source->startDate());
+        EXPECT_EQ(stored->endDate(), source->endDate());
+        EXPECT_EQ(stored->father(), source->father());
+        EXPECT_EQ(stored->curentPosition(), source->curentPosition());
+        EXPECT_EQ(stored->WBSString(), source->WBSString());
+        EXPECT_EQ(stored->relations(), source->relations());
+        EXPECT_EQ(stored->colorValue(), source->colorValue());
+        EXPECT_EQ(stored->document(), &other);
+        if (source->taskType() != kGroupKind)
+            EXPECT_EQ(stored->resources(), source->resources());
+        else
+            EXPECT_EQ(static_cast<const Group *>(stored)->allChildrens(),
+                      static_cast<const Group &>(*source).allChildrens());
+    }
+    EXPECT_EQ(static_cast<const Group *>(rebuilt->taskFromID(groupID))->allChildrens(),
+              (QSet<qint64>{second->uniqueID(), third->uniqueID()}));
+
+    ASSERT_EQ(rebuilt->allRelations().size(), 4u);
+    for (const auto &[id, source] : project->allRelations()) {
+        const Relation *stored = rebuilt->relationFromID(id);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->from(), source->from());
+        EXPECT_EQ(stored->to(), source->to());
+        EXPECT_EQ(stored->typeOfRelation(), source->typeOfRelation());
+        EXPECT_EQ(stored->connectionTimeBuffer(), source->connectionTimeBuffer());
+    }
+
+    ASSERT_EQ(rebuilt->resources().size(), project->resources().size());
+    for (const auto &[id, source] : project->resources()) {
+        const ResorceProtocolGSME *stored = rebuilt->resourceFromID(id);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->title(), source->title());
+        EXPECT_EQ(dynamic_cast<const Staff *>(stored) != nullptr, dynamic_cast<const Staff *>(source.get()) != nullptr);
+    }
+
+    ASSERT_EQ(rebuilt->conflictes().size(), 2u);
+    EXPECT_EQ(rebuilt->conflictes().at(3)->kindCode(), 1);
+    EXPECT_EQ(rebuilt->conflictes().at(3)->values().resolvesForGuilty, (QVariantMap{{"move", qint64(2)}}));
+    EXPECT_EQ(rebuilt->conflictes().at(8)->kindCode(), 2);
+    // Written again, the rebuilt project gives the same conflicts back.
+    const auto again = ProjectSerializingFactory::initWithProject(*rebuilt, &other);
+    ASSERT_EQ(again->conflicts().size(), 2);
+    EXPECT_EQ(again->conflicts().at(0)->conflictValues(), read->conflicts().at(0)->conflictValues());
+}
+
+// An undo rebuilds the snapshot while the document still holds the present project, whose resources
+// may differ: the snapshot's own resources decide which assignments stay.
+TEST_F(ProjectRecordTest, RebuildWhileAnotherProjectIsCurrentKeepsEveryAssignment)
+{
+    const auto record = recordWithConflicts();
+    const QHash<qint64, double> firstAssignments = first->resources();
+    const QHash<qint64, double> secondAssignments = second->resources();
+    // After the snapshot the person and the cement leave the present project, and a newcomer arrives.
+    project->removeResource(person->uniqueID());
+    project->removeResource(cement->uniqueID());
+    const qint64 newcomer = project->addResource();
+    // A stored assignment to a resource only the present project knows is not the snapshot's.
+    auto records = record->tasks();
+    for (auto &taskRecord : records) {
+        if (taskRecord->uniqueID().toInt64() == third->uniqueID()) {
+            taskRecord->setResourcesKeys(ArchiveValue::fromInt64List({0, newcomer}));
+            taskRecord->setResourcesValues(
+                ArchiveValue::fromList({ArchiveValue::fromDouble(100.0), ArchiveValue::fromDouble(40.0)}));
+        }
+    }
+    record->setTasks(records);
+
+    std::unique_ptr<Project> rebuilt(record->deserializedProject());
+    ASSERT_NE(document->project(), rebuilt.get());
+    EXPECT_EQ(rebuilt->taskFromID(0)->resources(), firstAssignments);
+    EXPECT_EQ(rebuilt->taskFromID(second->uniqueID())->resources(), secondAssignments);
+    EXPECT_EQ(rebuilt->taskFromID(third->uniqueID())->resources(), (QHash<qint64, double>{{0, 100.0}}));
+    EXPECT_EQ(rebuilt->taskFromID(third->uniqueID())->orderResources(), QList<qint64>{0});
+}
+
+TEST_F(ProjectRecordTest, UndoKeepsBaselineAndFilterAFileHasNeither)
+{
+    auto record = recordWithConflicts();
+    auto baseline = std::make_unique<Project>(document.get());
+    Project *baselineAddress = baseline.get();
+    record->setBase(std::move(baseline));
+    record->filter(5);
+    std::unique_ptr<Project> rebuilt(record->deserializedProject());
+    EXPECT_EQ(rebuilt->base(), baselineAddress);
+    EXPECT_EQ(rebuilt->filter(), 5);
+
+    auto fromFile = readRecord(KeyedArchiver::archivedDataWithRootObject(*recordWithConflicts()));
+    ASSERT_TRUE(fromFile);
+    fromFile->setDocument(document.get());
+    std::unique_ptr<Project> read(fromFile->deserializedProject());
+    EXPECT_EQ(read->base(), nullptr);
+    EXPECT_EQ(read->filter(), 0);
+}
+
+TEST_F(ProjectRecordTest, CalendarsAbsentEmptyOrListed)
+{
+    const QByteArray full = KeyedArchiver::archivedDataWithRootObject(*recordWithConflicts());
+    const qsizetype listed = qsizetype(project->calendars().size());
+    ASSERT_GE(listed, 2);
+    struct Case
+    {
+        const char *what;
+        QByteArray archive;
+        bool settingsCalendarOnly;
+        qsizetype calendarCount;
+        bool uidFromCounter;
+    };
+    auto emptyRecord = recordWithConflicts();
+    emptyRecord->setCalendars(QList<std::shared_ptr<CalendarSerializingFactory>>{});
+    const QByteArray empty = KeyedArchiver::archivedDataWithRootObject(*emptyRecord);
+    const Case cases[] = {
+        {"listed", full, false, listed, false},
+        {"absent", withoutRootField(full, "calendars"), true, 1, false},
+        {"empty list", empty, false, 0, false},
+        {"empty list, no default", withoutRootField(empty, "calendarUID"), false, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        auto read = readRecord(c.archive, &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        read->setDocument(document.get());
+        const qint64 counter = read->calendarCurID().toInt64();
+        std::unique_ptr<Project> rebuilt(read->deserializedProject());
+        // People whose calendars are not among the stored ones get new ones from the counter.
+        qsizetype stored = 0;
+        for (const VLCalendarPtr &calendar : rebuilt->calendars())
+            stored += calendar->uniqueID() < counter ? 1 : 0;
+        EXPECT_EQ(stored, c.calendarCount);
+        if (c.settingsCalendarOnly) {
+            EXPECT_EQ(rebuilt->calendars().front().get(), document->projectSetings()->calendar().get());
+            EXPECT_EQ(rebuilt->calendarUID(), document->projectSetings()->calendar()->uniqueID());
+        }
+        if (c.uidFromCounter) {
+            EXPECT_EQ(rebuilt->calendarUID(), counter);
+            EXPECT_GT(rebuilt->calendarCurID(), counter);
+        }
+    }
+}
+
+TEST_F(ProjectRecordTest, EmptyResourceOrderBecomesEveryResourceAscending)
+{
+    auto record = recordWithConflicts();
+    record->setResourcesOrder(ArchiveValue::fromInt64List({}));
+    std::unique_ptr<Project> rebuilt(record->deserializedProject());
+    EXPECT_EQ(rebuilt->resourcesOrder(), (QList<qint64>{0, person->uniqueID(), cement->uniqueID()}));
+}
+
+TEST_F(ProjectRecordTest, EveryMissingKeyReadsAsEmpty)
+{
+    // The scalars on a record without collections, so that no identifier in use lifts a counter.
+    ProjectSerializingFactory scalars;
+    scalars.setDirection(ArchiveValue::fromInt64(1));
+    scalars.setDuration(ArchiveValue::fromDouble(28800.0));
+    for (auto setter : {&ProjectSerializingFactory::setTaskCurID, &ProjectSerializingFactory::setResourceCurID,
+                        &ProjectSerializingFactory::setRelationCurID, &ProjectSerializingFactory::setConflictCurID,
+                        &ProjectSerializingFactory::setCalendarCurID})
+        (scalars.*setter)(ArchiveValue::fromInt64(30));
+    scalars.setStartDate(ArchiveValue::fromDate(localDate(2026, 1, 5, 9, 0)));
+    scalars.setEndDate(ArchiveValue::fromDate(localDate(2026, 1, 9, 18, 0)));
+    scalars.setAttachments(ArchiveValue::fromList({ArchiveValue::fromString("a.pdf")}));
+    scalars.setNotes(ArchiveValue::fromString("notes"));
+    scalars.setCalendars(QList<std::shared_ptr<CalendarSerializingFactory>>{});
+    scalars.setCalendarUID(ArchiveValue::fromInt64(12));
+    scalars.setShowingResources(ArchiveValue::fromInt64List({4}));
+    scalars.setResourcesOrder(ArchiveValue::fromInt64List({4}));
+    scalars.setLastTaskEditedID(ArchiveValue::fromInt64(6));
+    const QByteArray scalarArchive = KeyedArchiver::archivedDataWithRootObject(scalars);
+    const QByteArray fullArchive = KeyedArchiver::archivedDataWithRootObject(*recordWithConflicts());
+
+    using Check = bool (*)(const Project &);
+    struct Case
+    {
+        const char *key;
+        bool onFull;
+        Check isEmpty;
+    };
+    const Case cases[] = {
+        {"direction", false, [](const Project &p) { return p.direction() == 0; }},
+        {"duration", false, [](const Project &p) { return p.duration() == 0.0; }},
+        {"taskCurID", false, [](const Project &p) { return p.taskCurID() == 0; }},
+        {"resourceCurID", false, [](const Project &p) { return p.resourceCurID() == 0; }},
+        {"relationCurID", false, [](const Project &p) { return p.relationCurID() == 0; }},
+        {"conflictCurID", false, [](const Project &p) { return p.conflictCurID() == 0; }},
+        {"startDate", false, [](const Project &p) { return !p.startDate().has_value(); }},
+        {"endDate", false, [](const Project &p) { return !p.endDate().has_value(); }},
+        {"attachments", false, [](const Project &p) { return const_cast<Project &>(p).attachments().isEmpty(); }},
+        {"notes", false, [](const Project &p) { return p.notes().isEmpty(); }},
+        {"showingResources", false, [](const Project &p) { return const_cast<Project &>(p).showingResources().isEmpty(); }},
+        {"resourcesOrder", false, [](const Project &p) { return p.resourcesOrder().isEmpty(); }},
+        {"lastTaskEditedID", false, [](const Project &p) { return !p.lastTaskEditedID().has_value(); }},
+        {"tasks", true, [](const Project &p) { return p.allTasks().empty(); }},
+        {"relations", true, [](const Project &p) { return p.allRelations().empty(); }},
+        {"resources", true, [](const Project &p) { return p.resources().empty(); }},
+        {"conflicts", true, [](const Project &p) { return p.conflictes().empty(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        QString error;
+        auto read = readRecord(withoutRootField(c.onFull ? fullArchive : scalarArchive, c.key), &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        read->setDocument(document.get());
+        std::unique_ptr<Project> rebuilt(read->deserializedProject());
+        EXPECT_TRUE(c.isEmpty(*rebuilt));
+        // The other keys still read.
+        if (!c.onFull)
+            EXPECT_EQ(rebuilt->calendarUID(), 12);
+    }
+}
+
+// A nested record that rebuilds nothing is left out with a log line; everything else is rebuilt.
+TEST_F(ProjectRecordTest, NestedRecordsThatRebuildNothingAreSkipped)
+{
+    auto record = recordWithConflicts();
+    auto strangeTask = std::make_shared<TaskSerializingFactory>();
+    strangeTask->setType(ArchiveValue::fromInt64(7));
+    strangeTask->setUniqueID(ArchiveValue::fromInt64(500));
+    auto tasks = record->tasks();
+    tasks.append(strangeTask);
+    record->setTasks(tasks);
+    auto strangeResource = std::make_shared<ResorceSerializingFactory>();
+    strangeResource->setTypeR(ArchiveValue::fromInt64(3));
+    auto resources = record->resources();
+    resources.append(strangeResource);
+    record->setResources(resources);
+    auto strangeConflict = std::make_shared<ConflictSerializingFactory>();
+    strangeConflict->setType(ArchiveValue::fromInt64(9));
+    auto conflicts = record->conflicts();
+    conflicts.append(strangeConflict);
+    record->setConflicts(conflicts);
+
+    // An empty entry in the stored list is left out the same way.
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(*record);
+    PlistValue tree = *BinaryPlistReader::read(archive);
+    PlistValue objects = tree.value("$objects");
+    const qsizetype rootIndex = qsizetype(tree.value("$top").value("root").toUid());
+    const qsizetype listIndex = qsizetype(objects.items().at(rootIndex).value("tasks").toUid());
+    PlistValue list = objects.items().at(listIndex);
+    PlistValue members = list.value("NS.objects");
+    members.append(PlistValue::uid(0));
+    list.insert("NS.objects", members);
+    objects.replace(listIndex, list);
+    tree.insert("$objects", objects);
+
+    LogCapture log;
+    QString error;
+    auto read = readRecord(BinaryPlistWriter::write(tree), &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->tasks().size(), qsizetype(project->allTasks().size()) + 1);
+    read->setDocument(document.get());
+    std::unique_ptr<Project> rebuilt(read->deserializedProject());
+    EXPECT_EQ(rebuilt->allTasks().size(), project->allTasks().size());
+    EXPECT_EQ(rebuilt->taskFromID(500), nullptr);
+    EXPECT_EQ(rebuilt->resources().size(), project->resources().size());
+    EXPECT_EQ(rebuilt->conflictes().size(), 2u);
+    EXPECT_TRUE(log.contains("ProjectSerializingFactory: an entry of \"tasks\" rebuilds nothing"));
+    EXPECT_TRUE(log.contains("ProjectSerializingFactory: an entry of \"resources\" rebuilds nothing"));
+    EXPECT_TRUE(log.contains("ProjectSerializingFactory: an entry of \"conflicts\" rebuilds nothing"));
+}
+
+TEST_F(ProjectRecordTest, DamagedArchivesAreRefused)
+{
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(*recordWithConflicts());
+    struct Case
+    {
+        const char *what;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"tasks hold a string", withRootField(archive, "tasks", PlistValue::string("tasks"))},
+        {"notes hold a number", withRootField(archive, "notes", PlistValue::integer(1))},
+        {"duration holds a string", withRootField(archive, "duration", PlistValue::string("long"))},
+        {"truncated", archive.left(archive.size() - 40)},
+        {"cut in half", archive.left(archive.size() / 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        EXPECT_EQ(readRecord(c.data, &error), nullptr);
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
