@@ -412,3 +412,27 @@ TEST(DocumentName, NewNameRetitlesTheProjectOnlyForANamedDocument)
     EXPECT_EQ(document->displayName(), "Road map.v2.vpj");
     EXPECT_EQ(document->project()->title(), "Road map.v2");
 }
+
+TEST_F(PackageTest, ImportedProjectReplacesBothEntriesAndSavesOneOfEach)
+{
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    std::unique_ptr<ProjectSettings> settings = ProjectSettings::initWithDefaults(document.get());
+    settings->setHorisontalScale(27.0f);
+    // As the import does it: the new settings first, then the project on them.
+    Project *imported = Project::initWithProjectSettings(document.get());
+    imported->setNotes(QStringLiteral("imported"));
+    document->updateChangeCount(VLDocument::kChangeDone);
+    document->setProject(imported, std::move(settings));
+    EXPECT_EQ(document->project(), imported);
+    EXPECT_FLOAT_EQ(document->projectSetings()->horisontalScale(), 27.0f);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(document->documentFileWrapper().paths(), (QStringList{kProject, kSettings}));
+
+    ASSERT_TRUE(document->saveToURL(path()));
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(filesBelow(path()), (QStringList{kProject, kSettings}));
+    VLDocument opened;
+    ASSERT_TRUE(opened.readFromURL(path()));
+    EXPECT_EQ(opened.project()->notes(), "imported");
+    EXPECT_FLOAT_EQ(opened.projectSetings()->horisontalScale(), 27.0f);
+}
