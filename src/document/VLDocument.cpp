@@ -5,6 +5,8 @@
 #include "scheduling/DocumentSchedulingEnvironment.h"
 #include "worktime/VLTimeLines.h"
 
+#include <QTimer>
+
 VLDocument::VLDocument()
 {
     m_ownedSettings = ProjectSettings::initWithDefaults(this);
@@ -50,12 +52,19 @@ DataContainer *VLDocument::dataContainer()
 void VLDocument::updateChangeCount(int kind)
 {
     switch (kind) {
-    case 0: // done
-    case 4: // redone
+    case kChangeDone:
+    case kChangeRedone:
         ++m_changeCount;
         break;
-    case 2: // cleared
+    case kChangeUndone:
+        --m_changeCount;
+        break;
+    case kChangeCleared:
         m_changeCount = 0;
+        m_discardable = false;
+        break;
+    case kChangeDiscardable:
+        m_discardable = true;
         break;
     default:
         break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/VLDocumentPackage.h"
+#include "document/WorkWithFileSystem.h"
 #include "model/ProjectSettings.h"
 
 #include <QString>
@@ -10,6 +12,17 @@ class Project;
 class DataContainer;
 class SchedulingEnvironment;
 class TaskProtocolMTG;
+class QTimer;
+
+// ---- document package and lifecycle: interfaces ----
+// The chart's picture for "QuickLook/Preview.jpg"; the chart implements it, headless use has none.
+class PreviewImageSource
+{
+public:
+    virtual ~PreviewImageSource() = default;
+    // JPEG bytes of the chart area; empty when no picture could be made.
+    virtual QByteArray previewJPEG() = 0;
+};
 
 // What the model asks of the chart's row keeper; the chart implements it, headless use leaves it empty.
 class RowOrganaizerInterface
@@ -48,7 +61,7 @@ public:
 
 // The hub of one open project: it owns the model and its per-document services, and reaches the
 // views only through the interfaces above, which the user interface sets.
-class VLDocument : public ProjectSettingsHost
+class VLDocument : public ProjectSettingsHost, public BaselineStore
 {
 public:
     // A new document: default settings, scheduling on the settings' calendar, no project yet.
@@ -97,11 +110,83 @@ public:
     void setProjectOrganizer(ProjectOrginizerInterface *value) { m_projectOrganizer = value; }
 
     QString displayName() const { return m_displayName; }
-    void setDisplayName(const QString &value) { m_displayName = value; }
+    // A new name for a document that has one: the project takes it as its title, extension dropped.
+    void setDisplayName(const QString &value);
 
     // 0 marks the document edited; the count says how many edits are unsaved.
     void updateChangeCount(int kind);
     int changeCount() const { return m_changeCount; }
+
+    // ---- document package and lifecycle (VLDocumentLifecycle.cpp) ----
+    // The platform's change kinds.
+    enum ChangeKind { kChangeDone = 0, kChangeUndone = 1, kChangeCleared = 2, kChangeRedone = 5,
+                      kChangeDiscardable = 256 };
+    static QString nativeTypeName();   // ends in ".vpj"
+    static QString templateTypeName(); // the native type followed by "_template"
+    // A new untitled document: default settings and project written into its package and read back.
+    // The template type leaves the package empty for initWithURL to fill.
+    static std::unique_ptr<VLDocument> initWithType(const QString &typeName);
+    // A new untitled document from a template package, re-anchored to today; null with a message
+    // when the template cannot be read.
+    static std::unique_ptr<VLDocument> initWithURL(const QString &templatePath, bool isTemlate,
+                                                   QString *error = nullptr);
+    // Opens the package on disk into this document; false with a message for the alert.
+    bool readFromURL(const QString &packagePath, QString *error = nullptr);
+    // Installs the record entries of a package (a missing entry is replaced by defaults and written
+    // into the package). A damaged entry installs nothing and answers false with a message.
+    bool openWithFileWrapper(const VLDocumentPackage &package, QString *error = nullptr);
+    // The package as it is to be written: both records replaced, empty folders gone.
+    const VLDocumentPackage &fileWrapperOfType();
+    bool changeFileWrapperProject(VLDocumentPackage &package);
+    bool changeFileWrapperProjectSettings(VLDocumentPackage &package);
+    VLDocumentPackage &documentFileWrapper() { return m_package; }
+    // Saves to the document's own package; a never-saved document is a failure.
+    bool saveDocument(QString *error = nullptr);
+    // Saves to that package path and makes it the document's file.
+    bool saveToURL(const QString &packagePath, QString *error = nullptr);
+    void setPackageFileWriter(PackageFileWriter *writer) { m_packageWriter = writer; }
+    QString fileURL() const { return m_fileURL; }
+    void setFileURL(const QString &packagePath) { m_fileURL = packagePath; }
+    bool initWithTemplate() const { return m_initWithTemplate; }
+    bool isDocumentEdited() const { return m_changeCount != 0; }
+    bool isDiscardable() const { return m_discardable; }
+    // Installs a project built elsewhere (the XML import) with its settings, replacing both entries.
+    void setProject(Project *project, std::unique_ptr<ProjectSettings> settings);
+    // Saves the edited document to its file every interval; 0 stops it. Untitled documents are
+    // left alone. The last autosave failure is kept for the alert.
+    void setAutosaveInterval(int milliseconds);
+    bool autosave();
+    QString lastAutosaveError() const { return m_lastAutosaveError; }
+    // The close check: writes the preview into the package in memory.
+    void canCloseDocument();
+    void addPreviewImage();
+    PreviewImageSource *previewImageSource() const { return m_previewSource; }
+    void setPreviewImageSource(PreviewImageSource *source) { m_previewSource = source; }
+    // The vpjz of the package as saved on disk.
+    bool save_VPJZ_Format(const QString &destinationPath, QString *error = nullptr) const;
+    void addLog(const QString &text);
+    QString getLog() const { return m_logImport; }
+    void setLogImport(const QString &log) { m_logImport = log; }
+    // Baselines in the package's "Bases" folder.
+    QStringList baselines(bool keepExtension) const override;
+    bool addBaseline(const QByteArray &data, const QString &fileName) override;
+    QByteArray baselineData(const QString &fileName) const override;
+    void removeBaseline(const QString &fileName) override;
+
+private:
+    void reanchorTemplate(Project *project);
+    void refreshViewsAfterOpen();
+    VLDocumentPackage m_package;
+    QString m_fileURL;
+    bool m_initWithTemplate = false;
+    bool m_discardable = false;
+    PackageFileWriter *m_packageWriter = nullptr;
+    PreviewImageSource *m_previewSource = nullptr;
+    std::unique_ptr<QTimer> m_autosaveTimer;
+    QString m_lastAutosaveError;
+    QString m_logImport;
+    OptionalDate m_packageDateOnDisk;
+    // ---- end of document package and lifecycle ----
 
 private:
     std::unique_ptr<ProjectSettings> m_ownedSettings;

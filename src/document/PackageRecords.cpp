@@ -1,0 +1,93 @@
+#include "document/PackageRecords.h"
+
+#include "document/ProjectSerializingFactory.h"
+#include "document/SerializingFactory.h"
+#include "document/SettingsSerializingFactory.h"
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "platform/Localized.h"
+
+namespace {
+
+QString damaged(const QString &entry, const QString &reason)
+{
+    return TQLocalized::string(QStringLiteral("The entry “%1” of the document is damaged: %2"))
+        .arg(entry, reason);
+}
+
+} // namespace
+
+namespace PackageRecords {
+
+QByteArray settingsData(const ProjectSettings &settings, ProjectSettingsHost *document)
+{
+    const auto record = ProjectSettingsSerializingFactory::initWithSettings(settings, document);
+    return record ? KeyedArchiver::archivedDataWithRootObject(*record) : QByteArray();
+}
+
+namespace {
+
+std::shared_ptr<ProjectSettingsSerializingFactory> settingsRecord(const QByteArray &data, QString *error)
+{
+    QString reason;
+    auto record = KeyedUnarchiver::unarchivedRootObjectOfClass<ProjectSettingsSerializingFactory>(
+        data, SerializingFactory::recordClassRegistry(), &reason);
+    if (!record && error)
+        *error = damaged(QStringLiteral("Settings.vbin"), reason);
+    return record;
+}
+
+} // namespace
+
+bool settingsDataIsReadable(const QByteArray &data, QString *error)
+{
+    return settingsRecord(data, error) != nullptr;
+}
+
+std::unique_ptr<ProjectSettings> settingsFromData(const QByteArray &data, ProjectSettingsHost *document,
+                                                  QString *error)
+{
+    const auto record = settingsRecord(data, error);
+    if (!record)
+        return nullptr;
+    record->setDocument(document);
+    return record->deserializedSettings();
+}
+
+// ---- project entry -------------------------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<ProjectSerializingFactory> projectRecord(const QByteArray &data, QString *error)
+{
+    QString reason;
+    auto record = KeyedUnarchiver::unarchivedRootObjectOfClass<ProjectSerializingFactory>(
+        data, SerializingFactory::recordClassRegistry(), &reason);
+    if (!record && error)
+        *error = damaged(QStringLiteral("Project.vbin"), reason);
+    return record;
+}
+
+} // namespace
+
+QByteArray projectData(const Project &project, VLDocument *document)
+{
+    const auto record = ProjectSerializingFactory::initWithProject(project, document);
+    return record ? KeyedArchiver::archivedDataWithRootObject(*record) : QByteArray();
+}
+
+bool projectDataIsReadable(const QByteArray &data, QString *error)
+{
+    return projectRecord(data, error) != nullptr;
+}
+
+Project *projectFromData(const QByteArray &data, VLDocument *document, QString *error)
+{
+    const auto record = projectRecord(data, error);
+    if (!record)
+        return nullptr;
+    record->setDocument(document);
+    return record->deserializedProject();
+}
+
+} // namespace PackageRecords

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class Project;
+class ProjectSettings;
+class ProjectSettingsHost;
+class VLDocument;
+
+// The two record entries of a package as bytes: "Settings.vbin" and "Project.vbin", each a keyed
+// archive of its record. Reading answers nothing with a message that names the entry when the
+// bytes are damaged (truncated, not an archive, a record of the wrong class).
+namespace PackageRecords {
+
+QByteArray settingsData(const ProjectSettings &settings, ProjectSettingsHost *document);
+// Checks the archive without building anything.
+bool settingsDataIsReadable(const QByteArray &data, QString *error = nullptr);
+// New settings bound to the document (their constructor makes them the document's settings).
+std::unique_ptr<ProjectSettings> settingsFromData(const QByteArray &data, ProjectSettingsHost *document,
+                                                  QString *error = nullptr);
+
+QByteArray projectData(const Project &project, VLDocument *document);
+bool projectDataIsReadable(const QByteArray &data, QString *error = nullptr);
+// A new project on the document's settings; the caller installs it as the document's project.
+Project *projectFromData(const QByteArray &data, VLDocument *document, QString *error = nullptr);
+
+} // namespace PackageRecords

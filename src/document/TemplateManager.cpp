@@ -1,0 +1,327 @@
+#include "document/TemplateManager.h"
+
+#include "document/VLDocument.h"
+#include "document/VLZDocument.h"
+#include "document/WorkWithFileSystem.h"
+#include "document/ZipArchive.h"
+#include "model/Project.h"
+#include "platform/Localized.h"
+#include "scheduling/Group.h"
+#include "scheduling/MileStone.h"
+#include "scheduling/Relation.h"
+#include "scheduling/Task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString localized(const char *text)
+{
+    return TQLocalized::string(QString::fromUtf8(text));
+}
+
+using K = TemplateItem::Kind;
+
+// The built-in plans. Indices in `parent` and `predecessors` point into the same table.
+const QList<TemplateItem> &cycleSixSigma()
+{
+    static const QList<TemplateItem> items{
+        /* 0*/ {K::Phase, QStringLiteral("Define"), 0, -1, {}},
+        /* 1*/ {K::Work, QStringLiteral("Project charter"), 2, 0, {}},
+        /* 2*/ {K::Work, QStringLiteral("Voice of the customer"), 3, 0, {1}},
+        /* 3*/ {K::Work, QStringLiteral("Process map (SIPOC)"), 2, 0, {2}},
+        /* 4*/ {K::Phase, QStringLiteral("Measure"), 0, -1, {}},
+        /* 5*/ {K::Work, QStringLiteral("Data collection plan"), 2, 4, {3}},
+        /* 6*/ {K::Work, QStringLiteral("Measurement system analysis"), 3, 4, {5}},
+        /* 7*/ {K::Work, QStringLiteral("Baseline process capability"), 2, 4, {6}},
+        /* 8*/ {K::Phase, QStringLiteral("Analyze"), 0, -1, {}},
+        /* 9*/ {K::Work, QStringLiteral("Root cause analysis"), 4, 8, {7}},
+        /*10*/ {K::Work, QStringLiteral("Hypothesis testing"), 3, 8, {9}},
+        /*11*/ {K::Phase, QStringLiteral("Improve"), 0, -1, {}},
+        /*12*/ {K::Work, QStringLiteral("Generate solutions"), 3, 11, {10}},
+        /*13*/ {K::Work, QStringLiteral("Pilot the solution"), 5, 11, {12}},
+        /*14*/ {K::Phase, QStringLiteral("Control"), 0, -1, {}},
+        /*15*/ {K::Work, QStringLiteral("Control plan"), 2, 14, {13}},
+        /*16*/ {K::Work, QStringLiteral("Hand over to process owner"), 1, 14, {15}},
+        /*17*/ {K::Milestone, QStringLiteral("Project closed"), 0, 14, {16}},
+    };
+    return items;
+}
+
+const QList<TemplateItem> &softwareDevelopment()
+{
+    static const QList<TemplateItem> items{
+        /* 0*/ {K::Phase, QStringLiteral("Planning"), 0, -1, {}},
+        /* 1*/ {K::Work, QStringLiteral("Gather requirements"), 5, 0, {}},
+        /* 2*/ {K::Work, QStringLiteral("Estimate and schedule"), 2, 0, {1}},
+        /* 3*/ {K::Milestone, QStringLiteral("Requirements approved"), 0, 0, {2}},
+        /* 4*/ {K::Phase, QStringLiteral("Design"), 0, -1, {}},
+        /* 5*/ {K::Work, QStringLiteral("Architecture"), 4, 4, {3}},
+        /* 6*/ {K::Work, QStringLiteral("User interface design"), 4, 4, {3}},
+        /* 7*/ {K::Phase, QStringLiteral("Development"), 0, -1, {}},
+        /* 8*/ {K::Work, QStringLiteral("Implement core features"), 10, 7, {5}},
+        /* 9*/ {K::Work, QStringLiteral("Implement user interface"), 8, 7, {6, 8}},
+        /*10*/ {K::Work, QStringLiteral("Code review"), 2, 7, {9}},
+        /*11*/ {K::Phase, QStringLiteral("Testing"), 0, -1, {}},
+        /*12*/ {K::Work, QStringLiteral("Integration testing"), 4, 11, {10}},
+        /*13*/ {K::Work, QStringLiteral("Fix defects"), 3, 11, {12}},
+        /*14*/ {K::Phase, QStringLiteral("Release"), 0, -1, {}},
+        /*15*/ {K::Work, QStringLiteral("Documentation"), 2, 14, {13}},
+        /*16*/ {K::Milestone, QStringLiteral("Release"), 0, 14, {15}},
+    };
+    return items;
+}
+
+bool copyFolder(const QString &from, const QString &to, QString *error)
+{
+    bool listed = false;
+    const QStringList files = ZipArchive::regularFilesBelow(from, &listed);
+    if (!listed || !QDir().mkpath(to))
+        return fail(error, localized("The template could not be copied."));
+    for (const QString &relative : files) {
+        const QString target = QDir(to).filePath(relative);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(QDir(from).filePath(relative), target))
+            return fail(error, localized("The template could not be copied."));
+    }
+    return true;
+}
+
+} // namespace
+
+TemplateManager::TemplateManager(const QString &supportDirectory)
+    : m_supportDirectory(supportDirectory)
+{
+    if (m_supportDirectory.isEmpty())
+        m_supportDirectory = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/Velmora");
+    copyCustomTemplate();
+}
+
+QString TemplateManager::urlSupportDirectory() const
+{
+    QDir().mkpath(m_supportDirectory);
+    return m_supportDirectory;
+}
+
+QString TemplateManager::urlTemplateDirectory() const
+{
+    const QString folder = urlSupportDirectory() + QStringLiteral("/Template");
+    QDir().mkdir(folder);
+    return folder;
+}
+
+QStringList TemplateManager::allDefaultTemplates()
+{
+    return {QStringLiteral("Cycle Six Sigma"), QStringLiteral("Software Development")};
+}
+
+bool TemplateManager::isDefaultTemplate(const QString &name)
+{
+    for (const QString &builtIn : allDefaultTemplates()) {
+        // Compared without case: on a file system that ignores case the unpack would still overwrite it.
+        if (builtIn.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QList<TemplateItem> TemplateManager::builtInTemplateItems(const QString &name)
+{
+    if (name == allDefaultTemplates().at(0))
+        return cycleSixSigma();
+    if (name == allDefaultTemplates().at(1))
+        return softwareDevelopment();
+    return {};
+}
+
+std::unique_ptr<VLDocument> TemplateManager::buildBuiltInTemplate(const QString &name)
+{
+    const QList<TemplateItem> items = builtInTemplateItems(name);
+    if (items.isEmpty())
+        return nullptr;
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    VLDocument *doc = document.get();
+    Project *project = doc->project();
+    // The default task of a new document makes way for the template's plan.
+    QList<qint64> defaults;
+    for (const auto &[id, task] : project->allTasks())
+        defaults.append(id);
+    for (qint64 id : defaults)
+        project->removeTask(id);
+
+    project->lockDrawing();
+    QList<qint64> ids;
+    ids.reserve(items.size());
+    for (const TemplateItem &item : items) {
+        const qint64 father = item.parent >= 0 && item.parent < ids.size() ? ids.at(item.parent) : -1;
+        std::unique_ptr<TaskProtocolMTG> made;
+        if (item.kind == K::Phase) {
+            made = Group::initWithDefaultsAndTitle(item.title, -1, father, doc);
+        } else if (item.kind == K::Milestone) {
+            made = MileStone::initWithDefaultsAndTitle(item.title, -1, father, doc);
+        } else {
+            auto task = Task::initWithDefaultsAndTitle(item.title, -1, father, doc);
+            const double oneDay = task->duration(); // a new task lasts one working day
+            task->duration(item.days * oneDay);
+            made = std::move(task);
+        }
+        ids.append(project->addTask(std::move(made)));
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        for (int predecessor : items.at(i).predecessors) {
+            if (predecessor >= 0 && predecessor < ids.size())
+                Relation::createDefaultFrom(ids.at(predecessor), ids.at(i), doc);
+        }
+    }
+    project->unlockDrawing();
+    project->calculatingCriticalPath(true);
+    doc->updateChangeCount(VLDocument::kChangeCleared);
+    return document;
+}
+
+QStringList TemplateManager::allTemplates() const
+{
+    QStringList names;
+    const QDir folder(urlTemplateDirectory());
+    for (const QFileInfo &info : folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (info.suffix() == QLatin1String("vpj"))
+            names.append(info.fileName());
+    }
+    return names;
+}
+
+bool TemplateManager::copyCustomTemplate(QString *error)
+{
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fail(error, localized("The built-in templates could not be prepared."));
+    bool allWritten = true;
+    for (const QString &name : allDefaultTemplates()) {
+        auto document = buildBuiltInTemplate(name);
+        const QString package = work.filePath(name + QStringLiteral(".vpj"));
+        const QString archive = work.filePath(name + QStringLiteral(".vpjz"));
+        QString reason;
+        if (!document || !document->saveToURL(package, &reason)
+            || !VLZDocument::writeArchiveOfPackage(package, archive, &reason)
+            || !extractArchivedFileToPath(packagePath(name), archive, &reason)) {
+            allWritten = false;
+            fail(error, reason);
+        }
+    }
+    return allWritten;
+}
+
+std::unique_ptr<VLDocument> TemplateManager::openTemplate(const QString &fileName, QString *error)
+{
+    if (!WorkWithFileSystem::isPlainFileName(fileName)) {
+        fail(error, localized("The template could not be found."));
+        return nullptr;
+    }
+    return VLDocument::initWithURL(QDir(urlTemplateDirectory()).filePath(fileName), true, error);
+}
+
+QString TemplateManager::templateNameFromUserText(const QString &text, QString *error) const
+{
+    const QString name = WorkWithFileSystem::fileNameFromUserText(text);
+    if (name.isEmpty()) {
+        fail(error, localized("Please enter a name for the template."));
+        return {};
+    }
+    if (isDefaultTemplate(name)) {
+        fail(error, localized("“%1” is the name of a built-in template. Please choose another name.").arg(name));
+        return {};
+    }
+    return name;
+}
+
+bool TemplateManager::saveTemplate(const QString &typedName, VLDocument *document, QString *error)
+{
+    if (!document)
+        return false;
+    const QString name = templateNameFromUserText(typedName, error);
+    if (name.isEmpty())
+        return false;
+    const QString target = packagePath(name);
+    if (QFileInfo::exists(target))
+        return fail(error, localized("A template named “%1” already exists.").arg(name));
+    if (!document->fileURL().isEmpty() && QFileInfo(document->fileURL()).isDir()) {
+        if (!copyFolder(document->fileURL(), target, error))
+            return false;
+        document->setFileURL(target);
+        return true;
+    }
+    return document->saveToURL(target, error);
+}
+
+bool TemplateManager::renameTemplate(const QString &name, const QString &typedName, QString *error)
+{
+    if (name.isEmpty() || !WorkWithFileSystem::isPlainFileName(name))
+        return false;
+    const QString newName = templateNameFromUserText(typedName, error);
+    if (newName.isEmpty())
+        return false;
+    const QString target = packagePath(newName);
+    if (QFileInfo::exists(target))
+        return fail(error, localized("A template named “%1” already exists.").arg(newName));
+    if (!QDir().rename(packagePath(name), target))
+        return fail(error, localized("The template “%1” could not be renamed.").arg(name));
+    return true;
+}
+
+QString TemplateManager::proposedCopyName(const QString &name) const
+{
+    const QStringList taken = allTemplates();
+    QString candidate = name;
+    while (taken.contains(candidate + QStringLiteral(".vpj")))
+        candidate = WorkWithFileSystem::newNameToFile(candidate);
+    return candidate;
+}
+
+QString TemplateManager::edit_a_CopyTemplate(const QString &name, const QString &typedName, QString *error)
+{
+    if (name.isEmpty() || !WorkWithFileSystem::isPlainFileName(name))
+        return {};
+    QString copyName = templateNameFromUserText(typedName, error);
+    if (copyName.isEmpty())
+        return {};
+    copyName = proposedCopyName(copyName);
+    if (isDefaultTemplate(copyName)) {
+        fail(error, localized("“%1” is the name of a built-in template. Please choose another name.").arg(copyName));
+        return {};
+    }
+    const QString target = packagePath(copyName);
+    if (!copyFolder(packagePath(name), target, error))
+        return {};
+    return target;
+}
+
+bool TemplateManager::moveToTrashTemplate(const QString &name, QString *error)
+{
+    if (name.isEmpty() || !WorkWithFileSystem::isPlainFileName(name))
+        return false;
+    if (!QFile::moveToTrash(packagePath(name)))
+        return fail(error, localized("The template “%1” could not be moved to the Trash.").arg(name));
+    return true;
+}
+
+bool TemplateManager::extractArchivedFileToPath(const QString &folderPath, const QString &archivePath, QString *error)
+{
+    return VLZDocument::extractArchivedFileToPath(folderPath, archivePath, error);
+}
+
+QString TemplateManager::packagePath(const QString &name) const
+{
+    return QDir(urlTemplateDirectory()).filePath(name + QStringLiteral(".vpj"));
+}

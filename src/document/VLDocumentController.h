@@ -1,0 +1,71 @@
+#pragma once
+
+#include "document/VLZDocument.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class VLDocument;
+
+// The windows side of the controller: alerts and showing a document. Headless use leaves it empty.
+class VLDocumentControllerHost
+{
+public:
+    virtual ~VLDocumentControllerHost() = default;
+    virtual void presentError(const QString & /*message*/) {}
+    virtual void showDocument(VLDocument * /*document*/) {}
+    // Where to unpack an opened archive; empty when the panel was cancelled.
+    virtual QString unpackLocationForArchive(const UnzipPanelRequest & /*request*/) { return {}; }
+};
+
+// Keeps the open documents and decides which kind of document reads a file: the extension of the
+// file, whatever its case, picks it, and nothing of it carries over into File > New.
+class VLDocumentController : private VLZDocumentHost
+{
+public:
+    enum class DocumentKind { Native, ZippedArchive, MicrosoftProjectXML };
+
+    // Imports a Microsoft Project XML file into a new native document; the XML import sets it.
+    using XMLImportHook = std::function<std::unique_ptr<VLDocument>(const QString &path, QString *error)>;
+
+    explicit VLDocumentController(VLDocumentControllerHost *host = nullptr);
+    ~VLDocumentController() override;
+    VLDocumentController(const VLDocumentController &) = delete;
+    VLDocumentController &operator=(const VLDocumentController &) = delete;
+
+    static DocumentKind documentKindForPath(const QString &path);
+    // Documents made without a file (new, template, import target) are always native.
+    DocumentKind documentClassForType(const QString &typeName) const;
+    // The extension of the last file opened through the controller.
+    QString openFileExtension() const { return m_openFileExtension; }
+
+    void setXMLImportHook(XMLImportHook hook) { m_xmlImport = std::move(hook); }
+
+    // Opens a file by its kind. Null with a message (also presented) when nothing opened; an archive
+    // whose unpack panel was cancelled opens nothing without an error.
+    VLDocument *openDocumentWithContentsOfURL(const QString &path, bool display, QString *error = nullptr);
+    VLDocument *newDocument();
+    // Takes a document made elsewhere (a template, an import) into the list.
+    VLDocument *addDocument(std::unique_ptr<VLDocument> document);
+    // Closes a document: the close check, then its object graph is taken apart and destroyed.
+    void removeDocument(VLDocument *document);
+
+    const std::vector<std::unique_ptr<VLDocument>> &documents() const { return m_documents; }
+    VLDocument *currentDocument() const { return m_documents.empty() ? nullptr : m_documents.back().get(); }
+
+private:
+    QString unpackLocationForArchive(const UnzipPanelRequest &request) override;
+    void packageWasUnpacked(VLZDocument *archive, const QString &packagePath) override;
+    VLDocument *reportFailure(const QString &message, QString *error);
+
+    VLDocumentControllerHost *m_host = nullptr;
+    VLDocumentControllerHost m_headless;
+    XMLImportHook m_xmlImport;
+    QString m_openFileExtension;
+    std::vector<std::unique_ptr<VLDocument>> m_documents;
+    VLDocument *m_lastUnpacked = nullptr;
+    QString m_unpackError;
+};

@@ -1,0 +1,205 @@
+#include "document/VLDocumentPackage.h"
+
+#include "document/ZipArchive.h"
+#include "platform/Localized.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <stdio.h>
+
+namespace {
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString localized(const char *englishText)
+{
+    return TQLocalized::string(QString::fromUtf8(englishText));
+}
+
+// A sibling of the package that no other save picks: hidden, named after the package.
+QString siblingPath(const QFileInfo &target, const char *kind)
+{
+    return target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1Char('.')
+        + QLatin1String(kind) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+} // namespace
+
+bool PackageFileWriter::writeFile(const QString &path, const QByteArray &data, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(error, file.errorString());
+    if (file.write(data) != data.size() || !file.flush())
+        return fail(error, file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return fail(error, file.errorString());
+    return true;
+}
+
+QString VLDocumentPackage::packageExtension() { return QStringLiteral("vpj"); }
+QString VLDocumentPackage::recordExtension() { return QStringLiteral("vbin"); }
+QString VLDocumentPackage::settingsEntryName() { return QStringLiteral("Settings.vbin"); }
+QString VLDocumentPackage::projectEntryName() { return QStringLiteral("Project.vbin"); }
+QString VLDocumentPackage::basesFolderName() { return QStringLiteral("Bases"); }
+QString VLDocumentPackage::attachmentsFolderName() { return QStringLiteral("Attachments"); }
+QString VLDocumentPackage::otherFolderName() { return QStringLiteral("Other"); }
+QString VLDocumentPackage::quickLookFolderName() { return QStringLiteral("QuickLook"); }
+QString VLDocumentPackage::previewFileName() { return QStringLiteral("Preview.jpg"); }
+
+void VLDocumentPackage::setData(const QString &path, const QByteArray &data)
+{
+    // Dates only ever grow, so entries added within one clock tick keep the order of their adding.
+    Date date = Date::now();
+    for (const PackageEntry &entry : std::as_const(m_entries)) {
+        if (entry.date && entry.date->timeIntervalSinceReferenceDate() >= date.timeIntervalSinceReferenceDate())
+            date = entry.date->addingTimeInterval(0.001);
+    }
+    m_entries.insert(path, PackageEntry{data, date});
+}
+
+QStringList VLDocumentPackage::filesInFolder(const QString &folder) const
+{
+    QStringList names;
+    const QString prefix = folder + QLatin1Char('/');
+    for (auto it = m_entries.lowerBound(prefix); it != m_entries.cend() && it.key().startsWith(prefix); ++it) {
+        const QString rest = it.key().mid(prefix.size());
+        if (!rest.contains(QLatin1Char('/')))
+            names.append(rest);
+    }
+    return names;
+}
+
+bool VLDocumentPackage::folderHasEntries(const QString &folder) const
+{
+    const QString prefix = folder + QLatin1Char('/');
+    auto it = m_entries.lowerBound(prefix);
+    return it != m_entries.cend() && it.key().startsWith(prefix);
+}
+
+void VLDocumentPackage::removeFolder(const QString &folder)
+{
+    const QString prefix = folder + QLatin1Char('/');
+    auto it = m_entries.lowerBound(prefix);
+    while (it != m_entries.end() && it.key().startsWith(prefix))
+        it = m_entries.erase(it);
+}
+
+bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error)
+{
+    const QFileInfo info(packagePath);
+    if (!info.isDir() || info.isSymLink())
+        return fail(error, localized("The document “%1” could not be found.").arg(info.fileName()));
+    bool listed = false;
+    const QStringList files = ZipArchive::regularFilesBelow(packagePath, &listed);
+    if (!listed)
+        return fail(error, localized("The document “%1” could not be read.").arg(info.fileName()));
+    VLDocumentPackage read;
+    const QDir root(packagePath);
+    for (const QString &relative : files) {
+        QFile file(root.filePath(relative));
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
+        PackageEntry entry;
+        entry.data = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
+        const QDateTime modified = QFileInfo(file).lastModified();
+        if (modified.isValid())
+            entry.date = Date::fromQDateTime(modified);
+        read.m_entries.insert(relative, entry);
+    }
+    *package = std::move(read);
+    return true;
+}
+
+bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error, PackageFileWriter *writer) const
+{
+    const QFileInfo target(packagePath);
+    if (packagePath.isEmpty() || target.fileName().isEmpty())
+        return fail(error, localized("The document has no place to be saved to."));
+    if (target.exists() && (!target.isDir() || target.isSymLink()))
+        return fail(error, localized("“%1” is not a document package.").arg(target.fileName()));
+    const QString saving = siblingPath(target, "saving");
+    QDir dir;
+    if (!dir.mkdir(saving))
+        return fail(error, localized("The document could not be saved: the folder “%1” cannot be written.")
+                               .arg(target.absolutePath()));
+
+    PackageFileWriter defaultWriter;
+    PackageFileWriter *out = writer ? writer : &defaultWriter;
+    const QDir root(saving);
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        const QString path = root.filePath(it.key());
+        QString reason;
+        bool written = dir.mkpath(QFileInfo(path).absolutePath()) && out->writeFile(path, it.value().data, &reason);
+        if (written && it.value().date) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadWrite))
+                file.setFileTime(it.value().date->toQDateTime(), QFileDevice::FileModificationTime);
+        }
+        if (!written) {
+            QDir(saving).removeRecursively();
+            return fail(error, localized("The document could not be saved: the entry “%1” could not be written (%2).")
+                                   .arg(it.key(), reason));
+        }
+    }
+
+    // Swap in: the old package steps aside, the new one takes its name, and only then is the old removed.
+    if (!target.exists()) {
+        if (!dir.rename(saving, target.absoluteFilePath())) {
+            QDir(saving).removeRecursively();
+            return fail(error, localized("The document could not be saved to “%1”.").arg(target.fileName()));
+        }
+        return true;
+    }
+    // One atomic exchange where the file system offers it: no moment without a whole package.
+    const QByteArray savingName = QFile::encodeName(saving);
+    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
+    if (::renameat2(AT_FDCWD, savingName.constData(), AT_FDCWD, targetName.constData(), RENAME_EXCHANGE) == 0) {
+        QDir(saving).removeRecursively(); // now the previous package
+        return true;
+    }
+    const QString previous = siblingPath(target, "previous");
+    if (!dir.rename(target.absoluteFilePath(), previous)) {
+        QDir(saving).removeRecursively();
+        return fail(error, localized("The document could not be saved: “%1” cannot be replaced.").arg(target.fileName()));
+    }
+    if (!dir.rename(saving, target.absoluteFilePath())) {
+        dir.rename(previous, target.absoluteFilePath());
+        QDir(saving).removeRecursively();
+        return fail(error, localized("The document could not be saved: “%1” cannot be replaced.").arg(target.fileName()));
+    }
+    QDir(previous).removeRecursively();
+    return true;
+}
+
+OptionalDate VLDocumentPackage::modificationDateOnDisk(const QString &packagePath)
+{
+    bool listed = false;
+    const QStringList files = ZipArchive::regularFilesBelow(packagePath, &listed);
+    if (!listed)
+        return std::nullopt;
+    OptionalDate newest;
+    const QDir root(packagePath);
+    for (const QString &relative : files) {
+        const QDateTime modified = QFileInfo(root.filePath(relative)).lastModified();
+        if (!modified.isValid())
+            continue;
+        const Date date = Date::fromQDateTime(modified);
+        if (!newest || date.timeIntervalSinceReferenceDate() > newest->timeIntervalSinceReferenceDate())
+            newest = date;
+    }
+    return newest;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/Date.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Writes one file of a package being saved. Saving goes through it so that a test can make a write
+// stop half-way; the default writes the bytes with QFile.
+class PackageFileWriter
+{
+public:
+    virtual ~PackageFileWriter() = default;
+    virtual bool writeFile(const QString &path, const QByteArray &data, QString *error);
+};
+
+// One regular file of a package in memory. The date is the moment the entry was added or replaced;
+// it is written as the file's modification time and read back from it.
+struct PackageEntry
+{
+    QByteArray data;
+    OptionalDate date;
+};
+
+// The document package (a folder with the extension vpj) held in memory as its regular files, keyed
+// by package-relative path with "/" between components. Folders exist only through their files, so
+// a folder that holds nothing ("Bases", "Attachments", "Other", "QuickLook") is never written.
+class VLDocumentPackage
+{
+public:
+    static QString packageExtension();   // "vpj"
+    static QString recordExtension();    // "vbin"
+    static QString settingsEntryName();  // "Settings.vbin"
+    static QString projectEntryName();   // "Project.vbin"
+    static QString basesFolderName();    // "Bases"
+    static QString attachmentsFolderName(); // "Attachments"
+    static QString otherFolderName();    // "Other"
+    static QString quickLookFolderName(); // "QuickLook"
+    static QString previewFileName();    // "Preview.jpg"
+
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    bool contains(const QString &path) const { return m_entries.contains(path); }
+    QByteArray data(const QString &path) const { return m_entries.value(path).data; }
+    OptionalDate date(const QString &path) const { return m_entries.value(path).date; }
+    // Replaces any entry of that path; the entry is dated now.
+    void setData(const QString &path, const QByteArray &data);
+    void setEntry(const QString &path, const PackageEntry &entry) { m_entries.insert(path, entry); }
+    bool remove(const QString &path) { return m_entries.remove(path) > 0; }
+    // The file names directly inside a folder of the package.
+    QStringList filesInFolder(const QString &folder) const;
+    bool folderHasEntries(const QString &folder) const;
+    void removeFolder(const QString &folder);
+    QStringList paths() const { return m_entries.keys(); }
+
+    // The package on disk: its regular files (symbolic links are neither followed nor read).
+    // False with a message when the folder cannot be listed or a file cannot be read.
+    static bool readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error = nullptr);
+
+    // Writes the package beside packagePath and swaps it in only once every file is written (in one
+    // atomic exchange where the file system offers it). On any failure the folder that was there
+    // stays as it was and the message says why.
+    bool writeToFolder(const QString &packagePath, QString *error = nullptr,
+                       PackageFileWriter *writer = nullptr) const;
+
+    // The newest modification time among the package's files on disk; none when nothing is there.
+    static OptionalDate modificationDateOnDisk(const QString &packagePath);
+
+private:
+    QMap<QString, PackageEntry> m_entries;
+};

@@ -1,0 +1,438 @@
+#include "PackageTestSupport.h"
+
+#include "document/TemplateManager.h"
+#include "document/VLZDocument.h"
+#include "document/WorkWithFileSystem.h"
+#include "platform/DateLib.h"
+#include "testsupport/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <unistd.h>
+
+using namespace packagetest;
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings.vbin");
+const QString kProject = QStringLiteral("Project.vbin");
+
+// A document that differs from a new one in settings and project.
+std::unique_ptr<VLDocument> editedDocument()
+{
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    document->projectSetings()->setHorisontalScale(33.0f);
+    document->projectSetings()->setVerticalScale(41.0f);
+    document->project()->setNotes(QStringLiteral("Kick-off on Monday"));
+    document->project()->startDate(testsupport::localDate(2026, 3, 2, 8));
+    document->updateChangeCount(VLDocument::kChangeDone);
+    return document;
+}
+
+class PackageTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name = QStringLiteral("Plan.vpj")) const { return dir.filePath(name); }
+};
+
+} // namespace
+
+TEST_F(PackageTest, SaveAndOpenRoundTripKeepsTheRecords)
+{
+    auto saved = editedDocument();
+    QString error;
+    ASSERT_TRUE(saved->saveToURL(path(), &error)) << error.toStdString();
+    EXPECT_FALSE(saved->isDocumentEdited());
+    EXPECT_EQ(saved->displayName(), "Plan.vpj");
+    EXPECT_EQ(filesBelow(path()), (QStringList{kProject, kSettings}));
+
+    VLDocument opened;
+    ASSERT_TRUE(opened.readFromURL(path(), &error)) << error.toStdString();
+    EXPECT_EQ(settingsBytes(opened), settingsBytes(*saved));
+    EXPECT_EQ(projectBytes(opened), projectBytes(*saved));
+    EXPECT_FLOAT_EQ(opened.projectSetings()->horisontalScale(), 33.0f);
+    EXPECT_EQ(opened.project()->notes(), "Kick-off on Monday");
+    EXPECT_EQ(opened.project()->title(), "Plan");
+    EXPECT_EQ(opened.project()->path(), dir.path());
+    EXPECT_EQ(opened.fileURL(), QFileInfo(path()).absoluteFilePath());
+    EXPECT_FALSE(opened.isDocumentEdited());
+
+    // Opening takes no identifier: a second round trip stores the same records again.
+    ASSERT_TRUE(opened.saveDocument(&error)) << error.toStdString();
+    VLDocument again;
+    ASSERT_TRUE(again.readFromURL(path(), &error)) << error.toStdString();
+    EXPECT_EQ(projectBytes(again), projectBytes(*saved));
+    EXPECT_EQ(again.project()->calendarCurID(), saved->project()->calendarCurID());
+}
+
+TEST_F(PackageTest, RoundTripKeepsTasksGroupsMilestonesAndRelations)
+{
+    auto saved = TemplateManager::buildBuiltInTemplate(QStringLiteral("Software Development"));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(saved->saveToURL(path()));
+    VLDocument opened;
+    QString error;
+    ASSERT_TRUE(opened.readFromURL(path(), &error)) << error.toStdString();
+    EXPECT_EQ(opened.project()->allTasks().size(), saved->project()->allTasks().size());
+    EXPECT_EQ(opened.project()->allRelations().size(), saved->project()->allRelations().size());
+    EXPECT_EQ(opened.project()->endDate(), saved->project()->endDate());
+    EXPECT_EQ(projectBytes(opened), projectBytes(*saved));
+}
+
+TEST_F(PackageTest, MissingEntriesOpenWithDefaultsWrittenIntoThePackage)
+{
+    auto source = editedDocument();
+    ASSERT_TRUE(source->saveToURL(path(QStringLiteral("Source.vpj"))));
+    const QByteArray settings = ziptest::readFile(path(QStringLiteral("Source.vpj/Settings.vbin")));
+    const QByteArray project = ziptest::readFile(path(QStringLiteral("Source.vpj/Project.vbin")));
+    VLDocument defaults;
+    const QByteArray defaultSettings = settingsBytes(defaults);
+
+    struct Case
+    {
+        const char *name;
+        bool withSettings;
+        bool withProject;
+    };
+    for (const Case &c : {Case{"neither", false, false}, Case{"settings only", true, false},
+                          Case{"project only", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString package = path(QString::fromLatin1(c.name).replace(' ', '-') + ".vpj");
+        ASSERT_TRUE(QDir().mkpath(package));
+        if (c.withSettings)
+            ziptest::writeFile(package + "/Settings.vbin", settings);
+        if (c.withProject)
+            ziptest::writeFile(package + "/Project.vbin", project);
+
+        VLDocument opened;
+        QString error;
+        ASSERT_TRUE(opened.readFromURL(package, &error)) << error.toStdString();
+        ASSERT_NE(opened.project(), nullptr);
+        EXPECT_TRUE(opened.documentFileWrapper().contains(kSettings));
+        EXPECT_TRUE(opened.documentFileWrapper().contains(kProject));
+        EXPECT_FALSE(opened.isDocumentEdited());
+        EXPECT_EQ(settingsBytes(opened) == defaultSettings, !c.withSettings);
+        EXPECT_EQ(opened.project()->notes() == "Kick-off on Monday", c.withProject);
+        if (!c.withProject)
+            EXPECT_EQ(opened.project()->allTasks().size(), 1u); // the new project's one task
+    }
+}
+
+TEST_F(PackageTest, DamagedEntryOpensNothingAndSaysWhich)
+{
+    auto source = editedDocument();
+    ASSERT_TRUE(source->saveToURL(path(QStringLiteral("Source.vpj"))));
+    const QByteArray settings = ziptest::readFile(path(QStringLiteral("Source.vpj/Settings.vbin")));
+    const QByteArray project = ziptest::readFile(path(QStringLiteral("Source.vpj/Project.vbin")));
+
+    struct Case
+    {
+        const char *name;
+        QByteArray settings;
+        QByteArray project;
+        const char *entry;
+    };
+    const QList<Case> cases{
+        {"truncated settings", settings.left(settings.size() / 2), project, "Settings.vbin"},
+        {"truncated project", settings, project.left(project.size() - 7), "Project.vbin"},
+        {"project where settings belong", project, project, "Settings.vbin"},
+        {"settings where the project belongs", settings, settings, "Project.vbin"},
+        {"not an archive", settings, QByteArray("hello, world"), "Project.vbin"},
+        {"empty settings", QByteArray(), project, "Settings.vbin"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package = path(QString::fromLatin1(c.name).replace(' ', '-') + ".vpj");
+        ziptest::writeFile(package + "/Settings.vbin", c.settings);
+        ziptest::writeFile(package + "/Project.vbin", c.project);
+        const auto before = ziptest::tree(package);
+
+        VLDocument opened;
+        QString error;
+        EXPECT_FALSE(opened.readFromURL(package, &error));
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.entry))) << error.toStdString();
+        EXPECT_EQ(opened.project(), nullptr);
+        EXPECT_TRUE(opened.fileURL().isEmpty());
+        EXPECT_EQ(ziptest::tree(package), before);
+    }
+}
+
+TEST_F(PackageTest, ResavingKeepsOneEntryOfEachAndDropsEmptyFolders)
+{
+    auto document = editedDocument();
+    ASSERT_TRUE(document->saveToURL(path()));
+    ASSERT_TRUE(WorkWithFileSystem::saveBaseline(QStringLiteral("First"), document.get(), QByteArray("base")));
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(filesBelow(path()), (QStringList{"Bases/First.vbin", kProject, kSettings}));
+
+    WorkWithFileSystem::deleteBases({QStringLiteral("First")}, document.get());
+    document->project()->setNotes(QStringLiteral("second save"));
+    ASSERT_TRUE(document->saveDocument());
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(filesBelow(path()), (QStringList{kProject, kSettings}));
+    // Nothing of the saves is left beside the package.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Plan.vpj"});
+
+    VLDocument opened;
+    ASSERT_TRUE(opened.readFromURL(path()));
+    EXPECT_EQ(opened.project()->notes(), "second save");
+    EXPECT_TRUE(opened.baselines(false).isEmpty());
+}
+
+TEST_F(PackageTest, InterruptedSaveLeavesThePreviousPackageAndReportsFailure)
+{
+    auto document = editedDocument();
+    ASSERT_TRUE(document->saveToURL(path()));
+    ASSERT_TRUE(WorkWithFileSystem::saveBaseline(QStringLiteral("B"), document.get(), QByteArray("base")));
+    const auto before = ziptest::tree(path());
+
+    for (int stopAt : {0, 1, 2}) {
+        SCOPED_TRACE(stopAt);
+        StoppingWriter writer(stopAt);
+        document->setPackageFileWriter(&writer);
+        document->project()->setNotes(QStringLiteral("not saved %1").arg(stopAt));
+        QString error;
+        EXPECT_FALSE(document->saveDocument(&error));
+        EXPECT_TRUE(error.contains("no space left on device")) << error.toStdString();
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_EQ(ziptest::tree(path()), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"Plan.vpj"});
+    }
+    document->setPackageFileWriter(nullptr);
+    EXPECT_TRUE(document->saveDocument());
+    VLDocument opened;
+    ASSERT_TRUE(opened.readFromURL(path()));
+    EXPECT_EQ(opened.project()->notes(), "not saved 2");
+}
+
+TEST_F(PackageTest, SaveIntoReadOnlyFolderFailsAndKeepsThePackage)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    auto document = editedDocument();
+    ASSERT_TRUE(document->saveToURL(path()));
+    const auto before = ziptest::tree(path());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    document->project()->setNotes(QStringLiteral("changed"));
+    QString error;
+    EXPECT_FALSE(document->saveDocument(&error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(ziptest::tree(path()), before);
+}
+
+TEST_F(PackageTest, NeverSavedDocumentIsAReportedFailure)
+{
+    auto document = editedDocument();
+    QString error;
+    EXPECT_FALSE(document->saveDocument(&error));
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_FALSE(document->save_VPJZ_Format(path(QStringLiteral("Plan.vpjz")), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Plan.vpjz"))));
+    // Saving onto a file that is not a package is refused and leaves the file.
+    ziptest::writeFile(path(QStringLiteral("file.vpj")), "text");
+    EXPECT_FALSE(document->saveToURL(path(QStringLiteral("file.vpj")), &error));
+    EXPECT_EQ(ziptest::readFile(path(QStringLiteral("file.vpj"))), "text");
+}
+
+TEST_F(PackageTest, OpeningSomethingThatIsNoFolderWritesNothing)
+{
+    ziptest::writeFile(path(QStringLiteral("notes.txt")), "plain text");
+    for (const QString &name : {QStringLiteral("notes.txt"), QStringLiteral("missing.vpj")}) {
+        SCOPED_TRACE(name.toStdString());
+        VLDocument document;
+        QString error;
+        EXPECT_FALSE(document.readFromURL(path(name), &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(ziptest::readFile(path(QStringLiteral("notes.txt"))), "plain text");
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing.vpj"))));
+}
+
+TEST_F(PackageTest, VpjzOfTheSavedPackageUnpacksToTheSameFiles)
+{
+    auto document = editedDocument();
+    ASSERT_TRUE(document->saveToURL(path()));
+    ASSERT_TRUE(WorkWithFileSystem::saveBaseline(QStringLiteral("B"), document.get(), QByteArray("base")));
+    ASSERT_TRUE(document->saveDocument());
+    QString error;
+    ASSERT_TRUE(document->save_VPJZ_Format(path(QStringLiteral("Plan.vpjz")), &error)) << error.toStdString();
+    EXPECT_EQ(ziptest::entryNames(path(QStringLiteral("Plan.vpjz"))),
+              (QStringList{"Bases/B.vbin", kProject, kSettings}));
+    ASSERT_TRUE(VLZDocument::extractArchivedFileToPath(path(QStringLiteral("Copy.vpj")), path(QStringLiteral("Plan.vpjz"))));
+    EXPECT_EQ(ziptest::tree(path(QStringLiteral("Copy.vpj"))), ziptest::tree(path()));
+}
+
+TEST_F(PackageTest, BaselinesAreUniqueOrderedAndKeptInTheirFolder)
+{
+    auto document = editedDocument();
+    document->updateChangeCount(VLDocument::kChangeCleared);
+    for (const char *name : {"Baseline", "Baseline", "Baseline", "../../escape"})
+        ASSERT_TRUE(WorkWithFileSystem::saveBaseline(QString::fromLatin1(name), document.get(), QByteArray(name)));
+    EXPECT_EQ(document->changeCount(), 4);
+    const QStringList expected{"Baseline", "Baseline (1)", "Baseline (2)", "-..-escape"};
+    EXPECT_EQ(WorkWithFileSystem::baselinesWithDocument(document.get()), expected);
+    EXPECT_EQ(WorkWithFileSystem::openBaseline(QStringLiteral("Baseline (1)"), document.get()), "Baseline");
+    EXPECT_TRUE(WorkWithFileSystem::openBaseline(QStringLiteral("../Project"), document.get()).isEmpty());
+
+    ASSERT_TRUE(document->saveToURL(path()));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Plan.vpj/Bases/-..-escape.vbin"))));
+    VLDocument opened;
+    ASSERT_TRUE(opened.readFromURL(path()));
+    EXPECT_EQ(WorkWithFileSystem::baselinesWithDocument(&opened), expected);
+
+    WorkWithFileSystem::deleteBases({QStringLiteral("nothing"), QStringLiteral("Baseline (1)")}, &opened);
+    EXPECT_EQ(opened.changeCount(), 1);
+    EXPECT_EQ(WorkWithFileSystem::baselinesWithDocument(&opened), (QStringList{"Baseline", "Baseline (2)", "-..-escape"}));
+}
+
+TEST(DocumentChanges, ChangeKindsCount)
+{
+    struct Step
+    {
+        int kind;
+        int count;
+        bool edited;
+    };
+    VLDocument document;
+    const QList<Step> steps{
+        {VLDocument::kChangeDone, 1, true},    {VLDocument::kChangeDone, 2, true},
+        {VLDocument::kChangeUndone, 1, true},  {VLDocument::kChangeUndone, 0, false},
+        {VLDocument::kChangeRedone, 1, true},  {VLDocument::kChangeCleared, 0, false},
+        {VLDocument::kChangeUndone, -1, true}, {VLDocument::kChangeRedone, 0, false},
+    };
+    for (const Step &step : steps) {
+        document.updateChangeCount(step.kind);
+        EXPECT_EQ(document.changeCount(), step.count) << step.kind;
+        EXPECT_EQ(document.isDocumentEdited(), step.edited) << step.kind;
+    }
+    document.updateChangeCount(VLDocument::kChangeDiscardable);
+    EXPECT_TRUE(document.isDiscardable());
+}
+
+TEST_F(PackageTest, AutosaveSavesAnEditedDocumentOnItsTimer)
+{
+    auto document = editedDocument();
+    ASSERT_TRUE(document->saveToURL(path()));
+    document->project()->setNotes(QStringLiteral("autosaved"));
+    document->updateChangeCount(VLDocument::kChangeDone);
+    document->setAutosaveInterval(5);
+    QElapsedTimer timer;
+    timer.start();
+    while (document->isDocumentEdited() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    document->setAutosaveInterval(0);
+    EXPECT_FALSE(document->isDocumentEdited());
+    VLDocument opened;
+    ASSERT_TRUE(opened.readFromURL(path()));
+    EXPECT_EQ(opened.project()->notes(), "autosaved");
+
+    // An untitled document is left to the user.
+    auto untitled = editedDocument();
+    EXPECT_TRUE(untitled->autosave());
+    EXPECT_TRUE(untitled->isDocumentEdited());
+}
+
+TEST_F(PackageTest, ClosingPutsThePreviewIntoThePackage)
+{
+    struct Picture : PreviewImageSource
+    {
+        QByteArray jpeg;
+        QByteArray previewJPEG() override { return jpeg; }
+    } picture;
+    auto document = editedDocument();
+    document->setPreviewImageSource(&picture);
+    document->canCloseDocument(); // no picture: no folder
+    EXPECT_FALSE(document->documentFileWrapper().folderHasEntries("QuickLook"));
+    picture.jpeg = QByteArray("\xff\xd8 jpeg \xff\xd9");
+    document->canCloseDocument();
+    ASSERT_TRUE(document->saveToURL(path()));
+    EXPECT_EQ(ziptest::readFile(path(QStringLiteral("Plan.vpj/QuickLook/Preview.jpg"))), picture.jpeg);
+}
+
+TEST(DocumentLog, LinesCarryGreenwichTimeAndMillisecondsOfTheDay)
+{
+    setDateClockForTesting(Date::fromSecsSinceEpoch(QDateTime(QDate(2026, 5, 4), QTime(13, 2, 3, 250), Qt::UTC)
+                                                        .toMSecsSinceEpoch() / 1000.0));
+    VLDocument document;
+    document.addLog(QStringLiteral("Read tasks"));
+    document.addLog(QStringLiteral("Done"));
+    setDateClockForTesting(std::nullopt);
+    EXPECT_EQ(document.getLog(), "2026-05-04 13:02:03.46923250 Read tasks\n2026-05-04 13:02:03.46923250 Done\n");
+}
+
+TEST_F(PackageTest, RereadingAnUnchangedPackageKeepsTheModel)
+{
+    auto saved = editedDocument();
+    ASSERT_TRUE(saved->saveToURL(path()));
+    VLDocument opened;
+    ASSERT_TRUE(opened.readFromURL(path()));
+    Project *first = opened.project();
+    ASSERT_TRUE(opened.readFromURL(path()));
+    EXPECT_EQ(opened.project(), first);
+}
+
+TEST_F(PackageTest, LinksInsideAPackageAreNeitherReadNorFollowed)
+{
+    auto document = editedDocument();
+    ASSERT_TRUE(document->saveToURL(path()));
+    ziptest::writeFile(path(QStringLiteral("secret.txt")), "outside");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Plan.vpj/Other"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("secret.txt")), path(QStringLiteral("Plan.vpj/Other/notes.txt"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Plan.vpj/Attachments"))));
+
+    VLDocument opened;
+    ASSERT_TRUE(opened.readFromURL(path()));
+    EXPECT_EQ(opened.documentFileWrapper().paths(), (QStringList{kProject, kSettings}));
+    ASSERT_TRUE(opened.saveDocument());
+    EXPECT_EQ(filesBelow(path()), (QStringList{kProject, kSettings}));
+    EXPECT_EQ(ziptest::readFile(path(QStringLiteral("secret.txt"))), "outside");
+}
+
+TEST(DocumentName, NewNameRetitlesTheProjectOnlyForANamedDocument)
+{
+    VLDocument unnamed;
+    unnamed.setDisplayName(QStringLiteral("Plan.vpj"));
+    EXPECT_TRUE(unnamed.displayName().isEmpty());
+
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    const QString untitled = document->displayName();
+    ASSERT_FALSE(untitled.isEmpty());
+    document->project()->setTitle(QStringLiteral("kept"));
+    document->setDisplayName(untitled);
+    EXPECT_EQ(document->project()->title(), "kept");
+    document->setDisplayName(QStringLiteral("Road map.v2.vpj"));
+    EXPECT_EQ(document->displayName(), "Road map.v2.vpj");
+    EXPECT_EQ(document->project()->title(), "Road map.v2");
+}
+
+TEST_F(PackageTest, ImportedProjectReplacesBothEntriesAndSavesOneOfEach)
+{
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    std::unique_ptr<ProjectSettings> settings = ProjectSettings::initWithDefaults(document.get());
+    settings->setHorisontalScale(27.0f);
+    // As the import does it: the new settings first, then the project on them.
+    Project *imported = Project::initWithProjectSettings(document.get());
+    imported->setNotes(QStringLiteral("imported"));
+    document->updateChangeCount(VLDocument::kChangeDone);
+    document->setProject(imported, std::move(settings));
+    EXPECT_EQ(document->project(), imported);
+    EXPECT_FLOAT_EQ(document->projectSetings()->horisontalScale(), 27.0f);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(document->documentFileWrapper().paths(), (QStringList{kProject, kSettings}));
+
+    ASSERT_TRUE(document->saveToURL(path()));
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(filesBelow(path()), (QStringList{kProject, kSettings}));
+    VLDocument opened;
+    ASSERT_TRUE(opened.readFromURL(path()));
+    EXPECT_EQ(opened.project()->notes(), "imported");
+    EXPECT_FLOAT_EQ(opened.projectSetings()->horisontalScale(), 27.0f);
+}

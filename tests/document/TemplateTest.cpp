@@ -1,0 +1,186 @@
+#include "PackageTestSupport.h"
+
+#include "document/TemplateManager.h"
+#include "platform/DateLib.h"
+#include "scheduling/Relation.h"
+#include "scheduling/TaskProtocol.h"
+#include "testsupport/TestSupport.h"
+#include "worktime/VLCalendar.h"
+
+using namespace packagetest;
+
+namespace {
+
+class TemplateTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { setDateClockForTesting(std::nullopt); }
+    QTemporaryDir dir;
+    QString support() const { return dir.filePath("Velmora"); }
+};
+
+int countOfKind(const Project &project, int kind)
+{
+    int count = 0;
+    for (const auto &[id, task] : project.allTasks())
+        count += task->taskType() == kind ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST_F(TemplateTest, StartWritesTheBuiltInTemplatesIntoANewFolder)
+{
+    ASSERT_FALSE(QFileInfo::exists(support()));
+    TemplateManager manager(support());
+    EXPECT_EQ(manager.urlTemplateDirectory(), support() + "/Template");
+    EXPECT_EQ(manager.allTemplates(), (QStringList{"Cycle Six Sigma.vpj", "Software Development.vpj"}));
+    for (const QString &name : TemplateManager::allDefaultTemplates()) {
+        SCOPED_TRACE(name.toStdString());
+        const QStringList files = filesBelow(support() + "/Template/" + name + ".vpj");
+        EXPECT_EQ(files, (QStringList{"Project.vbin", "Settings.vbin"}));
+    }
+    // A user's edit of a built-in is overwritten at the next start.
+    const QString settings = support() + "/Template/Software Development.vpj/Settings.vbin";
+    const QByteArray original = ziptest::readFile(settings);
+    ziptest::writeFile(settings, "edited");
+    TemplateManager again(support());
+    EXPECT_EQ(ziptest::readFile(settings), original);
+}
+
+TEST_F(TemplateTest, BuiltInPlansHavePhasesTasksMilestonesAndRelations)
+{
+    for (const QString &name : TemplateManager::allDefaultTemplates()) {
+        SCOPED_TRACE(name.toStdString());
+        auto document = TemplateManager::buildBuiltInTemplate(name);
+        ASSERT_NE(document, nullptr);
+        const Project &project = *document->project();
+        const QList<TemplateItem> items = TemplateManager::builtInTemplateItems(name);
+        EXPECT_EQ(project.allTasks().size(), size_t(items.size()));
+        EXPECT_GE(countOfKind(project, kGroupKind), 4);
+        EXPECT_GE(countOfKind(project, kMileStoneKind), 1);
+        EXPECT_GE(countOfKind(project, kTaskKind), 8);
+        int relations = 0;
+        for (const TemplateItem &item : items)
+            relations += item.predecessors.size();
+        EXPECT_EQ(project.allRelations().size(), size_t(relations));
+        EXPECT_FALSE(document->isDocumentEdited());
+        // Each relation runs forward in the table, so the plan is free of loops.
+        for (int i = 0; i < items.size(); ++i) {
+            for (int predecessor : items.at(i).predecessors)
+                EXPECT_LT(predecessor, i);
+        }
+    }
+    EXPECT_EQ(TemplateManager::buildBuiltInTemplate(QStringLiteral("Nothing")), nullptr);
+}
+
+TEST_F(TemplateTest, OpenedTemplateStartsTodayAndIsUntitledAndClean)
+{
+    TemplateManager manager(support());
+    // Forward plan, a working Wednesday afternoon: today at the first working moment.
+    setDateClockForTesting(testsupport::localDate(2026, 3, 11, 14, 30));
+    QString error;
+    auto document = manager.openTemplate(QStringLiteral("Software Development.vpj"), &error);
+    ASSERT_NE(document, nullptr) << error.toStdString();
+    EXPECT_EQ(document->project()->startDate(), testsupport::localDate(2026, 3, 11, 8));
+    EXPECT_TRUE(document->fileURL().isEmpty());
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_TRUE(document->initWithTemplate());
+    QString unsaved;
+    EXPECT_FALSE(document->saveDocument(&unsaved));
+
+    // A Saturday has no working time: the calendar's default start.
+    setDateClockForTesting(testsupport::localDate(2026, 3, 14, 11));
+    auto weekend = manager.openTemplate(QStringLiteral("Software Development.vpj"));
+    ASSERT_NE(weekend, nullptr);
+    EXPECT_EQ(weekend->project()->startDate(), weekend->projectSetings()->calendar()->defaultStartDateForProject());
+    EXPECT_NE(weekend->project()->startDate(), testsupport::localDate(2026, 3, 14, 8));
+
+    EXPECT_EQ(manager.openTemplate(QStringLiteral("../Template/Software Development.vpj")), nullptr);
+    EXPECT_EQ(manager.openTemplate(QStringLiteral("Missing.vpj")), nullptr);
+}
+
+TEST_F(TemplateTest, BackwardTemplateEndsAtTheEndOfTodaysWork)
+{
+    TemplateManager manager(support());
+    auto source = VLDocument::initWithType(VLDocument::nativeTypeName());
+    source->project()->direction(1);
+    ASSERT_TRUE(manager.saveTemplate(QStringLiteral("Backward"), source.get()));
+    setDateClockForTesting(testsupport::localDate(2026, 3, 11, 9, 15));
+    auto document = manager.openTemplate(QStringLiteral("Backward.vpj"));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->project()->direction(), 1u);
+    EXPECT_EQ(document->project()->endDate(), testsupport::localDate(2026, 3, 11, 17));
+}
+
+TEST_F(TemplateTest, TypedNamesStayInTheFolderAndNeverTakeABuiltInName)
+{
+    TemplateManager manager(support());
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    struct Case
+    {
+        const char *typed;
+        bool saved;
+        const char *stored;
+    };
+    const QList<Case> cases{
+        {"Software Development", false, ""}, {"cycle six sigma", false, ""}, {"", false, ""},
+        {"..", false, ""},                   {"../../Escape", true, "-..-Escape.vpj"},
+        {"Mine/Sub", true, "Mine-Sub.vpj"},  {"Mine/Sub", false, ""}, // taken by the line before
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto copy = VLDocument::initWithType(VLDocument::nativeTypeName());
+        QString error;
+        EXPECT_EQ(manager.saveTemplate(QString::fromLatin1(c.typed), copy.get(), &error), c.saved);
+        EXPECT_EQ(error.isEmpty(), c.saved);
+        if (c.saved) {
+            EXPECT_TRUE(manager.allTemplates().contains(QString::fromLatin1(c.stored)));
+            EXPECT_EQ(copy->fileURL(), support() + "/Template/" + QString::fromLatin1(c.stored));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Escape.vpj")));
+    EXPECT_FALSE(QFileInfo::exists(support() + "/Escape.vpj"));
+    EXPECT_FALSE(manager.renameTemplate(QStringLiteral("Mine-Sub"), QStringLiteral("Software development")));
+    EXPECT_TRUE(manager.renameTemplate(QStringLiteral("Mine-Sub"), QStringLiteral("Mine")));
+    EXPECT_TRUE(manager.allTemplates().contains("Mine.vpj"));
+}
+
+TEST_F(TemplateTest, CopiesTakeTheNextFreeNumberedName)
+{
+    TemplateManager manager(support());
+    EXPECT_EQ(manager.proposedCopyName(QStringLiteral("Software Development")), "Software Development 1");
+    const QString first = manager.edit_a_CopyTemplate(QStringLiteral("Software Development"),
+                                                      manager.proposedCopyName(QStringLiteral("Software Development")));
+    EXPECT_EQ(first, support() + "/Template/Software Development 1.vpj");
+    EXPECT_EQ(manager.proposedCopyName(QStringLiteral("Software Development")), "Software Development 2");
+    EXPECT_EQ(filesBelow(first), filesBelow(support() + "/Template/Software Development.vpj"));
+    // A copy typed with a taken name is numbered on.
+    const QString second = manager.edit_a_CopyTemplate(QStringLiteral("Software Development"),
+                                                       QStringLiteral("Software Development 1"));
+    EXPECT_EQ(second, support() + "/Template/Software Development 2.vpj");
+}
+
+TEST_F(TemplateTest, SavingASavedDocumentAsTemplateCopiesItsPackage)
+{
+    TemplateManager manager(support());
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    document->project()->setNotes(QStringLiteral("weekly review"));
+    ASSERT_TRUE(document->saveToURL(dir.filePath("Review.vpj")));
+    ASSERT_TRUE(manager.saveTemplate(QStringLiteral("Review"), document.get()));
+    EXPECT_EQ(document->fileURL(), support() + "/Template/Review.vpj");
+    EXPECT_EQ(ziptest::tree(support() + "/Template/Review.vpj"), ziptest::tree(dir.filePath("Review.vpj")));
+    auto opened = manager.openTemplate(QStringLiteral("Review.vpj"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->project()->notes(), "weekly review");
+}
+
+TEST_F(TemplateTest, OpenedBuiltInTemplateKeepsItsPlan)
+{
+    TemplateManager manager(support());
+    for (const QString &name : TemplateManager::allDefaultTemplates()) {
+        auto document = manager.openTemplate(name + ".vpj");
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->project()->allTasks().size(), size_t(TemplateManager::builtInTemplateItems(name).size()));
+    }
+}
