@@ -52,7 +52,11 @@ void VLDocument::updateChangeCount(int kind)
     switch (kind) {
     case 0: // done
     case 4: // redone
+    case 5: // redone
         ++m_changeCount;
+        break;
+    case 1: // undone: below zero after undoing past a save, still unsaved
+        --m_changeCount;
         break;
     case 2: // cleared
         m_changeCount = 0;

@@ -10,6 +10,8 @@ class Project;
 class DataContainer;
 class SchedulingEnvironment;
 class TaskProtocolMTG;
+class ProjectOrginizer;
+class UndoRedoManager;
 
 // What the model asks of the chart's row keeper; the chart implements it, headless use leaves it empty.
 class RowOrganaizerInterface
@@ -103,6 +105,13 @@ public:
     void updateChangeCount(int kind);
     int changeCount() const { return m_changeCount; }
 
+    // --- editing organizer and undo keeper (src/editing/DocumentEditing.cpp) ---
+    // Made on first use; the organizer then also answers `projectOrganizer` unless one is set.
+    ProjectOrginizer *projectOrginizer();
+    // Made on first use with the project's title; from then on it takes the snapshots.
+    UndoRedoManager *undoManager();
+    UndoRedoManager *existingUndoManager() const;
+
 private:
     std::unique_ptr<ProjectSettings> m_ownedSettings;
     ProjectSettings *m_settings = nullptr;
@@ -115,4 +124,12 @@ private:
     ProjectOrginizerInterface *m_projectOrganizer = nullptr;
     QString m_displayName;
     int m_changeCount = 0;
+
+    // --- editing organizer and undo keeper ---
+    struct EditingParts;
+    struct EditingPartsDeleter
+    {
+        void operator()(EditingParts *parts) const;
+    };
+    std::unique_ptr<EditingParts, EditingPartsDeleter> m_editing;
 };
