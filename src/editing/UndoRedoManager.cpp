@@ -75,7 +75,7 @@ void UndoRedoManager::changeButtonStatus()
 
 std::unique_ptr<UndoObject> UndoRedoManager::snapshotForSingleChange()
 {
-    if (m_lock || m_buffer)
+    if (m_lock || m_buffer || m_coveredDepth > 0)
         return nullptr;
     return takeSnapshot(true);
 }
@@ -95,7 +95,7 @@ void UndoRedoManager::addChangesNotificationFired(const Notification &notificati
     if (!isOwn(notification) || m_lock)
         return;
     // A change in several steps is under way: its snapshot covers this one.
-    if (m_buffer)
+    if (m_buffer || m_coveredDepth > 0)
         return;
     recordStep(takeSnapshot(true));
 }
@@ -194,18 +194,28 @@ void UndoRedoManager::redo()
 
 // --- one bulk edit's step ------------------------------------------------------------------------
 
-UndoStep::UndoStep(VLDocument *document) : m_document(document)
+UndoStep::UndoStep(VLDocument *document)
+    : m_document(document), m_manager(document ? document->existingUndoManager() : nullptr)
 {
-    if (UndoRedoManager *manager = document ? document->existingUndoManager() : nullptr)
-        m_snapshot = manager->snapshotForSingleChange();
+    if (!m_manager)
+        return;
+    m_snapshot = m_manager->snapshotForSingleChange();
+    m_manager->beginCoveredEdit();
 }
 
-UndoStep::~UndoStep() = default;
+UndoStep::~UndoStep()
+{
+    if (m_manager)
+        m_manager->endCoveredEdit();
+}
 
 void UndoStep::commit(bool changed)
 {
-    if (!changed || !m_snapshot)
+    if (!m_manager)
         return;
-    if (UndoRedoManager *manager = m_document ? m_document->existingUndoManager() : nullptr)
+    m_manager->endCoveredEdit();
+    UndoRedoManager *manager = m_manager;
+    m_manager = nullptr;
+    if (changed && m_snapshot)
         manager->recordStep(std::move(m_snapshot));
 }

@@ -55,6 +55,13 @@ public:
     // is taken now (null when a buffer is pending or the lock is on) and recorded by `recordStep`.
     std::unique_ptr<UndoObject> snapshotForSingleChange();
     void recordStep(std::unique_ptr<UndoObject> step);
+    // While an edit made of many single changes runs, their own requests are covered by its step.
+    void beginCoveredEdit() { ++m_coveredDepth; }
+    void endCoveredEdit()
+    {
+        if (m_coveredDepth > 0)
+            --m_coveredDepth;
+    }
 
 private:
     void addNotifications();
@@ -72,6 +79,7 @@ private:
     QString m_projectName;
     std::unique_ptr<UndoObject> m_buffer;
     bool m_lock = false;
+    int m_coveredDepth = 0;
     bool m_undoEnabled = false;
     bool m_redoEnabled = false;
     std::vector<std::unique_ptr<UndoObject>> m_undoArr;
@@ -91,5 +99,6 @@ public:
 
 private:
     VLDocument *m_document;
+    UndoRedoManager *m_manager = nullptr;
     std::unique_ptr<UndoObject> m_snapshot;
 };
