@@ -119,7 +119,8 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
     project->m_showingResources = contents.showingResources;
     for (VLCalendarPtr &calendar : contents.calendars)
         project->addCalendar(std::move(calendar));
-    project->m_calendarUID = contents.calendarUID.value_or(project->m_calendarCurID++);
+    // Only a record without a default-calendar identifier takes one from the counter.
+    project->m_calendarUID = contents.calendarUID ? *contents.calendarUID : project->m_calendarCurID++;
     // A work resource whose stored calendar the project lacks gets one of its own.
     for (const auto &[id, resource] : project->m_allResources) {
         if (auto *staff = dynamic_cast<Staff *>(resource.get()))
