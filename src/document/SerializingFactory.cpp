@@ -3,9 +3,11 @@
 #include "document/CalendarSerializingFactory.h"
 #include "document/ColorSerializingFactory.h"
 #include "document/ConflictSerializingFactory.h"
+#include "document/ProjectSerializingFactory.h"
 #include "document/RelationSerializingFactory.h"
 #include "document/ResorceSerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
+#include "document/TaskSerializingFactory.h"
 #include "document/TimePeriodSerializingFactory.h"
 #include "model/PrintSettings.h"
 #include "platform/Log.h"
@@ -24,6 +26,8 @@ void registerRecordClasses(KeyedClassRegistry &registry)
     registry.registerClass<TMTimePeriodCollectionSerializingFactory>(TMTimePeriodCollectionSerializingFactory::kClassName);
     registry.registerClass<ProjectSettingsSerializingFactory>(ProjectSettingsSerializingFactory::kClassName);
     PrintSettingsSerializingFactory::registerClasses(registry);
+    registry.registerClass<TaskSerializingFactory>(TaskSerializingFactory::kClassName);
+    registry.registerClass<ProjectSerializingFactory>(ProjectSerializingFactory::kClassName);
 }
 
 const KeyedClassRegistry &recordClassRegistry()

@@ -97,6 +97,8 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
     project->m_notes = contents.notes;
     project->m_attachments = contents.attachments;
     for (auto &resource : contents.resources) {
+        if (!resource)
+            continue;
         const qint64 id = resource->uniqueID();
         project->m_allResources[id] = std::move(resource);
     }
@@ -107,18 +109,32 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
         std::sort(project->m_resourcesOrder.begin(), project->m_resourcesOrder.end());
     }
     for (auto &task : contents.tasks) {
+        if (!task)
+            continue;
         task->setDocument(document);
         const qint64 id = task->uniqueID();
         project->m_allTasks[id] = std::move(task);
     }
+    project->dropAssignmentsToUnknownResources();
     for (auto &relation : contents.relations) {
+        if (!relation)
+            continue;
         relation->setDocument(document);
         const qint64 id = relation->uniqueID();
         project->m_allRelations[id] = std::move(relation);
     }
+    for (auto &conflict : contents.conflicts) {
+        if (!conflict)
+            continue;
+        const qint64 id = conflict->uniqueID();
+        project->m_conflictes[id] = std::move(conflict);
+    }
     project->m_showingResources = contents.showingResources;
+    project->m_base = std::move(contents.base);
+    project->m_filter = contents.filter;
     for (VLCalendarPtr &calendar : contents.calendars)
         project->addCalendar(std::move(calendar));
+    project->takeSettingsCalendarWhenNoneStored(contents);
     // Only a record without a default-calendar identifier takes one from the counter.
     project->m_calendarUID = contents.calendarUID ? *contents.calendarUID : project->m_calendarCurID++;
     // A work resource whose stored calendar the project lacks gets one of its own.

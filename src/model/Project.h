@@ -3,6 +3,7 @@
 #include "platform/Date.h"
 #include "model/ResorceProtocolGSME.h"
 #include "platform/Observable.h"
+#include "scheduling/Conflict.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
 #include "worktime/TimeLinesInterfaces.h"
@@ -47,6 +48,15 @@ struct ProjectContents
     std::vector<std::unique_ptr<ResorceProtocolGSME>> resources;
     std::vector<VLCalendarPtr> calendars;
     std::optional<qint64> calendarUID;
+
+    // --- stored conflicts, the calendars' absence and the in-memory fields ---
+    std::vector<std::unique_ptr<ConflictProtocol>> conflicts;
+    // The record held no calendar list at all (an empty list is a list): the project then works by the
+    // settings' calendar.
+    bool calendarsAbsent = false;
+    // What an undo restore hands over: the baseline shown beside the plan and the task filter.
+    std::unique_ptr<Project> base;
+    qint64 filter = 0;
 };
 
 // The model of the one plan a document holds: every task kind, relation and resource by identifier,
@@ -281,6 +291,10 @@ public:
     void endGroupReloadBatch();
     bool isGroupReloadBatched() const { return m_groupReloadBatchDepth > 0; }
     void noteGroupReloadPending(qint64 groupID) { m_pendingGroupReloads.insert(groupID); }
+    // --- stored conflicts ---
+    using ConflictMap = std::unordered_map<qint64, std::unique_ptr<ConflictProtocol>>;
+    // Only a stored project fills it; nothing adds or removes one.
+    const ConflictMap &conflictes() const { return m_conflictes; }
 
     // --- editing: undo rebuilds and outline moves (src/editing) ---
     // The baseline handed over without marking the document edited (an undo keeps the present one).
@@ -359,6 +373,11 @@ private:
     // --- outline moves, copies and grouping ---
     int m_groupReloadBatchDepth = 0;
     std::unordered_set<qint64> m_pendingGroupReloads;
+    // --- stored conflicts ---
+    ConflictMap m_conflictes;
+    // --- stored projects (ProjectStoredContents.cpp) ---
+    void dropAssignmentsToUnknownResources();
+    void takeSettingsCalendarWhenNoneStored(ProjectContents &contents);
 };
 
 // While alive, the project's `reloadDates` only notes that it is due and runs once at the end: a pass

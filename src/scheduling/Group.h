@@ -9,6 +9,7 @@
 
 class Task;
 class MileStone;
+struct TaskRecordValues;
 
 // A summary task: it holds other items by identifier, spans their dates, sums their effort, completion
 // and costs, and bounds them through its own earliest start and latest end. It is a parent like the
@@ -29,6 +30,10 @@ public:
     // Null when the item already is a group.
     static std::unique_ptr<Group> toGroupFrom(TaskProtocolMTG &source, VLDocument *document);
     std::unique_ptr<Group> copy() const { return initFromGroup(*this, m_document); }
+    // --- stored groups ---
+    // A stored group: dates and amounts as stored, the completion as stored, its stored children and
+    // both folding flags; no assignments of its own.
+    static std::unique_ptr<Group> initWithFactoryObject(const TaskRecordValues &record, VLDocument *document);
 
     explicit Group(VLDocument *document);
 

@@ -10,6 +10,7 @@
 class Task;
 class Group;
 class ResorceProtocolGSME;
+struct TaskRecordValues;
 
 // A point in time: one date that is both start and end, no duration and no effort, and otherwise the
 // identity, outline place, relations, assignments, costs, completion and colours of a task.
@@ -29,6 +30,10 @@ public:
     // Null for a milestone, and for a group that still has children (the group stays as it is).
     static std::unique_ptr<MileStone> toMilestoneFrom(TaskProtocolMTG &source, VLDocument *document);
     std::unique_ptr<MileStone> copy() const { return initFromMileStone(*this, m_document); }
+    // --- stored milestones ---
+    // A stored milestone: its date as stored (end = start), every stored assignment kept, the completion
+    // as a whole number.
+    static std::unique_ptr<MileStone> initWithFactoryObject(const TaskRecordValues &record, VLDocument *document);
 
     explicit MileStone(VLDocument *document);
 

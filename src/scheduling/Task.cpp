@@ -115,7 +115,7 @@ std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record
     task->m_resourcesCost = record.resourcesCost;
     const Project *p = task->project();
     for (qsizetype i = 0; i < record.resourcesKeys.size() && i < record.resourcesValues.size(); ++i) {
-        if (p && p->resourceFromID(record.resourcesKeys[i]))
+        if (record.assignmentsCheckedByProject || (p && p->resourceFromID(record.resourcesKeys[i])))
             task->m_resources.insert(record.resourcesKeys[i], record.resourcesValues[i]);
     }
     task->sortedResources();
@@ -133,7 +133,7 @@ std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record
     task->m_compliteColor = record.compliteColor;
     task->m_direction = record.direction;
     // The record keeps the percentage as a float; a stored task reads it as a whole number.
-    task->m_complited = float(qint64(record.comlited));
+    task->m_complited = wholeStoredPercent(record.comlited);
     task->m_WBSString = record.WBSString;
     task->m_effortLineID = effortLineKey(*task);
     return task;

@@ -38,7 +38,19 @@ struct TaskRecordValues
     QColor color;
     QColor borderColor;
     QColor compliteColor;
+
+    // --- milestones and groups, and the whole project's rebuild ---
+    QList<qint64> childrens;
+    bool collapsedInUI = false;
+    bool collapsedInUIND = false;
+    // Set by a whole project's rebuild: the task keeps every assignment, and the rebuilt project drops
+    // those to resources it lacks once its own resources are in place (the document's present project
+    // may be another one).
+    bool assignmentsCheckedByProject = false;
 };
+
+// A stored completion as a whole percentage, the fraction dropped; 0 for a value that is not a number.
+float wholeStoredPercent(double value);
 
 // An ordinary task: dates, duration and effort in working seconds, effort done, completion, costs,
 // colours, outline place and relations. Its setters place it on working time, pass the change along

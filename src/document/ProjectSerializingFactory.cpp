@@ -1,0 +1,272 @@
+#include "document/ProjectSerializingFactory.h"
+
+#include "document/SerializingFactory.h"
+#include "document/VLDocument.h"
+#include "model/ProjectSettings.h"
+#include "platform/Log.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+const QString kRecordName = ProjectSerializingFactory::kClassName;
+
+// The entries of an identifier-keyed map in ascending identifier order, so that the same project
+// always writes the same bytes.
+template<class Map>
+auto entriesByIdentifier(const Map &map)
+{
+    std::vector<std::pair<qint64, typename Map::mapped_type::element_type *>> entries;
+    entries.reserve(map.size());
+    for (const auto &[id, object] : map)
+        entries.emplace_back(id, object.get());
+    std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return entries;
+}
+
+template<class Record>
+ArchiveValue recordList(const QList<std::shared_ptr<Record>> &records)
+{
+    QList<ArchiveValue> items;
+    items.reserve(records.size());
+    for (const auto &record : records) {
+        if (record)
+            items.append(ArchiveValue::fromObject(record));
+    }
+    return ArchiveValue::fromList(items);
+}
+
+QVariantList variantsFrom(const ArchiveValue &list)
+{
+    QVariantList values;
+    values.reserve(list.toList().size());
+    for (const ArchiveValue &item : list.toList())
+        values.append(SerializingFactory::variantFromArchiveValue(item));
+    return values;
+}
+
+QList<qint64> integersFrom(const ArchiveValue &list)
+{
+    QList<qint64> values;
+    values.reserve(list.toList().size());
+    for (const ArchiveValue &item : list.toList())
+        values.append(item.toInt64());
+    return values;
+}
+
+// Rebuilds each record in list order; one that is missing or rebuilds nothing is left out with a log
+// line, so the project never stores an empty object.
+template<class Model, class Record, class Rebuild>
+std::vector<std::unique_ptr<Model>> rebuiltAll(const QList<std::shared_ptr<Record>> &records, const QString &key,
+                                               Rebuild rebuild)
+{
+    std::vector<std::unique_ptr<Model>> result;
+    result.reserve(size_t(records.size()));
+    for (const auto &record : records) {
+        std::unique_ptr<Model> model = record ? rebuild(*record) : nullptr;
+        if (!model) {
+            SerializingFactory::logSkippedRecord(kRecordName, key);
+            continue;
+        }
+        result.push_back(std::move(model));
+    }
+    return result;
+}
+
+} // namespace
+
+std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithProject(const Project &project,
+                                                                                      VLDocument *document)
+{
+    auto record = std::make_shared<ProjectSerializingFactory>();
+    record->m_document = document;
+    record->m_direction = ArchiveValue::fromInt64(qint64(project.direction()));
+    record->m_duration = ArchiveValue::fromDouble(project.duration());
+    record->m_taskCurID = ArchiveValue::fromInt64(project.taskCurID());
+    record->m_resourceCurID = ArchiveValue::fromInt64(project.resourceCurID());
+    record->m_relationCurID = ArchiveValue::fromInt64(project.relationCurID());
+    record->m_conflictCurID = ArchiveValue::fromInt64(project.conflictCurID());
+    record->m_calendarCurID = ArchiveValue::fromInt64(project.calendarCurID());
+    record->m_startDate = ArchiveValue::fromDate(project.startDate());
+    record->m_endDate = ArchiveValue::fromDate(project.endDate());
+    QList<ArchiveValue> attachments;
+    for (const QVariant &attachment : const_cast<Project &>(project).attachments())
+        attachments.append(SerializingFactory::archiveValueFromVariant(attachment));
+    record->m_attachments = ArchiveValue::fromList(attachments);
+    record->m_notes = ArchiveValue::fromString(project.notes());
+
+    record->m_tasks.reserve(qsizetype(project.allTasks().size()));
+    for (const auto &[id, task] : entriesByIdentifier(project.allTasks())) {
+        if (auto taskRecord = TaskSerializingFactory::initWithAnyTask(*task, document))
+            record->m_tasks.append(std::move(taskRecord));
+    }
+
+    QList<std::shared_ptr<CalendarSerializingFactory>> calendars;
+    if (!project.calendars().empty()) {
+        for (const VLCalendarPtr &calendar : project.calendars()) {
+            if (auto calendarRecord = CalendarSerializingFactory::initWithCalendar(calendar.get(), document))
+                calendars.append(std::move(calendarRecord));
+        }
+    } else if (ProjectSettings *settings = document ? document->projectSetings() : nullptr) {
+        if (auto calendarRecord = CalendarSerializingFactory::initWithCalendar(settings->calendar().get(), document))
+            calendars.append(std::move(calendarRecord));
+    }
+    record->m_calendars = calendars;
+    record->m_calendarUID = ArchiveValue::fromInt64(project.calendarUID());
+
+    for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
+        record->m_relations.append(RelationSerializingFactory::initWithRelation(*relation, document));
+    for (const auto &[id, resource] : entriesByIdentifier(project.resources())) {
+        if (auto resourceRecord = ResorceSerializingFactory::initWithAnyResource(*resource, document))
+            record->m_resources.append(std::move(resourceRecord));
+    }
+    for (const auto &[id, conflict] : entriesByIdentifier(project.conflictes())) {
+        if (auto conflictRecord = ConflictSerializingFactory::initWithAnyConflict(*conflict))
+            record->m_conflicts.append(std::move(conflictRecord));
+    }
+    record->m_showingResources = ArchiveValue::fromInt64List(const_cast<Project &>(project).showingResources());
+    record->m_resourcesOrder = ArchiveValue::fromInt64List(project.resourcesOrder());
+    record->m_appVersion = ArchiveValue::fromString(QCoreApplication::applicationVersion());
+    record->m_lastTaskEditedID =
+        project.lastTaskEditedID() ? ArchiveValue::fromInt64(*project.lastTaskEditedID()) : ArchiveValue();
+    return record;
+}
+
+void ProjectSerializingFactory::setDocument(VLDocument *document)
+{
+    m_document = document;
+    for (const auto &task : m_tasks)
+        task->setDocument(document);
+    if (m_calendars) {
+        for (const auto &calendar : *m_calendars)
+            calendar->setDocument(document);
+    }
+    for (const auto &relation : m_relations)
+        relation->setDocument(document);
+    for (const auto &resource : m_resources)
+        resource->setDocument(document);
+}
+
+void ProjectSerializingFactory::setBase(std::unique_ptr<Project> base)
+{
+    m_base = std::move(base);
+}
+
+ProjectContents ProjectSerializingFactory::projectContents()
+{
+    setDocument(m_document);
+    ProjectContents contents;
+    contents.direction = m_direction.toInt64();
+    contents.duration = m_duration.toDouble();
+    contents.taskCurID = m_taskCurID.toInt64();
+    contents.resourceCurID = m_resourceCurID.toInt64();
+    contents.relationCurID = m_relationCurID.toInt64();
+    contents.conflictCurID = m_conflictCurID.toInt64();
+    contents.calendarCurID = m_calendarCurID.toInt64();
+    contents.startDate = m_startDate.toDate();
+    contents.endDate = m_endDate.toDate();
+    contents.notes = m_notes.toString();
+    contents.attachments = variantsFrom(m_attachments);
+    if (!m_lastTaskEditedID.isNull())
+        contents.lastTaskEditedID = m_lastTaskEditedID.toInt64();
+    contents.base = std::move(m_base);
+    contents.filter = m_filter;
+
+    if (m_calendars) {
+        for (const auto &calendar : *m_calendars) {
+            std::unique_ptr<VLCalendar> rebuilt = calendar ? calendar->deserializedCalendar() : nullptr;
+            if (!rebuilt) {
+                SerializingFactory::logSkippedRecord(kRecordName, QStringLiteral("calendars"));
+                continue;
+            }
+            contents.calendars.push_back(VLCalendarPtr(std::move(rebuilt)));
+        }
+    } else {
+        contents.calendarsAbsent = true;
+    }
+    if (!m_calendarUID.isNull())
+        contents.calendarUID = m_calendarUID.toInt64();
+
+    contents.resources = rebuiltAll<ResorceProtocolGSME>(
+        m_resources, QStringLiteral("resources"),
+        [](const ResorceSerializingFactory &record) { return record.deserializedAnyResource(); });
+    contents.resourcesOrder = integersFrom(m_resourcesOrder);
+    contents.tasks = rebuiltAll<TaskProtocolMTG>(
+        m_tasks, QStringLiteral("tasks"),
+        [](const TaskSerializingFactory &record) { return record.deserializedAnyTaskForProject(); });
+    contents.relations = rebuiltAll<Relation>(
+        m_relations, QStringLiteral("relations"),
+        [](const RelationSerializingFactory &record) { return record.deserializedResource(); });
+    contents.conflicts = rebuiltAll<ConflictProtocol>(
+        m_conflicts, QStringLiteral("conflicts"),
+        [](const ConflictSerializingFactory &record) { return record.deserializedAnyConflict(); });
+    contents.showingResources = integersFrom(m_showingResources);
+    return contents;
+}
+
+Project *ProjectSerializingFactory::deserializedProject()
+{
+    return Project::initWithContents(projectContents(), m_document);
+}
+
+void ProjectSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
+{
+    coder.encodeObject(m_direction, QStringLiteral("direction"));
+    coder.encodeObject(m_duration, QStringLiteral("duration"));
+    coder.encodeObject(m_taskCurID, QStringLiteral("taskCurID"));
+    coder.encodeObject(m_resourceCurID, QStringLiteral("resourceCurID"));
+    coder.encodeObject(m_relationCurID, QStringLiteral("relationCurID"));
+    coder.encodeObject(m_conflictCurID, QStringLiteral("conflictCurID"));
+    coder.encodeObject(m_calendarCurID, QStringLiteral("calendarCurID"));
+    coder.encodeObject(m_startDate, QStringLiteral("startDate"));
+    coder.encodeObject(m_endDate, QStringLiteral("endDate"));
+    coder.encodeObject(m_attachments, QStringLiteral("attachments"));
+    coder.encodeObject(m_notes, QStringLiteral("notes"));
+    coder.encodeObject(recordList(m_tasks), QStringLiteral("tasks"));
+    if (m_calendars)
+        coder.encodeObject(recordList(*m_calendars), QStringLiteral("calendars"));
+    coder.encodeObject(m_calendarUID, QStringLiteral("calendarUID"));
+    coder.encodeObject(recordList(m_relations), QStringLiteral("relations"));
+    coder.encodeObject(recordList(m_resources), QStringLiteral("resources"));
+    coder.encodeObject(recordList(m_conflicts), QStringLiteral("conflicts"));
+    coder.encodeObject(m_showingResources, QStringLiteral("showingResources"));
+    coder.encodeObject(m_resourcesOrder, QStringLiteral("resourcesOrder"));
+    coder.encodeObject(m_appVersion, QStringLiteral("appVersion"));
+    coder.encodeObject(m_lastTaskEditedID, QStringLiteral("lastTaskEditedID"));
+}
+
+void ProjectSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
+{
+    using Kind = ArchiveValue::Kind;
+    m_direction = coder.decodeObjectForKey(QStringLiteral("direction"), Kind::Integer);
+    m_duration = coder.decodeObjectForKey(QStringLiteral("duration"), Kind::Double);
+    m_taskCurID = coder.decodeObjectForKey(QStringLiteral("taskCurID"), Kind::Integer);
+    m_resourceCurID = coder.decodeObjectForKey(QStringLiteral("resourceCurID"), Kind::Integer);
+    m_relationCurID = coder.decodeObjectForKey(QStringLiteral("relationCurID"), Kind::Integer);
+    m_conflictCurID = coder.decodeObjectForKey(QStringLiteral("conflictCurID"), Kind::Integer);
+    m_calendarCurID = coder.decodeObjectForKey(QStringLiteral("calendarCurID"), Kind::Integer);
+    m_startDate = coder.decodeObjectForKey(QStringLiteral("startDate"), Kind::Date);
+    m_endDate = coder.decodeObjectForKey(QStringLiteral("endDate"), Kind::Date);
+    m_attachments = coder.decodeObjectForKey(QStringLiteral("attachments"), Kind::List);
+    m_notes = coder.decodeObjectForKey(QStringLiteral("notes"), Kind::String);
+    m_tasks = SerializingFactory::decodeRecordList<TaskSerializingFactory>(coder, QStringLiteral("tasks"), kRecordName);
+    // An empty list and no list at all read differently: see calendars().
+    if (!coder.decodeObjectForKey(QStringLiteral("calendars"), Kind::List).isNull())
+        m_calendars = SerializingFactory::decodeRecordList<CalendarSerializingFactory>(coder, QStringLiteral("calendars"),
+                                                                                       kRecordName);
+    else
+        m_calendars.reset();
+    m_calendarUID = coder.decodeObjectForKey(QStringLiteral("calendarUID"), Kind::Integer);
+    m_relations =
+        SerializingFactory::decodeRecordList<RelationSerializingFactory>(coder, QStringLiteral("relations"), kRecordName);
+    m_resources =
+        SerializingFactory::decodeRecordList<ResorceSerializingFactory>(coder, QStringLiteral("resources"), kRecordName);
+    m_conflicts =
+        SerializingFactory::decodeRecordList<ConflictSerializingFactory>(coder, QStringLiteral("conflicts"), kRecordName);
+    m_showingResources = SerializingFactory::decodeListOfKind(coder, QStringLiteral("showingResources"), Kind::Integer);
+    m_resourcesOrder = SerializingFactory::decodeListOfKind(coder, QStringLiteral("resourcesOrder"), Kind::Integer);
+    m_appVersion = coder.decodeObjectForKey(QStringLiteral("appVersion"), Kind::String);
+    m_lastTaskEditedID = coder.decodeObjectForKey(QStringLiteral("lastTaskEditedID"), Kind::Integer);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "document/CalendarSerializingFactory.h"
+#include "document/ConflictSerializingFactory.h"
+#include "document/RelationSerializingFactory.h"
+#include "document/ResorceSerializingFactory.h"
+#include "document/TaskSerializingFactory.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+
+#include <memory>
+#include <optional>
+
+#include "model/Project.h"
+class VLDocument;
+
+// The archived record of a whole project: its counters, dates, notes, and the records of its tasks,
+// calendars, relations, resources and conflicts. The baseline and the task filter are kept in memory
+// only (an undo restore hands them to the rebuilt project); a project read from a file has neither.
+class ProjectSerializingFactory : public KeyedArchivable
+{
+public:
+    static inline const QString kClassName = QStringLiteral("ProjectSerializingFactory");
+
+    static std::shared_ptr<ProjectSerializingFactory> initWithProject(const Project &project, VLDocument *document);
+    // A new project on this record's document. Resources are rebuilt first, then the tasks, whose
+    // assignments are checked against those resources, then relations and conflicts; a nested record
+    // that rebuilds nothing is left out with a log line. The document takes the project when it has
+    // none yet; otherwise the caller owns it. The baseline set on this record passes to the project.
+    Project *deserializedProject();
+    // The rebuilt parts, as the project takes them over.
+    ProjectContents projectContents();
+
+    QString archiveClassName() const override { return kClassName; }
+    void encodeWithCoder(KeyedArchiver &coder) const override;
+    void initWithCoder(KeyedUnarchiver &coder) override;
+
+    VLDocument *document() const { return m_document; }
+    // Binds every nested record to the same document.
+    void setDocument(VLDocument *document);
+    Project *base() const { return m_base.get(); }
+    void setBase(std::unique_ptr<Project> base);
+    qint64 filter() const { return m_filter; }
+    void filter(qint64 value) { m_filter = value; }
+
+    const ArchiveValue &direction() const { return m_direction; }
+    void setDirection(const ArchiveValue &value) { m_direction = value; }
+    const ArchiveValue &duration() const { return m_duration; }
+    void setDuration(const ArchiveValue &value) { m_duration = value; }
+    const ArchiveValue &taskCurID() const { return m_taskCurID; }
+    void setTaskCurID(const ArchiveValue &value) { m_taskCurID = value; }
+    const ArchiveValue &resourceCurID() const { return m_resourceCurID; }
+    void setResourceCurID(const ArchiveValue &value) { m_resourceCurID = value; }
+    const ArchiveValue &relationCurID() const { return m_relationCurID; }
+    void setRelationCurID(const ArchiveValue &value) { m_relationCurID = value; }
+    const ArchiveValue &conflictCurID() const { return m_conflictCurID; }
+    void setConflictCurID(const ArchiveValue &value) { m_conflictCurID = value; }
+    const ArchiveValue &calendarCurID() const { return m_calendarCurID; }
+    void setCalendarCurID(const ArchiveValue &value) { m_calendarCurID = value; }
+    const ArchiveValue &startDate() const { return m_startDate; }
+    void setStartDate(const ArchiveValue &value) { m_startDate = value; }
+    const ArchiveValue &endDate() const { return m_endDate; }
+    void setEndDate(const ArchiveValue &value) { m_endDate = value; }
+    const ArchiveValue &attachments() const { return m_attachments; }
+    void setAttachments(const ArchiveValue &value) { m_attachments = value; }
+    const ArchiveValue &notes() const { return m_notes; }
+    void setNotes(const ArchiveValue &value) { m_notes = value; }
+    const QList<std::shared_ptr<TaskSerializingFactory>> &tasks() const { return m_tasks; }
+    void setTasks(const QList<std::shared_ptr<TaskSerializingFactory>> &value) { m_tasks = value; }
+    // Nothing when the record holds no calendar list (not even an empty one).
+    const std::optional<QList<std::shared_ptr<CalendarSerializingFactory>>> &calendars() const { return m_calendars; }
+    void setCalendars(const std::optional<QList<std::shared_ptr<CalendarSerializingFactory>>> &value)
+    {
+        m_calendars = value;
+    }
+    const ArchiveValue &calendarUID() const { return m_calendarUID; }
+    void setCalendarUID(const ArchiveValue &value) { m_calendarUID = value; }
+    const QList<std::shared_ptr<RelationSerializingFactory>> &relations() const { return m_relations; }
+    void setRelations(const QList<std::shared_ptr<RelationSerializingFactory>> &value) { m_relations = value; }
+    const QList<std::shared_ptr<ResorceSerializingFactory>> &resources() const { return m_resources; }
+    void setResources(const QList<std::shared_ptr<ResorceSerializingFactory>> &value) { m_resources = value; }
+    const QList<std::shared_ptr<ConflictSerializingFactory>> &conflicts() const { return m_conflicts; }
+    void setConflicts(const QList<std::shared_ptr<ConflictSerializingFactory>> &value) { m_conflicts = value; }
+    const ArchiveValue &showingResources() const { return m_showingResources; }
+    void setShowingResources(const ArchiveValue &value) { m_showingResources = value; }
+    const ArchiveValue &resourcesOrder() const { return m_resourcesOrder; }
+    void setResourcesOrder(const ArchiveValue &value) { m_resourcesOrder = value; }
+    const ArchiveValue &appVersion() const { return m_appVersion; }
+    void setAppVersion(const ArchiveValue &value) { m_appVersion = value; }
+    const ArchiveValue &lastTaskEditedID() const { return m_lastTaskEditedID; }
+    void setLastTaskEditedID(const ArchiveValue &value) { m_lastTaskEditedID = value; }
+
+private:
+    ArchiveValue m_direction;
+    ArchiveValue m_duration;
+    ArchiveValue m_taskCurID;
+    ArchiveValue m_resourceCurID;
+    ArchiveValue m_relationCurID;
+    ArchiveValue m_conflictCurID;
+    ArchiveValue m_calendarCurID;
+    ArchiveValue m_startDate;
+    ArchiveValue m_endDate;
+    ArchiveValue m_attachments;
+    ArchiveValue m_notes;
+    QList<std::shared_ptr<TaskSerializingFactory>> m_tasks;
+    std::optional<QList<std::shared_ptr<CalendarSerializingFactory>>> m_calendars;
+    ArchiveValue m_calendarUID;
+    QList<std::shared_ptr<RelationSerializingFactory>> m_relations;
+    QList<std::shared_ptr<ResorceSerializingFactory>> m_resources;
+    QList<std::shared_ptr<ConflictSerializingFactory>> m_conflicts;
+    ArchiveValue m_showingResources;
+    ArchiveValue m_resourcesOrder;
+    ArchiveValue m_appVersion;
+    ArchiveValue m_lastTaskEditedID;
+    // Not archived.
+    std::unique_ptr<Project> m_base;
+    qint64 m_filter = 0;
+    VLDocument *m_document = nullptr;
+};

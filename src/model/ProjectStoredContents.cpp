@@ -1,0 +1,40 @@
+// What a stored project settles once its own objects are in place.
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "worktime/VLTimeLinePieces.h"
+
+// Assignments are checked against this project's resources, never against the document's present
+// project, which during an undo or a baseline read is another one. Milestones keep every stored pair.
+void Project::dropAssignmentsToUnknownResources()
+{
+    for (const auto &[id, task] : m_allTasks) {
+        if (task->taskType() != kTaskKind)
+            continue;
+        const QHash<qint64, double> stored = task->resources();
+        QHash<qint64, double> kept;
+        kept.reserve(stored.size());
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (m_allResources.count(it.key()))
+                kept.insert(it.key(), it.value());
+        }
+        if (kept.size() == stored.size())
+            continue;
+        task->setResourcesValue(kept);
+        task->sortedResources();
+        task->setEffortLineID(VLTimeLineDay::idEffortTimeLineWithTask(task.get()));
+    }
+}
+
+// A record without a calendar list works by the settings' calendar: the same object, and it becomes
+// the default calendar.
+void Project::takeSettingsCalendarWhenNoneStored(ProjectContents &contents)
+{
+    if (!contents.calendarsAbsent)
+        return;
+    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    if (!settings || !settings->calendar())
+        return;
+    addCalendar(settings->calendar());
+    contents.calendarUID = settings->calendar()->uniqueID();
+}

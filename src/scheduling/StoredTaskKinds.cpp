@@ -1,0 +1,80 @@
+// Rebuilding stored milestones and groups, and the completion a stored task reads.
+#include "scheduling/Group.h"
+#include "scheduling/MileStone.h"
+#include "scheduling/Task.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+float wholeStoredPercent(double value)
+{
+    // A file may hold anything here: a value that is not a number, or one no float can hold, must not
+    // reach a conversion whose result is undefined.
+    if (!std::isfinite(value))
+        return 0.0f;
+    return float(std::clamp(std::trunc(value), -double(FLT_MAX), double(FLT_MAX)));
+}
+
+namespace {
+
+// The fields every kind takes the same way; identifiers and codes through 32 bits, as always stored.
+void takeSharedFields(TaskProtocolMTG &item, const TaskRecordValues &record)
+{
+    item.setUniqueID(qint32(record.uniqueID));
+    item.setTitle(record.title);
+    item.setStartDateValue(record.startDate);
+    item.setConflictes(record.conflictes);
+    item.curentPosition(qint32(record.curentPosition));
+    item.setTaskCostValue(record.taskCost);
+    item.setFatherValue(qint32(record.father));
+    item.priority(qint32(record.priority));
+    item.setNotes(record.notes);
+    item.setResourcesCostValue(record.resourcesCost);
+    IdentifierSet relations;
+    for (qint64 id : record.relations)
+        relations.insert(id);
+    item.setRelations(relations);
+    item.isStartDateConstant(record.isStartDateConstant);
+    item.setFixedTaskTypeValue(qint32(record.fixedTaskType));
+    item.setColorValue(record.color);
+    item.setBorderColorValue(record.borderColor);
+    item.setCompliteColorValue(record.compliteColor);
+    item.direction(record.direction);
+    item.setWBSStringValue(record.WBSString);
+}
+
+} // namespace
+
+std::unique_ptr<MileStone> MileStone::initWithFactoryObject(const TaskRecordValues &record, VLDocument *document)
+{
+    auto milestone = std::make_unique<MileStone>(document);
+    takeSharedFields(*milestone, record);
+    milestone->m_endDate = milestone->m_startDate;
+    // A milestone keeps every stored pair, known resource or not.
+    for (qsizetype i = 0; i < record.resourcesKeys.size() && i < record.resourcesValues.size(); ++i)
+        milestone->m_resources.insert(record.resourcesKeys[i], record.resourcesValues[i]);
+    milestone->sortedResources();
+    milestone->m_complited = wholeStoredPercent(record.comlited);
+    milestone->refreshEffortLine();
+    return milestone;
+}
+
+std::unique_ptr<Group> Group::initWithFactoryObject(const TaskRecordValues &record, VLDocument *document)
+{
+    auto group = std::make_unique<Group>(document);
+    takeSharedFields(*group, record);
+    group->m_endDate = record.endDate;
+    group->m_duration = record.duration;
+    group->m_effort = record.effort;
+    group->m_effortDone = record.effortDone;
+    group->m_isEndDateConstant = record.isEndDateConstant;
+    // A group's completion is a sum of its children and keeps its fraction.
+    group->m_complited = std::isfinite(record.comlited)
+        ? float(std::clamp(record.comlited, -double(FLT_MAX), double(FLT_MAX)))
+        : 0.0f;
+    group->m_childrens = QSet<qint64>(record.childrens.cbegin(), record.childrens.cend());
+    group->m_collapsedInUI = record.collapsedInUI;
+    group->m_collapsedInUIND = record.collapsedInUIND;
+    return group;
+}
