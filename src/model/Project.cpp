@@ -357,17 +357,6 @@ void Project::findEndDateFromTasks()
     measureDuration();
 }
 
-void Project::calculatingCriticalPath(bool resort)
-{
-    SchedulingEnvironment *engine = environment();
-    if (!engine || !engine->criticalPathEnabled() || m_blockCalculatingCriticalPath)
-        return;
-    findEndDateFromTasks();
-    engine->runCriticalPath(this, m_direction == kDirectionForward, resort);
-    if (RowOrganaizerInterface *rows = m_document ? m_document->rowOrganizer() : nullptr)
-        rows->reDrawAllRow();
-}
-
 void Project::startDate(Date value)
 {
     if (m_startDate == value || m_direction != kDirectionForward)

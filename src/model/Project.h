@@ -20,6 +20,7 @@
 #include <unordered_set>
 
 class VLDocument;
+class CriticalPaths;
 class Relation;
 class ResorceProtocolGSME;
 class SchedulingEnvironment;
@@ -378,6 +379,17 @@ private:
     // --- stored projects (ProjectStoredContents.cpp) ---
     void dropAssignmentsToUnknownResources();
     void takeSettingsCalendarWhenNoneStored(ProjectContents &contents);
+
+    // --- critical path ---
+public:
+    // The critical-path settings and passes: the document settings' own, unless others were handed
+    // over (a copy of the document drawn for print). None: `calculatingCriticalPath` does nothing.
+    CriticalPaths *criticalPaths() const;
+    void setCriticalPaths(std::shared_ptr<CriticalPaths> value);
+
+private:
+    std::shared_ptr<CriticalPaths> m_criticalPaths;
+    // --- end of critical path ---
 };
 
 // While alive, the project's `reloadDates` only notes that it is due and runs once at the end: a pass

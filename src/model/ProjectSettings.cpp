@@ -1,6 +1,7 @@
 #include "model/ProjectSettings.h"
 
 #include "platform/NotificationCenter.h"
+#include "scheduling/CriticalPaths.h"
 #include "worktime/TQTimeSpan.h"
 #include "worktime/TQTimeSpanFormatter.h"
 
@@ -48,6 +49,8 @@ ProjectSettings::ProjectSettings(ProjectSettingsHost *document)
         m_criticalPath = m_document->defaultCriticalPaths();
         m_printSettings = m_document->defaultPrintSettings();
     }
+    if (!m_criticalPath)
+        m_criticalPath = CriticalPaths::initWithDefault(m_document ? m_document->hostDocument() : nullptr);
 }
 
 ProjectSettings::ProjectSettings(const ProjectSettingsRecordValues &record, ProjectSettingsHost *document)
@@ -81,6 +84,8 @@ ProjectSettings::ProjectSettings(const ProjectSettingsRecordValues &record, Proj
     m_criticalPath = record.criticalPaths;
     if (!m_criticalPath && m_document)
         m_criticalPath = m_document->defaultCriticalPaths();
+    if (!m_criticalPath)
+        m_criticalPath = CriticalPaths::initWithDefault(m_document ? m_document->hostDocument() : nullptr);
     m_printSettings = record.printSettings;
     if (!m_printSettings && m_document)
         m_printSettings = m_document->defaultPrintSettings();

@@ -224,6 +224,29 @@ public:
     quint64 queueStamp() const { return m_queueStamp; }
     void setQueueStamp(quint64 value) { m_queueStamp = value; }
 
+    // --- slack and branch ends of the critical-path passes ---
+    // Working seconds between the early and the late start (finish), each cut to its minute, on the
+    // item's working-time line.
+    void refreshStartDateTimeReserve();
+    void refreshFinishDateTimeReserve();
+    OptionalDate branchFinishDate() const { return m_branchFinishDate; }
+    void setBranchFinishDate(OptionalDate value) { m_branchFinishDate = value; }
+    OptionalDate branchStartDate() const { return m_branchStartDate; }
+    void setBranchStartDate(OptionalDate value) { m_branchStartDate = value; }
+    qint64 branchFinishUniqueID() const { return m_branchFinishUniqueID; }
+    void setBranchFinishUniqueID(qint64 value) { m_branchFinishUniqueID = value; }
+    qint64 branchStartUniqueID() const { return m_branchStartUniqueID; }
+    void setBranchStartUniqueID(qint64 value) { m_branchStartUniqueID = value; }
+
+private:
+    OptionalDate m_branchFinishDate;
+    OptionalDate m_branchStartDate;
+    qint64 m_branchFinishUniqueID = -1;
+    qint64 m_branchStartUniqueID = -1;
+
+public:
+    // --- end of slack and branch ends ---
+
     // --- assignments ---
     // Every kind answers these; a task keeps its effort or its duration by its fixed type, the other
     // kinds apply their own rules.

@@ -209,8 +209,8 @@ TEST(SettingsRecord, MissingKeysReadAsZeroEmptyOrTheirDefaults)
     EXPECT_EQ(rebuilt->leftLabelPrefix(), 0u);
     EXPECT_EQ(rebuilt->colorTheme(), 0u);
     EXPECT_FALSE(rebuilt->timeOfDay());
-    // The host's defaults stand in for missing critical-path and print settings (none here).
-    EXPECT_EQ(rebuilt->criticalPath(), nullptr);
+    // Missing critical-path settings get the defaults; missing print settings the host's (none here).
+    ASSERT_NE(rebuilt->criticalPath(), nullptr);
     EXPECT_EQ(rebuilt->printSettings(), nullptr);
     EXPECT_TRUE(read->dateHoursTable().isEmpty());
 

@@ -1,0 +1,40 @@
+#include "model/Project.h"
+
+#include "document/VLDocument.h"
+#include "model/ProjectSettings.h"
+#include "scheduling/CriticalPaths.h"
+
+// Structure edits pass true (new visiting orders), date edits false (the cached ones). A bulk edit
+// holds the pass off with `blockCalculatingCriticalPath` and ends with one pass of its own.
+void Project::calculatingCriticalPath(bool resort)
+{
+    CriticalPaths *paths = criticalPaths();
+    if (!paths || !paths->enabled() || m_blockCalculatingCriticalPath)
+        return;
+    findEndDateFromTasks();
+    if (m_direction != kDirectionForward)
+        paths->criticalPathDirectionBackward(resort);
+    else
+        paths->criticalPathDirectionForward(resort);
+    if (m_document && m_document->gantView() && m_document->rowOrganizer())
+        m_document->rowOrganizer()->reDrawAllRow();
+}
+
+// Settings made before their document existed get this project's document.
+void Project::setCriticalPaths(std::shared_ptr<CriticalPaths> value)
+{
+    m_criticalPaths = std::move(value);
+    if (m_criticalPaths && !m_criticalPaths->document())
+        m_criticalPaths->setDocument(m_document);
+}
+
+CriticalPaths *Project::criticalPaths() const
+{
+    if (m_criticalPaths)
+        return m_criticalPaths.get();
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    CriticalPaths *paths = settings ? settings->criticalPath().get() : nullptr;
+    if (paths && !paths->document())
+        paths->setDocument(m_document);
+    return paths;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "platform/Date.h"
+#include "ui/controls/VLColor.h"
+
+#include <QHash>
+#include <QList>
+#include <QVariant>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class Project;
+class Relation;
+class SchedulingEnvironment;
+class TaskProtocolMTG;
+class VLDocument;
+
+// The values a stored critical-path record hands over.
+struct CriticalPathsRecordValues
+{
+    VLColor color;
+    QVariant slackLimit; // kept as stored
+    QVariant enabled;    // a number read as a Boolean
+};
+
+// The document's critical-path settings (computed and shown, colour, slack limit) and the two passes
+// that give every task, milestone and group the dates of the other planning direction, its branch ends
+// and its start slack. Each pass visits the items in a cached order built from the relations and the
+// outline; the order is rebuilt only after changes of structure.
+class CriticalPaths
+{
+public:
+    static std::shared_ptr<CriticalPaths> initWithDefault(VLDocument *document);
+    static std::shared_ptr<CriticalPaths> initWithFactoryObject(const CriticalPathsRecordValues &record,
+                                                                VLDocument *document);
+    explicit CriticalPaths(VLDocument *document) : m_document(document) {}
+
+    // Settings. Each setter records the last selected task and asks for an undo snapshot first.
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool value);
+    VLColor color() const;
+    void color(const VLColor &value);
+    VLColor storedColor() const { return m_color; }
+    QVariant slackLimit() const { return m_slackLimit; }
+    void setSlackLimit(const QVariant &value);
+    VLDocument *document() const { return m_document; }
+    void setDocument(VLDocument *document) { m_document = document; }
+
+    // Visiting orders. The forward order has successors before predecessors and children before their
+    // groups; the backward order predecessors before successors, children before groups. Items caught
+    // in a relation loop, and those that lead into one, come last in the order of the given list.
+    QList<TaskProtocolMTG *> allTasksObjects() const;
+    QList<TaskProtocolMTG *> tasksSortByRelationsSuccessors(const QList<TaskProtocolMTG *> &tasks) const;
+    QList<TaskProtocolMTG *> tasksSortByRelationsPrerequisite(const QList<TaskProtocolMTG *> &tasks) const;
+    bool taskHasRelationToTask(const TaskProtocolMTG *first, const TaskProtocolMTG *second) const;
+    // The cached orders, as the items the project holds now; an item deleted since is left out.
+    QList<TaskProtocolMTG *> tasksForwardDirection() const;
+    QList<TaskProtocolMTG *> tasksBackwardDirection() const;
+
+    // Passes: planning forward the late dates, planning backward the early dates; then the start slack.
+    void criticalPathDirectionForward(bool newOrder);
+    void criticalPathDirectionBackward(bool newOrder);
+
+    void calculatingLateFinishDateTask(TaskProtocolMTG *task);
+    void calculatingLateStartDateTask(TaskProtocolMTG *task);
+    void calculatingEarlyStartDateTask(TaskProtocolMTG *task);
+    void calculatingEarlyFinishDateTask(TaskProtocolMTG *task);
+    OptionalDate minLateFinishDateSuccessors(TaskProtocolMTG *task);
+    OptionalDate minLateFinishDateSuccessorsFaters(TaskProtocolMTG *task);
+    OptionalDate minLateFinishDate(TaskProtocolMTG *task, const std::vector<Relation *> &successors);
+    OptionalDate getLateFinishDateWithRelation(const Relation *relation, TaskProtocolMTG *task);
+    OptionalDate maxEarlyStartDatePrerequisite(TaskProtocolMTG *task);
+    OptionalDate maxEarlyStartDatePrerequisiteFaters(TaskProtocolMTG *task);
+    OptionalDate maxEarlyStartDate(TaskProtocolMTG *task, const std::vector<Relation *> &prerequisites);
+    OptionalDate getEarlyStartDateWithRelation(const Relation *relation, TaskProtocolMTG *task);
+
+private:
+    // A relation of the item being computed with the task at its other end (none when missing).
+    struct Link
+    {
+        const Relation *relation;
+        TaskProtocolMTG *other;
+    };
+    // The item's relations that leave it (`outgoing`) or enter it, in ascending identifier, with the
+    // other ends looked up; answers how many relations run the other way.
+    int linksOf(const TaskProtocolMTG *task, bool outgoing, std::vector<Link> &links) const;
+    std::vector<Link> groupStartToStartLinks(const TaskProtocolMTG *task) const;
+    void lateFinish(TaskProtocolMTG *task, const std::vector<Link> &successors, int predecessorCount);
+    OptionalDate minLateFinishWith(TaskProtocolMTG *task, const std::vector<Link> &successors);
+    OptionalDate lateFinishBound(const Link &link, TaskProtocolMTG *task);
+    OptionalDate groupsLateFinish(TaskProtocolMTG *task);
+    void earlyStart(TaskProtocolMTG *task, const std::vector<Link> &predecessors);
+    void earlyFinish(TaskProtocolMTG *task, bool hasPredecessors);
+    OptionalDate maxEarlyStartWith(TaskProtocolMTG *task, const std::vector<Link> &predecessors);
+    OptionalDate earlyStartBound(const Link &link, TaskProtocolMTG *task);
+    OptionalDate groupsEarlyStart(TaskProtocolMTG *task);
+
+    Project *project() const;
+    SchedulingEnvironment *engine() const;
+    TaskProtocolMTG *lookUp(qint64 taskID) const;
+    void runPass(bool forward);
+    void beforeSettingChange();
+    QList<qint64> peelingOrder(const QList<TaskProtocolMTG *> &tasks, bool forward) const;
+    QList<TaskProtocolMTG *> resolved(const QList<qint64> &taskIDs) const;
+    // Direct children of every group, by identifier, gathered with each new order (a change of parent
+    // asks for one); outside a pass the project is scanned.
+    void collectChildren();
+    std::vector<TaskProtocolMTG *> childrenOf(const TaskProtocolMTG *group) const;
+    std::vector<TaskProtocolMTG *> ancestorsOf(const TaskProtocolMTG *task) const;
+    TaskProtocolMTG *parentGroupOf(const TaskProtocolMTG *task) const;
+    // Working-time walks on the item's line; a negative amount walks the other way.
+    OptionalDate plus(const TaskProtocolMTG *task, double seconds, OptionalDate date) const;
+    OptionalDate minus(const TaskProtocolMTG *task, double seconds, OptionalDate date) const;
+
+    // Identifiers rather than objects: a converted item is found under its identifier, a deleted one
+    // is passed over.
+    QList<qint64> m_tasksForwardDirection;
+    QList<qint64> m_tasksBackwardDirection;
+    bool m_enabled = false;
+    VLColor m_color;
+    QVariant m_slackLimit = QVariant(qint64(0));
+    VLDocument *m_document = nullptr;
+
+    bool m_inPass = false;
+    Project *m_passProject = nullptr;
+    SchedulingEnvironment *m_passEngine = nullptr;
+    std::unordered_map<qint64, std::vector<qint64>> m_childIDs;
+    std::vector<Link> m_links;
+    // Where each item stands in each order, and the items the running pass has looked up so far: the
+    // other end of a relation is mostly one of them.
+    QHash<qint64, int> m_forwardPositions;
+    QHash<qint64, int> m_backwardPositions;
+    const QHash<qint64, int> *m_passPositions = nullptr;
+    std::vector<TaskProtocolMTG *> m_passTasks;
+};

@@ -1,0 +1,569 @@
+#include "scheduling/CriticalPaths.h"
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "scheduling/Relation.h"
+#include "scheduling/SchedulingEnvironment.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isEarlier(OptionalDate a, OptionalDate b)
+{
+    return a && b && *a < *b;
+}
+
+// The first (or last) item of a stable ascending sort by the key, where an item without the date
+// sorts after every dated one.
+template <typename Key>
+TaskProtocolMTG *firstByDate(const std::vector<TaskProtocolMTG *> &items, Key key)
+{
+    TaskProtocolMTG *best = nullptr;
+    OptionalDate bestDate;
+    for (TaskProtocolMTG *item : items) {
+        const OptionalDate date = key(item);
+        if (!best || (date && (!bestDate || *date < *bestDate))) {
+            best = item;
+            bestDate = date;
+        }
+    }
+    return best;
+}
+
+template <typename Key>
+TaskProtocolMTG *lastByDate(const std::vector<TaskProtocolMTG *> &items, Key key)
+{
+    TaskProtocolMTG *best = nullptr;
+    OptionalDate bestDate;
+    for (TaskProtocolMTG *item : items) {
+        const OptionalDate date = key(item);
+        if (!best || !date || (bestDate && *date >= *bestDate)) {
+            best = item;
+            bestDate = date;
+        }
+    }
+    return best;
+}
+
+QHash<qint64, int> positionsIn(const QList<qint64> &order)
+{
+    QHash<qint64, int> positions;
+    positions.reserve(order.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        positions.insert(order[i], int(i));
+    return positions;
+}
+
+} // namespace
+
+SchedulingEnvironment *CriticalPaths::engine() const
+{
+    if (m_inPass)
+        return m_passEngine;
+    const Project *p = project();
+    return p ? p->environment() : nullptr;
+}
+
+OptionalDate CriticalPaths::plus(const TaskProtocolMTG *task, double seconds, OptionalDate date) const
+{
+    SchedulingEnvironment *walker = engine();
+    if (!walker || !date)
+        return std::nullopt;
+    if (seconds < 0)
+        return walker->minusWorkTimeIntervalDuration(task, -seconds, *date, true);
+    return walker->addWorkTimeIntervalDuration(task, seconds, *date, false);
+}
+
+OptionalDate CriticalPaths::minus(const TaskProtocolMTG *task, double seconds, OptionalDate date) const
+{
+    SchedulingEnvironment *walker = engine();
+    if (!walker || !date)
+        return std::nullopt;
+    if (seconds < 0)
+        return walker->addWorkTimeIntervalDuration(task, -seconds, *date, false);
+    return walker->minusWorkTimeIntervalDuration(task, seconds, *date, true);
+}
+
+// Every relation identifier is looked up once, and so is the task at its other end.
+int CriticalPaths::linksOf(const TaskProtocolMTG *task, bool outgoing, std::vector<Link> &links) const
+{
+    links.clear();
+    const Project *p = project();
+    if (!p)
+        return 0;
+    int opposite = 0;
+    const qint64 id = task->uniqueID();
+    for (qint64 relationID : task->relations()) {
+        const Relation *relation = p->relationFromID(relationID);
+        if (!relation)
+            continue;
+        if ((outgoing ? relation->from() : relation->to()) == id)
+            links.push_back({relation, lookUp(outgoing ? relation->to() : relation->from())});
+        else if ((outgoing ? relation->to() : relation->from()) == id)
+            ++opposite;
+    }
+    if (links.size() > 1) {
+        std::sort(links.begin(), links.end(),
+                  [](const Link &a, const Link &b) { return a.relation->uniqueID() < b.relation->uniqueID(); });
+    }
+    return opposite;
+}
+
+// ---- forward-direction pass: late dates ---------------------------------------------------------
+
+void CriticalPaths::criticalPathDirectionForward(bool newOrder)
+{
+    if (!project())
+        return;
+    if (newOrder) {
+        m_tasksForwardDirection = peelingOrder(allTasksObjects(), true);
+        m_forwardPositions = positionsIn(m_tasksForwardDirection);
+        collectChildren();
+    }
+    runPass(true);
+}
+
+TaskProtocolMTG *CriticalPaths::lookUp(qint64 taskID) const
+{
+    if (m_inPass && m_passPositions) {
+        const int position = m_passPositions->value(taskID, -1);
+        if (position >= 0)
+            return m_passTasks[size_t(position)];
+    }
+    const Project *p = project();
+    return p ? p->taskFromID(taskID) : nullptr;
+}
+
+// Each item of the cached order, in turn: its dates of the other direction, then its start slack. An
+// item deleted since the order was built is passed over; one converted to another kind is found under
+// its identifier.
+void CriticalPaths::runPass(bool forward)
+{
+    Project *p = project();
+    const QList<qint64> &order = forward ? m_tasksForwardDirection : m_tasksBackwardDirection;
+    m_passTasks.assign(size_t(order.size()), nullptr);
+    m_passPositions = forward ? &m_forwardPositions : &m_backwardPositions;
+    m_passProject = p;
+    m_passEngine = p->environment();
+    // All look-ups first: independent of each other, they overlap instead of waiting one by one.
+    for (qsizetype i = 0; i < order.size(); ++i)
+        m_passTasks[size_t(i)] = p->taskFromID(order[i]);
+    m_inPass = true;
+    for (TaskProtocolMTG *task : m_passTasks) {
+        if (!task)
+            continue;
+        if (forward) {
+            const int predecessors = linksOf(task, true, m_links);
+            lateFinish(task, m_links, predecessors);
+            calculatingLateStartDateTask(task);
+        } else {
+            linksOf(task, false, m_links);
+            earlyStart(task, m_links);
+            earlyFinish(task, !m_links.empty());
+        }
+        task->refreshStartDateTimeReserve();
+    }
+    m_inPass = false;
+    m_passPositions = nullptr;
+    m_passTasks.clear();
+}
+
+void CriticalPaths::calculatingLateFinishDateTask(TaskProtocolMTG *task)
+{
+    std::vector<Link> successors;
+    const int predecessors = linksOf(task, true, successors);
+    lateFinish(task, successors, predecessors);
+}
+
+void CriticalPaths::lateFinish(TaskProtocolMTG *task, const std::vector<Link> &successors, int predecessorCount)
+{
+    const Project *p = project();
+    if (!p)
+        return;
+    if (!successors.empty()) {
+        if (predecessorCount > 0 || task->father() < 0) {
+            task->setLateFinishDate(minLateFinishWith(task, successors));
+            return;
+        }
+        std::vector<Link> bounding = groupStartToStartLinks(task);
+        bounding.insert(bounding.end(), successors.begin(), successors.end());
+        task->setLateFinishDate(minLateFinishWith(task, bounding));
+        return;
+    }
+    OptionalDate late = parentGroupOf(task) ? groupsLateFinish(task) : p->endDate();
+    task->setBranchFinishUniqueID(task->uniqueID());
+    task->setBranchFinishDate(task->endDate());
+    if (task->isGroup()) {
+        const std::vector<TaskProtocolMTG *> children = childrenOf(task);
+        if (!children.empty()) {
+            const TaskProtocolMTG *last = lastByDate(children, [](const TaskProtocolMTG *t) { return t->endDate(); });
+            late = last->lateFinishDate();
+            task->setBranchFinishUniqueID(last->uniqueID());
+            task->setBranchFinishDate(last->endDate());
+        }
+    }
+    task->setLateFinishDate(late);
+}
+
+// A start-to-start relation leaving an enclosing group bounds every descendant without a predecessor
+// of its own, as if it left that descendant.
+std::vector<CriticalPaths::Link> CriticalPaths::groupStartToStartLinks(const TaskProtocolMTG *task) const
+{
+    std::vector<Link> links;
+    const Project *p = project();
+    if (!p)
+        return links;
+    for (const TaskProtocolMTG *group : ancestorsOf(task)) {
+        const size_t first = links.size();
+        for (qint64 id : group->relations()) {
+            const Relation *relation = p->relations().value(id);
+            if (relation && relation->from() == group->uniqueID() && relation->typeOfRelation() == kStartToStart)
+                links.push_back({relation, p->taskFromID(relation->to())});
+        }
+        std::sort(links.begin() + qsizetype(first), links.end(),
+                  [](const Link &a, const Link &b) { return a.relation->uniqueID() < b.relation->uniqueID(); });
+    }
+    return links;
+}
+
+OptionalDate CriticalPaths::minLateFinishDateSuccessors(TaskProtocolMTG *task)
+{
+    std::vector<Link> successors;
+    const int predecessors = linksOf(task, true, successors);
+    std::vector<Link> bounding;
+    if (predecessors == 0)
+        bounding = groupStartToStartLinks(task);
+    bounding.insert(bounding.end(), successors.begin(), successors.end());
+    return minLateFinishWith(task, bounding);
+}
+
+OptionalDate CriticalPaths::minLateFinishDateSuccessorsFaters(TaskProtocolMTG *task)
+{
+    return groupsLateFinish(task);
+}
+
+// The earliest bound over the enclosing groups that have successors, each group standing in for the
+// item with its own duration, end and branch fields.
+OptionalDate CriticalPaths::groupsLateFinish(TaskProtocolMTG *task)
+{
+    const Project *p = project();
+    if (!p)
+        return std::nullopt;
+    OptionalDate result;
+    bool found = false;
+    std::vector<Link> successors;
+    for (TaskProtocolMTG *group : ancestorsOf(task)) {
+        linksOf(group, true, successors);
+        if (successors.empty())
+            continue;
+        const OptionalDate bound = minLateFinishWith(group, successors);
+        if (!found || isEarlier(bound, result)) {
+            result = bound;
+            found = true;
+        }
+    }
+    return found ? result : p->endDate();
+}
+
+OptionalDate CriticalPaths::minLateFinishDate(TaskProtocolMTG *task, const std::vector<Relation *> &successors)
+{
+    const Project *p = project();
+    if (!p)
+        return std::nullopt;
+    std::vector<Link> links;
+    links.reserve(successors.size());
+    for (const Relation *relation : successors)
+        links.push_back({relation, p->taskFromID(relation->to())});
+    return minLateFinishWith(task, links);
+}
+
+// The branch step runs first: the start-to-start and start-to-finish bounds compare with the fresh
+// branch end. The latest branch end wins, the earliest bound wins; on equal dates the first examined.
+OptionalDate CriticalPaths::minLateFinishWith(TaskProtocolMTG *task, const std::vector<Link> &successors)
+{
+    const Project *p = project();
+    if (!p)
+        return std::nullopt;
+    bool first = true;
+    for (const Link &link : successors) {
+        if (!link.other)
+            continue;
+        const OptionalDate branch = link.other->branchFinishDate();
+        if (first || (branch && (!task->branchFinishDate() || *task->branchFinishDate() < *branch))) {
+            task->setBranchFinishDate(branch);
+            task->setBranchFinishUniqueID(link.other->branchFinishUniqueID());
+            first = false;
+        }
+    }
+    const OptionalDate projectEnd = p->endDate();
+    if (successors.empty())
+        return projectEnd;
+    OptionalDate result;
+    bool seeded = false;
+    for (const Link &link : successors) {
+        OptionalDate bound = lateFinishBound(link, task);
+        if (!bound)
+            bound = projectEnd;
+        if (!seeded || isEarlier(bound, result)) {
+            result = bound;
+            seeded = true;
+        }
+    }
+    return result;
+}
+
+OptionalDate CriticalPaths::getLateFinishDateWithRelation(const Relation *relation, TaskProtocolMTG *task)
+{
+    const Project *p = project();
+    return p ? lateFinishBound({relation, p->taskFromID(relation->to())}, task) : std::nullopt;
+}
+
+OptionalDate CriticalPaths::lateFinishBound(const Link &link, TaskProtocolMTG *task)
+{
+    const TaskProtocolMTG *successor = link.other;
+    if (!successor)
+        return std::nullopt;
+    const double lag = link.relation->connectionTimeBuffer();
+    auto lagged = [&](OptionalDate date) { return lag == 0.0 ? date : minus(task, lag, date); };
+    OptionalDate bound;
+    switch (link.relation->typeOfRelation()) {
+    case kFinishToStart: bound = lagged(successor->lateStartDate()); break;
+    case kFinishToFinish: bound = lagged(successor->lateFinishDate()); break;
+    case kStartToFinish:
+        bound = lagged(plus(task, task->duration(), successor->lateFinishDate()));
+        if (bound && task->branchFinishDate() && *bound >= *task->branchFinishDate())
+            bound = project()->endDate();
+        break;
+    case kStartToStart:
+        bound = lagged(plus(task, task->duration(), successor->lateStartDate()));
+        if (isEarlier(task->branchFinishDate(), bound))
+            bound = project()->endDate();
+        break;
+    default: return std::nullopt;
+    }
+    // The late finish never lies before the scheduled finish.
+    if (isEarlier(bound, task->endDate()))
+        bound = task->endDate();
+    return bound;
+}
+
+void CriticalPaths::calculatingLateStartDateTask(TaskProtocolMTG *task)
+{
+    if (task->isMileStone())
+        task->setLateStartDate(task->lateFinishDate());
+    else
+        task->setLateStartDate(minus(task, task->duration(), task->lateFinishDate()));
+    if (!task->isGroup())
+        return;
+    const std::vector<TaskProtocolMTG *> children = childrenOf(task);
+    if (!children.empty()) {
+        const TaskProtocolMTG *first = firstByDate(children, [](const TaskProtocolMTG *t) { return t->lateStartDate(); });
+        task->setLateStartDate(first->lateStartDate());
+    }
+}
+
+// ---- backward-direction pass: early dates -------------------------------------------------------
+
+void CriticalPaths::criticalPathDirectionBackward(bool newOrder)
+{
+    if (!project())
+        return;
+    if (newOrder) {
+        m_tasksBackwardDirection = peelingOrder(allTasksObjects(), false);
+        m_backwardPositions = positionsIn(m_tasksBackwardDirection);
+        collectChildren();
+    }
+    runPass(false);
+}
+
+void CriticalPaths::calculatingEarlyStartDateTask(TaskProtocolMTG *task)
+{
+    std::vector<Link> predecessors;
+    linksOf(task, false, predecessors);
+    earlyStart(task, predecessors);
+}
+
+void CriticalPaths::earlyStart(TaskProtocolMTG *task, const std::vector<Link> &predecessors)
+{
+    const Project *p = project();
+    if (!p)
+        return;
+    TaskProtocolMTG *parent = parentGroupOf(task);
+    if (!predecessors.empty()) {
+        OptionalDate early = maxEarlyStartWith(task, predecessors);
+        if (parent) {
+            std::vector<Link> parentPredecessors;
+            linksOf(parent, false, parentPredecessors);
+            if (!parentPredecessors.empty()) {
+                const OptionalDate fromGroups = groupsEarlyStart(task);
+                if (isEarlier(early, fromGroups))
+                    early = fromGroups;
+            }
+        }
+        task->setEarlyStartDate(early);
+        return;
+    }
+    OptionalDate early = parent ? groupsEarlyStart(task) : p->startDate();
+    task->setBranchStartDate(task->startDate());
+    task->setBranchStartUniqueID(task->uniqueID());
+    if (task->isGroup()) {
+        const std::vector<TaskProtocolMTG *> children = childrenOf(task);
+        if (!children.empty()) {
+            // Earliest start; equal starts go by outline position.
+            const TaskProtocolMTG *first = nullptr;
+            for (const TaskProtocolMTG *child : children) {
+                const OptionalDate a = child->startDate();
+                const OptionalDate b = first ? first->startDate() : std::nullopt;
+                if (!first || (a && (!b || *a < *b)) || (a == b && child->curentPosition() < first->curentPosition()))
+                    first = child;
+            }
+            early = first->earlyStartDate();
+            task->setBranchStartDate(first->startDate());
+            task->setBranchStartUniqueID(first->uniqueID());
+        }
+    }
+    task->setEarlyStartDate(early);
+}
+
+// Unlike the forward twin, only the item's own incoming relations.
+OptionalDate CriticalPaths::maxEarlyStartDatePrerequisite(TaskProtocolMTG *task)
+{
+    std::vector<Link> predecessors;
+    linksOf(task, false, predecessors);
+    return maxEarlyStartWith(task, predecessors);
+}
+
+OptionalDate CriticalPaths::maxEarlyStartDatePrerequisiteFaters(TaskProtocolMTG *task)
+{
+    return groupsEarlyStart(task);
+}
+
+OptionalDate CriticalPaths::groupsEarlyStart(TaskProtocolMTG *task)
+{
+    const Project *p = project();
+    if (!p)
+        return std::nullopt;
+    OptionalDate result;
+    bool found = false;
+    std::vector<Link> predecessors;
+    for (TaskProtocolMTG *group : ancestorsOf(task)) {
+        linksOf(group, false, predecessors);
+        if (predecessors.empty())
+            continue;
+        const OptionalDate bound = maxEarlyStartWith(group, predecessors);
+        if (!found || isEarlier(result, bound)) {
+            result = bound;
+            found = true;
+        }
+    }
+    return found ? result : p->startDate();
+}
+
+OptionalDate CriticalPaths::maxEarlyStartDate(TaskProtocolMTG *task, const std::vector<Relation *> &prerequisites)
+{
+    const Project *p = project();
+    if (!p)
+        return std::nullopt;
+    std::vector<Link> links;
+    links.reserve(prerequisites.size());
+    for (const Relation *relation : prerequisites)
+        links.push_back({relation, p->taskFromID(relation->from())});
+    return maxEarlyStartWith(task, links);
+}
+
+// The latest branch start wins, the latest bound wins; on equal dates the first examined.
+OptionalDate CriticalPaths::maxEarlyStartWith(TaskProtocolMTG *task, const std::vector<Link> &predecessors)
+{
+    const Project *p = project();
+    if (!p)
+        return std::nullopt;
+    bool first = true;
+    for (const Link &link : predecessors) {
+        if (!link.other)
+            continue;
+        const OptionalDate branch = link.other->branchStartDate();
+        if (first || (branch && (!task->branchStartDate() || *task->branchStartDate() < *branch))) {
+            task->setBranchStartDate(branch);
+            task->setBranchStartUniqueID(link.other->branchStartUniqueID());
+            first = false;
+        }
+    }
+    const OptionalDate projectStart = p->startDate();
+    if (predecessors.empty())
+        return projectStart;
+    OptionalDate result;
+    bool seeded = false;
+    for (const Link &link : predecessors) {
+        OptionalDate bound = earlyStartBound(link, task);
+        if (!bound)
+            bound = projectStart;
+        if (!seeded || isEarlier(result, bound)) {
+            result = bound;
+            seeded = true;
+        }
+    }
+    return result;
+}
+
+OptionalDate CriticalPaths::getEarlyStartDateWithRelation(const Relation *relation, TaskProtocolMTG *task)
+{
+    const Project *p = project();
+    return p ? earlyStartBound({relation, p->taskFromID(relation->from())}, task) : std::nullopt;
+}
+
+// Lags are added on the item's line, durations taken off it. The start-to-finish and finish-to-finish
+// bounds compare with the predecessor's branch start.
+OptionalDate CriticalPaths::earlyStartBound(const Link &link, TaskProtocolMTG *task)
+{
+    const TaskProtocolMTG *predecessor = link.other;
+    if (!predecessor)
+        return std::nullopt;
+    const double lag = link.relation->connectionTimeBuffer();
+    auto lagged = [&](OptionalDate date) { return lag == 0.0 ? date : plus(task, lag, date); };
+    OptionalDate bound;
+    switch (link.relation->typeOfRelation()) {
+    case kFinishToStart: bound = lagged(predecessor->earlyFinishDate()); break;
+    case kStartToStart: bound = lagged(predecessor->earlyStartDate()); break;
+    case kStartToFinish:
+        bound = lagged(minus(task, task->duration(), predecessor->earlyStartDate()));
+        if (isEarlier(bound, predecessor->branchStartDate()))
+            bound = project()->startDate();
+        break;
+    case kFinishToFinish:
+        bound = lagged(minus(task, task->duration(), predecessor->earlyFinishDate()));
+        if (isEarlier(bound, predecessor->branchStartDate()))
+            bound = project()->startDate();
+        break;
+    default: return std::nullopt;
+    }
+    // The early start never lies after the scheduled start.
+    if (isEarlier(task->startDate(), bound))
+        bound = task->startDate();
+    return bound;
+}
+
+void CriticalPaths::calculatingEarlyFinishDateTask(TaskProtocolMTG *task)
+{
+    std::vector<Link> predecessors;
+    linksOf(task, false, predecessors);
+    earlyFinish(task, !predecessors.empty());
+}
+
+void CriticalPaths::earlyFinish(TaskProtocolMTG *task, bool hasPredecessors)
+{
+    OptionalDate finish =
+        task->isMileStone() ? task->earlyStartDate() : plus(task, task->duration(), task->earlyStartDate());
+    if (task->isGroup()) {
+        const std::vector<TaskProtocolMTG *> children = childrenOf(task);
+        if (!children.empty()) {
+            const TaskProtocolMTG *last =
+                lastByDate(children, [](const TaskProtocolMTG *t) { return t->earlyFinishDate(); });
+            const OptionalDate childFinish = last->earlyFinishDate();
+            if (!hasPredecessors || isEarlier(finish, childFinish))
+                finish = childFinish;
+        }
+    }
+    task->setEarlyFinishDate(finish);
+}

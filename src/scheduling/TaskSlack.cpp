@@ -1,0 +1,38 @@
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "scheduling/SchedulingEnvironment.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <cmath>
+
+namespace {
+
+// Seconds and fractions dropped. Every time zone in use is a whole number of minutes off UTC, so
+// cutting the absolute instant cuts the wall-clock minute as well.
+OptionalDate startOfMinute(OptionalDate date)
+{
+    if (!date)
+        return std::nullopt;
+    return Date(std::floor(date->timeIntervalSinceReferenceDate() / 60.0) * 60.0);
+}
+
+qint64 slackBetween(const TaskProtocolMTG *task, OptionalDate early, OptionalDate late)
+{
+    const Project *project = task->project();
+    SchedulingEnvironment *engine = project ? project->environment() : nullptr;
+    if (!engine || !early || !late)
+        return 0;
+    return engine->workSeconds(task, startOfMinute(early), startOfMinute(late));
+}
+
+} // namespace
+
+void TaskProtocolMTG::refreshStartDateTimeReserve()
+{
+    setStartDateTimeReserve(slackBetween(this, earlyStartDate(), lateStartDate()));
+}
+
+void TaskProtocolMTG::refreshFinishDateTimeReserve()
+{
+    setFinishDateTimeReserve(slackBetween(this, earlyFinishDate(), lateFinishDate()));
+}
