@@ -160,7 +160,6 @@ void BM_SnapshotMemory(benchmark::State &state)
             kept.push_back(ProjectSnapshot::take(document));
         const long after = residentKiB();
         state.counters["KiB_per_snapshot_rss"] = double(after - before) / 10.0;
-        state.counters["KiB_per_snapshot_est"] = double(kept.front()->approximateBytes()) / 1024.0;
     }
 }
 

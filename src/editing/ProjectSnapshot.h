@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QPointF>
 #include <QString>
 
 #include <memory>
 
 class VLDocument;
-class Project;
-struct ProjectContents;
+class ProjectSerializingFactory;
 
-// The whole project of a document as one undo step holds it, and the rebuild of a project from it.
-// Taking a snapshot leaves the project untouched; a snapshot can be restored once.
+// The whole project of a document as one undo step holds it: the project record, the same one the
+// document file holds, kept in memory. Restoring rebuilds a project from it; a snapshot can be
+// restored once.
 class ProjectSnapshot
 {
 public:
@@ -22,16 +21,12 @@ public:
     static std::unique_ptr<ProjectSnapshot> take(VLDocument *document);
 
     // Puts a project rebuilt from the snapshot in the document's place. The present file path,
-    // title, baseline and filter code carry over. The rebuild runs with the new project already
-    // installed, so everything it looks up through the document is the new one. False (and the
-    // document unchanged) when the snapshot was already used or the document has no project.
+    // title, baseline and filter code carry over. The present project leaves the document before the
+    // rebuild, so everything the rebuild looks up through the document is the new project. False
+    // (and the document unchanged) when the snapshot was already used or the document has no project.
     bool restoreInto(VLDocument *document);
 
-    // The bytes the snapshot holds, roughly: for the benchmark's memory figure.
-    qint64 approximateBytes() const { return m_bytes; }
-
 private:
-    ProjectSnapshot();
-    std::unique_ptr<ProjectContents> m_contents;
-    qint64 m_bytes = 0;
+    ProjectSnapshot() = default;
+    std::shared_ptr<ProjectSerializingFactory> m_record;
 };

@@ -3,6 +3,7 @@
 #include "editing/ProjectSnapshot.h"
 
 #include <QHash>
+#include <QPointF>
 #include <QString>
 #include <QVariant>
 

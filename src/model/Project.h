@@ -300,9 +300,6 @@ public:
     // --- editing: undo rebuilds and outline moves (src/editing) ---
     // The baseline handed over without marking the document edited (an undo keeps the present one).
     std::unique_ptr<Project> takeBase() { return std::move(m_base); }
-    void setBaseQuietly(std::unique_ptr<Project> base) { m_base = std::move(base); }
-    // Stores the filter code without rebuilding anything.
-    void setFilterValue(qint64 code) { m_filter = code; }
     // Runs of consecutive positions in identifiers given in ascending position.
     QList<QList<qint64>> bloksSelectTasks(const QList<qint64> &taskIDs) const;
     // Deduplicated, ordered and split into blocks, kept by the data container for the moves.

@@ -38,11 +38,15 @@ QStringList fields(const Project *project)
         double effortDone = 0.0;
         if (const auto *tg = dynamic_cast<const TaskProtocolTG *>(t))
             effortDone = tg->effortDone();
+        // A task's completion follows from its effort; the others keep their own.
+        float completion = t->complitedValue();
+        if (auto *plain = dynamic_cast<Task *>(const_cast<TaskProtocolMTG *>(t)))
+            completion = plain->complited();
         lines << QStringLiteral("task %1 k%2 '%3' f%4 p%5 w%6 %7 %8 d%9 e%10 ed%11 c%12 cost%13 rc%14 [%15] {%16} fix%17")
                      .arg(id).arg(t->taskType()).arg(t->title()).arg(t->father()).arg(t->curentPosition())
                      .arg(t->WBSString(), date(t->startDate()), date(t->endDate()))
                      .arg(t->duration(), 0, 'g', 17).arg(t->effort(), 0, 'g', 17).arg(effortDone, 0, 'g', 17)
-                     .arg(double(t->complitedValue()), 0, 'g', 9).arg(t->taskCost(), 0, 'g', 17)
+                     .arg(double(completion), 0, 'g', 9).arg(t->taskCost(), 0, 'g', 17)
                      .arg(t->resourcesCost(), 0, 'g', 17)
                      .arg(resources.join(QLatin1Char(' ')), relations.join(QLatin1Char(' ')))
                      .arg(t->fixedTaskType());
@@ -130,10 +134,15 @@ protected:
             if (auto *t = task(anyTask(random)))
                 t->duration(3600.0 * std::uniform_int_distribution<int>(1, 30)(random));
             break;
-        case 2:
-            if (auto *t = task(anyTask(random)))
-                t->complited(float(std::uniform_int_distribution<int>(0, 100)(random)) + 0.25f);
+        case 2: {
+            const float value = float(std::uniform_int_distribution<int>(0, 99)(random)) + 0.25f;
+            TaskProtocolMTG *item = project->taskFromID(anyTask(random));
+            if (auto *t = dynamic_cast<Task *>(item))
+                t->complited(value);
+            else if (auto *m = dynamic_cast<MileStone *>(item))
+                m->complited(value);
             break;
+        }
         case 3:
             organizer->connectSelectedTasksWithConnectType(random() % 4);
             break;
