@@ -14,7 +14,10 @@
 #include "scheduling/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 
-#include <QFile>
+#include "document/ProjectSerializingFactory.h"
+#include "platform/KeyedArchiver.h"
+
+#include <malloc.h>
 
 #include <memory>
 
@@ -71,15 +74,6 @@ Plan &sharedPlan()
 {
     static Plan plan = buildPlan();
     return plan;
-}
-
-long residentKiB()
-{
-    QFile file(QStringLiteral("/proc/self/statm"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = file.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
 
 void post(VLDocument *document, const char *name)
@@ -148,18 +142,21 @@ void BM_Indent100Selected(benchmark::State &state)
     }
 }
 
-// The memory one snapshot holds: resident growth over 10 snapshots, per snapshot.
+// The memory one snapshot holds: heap in use grown over 10 snapshots, per snapshot; and the size of
+// the same record archived, for comparison with the file.
 void BM_SnapshotMemory(benchmark::State &state)
 {
     Plan &plan = sharedPlan();
     VLDocument *document = plan.document.get();
     for (auto _ : state) {
         std::vector<std::unique_ptr<ProjectSnapshot>> kept;
-        const long before = residentKiB();
+        const size_t before = mallinfo2().uordblks;
         for (int i = 0; i < 10; ++i)
             kept.push_back(ProjectSnapshot::take(document));
-        const long after = residentKiB();
-        state.counters["KiB_per_snapshot_rss"] = double(after - before) / 10.0;
+        const size_t after = mallinfo2().uordblks;
+        state.counters["MiB_per_snapshot"] = double(after - before) / 10.0 / (1024.0 * 1024.0);
+        const auto record = ProjectSerializingFactory::initWithProject(*document->project(), document);
+        state.counters["MiB_archived"] = double(KeyedArchiver::archivedDataWithRootObject(*record).size()) / (1024.0 * 1024.0);
     }
 }
 
