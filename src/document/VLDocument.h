@@ -23,6 +23,8 @@ public:
     // JPEG bytes of the chart area; empty when no picture could be made.
     virtual QByteArray previewJPEG() = 0;
 };
+class ProjectOrginizer;
+class UndoRedoManager;
 
 // What the model asks of the chart's row keeper; the chart implements it, headless use leaves it empty.
 class RowOrganaizerInterface
@@ -117,6 +119,13 @@ public:
     void updateChangeCount(int kind);
     int changeCount() const { return m_changeCount; }
 
+    // --- editing organizer and undo keeper (src/editing/DocumentEditing.cpp) ---
+    // Made on first use; the organizer then also answers `projectOrganizer` unless one is set.
+    ProjectOrginizer *projectOrginizer();
+    // Made on first use with the project's title; from then on it takes the snapshots.
+    UndoRedoManager *undoManager();
+    UndoRedoManager *existingUndoManager() const;
+
     // ---- document package and lifecycle (VLDocumentLifecycle.cpp) ----
     // The platform's change kinds.
     enum ChangeKind { kChangeDone = 0, kChangeUndone = 1, kChangeCleared = 2, kChangeRedone = 5,
@@ -200,4 +209,12 @@ private:
     ProjectOrginizerInterface *m_projectOrganizer = nullptr;
     QString m_displayName;
     int m_changeCount = 0;
+
+    // --- editing organizer and undo keeper ---
+    struct EditingParts;
+    struct EditingPartsDeleter
+    {
+        void operator()(EditingParts *parts) const;
+    };
+    std::unique_ptr<EditingParts, EditingPartsDeleter> m_editing;
 };

@@ -755,11 +755,7 @@ void Project::formWBSStrings()
         task->formWBSStringFromString(QString(), ++index);
 }
 
-QList<qint64> Project::filteredTaskIDs() const
-{
-    QList<TaskProtocolMTG *> all = projectTasks();
-    return taskIDsWithTaskObjects(tasksSortedByPosition(all));
-}
+// filteredTaskIDs: src/editing/TaskFilter.cpp
 
 void Project::reloadTasks()
 {

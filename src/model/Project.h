@@ -297,6 +297,20 @@ public:
     // Only a stored project fills it; nothing adds or removes one.
     const ConflictMap &conflictes() const { return m_conflictes; }
 
+    // --- editing: undo rebuilds and outline moves (src/editing) ---
+    // The baseline handed over without marking the document edited (an undo keeps the present one).
+    std::unique_ptr<Project> takeBase() { return std::move(m_base); }
+    // Runs of consecutive positions in identifiers given in ascending position.
+    QList<QList<qint64>> bloksSelectTasks(const QList<qint64> &taskIDs) const;
+    // Deduplicated, ordered and split into blocks, kept by the data container for the moves.
+    void generateBlocks(const QList<qint64> &taskIDs);
+    // The identifiers without those that have an ancestor among them.
+    QList<qint64> getUpperLevelsTasks(const QList<qint64> &taskIDs) const;
+    void moveTasksUp();
+    void moveTasksDown();
+    void moveTasksRight(const QList<qint64> &taskIDs);
+    void moveTasksLeft(const QList<qint64> &taskIDs);
+
 private:
     friend class DeferProjectReload;
     void ensureScheduleOrder();

@@ -1,0 +1,51 @@
+// The document's share of the editing layer: its organizer and its undo keeper.
+
+#include "document/VLDocument.h"
+#include "editing/ProjectOrginizer.h"
+#include "editing/UndoRedoManager.h"
+#include "model/Project.h"
+
+struct VLDocument::EditingParts
+{
+    // The keeper goes first: it stops listening before the organizer it reaches leaves.
+    std::unique_ptr<ProjectOrginizer> organizer;
+    std::unique_ptr<UndoRedoManager> undoManager;
+};
+
+void VLDocument::EditingPartsDeleter::operator()(EditingParts *parts) const
+{
+    if (!parts)
+        return;
+    parts->undoManager.reset();
+    parts->organizer.reset();
+    delete parts;
+}
+
+ProjectOrginizer *VLDocument::projectOrginizer()
+{
+    if (!m_editing)
+        m_editing.reset(new EditingParts);
+    if (!m_editing->organizer) {
+        m_editing->organizer = std::make_unique<ProjectOrginizer>();
+        m_editing->organizer->setDocument(this);
+        if (!m_projectOrganizer)
+            m_projectOrganizer = m_editing->organizer.get();
+    }
+    return m_editing->organizer.get();
+}
+
+UndoRedoManager *VLDocument::undoManager()
+{
+    if (!m_editing)
+        m_editing.reset(new EditingParts);
+    if (!m_editing->undoManager) {
+        const QString title = m_project ? m_project->title() : QString();
+        m_editing->undoManager = std::make_unique<UndoRedoManager>(title, this);
+    }
+    return m_editing->undoManager.get();
+}
+
+UndoRedoManager *VLDocument::existingUndoManager() const
+{
+    return m_editing ? m_editing->undoManager.get() : nullptr;
+}

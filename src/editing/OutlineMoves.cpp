@@ -1,0 +1,381 @@
+// Move Up, Move Down, indent and outdent of the selected tasks, each one undo step through the
+// snapshot buffer.
+
+#include "model/Project.h"
+
+#include "document/VLDocument.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/DataContainer.h"
+#include "scheduling/Group.h"
+#include "scheduling/Relation.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+// While a move re-parents tasks, groups re-date once at the end and the critical path waits; both
+// are released on every way out.
+class MoveEdit
+{
+public:
+    explicit MoveEdit(Project *project)
+        : m_project(project), m_wasBlocked(project->blockCalculatingCriticalPath()), m_defer(project)
+    {
+        m_project->setBlockCalculatingCriticalPath(true);
+        m_batch.emplace(project);
+    }
+    ~MoveEdit()
+    {
+        m_batch.reset();
+        m_project->setBlockCalculatingCriticalPath(m_wasBlocked);
+    }
+    MoveEdit(const MoveEdit &) = delete;
+    MoveEdit &operator=(const MoveEdit &) = delete;
+
+private:
+    Project *m_project;
+    bool m_wasBlocked;
+    DeferProjectReload m_defer;
+    std::optional<GroupReloadBatch> m_batch;
+};
+
+QList<qint64> toList(const QSet<qint64> &ids)
+{
+    return QList<qint64>(ids.cbegin(), ids.cend());
+}
+
+// The child with the highest position among the group's visible children.
+bool isLastChildOfItsGroup(const Project *project, const TaskProtocolMTG *task)
+{
+    if (!task || task->father() < 0)
+        return false;
+    const TaskProtocolMTG *group = project->taskFromID(task->father());
+    if (!group)
+        return false;
+    qint64 highest = -1;
+    qint64 last = -1;
+    for (qint64 id : group->childrens()) {
+        const TaskProtocolMTG *child = project->taskFromID(id);
+        if (child && child->curentPosition() > highest) {
+            highest = child->curentPosition();
+            last = id;
+        }
+    }
+    return last == task->uniqueID();
+}
+
+void removeLoopingRelations(Project *project, qint64 taskID, qint64 first, qint64 second)
+{
+    const TaskProtocolMTG *task = project->taskFromID(taskID);
+    if (!task)
+        return;
+    QList<qint64> going;
+    for (const Relation *relation : task->relationsObjectsArray()) {
+        if (relation->checkForLoopAddNewRelationFrom(first, second))
+            going.append(relation->uniqueID());
+    }
+    for (qint64 id : going)
+        project->removeRelation(id);
+}
+
+QList<qint64> outlineIDs(const Project *project)
+{
+    return project->taskIDsSortedByPosition(Project::taskIDsWithTaskObjects(project->projectTasks()));
+}
+
+void renumberByWBS(Project *project)
+{
+    const QList<TaskProtocolMTG *> order = project->tasksSortedByWBS(project->projectTasks());
+    for (qint64 i = 0; i < qint64(order.size()); ++i) {
+        if (order[i]->curentPosition() != i)
+            order[i]->curentPosition(i);
+    }
+}
+} // namespace
+
+QList<QList<qint64>> Project::bloksSelectTasks(const QList<qint64> &taskIDs) const
+{
+    QList<QList<qint64>> blocks;
+    QList<qint64> current;
+    qint64 previous = 0;
+    for (qint64 id : taskIDs) {
+        const TaskProtocolMTG *task = taskFromID(id);
+        const qint64 position = task ? task->curentPosition() : -2;
+        if (!current.isEmpty() && position != previous + 1) {
+            blocks.append(current);
+            current.clear();
+        }
+        current.append(id);
+        previous = position;
+    }
+    if (!current.isEmpty())
+        blocks.append(current);
+    return blocks;
+}
+
+void Project::generateBlocks(const QList<qint64> &taskIDs)
+{
+    QList<qint64> unique;
+    QSet<qint64> seen;
+    for (qint64 id : taskIDs) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            unique.append(id);
+        }
+    }
+    if (m_document)
+        m_document->dataContainer()->setBlocksMoveTaskIDs(bloksSelectTasks(taskIDsSortedByPosition(unique)));
+}
+
+QList<qint64> Project::getUpperLevelsTasks(const QList<qint64> &taskIDs) const
+{
+    QList<qint64> result = taskIDs;
+    QSet<qint64> remaining(taskIDs.cbegin(), taskIDs.cend());
+    for (qint64 id : taskIDs) {
+        const TaskProtocolMTG *task = taskFromID(id);
+        if (!task)
+            continue;
+        std::unordered_set<qint64> walked;
+        qint64 father = task->father();
+        while (father >= 0 && walked.insert(father).second) {
+            if (remaining.contains(father)) {
+                result.removeOne(id);
+                remaining.remove(id);
+                break;
+            }
+            const TaskProtocolMTG *parent = taskFromID(father);
+            if (!parent)
+                break;
+            father = parent->father();
+        }
+    }
+    return result;
+}
+
+namespace {
+ProjectOrginizer *organizerOf(VLDocument *document)
+{
+    return document ? document->projectOrginizer() : nullptr;
+}
+
+void endOfMove(Project *project, VLDocument *document, bool reselect)
+{
+    ProjectOrginizer *organizer = organizerOf(document);
+    project->post(QStringLiteral("ReloadAllRowsInGantView"));
+    if (organizer)
+        organizer->rebuildTreeThroughRows();
+    if (GantaTableInterface *table = document ? document->gantTableViewController() : nullptr)
+        table->reloadData();
+    const QList<qint64> selection = organizer ? organizer->selectedTaskID() : QList<qint64>();
+    if (reselect)
+        project->post(QStringLiteral("SelectTask"), QVariant::fromValue(selection));
+    project->post(QStringLiteral("MoveRowToVisibleRect"),
+                  selection.isEmpty() ? QVariant() : QVariant::fromValue(selection.last()));
+}
+} // namespace
+
+void Project::moveTasksUp()
+{
+    recordLastSelectedTask();
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+    bool moved = false;
+    if (m_document) {
+        const QList<QList<qint64>> blocks = m_document->dataContainer()->blocksMoveTaskIDs();
+        const QList<qint64> outline = outlineIDs(this);
+        std::unordered_map<qint64, qsizetype> indexOf;
+        for (qsizetype i = 0; i < outline.size(); ++i)
+            indexOf.emplace(outline[i], i);
+        for (const QList<qint64> &blockIDs : blocks) {
+            const QList<qint64> block = taskIDsSortedByPosition(blockIDs);
+            if (block.isEmpty())
+                continue;
+            TaskProtocolMTG *first = taskFromID(block.first());
+            TaskProtocolMTG *last = taskFromID(block.last());
+            const auto found = indexOf.find(block.first());
+            if (found == indexOf.end())
+                continue;
+            const qsizetype index = found->second;
+            const qint64 aboveID = outline[index > 0 ? index - 1 : 0];
+            TaskProtocolMTG *above = taskFromID(aboveID);
+            if (!above || first->curentPosition() == 0)
+                continue;
+            const bool after = index > 0 && isLastChildOfItsGroup(this, above)
+                               && (isLastChildOfItsGroup(this, last) || last->father() < 0);
+            const QSet<qint64> movedSet = getFullListForCopyFrom(checkTask(aboveID, QSet<qint64>(block.cbegin(), block.cend())));
+            const QList<TaskProtocolMTG *> movedTasks = tasksSortedByPosition(toList(movedSet));
+            const qint64 position = getTaskPositionAfterWitchIDMoveTo(aboveID, after);
+            const qint64 father = getFatherIDForTasksMoveAfter(after, aboveID);
+            for (const TaskProtocolMTG *task : movedTasks)
+                removeLoopingRelations(this, task->uniqueID(), task->uniqueID(), father);
+            if (above->isGroup() && first->father() != aboveID && after) {
+                QSet<qint64> into(block.cbegin(), block.cend());
+                insertTasks(into, aboveID);
+            } else {
+                moveTasks(movedTasks, position, father);
+            }
+            if (GantViewInterface *chart = m_document->gantView())
+                chart->updateGrid();
+            moved = true;
+        }
+    }
+    if (!moved) {
+        post(QStringLiteral("UndoManagerCleanBuffer"));
+        return;
+    }
+    post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
+    formWBSStrings();
+    reloadTasks();
+    endOfMove(this, m_document, false);
+}
+
+void Project::moveTasksDown()
+{
+    recordLastSelectedTask();
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+    bool moved = false;
+    if (m_document) {
+        const QList<QList<qint64>> blocks = m_document->dataContainer()->blocksMoveTaskIDs();
+        const QList<qint64> outline = outlineIDs(this);
+        std::unordered_map<qint64, qsizetype> indexOf;
+        for (qsizetype i = 0; i < outline.size(); ++i)
+            indexOf.emplace(outline[i], i);
+        for (const QList<qint64> &blockIDs : blocks) {
+            const QList<qint64> block = taskIDsSortedByPosition(blockIDs);
+            if (block.isEmpty())
+                continue;
+            TaskProtocolMTG *last = taskFromID(block.last());
+            const auto found = indexOf.find(block.last());
+            if (found == indexOf.end())
+                continue;
+            const qsizetype target = found->second + 1 + (last->isGroup() ? last->attachedChildrens().size() : 0);
+            if (target >= outline.size())
+                continue;
+            const qint64 belowID = outline[target];
+            TaskProtocolMTG *below = taskFromID(belowID);
+            if (!below)
+                continue;
+            const QSet<qint64> movedSet = getFullListForCopyFrom(checkTask(belowID, QSet<qint64>(block.cbegin(), block.cend())));
+            const QList<TaskProtocolMTG *> movedTasks = tasksSortedByPosition(toList(movedSet));
+            const bool after = !isLastChildOfItsGroup(this, last);
+            const qint64 position = getTaskPositionAfterWitchIDMoveTo(belowID, after);
+            const qint64 father = getFatherIDForTasksMoveAfter(after, belowID);
+            for (const TaskProtocolMTG *task : movedTasks)
+                removeLoopingRelations(this, task->uniqueID(), task->uniqueID(), father);
+            if (below->isGroup() && after) {
+                QSet<qint64> into(block.cbegin(), block.cend());
+                insertTasks(into, belowID);
+            } else {
+                moveTasks(movedTasks, position, father);
+            }
+            if (GantViewInterface *chart = m_document->gantView())
+                chart->updateGrid();
+            moved = true;
+        }
+    }
+    if (!moved) {
+        post(QStringLiteral("UndoManagerCleanBuffer"));
+        return;
+    }
+    post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
+    formWBSStrings();
+    reloadTasks();
+    endOfMove(this, m_document, false);
+}
+
+void Project::moveTasksRight(const QList<qint64> &taskIDs)
+{
+    recordLastSelectedTask();
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+    bool moved = false;
+    {
+        MoveEdit edit(this);
+        const QList<qint64> order = Project::taskIDsWithTaskObjects(tasksSortedByWBS(projectTasks()));
+        std::unordered_map<qint64, qsizetype> indexOf;
+        for (qsizetype i = 0; i < order.size(); ++i)
+            indexOf.emplace(order[i], i);
+        const QList<qint64> work = taskIDsSortedByPosition(getUpperLevelsTasks(taskIDs));
+        const QSet<qint64> workSet(work.cbegin(), work.cend());
+        for (qint64 id : work) {
+            TaskProtocolMTG *task = taskFromID(id);
+            const auto found = indexOf.find(id);
+            if (!task || found == indexOf.end() || found->second == 0)
+                continue;
+            qint64 parentID = -1;
+            for (qsizetype i = found->second - 1; i >= 0; --i) {
+                const TaskProtocolMTG *candidate = taskFromID(order[i]);
+                if (candidate && candidate->father() == task->father() && !workSet.contains(order[i])) {
+                    parentID = order[i];
+                    break;
+                }
+            }
+            if (parentID < 0)
+                continue;
+            if (task->isGroup()) {
+                for (qint64 descendant : task->attachedChildrens()) {
+                    if (!workSet.contains(descendant))
+                        removeLoopingRelations(this, descendant, descendant, parentID);
+                }
+            }
+            removeLoopingRelations(this, id, id, parentID);
+            const TaskProtocolMTG *parent = taskFromID(parentID);
+            if (parent && (parent->father() == -1 || !parent->isGroup()))
+                transformTask(parentID, kGroupKind);
+            task = taskFromID(id);
+            if (!task || !taskFromID(parentID) || !taskFromID(parentID)->isGroup())
+                continue;
+            task->father(parentID);
+            moved = true;
+        }
+    }
+    if (!moved) {
+        post(QStringLiteral("UndoManagerCleanBuffer"));
+        return;
+    }
+    // Each indented task keeps its row: the outline order does not change, so numbering once at the
+    // end gives what numbering after every task would.
+    reloadTasks();
+    formWBSStrings();
+    renumberByWBS(this);
+    calculatingCriticalPath(true);
+    post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
+    endOfMove(this, m_document, true);
+}
+
+void Project::moveTasksLeft(const QList<qint64> &taskIDs)
+{
+    recordLastSelectedTask();
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+    bool moved = false;
+    const QList<qint64> work = taskIDsSortedByPosition(getUpperLevelsTasks(taskIDs));
+    qint64 previous = -1;
+    for (qint64 id : work) {
+        TaskProtocolMTG *task = taskFromID(id);
+        if (!task || task->father() < 0)
+            continue;
+        const TaskProtocolMTG *group = taskFromID(task->father());
+        const qint64 grandparent = group ? group->father() : -1;
+        {
+            MoveEdit edit(this);
+            task->father(grandparent);
+            if (grandparent >= 0)
+                removeLoopingRelations(this, id, grandparent, id);
+        }
+        reloadTasks();
+        formWBSStrings();
+        renumberByWBS(this);
+        if (previous >= 0) {
+            moveTasks(QList<TaskProtocolMTG *>{task}, getTaskPositionAfterWitchIDMoveTo(previous, true),
+                      getFatherIDForTasksMoveAfter(true, previous));
+        }
+        formWBSStrings();
+        previous = id;
+        moved = true;
+    }
+    if (!moved) {
+        post(QStringLiteral("UndoManagerCleanBuffer"));
+        return;
+    }
+    calculatingCriticalPath(true);
+    post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
+    endOfMove(this, m_document, true);
+}

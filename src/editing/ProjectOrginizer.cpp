@@ -1,0 +1,438 @@
+#include "editing/ProjectOrginizer.h"
+
+#include "editing/UndoRedoManager.h"
+#include "model/Project.h"
+#include "model/ResorceProtocolGSME.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/Relation.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <QSet>
+
+namespace {
+// Lifts the project's two block flags however the edit ends.
+class BlockFlags
+{
+public:
+    BlockFlags(Project *project, bool operation) : m_project(project), m_operation(operation)
+    {
+        m_project->setBlockCalculatingCriticalPath(true);
+        if (m_operation)
+            m_project->setBlockOperation(true);
+    }
+    ~BlockFlags()
+    {
+        m_project->setBlockCalculatingCriticalPath(false);
+        if (m_operation)
+            m_project->setBlockOperation(false);
+    }
+    BlockFlags(const BlockFlags &) = delete;
+    BlockFlags &operator=(const BlockFlags &) = delete;
+
+private:
+    Project *m_project;
+    bool m_operation;
+};
+} // namespace
+
+ProjectOrginizer::~ProjectOrginizer() = default;
+
+Project *ProjectOrginizer::project() const
+{
+    return m_document ? m_document->project() : nullptr;
+}
+
+void ProjectOrginizer::post(const QString &name) const
+{
+    NotificationCenter::defaultCenter().postNotification(name, QVariant(), m_document);
+}
+
+// --- selection ------------------------------------------------------------------------------------
+
+TaskProtocolMTG *ProjectOrginizer::firstSelectTask() const
+{
+    const Project *p = project();
+    if (!p || m_selectedTaskID.isEmpty())
+        return nullptr;
+    return p->taskFromID(m_selectedTaskID.first());
+}
+
+TaskProtocolMTG *ProjectOrginizer::lastSelectTask() const
+{
+    const Project *p = project();
+    if (!p || m_selectedTaskID.isEmpty())
+        return nullptr;
+    return p->taskFromID(m_selectedTaskID.last());
+}
+
+qint64 ProjectOrginizer::lastSelectTaskID() const
+{
+    const TaskProtocolMTG *task = lastSelectTask();
+    return task ? task->uniqueID() : 0;
+}
+
+void ProjectOrginizer::normaliseSelection(bool deduplicate)
+{
+    const Project *p = project();
+    if (!p)
+        return;
+    QList<qint64> ids = m_selectedTaskID;
+    if (deduplicate) {
+        QSet<qint64> seen;
+        QList<qint64> unique;
+        for (qint64 id : ids) {
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                unique.append(id);
+            }
+        }
+        ids = unique;
+    }
+    m_selectedTaskID = p->taskIDsSortedByPosition(ids);
+}
+
+// --- tree -----------------------------------------------------------------------------------------
+
+QList<TaskProtocolMTG *> ProjectOrginizer::firstLavelTasks() const
+{
+    const Project *p = project();
+    if (!p)
+        return {};
+    QList<TaskProtocolMTG *> visible;
+    visible.reserve(p->tasks().size());
+    for (TaskProtocolMTG *task : p->tasks())
+        visible.append(task);
+    const QList<TaskProtocolMTG *> ordered = p->tasksSortedByPosition(visible);
+    QSet<qint64> ids;
+    ids.reserve(ordered.size());
+    for (const TaskProtocolMTG *task : ordered)
+        ids.insert(task->uniqueID());
+    QList<TaskProtocolMTG *> result;
+    for (TaskProtocolMTG *task : ordered) {
+        if (!ids.contains(task->father()))
+            result.append(task);
+    }
+    return result;
+}
+
+BranchTreeProject *ProjectOrginizer::makeNode(TaskProtocolMTG *task, BranchTreeProject *parent)
+{
+    auto owned = std::make_unique<BranchTreeProject>();
+    BranchTreeProject *node = owned.get();
+    m_nodes.emplace(node, std::move(owned));
+    if (parent) {
+        node->setLavel(parent->lavel() + 1);
+        node->setParent(parent);
+    } else {
+        node->setLavel(0);
+    }
+    node->setTask(task);
+    if (task->isGroup())
+        node->setGroupe(true);
+    m_objectsTreeDictionary.insert(task->uniqueID(), node);
+    return node;
+}
+
+void ProjectOrginizer::tree(const QList<TaskProtocolMTG *> &tasks, BranchTreeProject *parent)
+{
+    // A parent without child lists cannot take children.
+    if (parent && (!parent->childrens() || !parent->childrensObjects()))
+        return;
+    for (TaskProtocolMTG *task : tasks) {
+        if (!task)
+            continue;
+        BranchTreeProject *node = makeNode(task, parent);
+        if (node->groupe()) {
+            if (const Project *p = project()) {
+                const QSet<qint64> children = task->childrens();
+                tree(p->tasksSortedByPosition(QList<qint64>(children.cbegin(), children.cend())), node);
+            }
+        }
+        if (parent) {
+            parent->childrens()->append(node);
+            parent->childrensObjects()->append(task);
+        } else {
+            m_objectsTree.append(node);
+        }
+    }
+}
+
+void ProjectOrginizer::clearTree()
+{
+    m_objectsTree.clear();
+    m_objectsTreeDictionary.clear();
+    m_nodes.clear();
+}
+
+void ProjectOrginizer::refreshTreeTasks()
+{
+    m_firstLavelObjects = firstLavelTasks();
+    clearTree();
+    tree(m_firstLavelObjects, nullptr);
+}
+
+void ProjectOrginizer::rebuildTreeThroughRows()
+{
+    if (RowOrganaizerInterface *rows = m_document ? m_document->rowOrganizer() : nullptr)
+        rows->refreshTreeTasks();
+    else
+        refreshTreeTasks();
+}
+
+void ProjectOrginizer::addTaskToTree(TaskProtocolMTG *task, qint64 afterTaskID, BranchTreeProject *parent)
+{
+    if (!task || (parent && (!parent->childrens() || !parent->childrensObjects())))
+        return;
+    BranchTreeProject *node = makeNode(task, parent);
+    if (!parent) {
+        for (qsizetype i = 0; i < m_objectsTree.size(); ++i) {
+            const TaskProtocolMTG *t = m_objectsTree[i]->task();
+            if (t && t->uniqueID() == afterTaskID) {
+                m_objectsTree.insert(i + 1, node);
+                return;
+            }
+        }
+        m_objectsTree.append(node);
+        return;
+    }
+    QList<BranchTreeProject *> &children = *parent->childrens();
+    QList<TaskProtocolMTG *> &objects = *parent->childrensObjects();
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        const TaskProtocolMTG *t = children[i]->task();
+        if (t && t->uniqueID() == afterTaskID) {
+            children.insert(i + 1, node);
+            objects.insert(std::min(i + 1, objects.size()), task);
+            return;
+        }
+    }
+    children.insert(0, node);
+    objects.insert(0, task);
+}
+
+void ProjectOrginizer::removeBranch(BranchTreeProject *node)
+{
+    if (!node || !node->task() || !m_nodes.count(node))
+        return;
+    const qint64 id = node->task()->uniqueID();
+    if (m_objectsTreeDictionary.value(id) == node)
+        m_objectsTreeDictionary.remove(id);
+    if (node->childrens()) {
+        const QList<BranchTreeProject *> children = *node->childrens();
+        for (BranchTreeProject *child : children)
+            removeBranch(child);
+    }
+    if (BranchTreeProject *parent = node->parent()) {
+        if (parent->childrens())
+            parent->childrens()->removeOne(node);
+        if (parent->childrensObjects()) {
+            QList<TaskProtocolMTG *> &objects = *parent->childrensObjects();
+            for (qsizetype i = 0; i < objects.size(); ++i) {
+                if (objects[i] && objects[i]->uniqueID() == id) {
+                    objects.removeAt(i);
+                    break;
+                }
+            }
+        }
+    } else {
+        m_objectsTree.removeOne(node);
+    }
+    m_nodes.erase(node);
+}
+
+// --- bulk edits -----------------------------------------------------------------------------------
+
+bool ProjectOrginizer::connectSelectedTasksWithConnectType(quint64 connectType)
+{
+    Project *p = project();
+    if (!p || m_selectedTaskID.size() < 2)
+        return false;
+    normaliseSelection(true);
+    const QList<qint64> s = m_selectedTaskID;
+    p->setLastTaskEditedID(s.isEmpty() ? 0 : s.last());
+    UndoStep step(m_document);
+    const qint64 relationsBefore = qint64(p->allRelations().size());
+    const qint64 counterBefore = p->relationCurID();
+    {
+        BlockFlags flags(p, true);
+        if (s.size() < 2)
+            p->setBlockOperation(false);
+        for (qsizetype i = 0; i + 1 < s.size(); ++i) {
+            if (i == s.size() - 2)
+                p->setBlockOperation(false);
+            Relation::createDefaultFrom(s[i], s[i + 1], connectType, m_document);
+        }
+        post(QStringLiteral("ChangeRelationsCount"));
+        post(QStringLiteral("PConnectTasks"));
+    }
+    step.commit(qint64(p->allRelations().size()) != relationsBefore || p->relationCurID() != counterBefore);
+    p->calculatingCriticalPath(true);
+    return true;
+}
+
+bool ProjectOrginizer::connectFrom(qint64 fromID, qint64 toID, quint64 connectType)
+{
+    Project *p = project();
+    if (!p || m_selectedTaskID.size() < 2)
+        return false;
+    normaliseSelection(true);
+    p->setLastTaskEditedID(m_selectedTaskID.isEmpty() ? 0 : m_selectedTaskID.last());
+    UndoStep step(m_document);
+    const qint64 relationsBefore = qint64(p->allRelations().size());
+    const qint64 counterBefore = p->relationCurID();
+    {
+        BlockFlags flags(p, false);
+        Relation::createDefaultFrom(fromID, toID, connectType, m_document);
+        post(QStringLiteral("ChangeRelationsCount"));
+        post(QStringLiteral("PConnectTasks"));
+    }
+    step.commit(qint64(p->allRelations().size()) != relationsBefore || p->relationCurID() != counterBefore);
+    p->calculatingCriticalPath(true);
+    return true;
+}
+
+bool ProjectOrginizer::disconnectTasks()
+{
+    Project *p = project();
+    if (!p || m_selectedTaskID.size() < 2)
+        return false;
+    const QList<qint64> selection = m_selectedTaskID;
+    const QSet<qint64> selected(selection.cbegin(), selection.cend());
+    p->setLastTaskEditedID(selection.last());
+    UndoStep step(m_document);
+    bool removed = false;
+    {
+        BlockFlags flags(p, true);
+        const TaskProtocolMTG *lastTask = p->taskFromID(selection.last());
+        for (qint64 id : selection) {
+            const TaskProtocolMTG *task = p->taskFromID(id);
+            if (!task)
+                continue;
+            if (task == lastTask)
+                p->setBlockOperation(false);
+            QList<qint64> going;
+            for (const Relation *relation : task->fromMeRelationsObjectsArray()) {
+                if (selected.contains(relation->to()))
+                    going.append(relation->uniqueID());
+            }
+            for (qint64 relationID : going) {
+                if (p->relationFromID(relationID)) {
+                    p->removeRelation(relationID);
+                    removed = true;
+                }
+            }
+        }
+        post(QStringLiteral("ChangeRelationsCount"));
+        post(QStringLiteral("PConnectTasks"));
+    }
+    step.commit(removed);
+    p->calculatingCriticalPath(true);
+    return true;
+}
+
+bool ProjectOrginizer::selectAssignments(qint64 resourceID)
+{
+    Project *p = project();
+    if (!p)
+        return true;
+    normaliseSelection(false);
+    if (m_selectedTaskID.isEmpty())
+        return true;
+    p->setLastTaskEditedID(m_selectedTaskID.last());
+    UndoStep step(m_document);
+    bool changed = false;
+    {
+        ResourceReloadBatch batch;
+        for (qint64 id : m_selectedTaskID) {
+            TaskProtocolMTG *task = p->taskFromID(id);
+            if (!task)
+                continue;
+            const QHash<qint64, double> before = task->resources();
+            task->addResourceWithID(resourceID);
+            changed = changed || task->resources() != before;
+        }
+    }
+    step.commit(changed);
+    post(QStringLiteral("PAssignmentsChange"));
+    return true;
+}
+
+bool ProjectOrginizer::deleteAssignments(qint64 resourceID)
+{
+    Project *p = project();
+    if (!p)
+        return true;
+    normaliseSelection(false);
+    if (m_selectedTaskID.isEmpty())
+        return true;
+    p->setLastTaskEditedID(m_selectedTaskID.last());
+    UndoStep step(m_document);
+    bool changed = false;
+    {
+        ResourceReloadBatch batch;
+        for (qint64 id : m_selectedTaskID) {
+            TaskProtocolMTG *task = p->taskFromID(id);
+            if (!task)
+                continue;
+            const QHash<qint64, double> before = task->resources();
+            task->removeResourceWithID(resourceID);
+            changed = changed || task->resources() != before;
+        }
+    }
+    step.commit(changed);
+    post(QStringLiteral("PAssignmentsChange"));
+    return true;
+}
+
+bool ProjectOrginizer::clearAssignments()
+{
+    Project *p = project();
+    if (!p)
+        return false;
+    normaliseSelection(false);
+    if (m_selectedTaskID.isEmpty())
+        return false; // nothing to clear: no undo step
+    p->setLastTaskEditedID(m_selectedTaskID.last());
+    UndoStep step(m_document);
+    bool hadAny = false;
+    {
+        ResourceReloadBatch batch;
+        for (qint64 id : m_selectedTaskID) {
+            TaskProtocolMTG *task = p->taskFromID(id);
+            if (!task)
+                continue;
+            const QList<qint64> assigned = task->resources().keys();
+            hadAny = hadAny || !assigned.isEmpty();
+            for (qint64 resourceID : assigned)
+                task->removeResourceWithID(resourceID);
+        }
+    }
+    step.commit(hadAny);
+    if (!hadAny)
+        return false;
+    post(QStringLiteral("PAssignmentsChange"));
+    return true;
+}
+
+// --- undo and redo --------------------------------------------------------------------------------
+
+bool ProjectOrginizer::undo()
+{
+    if (!m_document)
+        return true;
+    if (UndoRedoManager *manager = m_document->undoManager())
+        manager->undo();
+    if (Project *p = project())
+        p->calculatingCriticalPath(true);
+    return true;
+}
+
+bool ProjectOrginizer::redo()
+{
+    if (!m_document)
+        return true;
+    if (UndoRedoManager *manager = m_document->undoManager())
+        manager->redo();
+    if (Project *p = project())
+        p->calculatingCriticalPath(true);
+    return true;
+}

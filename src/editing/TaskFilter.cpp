@@ -1,0 +1,118 @@
+// The task filter: which items the project's filtered view shows for its filter code.
+
+#include "model/Project.h"
+
+#include "model/ResorceProtocolGSME.h"
+#include "scheduling/Group.h"
+#include "scheduling/MileStone.h"
+#include "scheduling/Task.h"
+
+#include <unordered_set>
+
+namespace {
+constexpr qint64 kResourceCodeBase = 100000000;
+constexpr qint64 kUnassignedArgument = 99999999;
+
+enum FilterKind : qint64 {
+    kByResource = 1,
+    kNotStarted = 6,
+    kInProgress = 7,
+    kCompleted = 8,
+    kTasks = 9,
+    kMileStones = 10,
+    kGroups = 11,
+};
+
+float completionOf(TaskProtocolMTG *item)
+{
+    if (auto *task = dynamic_cast<Task *>(item))
+        return task->complited();
+    if (const auto *milestone = dynamic_cast<const MileStone *>(item))
+        return milestone->complited();
+    if (const auto *group = dynamic_cast<const Group *>(item))
+        return group->complited();
+    return item->complitedValue();
+}
+
+bool passes(qint64 kind, TaskProtocolMTG *item)
+{
+    switch (kind) {
+    case kNotStarted:
+        return completionOf(item) == 0.0f;
+    case kInProgress: {
+        const float value = completionOf(item);
+        return value > 0.0f && value < 100.0f;
+    }
+    case kCompleted:
+        return completionOf(item) == 100.0f;
+    case kTasks:
+        return dynamic_cast<const Task *>(item) != nullptr;
+    case kMileStones:
+        return dynamic_cast<const MileStone *>(item) != nullptr;
+    case kGroups:
+        return dynamic_cast<const Group *>(item) != nullptr;
+    default:
+        return true;
+    }
+}
+} // namespace
+
+QList<qint64> Project::filteredTaskIDs() const
+{
+    // Negative codes never come from the inspector; they show everything like any code without a rule.
+    qint64 kind = m_filter;
+    qint64 argument = -1;
+    if (m_filter >= kResourceCodeBase) {
+        kind = m_filter / kResourceCodeBase;
+        argument = m_filter % kResourceCodeBase;
+    }
+
+    std::unordered_set<qint64> chosen;
+    // An ancestor walk that meets a missing item or a cycle ends there.
+    auto add = [&](TaskProtocolMTG *item) {
+        chosen.insert(item->uniqueID());
+        if (!m_includeGroupToFilter)
+            return;
+        std::unordered_set<qint64> walked;
+        const TaskProtocolMTG *current = item;
+        while (current && current->father() >= 0 && walked.insert(current->father()).second) {
+            const TaskProtocolMTG *parent = taskFromID(current->father());
+            if (!parent || !parent->isGroup())
+                break;
+            chosen.insert(parent->uniqueID());
+            current = parent;
+        }
+    };
+
+    switch (kind) {
+    case kByResource:
+        if (argument == kUnassignedArgument) {
+            for (const auto &[id, item] : m_allTasks) {
+                if (item->resources().isEmpty())
+                    add(item.get());
+            }
+        } else if (const ResorceProtocolGSME *resource = resourceFromID(argument)) {
+            for (qint64 id : resource->tasks()) {
+                if (TaskProtocolMTG *item = taskFromID(id))
+                    add(item);
+            }
+        }
+        break;
+    case kNotStarted:
+    case kInProgress:
+    case kCompleted:
+    case kTasks:
+    case kMileStones:
+    case kGroups:
+        for (const auto &[id, item] : m_allTasks) {
+            if (passes(kind, item.get()))
+                add(item.get());
+        }
+        break;
+    default:
+        for (const auto &[id, item] : m_allTasks)
+            chosen.insert(id);
+        break;
+    }
+    return taskIDsSortedByPosition(QList<qint64>(chosen.cbegin(), chosen.cend()));
+}

@@ -1,0 +1,221 @@
+#include "editing/UndoRedoManager.h"
+
+#include "document/VLDocument.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/DataContainer.h"
+#include "model/Project.h"
+#include "platform/NotificationCenter.h"
+
+namespace {
+const QString kAddChanges = QStringLiteral("UndoManagerAddChanges");
+const QString kAddToBuffer = QStringLiteral("UndoManagerAddProjectToBuffer");
+const QString kMoveBuffer = QStringLiteral("UndoManagerMoveBufferProjectToList");
+const QString kCleanBuffer = QStringLiteral("UndoManagerCleanBuffer");
+const QString kLock = QStringLiteral("RefrashLockAllDrawNotifications");
+
+// Document change kinds.
+constexpr int kChangeDone = 0;
+constexpr int kChangeUndone = 1;
+constexpr int kChangeRedone = 5;
+} // namespace
+
+UndoRedoManager::UndoRedoManager(const QString &projectName, VLDocument *document)
+    : m_document(document), m_projectName(projectName)
+{
+    addNotifications();
+    changeButtonStatus();
+}
+
+UndoRedoManager::~UndoRedoManager()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void UndoRedoManager::addNotifications()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, kAddChanges, [this](const Notification &n) { addChangesNotificationFired(n); });
+    center.addObserver(this, kAddToBuffer, [this](const Notification &n) { addProjectToBufferNotificationFired(n); });
+    center.addObserver(this, kMoveBuffer, [this](const Notification &n) { moveBufferProjectToListNotificationFired(n); });
+    center.addObserver(this, kCleanBuffer, [this](const Notification &n) { removeBufferNotificationFired(n); });
+    center.addObserver(this, kLock, [this](const Notification &n) { refrashLockAllNotifs(n); });
+}
+
+bool UndoRedoManager::isOwn(const Notification &notification) const
+{
+    return notification.isForDocument(m_document);
+}
+
+std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
+{
+    Project *project = m_document ? m_document->project() : nullptr;
+    if (!project)
+        return nullptr;
+    auto step = std::make_unique<UndoObject>();
+    step->projectSnapshot = ProjectSnapshot::take(m_document);
+    if (!step->projectSnapshot)
+        return nullptr;
+    if (ProjectSettings *settings = m_document->projectSetings()) {
+        // The chart's own scroll offset is the settings' saved position until a chart keeps its own.
+        Q_UNUSED(storePosition);
+        step->positon = settings->positon();
+    }
+    step->dict = m_document->dataContainer()->dateHoursDictionary();
+    step->changedTaskID = project->lastTaskEditedID();
+    return step;
+}
+
+void UndoRedoManager::changeButtonStatus()
+{
+    if (m_lock)
+        return;
+    m_undoEnabled = !m_undoArr.empty();
+    m_redoEnabled = !m_redoArr.empty();
+}
+
+std::unique_ptr<UndoObject> UndoRedoManager::snapshotForSingleChange()
+{
+    if (m_lock || m_buffer || m_coveredDepth > 0)
+        return nullptr;
+    return takeSnapshot(true);
+}
+
+void UndoRedoManager::recordStep(std::unique_ptr<UndoObject> step)
+{
+    if (!step)
+        return;
+    m_undoArr.push_back(std::move(step));
+    m_redoArr.clear();
+    changeButtonStatus();
+    m_document->updateChangeCount(kChangeDone);
+}
+
+void UndoRedoManager::addChangesNotificationFired(const Notification &notification)
+{
+    if (!isOwn(notification) || m_lock)
+        return;
+    // A change in several steps is under way: its snapshot covers this one.
+    if (m_buffer || m_coveredDepth > 0)
+        return;
+    recordStep(takeSnapshot(true));
+}
+
+void UndoRedoManager::addProjectToBufferNotificationFired(const Notification &notification)
+{
+    if (!isOwn(notification) || m_lock)
+        return;
+    m_buffer = takeSnapshot(true);
+}
+
+void UndoRedoManager::moveBufferProjectToListNotificationFired(const Notification &notification)
+{
+    if (!isOwn(notification) || m_lock)
+        return;
+    if (m_buffer)
+        m_undoArr.push_back(std::move(m_buffer));
+    m_buffer.reset();
+    m_redoArr.clear();
+    changeButtonStatus();
+    m_document->updateChangeCount(kChangeDone);
+}
+
+void UndoRedoManager::removeBufferNotificationFired(const Notification &notification)
+{
+    if (!isOwn(notification) || m_lock)
+        return;
+    m_buffer.reset();
+}
+
+void UndoRedoManager::refrashLockAllNotifs(const Notification &notification)
+{
+    if (!isOwn(notification))
+        return;
+    m_lock = notification.object.toBool();
+}
+
+bool UndoRedoManager::restoreProjectWithUndoObject(UndoObject &step)
+{
+    if (!step.projectSnapshot || !step.projectSnapshot->restoreInto(m_document))
+        return false;
+    if (ProjectSettings *settings = m_document->projectSetings())
+        settings->setPositon(step.positon);
+    m_document->dataContainer()->setDateHoursDictionary(step.dict);
+    return true;
+}
+
+void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
+                           std::vector<std::unique_ptr<UndoObject>> &to, int changeKind, const QString &didName)
+{
+    if (m_lock || from.empty() || !m_document)
+        return;
+    std::unique_ptr<UndoObject> present = takeSnapshot(false);
+    if (!present)
+        return;
+    std::unique_ptr<UndoObject> restored = std::move(from.back());
+    from.pop_back();
+    const std::optional<qint64> changedTaskID = restored->changedTaskID;
+    if (!restoreProjectWithUndoObject(*restored)) {
+        // Nothing was replaced: the step stays where it was.
+        if (restored->projectSnapshot)
+            from.push_back(std::move(restored));
+        changeButtonStatus();
+        return;
+    }
+    to.push_back(std::move(present));
+    changeButtonStatus();
+    m_document->updateChangeCount(changeKind);
+
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("ReloadAllRowsInGantView"), QVariant(), m_document);
+    if (ProjectOrginizer *organizer = m_document->projectOrginizer())
+        organizer->rebuildTreeThroughRows();
+    if (GantaTableInterface *table = m_document->gantTableViewController())
+        table->reloadData();
+    if (changedTaskID) {
+        const QVariant ids = QVariant::fromValue(QList<qint64>{*changedTaskID});
+        center.postNotification(QStringLiteral("SelectTask"), ids, m_document);
+        center.postNotification(didName, ids, m_document);
+        center.postNotification(QStringLiteral("MoveRowToVisibleRect"), ids, m_document);
+        center.postNotification(QStringLiteral("ReloadAllResourceView"), QVariant(), m_document);
+    } else {
+        center.postNotification(didName, QVariant(), m_document);
+    }
+}
+
+void UndoRedoManager::undo()
+{
+    step(m_undoArr, m_redoArr, kChangeUndone, QStringLiteral("PDidUndo"));
+}
+
+void UndoRedoManager::redo()
+{
+    step(m_redoArr, m_undoArr, kChangeRedone, QStringLiteral("PDidRedo"));
+}
+
+// --- one bulk edit's step ------------------------------------------------------------------------
+
+UndoStep::UndoStep(VLDocument *document)
+    : m_document(document), m_manager(document ? document->existingUndoManager() : nullptr)
+{
+    if (!m_manager)
+        return;
+    m_snapshot = m_manager->snapshotForSingleChange();
+    m_manager->beginCoveredEdit();
+}
+
+UndoStep::~UndoStep()
+{
+    if (m_manager)
+        m_manager->endCoveredEdit();
+}
+
+void UndoStep::commit(bool changed)
+{
+    if (!m_manager)
+        return;
+    m_manager->endCoveredEdit();
+    UndoRedoManager *manager = m_manager;
+    m_manager = nullptr;
+    if (changed && m_snapshot)
+        manager->recordStep(std::move(m_snapshot));
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "editing/ProjectSnapshot.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class VLDocument;
+struct Notification;
+
+// One undo step: the project as it was, the settings' saved chart position and work-hours cache,
+// and the task to reselect after restoring it.
+class UndoObject
+{
+public:
+    std::unique_ptr<ProjectSnapshot> projectSnapshot;
+    QHash<QString, QVariant> dict;
+    QPointF positon;
+    std::optional<qint64> changedTaskID;
+};
+
+// The undo keeper of one document: whole-project snapshots, taken on request before a change (single
+// or buffered over several steps), popped and restored by undo and redo. While the document's
+// drawing lock is on, no snapshot is taken and undo and redo wait.
+class UndoRedoManager
+{
+public:
+    UndoRedoManager(const QString &projectName, VLDocument *document);
+    ~UndoRedoManager();
+    UndoRedoManager(const UndoRedoManager &) = delete;
+    UndoRedoManager &operator=(const UndoRedoManager &) = delete;
+
+    VLDocument *document() const { return m_document; }
+    QString projectName() const { return m_projectName; }
+    const std::vector<std::unique_ptr<UndoObject>> &undoArr() const { return m_undoArr; }
+    const std::vector<std::unique_ptr<UndoObject>> &redoArr() const { return m_redoArr; }
+    bool lock() const { return m_lock; }
+    bool hasBuffer() const { return m_buffer != nullptr; }
+
+    void undo();
+    void redo();
+    bool restoreProjectWithUndoObject(UndoObject &step);
+
+    // The toolbar's two segments, as last set; unchanged while the lock is on.
+    void changeButtonStatus();
+    bool undoButtonEnabled() const { return m_undoEnabled; }
+    bool redoButtonEnabled() const { return m_redoEnabled; }
+
+    // A single change whose caller learns only afterwards whether it changed anything: the snapshot
+    // is taken now (null when a buffer is pending or the lock is on) and recorded by `recordStep`.
+    std::unique_ptr<UndoObject> snapshotForSingleChange();
+    void recordStep(std::unique_ptr<UndoObject> step);
+    // While an edit made of many single changes runs, their own requests are covered by its step.
+    void beginCoveredEdit() { ++m_coveredDepth; }
+    void endCoveredEdit()
+    {
+        if (m_coveredDepth > 0)
+            --m_coveredDepth;
+    }
+
+private:
+    void addNotifications();
+    bool isOwn(const Notification &notification) const;
+    std::unique_ptr<UndoObject> takeSnapshot(bool storePosition);
+    void addChangesNotificationFired(const Notification &notification);
+    void addProjectToBufferNotificationFired(const Notification &notification);
+    void moveBufferProjectToListNotificationFired(const Notification &notification);
+    void removeBufferNotificationFired(const Notification &notification);
+    void refrashLockAllNotifs(const Notification &notification);
+    void step(std::vector<std::unique_ptr<UndoObject>> &from, std::vector<std::unique_ptr<UndoObject>> &to,
+              int changeKind, const QString &didName);
+
+    VLDocument *m_document = nullptr;
+    QString m_projectName;
+    std::unique_ptr<UndoObject> m_buffer;
+    bool m_lock = false;
+    int m_coveredDepth = 0;
+    bool m_undoEnabled = false;
+    bool m_redoEnabled = false;
+    std::vector<std::unique_ptr<UndoObject>> m_undoArr;
+    std::vector<std::unique_ptr<UndoObject>> m_redoArr;
+};
+
+// The undo step of one bulk edit: the snapshot before the change, recorded only when the edit
+// changed something, so that an edit without effect leaves no step and no unsaved change.
+class UndoStep
+{
+public:
+    explicit UndoStep(VLDocument *document);
+    ~UndoStep();
+    UndoStep(const UndoStep &) = delete;
+    UndoStep &operator=(const UndoStep &) = delete;
+    void commit(bool changed);
+
+private:
+    VLDocument *m_document;
+    UndoRedoManager *m_manager = nullptr;
+    std::unique_ptr<UndoObject> m_snapshot;
+};

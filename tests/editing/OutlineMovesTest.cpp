@@ -1,0 +1,112 @@
+#include "EditingFixture.h"
+
+namespace editingtest {
+namespace {
+
+enum class Move { Up, Down, Right, Left };
+
+struct MoveCase
+{
+    const char *name;
+    const char *start;
+    QStringList selection;
+    Move move;
+    const char *expected; // the start again when nothing may move
+};
+
+class OutlineMovesTest : public EditingTest, public ::testing::WithParamInterface<MoveCase>
+{
+};
+
+void run(Project *project, const QList<qint64> &selection, Move move)
+{
+    switch (move) {
+    case Move::Up:
+        project->moveTasksUp();
+        break;
+    case Move::Down:
+        project->moveTasksDown();
+        break;
+    case Move::Right:
+        project->moveTasksRight(selection);
+        break;
+    case Move::Left:
+        project->moveTasksLeft(selection);
+        break;
+    }
+}
+
+// Each move that changes the outline is one undo step, and undoing it gives the outline back; a move
+// that cannot move leaves no step and no unsaved change.
+TEST_P(OutlineMovesTest, MovesAndUndoes)
+{
+    const MoveCase &c = GetParam();
+    build(QString::fromLatin1(c.start));
+    ASSERT_EQ(outline(), QString::fromLatin1(c.start));
+    select(c.selection);
+    const int changesBefore = document->changeCount();
+    run(project, organizer->selectedTaskID(), c.move);
+    EXPECT_EQ(outline(), QString::fromLatin1(c.expected));
+    EXPECT_TRUE(brokenOutline(project).isEmpty()) << brokenOutline(project).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(undo->hasBuffer());
+    const bool changed = QString::fromLatin1(c.start) != QString::fromLatin1(c.expected);
+    EXPECT_EQ(undo->undoArr().size(), changed ? 1u : 0u);
+    EXPECT_EQ(document->changeCount(), changesBefore + (changed ? 1 : 0));
+    if (!changed)
+        return;
+    doUndo();
+    EXPECT_EQ(outline(), QString::fromLatin1(c.start));
+    EXPECT_TRUE(brokenOutline(project).isEmpty());
+    doRedo();
+    EXPECT_EQ(outline(), QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, OutlineMovesTest,
+    ::testing::Values(
+        MoveCase{"UpSwapsWithSibling", "A,B,C", {"B"}, Move::Up, "B,A,C"},
+        MoveCase{"DownSwapsWithSibling", "A,B,C", {"B"}, Move::Down, "A,C,B"},
+        MoveCase{"UpJoinsGroupAbove", "G{x,y},T", {"T"}, Move::Up, "G{x,y,T}"},
+        MoveCase{"UpLeavesGroupAsFirstChild", "G{x,y}", {"x"}, Move::Up, "x,G{y}"},
+        MoveCase{"DownEntersGroup", "A,G{x,y}", {"A"}, Move::Down, "G{A,x,y}"},
+        MoveCase{"DownLeavesGroupAsLastChild", "G{x,y},T", {"y"}, Move::Down, "G{x},y,T"},
+        MoveCase{"DownOfGroupEndingOutline", "A,G{x,H{z}}", {"G"}, Move::Down, "A,G{x,H{z}}"},
+        MoveCase{"UpOfFirstRow", "A,B", {"A"}, Move::Up, "A,B"},
+        MoveCase{"TwoBlocksUp", "A,B,C,D", {"B", "D"}, Move::Up, "B,A,D,C"},
+        MoveCase{"IndentMakesGroup", "A,B,C", {"B"}, Move::Right, "A{B},C"},
+        MoveCase{"IndentTwoIntoSameParent", "A,B,C", {"B", "C"}, Move::Right, "A{B,C}"},
+        MoveCase{"IndentFirstRow", "A,B", {"A"}, Move::Right, "A,B"},
+        MoveCase{"IndentAfterSelectedSiblings", "A,B", {"A", "B"}, Move::Right, "A,B"},
+        MoveCase{"OutdentMiddleChild", "G{x,y,z}", {"y"}, Move::Left, "G{x,z},y"},
+        MoveCase{"OutdentTopLevel", "A,B", {"A"}, Move::Left, "A,B"}),
+    [](const ::testing::TestParamInfo<MoveCase> &info) { return std::string(info.param.name); });
+
+TEST_F(EditingTest, SecondMoveUpWorksOnTheSameBlock)
+{
+    build(QStringLiteral("G{x,y},T"));
+    select({QStringLiteral("T")});
+    project->moveTasksUp();
+    ASSERT_EQ(outline(), QStringLiteral("G{x,y,T}"));
+    project->generateBlocks(organizer->selectedTaskID());
+    project->moveTasksUp();
+    EXPECT_EQ(outline(), QStringLiteral("G{x,T,y}"));
+    EXPECT_EQ(undo->undoArr().size(), 2u);
+    doUndo();
+    doUndo();
+    EXPECT_EQ(outline(), QStringLiteral("G{x,y},T"));
+}
+
+TEST_F(EditingTest, BlocksAndUpperLevels)
+{
+    build(QStringLiteral("A,B,G{x,y},D"));
+    EXPECT_EQ(project->bloksSelectTasks(idsOf({"A", "B", "x", "D"})),
+              (QList<QList<qint64>>{idsOf({"A", "B"}), idsOf({"x"}), idsOf({"D"})}));
+    EXPECT_TRUE(project->bloksSelectTasks({}).isEmpty());
+    project->generateBlocks(idsOf({"D", "A", "B", "A"}));
+    EXPECT_EQ(document->dataContainer()->blocksMoveTaskIDs(),
+              (QList<QList<qint64>>{idsOf({"A", "B"}), idsOf({"D"})}));
+    EXPECT_EQ(project->getUpperLevelsTasks(idsOf({"x", "G", "A"})), idsOf({"G", "A"}));
+}
+
+} // namespace
+} // namespace editingtest

@@ -1,0 +1,242 @@
+#include "EditingFixture.h"
+
+#include "model/Staff.h"
+
+#include <random>
+
+namespace editingtest {
+namespace {
+
+QString date(OptionalDate d)
+{
+    return d ? QString::number(d->timeIntervalSinceReferenceDate(), 'g', 17) : QStringLiteral("none");
+}
+
+// Every stored field of the project, one line per object, in identifier order: two projects with the
+// same lines hold the same plan.
+QStringList fields(const Project *project)
+{
+    QStringList lines;
+    lines << QStringLiteral("project %1 %2 %3 %4 %5 %6 %7 dir %8 dur %9")
+                 .arg(project->taskCurID()).arg(project->relationCurID()).arg(project->resourceCurID())
+                 .arg(project->conflictCurID()).arg(project->calendarCurID())
+                 .arg(date(project->startDate()), date(project->endDate()))
+                 .arg(project->direction()).arg(project->duration(), 0, 'g', 17);
+    std::map<qint64, const TaskProtocolMTG *> tasks;
+    for (const auto &[id, task] : project->allTasks())
+        tasks.emplace(id, task.get());
+    for (const auto &[id, t] : tasks) {
+        QStringList resources;
+        const QHash<qint64, double> assigned = t->resources();
+        QList<qint64> keys = assigned.keys();
+        std::sort(keys.begin(), keys.end());
+        for (qint64 r : keys)
+            resources << QStringLiteral("%1=%2").arg(r).arg(assigned.value(r), 0, 'g', 17);
+        QStringList relations;
+        for (qint64 r : t->relations())
+            relations << QString::number(r);
+        double effortDone = 0.0;
+        if (const auto *tg = dynamic_cast<const TaskProtocolTG *>(t))
+            effortDone = tg->effortDone();
+        // A task's completion follows from its effort; the others keep their own.
+        float completion = t->complitedValue();
+        if (auto *plain = dynamic_cast<Task *>(const_cast<TaskProtocolMTG *>(t)))
+            completion = plain->complited();
+        lines << QStringLiteral("task %1 k%2 '%3' f%4 p%5 w%6 %7 %8 d%9 e%10 ed%11 c%12 cost%13 rc%14 [%15] {%16} fix%17")
+                     .arg(id).arg(t->taskType()).arg(t->title()).arg(t->father()).arg(t->curentPosition())
+                     .arg(t->WBSString(), date(t->startDate()), date(t->endDate()))
+                     .arg(t->duration(), 0, 'g', 17).arg(t->effort(), 0, 'g', 17).arg(effortDone, 0, 'g', 17)
+                     .arg(double(completion), 0, 'g', 9).arg(t->taskCost(), 0, 'g', 17)
+                     .arg(t->resourcesCost(), 0, 'g', 17)
+                     .arg(resources.join(QLatin1Char(' ')), relations.join(QLatin1Char(' ')))
+                     .arg(t->fixedTaskType());
+    }
+    std::map<qint64, const Relation *> relations;
+    for (const auto &[id, relation] : project->allRelations())
+        relations.emplace(id, relation.get());
+    for (const auto &[id, r] : relations)
+        lines << QStringLiteral("relation %1 %2->%3 t%4 lag%5")
+                     .arg(id).arg(r->from()).arg(r->to()).arg(r->typeOfRelation())
+                     .arg(r->connectionTimeBuffer(), 0, 'g', 17);
+    std::map<qint64, const ResorceProtocolGSME *> resources;
+    for (const auto &[id, resource] : project->resources())
+        resources.emplace(id, resource.get());
+    for (const auto &[id, r] : resources) {
+        QList<qint64> taskIDs(r->tasks().cbegin(), r->tasks().cend());
+        std::sort(taskIDs.begin(), taskIDs.end());
+        QStringList ids;
+        for (qint64 t : taskIDs)
+            ids << QString::number(t);
+        lines << QStringLiteral("resource %1 '%2' tasks %3").arg(id).arg(r->title(), ids.join(QLatin1Char(' ')));
+    }
+    QStringList order;
+    for (qint64 r : const_cast<Project *>(project)->resourcesOrder())
+        order << QString::number(r);
+    lines << QStringLiteral("order ") + order.join(QLatin1Char(' '));
+    return lines;
+}
+
+QString diff(const QStringList &a, const QStringList &b)
+{
+    QStringList out;
+    for (const QString &line : a)
+        if (!b.contains(line))
+            out << QStringLiteral("- ") + line;
+    for (const QString &line : b)
+        if (!a.contains(line))
+            out << QStringLiteral("+ ") + line;
+    return out.join(QLatin1Char('\n'));
+}
+
+class UndoPropertyTest : public EditingTest
+{
+protected:
+    qint64 anyTask(std::mt19937 &random)
+    {
+        QList<qint64> all;
+        for (const auto &[id, t] : project->allTasks())
+            all.append(id);
+        std::sort(all.begin(), all.end());
+        if (all.isEmpty())
+            return -1;
+        return all[std::uniform_int_distribution<qsizetype>(0, all.size() - 1)(random)];
+    }
+    qint64 anyResource(std::mt19937 &random)
+    {
+        QList<qint64> all = project->resourcesOrder();
+        if (all.isEmpty())
+            return -1;
+        return all[std::uniform_int_distribution<qsizetype>(0, all.size() - 1)(random)];
+    }
+    void selectRandom(std::mt19937 &random, int count)
+    {
+        QList<qint64> chosen;
+        for (int i = 0; i < count; ++i)
+            chosen.append(anyTask(random));
+        organizer->setSelectedTaskID(chosen);
+        project->generateBlocks(chosen);
+    }
+
+    // One random edit as the user would make it; false when it was one that may change nothing.
+    void edit(std::mt19937 &random)
+    {
+        const int kind = std::uniform_int_distribution<int>(0, 12)(random);
+        selectRandom(random, std::uniform_int_distribution<int>(1, 3)(random));
+        switch (kind) {
+        case 0: {
+            const qint64 t = anyTask(random);
+            post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+            project->taskFromID(t)->title(QStringLiteral("T%1").arg(random() % 1000));
+            post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
+            break;
+        }
+        case 1:
+            if (auto *t = task(anyTask(random)))
+                t->duration(3600.0 * std::uniform_int_distribution<int>(1, 30)(random));
+            break;
+        case 2: {
+            const float value = float(std::uniform_int_distribution<int>(0, 99)(random)) + 0.25f;
+            TaskProtocolMTG *item = project->taskFromID(anyTask(random));
+            if (auto *t = dynamic_cast<Task *>(item))
+                t->complited(value);
+            else if (auto *m = dynamic_cast<MileStone *>(item))
+                m->complited(value);
+            break;
+        }
+        case 3:
+            organizer->connectSelectedTasksWithConnectType(random() % 4);
+            break;
+        case 4:
+            organizer->disconnectTasks();
+            break;
+        case 5:
+            organizer->selectAssignments(anyResource(random));
+            break;
+        case 6:
+            organizer->deleteAssignments(anyResource(random));
+            break;
+        case 7:
+            organizer->clearAssignments();
+            break;
+        case 8:
+            project->moveTasksUp();
+            break;
+        case 9:
+            project->moveTasksDown();
+            break;
+        case 10:
+            project->moveTasksRight(organizer->selectedTaskID());
+            break;
+        case 11:
+            project->moveTasksLeft(organizer->selectedTaskID());
+            break;
+        case 12:
+            post(QStringLiteral("UndoManagerAddChanges"));
+            if (random() % 2)
+                project->addNewTask(random() % 3 == 0 ? kMileStoneKind : kTaskKind, anyTask(random));
+            else if (const qint64 r = anyResource(random); r >= 0 && project->resources().size() > 1)
+                project->removeResource(r);
+            else
+                project->addResource();
+            break;
+        }
+    }
+    void post(const QString &name)
+    {
+        NotificationCenter::defaultCenter().postNotification(name, QVariant(), document.get());
+    }
+};
+
+TEST_F(UndoPropertyTest, UndoAndRedoAreExact)
+{
+    for (unsigned seed : {7u, 19u, 2026u}) {
+        SCOPED_TRACE(seed);
+        build(QStringLiteral("A,B,G{x,y,H{z}},C,m1,D"));
+        project->addResource();
+        project->addResource();
+        // A fresh keeper for each run.
+        while (!undo->undoArr().empty())
+            doUndo();
+        post(QStringLiteral("UndoManagerAddChanges"));
+        doUndo();
+        std::mt19937 random(seed);
+
+        // States before each recorded step, and the state after each.
+        std::vector<QStringList> before;
+        QStringList current = fields(project);
+        const QStringList first = current;
+        const size_t base = undo->undoArr().size();
+        for (int i = 0; i < 60; ++i) {
+            const size_t steps = undo->undoArr().size();
+            edit(random);
+            const QStringList now = fields(project);
+            if (undo->undoArr().size() == steps) {
+                ASSERT_EQ(now, current) << "an edit without a step changed the plan:\n"
+                                        << diff(current, now).toStdString();
+                continue;
+            }
+            ASSERT_EQ(undo->undoArr().size(), steps + 1);
+            before.push_back(current);
+            current = now;
+        }
+        const QStringList last = current;
+        ASSERT_GT(before.size(), 20u);
+        // Each undo gives back exactly the state before its edit.
+        for (auto it = before.rbegin(); it != before.rend(); ++it) {
+            doUndo();
+            const QStringList now = fields(project);
+            ASSERT_EQ(now, *it) << diff(*it, now).toStdString();
+        }
+        EXPECT_EQ(undo->undoArr().size(), base);
+        EXPECT_EQ(fields(project), first);
+        while (!undo->redoArr().empty())
+            doRedo();
+        const QStringList now = fields(project);
+        EXPECT_EQ(now, last) << diff(last, now).toStdString();
+        EXPECT_FALSE(project->blockOperation());
+        EXPECT_FALSE(project->blockCalculatingCriticalPath());
+    }
+}
+
+} // namespace
+} // namespace editingtest

@@ -1,0 +1,188 @@
+#include "EditingFixture.h"
+
+#include "model/Staff.h"
+
+namespace editingtest {
+namespace {
+
+class UndoRedoTest : public EditingTest
+{
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        build(QStringLiteral("A,B,C"));
+    }
+    void post(const QString &name, const QVariant &object = {}, VLDocument *to = nullptr)
+    {
+        NotificationCenter::defaultCenter().postNotification(name, object, to ? to : document.get());
+    }
+    void rename(const QString &name, const QString &title)
+    {
+        project->taskFromID(id(name))->setTitle(title);
+    }
+};
+
+TEST_F(UndoRedoTest, BufferedChangeIsOneStep)
+{
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+    rename(QStringLiteral("A"), QStringLiteral("A1"));
+    for (int i = 0; i < 3; ++i)
+        post(QStringLiteral("UndoManagerAddChanges"));
+    EXPECT_TRUE(undo->undoArr().empty());
+    post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
+    EXPECT_EQ(undo->undoArr().size(), 1u);
+    EXPECT_FALSE(undo->hasBuffer());
+    EXPECT_EQ(document->changeCount(), 1);
+    doUndo();
+    EXPECT_EQ(outline(), QStringLiteral("A,B,C"));
+}
+
+TEST_F(UndoRedoTest, CleanedBufferRecordsNothingAndKeepsRedo)
+{
+    post(QStringLiteral("UndoManagerAddChanges"));
+    rename(QStringLiteral("A"), QStringLiteral("A1"));
+    doUndo();
+    ASSERT_EQ(undo->redoArr().size(), 1u);
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+    post(QStringLiteral("UndoManagerCleanBuffer"));
+    EXPECT_TRUE(undo->undoArr().empty());
+    EXPECT_EQ(undo->redoArr().size(), 1u);
+    // Moving without a pending buffer records nothing but empties the redo list.
+    post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
+    EXPECT_TRUE(undo->undoArr().empty());
+    EXPECT_TRUE(undo->redoArr().empty());
+}
+
+TEST_F(UndoRedoTest, SecondBufferReplacesTheFirst)
+{
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+    rename(QStringLiteral("A"), QStringLiteral("A1"));
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+    rename(QStringLiteral("B"), QStringLiteral("B1"));
+    post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
+    doUndo();
+    EXPECT_EQ(outline(), QStringLiteral("A1,B,C"));
+    EXPECT_FALSE(undo->undoButtonEnabled());
+    EXPECT_TRUE(undo->redoButtonEnabled());
+}
+
+TEST_F(UndoRedoTest, LockIgnoresSnapshotsUndoAndButtons)
+{
+    post(QStringLiteral("UndoManagerAddChanges"));
+    rename(QStringLiteral("A"), QStringLiteral("A1"));
+    ASSERT_TRUE(undo->undoButtonEnabled());
+    post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+    post(QStringLiteral("UndoManagerAddChanges"));
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+    doUndo();
+    EXPECT_EQ(undo->undoArr().size(), 1u);
+    EXPECT_FALSE(undo->hasBuffer());
+    EXPECT_EQ(outline(), QStringLiteral("A1,B,C"));
+    EXPECT_TRUE(undo->undoButtonEnabled());
+    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    doUndo();
+    EXPECT_EQ(outline(), QStringLiteral("A,B,C"));
+}
+
+TEST_F(UndoRedoTest, BufferPendingBeforeLockStaysPending)
+{
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+    post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+    post(QStringLiteral("UndoManagerCleanBuffer"));
+    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    EXPECT_TRUE(undo->hasBuffer());
+}
+
+TEST_F(UndoRedoTest, OtherDocumentsRequestsAreIgnored)
+{
+    VLDocument other;
+    other.setSchedulingEnvironment(std::make_unique<WeekScheduleEnvironment>());
+    Project::initWithDefaultsAndTitle(QStringLiteral("Other"), &other);
+    UndoRedoManager *otherUndo = other.undoManager();
+    post(QStringLiteral("UndoManagerAddChanges"), {}, &other);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"));
+    EXPECT_TRUE(undo->undoArr().empty());
+    EXPECT_EQ(otherUndo->undoArr().size(), 1u);
+    EXPECT_EQ(document->changeCount(), 0);
+    EXPECT_EQ(other.changeCount(), 1);
+}
+
+TEST_F(UndoRedoTest, UndoAnnouncesAndReselects)
+{
+    organizer->setSelectedTaskID(idsOf({"B"}));
+    project->recordLastSelectedTask();
+    post(QStringLiteral("UndoManagerAddChanges"));
+    rename(QStringLiteral("B"), QStringLiteral("B1"));
+    NotificationRecorder posts(document.get(), {QStringLiteral("SelectTask"), QStringLiteral("PDidUndo"),
+                                                QStringLiteral("PDidRedo"), QStringLiteral("MoveRowToVisibleRect"),
+                                                QStringLiteral("ReloadAllResourceView")});
+    doUndo();
+    EXPECT_EQ(posts.posts.size(), 4);
+    EXPECT_TRUE(posts.posts.value(1).startsWith(QStringLiteral("PDidUndo")));
+    EXPECT_EQ(posts.posts.value(3), QStringLiteral("ReloadAllResourceView"));
+    EXPECT_EQ(document->changeCount(), 0);
+    doRedo();
+    EXPECT_EQ(outline(), QStringLiteral("A,B1,C"));
+    EXPECT_EQ(document->changeCount(), 1);
+    EXPECT_TRUE(posts.posts.contains(QStringLiteral("ReloadAllResourceView")));
+}
+
+TEST_F(UndoRedoTest, StepWithoutChangedTaskPostsOnlyDidUndo)
+{
+    project->setLastTaskEditedID(std::nullopt);
+    post(QStringLiteral("UndoManagerAddChanges"));
+    NotificationRecorder posts(document.get(), {QStringLiteral("SelectTask"), QStringLiteral("PDidUndo"),
+                                                QStringLiteral("ReloadAllResourceView")});
+    doUndo();
+    EXPECT_EQ(posts.posts, QStringList{QStringLiteral("PDidUndo")});
+}
+
+TEST_F(UndoRedoTest, PresentPathTitleBaseAndFilterSurvive)
+{
+    post(QStringLiteral("UndoManagerAddChanges"));
+    rename(QStringLiteral("A"), QStringLiteral("A1"));
+    project->setPath(QStringLiteral("/plans"));
+    project->setTitle(QStringLiteral("Renamed"));
+    auto base = std::make_unique<Project>(document.get());
+    Project *baseRaw = base.get();
+    project->setBase(std::move(base));
+    project->filter(10);
+    doUndo();
+    EXPECT_EQ(project->path(), QStringLiteral("/plans"));
+    EXPECT_EQ(project->title(), QStringLiteral("Renamed"));
+    EXPECT_EQ(project->base(), baseRaw);
+    EXPECT_EQ(project->filter(), 10);
+    EXPECT_TRUE(project->tasks().isEmpty());
+    EXPECT_EQ(project->taskFromID(id("A"))->title(), QStringLiteral("A"));
+}
+
+TEST_F(UndoRedoTest, UndoingAResourceDeletionBringsBackItsAssignments)
+{
+    const qint64 worker = project->addResource();
+    project->taskFromID(id("A"))->addResourceWithID(worker);
+    project->taskFromID(id("C"))->addResourceWithID(worker);
+    post(QStringLiteral("UndoManagerAddChanges"));
+    project->removeResource(worker);
+    ASSERT_FALSE(project->taskFromID(id("A"))->resources().contains(worker));
+    doUndo();
+    ASSERT_NE(project->resourceFromID(worker), nullptr);
+    EXPECT_TRUE(project->taskFromID(id("A"))->resources().contains(worker));
+    EXPECT_TRUE(project->taskFromID(id("C"))->resources().contains(worker));
+    EXPECT_EQ(project->resourceFromID(worker)->tasks(), (QSet<qint64>{id("A"), id("C")}));
+    EXPECT_EQ(project->resourceFromID(worker)->project(), project);
+}
+
+TEST_F(UndoRedoTest, TreeFollowsTheRestoredProject)
+{
+    select({QStringLiteral("B")});
+    project->moveTasksRight(organizer->selectedTaskID());
+    ASSERT_EQ(outline(), QStringLiteral("A{B},C"));
+    doUndo();
+    ASSERT_EQ(organizer->objectsTree().size(), 3);
+    for (const BranchTreeProject *node : organizer->objectsTree())
+        EXPECT_EQ(node->task(), project->taskFromID(node->task()->uniqueID()));
+}
+
+} // namespace
+} // namespace editingtest
