@@ -1,3 +1,4 @@
+#include "CalendarTestSupport.h"
 #include "ConversionTestSupport.h"
 
 #include "model/Materials.h"
@@ -313,6 +314,44 @@ TEST(MSPImport, ProjectFields)
     const std::shared_ptr<MSPProject> tree = mspconvert::exportProject(document.get());
     EXPECT_EQ(tree->pCurrencyCode, QStringLiteral("EUR"));
     EXPECT_EQ(tree->pScheduleFromStart, 0);
+}
+
+TEST(MSPImport, DirectionEndAndTheNamedBaseCalendar)
+{
+    auto week = [](const QString &from, const QString &to) {
+        QString days;
+        for (int day = 2; day <= 6; ++day)
+            days += QStringLiteral("<WeekDay><DayType>%1</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime>"
+                                   "<FromTime>%2</FromTime><ToTime>%3</ToTime></WorkingTime></WorkingTimes></WeekDay>")
+                        .arg(day)
+                        .arg(from, to);
+        return QStringLiteral("<WeekDays>") + days + QStringLiteral("</WeekDays>");
+    };
+    const QString calendars =
+        QStringLiteral("<CalendarUID>2</CalendarUID><Calendars>"
+                       "<Calendar><UID>1</UID><Name>Standard</Name><IsBaseCalendar>1</IsBaseCalendar>%1</Calendar>"
+                       "<Calendar><UID>2</UID><Name>Early</Name><IsBaseCalendar>1</IsBaseCalendar>%2</Calendar>"
+                       "</Calendars>")
+            .arg(week(QStringLiteral("08:00:00"), QStringLiteral("17:00:00")),
+                 week(QStringLiteral("06:00:00"), QStringLiteral("14:00:00")));
+    const QByteArray bytes = (QStringLiteral("<Project xmlns=\"http://schemas.microsoft.com/project\">"
+                                             "<ScheduleFromStart>7</ScheduleFromStart><StartDate>2024-05-06T06:00:00</StartDate>")
+                              + calendars + tasksXml({taskXml(1, QStringLiteral("T"), 1)}) + QStringLiteral("</Project>"))
+                                 .toUtf8();
+    const std::shared_ptr<MSPProject> tree = MSPProject::fromXml(bytes);
+    ASSERT_TRUE(tree);
+    const auto document = importTree(*tree);
+    Project *project = document->project();
+    EXPECT_EQ(project->direction(), quint64(kDirectionForward));
+    // Without a finish in the file the end is first the moment of the import; once re-dated it follows
+    // the tasks.
+    ASSERT_TRUE(project->endDate());
+    EXPECT_EQ(project->endDate(), project->taskFromID(1)->endDate());
+    CalendarHost host;
+    const std::unique_ptr<VLCalendar> early = tree->pCalendars->pCalendar[1]->makeCalendar(&host);
+    ASSERT_TRUE(early);
+    EXPECT_EQ(factsOf(*document->projectSetings()->calendar()), factsOf(*early));
+    EXPECT_EQ(project->taskFromID(1)->startDate(), MSPDateTime::date(QStringLiteral("2024-05-06T06:00:00")));
 }
 
 TEST(MSPImportFile, LogLinesOnSuccessAndFailure)
