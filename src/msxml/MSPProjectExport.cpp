@@ -280,3 +280,8 @@ bool exportToFile(VLDocument *document, const QString &path, Date now, QString *
 }
 
 } // namespace mspconvert
+
+std::shared_ptr<MSPProject> MSPProject::exportProject(VLDocument *document)
+{
+    return mspconvert::exportProject(document);
+}

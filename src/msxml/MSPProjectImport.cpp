@@ -511,3 +511,8 @@ bool importFile(const QString &path, VLDocument *document, QStringList *log, QSt
 }
 
 } // namespace mspconvert
+
+bool MSPProject::importInto(VLDocument *document, QStringList *log, QString *error) const
+{
+    return mspconvert::importInto(*this, document, log, error);
+}

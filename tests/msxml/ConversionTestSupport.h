@@ -32,7 +32,7 @@ inline std::unique_ptr<VLDocument> importTree(const MSPProject &tree, QStringLis
 {
     auto document = std::make_unique<VLDocument>();
     QString error;
-    const bool ok = mspconvert::importInto(tree, document.get(), log, &error);
+    const bool ok = tree.importInto(document.get(), log, &error);
     EXPECT_TRUE(ok) << error.toStdString();
     return document;
 }

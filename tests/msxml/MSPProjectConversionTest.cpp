@@ -49,7 +49,7 @@ const Date kMoment = Date::fromSecsSinceEpoch(1714558830);
 // The tree of a document as written to a file and read back.
 std::shared_ptr<MSPProject> exportedTree(VLDocument *document)
 {
-    std::shared_ptr<MSPProject> tree = mspconvert::exportProject(document);
+    std::shared_ptr<MSPProject> tree = MSPProject::exportProject(document);
     EXPECT_TRUE(tree);
     if (!tree)
         return nullptr;
