@@ -7,6 +7,9 @@
 #include "MSPTaskElements.h"
 
 #include <QByteArray>
+#include <QStringList>
+
+class VLDocument;
 
 class MSPWBSMasks : public MSPElement
 {
@@ -124,4 +127,10 @@ public:
     // A file of the format: the root declares a namespace that contains the format's host and path,
     // whatever scheme stands in front.
     bool isMSPDIDocument() const;
+
+    // --- conversion with the model (MSPProjectImport.cpp, MSPProjectExport.cpp) ---
+    // Builds the project of a fresh document from this tree; see mspconvert::importInto.
+    bool importInto(VLDocument *document, QStringList *log, QString *error = nullptr) const;
+    // The tree written for a document; see mspconvert::exportProject.
+    static std::shared_ptr<MSPProject> exportProject(VLDocument *document);
 };

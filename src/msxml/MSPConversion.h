@@ -1,0 +1,37 @@
+#pragma once
+
+#include "MSPProject.h"
+#include "platform/Date.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class VLDocument;
+
+// The conversion between an element tree and the model of a document, in both directions.
+namespace mspconvert {
+
+// Builds the project of a fresh document from a tree. The whole file is planned first, so a file that
+// cannot be imported fails before the model is touched; then settings, calendar and currency, the
+// project, resources in file order, tasks with their assignments, the outline and the relations go in
+// as one bulk operation, re-dated once at the end. Lines worth reading go to `log`; false, with the
+// reason in `error`, when the file cannot be imported.
+bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, QString *error = nullptr);
+
+// The tree written for a document: project fields, the project calendar and one per resource, the
+// project summary task and every task in outline order, the placeholder and every resource in the
+// project's order, every assignment.
+std::shared_ptr<MSPProject> exportProject(VLDocument *document);
+
+// Reads a file and imports it into the document. The start and end lines of the import log and, on
+// failure, the failure lines are added to `log`. False when the file is unreadable, not of the format
+// or not importable; `unreadable` tells the first case apart.
+bool importFile(const QString &path, VLDocument *document, QStringList *log, QString *error = nullptr,
+                bool *unreadable = nullptr);
+
+// Exports a document to a file, replacing it only once everything is written. False, with the reason,
+// when the tree cannot be written or the file cannot be.
+bool exportToFile(VLDocument *document, const QString &path, Date now, QString *error = nullptr);
+
+} // namespace mspconvert

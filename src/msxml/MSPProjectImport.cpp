@@ -1,0 +1,518 @@
+#include "MSPConversion.h"
+
+#include "MSPDateTime.h"
+#include "MSPImportPlan.h"
+#include "XMLProjectDocument.h"
+#include "document/VLDocument.h"
+#include "model/Currency.h"
+#include "model/Materials.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "model/Staff.h"
+#include "platform/Localized.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/Group.h"
+#include "scheduling/MileStone.h"
+#include "scheduling/Relation.h"
+#include "scheduling/Task.h"
+#include "worktime/VLTimeLinePieces.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+struct Failure
+{
+    QString *error;
+    bool operator()(const QString &message) const
+    {
+        if (error)
+            *error = message;
+        return false;
+    }
+};
+
+QString nameOf(const MSPTask &task)
+{
+    return task.pName.value_or(QString());
+}
+
+// A date element that is present must read; an absent one gives no value and no failure.
+bool readDate(const std::optional<QString> &text, OptionalDate *date)
+{
+    *date = std::nullopt;
+    if (!text)
+        return true;
+    *date = MSPDateTime::date(*text);
+    return date->has_value();
+}
+
+bool readSeconds(const std::optional<QString> &text, double *seconds)
+{
+    *seconds = 0;
+    if (!text)
+        return true;
+    const std::optional<double> value = MSPDateTime::durationSeconds(*text);
+    if (!value)
+        return false;
+    *seconds = std::trunc(*value);
+    return true;
+}
+
+// What the file says of one task, read and checked before the model is touched.
+struct TaskValues
+{
+    MSPTask::Kind kind = MSPTask::TaskKind;
+    OptionalDate start;
+    OptionalDate finish;
+    double duration = 0;
+    double work = 0;
+};
+
+// The calendar the file names as the project's: the first base calendar whose UID is the project's
+// "CalendarUID" (both absent also matches).
+const MSPCalendar *projectCalendarElement(const MSPProject &tree)
+{
+    if (!tree.pCalendars)
+        return nullptr;
+    for (const std::shared_ptr<MSPCalendar> &calendar : tree.pCalendars->pCalendar) {
+        if (!calendar || !calendar->pIsBaseCalendar || *calendar->pIsBaseCalendar != 1)
+            continue;
+        if (calendar->pUID == tree.pCalendarUID)
+            return calendar.get();
+    }
+    return nullptr;
+}
+
+void applyAssignments(TaskProtocolMTG *task, const QList<MSPAssignmentPlan> &assignments, Project *project)
+{
+    if (assignments.isEmpty())
+        return;
+    QHash<qint64, double> units;
+    for (const MSPAssignmentPlan &assignment : assignments) {
+        ResorceProtocolGSME *resource = project->resourceFromID(assignment.resource);
+        if (!resource)
+            continue;
+        resource->tasks().insert(task->uniqueID());
+        units.insert(assignment.resource, assignment.units);
+    }
+    task->setResourcesValue(units);
+    task->sortedResources();
+    task->setEffortLineID(VLTimeLineDay::idEffortTimeLineWithTask(task));
+}
+
+// The model's loop rule for a whole set of relations at once: an edge per relation, a group leads to
+// what it holds, and what a group holds leads on to the group's successors. True when the graph has a
+// loop.
+bool relationsHaveLoop(const QList<MSPRelationPlan> &relations, Project *project)
+{
+    std::unordered_map<qint64, std::vector<qint64>> successors;
+    std::unordered_map<qint64, int> inDegree;
+    auto addEdge = [&](qint64 a, qint64 b) {
+        successors[a].push_back(b);
+        inDegree.try_emplace(a, 0);
+        ++inDegree[b];
+    };
+    std::unordered_map<qint64, std::vector<qint64>> relationSuccessors;
+    for (const MSPRelationPlan &relation : relations) {
+        addEdge(relation.from, relation.to);
+        relationSuccessors[relation.from].push_back(relation.to);
+    }
+    for (const auto &[id, task] : project->allTasks()) {
+        for (qint64 parent = task->father(), guard = 0; parent >= 0 && guard < 10000; ++guard) {
+            addEdge(parent, id);
+            const auto found = relationSuccessors.find(parent);
+            if (found != relationSuccessors.end()) {
+                for (qint64 successor : found->second)
+                    addEdge(id, successor);
+            }
+            const TaskProtocolMTG *parentTask = project->taskFromID(parent);
+            parent = parentTask ? parentTask->father() : -1;
+        }
+    }
+    std::vector<qint64> ready;
+    for (const auto &[id, degree] : inDegree) {
+        if (degree == 0)
+            ready.push_back(id);
+    }
+    size_t removed = 0;
+    while (!ready.empty()) {
+        const qint64 id = ready.back();
+        ready.pop_back();
+        ++removed;
+        const auto found = successors.find(id);
+        if (found == successors.end())
+            continue;
+        for (qint64 next : found->second) {
+            if (--inDegree[next] == 0)
+                ready.push_back(next);
+        }
+    }
+    return removed != inDegree.size();
+}
+
+struct PairKey
+{
+    qint64 from;
+    qint64 to;
+    int type;
+    bool operator==(const PairKey &) const = default;
+};
+struct PairKeyHash
+{
+    size_t operator()(const PairKey &key) const
+    {
+        return std::hash<qint64>()(key.from) * 1000003u ^ std::hash<qint64>()(key.to) * 31u ^ size_t(key.type);
+    }
+};
+
+// Registers the relations of the file. Pairs the model refuses (a group and what it holds, a task with
+// itself) and repeats are left out with a log line; a file whose relations close a loop has them
+// checked one by one, as an edit would.
+void importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document, QStringList *log)
+{
+    Project *project = document->project();
+    QList<MSPRelationPlan> accepted;
+    accepted.reserve(planned.size());
+    std::unordered_set<PairKey, PairKeyHash> seen;
+    seen.reserve(size_t(planned.size()));
+    for (const MSPRelationPlan &relation : planned) {
+        TaskProtocolMTG *from = project->taskFromID(relation.from);
+        TaskProtocolMTG *to = project->taskFromID(relation.to);
+        if (relation.from == relation.to || !Relation::areTasksValidateForRelationFromTask(from, to)) {
+            if (log)
+                log->append(TQLocalized::string(QStringLiteral("The link from task %1 to task %2 cannot be made; it is left out."))
+                                .arg(relation.from)
+                                .arg(relation.to));
+            continue;
+        }
+        if (!seen.insert({relation.from, relation.to, relation.type}).second)
+            continue;
+        accepted.append(relation);
+    }
+
+    if (relationsHaveLoop(accepted, project)) {
+        for (const MSPRelationPlan &relation : accepted) {
+            if (!Relation::createDefaultFrom(relation.from, relation.to, quint64(relation.type), double(relation.lagSeconds),
+                                             document)
+                && log)
+                log->append(TQLocalized::string(QStringLiteral("The link from task %1 to task %2 would close a loop; it is left out."))
+                                .arg(relation.from)
+                                .arg(relation.to));
+        }
+        return;
+    }
+    for (const MSPRelationPlan &relation : accepted) {
+        auto made = std::make_unique<Relation>(project->takeRelationID(), relation.from, relation.to,
+                                               quint64(relation.type), double(relation.lagSeconds), document);
+        const qint64 id = made->uniqueID();
+        project->taskFromID(relation.to)->addRelationWithID(id);
+        project->taskFromID(relation.from)->addRelationWithID(id);
+        project->addRelation(std::move(made));
+    }
+}
+
+} // namespace
+
+namespace mspconvert {
+
+bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, QString *error)
+{
+    const Failure fail{error};
+    if (!document || !document->projectSetings())
+        return fail(QStringLiteral("There is no document to import into."));
+
+    // --- planning: everything that can fail is found before the model changes ---
+    OptionalDate startDate;
+    OptionalDate finishDate;
+    if (!readDate(tree.pStartDate, &startDate))
+        return fail(TQLocalized::string(QStringLiteral("The project's start date cannot be read.")));
+    if (!readDate(tree.pFinishDate, &finishDate))
+        return fail(TQLocalized::string(QStringLiteral("The project's finish date cannot be read.")));
+
+    const QList<std::shared_ptr<MSPResource>> resourceElements =
+        tree.pResources ? tree.pResources->pResource : QList<std::shared_ptr<MSPResource>>();
+    const MSPIdentifierPlan resourcePlan = mspimport::planResourceIdentifiers(resourceElements);
+    if (!resourcePlan.ok)
+        return fail(resourcePlan.error);
+
+    const QList<std::shared_ptr<MSPTask>> taskElements = tree.pTasks ? tree.pTasks->pTask : QList<std::shared_ptr<MSPTask>>();
+    const MSPIdentifierPlan taskPlan = mspimport::planTaskIdentifiers(taskElements);
+    if (!taskPlan.ok)
+        return fail(taskPlan.error);
+    const MSPRelationsPlan relationPlan = mspimport::planRelations(taskElements, taskPlan);
+    if (!relationPlan.ok)
+        return fail(relationPlan.error);
+
+    // The imported tasks in file order, with what they say and their outline parents.
+    QList<int> fileIndex;
+    fileIndex.reserve(taskElements.size());
+    for (qsizetype i = 0; i < taskPlan.identifiers.size(); ++i) {
+        if (taskPlan.identifiers[i] >= 0)
+            fileIndex.append(int(i));
+    }
+    std::vector<TaskValues> values(size_t(fileIndex.size()));
+    for (qsizetype k = 0; k < fileIndex.size(); ++k) {
+        const MSPTask &element = *taskElements[fileIndex[k]];
+        TaskValues &v = values[size_t(k)];
+        const std::optional<MSPTask::Kind> kind = element.importKind();
+        if (!kind || !readDate(element.pStart, &v.start) || !readDate(element.pFinish, &v.finish)
+            || !readSeconds(element.pDuration, &v.duration) || !readSeconds(element.pWork, &v.work))
+            return fail(TQLocalized::string(QStringLiteral("A date or duration of task '%1' cannot be read.")).arg(nameOf(element)));
+        v.kind = *kind;
+    }
+    const QList<int> parents = mspimport::outlineParents(mspimport::importedOutlineLevels(taskElements, taskPlan));
+    std::vector<bool> holdsChildren(size_t(fileIndex.size()), false);
+    for (int parent : parents) {
+        if (parent >= 0)
+            holdsChildren[size_t(parent)] = true;
+    }
+    const QHash<qint64, QList<MSPAssignmentPlan>> assignments =
+        mspimport::planAssignments(tree, taskPlan, resourcePlan);
+    if (log) {
+        log->append(resourcePlan.log);
+        log->append(taskPlan.log);
+        log->append(relationPlan.log);
+    }
+
+    // --- settings, calendar, currency, project ---
+    ProjectSettings *settings = document->projectSetings();
+    if (const MSPCalendar *calendarElement = projectCalendarElement(tree)) {
+        QString calendarError;
+        std::unique_ptr<VLCalendar> calendar = calendarElement->makeCalendar(document, &calendarError);
+        if (!calendar)
+            return fail(calendarError);
+        settings->setCalendar(VLCalendarPtr(std::move(calendar)));
+        document->refreshTimeLines();
+    }
+    if (tree.pCurrencyCode && !tree.pCurrencyCode->isEmpty())
+        settings->setCurrency(Currency::initWithISOcode(*tree.pCurrencyCode));
+
+    Project *project = Project::initWithProjectSettings(document);
+    if (tree.pTitle)
+        project->setTitle(*tree.pTitle);
+    project->direction(tree.pScheduleFromStart && *tree.pScheduleFromStart == 0 ? kDirectionBackward : kDirectionForward);
+    if (startDate)
+        project->startDate(*startDate);
+    project->endDate(finishDate.value_or(Date::now()));
+    if (project->startDate() && project->endDate())
+        project->duration(document->timeLinesWorkSeconds(*project->startDate(), *project->endDate()));
+
+    // --- the bulk part: no drawing, no per-element re-dating or critical path ---
+    project->lockDrawing();
+    const bool blocked = project->blockCalculatingCriticalPath();
+    project->setBlockCalculatingCriticalPath(true);
+    {
+        DeferProjectReload deferReload(project);
+        ResourceReloadBatch resourceReloads;
+
+        // Resources in the file's order, the counter above every identifier of the file.
+        std::vector<std::unique_ptr<ResorceProtocolGSME>> resources;
+        resources.reserve(size_t(resourceElements.size()));
+        for (qsizetype i = 0; i < resourceElements.size(); ++i) {
+            const qint64 identifier = resourcePlan.identifiers[i];
+            if (identifier < 0)
+                continue;
+            const MSPResource &element = *resourceElements[i];
+            const QString name = element.pName.value_or(QString());
+            std::unique_ptr<ResorceProtocolGSME> resource;
+            if (element.isWorkResource())
+                resource = Staff::initWithDefaultsAndTitle(name, document);
+            else
+                resource = Materials::initWithDefaultsAndTitle(name, document);
+            resource->setTitle(name);
+            if (element.pNotes)
+                resource->setNotes(*element.pNotes);
+            resource->setUniqueID(identifier);
+            if (element.pMaxUnits)
+                resource->unit(*element.pMaxUnits * 100.0);
+            if (auto *staff = dynamic_cast<Staff *>(resource.get())) {
+                staff->productivity(100.0);
+                staff->linkCalendar(project);
+            }
+            if (element.pCostPerUse)
+                resource->costToUse(*element.pCostPerUse / 100.0);
+            if (element.pStandardRate)
+                resource->costPerHour(*element.pStandardRate);
+            resources.push_back(std::move(resource));
+        }
+        project->addResourcesObjects(std::move(resources));
+        project->setResourceCurID(std::max(project->resourceCurID(), resourcePlan.nextIdentifier));
+
+        // Tasks in file order; an entry that holds others is a group from the start.
+        const Date projectStart = project->startDate().value_or(Date::now());
+        std::vector<TaskProtocolMTG *> created(size_t(fileIndex.size()), nullptr);
+        // Tasks the file holds at a constraint date and nothing else places: the re-date would move
+        // them to the earliest start, so they are put back afterwards.
+        std::vector<std::pair<TaskProtocolMTG *, Date>> constrained;
+        for (qsizetype k = 0; k < fileIndex.size(); ++k) {
+            const MSPTask &element = *taskElements[fileIndex[k]];
+            const TaskValues &v = values[size_t(k)];
+            const qint64 identifier = taskPlan.identifiers[fileIndex[k]];
+            const bool group = v.kind == MSPTask::GroupKind || holdsChildren[size_t(k)];
+            const std::optional<int> fixedType = MSPTask::fixedTaskType(element.pType);
+            const bool startsAtProjectStart = element.pPredecessorLink.isEmpty() && !element.pConstraintDate;
+            const std::optional<double> cost = element.importedCost(v.kind);
+
+            std::unique_ptr<TaskProtocolMTG> made;
+            if (group) {
+                std::unique_ptr<Group> g = Group::initWithDocument(document);
+                Group *raw = g.get();
+                made = std::move(g);
+                if (fixedType)
+                    raw->fixedTaskType(*fixedType);
+                raw->setUniqueID(identifier);
+                raw->curentPosition(k);
+                project->addTask(std::move(made));
+                raw->setOutlineLevel(element.pOutlineLevel.value_or(0));
+                if (element.pName)
+                    raw->title(*element.pName);
+                if (element.pNotes)
+                    raw->setNotes(*element.pNotes);
+                if (startsAtProjectStart)
+                    raw->startDate(projectStart);
+                else if (v.start)
+                    raw->startDate(*v.start);
+                if (cost)
+                    raw->taskCost(*cost);
+                raw->recalculateResourcesCost();
+                created[size_t(k)] = raw;
+            } else if (v.kind == MSPTask::MileStoneKind) {
+                std::unique_ptr<MileStone> m = MileStone::initWithDocument(document);
+                MileStone *raw = m.get();
+                made = std::move(m);
+                raw->curentPosition(k);
+                if (fixedType)
+                    raw->fixedTaskType(*fixedType);
+                raw->setUniqueID(identifier);
+                project->addTask(std::move(made));
+                if (startsAtProjectStart)
+                    raw->startDate(projectStart);
+                else if (v.start)
+                    raw->startDate(*v.start);
+                if (v.start)
+                    raw->startDate(*v.start);
+                else if (v.finish)
+                    raw->startDate(*v.finish);
+                raw->setOutlineLevel(element.pOutlineLevel.value_or(0));
+                if (element.pName)
+                    raw->title(*element.pName);
+                if (element.pNotes)
+                    raw->setNotes(*element.pNotes);
+                if (cost)
+                    raw->taskCost(*cost);
+                applyAssignments(raw, assignments.value(identifier), project);
+                raw->recalculateResourcesCost();
+                if (element.pPercentComplete)
+                    raw->complited(float(*element.pPercentComplete));
+                created[size_t(k)] = raw;
+                if (element.pPredecessorLink.isEmpty() && (v.start || v.finish) && raw->startDate())
+                    constrained.emplace_back(raw, *raw->startDate());
+            } else {
+                std::unique_ptr<Task> t = Task::initWithDocument(document);
+                Task *raw = t.get();
+                made = std::move(t);
+                raw->curentPosition(k);
+                raw->setUniqueID(identifier);
+                project->addTask(std::move(made));
+                if (fixedType)
+                    raw->fixedTaskType(*fixedType);
+                raw->setOutlineLevel(element.pOutlineLevel.value_or(0));
+                if (startsAtProjectStart)
+                    raw->startDate(projectStart);
+                else if (v.start)
+                    raw->startDate(*v.start);
+                raw->duration(v.duration);
+                if (element.pName)
+                    raw->title(*element.pName);
+                if (element.pNotes)
+                    raw->setNotes(*element.pNotes);
+                if (cost)
+                    raw->taskCost(*cost);
+                applyAssignments(raw, assignments.value(identifier), project);
+                raw->recalculateResourcesCost();
+                raw->effort(v.work);
+                raw->duration(v.duration);
+                if (element.pPercentComplete)
+                    raw->complited(float(*element.pPercentComplete));
+                created[size_t(k)] = raw;
+                if (element.pPredecessorLink.isEmpty() && element.pConstraintDate && raw->startDate())
+                    constrained.emplace_back(raw, *raw->startDate());
+            }
+        }
+        project->setTaskCurID(std::max(project->taskCurID(), taskPlan.nextIdentifier));
+
+        // The outline in one pass: file order is already the outline order, each entry after its parent.
+        std::unordered_map<qint64, QSet<qint64>> children;
+        for (qsizetype k = 0; k < parents.size(); ++k) {
+            if (parents[k] < 0)
+                continue;
+            TaskProtocolMTG *parent = created[size_t(parents[k])];
+            created[size_t(k)]->setFatherValue(parent->uniqueID());
+            children[parent->uniqueID()].insert(created[size_t(k)]->uniqueID());
+        }
+        for (auto &[id, ids] : children) {
+            if (auto *group = dynamic_cast<Group *>(project->taskFromID(id)))
+                group->setChildrensValue(ids);
+        }
+        project->invalidateScheduleOrder();
+
+        importRelations(relationPlan.relations, document, log);
+        project->reDateAllTasks();
+        for (const auto &[task, start] : constrained) {
+            if (task->startDate() != start)
+                task->startDate(start);
+        }
+    }
+    project->setBlockCalculatingCriticalPath(blocked);
+    project->unlockDrawing();
+    project->reloadTasks();
+    project->calculatingCriticalPath(true);
+    project->post(QStringLiteral("ReloadAllRowsInGantView"));
+    project->post(QStringLiteral("ReloadAllResourceView"));
+    project->post(QStringLiteral("ChangeResourcesCount"));
+    return true;
+}
+
+bool importFile(const QString &path, VLDocument *document, QStringList *log, QString *error, bool *unreadable)
+{
+    if (unreadable)
+        *unreadable = false;
+    const QUrl source = QUrl::fromLocalFile(path);
+    if (log)
+        log->append(XMLProjectDocument::importStartLog(source));
+    const XMLProjectDocument::ReadResult read = XMLProjectDocument::readFile(path);
+    if (read.unreadable) {
+        if (unreadable)
+            *unreadable = true;
+        if (error)
+            *error = read.error;
+        return false;
+    }
+    QString reason = read.error;
+    if (read.project && importInto(*read.project, document, log, &reason)) {
+        if (log)
+            log->append(XMLProjectDocument::importEndLog());
+        return true;
+    }
+    if (log) {
+        if (!reason.isEmpty())
+            log->append(reason);
+        log->append(XMLProjectDocument::importFailureLog());
+    }
+    if (error)
+        *error = reason;
+    return false;
+}
+
+} // namespace mspconvert
+
+bool MSPProject::importInto(VLDocument *document, QStringList *log, QString *error) const
+{
+    return mspconvert::importInto(*this, document, log, error);
+}
