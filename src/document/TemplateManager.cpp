@@ -1,5 +1,7 @@
 #include "document/TemplateManager.h"
 
+#include "platform/NotificationCenter.h"
+
 #include "document/VLDocument.h"
 #include "document/VLZDocument.h"
 #include "document/WorkWithFileSystem.h"
@@ -99,6 +101,12 @@ bool copyFolder(const QString &from, const QString &to, QString *error)
 }
 
 } // namespace
+
+TemplateManager &TemplateManager::sharedManager()
+{
+    static TemplateManager manager;
+    return manager;
+}
 
 TemplateManager::TemplateManager(const QString &supportDirectory)
     : m_supportDirectory(supportDirectory)
@@ -267,8 +275,16 @@ bool TemplateManager::saveTemplate(const QString &typedName, VLDocument *documen
 
 bool TemplateManager::renameTemplate(const QString &name, const QString &typedName, QString *error)
 {
-    if (name.isEmpty() || !WorkWithFileSystem::isPlainFileName(name))
+    if (name.isEmpty() || !WorkWithFileSystem::isPlainFileName(name) || typedName.isEmpty())
         return false;
+    // The list reloads whether or not the rename went through.
+    const bool renamed = moveTemplate(name, typedName, error);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("TemplateChange"));
+    return renamed;
+}
+
+bool TemplateManager::moveTemplate(const QString &name, const QString &typedName, QString *error)
+{
     const QString newName = templateNameFromUserText(typedName, error);
     if (newName.isEmpty())
         return false;
@@ -304,6 +320,7 @@ QString TemplateManager::edit_a_CopyTemplate(const QString &name, const QString 
     const QString target = packagePath(copyName);
     if (!copyFolder(packagePath(name), target, error))
         return {};
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("TemplateChange"));
     return target;
 }
 

@@ -27,6 +27,8 @@ class TemplateManager
 public:
     // The application folder defaults to the user's data location + "Velmora".
     explicit TemplateManager(const QString &supportDirectory = {});
+    // The application's one manager, made (and the built-in templates unpacked) on first use.
+    static TemplateManager &sharedManager();
 
     QString urlSupportDirectory() const;
     QString urlTemplateDirectory() const;
@@ -49,6 +51,7 @@ public:
     // Save as Template: the document's package (or, never saved, the document itself) becomes the
     // template of that typed name, and the document works on it from now on.
     bool saveTemplate(const QString &typedName, VLDocument *document, QString *error = nullptr);
+    // Posts "TemplateChange" whenever a rename was asked for, so the list reloads.
     bool renameTemplate(const QString &name, const QString &typedName, QString *error = nullptr);
     // The first free name of "name", "name 1", "name 2", ...
     QString proposedCopyName(const QString &name) const;
@@ -62,6 +65,7 @@ public:
                                           QString *error = nullptr);
 
 private:
+    bool moveTemplate(const QString &name, const QString &typedName, QString *error);
     QString packagePath(const QString &name) const;
     QString m_supportDirectory;
 };

@@ -2,6 +2,7 @@
 
 #include "document/TemplateManager.h"
 #include "platform/DateLib.h"
+#include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
 #include "testsupport/TestSupport.h"
@@ -183,4 +184,21 @@ TEST_F(TemplateTest, OpenedBuiltInTemplateKeepsItsPlan)
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(document->project()->allTasks().size(), size_t(TemplateManager::builtInTemplateItems(name).size()));
     }
+}
+
+TEST_F(TemplateTest, RenamesAndCopiesAnnounceTheChangeEvenWhenARenameFails)
+{
+    TemplateManager manager(support());
+    int announced = 0;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("TemplateChange"),
+                                                    [&](const Notification &) { ++announced; });
+    const QString copy = manager.edit_a_CopyTemplate(QStringLiteral("Software Development"), QStringLiteral("Mine"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(manager.renameTemplate(QStringLiteral("Mine"), QStringLiteral("Ours")));
+    EXPECT_EQ(announced, 2);
+    // Taken name: refused, and the list still reloads.
+    EXPECT_FALSE(manager.renameTemplate(QStringLiteral("Ours"), QStringLiteral("Software Development")));
+    EXPECT_EQ(announced, 3);
+    NotificationCenter::defaultCenter().removeObserver(this);
 }
