@@ -60,10 +60,20 @@ std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeri
     if (!ok)
         return std::nullopt;
     if (start && end) {
-        // Two centuries bound the walk, as they bound the calendar's own walks.
-        constexpr int kMaxDays = 200 * 366;
-        for (Date day = *start; day < *end && days.size() < kMaxDays; day = DateLib::addingDays(1, day))
-            days.append(CalendarDay::fromDate(day));
+        // Two centuries bound the walk, as they bound the calendar's own walks. The days are counted
+        // on the calendar rather than stepped through the time zone one by one, which took seconds
+        // for a long period.
+        constexpr qint64 kMaxDays = 200 * 366;
+        if (!(*start < *end))
+            return days;
+        const QDate first = DateLib::toLocal(*start).date();
+        qint64 count = std::min(first.daysTo(DateLib::toLocal(*end).date()), kMaxDays);
+        // The end's own day counts when the start's time of day on it still comes before the end.
+        if (count < kMaxDays && DateLib::addingDays(int(count), *start) < *end)
+            ++count;
+        days.reserve(count);
+        for (qint64 i = 0; i < count; ++i)
+            days.append(CalendarDay::fromQDate(first.addDays(i)));
     } else if (start) {
         days.append(CalendarDay::fromDate(*start));
     } else if (end) {
@@ -71,6 +81,10 @@ std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeri
     }
     return days;
 }
+
+// However many exceptions a file lists, a calendar keeps at most this many rest days (a dozen
+// centuries of them), so that a small file cannot ask for gigabytes.
+constexpr qsizetype kMaxRestDays = 500000;
 
 struct DatedEntries
 {
@@ -100,14 +114,23 @@ bool isMonthPosition(const QDate &date, qint64 item, qint64 position)
     };
     if (!matches(date))
         return false;
-    QList<int> matching;
-    for (int day = 1; day <= date.daysInMonth(); ++day) {
-        if (matches(QDate(date.year(), date.month(), day)))
-            matching.append(day);
+    // Only the days on the near side are looked at, and only as far as the answer needs: this runs
+    // for every day of periods that may span centuries.
+    if (position == 4) {
+        for (int day = date.day() + 1; day <= date.daysInMonth(); ++day) {
+            if (matches(QDate(date.year(), date.month(), day)))
+                return false;
+        }
+        return true;
     }
-    if (position == 4)
-        return !matching.isEmpty() && matching.last() == date.day();
-    return position >= 0 && position < matching.size() && matching[position] == date.day();
+    if (position < 0)
+        return false;
+    qint64 before = 0;
+    for (int day = 1; day < date.day() && before <= position; ++day) {
+        if (matches(QDate(date.year(), date.month(), day)))
+            ++before;
+    }
+    return before == position;
 }
 
 // The days of an exception's period on which its recurrence pattern falls. Writers give a recurring
@@ -199,7 +222,7 @@ void readDatedEntry(const std::optional<qint64> &dayWorking, const std::shared_p
         }
         return;
     }
-    entries.restDays.append(*days);
+    entries.restDays.append(days->first(std::min(days->size(), kMaxRestDays - entries.restDays.size())));
 }
 
 } // namespace
