@@ -65,19 +65,23 @@ TEST(CalendarPeriod, DaysRunWhileTheStartTimeComesBeforeTheEnd)
 
 TEST(CalendarPeriod, CenturiesLongExceptionsImportQuicklyAndBounded)
 {
-    // Twenty exceptions spanning two thousand years each: stepping through the time zone day by day
-    // took minutes here.
-    QFile file(QStringLiteral(VELMORA_FIXTURES "/fuzz/mspdi_calendar/centuries-long-exceptions.xml"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    const int start = text.indexOf("<Calendar>");
-    const int end = text.indexOf("</Calendar>") + int(qstrlen("</Calendar>"));
-    Host host;
-    QElapsedTimer timer;
-    timer.start();
-    const auto calendar = importCalendar(text.mid(start, end - start), host);
-    ASSERT_TRUE(calendar);
-    EXPECT_LT(timer.elapsed(), 30000);
-    EXPECT_GT(calendar->restDays().size(), 200 * 365);
-    EXPECT_LE(calendar->restDays().size(), 500000);
+    // Exceptions spanning two thousand years each, rest days and working days: stepping through the
+    // time zone day by day took minutes here, and every period added its days without bound.
+    for (const char *name : {"centuries-long-exceptions.xml", "many-long-working-exceptions.xml"}) {
+        SCOPED_TRACE(name);
+        QFile file(QStringLiteral(VELMORA_FIXTURES "/fuzz/mspdi_calendar/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        const qsizetype start = text.indexOf("<Calendar>");
+        const qsizetype end = text.indexOf("</Calendar>") + qstrlen("</Calendar>");
+        Host host;
+        QElapsedTimer timer;
+        timer.start();
+        const auto calendar = importCalendar(text.mid(start, end - start), host);
+        ASSERT_TRUE(calendar);
+        EXPECT_LT(timer.elapsed(), 30000);
+        const qsizetype days = calendar->restDays().size() + calendar->workDayExceptions().size();
+        EXPECT_GT(days, 200 * 365);
+        EXPECT_LE(days, 10 * 200 * 366);
+    }
 }
