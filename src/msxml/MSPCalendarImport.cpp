@@ -41,8 +41,9 @@ TimeIntervaleList readWorkingTimes(const std::shared_ptr<MSPWorkingTimes> &worki
 
 // The days a time period covers: from the start's day, one calendar day at a time (same wall-clock
 // time, so a day with a clock change is visited once), while strictly before the end. A lone date gives
-// its own day. None when a date is there but cannot be read.
-std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeriod> &period)
+// its own day. None when a date is there but cannot be read. Every day counts against `budget`, and
+// days beyond it are left out.
+std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeriod> &period, qint64 &budget)
 {
     QList<CalendarDay> days;
     if (!period)
@@ -60,20 +61,34 @@ std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeri
     if (!ok)
         return std::nullopt;
     if (start && end) {
-        // Two centuries bound the walk, as they bound the calendar's own walks.
-        constexpr int kMaxDays = 200 * 366;
-        for (Date day = *start; day < *end && days.size() < kMaxDays; day = DateLib::addingDays(1, day))
-            days.append(CalendarDay::fromDate(day));
-    } else if (start) {
-        days.append(CalendarDay::fromDate(*start));
-    } else if (end) {
-        days.append(CalendarDay::fromDate(*end));
+        // Two centuries bound the walk, as they bound the calendar's own walks. The days are counted
+        // on the calendar rather than stepped through the time zone one by one, which took seconds
+        // for a long period.
+        const qint64 maxDays = std::min<qint64>(200 * 366, budget);
+        if (!(*start < *end))
+            return days;
+        const QDate first = DateLib::toLocal(*start).date();
+        qint64 count = std::min(first.daysTo(DateLib::toLocal(*end).date()), maxDays);
+        // The end's own day counts when the start's time of day on it still comes before the end.
+        if (count < maxDays && DateLib::addingDays(int(count), *start) < *end)
+            ++count;
+        budget -= count;
+        days.reserve(count);
+        for (qint64 i = 0; i < count; ++i)
+            days.append(CalendarDay::fromQDate(first.addDays(i)));
+    } else if ((start || end) && budget > 0) {
+        days.append(CalendarDay::fromDate(start ? *start : *end));
+        --budget;
     }
     return days;
 }
 
 struct DatedEntries
 {
+    // However many exceptions a file lists, a calendar takes in at most this many days of their
+    // periods (ten periods of two centuries), so that a small file cannot ask for minutes of work
+    // or gigabytes.
+    qint64 dayBudget = 10 * 200 * 366;
     VLCalendar::ExceptionMap exceptions;
     QList<CalendarDay> restDays;
 };
@@ -100,14 +115,23 @@ bool isMonthPosition(const QDate &date, qint64 item, qint64 position)
     };
     if (!matches(date))
         return false;
-    QList<int> matching;
-    for (int day = 1; day <= date.daysInMonth(); ++day) {
-        if (matches(QDate(date.year(), date.month(), day)))
-            matching.append(day);
+    // Only the days on the near side are looked at, and only as far as the answer needs: this runs
+    // for every day of periods that may span centuries.
+    if (position == 4) {
+        for (int day = date.day() + 1; day <= date.daysInMonth(); ++day) {
+            if (matches(QDate(date.year(), date.month(), day)))
+                return false;
+        }
+        return true;
     }
-    if (position == 4)
-        return !matching.isEmpty() && matching.last() == date.day();
-    return position >= 0 && position < matching.size() && matching[position] == date.day();
+    if (position < 0)
+        return false;
+    qint64 before = 0;
+    for (int day = 1; day < date.day() && before <= position; ++day) {
+        if (matches(QDate(date.year(), date.month(), day)))
+            ++before;
+    }
+    return before == position;
 }
 
 // The days of an exception's period on which its recurrence pattern falls. Writers give a recurring
@@ -222,7 +246,8 @@ std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, 
             continue;
         // Older writers keep exceptions as week days of type 0 with a time period.
         if (weekDay->pDayType == 0 && weekDay->pTimePeriod) {
-            readDatedEntry(weekDay->pDayWorking, weekDay->pWorkingTimes, daysOfPeriod(weekDay->pTimePeriod), entries);
+            readDatedEntry(weekDay->pDayWorking, weekDay->pWorkingTimes,
+                           daysOfPeriod(weekDay->pTimePeriod, entries.dayBudget), entries);
             continue;
         }
         if (weekDay->pDayWorking != 1)
@@ -240,7 +265,7 @@ std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, 
         for (const std::shared_ptr<MSPException> &exception : pExceptions->pException) {
             if (!exception)
                 continue;
-            std::optional<QList<CalendarDay>> days = daysOfPeriod(exception->pTimePeriod);
+            std::optional<QList<CalendarDay>> days = daysOfPeriod(exception->pTimePeriod, entries.dayBudget);
             if (days)
                 days = recurringDays(*exception, *days);
             readDatedEntry(exception->pDayWorking, exception->pWorkingTimes, days, entries);
