@@ -922,13 +922,19 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
     const qint64 taskID = task->uniqueID();
     if (outermost) {
         m_visited.clear();
-    } else if (reset) {
-        m_visited.erase(taskID);
+        m_repassBudget = 4 * qint64(m_allTasks.size()) + 16;
     }
     if (m_bulkRedate)
         return;
-    if (!m_visited.insert(taskID).second)
-        return;
+    if (!m_visited.insert(taskID).second) {
+        // Already passed on in this pass, and changed again since (asked anew, a group re-spanned by
+        // a child settled later, or an item re-dated through such a group): the new dates go on once
+        // more, within a budget linear in the size of the plan, so that no pass runs away.
+        if (m_repassBudget <= 0)
+            return;
+        --m_repassBudget;
+    }
+    (void)reset;
     ensureScheduleOrder();
 
     if (outermost) {

@@ -289,6 +289,7 @@ private:
     qint64 m_maxRank = 0;
 
     // --- outline moves, copies and grouping ---
+    qint64 m_repassBudget = 0;
     int m_groupReloadBatchDepth = 0;
     std::unordered_set<qint64> m_pendingGroupReloads;
 };

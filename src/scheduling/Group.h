@@ -147,6 +147,7 @@ private:
     QSet<qint64> m_childrens;
     bool m_collapsedInUI = false;
     bool m_collapsedInUIND = false;
+    bool m_pushing = false;
 };
 
 // While alive, group roll-ups wait: each group asked to re-date is noted and re-dated once, deepest
