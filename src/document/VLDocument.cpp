@@ -2,14 +2,21 @@
 
 #include "model/DataContainer.h"
 #include "model/Project.h"
-#include "scheduling/WeekScheduleEnvironment.h"
+#include "scheduling/DocumentSchedulingEnvironment.h"
+#include "worktime/VLTimeLines.h"
 
-VLDocument::VLDocument() : m_environment(std::make_unique<WeekScheduleEnvironment>()) {}
+VLDocument::VLDocument()
+{
+    m_ownedSettings = ProjectSettings::initWithDefaults(this);
+    m_settings = m_ownedSettings.get();
+    m_environment = std::make_unique<DocumentSchedulingEnvironment>(this);
+}
 
 VLDocument::~VLDocument()
 {
-    // The project's teardown still reads the document; let it go first.
+    // The project's teardown still reads the document and its settings; let it go first.
     m_project.reset();
+    m_dataContainer.reset();
 }
 
 void VLDocument::setProject(Project *project)
@@ -17,6 +24,14 @@ void VLDocument::setProject(Project *project)
     if (m_project.get() == project)
         return;
     m_project.reset(project);
+}
+
+void VLDocument::adoptProjectSetings(std::unique_ptr<ProjectSettings> settings)
+{
+    if (!settings)
+        return;
+    m_ownedSettings = std::move(settings);
+    m_settings = m_ownedSettings.get();
 }
 
 void VLDocument::setSchedulingEnvironment(std::unique_ptr<SchedulingEnvironment> environment)
@@ -45,4 +60,74 @@ void VLDocument::updateChangeCount(int kind)
     default:
         break;
     }
+}
+
+qint64 VLDocument::takeNextCalendarID()
+{
+    if (!m_project)
+        return 0;
+    const qint64 id = m_project->calendarCurID();
+    m_project->setCalendarCurID(id + 1);
+    return id;
+}
+
+QList<VLCalendar *> VLDocument::calendars() const
+{
+    QList<VLCalendar *> result;
+    if (m_project) {
+        for (const VLCalendarPtr &calendar : m_project->calendars())
+            result.append(calendar.get());
+    }
+    return result;
+}
+
+QString VLDocument::newCaledarName() const
+{
+    return m_project ? m_project->newCaledarName() : VLCalendarHost::newCaledarName();
+}
+
+OptionalDate VLDocument::projectEndDate() const
+{
+    return m_project ? m_project->endDate() : std::nullopt;
+}
+
+int VLDocument::projectDirection() const
+{
+    return m_project ? int(m_project->direction()) : 0;
+}
+
+OptionalDate VLDocument::timeLinesAddWorkTime(double duration, Date startDate, bool forStartDate)
+{
+    VLTimeLines *lines = m_project ? m_project->timeLines() : nullptr;
+    return lines ? lines->addWorkTimeIntervalDuration(nullptr, duration, startDate, forStartDate) : std::nullopt;
+}
+
+OptionalDate VLDocument::timeLinesMinusWorkTime(double duration, Date endDate, bool forStartDate)
+{
+    VLTimeLines *lines = m_project ? m_project->timeLines() : nullptr;
+    return lines ? lines->minusWorkTimeIntervalDuration(nullptr, duration, endDate, forStartDate) : std::nullopt;
+}
+
+double VLDocument::timeLinesWorkSeconds(Date startDate, Date endDate)
+{
+    VLTimeLines *lines = m_project ? m_project->timeLines() : nullptr;
+    return lines ? double(lines->workSeconds(nullptr, startDate, endDate)) : 0.0;
+}
+
+void VLDocument::recordLastSelectedTaskAsEdited()
+{
+    if (m_project)
+        m_project->recordLastSelectedTask();
+}
+
+void VLDocument::refreshTimeLines()
+{
+    if (m_environment)
+        m_environment->refreshAll();
+}
+
+void VLDocument::enumerateStartDatesInWBSOrder()
+{
+    if (m_project)
+        m_project->reDateAllTasks();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ProjectSettings.h"
+
 #include <QString>
 
 #include <memory>
@@ -46,11 +48,12 @@ public:
 
 // The hub of one open project: it owns the model and its per-document services, and reaches the
 // views only through the interfaces above, which the user interface sets.
-class VLDocument
+class VLDocument : public ProjectSettingsHost
 {
 public:
+    // A new document: default settings, scheduling on the settings' calendar, no project yet.
     VLDocument();
-    ~VLDocument();
+    ~VLDocument() override;
     VLDocument(const VLDocument &) = delete;
     VLDocument &operator=(const VLDocument &) = delete;
 
@@ -58,6 +61,26 @@ public:
     // Takes the project over; the project's constructors call it themselves.
     void setProject(Project *project);
     Project *takeProject() { return m_project.release(); }
+
+    ProjectSettings *projectSetings() const { return m_settings; }
+    void setProjectSetings(ProjectSettings *settings) override { m_settings = settings; }
+    // Takes settings over (built from a record); they are the document's settings from now on.
+    void adoptProjectSetings(std::unique_ptr<ProjectSettings> settings);
+
+    // What calendars and settings ask of their document.
+    VLDocument *hostDocument() const override { return const_cast<VLDocument *>(this); }
+    qint64 takeNextCalendarID() override;
+    QList<VLCalendar *> calendars() const override;
+    QString newCaledarName() const override;
+    OptionalDate projectEndDate() const override;
+    int projectDirection() const override;
+    OptionalDate timeLinesAddWorkTime(double duration, Date startDate, bool forStartDate) override;
+    OptionalDate timeLinesMinusWorkTime(double duration, Date endDate, bool forStartDate) override;
+    double timeLinesWorkSeconds(Date startDate, Date endDate) override;
+    void recordLastSelectedTaskAsEdited() override;
+    void markDocumentEdited() override { updateChangeCount(0); }
+    void refreshTimeLines() override;
+    void enumerateStartDatesInWBSOrder() override;
 
     SchedulingEnvironment *schedulingEnvironment() const { return m_environment.get(); }
     void setSchedulingEnvironment(std::unique_ptr<SchedulingEnvironment> environment);
@@ -81,6 +104,8 @@ public:
     int changeCount() const { return m_changeCount; }
 
 private:
+    std::unique_ptr<ProjectSettings> m_ownedSettings;
+    ProjectSettings *m_settings = nullptr;
     std::unique_ptr<SchedulingEnvironment> m_environment;
     std::unique_ptr<Project> m_project;
     std::unique_ptr<DataContainer> m_dataContainer;

@@ -10,6 +10,8 @@
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
+#include "model/ProjectSettings.h"
+#include "worktime/VLTimeLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +29,7 @@ Project::~Project()
     m_allResources.clear();
 }
 
-SchedulingEnvironment *Project::timeLines() const
+SchedulingEnvironment *Project::environment() const
 {
     return m_document ? m_document->schedulingEnvironment() : nullptr;
 }
@@ -50,8 +52,9 @@ Project *Project::initWithProjectSettings(VLDocument *document)
     auto *project = new Project(document);
     if (document)
         document->setProject(project);
+    project->setupCalendarsAndTimeLines();
     project->m_direction = kDirectionForward;
-    if (SchedulingEnvironment *engine = project->timeLines()) {
+    if (SchedulingEnvironment *engine = project->environment()) {
         const Date start = engine->defaultStartDateForProject();
         project->m_startDate = start;
         project->m_duration = std::floor(engine->oneDayOfEffort());
@@ -112,6 +115,10 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
         project->m_allRelations[id] = std::move(relation);
     }
     project->m_showingResources = contents.showingResources;
+    for (VLCalendarPtr &calendar : contents.calendars)
+        project->addCalendar(std::move(calendar));
+    project->m_calendarUID = contents.calendarUID.value_or(project->m_calendarCurID++);
+    project->m_timeLines = std::make_unique<VLTimeLines>(project);
     project->normalizeCounters();
     project->m_rankValid = false;
     project->reloadTasks();
@@ -120,6 +127,78 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
     if (GantaTableInterface *table = document ? document->gantTableViewController() : nullptr)
         table->reloadData();
     return project;
+}
+
+// The settings of a new document carry calendar 0, made before any project existed; the presets
+// follow, then the working-time engine on the project calendar.
+void Project::setupCalendarsAndTimeLines()
+{
+    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    if (settings && settings->calendar()) {
+        m_calendarCurID += 1;
+        addCalendar(settings->calendar());
+        m_calendarUID = settings->calendar()->uniqueID();
+    } else if (m_document) {
+        VLCalendarPtr calendar = VLCalendar::initWithDefaults(m_document);
+        m_calendarUID = calendar->uniqueID();
+        addCalendar(std::move(calendar));
+    }
+    if (m_document) {
+        addCalendar(VLCalendar::initWithDefaultsNight(m_document));
+        addCalendar(VLCalendar::initWithDefaults24(m_document));
+    }
+    m_timeLines = std::make_unique<VLTimeLines>(this);
+}
+
+void Project::setTimeLines(std::unique_ptr<VLTimeLines> timeLines)
+{
+    m_timeLines = std::move(timeLines);
+}
+
+void Project::addCalendar(VLCalendarPtr calendar)
+{
+    if (!calendar)
+        return;
+    m_calendarsDictionary.insert(calendar->uniqueID(), calendar.get());
+    m_calendars.push_back(std::move(calendar));
+}
+
+void Project::removeCalendar(VLCalendar *calendar)
+{
+    if (!calendar)
+        return;
+    m_calendarsDictionary.remove(calendar->uniqueID());
+    m_calendars.erase(std::remove_if(m_calendars.begin(), m_calendars.end(),
+                                     [calendar](const VLCalendarPtr &held) { return held.get() == calendar; }),
+                      m_calendars.end());
+}
+
+QList<qint64> Project::resourceIdentifiers() const
+{
+    QList<qint64> ids;
+    for (const auto &[id, resource] : m_allResources)
+        ids.append(id);
+    return ids;
+}
+
+const TimeLinesResource *Project::timeLinesResource(qint64 identifier) const
+{
+    return resourceFromID(identifier);
+}
+
+QList<const TimeLinesTask *> Project::timeLinesTasks() const
+{
+    QList<const TimeLinesTask *> result;
+    result.reserve(qsizetype(m_allTasks.size()));
+    for (const auto &[id, task] : m_allTasks)
+        result.append(task.get());
+    return result;
+}
+
+VLCalendar *Project::projectCalendar() const
+{
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? settings->calendar().get() : nullptr;
 }
 
 // A stored counter below an identifier in use would hand that identifier out again: each counter is at
@@ -132,6 +211,8 @@ void Project::normalizeCounters()
         m_relationCurID = std::max(m_relationCurID, id + 1);
     for (const auto &[id, resource] : m_allResources)
         m_resourceCurID = std::max(m_resourceCurID, id + 1);
+    for (const VLCalendarPtr &calendar : m_calendars)
+        m_calendarCurID = std::max(m_calendarCurID, calendar->uniqueID() + 1);
 }
 
 // --- drawing lock --------------------------------------------------------------------------------
@@ -152,11 +233,13 @@ void Project::unlockDrawing()
         --m_drawLockDepth;
         return;
     }
-    if (m_wbsPending) {
-        m_drawLockDepth = 0;
-        formWBSStrings();
-    }
     m_drawLockDepth = 0;
+    if (m_wbsPending)
+        formWBSStrings();
+    if (m_reloadPending && m_reloadDeferDepth == 0) {
+        m_reloadPending = false;
+        reloadDates();
+    }
     post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
 }
 
@@ -175,6 +258,21 @@ DeferProjectReload::~DeferProjectReload()
 
 // --- dates, direction, critical path --------------------------------------------------------------
 
+OptionalDate Project::snappedStartForTopLevel()
+{
+    const OptionalDate limit = minStartDate();
+    const bool keep = m_passRunning || m_bulkRedate;
+    if (keep && m_snappedStart && m_snappedStart->first == limit)
+        return m_snappedStart->second;
+    SchedulingEnvironment *engine = environment();
+    const OptionalDate snapped = engine ? engine->calendarAddWorkTimeInterval(0, limit, true) : std::nullopt;
+    if (keep)
+        m_snappedStart = std::make_pair(limit, snapped);
+    else
+        m_snappedStart.reset();
+    return snapped;
+}
+
 OptionalDate Project::minStartDate()
 {
     return m_direction == kDirectionForward ? m_startDate : std::nullopt;
@@ -187,7 +285,8 @@ OptionalDate Project::maxEndDate()
 
 void Project::reloadDates()
 {
-    if (m_reloadDeferDepth > 0) {
+    // Under the drawing lock or inside a pass the free end follows once, when the bulk work is done.
+    if (m_reloadDeferDepth > 0 || m_drawLockDepth > 0) {
         m_reloadPending = true;
         return;
     }
@@ -200,7 +299,7 @@ void Project::reloadDates()
 
 void Project::measureDuration()
 {
-    if (SchedulingEnvironment *engine = timeLines())
+    if (SchedulingEnvironment *engine = environment())
         m_duration = double(engine->workSeconds(nullptr, m_startDate, m_endDate));
 }
 
@@ -236,7 +335,7 @@ void Project::findEndDateFromTasks()
 
 void Project::calculatingCriticalPath(bool resort)
 {
-    SchedulingEnvironment *engine = timeLines();
+    SchedulingEnvironment *engine = environment();
     if (!engine || !engine->criticalPathEnabled() || m_blockCalculatingCriticalPath)
         return;
     findEndDateFromTasks();
@@ -310,6 +409,17 @@ double Project::complited() const
         return milestoneAverage;
     const double result = done / effort * 100.0;
     return result == 100.0 && milestoneBelowFull ? 99.0 : result;
+}
+
+QString Project::totalCostString() const
+{
+    double sum = 0.0;
+    for (const auto &[id, task] : m_allTasks) {
+        if (task->father() == -1)
+            sum += task->totalCost();
+    }
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? settings->currency().stringLikeCostFromDouble(sum) : QString::number(sum, 'f', 2);
 }
 
 QString Project::complitedStringValue() const
@@ -437,6 +547,20 @@ qint64 Project::addTask(std::unique_ptr<TaskProtocolMTG> task)
 void Project::addTasksObject(std::unique_ptr<TaskProtocolMTG> task)
 {
     addTask(std::move(task));
+}
+
+void Project::addTasksObjects(std::vector<std::unique_ptr<TaskProtocolMTG>> tasks)
+{
+    lockDrawing();
+    for (auto &task : tasks)
+        addTask(std::move(task));
+    unlockDrawing();
+}
+
+void Project::addResourcesObjects(std::vector<std::unique_ptr<ResorceProtocolGSME>> resources)
+{
+    for (auto &resource : resources)
+        addResourceObject(std::move(resource));
 }
 
 void Project::removeTask(qint64 taskID)
@@ -639,435 +763,4 @@ void Project::reloadRelations()
     }
     if (view != m_relations)
         m_relations = view;
-}
-
-// --- lookups and names ---------------------------------------------------------------------------
-
-TaskProtocolMTG *Project::taskFromID(qint64 taskID) const
-{
-    const auto it = m_allTasks.find(taskID);
-    return it != m_allTasks.end() ? it->second.get() : nullptr;
-}
-
-ResorceProtocolGSME *Project::resourceFromID(qint64 resourceID) const
-{
-    const auto it = m_allResources.find(resourceID);
-    return it != m_allResources.end() ? it->second.get() : nullptr;
-}
-
-QList<TaskProtocolMTG *> Project::projectTasks() const
-{
-    QList<TaskProtocolMTG *> result;
-    result.reserve(qsizetype(m_allTasks.size()));
-    for (const auto &[id, task] : m_allTasks)
-        result.append(task.get());
-    return result;
-}
-
-QList<ResorceProtocolGSME *> Project::projectResources() const
-{
-    QList<ResorceProtocolGSME *> result;
-    for (const auto &[id, resource] : m_allResources)
-        result.append(resource.get());
-    return result;
-}
-
-QList<qint64> Project::taskIDsWithTaskObjects(const QList<TaskProtocolMTG *> &tasks)
-{
-    QList<qint64> result;
-    result.reserve(tasks.size());
-    for (const TaskProtocolMTG *task : tasks)
-        result.append(task->uniqueID());
-    return result;
-}
-
-QList<TaskProtocolMTG *> Project::taskObjectsWithTaskIDs(const QList<qint64> &taskIDs) const
-{
-    QList<TaskProtocolMTG *> result;
-    result.reserve(taskIDs.size());
-    for (qint64 id : taskIDs) {
-        if (TaskProtocolMTG *task = taskFromID(id))
-            result.append(task);
-    }
-    return result;
-}
-
-namespace {
-template <typename Items>
-QString defaultName(const QString &base, qint64 counter, const Items &titles, bool empty)
-{
-    if (counter >= 2) {
-        for (qint64 n = 1; n < counter; ++n) {
-            const QString candidate = QStringLiteral("%1 %2").arg(base).arg(n);
-            if (empty && n == 1)
-                return candidate;
-            if (!titles.contains(candidate))
-                return candidate;
-        }
-    }
-    return QStringLiteral("%1 %2").arg(base).arg(counter + 1);
-}
-} // namespace
-
-QString Project::newTaskName(const QString &base) const
-{
-    QSet<QString> titles;
-    if (m_taskCurID >= 2) {
-        for (const auto &[id, task] : m_allTasks) {
-            if (!task->title().isEmpty())
-                titles.insert(task->title());
-        }
-    }
-    return defaultName(base, m_taskCurID, titles, m_allTasks.empty());
-}
-
-QString Project::newResourceName() const
-{
-    QSet<QString> titles;
-    for (const auto &[id, resource] : m_allResources) {
-        if (!resource->title().isEmpty())
-            titles.insert(resource->title());
-    }
-    return defaultName(TQLocalized::string(QStringLiteral("Resource")), m_resourceCurID, titles,
-                       m_allResources.empty());
-}
-
-// --- orderings -----------------------------------------------------------------------------------
-
-QList<TaskProtocolMTG *> Project::tasksSortedByPosition(const QList<TaskProtocolMTG *> &tasks) const
-{
-    QList<TaskProtocolMTG *> result = tasks;
-    std::stable_sort(result.begin(), result.end(), [](const TaskProtocolMTG *l, const TaskProtocolMTG *r) {
-        return l->curentPosition() < r->curentPosition();
-    });
-    return result;
-}
-
-QList<TaskProtocolMTG *> Project::tasksSortedByPosition(const QList<qint64> &taskIDs) const
-{
-    return tasksSortedByPosition(taskObjectsWithTaskIDs(taskIDs));
-}
-
-QList<qint64> Project::taskIDsSortedByPosition(const QList<qint64> &taskIDs) const
-{
-    return taskIDsWithTaskObjects(tasksSortedByPosition(taskIDs));
-}
-
-QList<qint64> Project::reversedTaskIDsSortedByPosition(const QList<qint64> &taskIDs) const
-{
-    QList<qint64> result = taskIDsSortedByPosition(taskIDs);
-    std::reverse(result.begin(), result.end());
-    return result;
-}
-
-// Case-insensitive, runs of digits compared by value, no locale: 1.2 before 1.10, 9 before 10.
-int Project::compareWBS(const QString &left, const QString &right)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < left.size() && j < right.size()) {
-        const QChar a = left[i];
-        const QChar b = right[j];
-        if (a.isDigit() && b.isDigit()) {
-            qsizetype endA = i;
-            qsizetype endB = j;
-            while (endA < left.size() && left[endA].isDigit())
-                ++endA;
-            while (endB < right.size() && right[endB].isDigit())
-                ++endB;
-            qsizetype startA = i;
-            qsizetype startB = j;
-            while (startA < endA - 1 && left[startA] == QLatin1Char('0'))
-                ++startA;
-            while (startB < endB - 1 && right[startB] == QLatin1Char('0'))
-                ++startB;
-            const qsizetype lengthA = endA - startA;
-            const qsizetype lengthB = endB - startB;
-            if (lengthA != lengthB)
-                return lengthA < lengthB ? -1 : 1;
-            for (qsizetype k = 0; k < lengthA; ++k) {
-                if (left[startA + k] != right[startB + k])
-                    return left[startA + k] < right[startB + k] ? -1 : 1;
-            }
-            i = endA;
-            j = endB;
-            continue;
-        }
-        const QChar foldedA = a.toCaseFolded();
-        const QChar foldedB = b.toCaseFolded();
-        if (foldedA != foldedB)
-            return foldedA < foldedB ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < left.size())
-        return 1;
-    if (j < right.size())
-        return -1;
-    return 0;
-}
-
-QList<TaskProtocolMTG *> Project::tasksSortedByWBS(const QList<TaskProtocolMTG *> &tasks) const
-{
-    QList<TaskProtocolMTG *> result = tasks;
-    std::stable_sort(result.begin(), result.end(), [](const TaskProtocolMTG *l, const TaskProtocolMTG *r) {
-        return compareWBS(l->WBSString(), r->WBSString()) < 0;
-    });
-    return result;
-}
-
-QList<TaskProtocolMTG *> Project::tasksSortedByWBS(const QList<qint64> &taskIDs) const
-{
-    return tasksSortedByWBS(taskObjectsWithTaskIDs(taskIDs));
-}
-
-QList<qint64> Project::taskIDsSortedByWBS(const QList<qint64> &taskIDs) const
-{
-    return taskIDsWithTaskObjects(tasksSortedByWBS(taskIDs));
-}
-
-namespace {
-// An item without the date never comes before another.
-template <typename Key>
-QList<qint64> sortedByDate(QList<TaskProtocolMTG *> tasks, Key key)
-{
-    std::stable_sort(tasks.begin(), tasks.end(), [&key](const TaskProtocolMTG *l, const TaskProtocolMTG *r) {
-        const OptionalDate a = key(l);
-        const OptionalDate b = key(r);
-        return a && (!b || *a < *b);
-    });
-    return Project::taskIDsWithTaskObjects(tasks);
-}
-} // namespace
-
-QList<qint64> Project::taskIDsSortedByEndDate(const QList<qint64> &taskIDs) const
-{
-    return sortedByDate(taskObjectsWithTaskIDs(taskIDs), [](const TaskProtocolMTG *t) { return t->endDate(); });
-}
-
-QList<qint64> Project::taskIDsSortedByLateStartDate(const QList<qint64> &taskIDs) const
-{
-    return sortedByDate(taskObjectsWithTaskIDs(taskIDs), [](const TaskProtocolMTG *t) { return t->lateStartDate(); });
-}
-
-QList<qint64> Project::taskIDsSortedByEarlyFinishDate(const QList<qint64> &taskIDs) const
-{
-    return sortedByDate(taskObjectsWithTaskIDs(taskIDs),
-                        [](const TaskProtocolMTG *t) { return t->earlyFinishDate(); });
-}
-
-// --- propagation ---------------------------------------------------------------------------------
-
-void Project::noteRelationAdded(const Relation *relation)
-{
-    if (!m_rankValid)
-        return;
-    const TaskProtocolMTG *from = taskFromID(relation->from());
-    const TaskProtocolMTG *to = taskFromID(relation->to());
-    if (from && to && from->scheduleRank() >= to->scheduleRank())
-        m_rankValid = false;
-}
-
-// Ranks every item in a topological order of the relations (outline position breaks ties); items on a
-// loop follow the rest in outline order. Kept until a relation runs against it.
-void Project::ensureScheduleOrder()
-{
-    if (m_rankValid)
-        return;
-    std::unordered_map<qint64, int> inDegree;
-    std::unordered_map<qint64, std::vector<qint64>> successors;
-    inDegree.reserve(m_allTasks.size());
-    for (const auto &[id, task] : m_allTasks)
-        inDegree[id] = 0;
-    for (const auto &[id, relation] : m_allRelations) {
-        if (relation->from() == relation->to() || !inDegree.count(relation->from()) || !inDegree.count(relation->to()))
-            continue;
-        successors[relation->from()].push_back(relation->to());
-        ++inDegree[relation->to()];
-    }
-    using Entry = std::pair<qint64, qint64>; // position, identifier
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> ready;
-    for (const auto &[id, degree] : inDegree) {
-        if (degree == 0)
-            ready.emplace(m_allTasks.at(id)->curentPosition(), id);
-    }
-    qint64 rank = 0;
-    while (!ready.empty()) {
-        const qint64 id = ready.top().second;
-        ready.pop();
-        m_allTasks.at(id)->setScheduleRank(++rank);
-        inDegree[id] = -1;
-        for (qint64 next : successors[id]) {
-            if (--inDegree[next] == 0)
-                ready.emplace(m_allTasks.at(next)->curentPosition(), next);
-        }
-    }
-    QList<TaskProtocolMTG *> rest;
-    for (const auto &[id, degree] : inDegree) {
-        if (degree > 0)
-            rest.append(m_allTasks.at(id).get());
-    }
-    for (TaskProtocolMTG *task : tasksSortedByPosition(rest))
-        task->setScheduleRank(++rank);
-    m_maxRank = rank;
-    m_rankValid = true;
-}
-
-// A pass hands the change on to the dependants of each item that changed: successors planning forward,
-// predecessors planning backward. They wait in a queue ordered by rank, so an item is re-dated only
-// once everything it depends on has settled; each is re-dated once and passes the change on once.
-void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
-{
-    const bool outermost = !m_passRunning;
-    const qint64 taskID = task->uniqueID();
-    if (outermost) {
-        m_visited.clear();
-        m_repassBudget = 4 * qint64(m_allTasks.size()) + 16;
-    }
-    if (m_bulkRedate)
-        return;
-    if (!m_visited.insert(taskID).second) {
-        // Already passed on in this pass, and changed again since (asked anew, a group re-spanned by
-        // a child settled later, or an item re-dated through such a group): the new dates go on once
-        // more, within a budget linear in the size of the plan, so that no pass runs away.
-        if (m_repassBudget <= 0)
-            return;
-        --m_repassBudget;
-    }
-    (void)reset;
-    ensureScheduleOrder();
-
-    if (outermost) {
-        m_queue.clear();
-        m_queued.clear();
-    }
-    auto *queue = &m_queue;
-    auto *queued = &m_queued;
-    const bool forward = m_direction == kDirectionForward;
-    // Forward: lowest rank first; backward: highest rank first.
-    auto later = [forward](const std::pair<qint64, qint64> &a, const std::pair<qint64, qint64> &b) {
-        return forward ? a.first > b.first : a.first < b.first;
-    };
-    for (qint64 relationID : task->relations()) {
-        const Relation *relation = relationFromID(relationID);
-        if (!relation)
-            continue;
-        qint64 dependant = -1;
-        if (forward && relation->from() == taskID)
-            dependant = relation->to();
-        else if (!forward && relation->to() == taskID)
-            dependant = relation->from();
-        const TaskProtocolMTG *next = dependant >= 0 ? taskFromID(dependant) : nullptr;
-        if (!next || !queued->insert(dependant).second)
-            continue;
-        queue->emplace_back(next->scheduleRank(), dependant);
-        std::push_heap(queue->begin(), queue->end(), later);
-    }
-    if (!outermost)
-        return;
-
-    std::vector<qint64> visitOrder{taskID};
-    m_passRunning = true;
-    {
-        DeferProjectReload defer(this);
-        while (!queue->empty()) {
-            std::pop_heap(queue->begin(), queue->end(), later);
-            const qint64 id = queue->back().second;
-            queue->pop_back();
-            queued->erase(id);
-            if (TaskProtocolMTG *next = taskFromID(id)) {
-                const bool passedBefore = m_visited.count(id) > 0;
-                next->enumerateStartDate();
-                if (!passedBefore && m_visited.count(id))
-                    visitOrder.push_back(id);
-            }
-        }
-        m_passRunning = false;
-    }
-    // Arrows of every item that passed the change on, the last reached first.
-    for (auto it = visitOrder.rbegin(); it != visitOrder.rend(); ++it) {
-        if (const TaskProtocolMTG *visited = taskFromID(*it)) {
-            for (qint64 relationID : visited->relations()) {
-                if (m_allRelations.count(relationID))
-                    post(QStringLiteral("ChangeRelation"), relationID);
-            }
-        }
-    }
-}
-
-QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
-{
-    const QList<TaskProtocolMTG *> byWBS = tasksSortedByWBS(projectTasks());
-    std::unordered_map<qint64, qint64> wbsIndex;
-    wbsIndex.reserve(size_t(byWBS.size()));
-    for (qint64 i = 0; i < byWBS.size(); ++i)
-        wbsIndex[byWBS[i]->uniqueID()] = i;
-    const bool forward = m_direction == kDirectionForward;
-    std::unordered_map<qint64, std::vector<qint64>> dependants;
-    std::unordered_map<qint64, int> inDegree;
-    for (const auto &[id, relation] : m_allRelations) {
-        const qint64 first = forward ? relation->from() : relation->to();
-        const qint64 second = forward ? relation->to() : relation->from();
-        if (first == second || !wbsIndex.count(first) || !wbsIndex.count(second))
-            continue;
-        dependants[first].push_back(second);
-        ++inDegree[second];
-    }
-    std::priority_queue<qint64, std::vector<qint64>, std::greater<qint64>> ready; // WBS indexes
-    for (qint64 i = 0; i < byWBS.size(); ++i) {
-        if (inDegree[byWBS[i]->uniqueID()] == 0)
-            ready.push(i);
-    }
-    std::vector<bool> done(size_t(byWBS.size()), false);
-    QList<TaskProtocolMTG *> order;
-    order.reserve(byWBS.size());
-    qint64 scan = 0;
-    while (order.size() < byWBS.size()) {
-        qint64 index = -1;
-        while (!ready.empty() && index < 0) {
-            const qint64 candidate = ready.top();
-            ready.pop();
-            if (!done[size_t(candidate)])
-                index = candidate;
-        }
-        if (index < 0) {
-            // Only items on loops are left: take the first of them in WBS order.
-            while (done[size_t(scan)])
-                ++scan;
-            index = scan;
-        }
-        done[size_t(index)] = true;
-        TaskProtocolMTG *task = byWBS[index];
-        order.append(task);
-        for (qint64 next : dependants[task->uniqueID()]) {
-            if (--inDegree[next] == 0 && !done[size_t(wbsIndex[next])])
-                ready.push(wbsIndex[next]);
-        }
-    }
-    return order;
-}
-
-// Every item is re-dated once, after all it depends on; outline (WBS) order decides among items the
-// relations leave free, so the Part's order holds wherever it keeps the relations.
-void Project::reDateAllTasks()
-{
-    const QList<TaskProtocolMTG *> order = scheduleOrderForWholeProject();
-    QList<qint64> ids = taskIDsWithTaskObjects(order);
-    m_bulkRedate = true;
-    {
-        DeferProjectReload defer(this);
-        for (qint64 id : ids) {
-            TaskProtocolMTG *task = taskFromID(id);
-            if (!task)
-                continue;
-            if (task->isGroup()) {
-                if (auto *group = dynamic_cast<FatherProtocol *>(task))
-                    group->reloadDates();
-            } else {
-                task->enumerateStartDate();
-            }
-        }
-    }
-    m_bulkRedate = false;
-    m_visited.clear();
 }

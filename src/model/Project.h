@@ -1,8 +1,12 @@
 #pragma once
 
 #include "platform/Date.h"
+#include "model/ResorceProtocolGSME.h"
 #include "platform/Observable.h"
+#include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
+#include "worktime/TimeLinesInterfaces.h"
+#include "worktime/VLCalendar.h"
 
 #include <QHash>
 #include <QList>
@@ -18,6 +22,7 @@ class VLDocument;
 class Relation;
 class ResorceProtocolGSME;
 class SchedulingEnvironment;
+class VLTimeLines;
 
 // Everything a stored project hands to the model when it is rebuilt: the rebuilt objects and the
 // stored numbers. The record classes fill it; `Project::initWithContents` takes it over.
@@ -40,13 +45,15 @@ struct ProjectContents
     std::vector<std::unique_ptr<TaskProtocolMTG>> tasks;
     std::vector<std::unique_ptr<Relation>> relations;
     std::vector<std::unique_ptr<ResorceProtocolGSME>> resources;
+    std::vector<VLCalendarPtr> calendars;
+    std::optional<qint64> calendarUID;
 };
 
 // The model of the one plan a document holds: every task kind, relation and resource by identifier,
 // the identifier counters, the project dates, the planning direction, the filtered views the table and
 // the chart show, and the state of the running propagation pass. It is also the parent of every
 // top-level task.
-class Project : public Observable, public FatherProtocol
+class Project : public Observable, public FatherProtocol, public TimeLinesProject
 {
 public:
     using TaskMap = std::unordered_map<qint64, std::unique_ptr<TaskProtocolMTG>>;
@@ -68,7 +75,25 @@ public:
 
     VLDocument *document() const { return m_document; }
     void setDocument(VLDocument *document) { m_document = document; }
-    SchedulingEnvironment *timeLines() const;
+    SchedulingEnvironment *environment() const;
+    // The working-time engine of this project.
+    VLTimeLines *timeLines() const { return m_timeLines.get(); }
+    void setTimeLines(std::unique_ptr<VLTimeLines> timeLines);
+
+    // Calendars: the project calendar (the settings' own), the presets and one per resource.
+    const std::vector<VLCalendarPtr> &calendars() const { return m_calendars; }
+    const QHash<qint64, VLCalendar *> &calendarsDictionary() const { return m_calendarsDictionary; }
+    void addCalendar(VLCalendarPtr calendar);
+    void removeCalendar(VLCalendar *calendar);
+    qint64 calendarUID() const { return m_calendarUID; }
+    void setCalendarUID(qint64 value) { m_calendarUID = value; }
+
+    // What the working-time engine reads.
+    QList<qint64> resourcesOrder() const override { return m_resourcesOrder; }
+    QList<qint64> resourceIdentifiers() const override;
+    const TimeLinesResource *timeLinesResource(qint64 identifier) const override;
+    QList<const TimeLinesTask *> timeLinesTasks() const override;
+    VLCalendar *projectCalendar() const override;
 
     // Collections.
     const TaskMap &allTasks() const { return m_allTasks; }
@@ -132,12 +157,17 @@ public:
 
     // Parent of the top-level tasks.
     void reloadDates() override;
+    // The project start snapped onto working time, the bound of every top-level task planning forward;
+    // kept while a pass or a whole-project re-date runs.
+    OptionalDate snappedStartForTopLevel();
     OptionalDate minStartDate() override;
     OptionalDate maxEndDate() override;
     void findStartDateFromTasks();
     void findEndDateFromTasks();
     void calculatingCriticalPath(bool resort);
     double complited() const;
+    // Sum of the top-level items' total costs as currency text (a group's total holds its children).
+    QString totalCostString() const;
     QString complitedStringValue() const;
 
     // Adding and removing.
@@ -147,6 +177,9 @@ public:
     qint64 addNewTask(int taskType, qint64 afterTaskID);
     qint64 addTask(std::unique_ptr<TaskProtocolMTG> task);
     void addTasksObject(std::unique_ptr<TaskProtocolMTG> task);
+    // Several at once, the outline numbered once at the end.
+    void addTasksObjects(std::vector<std::unique_ptr<TaskProtocolMTG>> tasks);
+    void addResourcesObjects(std::vector<std::unique_ptr<ResorceProtocolGSME>> resources);
     void removeTask(qint64 taskID);
     void transformTask(qint64 taskID, int taskType);
     void addRelation(std::unique_ptr<Relation> relation);
@@ -174,6 +207,7 @@ public:
     QList<TaskProtocolMTG *> taskObjectsWithTaskIDs(const QList<qint64> &taskIDs) const;
     QString newTaskName(const QString &base) const;
     QString newResourceName() const;
+    QString newCaledarName() const;
 
     // Orderings; all stable.
     QList<TaskProtocolMTG *> tasksSortedByPosition(const QList<TaskProtocolMTG *> &tasks) const;
@@ -197,8 +231,10 @@ public:
 
     // Propagation pass. A pass visits each item once; items are re-dated in the topological order of
     // the relations, so an item is placed only after every item it depends on has settled.
-    const std::unordered_set<qint64> &visistedTasks() const { return m_visited; }
-    void setVisistedTasks(std::unordered_set<qint64> value) { m_visited = std::move(value); }
+    // The items that passed the change on in the current (or last) pass, in the order reached.
+    const std::vector<qint64> &visistedTasks() const { return m_visitedList; }
+    // Starts the list afresh with the given items.
+    void setVisistedTasks(const std::vector<qint64> &ids);
     void passChangeOn(TaskProtocolMTG *task, bool reset);
     bool isPassRunning() const { return m_passRunning; }
     void invalidateScheduleOrder() { m_rankValid = false; }
@@ -243,10 +279,15 @@ private:
     void ensureScheduleOrder();
     QList<TaskProtocolMTG *> scheduleOrderForWholeProject();
     void normalizeCounters();
+    void setupCalendarsAndTimeLines();
     void measureDuration();
     QList<TaskProtocolMTG *> convertToTasks(const QList<qint64> &taskIDs) const { return taskObjectsWithTaskIDs(taskIDs); }
 
     VLDocument *m_document = nullptr;
+    std::unique_ptr<VLTimeLines> m_timeLines;
+    std::vector<VLCalendarPtr> m_calendars;
+    QHash<qint64, VLCalendar *> m_calendarsDictionary;
+    qint64 m_calendarUID = 0;
     TaskMap m_allTasks;
     RelationMap m_allRelations;
     ResourceMap m_allResources;
@@ -280,13 +321,15 @@ private:
     int m_reloadDeferDepth = 0;
     bool m_reloadPending = false;
 
-    std::unordered_set<qint64> m_visited;
+    quint64 m_passStamp = 1;
+    std::vector<qint64> m_visitedList;
     std::vector<std::pair<qint64, qint64>> m_queue; // rank, identifier
-    std::unordered_set<qint64> m_queued;
+    std::vector<qint64> m_passedRelations;          // per item passed: -1, then its relations
     bool m_passRunning = false;
     bool m_bulkRedate = false;
     bool m_rankValid = true;
     qint64 m_maxRank = 0;
+    std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start
 
     // --- outline moves, copies and grouping ---
     qint64 m_repassBudget = 0;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/Observable.h"
+#include "worktime/TimeLinesInterfaces.h"
 
 #include <QSet>
 #include <QString>
 
 // What work and material resources share; the project and the tasks hold resources through it.
-class ResorceProtocolGSME : public Observable
+class ResorceProtocolGSME : public Observable, public TimeLinesResource
 {
 public:
     enum Kind : int { kWorkResource = 1, kMaterialResource = 2 };
@@ -17,7 +18,10 @@ public:
     virtual qint64 uniqueID() const = 0;
     virtual QString title() const = 0;
     // Maximum units in percent (work) or quantity consumed (material).
-    virtual double unit() const = 0;
+    double unit() const override = 0;
+    bool isWorkResource() const override { return resourceType() == kWorkResource; }
+    double productivity() const override { return 100.0; }
+    VLCalendar *calendar() const override { return nullptr; }
     virtual QSet<qint64> &tasks() = 0;
     virtual void addTaskWithID(qint64 taskID) = 0;
     virtual void removeTaskWithID(qint64 taskID) = 0;
@@ -31,6 +35,5 @@ public:
 class ResourceProtocolGSE : public ResorceProtocolGSME
 {
 public:
-    virtual double productivity() const = 0;
     virtual qint64 unitsForAssign() const = 0;
 };

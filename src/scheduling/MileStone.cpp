@@ -192,7 +192,7 @@ void MileStone::killSelf()
     Project *p = project();
     if (!p)
         return;
-    const QSet<qint64> relationIDs = m_relations;
+    const IdentifierSet relationIDs = m_relations;
     for (qint64 id : relationIDs) {
         if (Relation *relation = p->relationFromID(id))
             relation->killSelf();

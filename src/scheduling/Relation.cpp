@@ -268,8 +268,11 @@ void Relation::killSelf()
 
 double Relation::timeDifference() const
 {
-    const TaskProtocolMTG *predecessor = fromTask();
-    const TaskProtocolMTG *successor = toTask();
+    return timeDifference(fromTask(), toTask());
+}
+
+double Relation::timeDifference(const TaskProtocolMTG *predecessor, const TaskProtocolMTG *successor) const
+{
     const double durP = predecessor ? predecessor->duration() : 0.0;
     const double durS = successor ? successor->duration() : 0.0;
     const double lag = m_connectionTimeBuffer;
@@ -310,8 +313,8 @@ OptionalDate Relation::calculateToTaskStartDate() const
     const TaskProtocolMTG *predecessor = fromTask();
     if (!predecessor || !predecessor->startDate())
         return std::nullopt;
-    const double d = timeDifference();
-    SchedulingEnvironment *engine = p->timeLines();
+    const double d = timeDifference(predecessor, toTask());
+    SchedulingEnvironment *engine = p->environment();
     if (d >= 0)
         return engine->addWorkTimeIntervalDuration(predecessor, d, *predecessor->startDate(), true);
     return engine->minusWorkTimeIntervalDuration(predecessor, -d, *predecessor->startDate(), true);
@@ -324,7 +327,7 @@ OptionalDate Relation::calculateToTaskEndDate() const
     const OptionalDate start = calculateToTaskStartDate();
     if (!p || !successor || !start)
         return std::nullopt;
-    return p->timeLines()->addWorkTimeIntervalEffort(successor, successor->effort(), *start, false);
+    return p->environment()->addWorkTimeIntervalEffort(successor, successor->effort(), *start, false);
 }
 
 OptionalDate Relation::calculateFromTaskStartDate() const
@@ -338,8 +341,8 @@ OptionalDate Relation::calculateFromTaskStartDate() const
     const TaskProtocolMTG *successor = toTask();
     if (!successor || !successor->startDate())
         return std::nullopt;
-    const double d = timeDifference();
-    SchedulingEnvironment *engine = p->timeLines();
+    const double d = timeDifference(predecessor, successor);
+    SchedulingEnvironment *engine = p->environment();
     if (d > 0)
         return engine->minusWorkTimeIntervalDuration(successor, d, *successor->startDate(), true);
     if (!predecessor)
@@ -359,7 +362,7 @@ OptionalDate Relation::calculateFromTaskEndDate() const
     if (!successor || !successor->endDate())
         return std::nullopt;
     const double d = timeDifferenceEndDate();
-    SchedulingEnvironment *engine = p->timeLines();
+    SchedulingEnvironment *engine = p->environment();
     if (d > 0)
         return engine->minusWorkTimeIntervalDuration(successor, d, *successor->endDate(), false);
     return engine->addWorkTimeIntervalDuration(successor, -d, *successor->endDate(), false);

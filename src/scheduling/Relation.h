@@ -67,6 +67,7 @@ public:
 
     double timeDifference() const;
     double timeDifferenceEndDate() const;
+    double timeDifference(const TaskProtocolMTG *predecessor, const TaskProtocolMTG *successor) const;
     OptionalDate calculateToTaskStartDate() const;
     OptionalDate calculateToTaskEndDate() const;
     OptionalDate calculateFromTaskStartDate() const;

@@ -113,7 +113,7 @@ QString relationList(const TaskProtocolMTG *task, bool successors)
     std::stable_sort(relations.begin(), relations.end(),
                      [&other](const Relation *a, const Relation *b) { return other(a) < other(b); });
     const Project *project = task->project();
-    const SchedulingEnvironment *environment = project ? project->timeLines() : nullptr;
+    const SchedulingEnvironment *environment = project ? project->environment() : nullptr;
     QStringList items;
     for (const Relation *relation : relations) {
         QString item = QString::number(other(relation));

@@ -3,11 +3,16 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
+#include "model/NumberFormatterSettings.h"
+#include "model/ProjectSettings.h"
+#include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskHelper.h"
+#include "worktime/VLCalendar.h"
+#include "worktime/VLTimeLinePieces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,12 +33,7 @@ QColor blendedWithBlack(const QColor &color, double fraction)
 
 QString effortLineKey(const TaskProtocolMTG &task)
 {
-    if (task.orderResources().isEmpty())
-        return QStringLiteral("None");
-    QString key;
-    for (qint64 id : task.orderResources())
-        key += QStringLiteral("|%1.%2|").arg(id).arg(task.resources().value(id));
-    return key;
+    return VLTimeLineDay::idEffortTimeLineWithTask(&task);
 }
 } // namespace
 
@@ -47,7 +47,7 @@ SchedulingEnvironment *Task::env() const
 quint64 Task::projectDirection() const
 {
     const Project *p = project();
-    return p ? p->direction() : kDirectionForward;
+    return p ? p->direction() : quint64(kDirectionForward);
 }
 
 double Task::oneDayOfEffort() const
@@ -94,6 +94,45 @@ std::unique_ptr<Task> Task::initWithDefaultsAndTitle(const QString &title, qint6
     task->m_effortLineID = effortLineKey(*task);
     task->m_startDate = task->defaultStartDate(father);
     task->m_endDate = task->endPlacedByEffort(task->m_startDate);
+    return task;
+}
+
+std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record, VLDocument *document)
+{
+    auto task = std::make_unique<Task>(document);
+    task->m_startDate = record.startDate;
+    task->m_title = record.title;
+    task->m_conflictes = record.conflictes;
+    task->m_notes = record.notes;
+    task->m_uniqueID = qint32(record.uniqueID);
+    task->m_curentPosition = qint32(record.curentPosition);
+    task->m_father = qint32(record.father);
+    task->m_priority = qint32(record.priority);
+    task->m_taskCost = record.taskCost;
+    task->m_resourcesCost = record.resourcesCost;
+    const Project *p = task->project();
+    for (qsizetype i = 0; i < record.resourcesKeys.size() && i < record.resourcesValues.size(); ++i) {
+        if (p && p->resourceFromID(record.resourcesKeys[i]))
+            task->m_resources.insert(record.resourcesKeys[i], record.resourcesValues[i]);
+    }
+    task->sortedResources();
+    for (qint64 id : record.relations)
+        task->m_relations.insert(id);
+    task->m_isStartDateConstant = record.isStartDateConstant;
+    task->m_isEndDateConstant = record.isEndDateConstant;
+    task->m_endDate = record.endDate;
+    task->m_duration = record.duration;
+    task->m_effort = record.effort;
+    task->m_effortDone = record.effortDone;
+    task->m_fixedTaskType = qint32(record.fixedTaskType);
+    task->m_color = record.color;
+    task->m_borderColor = record.borderColor;
+    task->m_compliteColor = record.compliteColor;
+    task->m_direction = record.direction;
+    // The record keeps the percentage as a float; a stored task reads it as a whole number.
+    task->m_complited = float(qint64(record.comlited));
+    task->m_WBSString = record.WBSString;
+    task->m_effortLineID = effortLineKey(*task);
     return task;
 }
 
@@ -203,7 +242,7 @@ std::unique_ptr<Task> Task::toTaskFrom(const TaskProtocolMTG &source, VLDocument
 void Task::killSelf()
 {
     Project *p = project();
-    const QSet<qint64> relationIDs = m_relations;
+    const IdentifierSet relationIDs = m_relations;
     for (qint64 id : relationIDs) {
         if (Relation *relation = p ? p->relationFromID(id) : nullptr)
             relation->killSelf();
@@ -252,7 +291,7 @@ void Task::setNewFather(qint64 value)
         value = -1;
     const qint64 old = m_father;
     m_father = value;
-    announce("father", old, value);
+    announce(QStringLiteral("father"), old, value);
     if (p) {
         p->invalidateScheduleOrder();
         p->calculatingCriticalPath(true);
@@ -278,7 +317,7 @@ void Task::father(qint64 value)
     }
     if (p)
         p->unlockDrawing();
-    post("ChangeTask", true, true);
+    post(QStringLiteral("ChangeTask"), true, true);
     if (parent)
         parent->reloadDates();
     if (p && m_father >= 0) {
@@ -292,17 +331,17 @@ void Task::fixedTaskType(qint64 value)
     askForSnapshot();
     const qint64 old = m_fixedTaskType;
     m_fixedTaskType = value;
-    announce("fixedTaskType", old, value);
+    announce(QStringLiteral("fixedTaskType"), old, value);
 }
 
 void Task::color(const QColor &value)
 {
     askForSnapshot();
     m_color = value;
-    announce("color");
+    announce(QStringLiteral("color"));
     borderColor(blendedWithBlack(value, 0.2));
     compliteColor(blendedWithBlack(value, 0.15));
-    post("TaskColorChanged");
+    post(QStringLiteral("TaskColorChanged"));
 }
 
 QColor Task::color() const
@@ -315,7 +354,7 @@ void Task::borderColor(const QColor &value)
     if (Project *p = project())
         p->setLastTaskEditedID(m_uniqueID);
     m_borderColor = value;
-    announce("borderColor");
+    announce(QStringLiteral("borderColor"));
 }
 
 QColor Task::borderColor() const
@@ -328,39 +367,12 @@ void Task::compliteColor(const QColor &value)
     if (Project *p = project())
         p->setLastTaskEditedID(m_uniqueID);
     m_compliteColor = value;
-    announce("compliteColor");
+    announce(QStringLiteral("compliteColor"));
 }
 
 QColor Task::compliteColor() const
 {
     return m_compliteColor.isValid() ? m_compliteColor : blendedWithBlack(color(), 0.15);
-}
-
-// --- texts ---------------------------------------------------------------------------------------
-
-QString Task::complitedStringValue()
-{
-    const float value = complited();
-    if (value > 0.0f && value < 1.0f)
-        return QStringLiteral("<1%");
-    return QStringLiteral("%1%").arg(std::lround(double(value)));
-}
-
-QString Task::effortStringValue() const
-{
-    const SchedulingEnvironment *e = env();
-    return e ? e->textFromEffort(m_effort) : QString();
-}
-
-QString Task::durationStringValue() const
-{
-    const SchedulingEnvironment *e = env();
-    return e ? e->textFromDuration(m_duration) : QString();
-}
-
-QString Task::status()
-{
-    return TaskHelper::compliteString(double(complited()));
 }
 
 // --- dates by planning direction ----------------------------------------------------------------
@@ -371,7 +383,7 @@ void Task::startDate(Date value)
         setStartDateForDirectionBackward(value);
     else
         setStartDateForDirectionForward(value);
-    post("ChangeTaskStartDateObject");
+    post(QStringLiteral("ChangeTaskStartDateObject"));
     if (Project *p = project())
         p->calculatingCriticalPath(false);
 }
@@ -382,7 +394,7 @@ void Task::endDate(Date value)
         setEndDateForDirectionBackward(value);
     else
         setEndDateForDirectionForward(value);
-    post("ChangeTaskEndDateObject");
+    post(QStringLiteral("ChangeTaskEndDateObject"));
     if (Project *p = project())
         p->calculatingCriticalPath(false);
 }
@@ -408,10 +420,10 @@ void Task::setStartDateForDirectionForward(Date value)
     const OptionalDate end = endPlacedByEffort(m_startDate);
     if (end != m_endDate)
         m_endDate = end;
-    announce("startDate");
-    announce("duration");
-    announce("effort");
-    announce("endDate");
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
+    announce(QStringLiteral("endDate"));
     commonTail();
 }
 
@@ -440,10 +452,10 @@ void Task::setStartDateForDirectionBackward(Date value)
     m_startDate = start;
     m_endDate = end;
     m_effort = double(e->effortSeconds(this, m_startDate, m_endDate));
-    announce("startDate");
-    announce("duration");
-    announce("effort");
-    announce("endDate");
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
+    announce(QStringLiteral("endDate"));
     commonTail();
 }
 
@@ -468,10 +480,10 @@ void Task::setEndDateForDirectionForward(Date value)
     m_duration = durationFromDate(end, false);
     m_endDate = end;
     m_effort = newEffort();
-    announce("startDate");
-    announce("duration");
-    announce("effort");
-    announce("endDate");
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
+    announce(QStringLiteral("endDate"));
     commonTail();
 }
 
@@ -492,10 +504,10 @@ void Task::setEndDateForDirectionBackward(Date value)
     m_duration = durationFromDate(end, false);
     m_startDate = e->minusWorkTimeIntervalDuration(this, m_duration, *end, true);
     m_effort = newEffort();
-    announce("endDate");
-    announce("duration");
-    announce("startDate");
-    announce("effort");
+    announce(QStringLiteral("endDate"));
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("effort"));
     commonTail();
 }
 
@@ -513,21 +525,21 @@ void Task::keepOwnBounds()
         return;
     m_startDate = bound;
     m_endDate = endPlacedByEffort(m_startDate);
-    announce("startDate");
-    announce("endDate");
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("endDate"));
 }
 
 void Task::commonTail()
 {
     checkEffortDone();
     keepOwnBounds();
-    post("ChangeTask", true, false);
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("ChangeTask"), true, false);
+    post(QStringLiteral("RefrashSideInfoViews"));
     refreshRelations(true);
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
-    post("ChangeTask", true, true);
+    post(QStringLiteral("ChangeTask"), true, true);
 }
 
 // --- duration, effort, completion, cost ----------------------------------------------------------
@@ -556,12 +568,12 @@ void Task::duration(double value)
     askForSnapshot();
     if (!staffResources().isEmpty() && (m_fixedTaskType == 0 || m_fixedTaskType == 1)) {
         setDurationWhenAreStaffs(value);
-        post("ChangeTaskDurationObject");
+        post(QStringLiteral("ChangeTaskDurationObject"));
         if (Project *p = project())
             p->calculatingCriticalPath(false);
     } else {
         setDurationWhenNoStaffs(value);
-        post("ChangeTaskDurationObject");
+        post(QStringLiteral("ChangeTaskDurationObject"));
     }
 }
 
@@ -582,16 +594,16 @@ void Task::setDurationWhenNoStaffs(double value)
     else if (e && m_startDate)
         m_endDate = e->addWorkTimeIntervalDuration(this, value, *m_startDate, false);
     m_effort = m_duration;
-    announce("duration");
-    announce("effort");
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
     announce(projectDirection() == kDirectionBackward ? "startDate" : "endDate");
     checkEffortDone();
     keepOwnBounds();
-    post("ChangeTask", true, false);
+    post(QStringLiteral("ChangeTask"), true, false);
     refreshRelations(true);
     refreshResources();
-    post("RefrashSideInfoViews");
-    post("ChangeTask", true, true);
+    post(QStringLiteral("RefrashSideInfoViews"));
+    post(QStringLiteral("ChangeTask"), true, true);
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
     if (Project *p = project())
@@ -607,17 +619,17 @@ void Task::setDurationWhenAreStaffs(double value)
         m_startDate = e->minusWorkTimeIntervalEffort(this, m_effort, *m_endDate, true);
     else if (e && m_startDate)
         m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *m_startDate, false);
-    announce("duration");
-    announce("effort");
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
     checkEffortDone();
     keepOwnBounds();
-    post("ChangeTask", true, false);
+    post(QStringLiteral("ChangeTask"), true, false);
     refreshRelations(true);
     refreshResources();
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("RefrashSideInfoViews"));
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
-    post("ChangeTask", true, true);
+    post(QStringLiteral("ChangeTask"), true, true);
 }
 
 void Task::effort(double value)
@@ -640,7 +652,7 @@ void Task::effort(double value)
 void Task::setEffortWhenNoStaffs(double value)
 {
     m_duration = m_effort = value;
-    announce("effort");
+    announce(QStringLiteral("effort"));
     SchedulingEnvironment *e = env();
     if (e && projectDirection() == kDirectionBackward && m_endDate)
         m_startDate = e->minusWorkTimeIntervalEffort(this, value, *m_endDate, true);
@@ -648,8 +660,8 @@ void Task::setEffortWhenNoStaffs(double value)
         m_endDate = e->addWorkTimeIntervalEffort(this, value, *m_startDate, false);
     checkEffortDone();
     keepOwnBounds();
-    post("ChangeTask", true, true);
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("ChangeTask"), true, true);
+    post(QStringLiteral("RefrashSideInfoViews"));
     refreshRelations(true);
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
@@ -662,7 +674,7 @@ void Task::setEffortWhenAreStaffs(double value)
     const double duration = TaskHelper::convertEffortToDurationWithTask(this, value);
     if (duration != m_duration)
         m_duration = duration;
-    announce("effort");
+    announce(QStringLiteral("effort"));
     SchedulingEnvironment *e = env();
     if (e && projectDirection() == kDirectionBackward && m_endDate)
         m_startDate = e->minusWorkTimeIntervalEffort(this, value, *m_endDate, true);
@@ -670,8 +682,8 @@ void Task::setEffortWhenAreStaffs(double value)
         m_endDate = e->addWorkTimeIntervalEffort(this, value, *m_startDate, false);
     checkEffortDone();
     keepOwnBounds();
-    post("ChangeTask", true, true);
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("ChangeTask"), true, true);
+    post(QStringLiteral("RefrashSideInfoViews"));
     refreshRelations(true);
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
@@ -684,9 +696,9 @@ void Task::complited(float percent)
         return;
     askForSnapshot();
     m_complited = percent;
-    announce("complited");
+    announce(QStringLiteral("complited"));
     effortDone(double(percent) / 100.0 * m_effort);
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("RefrashSideInfoViews"));
 }
 
 float Task::complited()
@@ -700,15 +712,15 @@ float Task::complited()
 void Task::effortDone(double value)
 {
     m_effortDone = std::min(value, m_effort);
-    announce("effortDone");
+    announce(QStringLiteral("effortDone"));
     if (m_father >= 0) {
         if (Project *p = project()) {
             if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
                 parent->reloadEffortValues();
         }
     }
-    post("ChangeComplited");
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("ChangeComplited"));
+    post(QStringLiteral("RefrashSideInfoViews"));
 }
 
 void Task::checkEffortDone()
@@ -723,14 +735,14 @@ void Task::taskCost(double value)
         return;
     askForSnapshot();
     m_taskCost = std::max(value, 0.0);
-    announce("taskCost");
+    announce(QStringLiteral("taskCost"));
     if (m_father >= 0) {
         if (Project *p = project()) {
             if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
                 parent->taskCost(0.0);
         }
     }
-    post("RefrashSideInfoViews");
+    post(QStringLiteral("RefrashSideInfoViews"));
 }
 
 // --- step changes --------------------------------------------------------------------------------
@@ -819,7 +831,9 @@ QList<Date> Task::recomendedStartDatesForDirectionForward()
         if (date && (!limit || *date > *limit))
             result.append(*date);
     }
-    if (const OptionalDate snapped = env()->calendarAddWorkTimeInterval(0, limit, true))
+    const OptionalDate snapped = parent == p ? p->snappedStartForTopLevel()
+                                             : env()->calendarAddWorkTimeInterval(0, limit, true);
+    if (snapped)
         result.append(*snapped);
     return result;
 }
@@ -972,16 +986,19 @@ OptionalDate Task::enumerateStartDate()
     m_duration = duration;
     m_effort = newEffort();
     checkEffortDone();
-    m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
-    announce("startDate");
-    announce("duration");
-    announce("effort");
-    announce("endDate");
+    // Without work resources effort and duration walk the same line: the test end is the end.
+    m_endDate = m_resources.isEmpty() && m_effort == duration
+                    ? testEnd
+                    : e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
+    announce(QStringLiteral("endDate"));
     refreshRelations(false);
     refreshResources();
     if (parent)
         parent->reloadDates();
-    post("ChangeTask", true, true);
+    post(QStringLiteral("ChangeTask"), true, true);
     return m_startDate;
 }
 
@@ -1004,68 +1021,4 @@ OptionalDate Task::defaultStartDate(qint64 fatherID)
         TQPrintLog::printLog(QStringLiteral("we don't ever must be here"));
         return std::nullopt;
     }
-}
-
-// --- resources -----------------------------------------------------------------------------------
-
-QSet<qint64> Task::staffResources() const
-{
-    QSet<qint64> result;
-    if (m_resources.isEmpty())
-        return result;
-    const Project *p = project();
-    for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
-        const ResorceProtocolGSME *resource = p ? p->resourceFromID(it.key()) : nullptr;
-        if (resource && resource->resourceType() == ResorceProtocolGSME::kWorkResource)
-            result.insert(it.key());
-    }
-    return result;
-}
-
-QSet<qint64> Task::materialResources() const
-{
-    QSet<qint64> result;
-    if (m_resources.isEmpty())
-        return result;
-    const Project *p = project();
-    for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
-        const ResorceProtocolGSME *resource = p ? p->resourceFromID(it.key()) : nullptr;
-        if (resource && resource->resourceType() == ResorceProtocolGSME::kMaterialResource)
-            result.insert(it.key());
-    }
-    return result;
-}
-
-void Task::refreshResources()
-{
-    if (m_resources.isEmpty())
-        return;
-    if (const Project *p = project()) {
-        for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
-            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
-                resource->reloadDatas();
-        }
-    }
-    recalculateResourcesCost();
-}
-
-double Task::recalculateResourcesCost()
-{
-    double sum = 0.0;
-    const Project *p = project();
-    if (p) {
-        for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
-            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
-                sum += resource->costForTask(m_uniqueID);
-        }
-    }
-    if (sum != m_resourcesCost) {
-        m_resourcesCost = sum;
-        announce("resourcesCost");
-    }
-    if (p && m_father >= 0) {
-        if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
-            parent->recalculateResourcesCost();
-    }
-    return m_resourcesCost;
 }

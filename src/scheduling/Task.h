@@ -4,6 +4,42 @@
 
 #include <QList>
 
+#include <optional>
+
+class ResorceProtocolGSME;
+
+// The values of a task record, as the record class hands them over. Numbers keep the kind they were
+// stored as; the rebuild narrows them as a stored task always was.
+struct TaskRecordValues
+{
+    OptionalDate startDate;
+    OptionalDate endDate;
+    QString title;
+    QString notes;
+    QString WBSString;
+    QList<qint64> conflictes;
+    qint64 uniqueID = 0;
+    qint64 curentPosition = 0;
+    qint64 father = -1;
+    qint64 priority = 0;
+    qint64 fixedTaskType = 0;
+    qint64 direction = 0;
+    double taskCost = 0.0;
+    double resourcesCost = 0.0;
+    double duration = 0.0;
+    double effort = 0.0;
+    double effortDone = 0.0;
+    bool isStartDateConstant = false;
+    bool isEndDateConstant = false;
+    double comlited = 0.0;
+    QList<qint64> relations;
+    QList<qint64> resourcesKeys;
+    QList<double> resourcesValues;
+    QColor color;
+    QColor borderColor;
+    QColor compliteColor;
+};
+
 // An ordinary task: dates, duration and effort in working seconds, effort done, completion, costs,
 // colours, outline place and relations. Its setters place it on working time, pass the change along
 // its relations and up to its parent.
@@ -13,6 +49,8 @@ public:
     // A new task with one day of effort placed on working time; takes the next task identifier.
     static std::unique_ptr<Task> initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
                                                           VLDocument *document);
+    // A stored task, dates and amounts as stored; assignments to resources the project lacks are dropped.
+    static std::unique_ptr<Task> initWithFactoryObject(const TaskRecordValues &record, VLDocument *document);
     // A blank task for an import: no identifier, no title.
     static std::unique_ptr<Task> initWithDocument(VLDocument *document);
     // A copy with a new identifier, at the end of the outline, at top level, without relations.
@@ -49,6 +87,13 @@ public:
     QString effortStringValue() const;
     QString durationStringValue() const;
     QString status();
+    QString taskCostStringValue() const;
+    QString totalTaskCostStringValue() const;
+    // Label of an assignment beside the bar and in reports; none when the resource is not assigned.
+    std::optional<QString> infoStringForResource(qint64 resourceID) const;
+    QString infoStringForStaffResource(qint64 resourceID) const;
+    QString infoStringForMaterialResource(qint64 resourceID) const;
+    std::optional<QString> assigmentStringValueForResourceID(qint64 resourceID) const;
 
     // Dates by planning direction.
     void startDate(Date value) override;
@@ -102,6 +147,17 @@ public:
     QSet<qint64> materialResources() const;
     void refreshResources() override;
     double recalculateResourcesCost() override;
+    double assigmentEffortForResource(qint64 resourceID) const;
+    double assigmentSecondsForResource(qint64 resourceID) const;
+    double effortFromAssigmentHours() const;
+    double calculateAssignForResource(const ResorceProtocolGSME *resource, bool forFullAssign) const;
+    // Each work resource's finish when the effort is shared among them, walked on its own calendar
+    // (the project calendar when it has none).
+    QHash<qint64, Date> resourcesFinishesFromStartDate(bool forward, Date date, double effort,
+                                                       const QList<qint64> &resourceIDs, bool forFullAssign) const;
+    double overEffort(const QHash<qint64, Date> &finishes, Date date) const;
+    // Working seconds the work resources need to deliver the effort from (or up to) the date.
+    double minDurationForDate(Date date, bool likeForStart) const;
 
 private:
     QList<Date> recomendedStartDatesForDirectionForward();

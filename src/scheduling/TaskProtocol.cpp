@@ -13,9 +13,14 @@ Project *TaskProtocolMTG::project() const
     return m_document ? m_document->project() : nullptr;
 }
 
-void TaskProtocolMTG::post(const char *name, bool withObject, bool reloadConnection) const
+const TimeLinesProject *TaskProtocolMTG::timeLinesProject() const
 {
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name),
+    return project();
+}
+
+void TaskProtocolMTG::post(const QString &name, bool withObject, bool reloadConnection) const
+{
+    NotificationCenter::defaultCenter().postNotification(name,
                                                          withObject ? QVariant(m_uniqueID) : QVariant(),
                                                          m_document, reloadConnection);
 }
@@ -25,8 +30,8 @@ void TaskProtocolMTG::title(const QString &value)
     willChangeValueForKey(QStringLiteral("title"));
     const QString old = m_title;
     m_title = value;
-    announce("title", old, value);
-    post("RefrashSideInfoViews");
+    announce(QStringLiteral("title"), old, value);
+    post(QStringLiteral("RefrashSideInfoViews"));
 }
 
 void TaskProtocolMTG::formWBSStringFromString(const QString &prefix, qint64 index)
@@ -37,14 +42,14 @@ void TaskProtocolMTG::formWBSStringFromString(const QString &prefix, qint64 inde
         return;
     const QString old = m_WBSString;
     m_WBSString = number;
-    announce("WBSString", old, number);
-    post("RefrashSideInfoViews");
+    announce(QStringLiteral("WBSString"), old, number);
+    post(QStringLiteral("RefrashSideInfoViews"));
 }
 
 void TaskProtocolMTG::addRelationWithID(qint64 relationID)
 {
     m_relations.insert(relationID);
-    announce("relations");
+    announce(QStringLiteral("relations"));
     if (Project *p = project())
         p->calculatingCriticalPath(true);
 }
@@ -157,7 +162,7 @@ bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 star
     std::vector<TaskProtocolMTG *> pending{this};
     auto outgoing = [p](const TaskProtocolMTG *task) {
         QList<const Relation *> result;
-        for (const QSet<qint64> *ids : {&task->m_relations, &task->m_checkLoopRelations}) {
+        for (const IdentifierSet *ids : {&task->m_relations, &task->m_checkLoopRelations}) {
             for (qint64 id : *ids) {
                 const Relation *relation = p->relationFromID(id);
                 if (relation && relation->from() == task->uniqueID())

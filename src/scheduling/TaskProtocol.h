@@ -2,6 +2,7 @@
 
 #include "platform/Date.h"
 #include "platform/Observable.h"
+#include "worktime/TimeLinesInterfaces.h"
 
 #include <QColor>
 #include <QHash>
@@ -9,9 +10,47 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
+#include <initializer_list>
+
 class VLDocument;
 class Project;
 class Relation;
+
+// A small set of identifiers kept as a sorted list: a task has a handful of relations, and a list
+// costs a fraction of a hash set's memory and walks faster.
+class IdentifierSet
+{
+public:
+    IdentifierSet() = default;
+    IdentifierSet(std::initializer_list<qint64> ids)
+    {
+        for (qint64 id : ids)
+            insert(id);
+    }
+    bool contains(qint64 id) const { return std::binary_search(m_ids.cbegin(), m_ids.cend(), id); }
+    void insert(qint64 id)
+    {
+        auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+        if (it == m_ids.end() || *it != id)
+            m_ids.insert(it, id);
+    }
+    void remove(qint64 id)
+    {
+        auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+        if (it != m_ids.end() && *it == id)
+            m_ids.erase(it);
+    }
+    bool isEmpty() const { return m_ids.isEmpty(); }
+    qsizetype size() const { return m_ids.size(); }
+    QList<qint64>::const_iterator begin() const { return m_ids.cbegin(); }
+    QList<qint64>::const_iterator end() const { return m_ids.cend(); }
+    QSet<qint64> toSet() const { return QSet<qint64>(m_ids.cbegin(), m_ids.cend()); }
+    bool operator==(const IdentifierSet &) const = default;
+
+private:
+    QList<qint64> m_ids;
+};
 
 // Kind codes shared by the whole system.
 enum TaskKind : int { kMileStoneKind = 1, kTaskKind = 2, kGroupKind = 3 };
@@ -35,7 +74,7 @@ public:
 
 // What tasks, milestones and groups share. The project, the editing organizer and the views hold any
 // of them through this interface; the common fields live here so that every kind carries them alike.
-class TaskProtocolMTG : public Observable
+class TaskProtocolMTG : public Observable, public TimeLinesTask
 {
 public:
     explicit TaskProtocolMTG(VLDocument *document) : m_document(document) {}
@@ -53,7 +92,7 @@ public:
     qint64 father() const { return m_father; }
     virtual void father(qint64 value) = 0;
     void setFatherValue(qint64 value) { m_father = value; }
-    QString title() const { return m_title; }
+    QString title() const override { return m_title; }
     virtual void title(const QString &value);
     void setTitle(const QString &value) { m_title = value; }
     QString notes() const { return m_notes; }
@@ -108,19 +147,20 @@ public:
     void setCompliteColorValue(const QColor &value) { m_compliteColor = value; }
 
     // Relations, conflicts and assignments, by identifier.
-    const QSet<qint64> &relations() const { return m_relations; }
-    void setRelations(const QSet<qint64> &value) { m_relations = value; }
+    const IdentifierSet &relations() const { return m_relations; }
+    void setRelations(const IdentifierSet &value) { m_relations = value; }
     virtual void addRelationWithID(qint64 relationID);
     virtual void removeRelationWithID(qint64 relationID);
-    void relationsChanged() { announce("relations"); }
-    QSet<qint64> &checkLoopRelations() { return m_checkLoopRelations; }
+    void relationsChanged() { announce(QStringLiteral("relations")); }
+    IdentifierSet &checkLoopRelations() { return m_checkLoopRelations; }
     const QList<qint64> &conflictes() const { return m_conflictes; }
     void setConflictes(const QList<qint64> &value) { m_conflictes = value; }
-    QHash<qint64, double> resources() const { return m_resources; }
+    QHash<qint64, double> resources() const override { return m_resources; }
     void setResourcesValue(const QHash<qint64, double> &value) { m_resources = value; }
-    QList<qint64> orderResources() const { return m_orderResources; }
+    QList<qint64> orderResources() const override { return m_orderResources; }
     void sortedResources();
-    QString effortLineID() const { return m_effortLineID; }
+    QString effortLineID() const override { return m_effortLineID; }
+    const TimeLinesProject *timeLinesProject() const override;
     void setEffortLineID(const QString &value) { m_effortLineID = value; }
 
     // Relation views: only identifiers the project still holds.
@@ -178,6 +218,11 @@ public:
     // Place of the item in the project's topological order of relations (kept by the project).
     qint64 scheduleRank() const { return m_scheduleRank; }
     void setScheduleRank(qint64 value) { m_scheduleRank = value; }
+    // Marks of the project's running pass: passed the change on, waiting in the queue.
+    quint64 visitStamp() const { return m_visitStamp; }
+    void setVisitStamp(quint64 value) { m_visitStamp = value; }
+    quint64 queueStamp() const { return m_queueStamp; }
+    void setQueueStamp(quint64 value) { m_queueStamp = value; }
 
     // --- groups, milestones and outline ---
     // Direct children shown by the task filter (groups only).
@@ -190,11 +235,11 @@ public:
     virtual void minusAssigment(double /*step*/, qint64 /*resourceID*/) {}
 
 protected:
-    void announce(const char *key, const QVariant &oldValue = {}, const QVariant &newValue = {})
+    void announce(const QString &key, const QVariant &oldValue = {}, const QVariant &newValue = {})
     {
-        didChangeValueForKey(QString::fromLatin1(key), oldValue, newValue);
+        didChangeValueForKey(key, oldValue, newValue);
     }
-    void post(const char *name, bool withObject = true, bool reloadConnection = false) const;
+    void post(const QString &name, bool withObject = true, bool reloadConnection = false) const;
 
     VLDocument *m_document = nullptr;
     qint64 m_uniqueID = -1;
@@ -207,6 +252,8 @@ protected:
     qint64 m_startDateTimeReserve = 0;
     qint64 m_finishDateTimeReserve = 0;
     qint64 m_scheduleRank = 0;
+    quint64 m_visitStamp = 0;
+    quint64 m_queueStamp = 0;
     QString m_title;
     QString m_notes;
     QString m_WBSString;
@@ -227,8 +274,8 @@ protected:
     QColor m_color;
     QColor m_borderColor;
     QColor m_compliteColor;
-    QSet<qint64> m_relations;
-    QSet<qint64> m_checkLoopRelations;
+    IdentifierSet m_relations;
+    IdentifierSet m_checkLoopRelations;
     QList<qint64> m_conflictes;
     QHash<qint64, double> m_resources;
     QList<qint64> m_orderResources;

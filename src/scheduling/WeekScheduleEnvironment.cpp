@@ -41,9 +41,17 @@ void WeekScheduleEnvironment::refreshAll()
 bool WeekScheduleEnvironment::coverFrom(double firstDay, double lastDay)
 {
     m_spans.clear();
-    double before = 0.0;
-    Date day = DateLib::startOfDay(Date(firstDay));
-    m_rangeStart = day.timeIntervalSinceReferenceDate();
+    const Date day = DateLib::startOfDay(Date(firstDay));
+    m_rangeStart = m_rangeEnd = day.timeIntervalSinceReferenceDate();
+    appendDays(lastDay);
+    return !m_spans.empty();
+}
+
+// Adds whole days after the table up to the given instant; the running totals carry on.
+void WeekScheduleEnvironment::appendDays(double lastDay)
+{
+    double before = m_spans.empty() ? 0.0 : m_spans.back().before + (m_spans.back().end - m_spans.back().start);
+    Date day(m_rangeEnd);
     while (day.timeIntervalSinceReferenceDate() < lastDay) {
         const Date next = DateLib::startOfNextDay(day);
         const DateComponents parts = DateLib::components(day);
@@ -54,40 +62,47 @@ bool WeekScheduleEnvironment::coverFrom(double firstDay, double lastDay)
         for (const Piece &piece : pieces) {
             if (piece.end <= piece.begin)
                 continue;
-            const double start = DateLib::atTimeOfDay(day, piece.begin / 3600, (piece.begin % 3600) / 60,
-                                                      piece.begin % 60)
-                                     .timeIntervalSinceReferenceDate();
-            const double end = piece.end >= 86400
-                                   ? next.timeIntervalSinceReferenceDate()
-                                   : DateLib::atTimeOfDay(day, piece.end / 3600, (piece.end % 3600) / 60,
-                                                          piece.end % 60)
-                                         .timeIntervalSinceReferenceDate();
+            // Plain offsets from midnight, except on the days the clocks change.
+            const bool plainDay = next.timeIntervalSinceDate(day) == 86400.0;
+            auto at = [&day, plainDay](int seconds) {
+                return plainDay ? day.timeIntervalSinceReferenceDate() + seconds
+                                : DateLib::atTimeOfDay(day, seconds / 3600, (seconds % 3600) / 60, seconds % 60)
+                                      .timeIntervalSinceReferenceDate();
+            };
+            const double start = at(piece.begin);
+            const double end = piece.end >= 86400 ? next.timeIntervalSinceReferenceDate() : at(piece.end);
             if (end <= start)
                 continue;
             // Pieces that touch across midnight are one working stretch.
-            if (!m_spans.empty() && m_spans.back().end == start) {
+            if (!m_spans.empty() && m_spans.back().end == start)
                 m_spans.back().end = end;
-            } else {
+            else
                 m_spans.push_back({start, end, before});
-            }
             before += end - start;
         }
         day = next;
     }
     m_rangeEnd = day.timeIntervalSinceReferenceDate();
-    return !m_spans.empty();
 }
 
-// Makes the table hold the instant with a year of margin on both sides.
+// Makes the table hold the instant with a week of margin: it grows forward by appending, backward
+// by building again from an earlier day.
 bool WeekScheduleEnvironment::cover(double instant)
 {
-    if (m_rangeEnd > m_rangeStart && instant >= m_rangeStart + 7 * 86400.0 && instant < m_rangeEnd - 7 * 86400.0)
+    const bool built = m_rangeEnd > m_rangeStart;
+    if (built && instant >= m_rangeStart + 7 * 86400.0 && instant < m_rangeEnd - 7 * 86400.0)
         return !m_spans.empty();
-    const double first = m_rangeEnd > m_rangeStart ? std::min(m_rangeStart, instant - kYear) : instant - kYear;
-    const double last = m_rangeEnd > m_rangeStart ? std::max(m_rangeEnd, instant + kYear) : instant + kYear;
-    if (last - first > kMaxYears * kYear)
+    if (!built)
+        return coverFrom(instant - kYear, instant + kYear);
+    if (instant < m_rangeStart + 7 * 86400.0) {
+        if (m_rangeEnd - (instant - kYear) > kMaxYears * kYear)
+            return false;
+        return coverFrom(instant - kYear, m_rangeEnd);
+    }
+    if (instant + kYear - m_rangeStart > kMaxYears * kYear)
         return false;
-    return coverFrom(first, last);
+    appendDays(std::max(instant + kYear, m_rangeEnd + (m_rangeEnd - m_rangeStart) / 2));
+    return !m_spans.empty();
 }
 
 size_t WeekScheduleEnvironment::spanAtOrAfter(double instant) const

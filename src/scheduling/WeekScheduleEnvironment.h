@@ -68,6 +68,7 @@ private:
 
     bool cover(double instant);
     bool coverFrom(double firstDay, double lastDay);
+    void appendDays(double lastDay);
     double cumulative(double instant) const;
     size_t spanAtOrAfter(double instant) const;
 

@@ -1,5 +1,7 @@
 #include "SchedulingFixture.h"
 
+#include "worktime/CalendarDay.h"
+
 using namespace schedtest;
 
 namespace {
@@ -110,8 +112,11 @@ TEST_F(SchedulingTest, MovingThePredecessorEarlierPullsTheSuccessorAlong)
 {
     const qint64 b = addTask();
     ASSERT_TRUE(Relation::createDefaultFrom(0, b, document.get()));
+    NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeRelation")});
     task(0)->startDate(localDate(2026, 1, 7, 9, 0));
     EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 8, 9, 0));
+    // Both ends passed the change on; each announces its arrows once the pass is done.
+    EXPECT_EQ(recorder.posts, QStringList({QStringLiteral("ChangeRelation:0"), QStringLiteral("ChangeRelation:0")}));
     task(0)->startDate(localDate(2026, 1, 5, 9, 0));
     EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 6, 9, 0));
 }
@@ -141,4 +146,44 @@ TEST_F(SchedulingTest, DateChangeEndsWithTwoChangeTaskPosts)
     recorder.posts.clear();
     task(0)->startDate(localDate(2026, 1, 6, 9, 0));
     EXPECT_TRUE(recorder.posts.isEmpty());
+}
+
+namespace {
+class DocumentCalendarTest : public SchedulingTest
+{
+protected:
+    void SetUp() override { setUpWith(true); }
+};
+} // namespace
+
+// The same rules on the document's own calendar and working-time lines.
+TEST_F(DocumentCalendarTest, RelationsScheduleOnTheSettingsCalendar)
+{
+    EXPECT_EQ(project->calendars().size(), 3u);
+    EXPECT_EQ(project->calendarCurID(), 3);
+    EXPECT_EQ(task(0)->startDate(), localDate(2026, 1, 5, 8, 0));
+    EXPECT_EQ(task(0)->endDate(), localDate(2026, 1, 5, 17, 0));
+    const qint64 b = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(0, b, kFinishToStart, 2 * 3600.0, document.get()));
+    EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 6, 10, 0));
+    task(0)->duration(2 * 28800.0);
+    EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 7, 10, 0));
+    project->direction(kDirectionBackward);
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty());
+    EXPECT_EQ(task(b)->endDate(), project->endDate());
+}
+
+TEST_F(DocumentCalendarTest, CalendarEditRedatesEveryTask)
+{
+    const qint64 b = addTask();
+    const qint64 c = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(0, b, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(b, c, kStartToStart, 0.0, document.get()));
+    ASSERT_EQ(task(b)->startDate(), localDate(2026, 1, 6, 8, 0));
+    ProjectSettings *settings = document->projectSetings();
+    settings->calendar()->addRestDay(CalendarDay{2026, 1, 6}); // Tuesday off
+    settings->calendarWasChanged(settings->calendar().get());
+    EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 7, 8, 0));
+    EXPECT_EQ(task(c)->startDate(), localDate(2026, 1, 7, 8, 0));
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/Task.h"
+#include "scheduling/WeekScheduleEnvironment.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -84,10 +85,15 @@ private:
 class SchedulingTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { setUpWith(false); }
+    // The stand-in Monday-to-Friday calendar (09-13, 14-18), or the document's own: the settings'
+    // standard calendar (08-12, 13-17) on the project's working-time lines.
+    void setUpWith(bool documentCalendar)
     {
         setDateClockForTesting(localDate(2026, 1, 5, 8, 0));
         document = std::make_unique<VLDocument>();
+        if (!documentCalendar)
+            document->setSchedulingEnvironment(std::make_unique<WeekScheduleEnvironment>());
         project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), document.get());
     }
     void TearDown() override
@@ -98,6 +104,11 @@ protected:
 
     Task *task(qint64 id) const { return dynamic_cast<Task *>(project->taskFromID(id)); }
     qint64 addTask() { return project->addNewTask(kTaskKind, -1); }
+    // The import's way in: a titled task appended to the outline, no default name to find.
+    qint64 appendTask(const QString &title)
+    {
+        return project->addTask(Task::initWithDefaultsAndTitle(title, -1, -1, document.get()));
+    }
     // Pins a task at working day `day` (0 = Monday 5 January) 09:00 to 18:00.
     void pinOnDay(qint64 id, int day)
     {

@@ -217,3 +217,37 @@ TEST(TimeLinesCache, RefreshAllFollowsACalendarChange)
     engine.refreshAll();
     EXPECT_FALSE(engine.generaTimeLines().isEmpty());
 }
+
+TEST(TimeLinesCache, ResourceExceptionsCountOnlyOnProjectExceptionDays)
+{
+    StandardProject fixture;
+    FakeProject &project = fixture.project;
+    project.addResource(1);
+    project.addResource(2);
+    // Resource 1 keeps its own calendar: the standard week, plus an exception on Tuesday and on Wednesday.
+    VLCalendar *own = fixture.host.add(VLCalendar::initWithDefaults(&fixture.host));
+    own->setExceptionIntervals(CalendarDay::fromDate(tuesday(0)), {hm(14, 0, 15, 0)});
+    own->setExceptionIntervals(CalendarDay::fromDate(day(2)), {hm(14, 0, 15, 0)});
+    project.resourcesByID[1]->ownCalendar = own;
+    // Only Wednesday is an exception of the project calendar (the same working hours as usual).
+    project.calendar->setExceptionIntervals(CalendarDay::fromDate(day(2)), VLCalendar::standartIntervals());
+    VLTimeLines &engine = fixture.timeLines();
+
+    auto workersOn = [&](Date date) {
+        const qint64 index = engine.dayIndexWithKey(VLTimeLineDay::dayIndexElement(date));
+        QStringList parts;
+        for (const VLTimeLine &line : engine.generaTimeLines()[index].intervals()) {
+            QList<qint64> workers = line.lineInterval().resources();
+            std::sort(workers.begin(), workers.end());
+            QStringList ids;
+            for (qint64 id : workers)
+                ids << QString::number(id);
+            parts << ids.join(QLatin1Char(','));
+        }
+        return parts.join(QLatin1Char(' '));
+    };
+    // Tuesday is an ordinary project day: resource 1's weekly plan applies, not its exception.
+    EXPECT_EQ(workersOn(tuesday(0)), QStringLiteral("1,2 1,2"));
+    // On the project's exception day the resource's own exception counts (14:00-15:00 is inside 13-17).
+    EXPECT_EQ(workersOn(day(2)), QStringLiteral("2 2"));
+}

@@ -130,6 +130,7 @@ TEST(TimeLinesPlacement, EdgesOfTheCacheStillGiveADate)
     VLTimeLines &engine = fixture.timeLines();
     // An end placed there belongs to the working day before.
     EXPECT_EQ(text(engine.addWorkTimeIntervalEffort(nullptr, 0, monday(8), NO)), text(previousFriday(17)));
+    EXPECT_EQ(text(engine.addWorkTimeIntervalEffort(nullptr, 0, monday(8), YES)), text(monday(8)));
     EXPECT_EQ(text(engine.minusWorkTimeIntervalEffort(nullptr, 0, monday(8), NO)), text(previousFriday(17)));
     // Half a second before the cache's last working moment, taken back by a quarter second.
     StandardProject other;

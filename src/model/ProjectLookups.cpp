@@ -1,0 +1,230 @@
+#include "model/Project.h"
+
+#include "platform/Localized.h"
+#include "scheduling/Relation.h"
+
+#include <algorithm>
+
+
+// --- lookups and names ---------------------------------------------------------------------------
+
+TaskProtocolMTG *Project::taskFromID(qint64 taskID) const
+{
+    const auto it = m_allTasks.find(taskID);
+    return it != m_allTasks.end() ? it->second.get() : nullptr;
+}
+
+ResorceProtocolGSME *Project::resourceFromID(qint64 resourceID) const
+{
+    const auto it = m_allResources.find(resourceID);
+    return it != m_allResources.end() ? it->second.get() : nullptr;
+}
+
+QList<TaskProtocolMTG *> Project::projectTasks() const
+{
+    QList<TaskProtocolMTG *> result;
+    result.reserve(qsizetype(m_allTasks.size()));
+    for (const auto &[id, task] : m_allTasks)
+        result.append(task.get());
+    return result;
+}
+
+QList<ResorceProtocolGSME *> Project::projectResources() const
+{
+    QList<ResorceProtocolGSME *> result;
+    for (const auto &[id, resource] : m_allResources)
+        result.append(resource.get());
+    return result;
+}
+
+QList<qint64> Project::taskIDsWithTaskObjects(const QList<TaskProtocolMTG *> &tasks)
+{
+    QList<qint64> result;
+    result.reserve(tasks.size());
+    for (const TaskProtocolMTG *task : tasks)
+        result.append(task->uniqueID());
+    return result;
+}
+
+QList<TaskProtocolMTG *> Project::taskObjectsWithTaskIDs(const QList<qint64> &taskIDs) const
+{
+    QList<TaskProtocolMTG *> result;
+    result.reserve(taskIDs.size());
+    for (qint64 id : taskIDs) {
+        if (TaskProtocolMTG *task = taskFromID(id))
+            result.append(task);
+    }
+    return result;
+}
+
+namespace {
+template <typename Items>
+QString defaultName(const QString &base, qint64 counter, const Items &titles, bool empty)
+{
+    if (counter >= 2) {
+        for (qint64 n = 1; n < counter; ++n) {
+            const QString candidate = QStringLiteral("%1 %2").arg(base).arg(n);
+            if (empty && n == 1)
+                return candidate;
+            if (!titles.contains(candidate))
+                return candidate;
+        }
+    }
+    return QStringLiteral("%1 %2").arg(base).arg(counter + 1);
+}
+} // namespace
+
+QString Project::newTaskName(const QString &base) const
+{
+    QSet<QString> titles;
+    if (m_taskCurID >= 2) {
+        for (const auto &[id, task] : m_allTasks) {
+            if (!task->title().isEmpty())
+                titles.insert(task->title());
+        }
+    }
+    return defaultName(base, m_taskCurID, titles, m_allTasks.empty());
+}
+
+QString Project::newResourceName() const
+{
+    QSet<QString> titles;
+    for (const auto &[id, resource] : m_allResources) {
+        if (!resource->title().isEmpty())
+            titles.insert(resource->title());
+    }
+    return defaultName(TQLocalized::string(QStringLiteral("Resource")), m_resourceCurID, titles,
+                       m_allResources.empty());
+}
+
+QString Project::newCaledarName() const
+{
+    QSet<QString> titles;
+    for (const VLCalendarPtr &calendar : m_calendars)
+        titles.insert(calendar ? calendar->title() : TQLocalized::string(QStringLiteral("Calendar")));
+    return defaultName(TQLocalized::string(QStringLiteral("Calendar")), m_calendarCurID, titles, m_calendars.empty());
+}
+
+// --- orderings -----------------------------------------------------------------------------------
+
+QList<TaskProtocolMTG *> Project::tasksSortedByPosition(const QList<TaskProtocolMTG *> &tasks) const
+{
+    QList<TaskProtocolMTG *> result = tasks;
+    std::stable_sort(result.begin(), result.end(), [](const TaskProtocolMTG *l, const TaskProtocolMTG *r) {
+        return l->curentPosition() < r->curentPosition();
+    });
+    return result;
+}
+
+QList<TaskProtocolMTG *> Project::tasksSortedByPosition(const QList<qint64> &taskIDs) const
+{
+    return tasksSortedByPosition(taskObjectsWithTaskIDs(taskIDs));
+}
+
+QList<qint64> Project::taskIDsSortedByPosition(const QList<qint64> &taskIDs) const
+{
+    return taskIDsWithTaskObjects(tasksSortedByPosition(taskIDs));
+}
+
+QList<qint64> Project::reversedTaskIDsSortedByPosition(const QList<qint64> &taskIDs) const
+{
+    QList<qint64> result = taskIDsSortedByPosition(taskIDs);
+    std::reverse(result.begin(), result.end());
+    return result;
+}
+
+// Case-insensitive, runs of digits compared by value, no locale: 1.2 before 1.10, 9 before 10.
+int Project::compareWBS(const QString &left, const QString &right)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < left.size() && j < right.size()) {
+        const QChar a = left[i];
+        const QChar b = right[j];
+        if (a.isDigit() && b.isDigit()) {
+            qsizetype endA = i;
+            qsizetype endB = j;
+            while (endA < left.size() && left[endA].isDigit())
+                ++endA;
+            while (endB < right.size() && right[endB].isDigit())
+                ++endB;
+            qsizetype startA = i;
+            qsizetype startB = j;
+            while (startA < endA - 1 && left[startA] == QLatin1Char('0'))
+                ++startA;
+            while (startB < endB - 1 && right[startB] == QLatin1Char('0'))
+                ++startB;
+            const qsizetype lengthA = endA - startA;
+            const qsizetype lengthB = endB - startB;
+            if (lengthA != lengthB)
+                return lengthA < lengthB ? -1 : 1;
+            for (qsizetype k = 0; k < lengthA; ++k) {
+                if (left[startA + k] != right[startB + k])
+                    return left[startA + k] < right[startB + k] ? -1 : 1;
+            }
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const QChar foldedA = a.toCaseFolded();
+        const QChar foldedB = b.toCaseFolded();
+        if (foldedA != foldedB)
+            return foldedA < foldedB ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < left.size())
+        return 1;
+    if (j < right.size())
+        return -1;
+    return 0;
+}
+
+QList<TaskProtocolMTG *> Project::tasksSortedByWBS(const QList<TaskProtocolMTG *> &tasks) const
+{
+    QList<TaskProtocolMTG *> result = tasks;
+    std::stable_sort(result.begin(), result.end(), [](const TaskProtocolMTG *l, const TaskProtocolMTG *r) {
+        return compareWBS(l->WBSString(), r->WBSString()) < 0;
+    });
+    return result;
+}
+
+QList<TaskProtocolMTG *> Project::tasksSortedByWBS(const QList<qint64> &taskIDs) const
+{
+    return tasksSortedByWBS(taskObjectsWithTaskIDs(taskIDs));
+}
+
+QList<qint64> Project::taskIDsSortedByWBS(const QList<qint64> &taskIDs) const
+{
+    return taskIDsWithTaskObjects(tasksSortedByWBS(taskIDs));
+}
+
+namespace {
+// An item without the date never comes before another.
+template <typename Key>
+QList<qint64> sortedByDate(QList<TaskProtocolMTG *> tasks, Key key)
+{
+    std::stable_sort(tasks.begin(), tasks.end(), [&key](const TaskProtocolMTG *l, const TaskProtocolMTG *r) {
+        const OptionalDate a = key(l);
+        const OptionalDate b = key(r);
+        return a && (!b || *a < *b);
+    });
+    return Project::taskIDsWithTaskObjects(tasks);
+}
+} // namespace
+
+QList<qint64> Project::taskIDsSortedByEndDate(const QList<qint64> &taskIDs) const
+{
+    return sortedByDate(taskObjectsWithTaskIDs(taskIDs), [](const TaskProtocolMTG *t) { return t->endDate(); });
+}
+
+QList<qint64> Project::taskIDsSortedByLateStartDate(const QList<qint64> &taskIDs) const
+{
+    return sortedByDate(taskObjectsWithTaskIDs(taskIDs), [](const TaskProtocolMTG *t) { return t->lateStartDate(); });
+}
+
+QList<qint64> Project::taskIDsSortedByEarlyFinishDate(const QList<qint64> &taskIDs) const
+{
+    return sortedByDate(taskObjectsWithTaskIDs(taskIDs),
+                        [](const TaskProtocolMTG *t) { return t->earlyFinishDate(); });
+}

@@ -1,0 +1,245 @@
+#include "model/Project.h"
+
+#include "platform/NotificationCenter.h"
+#include "scheduling/Relation.h"
+#include "scheduling/SchedulingEnvironment.h"
+
+#include <algorithm>
+#include <queue>
+
+
+// --- propagation ---------------------------------------------------------------------------------
+
+void Project::noteRelationAdded(const Relation *relation)
+{
+    if (!m_rankValid)
+        return;
+    const TaskProtocolMTG *from = taskFromID(relation->from());
+    const TaskProtocolMTG *to = taskFromID(relation->to());
+    if (from && to && from->scheduleRank() >= to->scheduleRank())
+        m_rankValid = false;
+}
+
+// Ranks every item in a topological order of the relations (outline position breaks ties); items on a
+// loop follow the rest in outline order. Kept until a relation runs against it.
+void Project::ensureScheduleOrder()
+{
+    if (m_rankValid)
+        return;
+    std::unordered_map<qint64, int> inDegree;
+    std::unordered_map<qint64, std::vector<qint64>> successors;
+    inDegree.reserve(m_allTasks.size());
+    for (const auto &[id, task] : m_allTasks)
+        inDegree[id] = 0;
+    for (const auto &[id, relation] : m_allRelations) {
+        if (relation->from() == relation->to() || !inDegree.count(relation->from()) || !inDegree.count(relation->to()))
+            continue;
+        successors[relation->from()].push_back(relation->to());
+        ++inDegree[relation->to()];
+    }
+    using Entry = std::pair<qint64, qint64>; // position, identifier
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> ready;
+    for (const auto &[id, degree] : inDegree) {
+        if (degree == 0)
+            ready.emplace(taskFromID(id)->curentPosition(), id);
+    }
+    qint64 rank = 0;
+    while (!ready.empty()) {
+        const qint64 id = ready.top().second;
+        ready.pop();
+        taskFromID(id)->setScheduleRank(++rank);
+        inDegree[id] = -1;
+        for (qint64 next : successors[id]) {
+            if (--inDegree[next] == 0)
+                ready.emplace(taskFromID(next)->curentPosition(), next);
+        }
+    }
+    QList<TaskProtocolMTG *> rest;
+    for (const auto &[id, degree] : inDegree) {
+        if (degree > 0)
+            rest.append(taskFromID(id));
+    }
+    for (TaskProtocolMTG *task : tasksSortedByPosition(rest))
+        task->setScheduleRank(++rank);
+    m_maxRank = rank;
+    m_rankValid = true;
+}
+
+// A pass hands the change on to the dependants of each item that changed: successors planning forward,
+// predecessors planning backward. They wait in a queue ordered by rank, so an item is re-dated only
+// once everything it depends on has settled; each is re-dated once and passes the change on once.
+void Project::setVisistedTasks(const std::vector<qint64> &ids)
+{
+    ++m_passStamp;
+    m_visitedList.clear();
+    for (qint64 id : ids) {
+        if (TaskProtocolMTG *task = taskFromID(id)) {
+            task->setVisitStamp(m_passStamp);
+            m_visitedList.push_back(id);
+        }
+    }
+}
+
+void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
+{
+    const bool outermost = !m_passRunning;
+    const qint64 taskID = task->uniqueID();
+    if (outermost) {
+        ++m_passStamp;
+        m_visitedList.clear();
+        m_repassBudget = 4 * qint64(m_allTasks.size()) + 16;
+    }
+    (void)reset;
+    if (m_bulkRedate)
+        return;
+    if (task->visitStamp() == m_passStamp) {
+        // Already passed on in this pass, and changed again since (asked anew, a group re-spanned by
+        // a child settled later, or an item re-dated through such a group): the new dates go on once
+        // more, within a budget linear in the size of the plan, so that no pass runs away.
+        if (m_repassBudget <= 0)
+            return;
+        --m_repassBudget;
+    } else {
+        task->setVisitStamp(m_passStamp);
+        m_visitedList.push_back(taskID);
+    }
+    ensureScheduleOrder();
+
+    if (outermost) {
+        m_queue.clear();
+        m_passedRelations.clear();
+    }
+    // The arrows of this item are announced once the pass is done.
+    m_passedRelations.push_back(-1);
+    const bool forward = m_direction == kDirectionForward;
+    // Forward: lowest rank first; backward: highest rank first.
+    auto later = [forward](const std::pair<qint64, qint64> &a, const std::pair<qint64, qint64> &b) {
+        return forward ? a.first > b.first : a.first < b.first;
+    };
+    for (qint64 relationID : task->relations()) {
+        const Relation *relation = relationFromID(relationID);
+        if (!relation)
+            continue;
+        m_passedRelations.push_back(relationID);
+        qint64 dependant = -1;
+        if (forward && relation->from() == taskID)
+            dependant = relation->to();
+        else if (!forward && relation->to() == taskID)
+            dependant = relation->from();
+        TaskProtocolMTG *next = dependant >= 0 ? taskFromID(dependant) : nullptr;
+        if (!next || next->queueStamp() == m_passStamp)
+            continue;
+        next->setQueueStamp(m_passStamp);
+        m_queue.emplace_back(next->scheduleRank(), dependant);
+        std::push_heap(m_queue.begin(), m_queue.end(), later);
+    }
+    if (!outermost)
+        return;
+
+    m_passRunning = true;
+    {
+        DeferProjectReload defer(this);
+        while (!m_queue.empty()) {
+            std::pop_heap(m_queue.begin(), m_queue.end(), later);
+            const qint64 id = m_queue.back().second;
+            m_queue.pop_back();
+            if (TaskProtocolMTG *next = taskFromID(id)) {
+                next->setQueueStamp(0);
+                next->enumerateStartDate();
+            }
+        }
+        m_passRunning = false;
+        m_snappedStart.reset();
+    }
+    // Arrows of every item that passed the change on, the last reached first; -1 separates the items.
+    const std::vector<qint64> passed = std::move(m_passedRelations);
+    m_passedRelations.clear();
+    auto itemEnd = passed.end();
+    for (auto it = passed.end(); it != passed.begin();) {
+        --it;
+        if (*it != -1)
+            continue;
+        for (auto relation = it + 1; relation != itemEnd; ++relation)
+            post(QStringLiteral("ChangeRelation"), *relation);
+        itemEnd = it;
+    }
+}
+
+QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
+{
+    const QList<TaskProtocolMTG *> byWBS = tasksSortedByWBS(projectTasks());
+    std::unordered_map<qint64, qint64> wbsIndex;
+    wbsIndex.reserve(size_t(byWBS.size()));
+    for (qint64 i = 0; i < byWBS.size(); ++i)
+        wbsIndex[byWBS[i]->uniqueID()] = i;
+    const bool forward = m_direction == kDirectionForward;
+    std::unordered_map<qint64, std::vector<qint64>> dependants;
+    std::unordered_map<qint64, int> inDegree;
+    for (const auto &[id, relation] : m_allRelations) {
+        const qint64 first = forward ? relation->from() : relation->to();
+        const qint64 second = forward ? relation->to() : relation->from();
+        if (first == second || !wbsIndex.count(first) || !wbsIndex.count(second))
+            continue;
+        dependants[first].push_back(second);
+        ++inDegree[second];
+    }
+    std::priority_queue<qint64, std::vector<qint64>, std::greater<qint64>> ready; // WBS indexes
+    for (qint64 i = 0; i < byWBS.size(); ++i) {
+        if (inDegree[byWBS[i]->uniqueID()] == 0)
+            ready.push(i);
+    }
+    std::vector<bool> done(size_t(byWBS.size()), false);
+    QList<TaskProtocolMTG *> order;
+    order.reserve(byWBS.size());
+    qint64 scan = 0;
+    while (order.size() < byWBS.size()) {
+        qint64 index = -1;
+        while (!ready.empty() && index < 0) {
+            const qint64 candidate = ready.top();
+            ready.pop();
+            if (!done[size_t(candidate)])
+                index = candidate;
+        }
+        if (index < 0) {
+            // Only items on loops are left: take the first of them in WBS order.
+            while (done[size_t(scan)])
+                ++scan;
+            index = scan;
+        }
+        done[size_t(index)] = true;
+        TaskProtocolMTG *task = byWBS[index];
+        order.append(task);
+        for (qint64 next : dependants[task->uniqueID()]) {
+            if (--inDegree[next] == 0 && !done[size_t(wbsIndex[next])])
+                ready.push(wbsIndex[next]);
+        }
+    }
+    return order;
+}
+
+// Every item is re-dated once, after all it depends on; outline (WBS) order decides among the items
+// the relations leave free, so outline order holds wherever it keeps the relations.
+void Project::reDateAllTasks()
+{
+    const QList<TaskProtocolMTG *> order = scheduleOrderForWholeProject();
+    QList<qint64> ids = taskIDsWithTaskObjects(order);
+    m_bulkRedate = true;
+    {
+        DeferProjectReload defer(this);
+        for (qint64 id : ids) {
+            TaskProtocolMTG *task = taskFromID(id);
+            if (!task)
+                continue;
+            if (task->isGroup()) {
+                if (auto *group = dynamic_cast<FatherProtocol *>(task))
+                    group->reloadDates();
+            } else {
+                task->enumerateStartDate();
+            }
+        }
+    }
+    m_bulkRedate = false;
+    m_snappedStart.reset();
+    ++m_passStamp;
+    m_visitedList.clear();
+}

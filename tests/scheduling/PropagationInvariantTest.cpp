@@ -1,0 +1,189 @@
+#include "SchedulingFixture.h"
+
+#include <map>
+#include <random>
+
+using namespace schedtest;
+
+namespace {
+constexpr double kHour = 3600.0;
+constexpr double kDay = 8 * kHour;
+}
+
+// A -> B -> D and A -> C -> D, D -> E. D is reached twice in one pass; the second arrival (from the
+// longer C) moves it again, and E must follow that second move.
+TEST_F(SchedulingTest, DiamondKeepsEveryRelation)
+{
+    const qint64 a = 0;
+    const qint64 b = appendTask(QStringLiteral("B"));
+    const qint64 c = appendTask(QStringLiteral("C"));
+    const qint64 d = appendTask(QStringLiteral("D"));
+    const qint64 e = appendTask(QStringLiteral("E"));
+    task(c)->duration(3 * kDay);
+    for (auto [from, to] : {std::pair{a, b}, {a, c}, {b, d}, {c, d}, {d, e}})
+        ASSERT_TRUE(Relation::createDefaultFrom(from, to, document.get()));
+    ASSERT_TRUE(brokenRelationBounds(project).isEmpty());
+
+    task(a)->startDate(localDate(2026, 1, 6, 9, 0)); // Tuesday
+    EXPECT_EQ(task(d)->startDate(), localDate(2026, 1, 12, 9, 0)); // after C's three days: Monday
+    EXPECT_EQ(task(e)->startDate(), localDate(2026, 1, 13, 9, 0));
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+
+    task(b)->duration(5 * kDay); // now B decides D
+    EXPECT_EQ(task(d)->startDate(), localDate(2026, 1, 14, 9, 0));
+    EXPECT_EQ(task(e)->startDate(), localDate(2026, 1, 15, 9, 0));
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty());
+}
+
+// Relations that run against the outline: re-dating the whole project in outline order alone would
+// place each task before the one it depends on has moved.
+TEST_F(SchedulingTest, WholeProjectRedateKeepsRelationsAgainstTheOutline)
+{
+    std::vector<qint64> ids{0};
+    for (int i = 1; i < 6; ++i)
+        ids.push_back(appendTask(QStringLiteral("T%1").arg(i)));
+    for (size_t i = ids.size() - 1; i > 0; --i)
+        ASSERT_TRUE(Relation::createDefaultFrom(ids[i], ids[i - 1], document.get()));
+
+    NotificationRecorder recorder(document.get(), {QStringLiteral("RefrashLockAllDrawNotifications")});
+    project->startDate(localDate(2026, 1, 7, 9, 0));
+    EXPECT_EQ(recorder.posts, QStringList({QStringLiteral("RefrashLockAllDrawNotifications:true"),
+                                           QStringLiteral("RefrashLockAllDrawNotifications:false")}));
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+    EXPECT_EQ(task(ids.back())->startDate(), localDate(2026, 1, 7, 9, 0));
+    EXPECT_EQ(task(ids.front())->startDate(), localDate(2026, 1, 14, 9, 0));
+
+    project->direction(kDirectionBackward);
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+    project->direction(kDirectionForward);
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+}
+
+TEST_F(SchedulingTest, LoopFromAStoredFileStillEnds)
+{
+    const qint64 b = appendTask(QStringLiteral("B"));
+    ASSERT_TRUE(Relation::createDefaultFrom(0, b, document.get()));
+    // A damaged file can hold the way back; it is registered as stored, without checks.
+    auto back = std::make_unique<Relation>(project->takeRelationID(), b, 0, kFinishToStart, 0.0, document.get());
+    task(0)->addRelationWithID(back->uniqueID());
+    task(b)->addRelationWithID(back->uniqueID());
+    project->addRelation(std::move(back));
+    task(0)->duration(2 * kDay);
+    project->direction(kDirectionBackward);
+    project->direction(kDirectionForward);
+    SUCCEED();
+}
+
+namespace {
+
+// Random acyclic plans: relations only run from a task made earlier to one made later.
+class RandomPlan : public SchedulingTest, public ::testing::WithParamInterface<std::tuple<unsigned, bool>>
+{
+protected:
+    void SetUp() override { setUpWith(std::get<1>(GetParam())); }
+};
+
+} // namespace
+
+TEST_P(RandomPlan, EveryRelationHoldsAfterEachEdit)
+{
+    std::mt19937 random(std::get<0>(GetParam()));
+    auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<qint64> tasks{0};
+    for (int i = 1; i < 24; ++i)
+        tasks.push_back(appendTask(QStringLiteral("T%1").arg(i)));
+    auto order = [&tasks](qint64 id) { return std::find(tasks.begin(), tasks.end(), id) - tasks.begin(); };
+    auto randomRelation = [&]() {
+        if (tasks.size() < 2)
+            return;
+        qint64 a = tasks[size_t(pick(0, int(tasks.size()) - 1))];
+        qint64 b = tasks[size_t(pick(0, int(tasks.size()) - 1))];
+        if (a == b)
+            return;
+        if (order(a) > order(b))
+            std::swap(a, b);
+        Relation::createDefaultFrom(a, b, quint64(pick(0, 3)), pick(-12, 16) * kHour, document.get());
+    };
+    for (int i = 0; i < 60; ++i)
+        randomRelation();
+    ASSERT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+
+    auto randomTask = [&]() { return task(tasks[size_t(pick(0, int(tasks.size()) - 1))]); };
+    auto randomRelationObject = [&]() -> Relation * {
+        if (project->allRelations().empty())
+            return nullptr;
+        auto it = project->allRelations().begin();
+        std::advance(it, pick(0, int(project->allRelations().size()) - 1));
+        return it->second.get();
+    };
+    const Date base = localDate(2026, 1, 5, 9, 0);
+    std::map<int, int> edits;
+    size_t relationsSeen = 0;
+    for (int step = 0; step < 300; ++step) {
+        const int kind = pick(0, 12);
+        switch (kind) {
+        case 0: randomTask()->duration(pick(1, 40) * kHour); break;
+        case 1: randomTask()->effort(pick(1, 40) * kHour); break;
+        case 2: randomTask()->startDate(base.addingTimeInterval(pick(0, 20 * 24) * kHour)); break;
+        case 3: randomTask()->endDate(base.addingTimeInterval(pick(0, 20 * 24) * kHour)); break;
+        case 4:
+            if (Relation *r = randomRelationObject())
+                r->connectionTimeBuffer(pick(-16, 16) * kHour);
+            break;
+        case 5:
+            if (Relation *r = randomRelationObject())
+                r->typeOfRelation(quint64(pick(0, 3)));
+            break;
+        case 6:
+            for (int i = 0; i < 4; ++i)
+                randomRelation();
+            break;
+        case 7:
+            if (Relation *r = randomRelationObject())
+                project->removeRelation(r->uniqueID());
+            break;
+        case 8:
+            if (tasks.size() > 4) {
+                const size_t index = size_t(pick(0, int(tasks.size()) - 1));
+                project->removeTask(tasks[index]);
+                tasks.erase(tasks.begin() + long(index));
+            }
+            break;
+        case 9: tasks.push_back(appendTask(QStringLiteral("N%1").arg(step))); break;
+        case 10:
+            project->direction(project->direction() == kDirectionForward ? kDirectionBackward : kDirectionForward);
+            break;
+        case 11:
+            if (project->direction() == kDirectionForward)
+                project->startDate(base.addingTimeInterval(pick(0, 5 * 24) * kHour));
+            else
+                project->endDate(base.addingTimeInterval(pick(20 * 24, 30 * 24) * kHour));
+            break;
+        default: randomTask()->complited(float(pick(0, 100))); break;
+        }
+        ++edits[kind];
+        relationsSeen += project->allRelations().size();
+        const QStringList broken = brokenRelationBounds(project);
+        ASSERT_TRUE(broken.isEmpty()) << "after step " << step << " (edit " << kind << "):\n"
+                                      << broken.join('\n').toStdString();
+    }
+    // The run did what it claims: every kind of edit ran, and relations were there to hold.
+    EXPECT_EQ(edits.size(), 13u);
+    EXPECT_GE(relationsSeen / 300, 10u);
+}
+
+TEST_F(SchedulingTest, InvariantCheckerSeesABrokenBound)
+{
+    const qint64 b = appendTask(QStringLiteral("B"));
+    ASSERT_TRUE(Relation::createDefaultFrom(0, b, document.get()));
+    ASSERT_TRUE(brokenRelationBounds(project).isEmpty());
+    task(b)->setStartDateValue(localDate(2026, 1, 5, 9, 0));
+    EXPECT_EQ(brokenRelationBounds(project).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlan,
+                         ::testing::Combine(::testing::Values(7u, 2026u, 424242u), ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::to_string(std::get<0>(info.param))
+                                    + (std::get<1>(info.param) ? "DocumentCalendar" : "StandInCalendar");
+                         });

@@ -1,0 +1,93 @@
+#include "SchedulingFixture.h"
+
+#include "scheduling/TQRelationFormatter.h"
+
+using namespace schedtest;
+
+namespace {
+constexpr double kDay = 28800.0;
+}
+
+TEST_F(SchedulingTest, RelationItemsParse)
+{
+    const struct
+    {
+        const char *text;
+        bool readable;
+        qint64 number;
+        quint64 type;
+        double lag;
+    } kCases[] = {
+        {"", false, 0, 0, 0},
+        {"3", true, 3, kFinishToStart, 0},
+        {"3ss", true, 3, kStartToStart, 0},
+        {"3 SS", true, 3, kStartToStart, 0},
+        {" 12SF ", true, 12, kStartToFinish, 0},
+        {"7FF+2d", true, 7, kFinishToFinish, 2 * kDay},
+        {"3XY", true, 3, kFinishToStart, 0},
+        {"x3", false, 0, 0, 0},
+        {"-3", false, 0, 0, 0},
+        {"5-1d", true, 5, kFinishToStart, -kDay},
+        {"5 FS + 4h", true, 5, kFinishToStart, 4 * 3600.0},
+        {"5+soon", true, 5, kFinishToStart, 0},
+        {"5-1d+2d", true, 5, kFinishToStart, 2 * kDay}, // a "+" wins over an earlier "-"
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text);
+        const auto span = TQRelationFormatter::relationFromString(QString::fromUtf8(c.text), document.get());
+        ASSERT_EQ(span.has_value(), c.readable);
+        if (!span)
+            continue;
+        EXPECT_EQ(span->number(), c.number);
+        EXPECT_EQ(span->type(), c.type);
+        EXPECT_DOUBLE_EQ(span->timeBuffer(), c.lag);
+    }
+}
+
+TEST_F(SchedulingTest, RelationListsDropRepeatsAndSortByNumber)
+{
+    const struct
+    {
+        const char *text;
+        QList<qint64> numbers;
+    } kCases[] = {
+        {"", {}},
+        {";;", {}},
+        {"3FS+2d; 3FS+2d; 1", {1, 3}},
+        {"3FS+2d; 3SS+2d", {3, 3}},
+        {"9; x; 4SS", {4, 9}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text);
+        QList<qint64> numbers;
+        for (const TQRelationSpan &span : TQRelationFormatter::relationsFromString(QString::fromUtf8(c.text), document.get()))
+            numbers.append(span.number());
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
+TEST_F(SchedulingTest, PrintedRelationListsReadBack)
+{
+    const qint64 b = addTask();
+    const qint64 c = addTask();
+    const qint64 d = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(0, d, kStartToStart, kDay, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(0, b, kFinishToStart, 0.0, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(0, c, kFinishToFinish, -2 * 3600.0, document.get()));
+
+    const QString text = TQRelationFormatter::dependenciesStringWithTask(task(0));
+    EXPECT_EQ(text, QStringLiteral("1; 2FF -2h; 3SS +1d"));
+    EXPECT_EQ(TQRelationFormatter::prerequisitesStringWithTask(task(d)), QStringLiteral("0SS +1d"));
+    EXPECT_EQ(TQRelationFormatter::prerequisitesStringWithTask(task(0)), QString());
+
+    const QList<TQRelationSpan> spans = TQRelationFormatter::relationsFromString(text, document.get());
+    ASSERT_EQ(spans.size(), 3);
+    EXPECT_EQ(spans[0].number(), b);
+    EXPECT_EQ(spans[0].type(), kFinishToStart);
+    EXPECT_EQ(spans[1].number(), c);
+    EXPECT_EQ(spans[1].type(), kFinishToFinish);
+    EXPECT_DOUBLE_EQ(spans[1].timeBuffer(), -2 * 3600.0);
+    EXPECT_EQ(spans[2].number(), d);
+    EXPECT_EQ(spans[2].type(), kStartToStart);
+    EXPECT_DOUBLE_EQ(spans[2].timeBuffer(), kDay);
+}

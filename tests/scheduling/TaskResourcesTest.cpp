@@ -1,0 +1,154 @@
+#include "SchedulingFixture.h"
+
+#include "model/ResorceProtocolGSME.h"
+#include "worktime/VLTimeLinePieces.h"
+
+using namespace schedtest;
+
+namespace {
+
+class FakeResource : public ResourceProtocolGSE
+{
+public:
+    FakeResource(qint64 id, int kind, QString name, double units) : m_id(id), m_kind(kind), m_title(std::move(name)), m_unit(units) {}
+    int resourceType() const override { return m_kind; }
+    qint64 uniqueID() const override { return m_id; }
+    QString title() const override { return m_title; }
+    double unit() const override { return m_unit; }
+    double productivity() const override { return 100.0; }
+    qint64 unitsForAssign() const override { return qint64(std::min(m_unit, 100.0)); }
+    QSet<qint64> &tasks() override { return m_tasks; }
+    void addTaskWithID(qint64 id) override { m_tasks.insert(id); }
+    void removeTaskWithID(qint64 id) override { m_tasks.remove(id); }
+    void reloadDatas() override {}
+    double costForTask(qint64) override { return 0.0; }
+    void killSelf() override {}
+
+private:
+    qint64 m_id;
+    int m_kind;
+    QString m_title;
+    double m_unit;
+    QSet<qint64> m_tasks;
+};
+
+class TaskResourcesTest : public SchedulingTest
+{
+protected:
+    void addResource(qint64 id, int kind, const QString &name, double units)
+    {
+        project->addResourceObject(std::make_unique<FakeResource>(id, kind, name, units));
+    }
+    void assign(qint64 resourceID, double units)
+    {
+        QHash<qint64, double> assigned = task(0)->resources();
+        assigned.insert(resourceID, units);
+        task(0)->setResourcesValue(assigned);
+        task(0)->sortedResources();
+        task(0)->setEffortLineID(VLTimeLineDay::idEffortTimeLineWithTask(task(0)));
+    }
+};
+
+} // namespace
+
+TEST_F(TaskResourcesTest, AssignmentLabelsShowUnitsOnlyWhenTheyDiffer)
+{
+    addResource(1, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    addResource(2, ResorceProtocolGSME::kWorkResource, QStringLiteral("Bo"), 250);
+    addResource(3, ResorceProtocolGSME::kMaterialResource, QStringLiteral("Sand"), 0);
+    const struct
+    {
+        qint64 resource;
+        double units;
+        const char *label;
+        const char *shortText;
+    } kCases[] = {
+        {1, 100, "Ann", " 100% assigned"},
+        {1, 99.6, "Ann", " 99% assigned"},
+        {1, 99.4, "Ann [99% of 100%]", " 99% assigned"},
+        {1, 50, "Ann [50% of 100%]", " 50% assigned"},
+        {2, 100, "Bo [100% of 250%]", " 100% assigned"},
+        {3, 1, "Sand", "1 units assigned"},
+        {3, 1.9, "Sand", "1 units assigned"},
+        {3, 2.7, "Sand [2]", "2 units assigned"},
+        {3, 12345, "Sand [12 345]", "12 345 units assigned"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.label);
+        assign(c.resource, c.units);
+        EXPECT_EQ(task(0)->infoStringForResource(c.resource), QString::fromUtf8(c.label));
+        EXPECT_EQ(task(0)->assigmentStringValueForResourceID(c.resource), QString::fromUtf8(c.shortText));
+    }
+    EXPECT_FALSE(task(0)->infoStringForResource(9).has_value());
+    EXPECT_EQ(task(0)->staffResources(), QSet<qint64>({1, 2}));
+    EXPECT_EQ(task(0)->materialResources(), QSet<qint64>({3}));
+}
+
+// One person at half time: a duration of 8 hours holds 4 hours of effort, and 8 hours of effort take
+// 16 hours.
+TEST_F(TaskResourcesTest, WorkResourcesSetTheRate)
+{
+    addResource(1, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    assign(1, 50);
+    task(0)->duration(4 * 3600.0);
+    task(0)->duration(8 * 3600.0);
+    EXPECT_EQ(task(0)->duration(), 8 * 3600.0);
+    EXPECT_EQ(task(0)->effort(), 4 * 3600.0);
+    task(0)->effort(8 * 3600.0);
+    EXPECT_EQ(task(0)->duration(), 16 * 3600.0);
+    EXPECT_EQ(task(0)->endDate(), localDate(2026, 1, 6, 18, 0));
+    EXPECT_DOUBLE_EQ(task(0)->assigmentEffortForResource(1), 8 * 3600.0);
+}
+
+TEST_F(TaskResourcesTest, StoredTaskDropsAssignmentsToMissingResources)
+{
+    addResource(3, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    TaskRecordValues record;
+    record.uniqueID = 7;
+    record.title = QStringLiteral("Stored");
+    record.startDate = localDate(2026, 1, 5, 9, 0);
+    record.endDate = localDate(2026, 1, 5, 18, 0);
+    record.duration = record.effort = 28800;
+    record.comlited = 37.6;
+    record.resourcesKeys = {9, 3};
+    record.resourcesValues = {100, 50};
+    record.relations = {4, 2};
+    const std::unique_ptr<Task> stored = Task::initWithFactoryObject(record, document.get());
+    EXPECT_EQ(stored->resources(), (QHash<qint64, double>{{3, 50}}));
+    EXPECT_EQ(stored->orderResources(), QList<qint64>{3});
+    EXPECT_FLOAT_EQ(stored->complitedValue(), 37.0f);
+    EXPECT_EQ(stored->relations(), (IdentifierSet{2, 4}));
+    EXPECT_EQ(stored->startDate(), record.startDate);
+    EXPECT_EQ(stored->uniqueID(), 7);
+}
+
+namespace {
+class TaskResourcesOnDocumentCalendar : public TaskResourcesTest
+{
+protected:
+    void SetUp() override { setUpWith(true); }
+};
+} // namespace
+
+// Monday 08:00 on the standard calendar (08-12, 13-17): the people share the effort, each on their
+// calendar, and the task needs as long as the last of them works.
+TEST_F(TaskResourcesOnDocumentCalendar, MinimumDurationSharesTheEffort)
+{
+    addResource(1, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    addResource(2, ResorceProtocolGSME::kWorkResource, QStringLiteral("Bo"), 100);
+    const Date monday = localDate(2026, 1, 5, 8, 0);
+    task(0)->setEffortValue(8 * 3600.0);
+    assign(1, 100);
+    EXPECT_DOUBLE_EQ(task(0)->minDurationForDate(monday, true), 8 * 3600.0);
+    task(0)->setEffortValue(16 * 3600.0);
+    assign(2, 100);
+    EXPECT_DOUBLE_EQ(task(0)->minDurationForDate(monday, true), 8 * 3600.0);
+    assign(2, 50);
+    const QHash<qint64, Date> finishes =
+        task(0)->resourcesFinishesFromStartDate(true, monday, 16 * 3600.0, {1, 2}, false);
+    EXPECT_EQ(finishes.value(1), localDate(2026, 1, 5, 17, 0));
+    EXPECT_EQ(finishes.value(2), localDate(2026, 1, 6, 17, 0));
+    // Ann takes over what Bo leaves after Monday: together they do 1.5 hours of work an hour, so the
+    // 16 hours take about 10.67 working hours.
+    EXPECT_NEAR(task(0)->minDurationForDate(monday, true), 16.0 / 1.5 * 3600.0, 120.0);
+}
