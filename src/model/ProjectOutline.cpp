@@ -335,8 +335,15 @@ void Project::insertTasks(QSet<qint64> &taskIDs, qint64 targetID)
     // keeps its kind.
     if (sources.isEmpty() || !taskFromID(targetID))
         return;
-    for (qint64 id : full)
-        removeRelationBetweenTask(id, targetID);
+    // The relations between the target and what goes into it, found from the target's own side.
+    QList<qint64> between;
+    for (qint64 relationID : taskFromID(targetID)->relations()) {
+        const Relation *relation = relationFromID(relationID);
+        if (relation && (full.contains(relation->from()) || full.contains(relation->to())))
+            between.append(relationID);
+    }
+    for (qint64 relationID : between)
+        removeRelation(relationID);
     if (!taskFromID(targetID)->isGroup())
         transformTask(targetID, kGroupKind);
     const TaskProtocolMTG *target = taskFromID(targetID);
