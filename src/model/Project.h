@@ -369,6 +369,7 @@ private:
     std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start
 
     // --- outline moves, copies and grouping ---
+    qint64 m_repassBudget = 0;
     int m_groupReloadBatchDepth = 0;
     std::unordered_set<qint64> m_pendingGroupReloads;
     // --- stored conflicts ---

@@ -11,6 +11,8 @@
 #include "scheduling/Task.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 QList<qint64> toList(const QSet<qint64> &ids)
@@ -43,6 +45,129 @@ private:
     DeferProjectReload m_deferProject;
     std::optional<GroupReloadBatch> m_batch;
 };
+// The schedule's dependencies once the given items have their new parents: each relation, a group
+// before everything it holds, and everything a group holds before whatever follows the group. Each
+// edge remembers the relation it comes from (-1 for holding).
+struct Dependencies
+{
+    std::unordered_map<qint64, std::vector<std::pair<qint64, qint64>>> edges; // from -> (to, relation)
+    std::vector<qint64> nodes;
+};
+
+Dependencies dependenciesWith(const Project *project, const QHash<qint64, qint64> &newFather)
+{
+    Dependencies graph;
+    std::unordered_map<qint64, std::vector<qint64>> successors; // item -> (relation ids from it)
+    for (const auto &[id, relation] : project->allRelations()) {
+        if (project->taskFromID(relation->from()) && project->taskFromID(relation->to())) {
+            graph.edges[relation->from()].emplace_back(relation->to(), id);
+            successors[relation->from()].push_back(id);
+        }
+    }
+    for (const auto &[id, task] : project->allTasks()) {
+        graph.nodes.push_back(id);
+        QSet<qint64> seen{id};
+        qint64 current = newFather.contains(id) ? newFather.value(id) : task->father();
+        while (current >= 0 && !seen.contains(current)) {
+            const TaskProtocolMTG *group = project->taskFromID(current);
+            if (!group || !group->isGroup())
+                break;
+            seen.insert(current);
+            graph.edges[current].emplace_back(id, -1);
+            for (qint64 relationID : successors[current]) {
+                if (const Relation *relation = project->relationFromID(relationID))
+                    graph.edges[id].emplace_back(relation->to(), relationID);
+            }
+            current = newFather.contains(current) ? newFather.value(current) : group->father();
+        }
+    }
+    return graph;
+}
+
+// Strongly connected parts (Tarjan's, on an explicit stack): the component number of every item.
+std::unordered_map<qint64, int> components(const Dependencies &graph, std::unordered_map<int, int> &sizes)
+{
+    std::unordered_map<qint64, int> index, low, component;
+    std::unordered_set<qint64> onStack;
+    std::vector<qint64> stack;
+    int counter = 0;
+    int components = 0;
+    static const std::vector<std::pair<qint64, qint64>> kNone;
+    auto edgesOf = [&graph](qint64 node) -> const std::vector<std::pair<qint64, qint64>> & {
+        const auto it = graph.edges.find(node);
+        return it != graph.edges.end() ? it->second : kNone;
+    };
+    for (qint64 root : graph.nodes) {
+        if (index.count(root))
+            continue;
+        std::vector<std::pair<qint64, size_t>> work{{root, 0}};
+        index[root] = low[root] = counter++;
+        stack.push_back(root);
+        onStack.insert(root);
+        while (!work.empty()) {
+            auto &[node, next] = work.back();
+            const auto &edges = edgesOf(node);
+            if (next < edges.size()) {
+                const qint64 to = edges[next++].first;
+                if (!index.count(to)) {
+                    index[to] = low[to] = counter++;
+                    stack.push_back(to);
+                    onStack.insert(to);
+                    work.emplace_back(to, 0);
+                } else if (onStack.count(to)) {
+                    low[node] = std::min(low[node], index[to]);
+                }
+                continue;
+            }
+            const qint64 done = node;
+            work.pop_back();
+            if (!work.empty())
+                low[work.back().first] = std::min(low[work.back().first], low[done]);
+            if (low[done] == index[done]) {
+                qint64 member = -1;
+                do {
+                    member = stack.back();
+                    stack.pop_back();
+                    onStack.erase(member);
+                    component[member] = components;
+                    ++sizes[components];
+                } while (member != done);
+                ++components;
+            }
+        }
+    }
+    return component;
+}
+
+// Relations that would close a loop once the moved items sit under their new parents are removed,
+// those of the moved branch first, one at a time until no loop is left.
+void removeRelationsClosingLoops(Project *project, const QHash<qint64, qint64> &newFather,
+                                 const QSet<qint64> &moved)
+{
+    for (;;) {
+        const Dependencies graph = dependenciesWith(project, newFather);
+        std::unordered_map<int, int> sizes;
+        const std::unordered_map<qint64, int> component = components(graph, sizes);
+        qint64 chosen = -1;
+        bool chosenTouchesMove = false;
+        for (const auto &[from, edges] : graph.edges) {
+            for (const auto &[to, relationID] : edges) {
+                if (relationID < 0 || component.at(from) != component.at(to) || sizes[component.at(from)] < 2)
+                    continue;
+                const Relation *relation = project->relationFromID(relationID);
+                const bool touches = relation && (moved.contains(relation->from()) || moved.contains(relation->to()));
+                if (chosen < 0 || (touches && !chosenTouchesMove)
+                    || (touches == chosenTouchesMove && relationID < chosen)) {
+                    chosen = relationID;
+                    chosenTouchesMove = touches;
+                }
+            }
+        }
+        if (chosen < 0)
+            return;
+        project->removeRelation(chosen);
+    }
+}
 } // namespace
 
 void Project::endGroupReloadBatch()
@@ -163,6 +288,13 @@ void Project::moveTasks(const QList<TaskProtocolMTG *> &tasks, qint64 position, 
 
     {
         OutlineEdit edit(this);
+        QHash<qint64, qint64> newFather;
+        const TaskProtocolMTG *parent = taskFromID(father);
+        for (const TaskProtocolMTG *task : moving) {
+            if (!movingIDs.contains(task->father()))
+                newFather.insert(task->uniqueID(), parent && parent->isGroup() && parent != task ? father : -1);
+        }
+        removeRelationsClosingLoops(this, newFather, movingIDs);
         for (TaskProtocolMTG *task : moving) {
             if (movingIDs.contains(task->father()))
                 continue; // moves with its parent and keeps it
@@ -203,8 +335,15 @@ void Project::insertTasks(QSet<qint64> &taskIDs, qint64 targetID)
     // keeps its kind.
     if (sources.isEmpty() || !taskFromID(targetID))
         return;
-    for (qint64 id : full)
-        removeRelationBetweenTask(id, targetID);
+    // The relations between the target and what goes into it, found from the target's own side.
+    QList<qint64> between;
+    for (qint64 relationID : taskFromID(targetID)->relations()) {
+        const Relation *relation = relationFromID(relationID);
+        if (relation && (full.contains(relation->from()) || full.contains(relation->to())))
+            between.append(relationID);
+    }
+    for (qint64 relationID : between)
+        removeRelation(relationID);
     if (!taskFromID(targetID)->isGroup())
         transformTask(targetID, kGroupKind);
     const TaskProtocolMTG *target = taskFromID(targetID);

@@ -87,15 +87,22 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
     if (outermost) {
         ++m_passStamp;
         m_visitedList.clear();
-    } else if (reset) {
-        task->setVisitStamp(0);
+        m_repassBudget = 4 * qint64(m_allTasks.size()) + 16;
     }
+    (void)reset;
     if (m_bulkRedate)
         return;
-    if (task->visitStamp() == m_passStamp)
-        return;
-    task->setVisitStamp(m_passStamp);
-    m_visitedList.push_back(taskID);
+    if (task->visitStamp() == m_passStamp) {
+        // Already passed on in this pass, and changed again since (asked anew, a group re-spanned by
+        // a child settled later, or an item re-dated through such a group): the new dates go on once
+        // more, within a budget linear in the size of the plan, so that no pass runs away.
+        if (m_repassBudget <= 0)
+            return;
+        --m_repassBudget;
+    } else {
+        task->setVisitStamp(m_passStamp);
+        m_visitedList.push_back(taskID);
+    }
     ensureScheduleOrder();
 
     if (outermost) {

@@ -538,12 +538,25 @@ void Group::reloadDates()
             announce("duration");
         }
     }
+    // A finish-to-finish or start-to-finish bound depends on the group's own length: once the span
+    // has changed, the bound can lie past it, and the group then moves its children on.
+    if (hasChildren && !m_pushing && canEnumerateStartDate()) {
+        const OptionalDate bound = forward ? minStartDate() : maxEndDate();
+        if (bound && (forward ? m_startDate && *m_startDate < *bound : m_endDate && *m_endDate > *bound)) {
+            m_pushing = true;
+            enumerateStartDate();
+            m_pushing = false;
+            return;
+        }
+    }
     post("ChangeTask", true, true);
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
     // A group's dates can change several times within one pass (once per re-dated child): each change
     // is handed on again, or a successor would keep a bound from the group's earlier span.
-    refreshRelations(changed);
+    Project *p = project();
+    if (changed || !p || !p->isPassRunning())
+        refreshRelations(false);
 }
 
 void Group::reloadEffortValuesWithoutNotification()

@@ -108,8 +108,8 @@ public:
     void minusTaskCost(double step);
 
     // Assignments: computed from the children, and every command is handed down to them.
-    QHash<qint64, double> resources() const;
-    QList<qint64> orderResources() const;
+    QHash<qint64, double> resources() const override;
+    QList<qint64> orderResources() const override;
     double assigmentEffortForResource(qint64) const { return 0.0; }
     void addResourceWithID(qint64 resourceID) override;
     void removeResourceWithID(qint64 resourceID) override;
@@ -152,6 +152,7 @@ private:
     QSet<qint64> m_childrens;
     bool m_collapsedInUI = false;
     bool m_collapsedInUIND = false;
+    bool m_pushing = false;
 };
 
 // While alive, group roll-ups wait: each group asked to re-date is noted and re-dated once, deepest

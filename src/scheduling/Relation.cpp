@@ -487,8 +487,13 @@ bool Relation::checkForLoopAddNewRelationFrom(qint64 first, qint64 second) const
         for (qint64 group : toTaskObject->lavelSortedFathers()) {
             if (group == second)
                 continue;
-            for (const Relation *relation : p->relations()) {
-                if (relation->from() == group && relation->to() == m_from)
+            // Only the group's own relations can start at it.
+            const TaskProtocolMTG *groupTask = p->taskFromID(group);
+            if (!groupTask)
+                continue;
+            for (qint64 relationID : groupTask->relations()) {
+                const Relation *relation = p->relations().value(relationID);
+                if (relation && relation->from() == group && relation->to() == m_from)
                     return true;
             }
         }

@@ -174,6 +174,11 @@ bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 star
     while (!pending.empty()) {
         TaskProtocolMTG *task = pending.back();
         pending.pop_back();
+        // A group spans what it holds: reaching a branch that holds the start item, or one the start
+        // item holds, closes a loop as well.
+        if (task->uniqueID() != startTaskID && startTask
+            && (task->isAncestorFor(startTaskID) || startTask->isAncestorFor(task->uniqueID())))
+            return true;
         for (const Relation *relation : outgoing(task)) {
             if (relation->to() == startTaskID)
                 return true;
@@ -204,9 +209,9 @@ bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 star
                 pending.push_back(child);
             }
         }
-        if (task->father() < 0)
-            continue;
-        TaskProtocolMTG *parent = p->taskFromID(task->father());
+        // What follows any enclosing group follows this item too.
+        for (qint64 ancestorID : task->lavelSortedFathers()) {
+        TaskProtocolMTG *parent = p->taskFromID(ancestorID);
         if (!parent)
             continue;
         for (const Relation *relation : outgoing(parent)) {
@@ -218,6 +223,7 @@ bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 star
             visitedRelationKeys.insert(key);
             if (TaskProtocolMTG *successor = p->taskFromID(relation->to()))
                 pending.push_back(successor);
+        }
         }
     }
     return false;
