@@ -126,6 +126,12 @@ public:
     UndoRedoManager *undoManager();
     UndoRedoManager *existingUndoManager() const;
 
+    // ---- Microsoft Project XML export (src/document/VLDocumentXMLExport.cpp) ----
+    // Writes the current project as a Microsoft Project XML file at `path`; false, with the reason,
+    // when the file cannot be written (nothing is left at `path` then unless it was there).
+    bool exportToMicrosoftProjectXML(const QString &path, QString *error = nullptr);
+    // ---- end of Microsoft Project XML export ----
+
     // ---- document package and lifecycle (VLDocumentLifecycle.cpp) ----
     // The platform's change kinds.
     enum ChangeKind { kChangeDone = 0, kChangeUndone = 1, kChangeCleared = 2, kChangeRedone = 5,

@@ -1,6 +1,7 @@
 #include "document/VLDocumentController.h"
 
 #include "document/VLDocument.h"
+#include "msxml/MSPDocumentExchange.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 
@@ -9,6 +10,7 @@
 VLDocumentController::VLDocumentController(VLDocumentControllerHost *host)
     : m_host(host ? host : &m_headless)
 {
+    mspdocument::installImport(*this);
 }
 
 VLDocumentController::~VLDocumentController()

@@ -1,0 +1,10 @@
+#include "document/VLDocument.h"
+
+#include "msxml/MSPConversion.h"
+#include "platform/Date.h"
+
+bool VLDocument::exportToMicrosoftProjectXML(const QString &path, QString *error)
+{
+    // Only reads the document: an export is no edit and leaves the change count alone.
+    return mspconvert::exportToFile(this, path, Date::now(), error);
+}

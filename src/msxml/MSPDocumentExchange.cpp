@@ -1,0 +1,115 @@
+#include "MSPDocumentExchange.h"
+
+#include "MSPConversion.h"
+#include "XMLProjectDocument.h"
+#include "document/VLDocument.h"
+#include "document/VLDocumentController.h"
+#include "editing/UndoRedoManager.h"
+#include "platform/Date.h"
+#include "platform/Functional.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <vector>
+
+namespace mspdocument {
+
+namespace {
+
+// The XML document an import reads through has no window and holds nothing once the native
+// document exists; it stays open for a moment and then closes itself.
+std::vector<std::shared_ptr<XMLProjectDocument>> &companions()
+{
+    static std::vector<std::shared_ptr<XMLProjectDocument>> open;
+    return open;
+}
+
+void openCompanionUntilClosed()
+{
+    auto companion = std::make_shared<XMLProjectDocument>();
+    companions().push_back(companion);
+    std::weak_ptr<XMLProjectDocument> weak = companion;
+    Functional::executeAfterSpecifiedTime(1.0, [weak] {
+        const std::shared_ptr<XMLProjectDocument> closing = weak.lock();
+        if (!closing)
+            return;
+        auto &open = companions();
+        open.erase(std::remove(open.begin(), open.end(), closing), open.end());
+    });
+}
+
+// The model's setters ask the undo keeper for a snapshot each; an import is no user edit, and the
+// drawing lock covers only its middle, so the keeper is told to let the whole import pass.
+class UndoPause
+{
+public:
+    explicit UndoPause(VLDocument *document)
+        : m_manager(document ? document->existingUndoManager() : nullptr)
+    {
+        if (m_manager)
+            m_manager->beginCoveredEdit();
+    }
+    ~UndoPause()
+    {
+        if (m_manager)
+            m_manager->endCoveredEdit();
+    }
+    UndoPause(const UndoPause &) = delete;
+    UndoPause &operator=(const UndoPause &) = delete;
+
+private:
+    UndoRedoManager *m_manager;
+};
+
+} // namespace
+
+bool importIntoDocument(const QString &path, VLDocument *document, QStringList *log, QString *error, bool *unreadable)
+{
+    UndoPause pause(document);
+    return mspconvert::importFile(path, document, log, error, unreadable);
+}
+
+std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error)
+{
+    openCompanionUntilClosed();
+    std::unique_ptr<VLDocument> document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    QStringList log;
+    QString reason;
+    bool unreadable = false;
+    if (!document || !importIntoDocument(path, document.get(), &log, &reason, &unreadable)) {
+        // The half-filled document goes unseen; only its log is kept for the report.
+        document.reset();
+        if (error) {
+            if (unreadable) {
+                *error = reason;
+            } else {
+                QStringList lines = log;
+                lines.append(XMLProjectDocument::importFailureAlertText(QUrl::fromLocalFile(path)));
+                *error = lines.join(QLatin1Char('\n'));
+            }
+        }
+        return nullptr;
+    }
+    for (const QString &line : std::as_const(log))
+        document->addLog(line);
+    // The package in memory follows the imported model, and the new document counts as changed
+    // until it is saved somewhere.
+    document->changeFileWrapperProjectSettings(document->documentFileWrapper());
+    document->changeFileWrapperProject(document->documentFileWrapper());
+    document->updateChangeCount(VLDocument::kChangeRedone);
+    return document;
+}
+
+void installImport(VLDocumentController &controller)
+{
+    controller.setXMLImportHook([](const QString &path, QString *error) { return importDocument(path, error); });
+}
+
+int openImportCompanions()
+{
+    return int(companions().size());
+}
+
+} // namespace mspdocument
