@@ -125,6 +125,8 @@ public:
     // Made on first use with the project's title; from then on it takes the snapshots.
     UndoRedoManager *undoManager();
     UndoRedoManager *existingUndoManager() const;
+    // Puts rebuilt settings in place and hands back the settings the document owned until now.
+    std::unique_ptr<ProjectSettings> exchangeProjectSetings(std::unique_ptr<ProjectSettings> settings);
 
     // ---- Microsoft Project XML export (src/document/VLDocumentXMLExport.cpp) ----
     // Writes the current project as a Microsoft Project XML file at `path`; false, with the reason,

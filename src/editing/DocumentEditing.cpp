@@ -49,3 +49,11 @@ UndoRedoManager *VLDocument::existingUndoManager() const
 {
     return m_editing ? m_editing->undoManager.get() : nullptr;
 }
+
+std::unique_ptr<ProjectSettings> VLDocument::exchangeProjectSetings(std::unique_ptr<ProjectSettings> settings)
+{
+    std::unique_ptr<ProjectSettings> previous = std::move(m_ownedSettings);
+    m_ownedSettings = std::move(settings);
+    m_settings = m_ownedSettings.get();
+    return previous;
+}

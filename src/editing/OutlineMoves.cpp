@@ -6,6 +6,7 @@
 #include "document/VLDocument.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/DataContainer.h"
+#include "model/ResorceProtocolGSME.h"
 #include "scheduling/Group.h"
 #include "scheduling/Relation.h"
 
@@ -13,8 +14,8 @@
 #include <unordered_set>
 
 namespace {
-// While a move re-parents tasks, groups re-date once at the end and the critical path waits; both
-// are released on every way out.
+// While a move re-parents tasks, groups re-date once at the end, resources rebuild their load once
+// and the critical path waits; all are released on every way out.
 class MoveEdit
 {
 public:
@@ -33,6 +34,8 @@ public:
     MoveEdit &operator=(const MoveEdit &) = delete;
 
 private:
+    // Declared first, so it ends last: each resource rebuilds its load once, after the groups.
+    ResourceReloadBatch m_resources;
     Project *m_project;
     bool m_wasBlocked;
     DeferProjectReload m_defer;

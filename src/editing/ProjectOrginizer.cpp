@@ -368,6 +368,9 @@ bool ProjectOrginizer::deleteAssignments(qint64 resourceID)
     UndoStep step(m_document);
     bool changed = false;
     {
+        // A group passes the removal on to its children: the resource's own task list shows that.
+        const ResorceProtocolGSME *resource = p->resourceFromID(resourceID);
+        const auto assignedBefore = resource ? resource->tasks() : decltype(resource->tasks()){};
         ResourceReloadBatch batch;
         for (qint64 id : m_selectedTaskID) {
             TaskProtocolMTG *task = p->taskFromID(id);
@@ -377,6 +380,8 @@ bool ProjectOrginizer::deleteAssignments(qint64 resourceID)
             task->removeResourceWithID(resourceID);
             changed = changed || task->resources() != before;
         }
+        if (resource && resource->tasks() != assignedBefore)
+            changed = true;
     }
     step.commit(changed);
     post(QStringLiteral("PAssignmentsChange"));

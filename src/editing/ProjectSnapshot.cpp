@@ -1,6 +1,7 @@
 #include "editing/ProjectSnapshot.h"
 
 #include "document/ProjectSerializingFactory.h"
+#include "document/SettingsSerializingFactory.h"
 #include "document/TaskSerializingFactory.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
@@ -18,6 +19,11 @@ std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document)
     snapshot->m_record = ProjectSerializingFactory::initWithProject(*project, document);
     if (!snapshot->m_record)
         return nullptr;
+    if (const ProjectSettings *settings = document->projectSetings()) {
+        snapshot->m_settingsRecord = ProjectSettingsSerializingFactory::initWithSettings(*settings, document);
+        if (!snapshot->m_settingsRecord)
+            return nullptr;
+    }
     return snapshot;
 }
 
@@ -32,11 +38,33 @@ bool ProjectSnapshot::restoreInto(VLDocument *document)
     m_record->setBase(present->takeBase());
     m_record->filter(present->filter());
     std::shared_ptr<ProjectSerializingFactory> record = std::move(m_record);
+
+    // The settings go first, as when a file is read: the rebuilt project takes their calendar.
+    ProjectSettings *presentSettings = document->projectSetings();
+    std::unique_ptr<ProjectSettings> ownedPresentSettings;
+    bool settingsReplaced = false;
+    if (m_settingsRecord) {
+        m_settingsRecord->setDocument(document);
+        if (std::unique_ptr<ProjectSettings> settings = m_settingsRecord->deserializedSettings()) {
+            ownedPresentSettings = document->exchangeProjectSetings(std::move(settings));
+            settingsReplaced = true;
+            document->refreshTimeLines();
+        } else {
+            document->setProjectSetings(presentSettings);
+        }
+    }
     Project *rebuilt = record->deserializedProject();
     if (!rebuilt) {
+        if (settingsReplaced) {
+            document->exchangeProjectSetings(std::move(ownedPresentSettings));
+            document->setProjectSetings(presentSettings);
+            document->refreshTimeLines();
+        }
+        m_record = std::move(record);
         document->setProject(present.release());
         return false;
     }
+    m_settingsRecord.reset();
     // Reading a file keeps whole percents of a stored completion; an undo gives back the exact one.
     for (const auto &taskRecord : record->tasks()) {
         if (!taskRecord || taskRecord->comlited().isNull())
@@ -50,6 +78,8 @@ bool ProjectSnapshot::restoreInto(VLDocument *document)
         document->setProject(rebuilt);
     rebuilt->setPath(path);
     rebuilt->setTitle(title);
+    // The old project may still read settings on its way out; the old settings go after it.
     present.reset();
+    ownedPresentSettings.reset();
     return true;
 }

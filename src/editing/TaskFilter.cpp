@@ -57,6 +57,31 @@ bool passes(qint64 kind, TaskProtocolMTG *item)
 }
 } // namespace
 
+bool Project::filteredViewIsCurrent() const
+{
+    const qint64 kind = m_filter >= kResourceCodeBase ? m_filter / kResourceCodeBase : m_filter;
+    switch (kind) {
+    case kByResource:
+    case kNotStarted:
+    case kInProgress:
+    case kCompleted:
+    case kTasks:
+    case kMileStones:
+    case kGroups:
+        return false;
+    default:
+        break;
+    }
+    if (qsizetype(m_allTasks.size()) != m_tasks.size())
+        return false;
+    for (const auto &[id, item] : m_allTasks) {
+        const auto shown = m_tasks.constFind(id);
+        if (shown == m_tasks.cend() || shown.value() != item.get())
+            return false;
+    }
+    return true;
+}
+
 QList<qint64> Project::filteredTaskIDs() const
 {
     // Negative codes never come from the inspector; they show everything like any code without a rule.

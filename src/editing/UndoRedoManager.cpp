@@ -55,11 +55,9 @@ std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
     step->projectSnapshot = ProjectSnapshot::take(m_document);
     if (!step->projectSnapshot)
         return nullptr;
-    if (ProjectSettings *settings = m_document->projectSetings()) {
-        // The chart's own scroll offset is the settings' saved position until a chart keeps its own.
-        Q_UNUSED(storePosition);
-        step->positon = settings->positon();
-    }
+    // The chart keeps no scroll offset of its own yet: the settings' saved position is the one
+    // the settings record carries.
+    Q_UNUSED(storePosition);
     step->dict = m_document->dataContainer()->dateHoursDictionary();
     step->changedTaskID = project->lastTaskEditedID();
     return step;
@@ -137,8 +135,6 @@ bool UndoRedoManager::restoreProjectWithUndoObject(UndoObject &step)
 {
     if (!step.projectSnapshot || !step.projectSnapshot->restoreInto(m_document))
         return false;
-    if (ProjectSettings *settings = m_document->projectSetings())
-        settings->setPositon(step.positon);
     m_document->dataContainer()->setDateHoursDictionary(step.dict);
     return true;
 }

@@ -14,14 +14,13 @@
 class VLDocument;
 struct Notification;
 
-// One undo step: the project as it was, the settings' saved chart position and work-hours cache,
-// and the task to reselect after restoring it.
+// One undo step: the project and the settings as they were (the settings with their saved chart
+// position), the data container's work-hours cache, and the task to reselect after restoring it.
 class UndoObject
 {
 public:
     std::unique_ptr<ProjectSnapshot> projectSnapshot;
     QHash<QString, QVariant> dict;
-    QPointF positon;
     std::optional<qint64> changedTaskID;
 };
 

@@ -759,6 +759,8 @@ void Project::formWBSStrings()
 
 void Project::reloadTasks()
 {
+    if (filteredViewIsCurrent())
+        return;
     QHash<qint64, TaskProtocolMTG *> view;
     for (qint64 id : filteredTaskIDs())
         view.insert(id, taskFromID(id));

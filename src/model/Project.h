@@ -233,6 +233,9 @@ public:
     QList<qint64> taskIDsSortedByEarlyFinishDate(const QList<qint64> &taskIDs) const;
     static int compareWBS(const QString &left, const QString &right);
     QList<qint64> filteredTaskIDs() const;
+    // True when the filter shows every item and the filtered view already holds each of them: a
+    // reload would find nothing to change.
+    bool filteredViewIsCurrent() const;
 
     // The drawing lock. It nests: only the outermost lock and release are posted, and work deferred
     // while it is on (outline numbers) runs once at the release.
@@ -248,7 +251,18 @@ public:
     void setVisistedTasks(const std::vector<qint64> &ids);
     void passChangeOn(TaskProtocolMTG *task, bool reset);
     bool isPassRunning() const { return m_passRunning; }
-    void invalidateScheduleOrder() { m_rankValid = false; }
+    // A change that leaves every relation's direction as it was (a new parent, a relation's type):
+    // inside an outline edit's batch the present order stays a valid one for the passes and is
+    // rebuilt once after the batch; outside a batch it is rebuilt when a pass next needs it.
+    void invalidateScheduleOrder()
+    {
+        if (m_groupReloadBatchDepth > 0)
+            m_rankRefreshAfterBatch = true;
+        else
+            m_rankValid = false;
+    }
+    // A relation that now joins other items: the order is rebuilt at the next pass, batch or not.
+    void invalidateScheduleOrderNow() { m_rankValid = false; }
     void noteRelationAdded(const Relation *relation);
 
     // Re-dates every item so that all relations hold, in WBS order where the relations allow.
@@ -365,6 +379,7 @@ private:
     bool m_passRunning = false;
     bool m_bulkRedate = false;
     bool m_rankValid = true;
+    bool m_rankRefreshAfterBatch = false;
     qint64 m_maxRank = 0;
     std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start
 

@@ -178,6 +178,11 @@ void Project::endGroupReloadBatch()
     }
     if (--m_groupReloadBatchDepth > 0)
         return;
+    // The order the batch kept is rebuilt before the groups re-date.
+    if (m_rankRefreshAfterBatch) {
+        m_rankRefreshAfterBatch = false;
+        m_rankValid = false;
+    }
     const std::unordered_set<qint64> pending = std::move(m_pendingGroupReloads);
     m_pendingGroupReloads.clear();
     // Deepest first, so that each group spans children that have settled.

@@ -217,7 +217,7 @@ bool Relation::changeEnd(qint64 taskID, bool predecessor)
         postFor(m_document, "UndoManagerCleanBuffer");
         return false;
     }
-    p->invalidateScheduleOrder();
+    p->invalidateScheduleOrderNow();
     postFor(m_document, "UndoManagerMoveBufferProjectToList");
     return true;
 }

@@ -108,5 +108,43 @@ TEST_F(EditingTest, BlocksAndUpperLevels)
     EXPECT_EQ(project->getUpperLevelsTasks(idsOf({"x", "G", "A"})), idsOf({"G", "A"}));
 }
 
+// Parent changes inside a move keep the scheduling order until the move ends: the dates the move
+// leaves are the ones a full re-date gives, and every relation still runs forward in the order.
+TEST_F(EditingTest, IndentKeepsTheScheduleConsistent)
+{
+    build(QStringLiteral("A,B,C,D,E,F"));
+    const QStringList names{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                            QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F")};
+    for (int i = 0; i < names.size(); ++i)
+        task(id(names[i]))->duration(3600.0 * (4 + 3 * i));
+    for (const auto &[from, to] : {std::pair{"A", "B"}, {"B", "C"}, {"D", "E"}, {"E", "F"}, {"C", "F"}})
+        ASSERT_NE(Relation::createDefaultFrom(id(QString::fromLatin1(from)), id(QString::fromLatin1(to)),
+                                              document.get()),
+                  nullptr);
+    select({QStringLiteral("B"), QStringLiteral("E")});
+    project->moveTasksRight(organizer->selectedTaskID());
+    ASSERT_EQ(outline(), QStringLiteral("A{B},C,D{E},F"));
+
+    auto dates = [&] {
+        QStringList all;
+        for (const QString &name : names) {
+            const TaskProtocolMTG *t = project->taskFromID(id(name));
+            all << QStringLiteral("%1 %2 %3").arg(name).arg(t->startDate()->timeIntervalSinceReferenceDate())
+                       .arg(t->endDate()->timeIntervalSinceReferenceDate());
+        }
+        return all;
+    };
+    // A further pass builds the order afresh where the move left it stale.
+    task(id(QStringLiteral("C")))->duration(3600.0 * 30);
+    for (const auto &[rid, relation] : project->allRelations()) {
+        EXPECT_LT(project->taskFromID(relation->from())->scheduleRank(),
+                  project->taskFromID(relation->to())->scheduleRank());
+        EXPECT_LE(*project->taskFromID(relation->from())->endDate(), *project->taskFromID(relation->to())->startDate());
+    }
+    const QStringList afterEdits = dates();
+    project->reDateAllTasks();
+    EXPECT_EQ(dates(), afterEdits);
+}
+
 } // namespace
 } // namespace editingtest

@@ -1,5 +1,6 @@
 #include "EditingFixture.h"
 
+#include "document/PackageRecords.h"
 #include "model/Staff.h"
 
 #include <random>
@@ -76,6 +77,15 @@ QStringList fields(const Project *project)
     return lines;
 }
 
+// The plan and the document settings, the settings as the bytes of their record.
+QStringList fields(VLDocument *document)
+{
+    QStringList lines = fields(document->project());
+    lines << QStringLiteral("settings ")
+                 + QString::fromLatin1(PackageRecords::settingsData(*document->projectSetings(), document).toBase64());
+    return lines;
+}
+
 QString diff(const QStringList &a, const QStringList &b)
 {
     QStringList out;
@@ -91,6 +101,7 @@ QString diff(const QStringList &a, const QStringList &b)
 class UndoPropertyTest : public EditingTest
 {
 protected:
+    int lastKind = -1;
     qint64 anyTask(std::mt19937 &random)
     {
         QList<qint64> all;
@@ -120,8 +131,9 @@ protected:
     // One random edit as the user would make it; false when it was one that may change nothing.
     void edit(std::mt19937 &random)
     {
-        const int kind = std::uniform_int_distribution<int>(0, 12)(random);
+        const int kind = std::uniform_int_distribution<int>(0, 13)(random);
         selectRandom(random, std::uniform_int_distribution<int>(1, 3)(random));
+        lastKind = kind;
         switch (kind) {
         case 0: {
             const qint64 t = anyTask(random);
@@ -179,6 +191,13 @@ protected:
             else
                 project->addResource();
             break;
+        case 13:
+            // Settings setters ask for their own snapshot.
+            if (random() % 2)
+                document->projectSetings()->granuality(quint64(random() % 5));
+            else
+                document->projectSetings()->colorTheme(quint64(random() % 6));
+            break;
         }
     }
     void post(const QString &name)
@@ -203,15 +222,15 @@ TEST_F(UndoPropertyTest, UndoAndRedoAreExact)
 
         // States before each recorded step, and the state after each.
         std::vector<QStringList> before;
-        QStringList current = fields(project);
+        QStringList current = fields(document.get());
         const QStringList first = current;
         const size_t base = undo->undoArr().size();
         for (int i = 0; i < 60; ++i) {
             const size_t steps = undo->undoArr().size();
             edit(random);
-            const QStringList now = fields(project);
+            const QStringList now = fields(document.get());
             if (undo->undoArr().size() == steps) {
-                ASSERT_EQ(now, current) << "an edit without a step changed the plan:\n"
+                ASSERT_EQ(now, current) << "an edit without a step changed the plan (" << lastKind << "):\n"
                                         << diff(current, now).toStdString();
                 continue;
             }
@@ -224,14 +243,14 @@ TEST_F(UndoPropertyTest, UndoAndRedoAreExact)
         // Each undo gives back exactly the state before its edit.
         for (auto it = before.rbegin(); it != before.rend(); ++it) {
             doUndo();
-            const QStringList now = fields(project);
+            const QStringList now = fields(document.get());
             ASSERT_EQ(now, *it) << diff(*it, now).toStdString();
         }
         EXPECT_EQ(undo->undoArr().size(), base);
-        EXPECT_EQ(fields(project), first);
+        EXPECT_EQ(fields(document.get()), first);
         while (!undo->redoArr().empty())
             doRedo();
-        const QStringList now = fields(project);
+        const QStringList now = fields(document.get());
         EXPECT_EQ(now, last) << diff(last, now).toStdString();
         EXPECT_FALSE(project->blockOperation());
         EXPECT_FALSE(project->blockCalculatingCriticalPath());

@@ -184,5 +184,44 @@ TEST_F(UndoRedoTest, TreeFollowsTheRestoredProject)
         EXPECT_EQ(node->task(), project->taskFromID(node->task()->uniqueID()));
 }
 
+// The settings are part of a step: a setter that asks for a snapshot is undone and redone like a
+// plan edit, saved chart position included, and the settings keep serving the rebuilt project.
+TEST_F(UndoRedoTest, SettingsChangesAreUndoneAndRedone)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<quint64(const ProjectSettings &)> read;
+        std::function<void(ProjectSettings &)> change;
+    };
+    const std::vector<Case> cases{
+        {"granuality", [](const ProjectSettings &s) { return s.granuality(); },
+         [](ProjectSettings &s) { s.granuality(s.granuality() == 4 ? 3 : 4); }},
+        {"colorTheme", [](const ProjectSettings &s) { return s.colorTheme(); },
+         [](ProjectSettings &s) { s.colorTheme(s.colorTheme() == 5 ? 4 : 5); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint64 before = c.read(*document->projectSetings());
+        document->projectSetings()->setPositon(QPointF(12, 34));
+        const size_t steps = undo->undoArr().size();
+        c.change(*document->projectSetings());
+        ASSERT_EQ(undo->undoArr().size(), steps + 1);
+        const quint64 after = c.read(*document->projectSetings());
+        ASSERT_NE(after, before);
+        document->projectSetings()->setPositon(QPointF(56, 78));
+
+        doUndo();
+        EXPECT_EQ(c.read(*document->projectSetings()), before);
+        EXPECT_EQ(document->projectSetings()->positon(), QPointF(12, 34));
+        EXPECT_EQ(document->projectSetings()->document(), document.get());
+        EXPECT_EQ(project->projectCalendar(), document->projectSetings()->calendar().get());
+        doRedo();
+        EXPECT_EQ(c.read(*document->projectSetings()), after);
+        EXPECT_EQ(document->projectSetings()->positon(), QPointF(56, 78));
+        EXPECT_EQ(outline(), QStringLiteral("A,B,C"));
+    }
+}
+
 } // namespace
 } // namespace editingtest
