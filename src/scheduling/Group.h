@@ -129,6 +129,10 @@ public:
     QString complitedStringValue() const;
     QString effortStringValue() const;
     QString durationStringValue() const;
+    QString taskCostStringValue() const;
+    QString totalTaskCostStringValue() const;
+    // Computed from the children's assignments on every request, never the stored key.
+    QString effortLineID() const override;
     std::optional<QString> infoStringForResource(qint64 resourceID) const override;
     std::optional<QString> assigmentStringValueForResourceID(qint64 resourceID) const;
 
