@@ -542,13 +542,20 @@ void Group::reloadDates()
     // has changed (children moved, or the last child left), the bound can lie past it, and the group
     // then moves itself and its children on.
     if (!m_pushing && canEnumerateStartDate()) {
-        const OptionalDate bound = forward ? minStartDate() : maxEndDate();
-        if (bound && (forward ? m_startDate && *m_startDate < *bound : m_endDate && *m_endDate > *bound)) {
+        // Moving the children changes the length again, and with it the bound: repeat until the span
+        // keeps its bound. The bound only moves one way, so a few rounds settle it.
+        bool pushed = false;
+        for (qsizetype round = 0; round < m_childrens.size() + 2; ++round) {
+            const OptionalDate bound = forward ? minStartDate() : maxEndDate();
+            if (!bound || !(forward ? m_startDate && *m_startDate < *bound : m_endDate && *m_endDate > *bound))
+                break;
             m_pushing = true;
             enumerateStartDate();
             m_pushing = false;
-            return;
+            pushed = true;
         }
+        if (pushed)
+            return;
     }
     post("ChangeTask", true, true);
     if (FatherProtocol *parent = fatherObject())

@@ -149,7 +149,7 @@ TEST_P(RandomOutline, EveryBoundHoldsAfterEveryEdit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomOutline, ::testing::Range(1, 41));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOutline, ::testing::Range(1, 401));
 
 // An edit of one task re-dates what depends on it, not the whole outline.
 TEST_F(OutlineTest, EditReachesOnlyItsDependants)
@@ -247,3 +247,4 @@ TEST_P(TaskPutUnderItsPredecessorGroup, LosesTheRelation)
 }
 
 INSTANTIATE_TEST_SUITE_P(GroupingOrMoving, TaskPutUnderItsPredecessorGroup, ::testing::Bool());
+
