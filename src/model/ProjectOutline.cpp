@@ -152,7 +152,12 @@ void removeRelationsClosingLoops(Project *project, const QHash<qint64, qint64> &
         bool chosenTouchesMove = false;
         for (const auto &[from, edges] : graph.edges) {
             for (const auto &[to, relationID] : edges) {
-                if (relationID < 0 || component.at(from) != component.at(to) || sizes[component.at(from)] < 2)
+                // An edge back to its own item is a loop of one: a relation from a group into one of
+                // its own members, which the member (following all its group follows) would have
+                // to follow itself.
+                const bool selfLoop = from == to;
+                if (relationID < 0 || component.at(from) != component.at(to)
+                    || (sizes[component.at(from)] < 2 && !selfLoop))
                     continue;
                 const Relation *relation = project->relationFromID(relationID);
                 const bool touches = relation && (moved.contains(relation->from()) || moved.contains(relation->to()));

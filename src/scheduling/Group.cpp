@@ -529,8 +529,8 @@ void Group::reloadDates()
         }
     }
     reloadEffortValuesWithoutNotification();
-    const bool changed = start != m_startDate || end != m_endDate;
     storeDates(start, end);
+    const bool changed = m_startDate != m_handedOnStart || m_endDate != m_handedOnEnd;
     if (SchedulingEnvironment *e = env()) {
         const double duration = double(e->workSeconds(this, m_startDate, m_endDate));
         if (duration != m_duration) {
@@ -539,15 +539,23 @@ void Group::reloadDates()
         }
     }
     // A finish-to-finish or start-to-finish bound depends on the group's own length: once the span
-    // has changed, the bound can lie past it, and the group then moves its children on.
-    if (hasChildren && !m_pushing && canEnumerateStartDate()) {
-        const OptionalDate bound = forward ? minStartDate() : maxEndDate();
-        if (bound && (forward ? m_startDate && *m_startDate < *bound : m_endDate && *m_endDate > *bound)) {
+    // has changed (children moved, or the last child left), the bound can lie past it, and the group
+    // then moves itself and its children on.
+    if (!m_pushing && canEnumerateStartDate()) {
+        // Moving the children changes the length again, and with it the bound: repeat until the span
+        // keeps its bound. The bound only moves one way, so a few rounds settle it.
+        bool pushed = false;
+        for (qsizetype round = 0; round < m_childrens.size() + 2; ++round) {
+            const OptionalDate bound = forward ? minStartDate() : maxEndDate();
+            if (!bound || !(forward ? m_startDate && *m_startDate < *bound : m_endDate && *m_endDate > *bound))
+                break;
             m_pushing = true;
             enumerateStartDate();
             m_pushing = false;
-            return;
+            pushed = true;
         }
+        if (pushed)
+            return;
     }
     post("ChangeTask", true, true);
     if (FatherProtocol *parent = fatherObject())
@@ -555,8 +563,11 @@ void Group::reloadDates()
     // A group's dates can change several times within one pass (once per re-dated child): each change
     // is handed on again, or a successor would keep a bound from the group's earlier span.
     Project *p = project();
-    if (changed || !p || !p->isPassRunning())
+    if (changed || !p || !p->isPassRunning()) {
+        m_handedOnStart = m_startDate;
+        m_handedOnEnd = m_endDate;
         refreshRelations(false);
+    }
 }
 
 void Group::reloadEffortValuesWithoutNotification()

@@ -129,6 +129,10 @@ public:
     QString complitedStringValue() const;
     QString effortStringValue() const;
     QString durationStringValue() const;
+    QString taskCostStringValue() const;
+    QString totalTaskCostStringValue() const;
+    // Computed from the children's assignments on every request, never the stored key.
+    QString effortLineID() const override;
     std::optional<QString> infoStringForResource(qint64 resourceID) const override;
     std::optional<QString> assigmentStringValueForResourceID(qint64 resourceID) const;
 
@@ -153,6 +157,10 @@ private:
     bool m_collapsedInUI = false;
     bool m_collapsedInUIND = false;
     bool m_pushing = false;
+    // The span the group last handed on along its relations. The edits store a provisional span
+    // before the roll-up runs, so the roll-up compares against this, not against the stored dates.
+    OptionalDate m_handedOnStart;
+    OptionalDate m_handedOnEnd;
 };
 
 // While alive, group roll-ups wait: each group asked to re-date is noted and re-dated once, deepest

@@ -105,6 +105,8 @@ public:
     QString complitedStringValue() const;
     QString effortStringValue() const;
     QString durationStringValue() const;
+    QString taskCostStringValue() const;
+    QString totalTaskCostStringValue() const;
     std::optional<QString> infoStringForResource(qint64 resourceID) const override;
     QString infoStringForStaffResource(qint64 resourceID) const;
     QString infoStringForMaterialResource(qint64 resourceID) const;

@@ -7,6 +7,7 @@
 #include "scheduling/Relation.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 Project *TaskProtocolMTG::project() const
 {
@@ -171,9 +172,13 @@ bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 star
         }
         return result;
     };
+    // Each item is looked at once: the answer depends only on the start item.
+    std::unordered_set<qint64> expanded;
     while (!pending.empty()) {
         TaskProtocolMTG *task = pending.back();
         pending.pop_back();
+        if (!expanded.insert(task->uniqueID()).second)
+            continue;
         // A group spans what it holds: reaching a branch that holds the start item, or one the start
         // item holds, closes a loop as well.
         if (task->uniqueID() != startTaskID && startTask
@@ -208,6 +213,10 @@ bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 star
                 visitedRelationKeys.insert(key);
                 pending.push_back(child);
             }
+            // Deeper members lead on too, even under a child group without relations of its own
+            // (the start item's own members are its part, not its successors).
+            if (task->uniqueID() != startTaskID && child->isGroup())
+                pending.push_back(child);
         }
         // What follows any enclosing group follows this item too.
         for (qint64 ancestorID : task->lavelSortedFathers()) {

@@ -149,22 +149,7 @@ TEST_P(RandomOutline, EveryBoundHoldsAfterEveryEdit)
     }
 }
 
-namespace {
-std::vector<int> seeds(bool open)
-{
-    // Outlines on which a bound is still left broken after some edit: kept here so they stay in sight.
-    const std::vector<int> stillOpen = {13, 28, 36};
-    std::vector<int> result;
-    for (int seed = 1; seed <= 40; ++seed) {
-        if ((std::find(stillOpen.begin(), stillOpen.end(), seed) != stillOpen.end()) == open)
-            result.push_back(seed);
-    }
-    return result;
-}
-} // namespace
-
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomOutline, ::testing::ValuesIn(seeds(false)));
-INSTANTIATE_TEST_SUITE_P(DISABLED_StillOpen, RandomOutline, ::testing::ValuesIn(seeds(true)));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOutline, ::testing::Range(1, 401));
 
 // An edit of one task re-dates what depends on it, not the whole outline.
 TEST_F(OutlineTest, EditReachesOnlyItsDependants)
@@ -189,3 +174,77 @@ TEST_F(OutlineTest, EditReachesOnlyItsDependants)
     for (qint64 untouched : {sibling, b, inB1, inB2, qint64(0)})
         EXPECT_FALSE(posted(untouched)) << untouched;
 }
+
+// Reduced from random outlines. A group placed by its parent's move stores its new span before it
+// rolls its children up; its successors must still follow that span.
+TEST_F(OutlineTest, GroupMovedByItsParentHandsItsSpanOn)
+{
+    const qint64 outer = addGroup();
+    const qint64 inner = addInto(outer, kGroupKind);
+    const qint64 deep = addInto(inner);
+    const qint64 follower = addTask();
+    const qint64 first = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(inner, follower, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(first, outer, document.get()));
+    task(first)->duration(16 * kOneHour);
+    EXPECT_EQ(item(outer)->startDate(), workDay(2, 9));
+    EXPECT_EQ(item(deep)->startDate(), workDay(2, 9));
+    EXPECT_GE(*task(follower)->startDate(), *item(inner)->endDate()) << iso(task(follower)->startDate()) << " " << iso(item(inner)->endDate());
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join("; ").toStdString();
+}
+
+// The same with an empty group: it has no children to re-span it.
+TEST_F(OutlineTest, EmptyGroupMovedByItsParentHandsItsSpanOn)
+{
+    const qint64 outer = addGroup();
+    const qint64 inner = addInto(outer, kGroupKind);
+    const qint64 follower = addTask();
+    const qint64 first = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(inner, follower, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(first, outer, document.get()));
+    task(first)->duration(16 * kOneHour);
+    EXPECT_EQ(item(inner)->startDate(), workDay(2, 9));
+    EXPECT_EQ(task(follower)->startDate(), workDay(2, 9));
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join("; ").toStdString();
+}
+
+// A finish-to-finish bound on a group depends on its length: when its last child leaves, the empty
+// group must move up to the bound.
+TEST_F(OutlineTest, GroupLosingItsLastChildMovesToItsFinishBound)
+{
+    const qint64 first = addTask();
+    const qint64 group = addGroup();
+    const qint64 child = addInto(group);
+    task(child)->duration(16 * kOneHour);
+    ASSERT_TRUE(Relation::createDefaultFrom(first, group, kFinishToFinish, document.get()));
+    EXPECT_EQ(iso(item(group)->startDate()), iso(workDay(0, 9)));
+    project->removeTask(child);
+    EXPECT_EQ(iso(item(group)->startDate()), iso(workDay(1, 9)));
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join("; ").toStdString();
+}
+
+// A relation from a group to a task that an outline edit puts inside that group cannot hold (the
+// group spans the task it must precede): the edit removes it, as it removes relations closing loops.
+class TaskPutUnderItsPredecessorGroup : public OutlineTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(TaskPutUnderItsPredecessorGroup, LosesTheRelation)
+{
+    const bool grouping = GetParam();
+    const qint64 group = addGroup();
+    const qint64 inside = addInto(group);
+    const qint64 outside = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(group, outside, document.get()));
+    if (grouping)
+        project->groupTasks({inside, outside});
+    else
+        project->moveTasks(QSet<qint64>{outside}, inside, true);
+    EXPECT_TRUE(item(group)->isAncestorFor(outside));
+    EXPECT_TRUE(project->allRelations().empty());
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty());
+    EXPECT_TRUE(brokenOutline(project).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupingOrMoving, TaskPutUnderItsPredecessorGroup, ::testing::Bool());
+

@@ -331,6 +331,22 @@ TEST_F(OutlineTest, RelationFromAChildBackToTheGroupBeforeItsParentIsALoop)
     EXPECT_EQ(project->allRelations().size(), 1u);
 }
 
+// Reduced from random outlines: the loop runs through a member two levels down, under a child group
+// that has no relations of its own.
+TEST_F(OutlineTest, RelationClosingALoopThroughADeepMemberIsALoop)
+{
+    const qint64 outer = addGroup();
+    const qint64 inner = addInto(outer, kGroupKind);
+    const qint64 deep = addInto(inner);
+    const qint64 a = addTask();
+    const qint64 b = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(a, outer, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(deep, b, document.get()));
+    EXPECT_FALSE(Relation::createDefaultFrom(b, a, kStartToFinish, 4 * kOneHour, document.get()));
+    EXPECT_EQ(project->allRelations().size(), 2u);
+    EXPECT_TRUE(brokenRelationBounds(project).isEmpty());
+}
+
 // --- assignments through a group -----------------------------------------------------------------
 
 TEST_F(OutlineTest, AssignmentGivenToAGroupReachesItsMilestones)

@@ -1,0 +1,39 @@
+#include "scheduling/Group.h"
+#include "scheduling/MileStone.h"
+
+#include "document/VLDocument.h"
+#include "model/ProjectSettings.h"
+#include "worktime/VLTimeLinePieces.h"
+
+namespace {
+QString costText(const VLDocument *document, double amount)
+{
+    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    return settings ? settings->currency().stringLikeCostFromDouble(amount) : QString::number(amount, 'f', 2);
+}
+} // namespace
+
+QString Group::taskCostStringValue() const
+{
+    return costText(document(), taskCost());
+}
+
+QString Group::totalTaskCostStringValue() const
+{
+    return costText(document(), totalCost());
+}
+
+QString Group::effortLineID() const
+{
+    return VLTimeLineDay::idEffortTimeLineWithTask(this);
+}
+
+QString MileStone::taskCostStringValue() const
+{
+    return costText(document(), taskCost());
+}
+
+QString MileStone::totalTaskCostStringValue() const
+{
+    return costText(document(), totalCost());
+}
