@@ -179,6 +179,18 @@ void endOfMove(Project *project, VLDocument *document, bool reselect)
 
 void Project::moveTasksUp()
 {
+    moveTaskBlocks(true);
+}
+
+void Project::moveTasksDown()
+{
+    moveTaskBlocks(false);
+}
+
+// Every selected block changes places with the row above (below) it; a block that meets a group
+// where it would land after the group's last row goes into the group.
+void Project::moveTaskBlocks(bool up)
+{
     recordLastSelectedTask();
     post(QStringLiteral("UndoManagerAddProjectToBuffer"));
     bool moved = false;
@@ -194,79 +206,42 @@ void Project::moveTasksUp()
                 continue;
             TaskProtocolMTG *first = taskFromID(block.first());
             TaskProtocolMTG *last = taskFromID(block.last());
-            const auto found = indexOf.find(block.first());
+            const auto found = indexOf.find(up ? block.first() : block.last());
             if (found == indexOf.end())
                 continue;
-            const qsizetype index = found->second;
-            const qint64 aboveID = outline[index > 0 ? index - 1 : 0];
-            TaskProtocolMTG *above = taskFromID(aboveID);
-            if (!above || first->curentPosition() == 0)
-                continue;
-            const bool after = index > 0 && isLastChildOfItsGroup(this, above)
-                               && (isLastChildOfItsGroup(this, last) || last->father() < 0);
-            const QSet<qint64> movedSet = getFullListForCopyFrom(checkTask(aboveID, QSet<qint64>(block.cbegin(), block.cend())));
-            const QList<TaskProtocolMTG *> movedTasks = tasksSortedByPosition(toList(movedSet));
-            const qint64 position = getTaskPositionAfterWitchIDMoveTo(aboveID, after);
-            const qint64 father = getFatherIDForTasksMoveAfter(after, aboveID);
-            for (const TaskProtocolMTG *task : movedTasks)
-                removeLoopingRelations(this, task->uniqueID(), task->uniqueID(), father);
-            if (above->isGroup() && first->father() != aboveID && after) {
-                QSet<qint64> into(block.cbegin(), block.cend());
-                insertTasks(into, aboveID);
+            qint64 neighbourID = -1;
+            bool after = false;
+            bool intoGroup = false;
+            if (up) {
+                const qsizetype index = found->second;
+                neighbourID = outline[index > 0 ? index - 1 : 0];
+                const TaskProtocolMTG *above = taskFromID(neighbourID);
+                if (!above || first->curentPosition() == 0)
+                    continue;
+                after = index > 0 && isLastChildOfItsGroup(this, above)
+                        && (isLastChildOfItsGroup(this, last) || last->father() < 0);
+                intoGroup = above->isGroup() && first->father() != neighbourID && after;
             } else {
-                moveTasks(movedTasks, position, father);
+                const qsizetype target =
+                    found->second + 1 + (last->isGroup() ? last->attachedChildrens().size() : 0);
+                if (target >= outline.size())
+                    continue;
+                neighbourID = outline[target];
+                const TaskProtocolMTG *below = taskFromID(neighbourID);
+                if (!below)
+                    continue;
+                after = !isLastChildOfItsGroup(this, last);
+                intoGroup = below->isGroup() && after;
             }
-            if (GantViewInterface *chart = m_document->gantView())
-                chart->updateGrid();
-            moved = true;
-        }
-    }
-    if (!moved) {
-        post(QStringLiteral("UndoManagerCleanBuffer"));
-        return;
-    }
-    post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
-    formWBSStrings();
-    reloadTasks();
-    endOfMove(this, m_document, false);
-}
-
-void Project::moveTasksDown()
-{
-    recordLastSelectedTask();
-    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
-    bool moved = false;
-    if (m_document) {
-        const QList<QList<qint64>> blocks = m_document->dataContainer()->blocksMoveTaskIDs();
-        const QList<qint64> outline = outlineIDs(this);
-        std::unordered_map<qint64, qsizetype> indexOf;
-        for (qsizetype i = 0; i < outline.size(); ++i)
-            indexOf.emplace(outline[i], i);
-        for (const QList<qint64> &blockIDs : blocks) {
-            const QList<qint64> block = taskIDsSortedByPosition(blockIDs);
-            if (block.isEmpty())
-                continue;
-            TaskProtocolMTG *last = taskFromID(block.last());
-            const auto found = indexOf.find(block.last());
-            if (found == indexOf.end())
-                continue;
-            const qsizetype target = found->second + 1 + (last->isGroup() ? last->attachedChildrens().size() : 0);
-            if (target >= outline.size())
-                continue;
-            const qint64 belowID = outline[target];
-            TaskProtocolMTG *below = taskFromID(belowID);
-            if (!below)
-                continue;
-            const QSet<qint64> movedSet = getFullListForCopyFrom(checkTask(belowID, QSet<qint64>(block.cbegin(), block.cend())));
+            const QSet<qint64> movedSet = getFullListForCopyFrom(checkTask(neighbourID, QSet<qint64>(block.cbegin(), block.cend())));
             const QList<TaskProtocolMTG *> movedTasks = tasksSortedByPosition(toList(movedSet));
-            const bool after = !isLastChildOfItsGroup(this, last);
-            const qint64 position = getTaskPositionAfterWitchIDMoveTo(belowID, after);
-            const qint64 father = getFatherIDForTasksMoveAfter(after, belowID);
+            const qint64 position = getTaskPositionAfterWitchIDMoveTo(neighbourID, after);
+            const qint64 father = getFatherIDForTasksMoveAfter(after, neighbourID);
             for (const TaskProtocolMTG *task : movedTasks)
                 removeLoopingRelations(this, task->uniqueID(), task->uniqueID(), father);
-            if (below->isGroup() && after) {
+            if (intoGroup) {
                 QSet<qint64> into(block.cbegin(), block.cend());
-                insertTasks(into, belowID);
+                insertTasks(into, neighbourID);
             } else {
                 moveTasks(movedTasks, position, father);
             }

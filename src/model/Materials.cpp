@@ -41,17 +41,7 @@ std::unique_ptr<Materials> Materials::initFromStaff(const Staff &staff, VLDocume
     auto material = std::make_unique<Materials>(document);
     material->copySharedFields(staff);
     material->m_unit = 0.0;
-    if (Project *p = material->project()) {
-        for (qint64 taskID : material->m_tasks) {
-            if (TaskProtocolMTG *task = p->taskFromID(taskID)) {
-                QHash<qint64, double> assigned = task->resources();
-                if (assigned.contains(material->m_uniqueID)) {
-                    assigned.insert(material->m_uniqueID, assigned.value(material->m_uniqueID) / 100.0);
-                    task->setResourcesValue(assigned);
-                }
-            }
-        }
-    }
+    material->rescaleAssignments([](double units) { return units / 100.0; });
     return material;
 }
 

@@ -326,6 +326,7 @@ public:
     void moveTasksLeft(const QList<qint64> &taskIDs);
 
 private:
+    void moveTaskBlocks(bool up);
     friend class DeferProjectReload;
     void ensureScheduleOrder();
     QList<TaskProtocolMTG *> scheduleOrderForWholeProject();

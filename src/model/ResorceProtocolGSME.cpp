@@ -187,6 +187,22 @@ void ResorceProtocolGSME::calendarWasChanged(const VLCalendar *)
     TQPrintLog::printLog(QStringLiteral("we never will be here"));
 }
 
+void ResorceProtocolGSME::rescaleAssignments(const std::function<double(double)> &rescale)
+{
+    Project *p = project();
+    if (!p)
+        return;
+    for (qint64 taskID : m_tasks) {
+        if (TaskProtocolMTG *task = p->taskFromID(taskID)) {
+            QHash<qint64, double> assigned = task->resources();
+            if (assigned.contains(m_uniqueID)) {
+                assigned.insert(m_uniqueID, rescale(assigned.value(m_uniqueID)));
+                task->setResourcesValue(assigned);
+            }
+        }
+    }
+}
+
 void ResorceProtocolGSME::copySharedFields(const ResorceProtocolGSME &source)
 {
     m_attachments = source.m_attachments;

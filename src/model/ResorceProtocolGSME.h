@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -149,6 +150,8 @@ public:
 protected:
     // Copies the fields both kinds share from a resource of the other kind.
     void copySharedFields(const ResorceProtocolGSME &source);
+    // After a change of kind: every task's share of this resource becomes `rescale` of what it was.
+    void rescaleAssignments(const std::function<double(double)> &rescale);
     void readSharedFields(const ResourceRecordValues &record);
     void askForSnapshot() const;
     // Stores a cost after the undo snapshot, never below zero, and announces it under `key`.

@@ -49,17 +49,7 @@ std::unique_ptr<Staff> Staff::initFromMaterial(const Materials &material, VLDocu
     staff->copySharedFields(material);
     staff->m_unit = 100.0;
     staff->m_productivity = 100.0;
-    if (Project *p = staff->project()) {
-        for (qint64 taskID : staff->m_tasks) {
-            if (TaskProtocolMTG *task = p->taskFromID(taskID)) {
-                QHash<qint64, double> assigned = task->resources();
-                if (assigned.contains(staff->m_uniqueID)) {
-                    assigned.insert(staff->m_uniqueID, 100.0);
-                    task->setResourcesValue(assigned);
-                }
-            }
-        }
-    }
+    staff->rescaleAssignments([](double) { return 100.0; });
     return staff;
 }
 

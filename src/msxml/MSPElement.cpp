@@ -251,7 +251,7 @@ std::optional<std::string_view> latin(QStringView text, char *buffer, qsizetype 
 template <typename Number>
 std::optional<Number> readDecimal(QStringView text)
 {
-    char buffer[128];
+    char buffer[128] = {};
     std::string spill;
     std::optional<std::string_view> plain = latin(text, buffer, sizeof buffer, spill);
     if (!plain)

@@ -11,48 +11,15 @@
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/Task.h"
-#include "ui/controls/AppColors.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr double kMaxCost = 999999999.99;
-
-QColor paletteColor(const VLColor &color)
-{
-    return color.toQColor();
-}
-
-// Cut to the start of its minute, as the slack is measured in whole minutes.
-OptionalDate startOfMinute(OptionalDate date)
-{
-    if (!date)
-        return date;
-    return Date(std::floor(date->timeIntervalSinceReferenceDate() / 60.0) * 60.0);
-}
 } // namespace
 
 Group::Group(VLDocument *document) : TaskProtocolTG(document) {}
-
-quint64 Group::projectDirection() const
-{
-    const Project *p = project();
-    return p ? p->direction() : quint64(kDirectionForward);
-}
-
-SchedulingEnvironment *Group::env() const
-{
-    return m_document ? m_document->schedulingEnvironment() : nullptr;
-}
-
-void Group::askForSnapshot()
-{
-    if (Project *p = project())
-        p->setLastTaskEditedID(m_uniqueID);
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
-                                                         m_document);
-}
 
 // A pass that is running keeps its own record of who passed the change on; only a new edit starts
 // from an empty one.
@@ -79,9 +46,7 @@ std::unique_ptr<Group> Group::initWithDocument(VLDocument *document)
     auto group = std::make_unique<Group>(document);
     group->m_startDate = group->defaultStartDate(-1);
     group->m_endDate = group->m_startDate;
-    group->m_color = paletteColor(AppColors::defaultTaskColor());
-    group->m_borderColor = paletteColor(AppColors::defaultTaskBorderColor());
-    group->m_compliteColor = paletteColor(AppColors::defaultTaskCompliteColor());
+    group->takeDefaultColors();
     return group;
 }
 
@@ -92,11 +57,7 @@ std::unique_ptr<Group> Group::initWithDefaultsAndTitle(const QString &title, qin
     group->m_title = title;
     group->m_startDate = group->defaultStartDate(father);
     group->m_endDate = group->m_startDate;
-    if (Project *p = group->project()) {
-        group->m_uniqueID = p->takeTaskID();
-        const qint64 count = qint64(p->allTasks().size());
-        group->m_curentPosition = position >= 0 && position <= count ? position : count;
-    }
+    group->takeNewIdentity(position);
     return group;
 }
 
@@ -368,21 +329,6 @@ void Group::removeOldFather()
         parent->removeChild(m_uniqueID);
 }
 
-void Group::setNewFather(qint64 value)
-{
-    Project *p = project();
-    TaskProtocolMTG *parent = p && value != m_uniqueID ? p->taskFromID(value) : nullptr;
-    if (parent && parent->isGroup()) {
-        parent->addChild(m_uniqueID);
-    } else {
-        value = -1;
-    }
-    m_father = value;
-    if (p) {
-        p->invalidateScheduleOrder();
-        p->calculatingCriticalPath(true);
-    }
-}
 
 void Group::father(qint64 value)
 {
@@ -393,7 +339,7 @@ void Group::father(qint64 value)
         return;
     Project *p = project();
     removeOldFather();
-    setNewFather(value);
+    setNewFather(value, false);
     if (p)
         p->lockDrawing();
     FatherProtocol *parent = fatherObject();
@@ -832,27 +778,6 @@ OptionalDate Group::maxEndDate()
     return result;
 }
 
-OptionalDate Group::defaultStartDate(qint64 fatherID)
-{
-    SchedulingEnvironment *e = env();
-    FatherProtocol *parent = fatherID != -1 ? fatherObject(fatherID) : fatherObject();
-    if (!e || !parent)
-        return std::nullopt;
-    switch (projectDirection()) {
-    case kDirectionBackward: {
-        const OptionalDate end = parent->endDate();
-        return end ? e->minusWorkTimeIntervalEffort(this, m_effort, *end, true) : std::nullopt;
-    }
-    case kDirectionForward:
-        if (fatherID == -1)
-            return e->calendarAddWorkTimeInterval(0, parent->minStartDate(), true);
-        return parent->startDate();
-    default:
-        TQPrintLog::printLog(QStringLiteral("we don't ever must be here"));
-        return std::nullopt;
-    }
-}
-
 // --- costs ---------------------------------------------------------------------------------------
 
 double Group::taskCost() const
@@ -1036,50 +961,6 @@ void Group::fixedTaskType(qint64 value)
     announce("fixedTaskType", old, value);
 }
 
-void Group::color(const QColor &value)
-{
-    askForSnapshot();
-    m_color = value;
-    announce("color");
-    const VLColor color = VLColor::fromQColor(value);
-    borderColor(AppColors::borderColorFrom(color).toQColor());
-    compliteColor(AppColors::compliteColorFrom(color).toQColor());
-    post("TaskColorChanged");
-}
-
-QColor Group::color() const
-{
-    return m_color.isValid() ? m_color : paletteColor(AppColors::defaultTaskColor());
-}
-
-void Group::borderColor(const QColor &value)
-{
-    if (Project *p = project())
-        p->setLastTaskEditedID(m_uniqueID);
-    m_borderColor = value;
-    announce("borderColor");
-}
-
-QColor Group::borderColor() const
-{
-    return m_borderColor.isValid() ? m_borderColor
-                                   : AppColors::borderColorFrom(VLColor::fromQColor(color())).toQColor();
-}
-
-void Group::compliteColor(const QColor &value)
-{
-    if (Project *p = project())
-        p->setLastTaskEditedID(m_uniqueID);
-    m_compliteColor = value;
-    announce("compliteColor");
-}
-
-QColor Group::compliteColor() const
-{
-    return m_compliteColor.isValid() ? m_compliteColor
-                                     : AppColors::compliteColorFrom(VLColor::fromQColor(color())).toQColor();
-}
-
 QString Group::complitedStringValue() const
 {
     return QStringLiteral("%1%").arg(std::floor(double(m_complited)), 0, 'f', 0);
@@ -1125,24 +1006,6 @@ std::optional<QString> Group::assigmentStringValueForResourceID(qint64 resourceI
              TQLocalized::string(QStringLiteral("of")))
         .arg(childrensCountWithoutGroups())
         .arg(TQLocalized::string(QStringLiteral("tasks assigned")));
-}
-
-// --- slack ---------------------------------------------------------------------------------------
-
-void Group::refreshStartDateTimeReserve()
-{
-    SchedulingEnvironment *e = env();
-    const OptionalDate early = startOfMinute(earlyStartDate());
-    const OptionalDate late = startOfMinute(lateStartDate());
-    setStartDateTimeReserve(e && early && late ? e->workSeconds(this, early, late) : 0);
-}
-
-void Group::refreshFinishDateTimeReserve()
-{
-    SchedulingEnvironment *e = env();
-    const OptionalDate early = startOfMinute(earlyFinishDate());
-    const OptionalDate late = startOfMinute(lateFinishDate());
-    setFinishDateTimeReserve(e && early && late ? e->workSeconds(this, early, late) : 0);
 }
 
 // --- batch ---------------------------------------------------------------------------------------

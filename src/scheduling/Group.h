@@ -55,7 +55,6 @@ public:
     void father(qint64 value) override;
     using TaskProtocolMTG::father;
     void removeOldFather();
-    void setNewFather(qint64 value);
     void formWBSStringFromString(const QString &prefix, qint64 index) override;
     void title(const QString &value) override;
     using TaskProtocolMTG::title;
@@ -79,7 +78,6 @@ public:
     OptionalDate enumerateStartDate() override;
     OptionalDate minStartDate() override;
     OptionalDate maxEndDate() override;
-    OptionalDate defaultStartDate(qint64 fatherID);
     double durationFromDate(OptionalDate, bool) const { return m_duration; }
 
     // Values that follow from the children: their setters are accepted and ignored.
@@ -120,12 +118,6 @@ public:
     // Fixed type, colours, texts.
     void fixedTaskType(qint64 value);
     using TaskProtocolMTG::fixedTaskType;
-    void color(const QColor &value);
-    QColor color() const;
-    void borderColor(const QColor &value);
-    QColor borderColor() const;
-    void compliteColor(const QColor &value);
-    QColor compliteColor() const;
     QString complitedStringValue() const;
     QString effortStringValue() const;
     QString durationStringValue() const;
@@ -136,13 +128,7 @@ public:
     std::optional<QString> infoStringForResource(qint64 resourceID) const override;
     std::optional<QString> assigmentStringValueForResourceID(qint64 resourceID) const;
 
-    // Slack.
-    void refreshStartDateTimeReserve();
-    void refreshFinishDateTimeReserve();
-
 private:
-    quint64 projectDirection() const;
-    class SchedulingEnvironment *env() const;
     bool deferReload();
     void widenForDeferredChild(const TaskProtocolMTG *child);
     void resetVisited() const;
@@ -150,7 +136,6 @@ private:
     OptionalDate parentBoundForStart();
     OptionalDate parentBoundForEnd();
     void storeDates(OptionalDate start, OptionalDate end);
-    void askForSnapshot();
     void copyCommonFields(const TaskProtocolMTG &source);
 
     QSet<qint64> m_childrens;

@@ -11,7 +11,6 @@
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/Task.h"
-#include "ui/controls/AppColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,34 +29,9 @@ QString effortLineKey(const TaskProtocolMTG &task)
     return key;
 }
 
-OptionalDate startOfMinute(OptionalDate date)
-{
-    if (!date)
-        return date;
-    return Date(std::floor(date->timeIntervalSinceReferenceDate() / 60.0) * 60.0);
-}
 } // namespace
 
 MileStone::MileStone(VLDocument *document) : TaskProtocolMTG(document) {}
-
-quint64 MileStone::projectDirection() const
-{
-    const Project *p = project();
-    return p ? p->direction() : quint64(kDirectionForward);
-}
-
-SchedulingEnvironment *MileStone::env() const
-{
-    return m_document ? m_document->schedulingEnvironment() : nullptr;
-}
-
-void MileStone::askForSnapshot()
-{
-    if (Project *p = project())
-        p->setLastTaskEditedID(m_uniqueID);
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
-                                                         m_document);
-}
 
 void MileStone::refreshEffortLine()
 {
@@ -72,9 +46,7 @@ std::unique_ptr<MileStone> MileStone::initWithDocument(VLDocument *document)
     milestone->refreshEffortLine();
     milestone->m_startDate = milestone->defaultStartDate(-1);
     milestone->m_endDate = milestone->m_startDate;
-    milestone->m_color = AppColors::defaultTaskColor().toQColor();
-    milestone->m_borderColor = AppColors::defaultTaskBorderColor().toQColor();
-    milestone->m_compliteColor = AppColors::defaultTaskCompliteColor().toQColor();
+    milestone->takeDefaultColors();
     return milestone;
 }
 
@@ -85,11 +57,7 @@ std::unique_ptr<MileStone> MileStone::initWithDefaultsAndTitle(const QString &ti
     milestone->m_title = title;
     milestone->m_startDate = milestone->defaultStartDate(father);
     milestone->m_endDate = milestone->m_startDate;
-    if (Project *p = milestone->project()) {
-        milestone->m_uniqueID = p->takeTaskID();
-        const qint64 count = qint64(p->allTasks().size());
-        milestone->m_curentPosition = position >= 0 && position <= count ? position : count;
-    }
+    milestone->takeNewIdentity(position);
     return milestone;
 }
 
@@ -220,22 +188,6 @@ void MileStone::removeOldFather()
     p->calculatingCriticalPath(true);
 }
 
-void MileStone::setNewFather(qint64 value)
-{
-    Project *p = project();
-    TaskProtocolMTG *parent = p && value != m_uniqueID ? p->taskFromID(value) : nullptr;
-    if (parent && parent->isGroup())
-        parent->addChild(m_uniqueID);
-    else
-        value = -1;
-    const qint64 old = m_father;
-    m_father = value;
-    announce("father", old, value);
-    if (p) {
-        p->invalidateScheduleOrder();
-        p->calculatingCriticalPath(true);
-    }
-}
 
 void MileStone::father(qint64 value)
 {
@@ -269,50 +221,6 @@ void MileStone::father(qint64 value)
 void MileStone::title(const QString &value)
 {
     TaskProtocolMTG::title(value);
-}
-
-void MileStone::color(const QColor &value)
-{
-    askForSnapshot();
-    m_color = value;
-    announce("color");
-    const VLColor color = VLColor::fromQColor(value);
-    borderColor(AppColors::borderColorFrom(color).toQColor());
-    compliteColor(AppColors::compliteColorFrom(color).toQColor());
-    post("TaskColorChanged");
-}
-
-QColor MileStone::color() const
-{
-    return m_color.isValid() ? m_color : AppColors::defaultTaskColor().toQColor();
-}
-
-void MileStone::borderColor(const QColor &value)
-{
-    if (Project *p = project())
-        p->setLastTaskEditedID(m_uniqueID);
-    m_borderColor = value;
-    announce("borderColor");
-}
-
-QColor MileStone::borderColor() const
-{
-    return m_borderColor.isValid() ? m_borderColor
-                                   : AppColors::borderColorFrom(VLColor::fromQColor(color())).toQColor();
-}
-
-void MileStone::compliteColor(const QColor &value)
-{
-    if (Project *p = project())
-        p->setLastTaskEditedID(m_uniqueID);
-    m_compliteColor = value;
-    announce("compliteColor");
-}
-
-QColor MileStone::compliteColor() const
-{
-    return m_compliteColor.isValid() ? m_compliteColor
-                                     : AppColors::compliteColorFrom(VLColor::fromQColor(color())).toQColor();
 }
 
 void MileStone::fixedTaskType(qint64 value)
@@ -385,27 +293,6 @@ void MileStone::setStartDateForDirectionBackward(Date value)
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
-}
-
-OptionalDate MileStone::defaultStartDate(qint64 fatherID)
-{
-    SchedulingEnvironment *e = env();
-    FatherProtocol *parent = fatherID != -1 ? fatherObject(fatherID) : fatherObject();
-    if (!e || !parent)
-        return std::nullopt;
-    switch (projectDirection()) {
-    case kDirectionBackward: {
-        const OptionalDate end = parent->endDate();
-        return end ? e->minusWorkTimeIntervalEffort(this, m_effort, *end, true) : std::nullopt;
-    }
-    case kDirectionForward:
-        if (fatherID == -1)
-            return e->calendarAddWorkTimeInterval(0, parent->minStartDate(), true);
-        return parent->startDate();
-    default:
-        TQPrintLog::printLog(QStringLiteral("we don't ever must be here"));
-        return std::nullopt;
-    }
 }
 
 bool MileStone::canEnumerateStartDate() const
@@ -794,22 +681,4 @@ QString MileStone::assigmentStringValueForResourceID(qint64 resourceID) const
         return QStringLiteral("%1 %2").arg(units, TQLocalized::string(QStringLiteral("units assigned")));
     default: return QString();
     }
-}
-
-// --- slack ---------------------------------------------------------------------------------------
-
-void MileStone::refreshStartDateTimeReserve()
-{
-    SchedulingEnvironment *e = env();
-    const OptionalDate early = startOfMinute(earlyStartDate());
-    const OptionalDate late = startOfMinute(lateStartDate());
-    setStartDateTimeReserve(e && early && late ? e->workSeconds(this, early, late) : 0);
-}
-
-void MileStone::refreshFinishDateTimeReserve()
-{
-    SchedulingEnvironment *e = env();
-    const OptionalDate early = startOfMinute(earlyFinishDate());
-    const OptionalDate late = startOfMinute(lateFinishDate());
-    setFinishDateTimeReserve(e && early && late ? e->workSeconds(this, early, late) : 0);
 }

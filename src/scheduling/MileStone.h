@@ -44,15 +44,8 @@ public:
     void father(qint64 value) override;
     using TaskProtocolMTG::father;
     void removeOldFather();
-    void setNewFather(qint64 value);
     void title(const QString &value) override;
     using TaskProtocolMTG::title;
-    void color(const QColor &value);
-    QColor color() const;
-    void borderColor(const QColor &value);
-    QColor borderColor() const;
-    void compliteColor(const QColor &value);
-    QColor compliteColor() const;
     void fixedTaskType(qint64 value);
     using TaskProtocolMTG::fixedTaskType;
 
@@ -63,7 +56,6 @@ public:
     using TaskProtocolMTG::endDate;
     void setStartDateForDirectionForward(Date value);
     void setStartDateForDirectionBackward(Date value);
-    OptionalDate defaultStartDate(qint64 fatherID);
     bool canEnumerateStartDate() const;
     OptionalDate enumerateStartDate() override;
     QList<Date> recomendedStartDates();
@@ -112,15 +104,8 @@ public:
     QString infoStringForMaterialResource(qint64 resourceID) const;
     QString assigmentStringValueForResourceID(qint64 resourceID) const;
 
-    // Slack.
-    void refreshStartDateTimeReserve();
-    void refreshFinishDateTimeReserve();
-
 private:
-    quint64 projectDirection() const;
-    class SchedulingEnvironment *env() const;
     void storeDate(OptionalDate date);
-    void askForSnapshot();
     void refreshEffortLine();
     void copyCommonFields(const TaskProtocolMTG &source);
 };

@@ -1,5 +1,4 @@
 #include "scheduling/Task.h"
-#include "ui/controls/AppColors.h"
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
@@ -23,35 +22,31 @@ constexpr double kMinDuration = 60.0;
 constexpr double kMaxDuration = 72000000.0;
 constexpr double kMaxCost = 999999999.99;
 
-// Partners from the palette; a colour outside it is darkened.
-QColor borderPartner(const QColor &color)
-{
-    return AppColors::borderColorFrom(VLColor::fromQColor(color)).toQColor();
-}
-
-QColor complitePartner(const QColor &color)
-{
-    return AppColors::compliteColorFrom(VLColor::fromQColor(color)).toQColor();
-}
 
 QString effortLineKey(const TaskProtocolMTG &task)
 {
     return VLTimeLineDay::idEffortTimeLineWithTask(&task);
 }
+
+// Dates the task's relations ask for: from every relation that ends at (starts from) the task, the
+// date it computes where it lies beyond `limit`, later for incoming and earlier for outgoing ones.
+enum RelationEnd { kIncoming, kOutgoing };
+
+void appendRelationDates(QList<Date> &result, const Task &task, const Project &project, RelationEnd end,
+                         OptionalDate (Relation::*calculate)() const, OptionalDate limit)
+{
+    for (qint64 id : task.relations()) {
+        const Relation *relation = project.relationFromID(id);
+        if (!relation || (end == kIncoming ? relation->to() : relation->from()) != task.uniqueID())
+            continue;
+        const OptionalDate date = (relation->*calculate)();
+        if (date && (!limit || (end == kIncoming ? *date > *limit : *date < *limit)))
+            result.append(*date);
+    }
+}
 } // namespace
 
 Task::Task(VLDocument *document) : TaskProtocolTG(document) {}
-
-SchedulingEnvironment *Task::env() const
-{
-    return m_document ? m_document->schedulingEnvironment() : nullptr;
-}
-
-quint64 Task::projectDirection() const
-{
-    const Project *p = project();
-    return p ? p->direction() : quint64(kDirectionForward);
-}
 
 double Task::oneDayOfEffort() const
 {
@@ -71,29 +66,16 @@ OptionalDate Task::startPlacedByEffort(OptionalDate end) const
     return e && end ? e->minusWorkTimeIntervalEffort(this, m_effort, *end, true) : std::nullopt;
 }
 
-void Task::askForSnapshot()
-{
-    if (Project *p = project())
-        p->setLastTaskEditedID(m_uniqueID);
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
-                                                         m_document);
-}
-
 // --- construction -------------------------------------------------------------------------------
 
 std::unique_ptr<Task> Task::initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
                                                      VLDocument *document)
 {
     auto task = std::make_unique<Task>(document);
-    Project *p = task->project();
     task->m_title = title;
     task->m_father = -1;
     task->m_duration = task->m_effort = task->oneDayOfEffort();
-    if (p) {
-        task->m_uniqueID = p->takeTaskID();
-        const qint64 count = qint64(p->allTasks().size());
-        task->m_curentPosition = position >= 0 && position <= count ? position : count;
-    }
+    task->takeNewIdentity(position);
     task->m_effortLineID = effortLineKey(*task);
     task->m_startDate = task->defaultStartDate(father);
     task->m_endDate = task->endPlacedByEffort(task->m_startDate);
@@ -284,22 +266,6 @@ void Task::removeOldFather()
     }
 }
 
-void Task::setNewFather(qint64 value)
-{
-    Project *p = project();
-    TaskProtocolMTG *parent = p && value != m_uniqueID ? p->taskFromID(value) : nullptr;
-    if (parent && parent->isGroup())
-        parent->addChild(m_uniqueID);
-    else
-        value = -1;
-    const qint64 old = m_father;
-    m_father = value;
-    announce(QStringLiteral("father"), old, value);
-    if (p) {
-        p->invalidateScheduleOrder();
-        p->calculatingCriticalPath(true);
-    }
-}
 
 void Task::father(qint64 value)
 {
@@ -335,47 +301,6 @@ void Task::fixedTaskType(qint64 value)
     const qint64 old = m_fixedTaskType;
     m_fixedTaskType = value;
     announce(QStringLiteral("fixedTaskType"), old, value);
-}
-
-void Task::color(const QColor &value)
-{
-    askForSnapshot();
-    m_color = value;
-    announce(QStringLiteral("color"));
-    borderColor(borderPartner(value));
-    compliteColor(complitePartner(value));
-    post(QStringLiteral("TaskColorChanged"));
-}
-
-QColor Task::color() const
-{
-    return m_color.isValid() ? m_color : AppColors::defaultTaskColor().toQColor();
-}
-
-void Task::borderColor(const QColor &value)
-{
-    if (Project *p = project())
-        p->setLastTaskEditedID(m_uniqueID);
-    m_borderColor = value;
-    announce(QStringLiteral("borderColor"));
-}
-
-QColor Task::borderColor() const
-{
-    return m_borderColor.isValid() ? m_borderColor : borderPartner(color());
-}
-
-void Task::compliteColor(const QColor &value)
-{
-    if (Project *p = project())
-        p->setLastTaskEditedID(m_uniqueID);
-    m_compliteColor = value;
-    announce(QStringLiteral("compliteColor"));
-}
-
-QColor Task::compliteColor() const
-{
-    return m_compliteColor.isValid() ? m_compliteColor : complitePartner(color());
 }
 
 // --- dates by planning direction ----------------------------------------------------------------
@@ -423,10 +348,7 @@ void Task::setStartDateForDirectionForward(Date value)
     const OptionalDate end = endPlacedByEffort(m_startDate);
     if (end != m_endDate)
         m_endDate = end;
-    announce(QStringLiteral("startDate"));
-    announce(QStringLiteral("duration"));
-    announce(QStringLiteral("effort"));
-    announce(QStringLiteral("endDate"));
+    announceDates();
     commonTail();
 }
 
@@ -455,10 +377,7 @@ void Task::setStartDateForDirectionBackward(Date value)
     m_startDate = start;
     m_endDate = end;
     m_effort = double(e->effortSeconds(this, m_startDate, m_endDate));
-    announce(QStringLiteral("startDate"));
-    announce(QStringLiteral("duration"));
-    announce(QStringLiteral("effort"));
-    announce(QStringLiteral("endDate"));
+    announceDates();
     commonTail();
 }
 
@@ -483,10 +402,7 @@ void Task::setEndDateForDirectionForward(Date value)
     m_duration = durationFromDate(end, false);
     m_endDate = end;
     m_effort = newEffort();
-    announce(QStringLiteral("startDate"));
-    announce(QStringLiteral("duration"));
-    announce(QStringLiteral("effort"));
-    announce(QStringLiteral("endDate"));
+    announceDates();
     commonTail();
 }
 
@@ -529,6 +445,14 @@ void Task::keepOwnBounds()
     m_startDate = bound;
     m_endDate = endPlacedByEffort(m_startDate);
     announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("endDate"));
+}
+
+void Task::announceDates()
+{
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
     announce(QStringLiteral("endDate"));
 }
 
@@ -655,34 +579,25 @@ void Task::effort(double value)
 void Task::setEffortWhenNoStaffs(double value)
 {
     m_duration = m_effort = value;
-    announce(QStringLiteral("effort"));
-    SchedulingEnvironment *e = env();
-    if (e && projectDirection() == kDirectionBackward && m_endDate)
-        m_startDate = e->minusWorkTimeIntervalEffort(this, value, *m_endDate, true);
-    else if (e && m_startDate)
-        m_endDate = e->addWorkTimeIntervalEffort(this, value, *m_startDate, false);
-    checkEffortDone();
-    keepOwnBounds();
-    post(QStringLiteral("ChangeTask"), true, true);
-    post(QStringLiteral("RefrashSideInfoViews"));
-    refreshRelations(true);
-    refreshResources();
-    if (FatherProtocol *parent = fatherObject())
-        parent->reloadDates();
+    placeByNewEffort();
 }
 
 void Task::setEffortWhenAreStaffs(double value)
 {
     m_effort = value;
-    const double duration = TaskHelper::convertEffortToDurationWithTask(this, value);
-    if (duration != m_duration)
-        m_duration = duration;
+    m_duration = TaskHelper::convertEffortToDurationWithTask(this, value);
+    placeByNewEffort();
+}
+
+// The free end follows the new effort: the start when planned backward, the end otherwise.
+void Task::placeByNewEffort()
+{
     announce(QStringLiteral("effort"));
     SchedulingEnvironment *e = env();
     if (e && projectDirection() == kDirectionBackward && m_endDate)
-        m_startDate = e->minusWorkTimeIntervalEffort(this, value, *m_endDate, true);
+        m_startDate = e->minusWorkTimeIntervalEffort(this, m_effort, *m_endDate, true);
     else if (e && m_startDate)
-        m_endDate = e->addWorkTimeIntervalEffort(this, value, *m_startDate, false);
+        m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *m_startDate, false);
     checkEffortDone();
     keepOwnBounds();
     post(QStringLiteral("ChangeTask"), true, true);
@@ -826,14 +741,7 @@ QList<Date> Task::recomendedStartDatesForDirectionForward()
     if (!parent || !p)
         return result;
     const OptionalDate limit = parent->minStartDate();
-    for (qint64 id : m_relations) {
-        const Relation *relation = p->relationFromID(id);
-        if (!relation || relation->to() != m_uniqueID)
-            continue;
-        const OptionalDate date = relation->calculateToTaskStartDate();
-        if (date && (!limit || *date > *limit))
-            result.append(*date);
-    }
+    appendRelationDates(result, *this, *p, kIncoming, &Relation::calculateToTaskStartDate, limit);
     const OptionalDate snapped = parent == p ? p->snappedStartForTopLevel()
                                              : env()->calendarAddWorkTimeInterval(0, limit, true);
     if (snapped)
@@ -851,14 +759,7 @@ QList<Date> Task::recomendedStartDatesForDirectionBackward()
     const OptionalDate latestEnd = parent->maxEndDate();
     const OptionalDate limit = latestEnd ? env()->minusWorkTimeIntervalEffort(this, m_effort, *latestEnd, true)
                                          : std::nullopt;
-    for (qint64 id : m_relations) {
-        const Relation *relation = p->relationFromID(id);
-        if (!relation || relation->from() != m_uniqueID)
-            continue;
-        const OptionalDate date = relation->calculateFromTaskStartDate();
-        if (date && (!limit || *date < *limit))
-            result.append(*date);
-    }
+    appendRelationDates(result, *this, *p, kOutgoing, &Relation::calculateFromTaskStartDate, limit);
     if (limit)
         result.append(*limit);
     return result;
@@ -874,14 +775,7 @@ QList<Date> Task::recomendedEndDatesForDirectionForward()
     const OptionalDate earliest = parent->minStartDate();
     const OptionalDate limit = earliest ? env()->addWorkTimeIntervalEffort(this, m_effort, *earliest, false)
                                         : std::nullopt;
-    for (qint64 id : m_relations) {
-        const Relation *relation = p->relationFromID(id);
-        if (!relation || relation->to() != m_uniqueID)
-            continue;
-        const OptionalDate date = relation->calculateToTaskEndDate();
-        if (date && (!limit || *date > *limit))
-            result.append(*date);
-    }
+    appendRelationDates(result, *this, *p, kIncoming, &Relation::calculateToTaskEndDate, limit);
     if (earliest) {
         if (const OptionalDate again = env()->addWorkTimeIntervalEffort(this, m_effort, *earliest, true))
             result.append(*again);
@@ -897,14 +791,7 @@ QList<Date> Task::recomendedEndDatesForDirectionBackward()
     if (!parent || !p)
         return result;
     const OptionalDate limit = parent->maxEndDate();
-    for (qint64 id : m_relations) {
-        const Relation *relation = p->relationFromID(id);
-        if (!relation || relation->from() != m_uniqueID)
-            continue;
-        const OptionalDate date = relation->calculateFromTaskEndDate();
-        if (date && (!limit || *date < *limit))
-            result.append(*date);
-    }
+    appendRelationDates(result, *this, *p, kOutgoing, &Relation::calculateFromTaskEndDate, limit);
     if (const OptionalDate snapped = env()->calendarMinusWorkTimeInterval(0, limit, true))
         result.append(*snapped);
     return result;
@@ -993,10 +880,7 @@ OptionalDate Task::enumerateStartDate()
     m_endDate = m_resources.isEmpty() && m_effort == duration
                     ? testEnd
                     : e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
-    announce(QStringLiteral("startDate"));
-    announce(QStringLiteral("duration"));
-    announce(QStringLiteral("effort"));
-    announce(QStringLiteral("endDate"));
+    announceDates();
     refreshRelations(false);
     refreshResources();
     if (parent)
@@ -1005,23 +889,3 @@ OptionalDate Task::enumerateStartDate()
     return m_startDate;
 }
 
-OptionalDate Task::defaultStartDate(qint64 fatherID)
-{
-    SchedulingEnvironment *e = env();
-    FatherProtocol *parent = fatherID != -1 ? fatherObject(fatherID) : fatherObject();
-    if (!e || !parent)
-        return std::nullopt;
-    switch (projectDirection()) {
-    case kDirectionBackward: {
-        const OptionalDate end = parent->endDate();
-        return end ? e->minusWorkTimeIntervalEffort(this, m_effort, *end, true) : std::nullopt;
-    }
-    case kDirectionForward:
-        if (fatherID == -1)
-            return e->calendarAddWorkTimeInterval(0, parent->minStartDate(), true);
-        return parent->startDate();
-    default:
-        TQPrintLog::printLog(QStringLiteral("we don't ever must be here"));
-        return std::nullopt;
-    }
-}

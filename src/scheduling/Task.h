@@ -83,16 +83,9 @@ public:
     void father(qint64 value) override;
     using TaskProtocolMTG::father;
     void removeOldFather();
-    void setNewFather(qint64 value);
     void fixedTaskType(qint64 value);
     using TaskProtocolMTG::fixedTaskType;
     void fixedTaskTypeFromNSNumber(const QVariant &number) { fixedTaskType(number.toLongLong()); }
-    void color(const QColor &value);
-    QColor color() const;
-    void borderColor(const QColor &value);
-    QColor borderColor() const;
-    void compliteColor(const QColor &value);
-    QColor compliteColor() const;
 
     // Texts and outline number.
     QString complitedStringValue();
@@ -152,7 +145,6 @@ public:
     OptionalDate maxEndDate() override;
     bool areDatesChanged(OptionalDate newEnd, double newDuration, OptionalDate newStart) const;
     OptionalDate enumerateStartDate() override;
-    OptionalDate defaultStartDate(qint64 fatherID);
 
     // Resources.
     QSet<qint64> staffResources() const;
@@ -205,11 +197,10 @@ private:
     void setDurationWhenAreStaffs(double value);
     void setEffortWhenNoStaffs(double value);
     void setEffortWhenAreStaffs(double value);
+    void placeByNewEffort();
+    void announceDates();
     void commonTail();
     void keepOwnBounds();
-    void askForSnapshot();
-    quint64 projectDirection() const;
-    class SchedulingEnvironment *env() const;
     double oneDayOfEffort() const;
     OptionalDate endPlacedByEffort(OptionalDate start) const;
     OptionalDate startPlacedByEffort(OptionalDate end) const;

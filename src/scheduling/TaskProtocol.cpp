@@ -3,8 +3,11 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
+#include "scheduling/SchedulingEnvironment.h"
+#include "ui/controls/AppColors.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -24,6 +27,124 @@ void TaskProtocolMTG::post(const QString &name, bool withObject, bool reloadConn
     NotificationCenter::defaultCenter().postNotification(name,
                                                          withObject ? QVariant(m_uniqueID) : QVariant(),
                                                          m_document, reloadConnection);
+}
+
+quint64 TaskProtocolMTG::projectDirection() const
+{
+    const Project *p = project();
+    return p ? p->direction() : quint64(kDirectionForward);
+}
+
+SchedulingEnvironment *TaskProtocolMTG::env() const
+{
+    return m_document ? m_document->schedulingEnvironment() : nullptr;
+}
+
+void TaskProtocolMTG::askForSnapshot()
+{
+    if (Project *p = project())
+        p->setLastTaskEditedID(m_uniqueID);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
+                                                         m_document);
+}
+
+OptionalDate TaskProtocolMTG::defaultStartDate(qint64 fatherID)
+{
+    SchedulingEnvironment *e = env();
+    FatherProtocol *parent = fatherID != -1 ? fatherObject(fatherID) : fatherObject();
+    if (!e || !parent)
+        return std::nullopt;
+    switch (projectDirection()) {
+    case kDirectionBackward: {
+        const OptionalDate end = parent->endDate();
+        return end ? e->minusWorkTimeIntervalEffort(this, m_effort, *end, true) : std::nullopt;
+    }
+    case kDirectionForward:
+        if (fatherID == -1)
+            return e->calendarAddWorkTimeInterval(0, parent->minStartDate(), true);
+        return parent->startDate();
+    default:
+        TQPrintLog::printLog(QStringLiteral("we don't ever must be here"));
+        return std::nullopt;
+    }
+}
+
+void TaskProtocolMTG::takeNewIdentity(qint64 position)
+{
+    if (Project *p = project()) {
+        m_uniqueID = p->takeTaskID();
+        const qint64 count = qint64(p->allTasks().size());
+        m_curentPosition = position >= 0 && position <= count ? position : count;
+    }
+}
+
+void TaskProtocolMTG::setNewFather(qint64 value, bool announceFather)
+{
+    Project *p = project();
+    TaskProtocolMTG *parent = p && value != m_uniqueID ? p->taskFromID(value) : nullptr;
+    if (parent && parent->isGroup())
+        parent->addChild(m_uniqueID);
+    else
+        value = -1;
+    const qint64 old = m_father;
+    m_father = value;
+    if (announceFather)
+        announce(QStringLiteral("father"), old, value);
+    if (p) {
+        p->invalidateScheduleOrder();
+        p->calculatingCriticalPath(true);
+    }
+}
+
+void TaskProtocolMTG::takeDefaultColors()
+{
+    m_color = AppColors::defaultTaskColor().toQColor();
+    m_borderColor = AppColors::defaultTaskBorderColor().toQColor();
+    m_compliteColor = AppColors::defaultTaskCompliteColor().toQColor();
+}
+
+void TaskProtocolMTG::color(const QColor &value)
+{
+    askForSnapshot();
+    m_color = value;
+    announce(QStringLiteral("color"));
+    const VLColor color = VLColor::fromQColor(value);
+    borderColor(AppColors::borderColorFrom(color).toQColor());
+    compliteColor(AppColors::compliteColorFrom(color).toQColor());
+    post(QStringLiteral("TaskColorChanged"));
+}
+
+QColor TaskProtocolMTG::color() const
+{
+    return m_color.isValid() ? m_color : AppColors::defaultTaskColor().toQColor();
+}
+
+void TaskProtocolMTG::borderColor(const QColor &value)
+{
+    if (Project *p = project())
+        p->setLastTaskEditedID(m_uniqueID);
+    m_borderColor = value;
+    announce(QStringLiteral("borderColor"));
+}
+
+QColor TaskProtocolMTG::borderColor() const
+{
+    return m_borderColor.isValid() ? m_borderColor
+                                   : AppColors::borderColorFrom(VLColor::fromQColor(color())).toQColor();
+}
+
+void TaskProtocolMTG::compliteColor(const QColor &value)
+{
+    if (Project *p = project())
+        p->setLastTaskEditedID(m_uniqueID);
+    m_compliteColor = value;
+    announce(QStringLiteral("compliteColor"));
+}
+
+QColor TaskProtocolMTG::compliteColor() const
+{
+    return m_compliteColor.isValid() ? m_compliteColor
+                                     : AppColors::compliteColorFrom(VLColor::fromQColor(color())).toQColor();
 }
 
 void TaskProtocolMTG::title(const QString &value)

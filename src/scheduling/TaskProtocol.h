@@ -139,6 +139,14 @@ public:
     void setComplitedValue(float value) { m_complited = value; }
 
     // Colours; an unset one follows the palette.
+    // Bar colours; a new bar colour brings its border and completion partners along, and a colour
+    // never set reads as the palette's default and its partners.
+    void color(const QColor &value);
+    QColor color() const;
+    void borderColor(const QColor &value);
+    QColor borderColor() const;
+    void compliteColor(const QColor &value);
+    QColor compliteColor() const;
     QColor colorValue() const { return m_color; }
     QColor borderColorValue() const { return m_borderColor; }
     QColor compliteColorValue() const { return m_compliteColor; }
@@ -272,6 +280,19 @@ protected:
         didChangeValueForKey(key, oldValue, newValue);
     }
     void post(const QString &name, bool withObject = true, bool reloadConnection = false) const;
+    quint64 projectDirection() const;
+    class SchedulingEnvironment *env() const;
+    // Marks the item as the last one edited and asks the undo manager to record the change.
+    void askForSnapshot();
+    // Where a new item under the given parent (-1: the present one) starts: at the parent's start
+    // when planned forward, a day's effort before its end when planned backward.
+    OptionalDate defaultStartDate(qint64 fatherID);
+    // A new item takes the project's next identifier and the given place, or the end of the list.
+    void takeNewIdentity(qint64 position);
+    void takeDefaultColors();
+    // Joins the group `value` (anything else leaves the item at the top level) and asks for a new
+    // scheduling order and critical path.
+    void setNewFather(qint64 value, bool announceFather = true);
 
     VLDocument *m_document = nullptr;
     qint64 m_uniqueID = -1;

@@ -352,8 +352,9 @@ TEST_F(ProjectRecordTest, EveryMissingKeyReadsAsEmpty)
         std::unique_ptr<Project> rebuilt(read->deserializedProject());
         EXPECT_TRUE(c.isEmpty(*rebuilt));
         // The other keys still read.
-        if (!c.onFull)
+        if (!c.onFull) {
             EXPECT_EQ(rebuilt->calendarUID(), 12);
+        }
     }
 }
 

@@ -20,8 +20,9 @@ protected:
     void SetUp() override
     {
         SchedulingTest::SetUp();
-        if (!project->resourceFromID(0))
+        if (!project->resourceFromID(0)) {
             ASSERT_EQ(project->addResource(), 0);
+        }
     }
 
     Staff *staff(qint64 id) const { return dynamic_cast<Staff *>(project->resourceFromID(id)); }

@@ -305,8 +305,9 @@ protected:
     void SetUp() override
     {
         setUpWith(true);
-        if (!project->resourceFromID(0))
+        if (!project->resourceFromID(0)) {
             ASSERT_EQ(project->addResource(), 0);
+        }
         t = task(0);
     }
     Task *t = nullptr;
