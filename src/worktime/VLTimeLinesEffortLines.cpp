@@ -147,12 +147,81 @@ void VLTimeLines::addResources()
 
 // ---- searches ----
 
+namespace {
+
+// Entries are working days in order, mostly a calendar day or two apart, with about as much effort
+// each: a guess from the positions at both ends lands on or near the entry sought, and a galloping
+// step from there leaves the binary search a narrow window that still holds the last entry for which
+// `atOrBefore` holds (when there is one). `position` grows with the index.
+template <typename Position, typename AtOrBefore>
+void narrowByGuess(double target, qint64 &low, qint64 &high, Position position, AtOrBefore atOrBefore)
+{
+    if (high - low < 16)
+        return;
+    const double first = position(low);
+    const double last = position(high);
+    if (!(first < target && target < last))
+        return;
+    qint64 guess = low + qint64((target - first) / (last - first) * double(high - low));
+    guess = std::clamp(guess, low, high);
+    qint64 step = 1;
+    if (atOrBefore(guess)) {
+        while (guess + step <= high && atOrBefore(guess + step)) {
+            guess += step;
+            step *= 2;
+        }
+        low = guess;
+        high = std::min(high, guess + step - 1);
+    } else {
+        while (guess - step >= low && !atOrBefore(guess - step)) {
+            guess -= step;
+            step *= 2;
+        }
+        high = guess - 1;
+        low = std::max(low, guess - step);
+    }
+}
+
+void narrowByDateGuess(Date date, const VLEffortLine &line, qint64 &low, qint64 &high)
+{
+    narrowByGuess(
+        date.timeIntervalSinceReferenceDate(), low, high,
+        [&line](qint64 i) { return line[i].date().timeIntervalSinceReferenceDate(); },
+        [&line, date](qint64 i) { return line[i].date() <= date; });
+}
+
+// Only over entries that hold effort; a line with an empty entry keeps the plain search.
+void narrowByEffortGuess(double effort, const VLEffortLine &line, qint64 &low, qint64 &high)
+{
+    if (high - low < 16 || line[low].dayEfforts().isEmpty() || line[high].dayEfforts().isEmpty())
+        return;
+    bool empty = false;
+    auto start = [&line, &empty](qint64 i) {
+        const QList<VLTimeLineEffort> &segments = line[i].dayEfforts();
+        if (segments.isEmpty()) {
+            empty = true;
+            return 0.0;
+        }
+        return segments.first().start();
+    };
+    qint64 narrowLow = low;
+    qint64 narrowHigh = high;
+    narrowByGuess(effort, narrowLow, narrowHigh, start, [&start, effort](qint64 i) { return start(i) < effort; });
+    if (!empty) {
+        low = narrowLow;
+        high = narrowHigh;
+    }
+}
+
+} // namespace
+
 VLTimeLineIndexes VLTimeLines::searchIndexesWithDate(Date date, const VLEffortLine &line, qint64 low, qint64 high)
 {
     if (line.isEmpty())
         return {};
     low = std::max<qint64>(low, 0);
     high = std::min<qint64>(high, line.size() - 1);
+    narrowByDateGuess(date, line, low, high);
     // The entry whose day holds the instant: the last one that begins at or before it.
     qint64 found = NSNotFound;
     while (low <= high) {
@@ -180,6 +249,7 @@ VLTimeLineIndexes VLTimeLines::searchIndexesWithEffort(double effort, const VLEf
         return {};
     low = std::max<qint64>(low, 0);
     high = std::min<qint64>(high, line.size() - 1);
+    narrowByEffortGuess(effort, line, low, high);
     while (low <= high) {
         const qint64 middle = high - (high - low) / 2;
         const QList<VLTimeLineEffort> &segments = line[middle].dayEfforts();

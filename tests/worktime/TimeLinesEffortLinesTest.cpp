@@ -122,3 +122,52 @@ TEST(TimeLinesEffortLines, SearchesByDateByEffortAndForAvailableWork)
     for (const AvailableCase &c : available)
         EXPECT_EQ(line[0].searchavAilableDateIndex(c.date), c.expected) << text(c.date).toStdString();
 }
+
+// The searches guess from the dates and efforts at both ends of the line; on a line whose days are far
+// from evenly spread (a two-month break, scattered days off) they must still find what a plain scan
+// finds, for instants inside, between and outside the pieces, and for efforts on and off boundaries.
+TEST(TimeLinesEffortLines, SearchesOnAnUnevenLineAgreeWithAPlainScan)
+{
+    StandardProject fixture;
+    VLCalendar *calendar = fixture.project.calendar;
+    for (int offset = 20; offset < 80; ++offset)
+        calendar->addRestDay(CalendarDay::fromDate(day(offset)));
+    for (int offset : {2, 3, 90, 91, 92, 150})
+        calendar->addRestDay(CalendarDay::fromDate(day(offset)));
+    VLTimeLines &engine = fixture.timeLines();
+    fixture.project.addTask();
+    engine.checkingBoundariesTimelineWithDate(day(200));
+    engine.addCalendarLines();
+    const VLEffortLine &line = *engine.getEffortLine(QStringLiteral("None"));
+    ASSERT_GT(line.size(), 100);
+
+    auto scanByDate = [&line](Date date) -> VLTimeLineIndexes {
+        for (qsizetype i = line.size() - 1; i >= 0; --i) {
+            if (line[i].date() <= date)
+                return date < line[i].nextDate() ? VLTimeLineIndexes{i, line[i].searchIndex(date)} : VLTimeLineIndexes{};
+        }
+        return {};
+    };
+    auto scanByEffort = [&line](double effort) -> VLTimeLineIndexes {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QList<VLTimeLineEffort> &segments = line[i].dayEfforts();
+            if (segments.first().start() < effort && effort <= segments.last().end())
+                return {i, line[i].searchIndexWithEffort(effort)};
+        }
+        return {};
+    };
+
+    for (int offset = -10; offset < 220; ++offset) {
+        for (int hour : {0, 8, 10, 12, 13, 17, 23}) {
+            const Date date = day(offset, hour, 30);
+            EXPECT_EQ(VLTimeLines::searchIndexesWithDate(date, line), scanByDate(date)) << text(date).toStdString();
+        }
+    }
+    const double total = line.last().dayEfforts().last().end();
+    for (double effort = -3600.0; effort <= total + 3600.0; effort += 1800.0) {
+        for (double nudge : {0.0, 0.5}) {
+            EXPECT_EQ(VLTimeLines::searchIndexesWithEffort(effort + nudge, line), scanByEffort(effort + nudge))
+                << effort + nudge;
+        }
+    }
+}
