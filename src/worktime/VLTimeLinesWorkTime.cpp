@@ -290,8 +290,10 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     if (found.day + 1 < line->size())
         return (*line)[found.day + 1].dayEfforts().first().timeLine().start();
 
+    // A whole block, not a few days: a chain of tasks ends here again and again as it grows, and every
+    // growth rebuilds the effort lines.
     const qsizetype before = m_generaTimeLines.size();
-    growForward(7);
+    growForward();
     if (m_generaTimeLines.size() == before && !growForwardForEffort(terms, 0.0, std::numeric_limits<double>::min()))
         return std::nullopt;
     line = rebuiltLine(task, key);
