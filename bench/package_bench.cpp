@@ -5,6 +5,8 @@
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include "GeneratedChain.h"
+
 #include "document/VLDocument.h"
 #include "document/VLZDocument.h"
 #include "model/Project.h"
@@ -26,17 +28,7 @@ std::unique_ptr<VLDocument> generatedDocument(int count)
     auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
     Project *project = document->project();
     project->lockDrawing();
-    std::vector<qint64> ids;
-    ids.reserve(size_t(count));
-    for (const auto &[id, task] : project->allTasks())
-        ids.push_back(id);
-    for (int i = int(ids.size()); i < count; ++i) {
-        ids.push_back(project->addTask(
-            Task::initWithDefaultsAndTitle(QStringLiteral("Task %1").arg(i + 1), -1, -1, document.get())));
-        Relation::createDefaultFrom(ids[size_t(i - 1)], ids[size_t(i)], document.get());
-        if (i >= 5 && i % 5 == 0)
-            Relation::createDefaultFrom(ids[size_t(i - 5)], ids[size_t(i)], kStartToStart, 7200.0, document.get());
-    }
+    benchplan::extendChain(project, document.get(), count);
     project->unlockDrawing();
     return document;
 }

@@ -4,6 +4,8 @@
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include "GeneratedChain.h"
+
 #include "document/ProjectSerializingFactory.h"
 #include "document/SerializingFactory.h"
 #include "document/VLDocument.h"
@@ -34,15 +36,7 @@ Plan buildPlan(int count)
     Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Generated"), document);
     plan.project = project;
     project->lockDrawing();
-    std::vector<qint64> ids{0};
-    ids.reserve(size_t(count));
-    for (int i = 1; i < count; ++i) {
-        ids.push_back(project->addTask(
-            Task::initWithDefaultsAndTitle(QStringLiteral("Task %1").arg(i + 1), -1, -1, document)));
-        Relation::createDefaultFrom(ids[size_t(i - 1)], ids[size_t(i)], document);
-        if (i >= 5 && i % 5 == 0)
-            Relation::createDefaultFrom(ids[size_t(i - 5)], ids[size_t(i)], kStartToStart, 7200.0, document);
-    }
+    const std::vector<qint64> ids = benchplan::extendChain(project, document, count);
     project->addResource();
     project->addResource();
     project->addResourceObject(Materials::initWithDefaultsAndTitle(QStringLiteral("Cement"), document));

@@ -6,6 +6,8 @@
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include "GeneratedChain.h"
+
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "platform/DateLib.h"
@@ -52,15 +54,7 @@ Project *buildPlan(VLDocument *document, int count)
 {
     Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Generated"), document);
     project->lockDrawing();
-    std::vector<qint64> ids{0};
-    ids.reserve(size_t(count));
-    for (int i = 1; i < count; ++i) {
-        ids.push_back(project->addTask(
-            Task::initWithDefaultsAndTitle(QStringLiteral("Task %1").arg(i + 1), -1, -1, document)));
-        Relation::createDefaultFrom(ids[size_t(i - 1)], ids[size_t(i)], document);
-        if (i >= 5 && i % 5 == 0)
-            Relation::createDefaultFrom(ids[size_t(i - 5)], ids[size_t(i)], kStartToStart, 7200.0, document);
-    }
+    benchplan::extendChain(project, document, count);
     project->unlockDrawing();
     return project;
 }

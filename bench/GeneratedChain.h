@@ -1,0 +1,35 @@
+#pragma once
+
+// The plan several benchmarks share: a chain of one-day tasks, finish-to-start, where every fifth
+// task also follows the task five places back by a start-to-start relation with a two-hour lag.
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "scheduling/Relation.h"
+#include "scheduling/Task.h"
+
+#include <vector>
+
+namespace benchplan {
+
+// Adds tasks after those the project already has until it holds `count`, with their relations.
+// The caller holds the drawing lock. Answers every task identifier in chain order.
+inline std::vector<qint64> extendChain(Project *project, VLDocument *document, int count)
+{
+    std::vector<qint64> ids;
+    ids.reserve(size_t(count));
+    for (const auto &[id, task] : project->allTasks())
+        ids.push_back(id);
+    for (int i = int(ids.size()); i < count; ++i) {
+        ids.push_back(project->addTask(
+            Task::initWithDefaultsAndTitle(QStringLiteral("Task %1").arg(i + 1), -1, -1, document)));
+        if (i == 0)
+            continue;
+        Relation::createDefaultFrom(ids[size_t(i - 1)], ids[size_t(i)], document);
+        if (i >= 5 && i % 5 == 0)
+            Relation::createDefaultFrom(ids[size_t(i - 5)], ids[size_t(i)], kStartToStart, 7200.0, document);
+    }
+    return ids;
+}
+
+} // namespace benchplan
