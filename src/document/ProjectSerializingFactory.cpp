@@ -242,11 +242,11 @@ void ProjectSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     using Kind = ArchiveValue::Kind;
     m_direction = coder.decodeObjectForKey(QStringLiteral("direction"), Kind::Integer);
     m_duration = coder.decodeObjectForKey(QStringLiteral("duration"), Kind::Double);
-    m_taskCurID = coder.decodeObjectForKey(QStringLiteral("taskCurID"), Kind::Integer);
-    m_resourceCurID = coder.decodeObjectForKey(QStringLiteral("resourceCurID"), Kind::Integer);
-    m_relationCurID = coder.decodeObjectForKey(QStringLiteral("relationCurID"), Kind::Integer);
-    m_conflictCurID = coder.decodeObjectForKey(QStringLiteral("conflictCurID"), Kind::Integer);
-    m_calendarCurID = coder.decodeObjectForKey(QStringLiteral("calendarCurID"), Kind::Integer);
+    m_taskCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("taskCurID"), kRecordName);
+    m_resourceCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("resourceCurID"), kRecordName);
+    m_relationCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("relationCurID"), kRecordName);
+    m_conflictCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("conflictCurID"), kRecordName);
+    m_calendarCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("calendarCurID"), kRecordName);
     m_startDate = coder.decodeObjectForKey(QStringLiteral("startDate"), Kind::Date);
     m_endDate = coder.decodeObjectForKey(QStringLiteral("endDate"), Kind::Date);
     m_attachments = coder.decodeObjectForKey(QStringLiteral("attachments"), Kind::List);
@@ -258,7 +258,7 @@ void ProjectSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
                                                                                        kRecordName);
     else
         m_calendars.reset();
-    m_calendarUID = coder.decodeObjectForKey(QStringLiteral("calendarUID"), Kind::Integer);
+    m_calendarUID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("calendarUID"), kRecordName);
     m_relations =
         SerializingFactory::decodeRecordList<RelationSerializingFactory>(coder, QStringLiteral("relations"), kRecordName);
     m_resources =

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace recordtest;
 using testsupport::localDate;
@@ -419,6 +421,13 @@ TEST_F(ProjectRecordTest, DamagedArchivesAreRefused)
         {"tasks hold a string", withRootField(archive, "tasks", PlistValue::string("tasks"))},
         {"notes hold a number", withRootField(archive, "notes", PlistValue::integer(1))},
         {"duration holds a string", withRootField(archive, "duration", PlistValue::string("long"))},
+        // Counters and dates the model would overflow on.
+        {"task counter at the end of the range",
+         withRootField(archive, "taskCurID", PlistValue::integer(std::numeric_limits<qint64>::max()))},
+        {"calendar counter beyond the range",
+         withRootField(archive, "calendarCurID", PlistValue::unsignedInteger(std::numeric_limits<quint64>::max()))},
+        {"default calendar a huge real", withRootField(archive, "calendarUID", PlistValue::real64(1e300))},
+        {"start date not a number", withRootField(archive, "startDate", PlistValue::date(std::nan("")))},
         {"truncated", archive.left(archive.size() - 40)},
         {"cut in half", archive.left(archive.size() / 2)},
     };
