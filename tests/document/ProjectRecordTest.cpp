@@ -439,6 +439,52 @@ TEST_F(ProjectRecordTest, DamagedArchivesAreRefused)
     }
 }
 
+// Every sum over the outline walks down through the members: a group that contains itself would
+// never end, so such a file is refused.
+TEST_F(ProjectRecordTest, OutlineLoopsAreRefused)
+{
+    const qint64 otherID = groupID + 100;
+    struct Case
+    {
+        const char *what;
+        QList<qint64> groupMembers;
+        QList<qint64> otherMembers; // a second group, when not empty
+        bool refused;
+        qint64 storedGroupID = 0; // the group's identifier as stored, when not its own
+    };
+    const Case cases[] = {
+        {"group lists itself", {second->uniqueID(), groupID}, {}, true},
+        {"two groups hold each other", {second->uniqueID(), otherID}, {groupID}, true},
+        {"member in two groups", {second->uniqueID(), otherID}, {third->uniqueID()}, false},
+        // The rebuild keeps the low 32 bits of a task's identifier: this group is its own member.
+        {"stored under a wider number", {groupID}, {}, true, groupID + (qint64(1) << 32)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto record = recordWithConflicts();
+        QList<std::shared_ptr<TaskSerializingFactory>> tasks = record->tasks();
+        for (const auto &task : tasks) {
+            if (task->uniqueID().toInt64() != groupID)
+                continue;
+            task->setChildrens(ArchiveValue::fromInt64List(c.groupMembers));
+            if (c.storedGroupID)
+                task->setUniqueID(ArchiveValue::fromInt64(c.storedGroupID));
+        }
+        if (!c.otherMembers.isEmpty()) {
+            auto other = TaskSerializingFactory::initWithAnyTask(*project->taskFromID(groupID), document.get());
+            other->setUniqueID(ArchiveValue::fromInt64(otherID));
+            other->setChildrens(ArchiveValue::fromInt64List(c.otherMembers));
+            tasks.append(other);
+        }
+        record->setTasks(tasks);
+        QString error;
+        const auto read = readRecord(KeyedArchiver::archivedDataWithRootObject(*record), &error);
+        EXPECT_EQ(read == nullptr, c.refused) << error.toStdString();
+        if (c.refused)
+            EXPECT_TRUE(error.contains("contains itself")) << error.toStdString();
+    }
+}
+
 // A second reader finds the same records: class names, kinds and parents, top-level -1 included.
 TEST_F(ProjectRecordTest, PythonPlistlibReadsTheSameProject)
 {
