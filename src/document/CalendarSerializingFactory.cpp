@@ -59,6 +59,18 @@ ArchiveValue decodeListOfIntervalLists(KeyedUnarchiver &coder, const QString &ke
     return lists;
 }
 
+// The ends of a working interval count as seconds from the start of a day: hours, minutes and
+// seconds that add up to more than a day (or less than nothing) would put the interval days away.
+bool isTimeOfDay(const ArchiveValue &value)
+{
+    if (value.isNull())
+        return true;
+    const DateComponents c = value.toDateComponents();
+    const auto seconds = [](int field, double unit) { return DateComponents::isSet(field) ? field * unit : 0.0; };
+    const double total = seconds(c.hour, 3600.0) + seconds(c.minute, 60.0) + seconds(c.second, 1.0);
+    return total >= 0.0 && total <= TimeIntervale::kEndOfDay;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -94,6 +106,11 @@ void TimeIntervaleCoder::initWithCoder(KeyedUnarchiver &coder)
 {
     m_beginning = coder.decodeObjectForKey(QStringLiteral("beginning"), ArchiveValue::Kind::DateComponents);
     m_end = coder.decodeObjectForKey(QStringLiteral("end"), ArchiveValue::Kind::DateComponents);
+    if (!isTimeOfDay(m_beginning) || !isTimeOfDay(m_end)) {
+        coder.failWithError(QStringLiteral("A working interval in the archive does not lie within one day."));
+        m_beginning = ArchiveValue();
+        m_end = ArchiveValue();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -175,6 +192,6 @@ void CalendarSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_restDays = SerializingFactory::decodeListOfKind(coder, QStringLiteral("restDays"), Kind::DateComponents);
     m_isBaseCalendar = coder.decodeObjectForKey(QStringLiteral("isBaseCalendar"), Kind::Bool);
     m_title = coder.decodeObjectForKey(QStringLiteral("title"), Kind::String);
-    m_baseCalendarID = coder.decodeObjectForKey(QStringLiteral("baseCalendarID"), Kind::Integer);
-    m_uniqueID = coder.decodeObjectForKey(QStringLiteral("uniqueID"), Kind::Integer);
+    m_baseCalendarID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("baseCalendarID"), kRecordName);
+    m_uniqueID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("uniqueID"), kRecordName);
 }

@@ -97,7 +97,7 @@ void ConflictSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
 {
     using Kind = ArchiveValue::Kind;
     m_type = coder.decodeObjectForKey(QStringLiteral("type"), Kind::Integer);
-    m_uniqueID = coder.decodeObjectForKey(QStringLiteral("uniqueID"), Kind::Integer);
+    m_uniqueID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("uniqueID"), kClassName);
     m_conflictSort = coder.decodeObjectForKey(QStringLiteral("conflictSort"), Kind::Integer);
     m_guilty = coder.decodeObjectForKey(QStringLiteral("guilty"), Kind::Integer);
     m_victom = coder.decodeObjectForKey(QStringLiteral("victom"), Kind::Integer);

@@ -6,8 +6,11 @@
 #include "platform/Log.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,6 +76,55 @@ std::vector<std::unique_ptr<Model>> rebuiltAll(const QList<std::shared_ptr<Recor
         result.push_back(std::move(model));
     }
     return result;
+}
+
+// Whether a group contains itself, directly or through its members: every sum over the outline
+// would go round for ever. Identifiers are taken as the rebuild takes them (the low 32 bits, the
+// last record of an identifier winning); a member that is not a group ends a path.
+bool outlineHasLoop(const QList<std::shared_ptr<TaskSerializingFactory>> &tasks)
+{
+    QHash<qint64, QList<qint64>> members;
+    for (const auto &task : tasks) {
+        const int type = task->type().toInt32();
+        if (type != kMileStoneKind && type != kTaskKind && type != kGroupKind)
+            continue; // rebuilds nothing
+        const qint64 id = qint32(task->uniqueID().toInt64());
+        if (type != kGroupKind) {
+            members.remove(id);
+            continue;
+        }
+        QList<qint64> ids;
+        for (const ArchiveValue &member : task->childrens().toList())
+            ids.append(member.toInt64());
+        members.insert(id, ids);
+    }
+    enum : quint8 { Unvisited, Open, Closed };
+    QHash<qint64, quint8> state;
+    for (auto group = members.cbegin(); group != members.cend(); ++group) {
+        if (state.value(group.key()) != Unvisited)
+            continue;
+        std::vector<std::pair<qint64, qsizetype>> path{{group.key(), 0}};
+        state.insert(group.key(), Open);
+        while (!path.empty()) {
+            const QList<qint64> &ids = *members.constFind(path.back().first);
+            if (path.back().second == ids.size()) {
+                state.insert(path.back().first, Closed);
+                path.pop_back();
+                continue;
+            }
+            const qint64 member = ids.at(path.back().second++);
+            if (!members.contains(member))
+                continue;
+            const quint8 seen = state.value(member);
+            if (seen == Open)
+                return true;
+            if (seen == Unvisited) {
+                state.insert(member, Open);
+                path.emplace_back(member, 0);
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -242,23 +294,26 @@ void ProjectSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     using Kind = ArchiveValue::Kind;
     m_direction = coder.decodeObjectForKey(QStringLiteral("direction"), Kind::Integer);
     m_duration = coder.decodeObjectForKey(QStringLiteral("duration"), Kind::Double);
-    m_taskCurID = coder.decodeObjectForKey(QStringLiteral("taskCurID"), Kind::Integer);
-    m_resourceCurID = coder.decodeObjectForKey(QStringLiteral("resourceCurID"), Kind::Integer);
-    m_relationCurID = coder.decodeObjectForKey(QStringLiteral("relationCurID"), Kind::Integer);
-    m_conflictCurID = coder.decodeObjectForKey(QStringLiteral("conflictCurID"), Kind::Integer);
-    m_calendarCurID = coder.decodeObjectForKey(QStringLiteral("calendarCurID"), Kind::Integer);
+    m_taskCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("taskCurID"), kRecordName);
+    m_resourceCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("resourceCurID"), kRecordName);
+    m_relationCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("relationCurID"), kRecordName);
+    m_conflictCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("conflictCurID"), kRecordName);
+    m_calendarCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("calendarCurID"), kRecordName);
     m_startDate = coder.decodeObjectForKey(QStringLiteral("startDate"), Kind::Date);
     m_endDate = coder.decodeObjectForKey(QStringLiteral("endDate"), Kind::Date);
     m_attachments = coder.decodeObjectForKey(QStringLiteral("attachments"), Kind::List);
     m_notes = coder.decodeObjectForKey(QStringLiteral("notes"), Kind::String);
     m_tasks = SerializingFactory::decodeRecordList<TaskSerializingFactory>(coder, QStringLiteral("tasks"), kRecordName);
+    if (outlineHasLoop(m_tasks))
+        coder.failWithError(QStringLiteral("The outline of the project is damaged: a group contains itself, "
+                                           "directly or through its members."));
     // An empty list and no list at all read differently: see calendars().
     if (!coder.decodeObjectForKey(QStringLiteral("calendars"), Kind::List).isNull())
         m_calendars = SerializingFactory::decodeRecordList<CalendarSerializingFactory>(coder, QStringLiteral("calendars"),
                                                                                        kRecordName);
     else
         m_calendars.reset();
-    m_calendarUID = coder.decodeObjectForKey(QStringLiteral("calendarUID"), Kind::Integer);
+    m_calendarUID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("calendarUID"), kRecordName);
     m_relations =
         SerializingFactory::decodeRecordList<RelationSerializingFactory>(coder, QStringLiteral("relations"), kRecordName);
     m_resources =

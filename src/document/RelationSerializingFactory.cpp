@@ -1,5 +1,7 @@
 #include "document/RelationSerializingFactory.h"
 
+#include "document/SerializingFactory.h"
+
 std::shared_ptr<RelationSerializingFactory> RelationSerializingFactory::initWithRelation(const Relation &relation,
                                                                                          VLDocument *document)
 {
@@ -31,7 +33,7 @@ void RelationSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
 void RelationSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
 {
     using Kind = ArchiveValue::Kind;
-    m_uniqueID = coder.decodeObjectForKey(QStringLiteral("uniqueID"), Kind::Integer);
+    m_uniqueID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("uniqueID"), kClassName);
     m_from = coder.decodeObjectForKey(QStringLiteral("from"), Kind::Integer);
     m_to = coder.decodeObjectForKey(QStringLiteral("to"), Kind::Integer);
     m_type = coder.decodeObjectForKey(QStringLiteral("type"), Kind::Integer);

@@ -206,7 +206,7 @@ void ResorceSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
 {
     using Kind = ArchiveValue::Kind;
     m_typeR = coder.decodeObjectForKey(QStringLiteral("typeR"), Kind::Integer);
-    m_uniqueID = coder.decodeObjectForKey(QStringLiteral("uniqueID"), Kind::Integer);
+    m_uniqueID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("uniqueID"), kRecordName);
     m_title = coder.decodeObjectForKey(QStringLiteral("title"), Kind::String);
     m_costToUse = coder.decodeObjectForKey(QStringLiteral("costToUse"), Kind::Double);
     m_costPerHour = coder.decodeObjectForKey(QStringLiteral("costPerHour"), Kind::Double);
@@ -225,5 +225,5 @@ void ResorceSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_addresses = SerializingFactory::decodeListOfKind(coder, QStringLiteral("addresses"), Kind::String);
     m_phoneNumbers = SerializingFactory::decodeListOfKind(coder, QStringLiteral("phoneNumbers"), Kind::String);
     m_color = coder.decodeObjectOfClassForKey<Color>(QStringLiteral("color"));
-    m_calendarID = coder.decodeObjectForKey(QStringLiteral("calendarID"), Kind::Integer);
+    m_calendarID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("calendarID"), kRecordName);
 }

@@ -13,6 +13,8 @@
 #include "model/PrintSettings.h"
 #include "platform/Log.h"
 
+#include <cmath>
+
 namespace SerializingFactory {
 
 void registerRecordClasses(KeyedClassRegistry &registry)
@@ -60,6 +62,31 @@ void logSkippedRecord(const QString &recordName, const QString &key)
 {
     TQPrintLog::printLog(
         QStringLiteral("%1: an entry of \"%2\" rebuilds nothing and is left out").arg(recordName, key));
+}
+
+ArchiveValue decodeIdentifier(KeyedUnarchiver &coder, const QString &key, const QString &recordName)
+{
+    const ArchiveValue value = coder.decodeObjectForKey(key, ArchiveValue::Kind::Integer);
+    bool inRange = true;
+    switch (value.kind()) {
+    case ArchiveValue::Kind::Integer:
+        inRange = value.toInt64() >= -kIdentifierLimit && value.toInt64() <= kIdentifierLimit;
+        break;
+    case ArchiveValue::Kind::UnsignedInteger:
+        inRange = value.toUInt64() <= quint64(kIdentifierLimit);
+        break;
+    case ArchiveValue::Kind::Float:
+    case ArchiveValue::Kind::Double:
+        inRange = std::isfinite(value.toDouble()) && std::abs(value.toDouble()) <= double(kIdentifierLimit);
+        break;
+    default:
+        break;
+    }
+    if (inRange)
+        return value;
+    coder.failWithError(
+        QStringLiteral("The identifier \"%1\" of a %2 is out of range.").arg(key, recordName));
+    return ArchiveValue();
 }
 
 ArchiveValue decodeListOfKind(KeyedUnarchiver &coder, const QString &key, ArchiveValue::Kind itemKind)

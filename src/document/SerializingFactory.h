@@ -69,6 +69,12 @@ void dictionaryFromLists(const ArchiveValue &keys, const ArchiveValue &values, c
 
 // ---- reading, with the kinds checked ---------------------------------------------------------------
 
+// Identifiers and identifier counters. A project counts on from the highest identifier it holds, so
+// one near the end of the 64-bit range would overflow: a number beyond ±kIdentifierLimit stops the
+// reading with a message. Nothing, or a number in range, is answered as stored.
+inline constexpr qint64 kIdentifierLimit = qint64(1) << 53;
+ArchiveValue decodeIdentifier(KeyedUnarchiver &coder, const QString &key, const QString &recordName);
+
 // One log line for a nested record that is empty or rebuilds nothing and is therefore left out.
 void logSkippedRecord(const QString &recordName, const QString &key);
 

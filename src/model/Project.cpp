@@ -159,7 +159,8 @@ void Project::setupCalendarsAndTimeLines()
 {
     ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
     if (settings && settings->calendar()) {
-        m_calendarCurID += 1;
+        // Stored settings may carry any identifier: the presets are numbered after it.
+        m_calendarCurID = std::max(m_calendarCurID + 1, settings->calendar()->uniqueID() + 1);
         addCalendar(settings->calendar());
         m_calendarUID = settings->calendar()->uniqueID();
     } else if (m_document) {

@@ -1,5 +1,6 @@
 #include "KeyedUnarchiver.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -18,6 +19,16 @@ const ComponentKey kComponentKeys[] = {
     {"NS.minute", &DateComponents::minute},     {"NS.second", &DateComponents::second},
     {"NS.nanosecond", &DateComponents::nanosecond}, {"NS.weekday", &DateComponents::weekday},
 };
+
+// Not a number, or beyond the years a plan can reach: the calendar arithmetic would overflow on it.
+bool isUsableTime(double seconds)
+{
+    return std::isfinite(seconds) && seconds >= Date::distantPast().timeIntervalSinceReferenceDate()
+        && seconds <= Date::distantFuture().timeIntervalSinceReferenceDate();
+}
+
+const char kUnusableDate[] = "A date in the archive is not a usable time: it is not a number or lies more "
+                             "than 2000 years away.";
 
 bool isListClass(const QString &name)
 {
@@ -155,6 +166,10 @@ ArchiveValue KeyedUnarchiver::decodeUid(quint64 uid, int depth)
         value = ArchiveValue::fromDouble(m_document.realValue(ref));
         break;
     case Kind::Date:
+        if (!isUsableTime(m_document.realValue(ref))) {
+            failWithError(QString::fromLatin1(kUnusableDate));
+            break;
+        }
         value = ArchiveValue::fromDate(Date(m_document.realValue(ref)));
         break;
     case Kind::String:
@@ -194,6 +209,10 @@ ArchiveValue KeyedUnarchiver::decodeReference(Ref ref, int depth, const QString 
     case Kind::Real64:
         return ArchiveValue::fromDouble(m_document.realValue(ref));
     case Kind::Date:
+        if (!isUsableTime(m_document.realValue(ref))) {
+            failWithError(QString::fromLatin1(kUnusableDate));
+            return ArchiveValue();
+        }
         return ArchiveValue::fromDate(Date(m_document.realValue(ref)));
     case Kind::String:
         return ArchiveValue::fromString(m_document.stringValue(ref));
@@ -293,6 +312,10 @@ ArchiveValue KeyedUnarchiver::decodeClassed(Ref dictionary, quint64 uid, int dep
             || (m_document.kind(time) != Kind::Real64 && m_document.kind(time) != Kind::Real32
                 && m_document.kind(time) != Kind::Integer)) {
             failWithError(QStringLiteral("A date in the archive has no time."));
+            return ArchiveValue();
+        }
+        if (!isUsableTime(m_document.realValue(time))) {
+            failWithError(QString::fromLatin1(kUnusableDate));
             return ArchiveValue();
         }
         return ArchiveValue::fromDate(Date(m_document.realValue(time)));

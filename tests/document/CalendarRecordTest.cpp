@@ -3,6 +3,8 @@
 #include "document/CalendarSerializingFactory.h"
 #include "platform/Localized.h"
 
+#include <limits>
+
 using namespace recordtest;
 
 namespace {
@@ -154,6 +156,22 @@ TEST(CalendarRecord, ItemsOfTheWrongKindAreRefused)
         {"title is a number",
          [](CalendarSerializingFactory &r, const ArchiveValue &) { r.setTitle(ArchiveValue::fromInt64(3)); }, text},
         {"identifier is text", [](CalendarSerializingFactory &r, const ArchiveValue &v) { r.setUniqueID(v); }, text},
+        // Counting on from it would overflow.
+        {"identifier at the end of the range", [](CalendarSerializingFactory &r, const ArchiveValue &) {
+             r.setUniqueID(ArchiveValue::fromInt64(std::numeric_limits<qint64>::max()));
+         }, text},
+        {"base identifier beyond the range", [](CalendarSerializingFactory &r, const ArchiveValue &) {
+             r.setBaseCalendarID(ArchiveValue::fromUInt64(std::numeric_limits<quint64>::max()));
+         }, text},
+        // Interval ends count from the start of the day.
+        {"interval ends after the day", [](CalendarSerializingFactory &r, const ArchiveValue &) {
+             r.setWorkingPlanCalendarValues(ArchiveValue::fromList({ArchiveValue::fromList(
+                 {ArchiveValue::fromObject(TimeIntervaleCoder::initWithInterval(interval(8, 0, 30, 0)))})}));
+         }, text},
+        {"interval begins before the day", [](CalendarSerializingFactory &r, const ArchiveValue &) {
+             r.setWorkDayExceptionsValuas(ArchiveValue::fromList({ArchiveValue::fromList(
+                 {ArchiveValue::fromObject(TimeIntervaleCoder::initWithInterval(interval(-3, 0, 8, 0)))})}));
+         }, text},
     };
     for (const Case &c : cases) {
         auto damaged = CalendarSerializingFactory::initWithCalendar(calendar.get(), &host);

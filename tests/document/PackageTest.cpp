@@ -121,6 +121,33 @@ TEST_F(PackageTest, MissingEntriesOpenWithDefaultsWrittenIntoThePackage)
     }
 }
 
+// Settings from another document may carry any calendar identifier: the new project made for a
+// package without a project numbers its calendars after it, as a reopened project would.
+TEST_F(PackageTest, NewProjectOnStoredSettingsCountsCalendarsAboveTheirs)
+{
+    VLDocument source;
+    source.projectSetings()->calendar()->setUniqueID(128);
+    const QString package = path();
+    ASSERT_TRUE(QDir().mkpath(package));
+    ziptest::writeFile(package + "/Settings.vbin", settingsBytes(source));
+
+    VLDocument opened;
+    QString error;
+    ASSERT_TRUE(opened.readFromURL(package, &error)) << error.toStdString();
+    QSet<qint64> identifiers;
+    for (const VLCalendarPtr &calendar : opened.project()->calendars()) {
+        EXPECT_LT(calendar->uniqueID(), opened.project()->calendarCurID());
+        identifiers.insert(calendar->uniqueID());
+    }
+    EXPECT_EQ(identifiers.size(), qsizetype(opened.project()->calendars().size()));
+    EXPECT_TRUE(identifiers.contains(128));
+
+    ASSERT_TRUE(opened.saveDocument(&error)) << error.toStdString();
+    VLDocument again;
+    ASSERT_TRUE(again.readFromURL(package, &error)) << error.toStdString();
+    EXPECT_EQ(projectBytes(again), projectBytes(opened));
+}
+
 TEST_F(PackageTest, DamagedEntryOpensNothingAndSaysWhich)
 {
     auto source = editedDocument();

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace recordtest;
 using testsupport::localDate;
@@ -420,6 +422,13 @@ TEST_F(ProjectRecordTest, DamagedArchivesAreRefused)
         {"tasks hold a string", withRootField(archive, "tasks", PlistValue::string("tasks"))},
         {"notes hold a number", withRootField(archive, "notes", PlistValue::integer(1))},
         {"duration holds a string", withRootField(archive, "duration", PlistValue::string("long"))},
+        // Counters and dates the model would overflow on.
+        {"task counter at the end of the range",
+         withRootField(archive, "taskCurID", PlistValue::integer(std::numeric_limits<qint64>::max()))},
+        {"calendar counter beyond the range",
+         withRootField(archive, "calendarCurID", PlistValue::unsignedInteger(std::numeric_limits<quint64>::max()))},
+        {"default calendar a huge real", withRootField(archive, "calendarUID", PlistValue::real64(1e300))},
+        {"start date not a number", withRootField(archive, "startDate", PlistValue::date(std::nan("")))},
         {"truncated", archive.left(archive.size() - 40)},
         {"cut in half", archive.left(archive.size() / 2)},
     };
@@ -428,6 +437,52 @@ TEST_F(ProjectRecordTest, DamagedArchivesAreRefused)
         QString error;
         EXPECT_EQ(readRecord(c.data, &error), nullptr);
         EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+// Every sum over the outline walks down through the members: a group that contains itself would
+// never end, so such a file is refused.
+TEST_F(ProjectRecordTest, OutlineLoopsAreRefused)
+{
+    const qint64 otherID = groupID + 100;
+    struct Case
+    {
+        const char *what;
+        QList<qint64> groupMembers;
+        QList<qint64> otherMembers; // a second group, when not empty
+        bool refused;
+        qint64 storedGroupID = 0; // the group's identifier as stored, when not its own
+    };
+    const Case cases[] = {
+        {"group lists itself", {second->uniqueID(), groupID}, {}, true},
+        {"two groups hold each other", {second->uniqueID(), otherID}, {groupID}, true},
+        {"member in two groups", {second->uniqueID(), otherID}, {third->uniqueID()}, false},
+        // The rebuild keeps the low 32 bits of a task's identifier: this group is its own member.
+        {"stored under a wider number", {groupID}, {}, true, groupID + (qint64(1) << 32)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto record = recordWithConflicts();
+        QList<std::shared_ptr<TaskSerializingFactory>> tasks = record->tasks();
+        for (const auto &task : tasks) {
+            if (task->uniqueID().toInt64() != groupID)
+                continue;
+            task->setChildrens(ArchiveValue::fromInt64List(c.groupMembers));
+            if (c.storedGroupID)
+                task->setUniqueID(ArchiveValue::fromInt64(c.storedGroupID));
+        }
+        if (!c.otherMembers.isEmpty()) {
+            auto other = TaskSerializingFactory::initWithAnyTask(*project->taskFromID(groupID), document.get());
+            other->setUniqueID(ArchiveValue::fromInt64(otherID));
+            other->setChildrens(ArchiveValue::fromInt64List(c.otherMembers));
+            tasks.append(other);
+        }
+        record->setTasks(tasks);
+        QString error;
+        const auto read = readRecord(KeyedArchiver::archivedDataWithRootObject(*record), &error);
+        EXPECT_EQ(read == nullptr, c.refused) << error.toStdString();
+        if (c.refused)
+            EXPECT_TRUE(error.contains("contains itself")) << error.toStdString();
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "../../fuzz/harness/document_package.h"
 #include "../../fuzz/harness/duration_text.h"
+#include "../../fuzz/harness/keyed_archive.h"
 #include "../../fuzz/harness/mspdi_calendar.h"
 #include "../../fuzz/harness/mspdi_document.h"
 #include "../../fuzz/harness/vcard.h"
@@ -26,6 +28,8 @@ const Target kTargets[] = {
     {"mspdi_document", fuzzharness::mspdi_document},
     {"mspdi_calendar", fuzzharness::mspdi_calendar},
     {"duration_text", fuzzharness::duration_text},
+    {"keyed_archive", fuzzharness::keyed_archive},
+    {"document_package", fuzzharness::document_package},
 };
 
 class FuzzReplay : public ::testing::TestWithParam<Target>

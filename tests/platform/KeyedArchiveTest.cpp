@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -323,6 +324,8 @@ TEST(KeyedArchive, UnsoundArchivesAreRefusedWithAMessage)
     const PlistValue tree = archiveTree(good);
     const qsizetype rootIndex = static_cast<qsizetype>(tree.value("$top").value("root").toUid());
     const qsizetype dictionaryIndex = objectWithKey(tree, "NS.keys");
+    const auto negativeIndex =
+        static_cast<qsizetype>(tree.value("$objects").items().at(rootIndex).value("negative").toUid());
 
     PlistValue unevenDictionary = tree.value("$objects").items().at(dictionaryIndex);
     unevenDictionary.insert("NS.keys", PlistValue::array({unevenDictionary.value("NS.keys").items().first()}));
@@ -375,6 +378,11 @@ TEST(KeyedArchive, UnsoundArchivesAreRefusedWithAMessage)
         {"field that is a bare list", withField(good, "negative", PlistValue::array()), sampleRegistry(), "neither a value"},
         {"nesting too deep", BinaryPlistWriter::write(deep), sampleRegistry(), "deeper"},
         {"not an archive", BinaryPlistWriter::write(PlistValue::array()), sampleRegistry(), "not a keyed archive"},
+        // Dates the calendar arithmetic cannot take, in each of the three forms a date may have.
+        {"date that is not a number", withField(good, "NS.time", PlistValue::real64(std::nan(""))), sampleRegistry(), "not a usable time"},
+        {"date far beyond the years of a plan", withField(good, "NS.time", PlistValue::real64(1e300)), sampleRegistry(), "not a usable time"},
+        {"bare date in place", withField(good, "negative", PlistValue::date(-1e20)), sampleRegistry(), "not a usable time"},
+        {"bare date object", withObject(tree, negativeIndex, PlistValue::date(std::numeric_limits<double>::infinity())), sampleRegistry(), "not a usable time"},
         {"value classes cannot be registered", good, [] {
              KeyedClassRegistry registry = sampleRegistry();
              registry.registerClass("NSArray", [] { return std::make_shared<FieldRecord>("NSArray", QStringList()); });
