@@ -3,6 +3,8 @@
 #include "../../fuzz/harness/duration_text.h"
 #include "../../fuzz/harness/mspdi_calendar.h"
 #include "../../fuzz/harness/mspdi_document.h"
+#include "../../fuzz/harness/mspdi_import.h"
+#include "../../fuzz/harness/relation_text.h"
 #include "../../fuzz/harness/vcard.h"
 #include "../../fuzz/harness/zip_unpack.h"
 
@@ -26,6 +28,8 @@ const Target kTargets[] = {
     {"mspdi_document", fuzzharness::mspdi_document},
     {"mspdi_calendar", fuzzharness::mspdi_calendar},
     {"duration_text", fuzzharness::duration_text},
+    {"mspdi_import", fuzzharness::mspdi_import},
+    {"relation_text", fuzzharness::relation_text},
 };
 
 class FuzzReplay : public ::testing::TestWithParam<Target>
