@@ -22,6 +22,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <unordered_map>
@@ -132,17 +133,17 @@ const MSPCalendar *projectCalendarElement(const MSPProject &tree)
     return nullptr;
 }
 
-// Days 1 (Sunday) to 7 only: a file's other day types go into the plan but no date falls on them.
-bool weekHasWorkingTime(const VLCalendar &calendar)
+// The working seconds of a calendar's week. Days 1 (Sunday) to 7 only: a file's other day types go
+// into the plan but no date falls on them.
+double weeklyWorkSeconds(const VLCalendar &calendar)
 {
+    double seconds = 0;
     const VLCalendar::WeeklyPlan &plan = calendar.workingPlanCalendar();
     for (auto day = plan.lowerBound(1); day != plan.cend() && day.key() <= 7; ++day) {
-        for (const TimeIntervale &interval : day.value()) {
-            if (interval.endInterval() > interval.beginningInterval())
-                return true;
-        }
+        for (const TimeIntervale &interval : day.value())
+            seconds += std::max(0.0, interval.endInterval() - interval.beginningInterval());
     }
-    return false;
+    return seconds;
 }
 
 void applyAssignments(TaskProtocolMTG *task, const QList<MSPAssignmentPlan> &assignments, Project *project)
@@ -350,10 +351,29 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         if (!calendar)
             return fail(calendarError);
         // Without a working hour in its week the scheduler has nowhere to put a task.
-        if (!weekHasWorkingTime(*calendar))
+        if (weeklyWorkSeconds(*calendar) <= 0)
             return fail(TQLocalized::string(QStringLiteral("The project calendar has no working time in its week.")));
         settings->setCalendar(VLCalendarPtr(std::move(calendar)));
         document->refreshTimeLines();
+    }
+    // A task or lag longer than the calendar's working time over the horizon would carry the
+    // schedule past it; laying out working time that far costs more than opening a file should.
+    if (settings->calendar()) {
+        const double reach = weeklyWorkSeconds(*settings->calendar()) * (kHorizonYears * 366.0 / 7.0);
+        for (qsizetype k = 0; k < fileIndex.size(); ++k) {
+            if (values[size_t(k)].duration > reach || values[size_t(k)].work > reach)
+                return fail(TQLocalized::string(QStringLiteral("Task '%1' takes longer than the project calendar's "
+                                                               "working time in %2 years."))
+                                .arg(nameOf(*taskElements[fileIndex[k]]))
+                                .arg(kHorizonYears));
+        }
+        for (const MSPRelationPlan &relation : relationPlan.relations) {
+            if (double(std::abs(relation.lagSeconds)) > reach)
+                return fail(TQLocalized::string(QStringLiteral("A link to task %1 has a lag longer than the project "
+                                                               "calendar's working time in %2 years."))
+                                .arg(relation.to)
+                                .arg(kHorizonYears));
+        }
     }
     if (tree.pCurrencyCode && !tree.pCurrencyCode->isEmpty())
         settings->setCurrency(Currency::initWithISOcode(*tree.pCurrencyCode));

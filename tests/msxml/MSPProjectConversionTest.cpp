@@ -296,6 +296,12 @@ TEST(MSPImport, FailuresEndTheImport)
                         "<WeekDay><DayType>2</DayType><DayWorking>2</DayWorking><WorkingTimes><WorkingTime><FromTime>08:00:00</FromTime>"
                         "<ToTime>12:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay></WeekDays></Calendar></Calendars>")
              + tasksXml({taskXml(1, QStringLiteral("x"), 1)})},
+        // An hour a week: 2000 hours of work reach four decades out.
+        {"task longer than the calendar's working time in the horizon",
+         QStringLiteral("<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><IsBaseCalendar>1</IsBaseCalendar><WeekDays>"
+                        "<WeekDay><DayType>2</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>16:00:00</FromTime>"
+                        "<ToTime>17:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay></WeekDays></Calendar></Calendars>")
+             + tasksXml({taskXml(1, QStringLiteral("x"), 1, {}, QStringLiteral("PT2000H0M0S"))})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
