@@ -13,7 +13,7 @@ jobs=${VELMORA_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
 
 max_len() {
   case "$1" in
-    duration_text) echo 512 ;;
+    duration_text|relation_text) echo 512 ;;
     vcard) echo 16384 ;;
     *) echo 65536 ;;
   esac

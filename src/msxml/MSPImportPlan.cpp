@@ -1,9 +1,11 @@
 #include "MSPImportPlan.h"
 
 #include "platform/Localized.h"
+#include "scheduling/Relation.h"
 
 #include <QSet>
 
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -127,7 +129,7 @@ MSPRelationsPlan planRelations(const QList<std::shared_ptr<MSPTask>> &tasks, con
                 return result;
             }
             const std::optional<qint64> lag = MSPPredecessorLink::lagSeconds(link->pLinkLag);
-            if (!lag) {
+            if (!lag || std::abs(*lag) > qint64(Relation::kMaxTimeBuffer)) {
                 result.ok = false;
                 result.error = TQLocalized::string(QStringLiteral("A link of task '%1' has a lag out of range."))
                                    .arg(quoted(task.pName));

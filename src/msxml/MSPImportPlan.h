@@ -76,7 +76,7 @@ QList<int> outlineParents(const QList<qint64> &levels);
 QList<qint64> importedOutlineLevels(const QList<std::shared_ptr<MSPTask>> &tasks, const MSPIdentifierPlan &plan);
 
 // Every link of every task, in file order, with its predecessor resolved through the plan. A link
-// without "PredecessorUID" or with a lag beyond the 64-bit range fails; a link to a UID no imported
+// without "PredecessorUID" or with a lag (or lead) longer than Relation::kMaxTimeBuffer fails; a link to a UID no imported
 // task bears is left out with a log line.
 MSPRelationsPlan planRelations(const QList<std::shared_ptr<MSPTask>> &tasks, const MSPIdentifierPlan &plan);
 

@@ -15,12 +15,16 @@
 #include "scheduling/MileStone.h"
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
+#include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLinePieces.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <cmath>
+#include <cstdlib>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -64,6 +68,46 @@ bool readSeconds(const std::optional<QString> &text, double *seconds)
     return true;
 }
 
+// The import lays out working time over every day the file's dates reach, so they are kept to a
+// planning horizon around the project's start, and to years the calendar code is sure of.
+constexpr int kFirstYear = 1900;
+constexpr int kLastYear = 2199;
+constexpr int kHorizonYears = 20;
+
+bool withinHorizon(const OptionalDate &date, Date reference)
+{
+    if (!date)
+        return true;
+    const int year = date->toQDateTime().date().year();
+    return year >= kFirstYear && year <= kLastYear
+        && std::fabs(date->timeIntervalSinceDate(reference)) <= kHorizonYears * 366.0 * 86400.0;
+}
+
+QString horizonError()
+{
+    return TQLocalized::string(QStringLiteral("The dates of the file lie more than %1 years from the project's start, "
+                                              "or outside the years %2 to %3."))
+        .arg(kHorizonYears)
+        .arg(kFirstYear)
+        .arg(kLastYear);
+}
+
+// Why the scheduled project is not placed within the horizon around its start: a task without dates
+// or with dates beyond it; nothing when all is placed.
+std::optional<QString> unplacedReason(const Project &project)
+{
+    const QString text = TQLocalized::string(QStringLiteral("Task '%1' cannot be scheduled within %2 years of the project's start."));
+    const OptionalDate start = project.startDate();
+    if (!start || !withinHorizon(project.endDate(), *start))
+        return TQLocalized::string(QStringLiteral("The project cannot be scheduled within %1 years of its start.")).arg(kHorizonYears);
+    for (const auto &[id, task] : project.allTasks()) {
+        if (!task->startDate() || !task->endDate() || !withinHorizon(task->startDate(), *start)
+            || !withinHorizon(task->endDate(), *start))
+            return text.arg(task->title()).arg(kHorizonYears);
+    }
+    return std::nullopt;
+}
+
 // What the file says of one task, read and checked before the model is touched.
 struct TaskValues
 {
@@ -87,6 +131,19 @@ const MSPCalendar *projectCalendarElement(const MSPProject &tree)
             return calendar.get();
     }
     return nullptr;
+}
+
+// The working seconds of a calendar's week. Days 1 (Sunday) to 7 only: a file's other day types go
+// into the plan but no date falls on them.
+double weeklyWorkSeconds(const VLCalendar &calendar)
+{
+    double seconds = 0;
+    const VLCalendar::WeeklyPlan &plan = calendar.workingPlanCalendar();
+    for (auto day = plan.lowerBound(1); day != plan.cend() && day.key() <= 7; ++day) {
+        for (const TimeIntervale &interval : day.value())
+            seconds += std::max(0.0, interval.endInterval() - interval.beginningInterval());
+    }
+    return seconds;
 }
 
 void applyAssignments(TaskProtocolMTG *task, const QList<MSPAssignmentPlan> &assignments, Project *project)
@@ -234,6 +291,10 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         return fail(TQLocalized::string(QStringLiteral("The project's start date cannot be read.")));
     if (!readDate(tree.pFinishDate, &finishDate))
         return fail(TQLocalized::string(QStringLiteral("The project's finish date cannot be read.")));
+    const Date reference = startDate.value_or(Date::now());
+    // A file without a finish date ends today.
+    if (!withinHorizon(reference, reference) || !withinHorizon(finishDate.value_or(Date::now()), reference))
+        return fail(horizonError());
 
     const QList<std::shared_ptr<MSPResource>> resourceElements =
         tree.pResources ? tree.pResources->pResource : QList<std::shared_ptr<MSPResource>>();
@@ -264,6 +325,8 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         if (!kind || !readDate(element.pStart, &v.start) || !readDate(element.pFinish, &v.finish)
             || !readSeconds(element.pDuration, &v.duration) || !readSeconds(element.pWork, &v.work))
             return fail(TQLocalized::string(QStringLiteral("A date or duration of task '%1' cannot be read.")).arg(nameOf(element)));
+        if (!withinHorizon(v.start, reference) || !withinHorizon(v.finish, reference))
+            return fail(horizonError());
         v.kind = *kind;
     }
     const QList<int> parents = mspimport::outlineParents(mspimport::importedOutlineLevels(taskElements, taskPlan));
@@ -287,8 +350,30 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         std::unique_ptr<VLCalendar> calendar = calendarElement->makeCalendar(document, &calendarError);
         if (!calendar)
             return fail(calendarError);
+        // Without a working hour in its week the scheduler has nowhere to put a task.
+        if (weeklyWorkSeconds(*calendar) <= 0)
+            return fail(TQLocalized::string(QStringLiteral("The project calendar has no working time in its week.")));
         settings->setCalendar(VLCalendarPtr(std::move(calendar)));
         document->refreshTimeLines();
+    }
+    // A task or lag longer than the calendar's working time over the horizon would carry the
+    // schedule past it; laying out working time that far costs more than opening a file should.
+    if (settings->calendar()) {
+        const double reach = weeklyWorkSeconds(*settings->calendar()) * (kHorizonYears * 366.0 / 7.0);
+        for (qsizetype k = 0; k < fileIndex.size(); ++k) {
+            if (values[size_t(k)].duration > reach || values[size_t(k)].work > reach)
+                return fail(TQLocalized::string(QStringLiteral("Task '%1' takes longer than the project calendar's "
+                                                               "working time in %2 years."))
+                                .arg(nameOf(*taskElements[fileIndex[k]]))
+                                .arg(kHorizonYears));
+        }
+        for (const MSPRelationPlan &relation : relationPlan.relations) {
+            if (double(std::abs(relation.lagSeconds)) > reach)
+                return fail(TQLocalized::string(QStringLiteral("A link to task %1 has a lag longer than the project "
+                                                               "calendar's working time in %2 years."))
+                                .arg(relation.to)
+                                .arg(kHorizonYears));
+        }
     }
     if (tree.pCurrencyCode && !tree.pCurrencyCode->isEmpty())
         settings->setCurrency(Currency::initWithISOcode(*tree.pCurrencyCode));
@@ -473,6 +558,11 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
     project->unlockDrawing();
     project->reloadTasks();
     project->calculatingCriticalPath(true);
+    // Long chains or a calendar with little working time can still carry the schedule past the
+    // horizon, or leave a task with no working time at all; such a plan is refused like a file whose
+    // dates lie that far out, so that what is imported also exports as a file that imports again.
+    if (const std::optional<QString> reason = unplacedReason(*project))
+        return fail(*reason);
     project->post(QStringLiteral("ReloadAllRowsInGantView"));
     project->post(QStringLiteral("ReloadAllResourceView"));
     project->post(QStringLiteral("ChangeResourcesCount"));

@@ -25,6 +25,9 @@ class Relation : public Observable
 {
 public:
     static constexpr qint64 kTemporaryID = std::numeric_limits<qint64>::max();
+    // The longest lag or lead read from outside, in working seconds: as long as the longest task.
+    // Working time is laid out up to where a lag reaches, so a longer one costs more than it is worth.
+    static constexpr double kMaxTimeBuffer = 72000000.0;
 
     // Validates, registers and schedules. Answers the new relation, the existing equal one, or null
     // when the tasks may not be linked or the relation would close a loop.

@@ -7,6 +7,7 @@
 #include "scheduling/TaskProtocol.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 bool isBlank(QChar c)
@@ -79,7 +80,10 @@ std::optional<TQRelationSpan> TQRelationFormatter::relationFromString(const QStr
         const std::optional<double> seconds =
             environment ? environment->durationFromText(trimmedBlanks(lagPart)) : std::nullopt;
         // The lag passes through single precision, as the duration text hands it over.
-        span.setTimeBuffer(seconds ? double(float(*seconds) * sign) : 0.0);
+        double lag = seconds ? double(float(*seconds) * sign) : 0.0;
+        if (std::isnan(lag))
+            lag = 0.0;
+        span.setTimeBuffer(std::clamp(lag, -Relation::kMaxTimeBuffer, Relation::kMaxTimeBuffer));
     }
     return span;
 }

@@ -12,7 +12,7 @@ class TaskProtocolMTG;
 
 // The relation text of the table's prerequisites and dependents columns: items separated by ";", each
 // the other task's number, an optional type word (FS, FF, SF, SS) and an optional signed lag in duration
-// text, as in "12SS +1d; 3".
+// text, as in "12SS +1d; 3". A lag or lead beyond Relation::kMaxTimeBuffer reads as that bound.
 class TQRelationFormatter
 {
 public:

@@ -5,6 +5,8 @@
 #include "../../fuzz/harness/keyed_archive.h"
 #include "../../fuzz/harness/mspdi_calendar.h"
 #include "../../fuzz/harness/mspdi_document.h"
+#include "../../fuzz/harness/mspdi_import.h"
+#include "../../fuzz/harness/relation_text.h"
 #include "../../fuzz/harness/vcard.h"
 #include "../../fuzz/harness/zip_unpack.h"
 
@@ -30,6 +32,8 @@ const Target kTargets[] = {
     {"duration_text", fuzzharness::duration_text},
     {"keyed_archive", fuzzharness::keyed_archive},
     {"document_package", fuzzharness::document_package},
+    {"mspdi_import", fuzzharness::mspdi_import},
+    {"relation_text", fuzzharness::relation_text},
 };
 
 class FuzzReplay : public ::testing::TestWithParam<Target>

@@ -168,6 +168,15 @@ TEST(MSPImportPlan, RelationsWithTheirTypesAndLags)
     far->pPredecessorLink << link(1, 1, std::numeric_limits<qint64>::max() / 2);
     const QList<std::shared_ptr<MSPTask>> farTasks{a, far};
     EXPECT_FALSE(mspimport::planRelations(farTasks, mspimport::planTaskIdentifiers(farTasks)).ok);
+    // Lags and leads reach as far as the longest task, no further.
+    for (const auto &[lag, ok] : {std::pair{qint64(12000000), true}, {qint64(-12000000), true}, {qint64(12000001), false},
+                                  {qint64(-12000001), false}}) {
+        SCOPED_TRACE(lag);
+        auto linked = task(7);
+        linked->pPredecessorLink << link(1, 1, lag);
+        const QList<std::shared_ptr<MSPTask>> linkedTasks{a, linked};
+        EXPECT_EQ(mspimport::planRelations(linkedTasks, mspimport::planTaskIdentifiers(linkedTasks)).ok, ok);
+    }
 }
 
 TEST(MSPImportPlan, AssignmentsByTask)

@@ -285,6 +285,23 @@ TEST(MSPImport, FailuresEndTheImport)
         {"unreadable duration", tasksXml({taskXml(1, QStringLiteral("x"), 1, {}, QStringLiteral("T"))})},
         {"unreadable start", tasksXml({taskXml(1, QStringLiteral("x"), 1, QStringLiteral("<Start>soon</Start>"))})},
         {"resource without UID", QStringLiteral("<Resources><Resource><Name>r</Name></Resource></Resources>")},
+        // Working time is laid out as far as the dates and lags reach.
+        {"lag longer than the longest task", tasksXml({taskXml(1, QStringLiteral("a"), 1),
+                                                       taskXml(2, QStringLiteral("b"), 1, linkXml(1, 1, 12000001))})},
+        {"task starting decades after the project", tasksXml({taskXml(1, QStringLiteral("x"), 1, QStringLiteral("<Start>2060-01-01T08:00:00</Start>"))})},
+        {"task finishing in another millennium", tasksXml({taskXml(1, QStringLiteral("x"), 1, QStringLiteral("<Finish>5923-06-28T17:00:00</Finish>"))})},
+        {"project calendar without a working week",
+         QStringLiteral("<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><IsBaseCalendar>1</IsBaseCalendar><WeekDays>"
+                        "<WeekDay><DayType>1</DayType><DayWorking>0</DayWorking></WeekDay>"
+                        "<WeekDay><DayType>2</DayType><DayWorking>2</DayWorking><WorkingTimes><WorkingTime><FromTime>08:00:00</FromTime>"
+                        "<ToTime>12:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay></WeekDays></Calendar></Calendars>")
+             + tasksXml({taskXml(1, QStringLiteral("x"), 1)})},
+        // An hour a week: 2000 hours of work reach four decades out.
+        {"task longer than the calendar's working time in the horizon",
+         QStringLiteral("<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><IsBaseCalendar>1</IsBaseCalendar><WeekDays>"
+                        "<WeekDay><DayType>2</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>16:00:00</FromTime>"
+                        "<ToTime>17:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay></WeekDays></Calendar></Calendars>")
+             + tasksXml({taskXml(1, QStringLiteral("x"), 1, {}, QStringLiteral("PT2000H0M0S"))})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -297,9 +314,40 @@ TEST(MSPImport, FailuresEndTheImport)
         // Planned before the model is touched: no project was made.
         EXPECT_FALSE(document.project());
     }
-    std::shared_ptr<MSPProject> tree = MSPProject::fromXml(projectFile(QString(), QStringLiteral("someday")));
-    VLDocument document;
-    EXPECT_FALSE(mspconvert::importInto(*tree, &document, nullptr));
+    for (const char *start : {"someday", "1990-01-01T08:00:00", "2199-12-31T08:00:00"}) {
+        SCOPED_TRACE(start);
+        std::shared_ptr<MSPProject> tree = MSPProject::fromXml(projectFile(QString(), QString::fromLatin1(start)));
+        VLDocument document;
+        QString error;
+        EXPECT_FALSE(mspconvert::importInto(*tree, &document, nullptr, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+// A calendar whose rest days run for decades leaves the scheduler nowhere near the project's start to
+// put the tasks: the import is refused, not a project with tasks decades out or without dates.
+TEST(MSPImport, APlanThatCannotBeScheduledNearItsStartIsRefused)
+{
+    QString weekDays;
+    for (int day = 2; day <= 6; ++day)
+        weekDays += QStringLiteral("<WeekDay><DayType>%1</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime>"
+                                   "<FromTime>08:00:00</FromTime><ToTime>16:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay>")
+                        .arg(day);
+    const QString calendar = QStringLiteral(
+        "<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><IsBaseCalendar>1</IsBaseCalendar><WeekDays>%1"
+        "<WeekDay><DayType>0</DayType><TimePeriod><FromDate>2024-05-01T00:00:00</FromDate><ToDate>%2</ToDate></TimePeriod>"
+        "<DayWorking>0</DayWorking></WeekDay></WeekDays></Calendar></Calendars>");
+    const QString tasks = tasksXml({taskXml(1, QStringLiteral("Dig"), 1)});
+    for (const auto &[restUntil, importable] : {std::pair{"2024-05-10T23:59:00", true}, {"2070-01-01T23:59:00", false}}) {
+        SCOPED_TRACE(restUntil);
+        const std::shared_ptr<MSPProject> tree =
+            MSPProject::fromXml(projectFile(calendar.arg(weekDays, QString::fromLatin1(restUntil)) + tasks));
+        ASSERT_TRUE(tree);
+        VLDocument document;
+        QString error;
+        EXPECT_EQ(mspconvert::importInto(*tree, &document, nullptr, &error), importable) << error.toStdString();
+        EXPECT_EQ(error.contains(QStringLiteral("cannot be scheduled within 20 years")), !importable) << error.toStdString();
+    }
 }
 
 TEST(MSPImport, ProjectFields)

@@ -31,6 +31,9 @@ TEST_F(SchedulingTest, RelationItemsParse)
         {"5 FS + 4h", true, 5, kFinishToStart, 4 * 3600.0},
         {"5+soon", true, 5, kFinishToStart, 0},
         {"5-1d+2d", true, 5, kFinishToStart, 2 * kDay}, // a "+" wins over an earlier "-"
+        // Lags and leads reach no further than the longest task.
+        {"4FS+99999d", true, 4, kFinishToStart, Relation::kMaxTimeBuffer},
+        {"4SS-99999d", true, 4, kStartToStart, -Relation::kMaxTimeBuffer},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text);

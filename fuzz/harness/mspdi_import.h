@@ -1,0 +1,106 @@
+#pragma once
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "msxml/MSPConversion.h"
+#include "msxml/MSPImportPlan.h"
+#include "msxml/XMLProjectDocument.h"
+#include "platform/Date.h"
+#include "scheduling/Relation.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+namespace fuzzharness {
+
+namespace mspdiimport {
+
+// What an imported project must hold to: every task dated, in an outline of tasks that exist, every
+// relation between two tasks of the project.
+inline QString checkProject(const Project &project)
+{
+    for (const auto &[id, task] : project.allTasks()) {
+        if (!task->startDate() || !task->endDate())
+            return QStringLiteral("task %1 has no dates after the import").arg(id);
+        if (task->father() >= 0 && !project.taskFromID(task->father()))
+            return QStringLiteral("task %1 has a parent that is not in the project").arg(id);
+    }
+    for (const auto &[id, relation] : project.allRelations()) {
+        if (!project.taskFromID(relation->from()) || !project.taskFromID(relation->to()))
+            return QStringLiteral("relation %1 names a task that is not in the project").arg(id);
+    }
+    return {};
+}
+
+// Imports the bytes into a fresh native document the way an opened file is; null with the reason in
+// `refusal` when the file is refused.
+inline std::unique_ptr<VLDocument> importBytes(const QByteArray &bytes, QString *refusal)
+{
+    const XMLProjectDocument::ReadResult read = XMLProjectDocument::readBytes(bytes);
+    if (!read.project) {
+        *refusal = read.error;
+        return nullptr;
+    }
+    std::unique_ptr<VLDocument> document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    if (!document) {
+        *refusal = QStringLiteral("no document");
+        return nullptr;
+    }
+    QStringList log;
+    if (!mspconvert::importInto(*read.project, document.get(), &log, refusal))
+        return nullptr;
+    return document;
+}
+
+} // namespace mspdiimport
+
+// A Microsoft Project XML file opened as a new document: a refused file says why; an imported one
+// is a project that holds together, goes into the document's package, and exports as a file that
+// imports again with as many tasks and relations.
+inline QString mspdi_import(QByteArrayView data)
+{
+    // The import fills in "now" where the file says nothing; a fixed clock keeps runs repeatable.
+    const Date now = Date::fromQDateTime(QDateTime(QDate(2026, 1, 5), QTime(8, 0)));
+    setDateClockForTesting(now);
+    struct ClockReset
+    {
+        ~ClockReset() { setDateClockForTesting(std::nullopt); }
+    } clockReset;
+
+    QString refusal;
+    const std::unique_ptr<VLDocument> document = mspdiimport::importBytes(data.toByteArray(), &refusal);
+    if (!document)
+        return refusal.isEmpty() ? QStringLiteral("a refused file without a message") : QString();
+    Project *project = document->project();
+    if (!project)
+        return QStringLiteral("an imported file left no project");
+    if (const QString broken = mspdiimport::checkProject(*project); !broken.isEmpty())
+        return broken;
+    if (!document->changeFileWrapperProjectSettings(document->documentFileWrapper())
+        || !document->changeFileWrapperProject(document->documentFileWrapper()))
+        return QStringLiteral("the imported project cannot be written into its package");
+
+    const std::shared_ptr<MSPProject> tree = mspconvert::exportProject(document.get());
+    if (!tree)
+        return QStringLiteral("the imported project cannot be exported");
+    if (const QStringList problems = mspimport::exportProblems(*tree); !problems.isEmpty())
+        return QStringLiteral("the export of an imported project is faulty: ") + problems.join(QStringLiteral("; "));
+    XMLProjectDocument writer;
+    QString error;
+    const QByteArray exported = writer.exportText(tree, now, &error);
+    if (exported.isEmpty())
+        return QStringLiteral("the export of an imported project cannot be written: ") + error;
+
+    const std::unique_ptr<VLDocument> again = mspdiimport::importBytes(exported, &error);
+    if (!again)
+        return QStringLiteral("the export of an imported project does not import: ") + error;
+    if (again->project()->allTasks().size() != project->allTasks().size()
+        || again->project()->allRelations().size() != project->allRelations().size())
+        return QStringLiteral("the export of an imported project imports with other tasks or relations");
+    return {};
+}
+
+} // namespace fuzzharness
