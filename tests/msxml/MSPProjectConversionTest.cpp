@@ -366,6 +366,10 @@ TEST(MSPImport, ProjectFields)
 
 TEST(MSPImport, DirectionEndAndTheNamedBaseCalendar)
 {
+    // The end starts as the moment of the import: a clock near the file's dates keeps the plan within
+    // the import's horizon whatever today is.
+    setDateClockForTesting(MSPDateTime::date(QStringLiteral("2024-05-06T08:00:00")));
+    struct ClockReset { ~ClockReset() { setDateClockForTesting(std::nullopt); } } clockReset;
     auto week = [](const QString &from, const QString &to) {
         QString days;
         for (int day = 2; day <= 6; ++day)
