@@ -116,8 +116,9 @@ TEST_F(PackageTest, MissingEntriesOpenWithDefaultsWrittenIntoThePackage)
         EXPECT_FALSE(opened.isDocumentEdited());
         EXPECT_EQ(settingsBytes(opened) == defaultSettings, !c.withSettings);
         EXPECT_EQ(opened.project()->notes() == "Kick-off on Monday", c.withProject);
-        if (!c.withProject)
+        if (!c.withProject) {
             EXPECT_EQ(opened.project()->allTasks().size(), 1u); // the new project's one task
+        }
     }
 }
 

@@ -481,8 +481,9 @@ TEST_F(ProjectRecordTest, OutlineLoopsAreRefused)
         QString error;
         const auto read = readRecord(KeyedArchiver::archivedDataWithRootObject(*record), &error);
         EXPECT_EQ(read == nullptr, c.refused) << error.toStdString();
-        if (c.refused)
+        if (c.refused) {
             EXPECT_TRUE(error.contains("contains itself")) << error.toStdString();
+        }
     }
 }
 

@@ -15,7 +15,7 @@ TEST_F(OutlineTest, GroupAndMilestoneCostTextsUseTheSettingsCurrency)
     const qint64 m = addInto(g, kMileStoneKind);
     task(a)->taskCost(100);
     milestone(m)->taskCost(25.5);
-    for (const QString code : {QStringLiteral("JPY"), QStringLiteral("EUR")}) {
+    for (const QString &code : {QStringLiteral("JPY"), QStringLiteral("EUR")}) {
         SCOPED_TRACE(code.toStdString());
         const Currency currency(code);
         document->projectSetings()->setCurrency(currency);
