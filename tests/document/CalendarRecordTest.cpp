@@ -64,7 +64,7 @@ TEST(CalendarRecord, RoundTripKeepsEveryField)
     EXPECT_EQ(rebuilt->uniqueID(), -7);
     EXPECT_EQ(rebuilt->baseCalendarID(), std::optional<qint64>(3));
     // The intervals' seconds are derived again by their setters; an end of 00:00 is the day's end.
-    const TimeIntervale &night = rebuilt->workDayExceptions().value({2027, 1, 2}).first();
+    const TimeIntervale night = rebuilt->workDayExceptions().value({2027, 1, 2}).first();
     EXPECT_EQ(night.beginningInterval(), 22 * 3600.0);
     EXPECT_EQ(night.endInterval(), 86400.0);
     EXPECT_EQ(rebuilt->workingPlanCalendar().value(4).at(1).endInterval(), 17.5 * 3600.0);

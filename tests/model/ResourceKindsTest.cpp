@@ -261,15 +261,15 @@ TEST_F(ResourceTest, RemovingAnAssignedResourceReleasesItsTasks)
 {
     Task *first = task(0);
     Task *second = taskOnDays(2, 1);
-    Materials *cement = addMaterial();
+    const qint64 cement = addMaterial()->uniqueID();
     for (Task *t : {first, second}) {
         t->addResourceWithID(0);
-        t->addResourceWithID(cement->uniqueID());
+        t->addResourceWithID(cement);
     }
     project->removeResource(0);
-    project->removeResource(cement->uniqueID());
+    project->removeResource(cement);
     EXPECT_EQ(project->resourceFromID(0), nullptr);
-    EXPECT_EQ(project->resourceFromID(cement->uniqueID()), nullptr);
+    EXPECT_EQ(project->resourceFromID(cement), nullptr);
     for (Task *t : {first, second}) {
         EXPECT_TRUE(t->resources().isEmpty());
         EXPECT_TRUE(t->orderResources().isEmpty());
