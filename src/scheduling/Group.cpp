@@ -13,6 +13,7 @@
 #include "scheduling/Task.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -887,66 +888,53 @@ QList<qint64> Group::orderResources() const
     return ids;
 }
 
+// Over the direct children as they are now: a visit may change the list.
+void Group::forEachChild(const std::function<void(TaskProtocolMTG *)> &visit)
+{
+    Project *p = project();
+    if (!p)
+        return;
+    for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
+        if (TaskProtocolMTG *child = p->taskFromID(id))
+            visit(child);
+    }
+}
+
 void Group::addResourceWithID(qint64 resourceID)
 {
-    if (Project *p = project()) {
-        for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
-            if (TaskProtocolMTG *child = p->taskFromID(id))
-                child->addResourceWithID(resourceID);
-        }
-    }
+    forEachChild([&](TaskProtocolMTG *child) { child->addResourceWithID(resourceID); });
     post("RefrashSideInfoViews");
 }
 
 void Group::removeResourceWithID(qint64 resourceID)
 {
-    if (Project *p = project()) {
-        for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
-            if (TaskProtocolMTG *child = p->taskFromID(id))
-                child->removeResourceWithID(resourceID);
-        }
-    }
+    forEachChild([&](TaskProtocolMTG *child) { child->removeResourceWithID(resourceID); });
     post("RefrashSideInfoViews");
 }
 
 void Group::setAssigment(double units, qint64 resourceID)
 {
-    if (Project *p = project()) {
-        for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
-            if (TaskProtocolMTG *child = p->taskFromID(id))
-                child->setAssigment(units, resourceID);
-        }
-    }
+    forEachChild([&](TaskProtocolMTG *child) { child->setAssigment(units, resourceID); });
     post("RefrashSideInfoViews");
 }
 
 void Group::addAssigment(double step, qint64 resourceID)
 {
-    if (Project *p = project()) {
-        for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
-            TaskProtocolMTG *child = p->taskFromID(id);
-            if (!child)
-                continue;
-            // A child group passes the step on to whoever below holds the resource.
-            if (child->isGroup() || child->resources().contains(resourceID))
-                child->addAssigment(step, resourceID);
-        }
-    }
+    // A child group passes the step on to whoever below holds the resource.
+    forEachChild([&](TaskProtocolMTG *child) {
+        if (child->isGroup() || child->resources().contains(resourceID))
+            child->addAssigment(step, resourceID);
+    });
     post("RefrashSideInfoViews");
     post("RefrashAssigment");
 }
 
 void Group::minusAssigment(double step, qint64 resourceID)
 {
-    if (Project *p = project()) {
-        for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
-            TaskProtocolMTG *child = p->taskFromID(id);
-            if (!child)
-                continue;
-            if (child->isGroup() || child->resources().contains(resourceID))
-                child->minusAssigment(step, resourceID);
-        }
-    }
+    forEachChild([&](TaskProtocolMTG *child) {
+        if (child->isGroup() || child->resources().contains(resourceID))
+            child->minusAssigment(step, resourceID);
+    });
     post("RefrashSideInfoViews");
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 class Task;
@@ -137,6 +138,7 @@ private:
     OptionalDate parentBoundForEnd();
     void storeDates(OptionalDate start, OptionalDate end);
     void copyCommonFields(const TaskProtocolMTG &source);
+    void forEachChild(const std::function<void(TaskProtocolMTG *)> &visit);
 
     QSet<qint64> m_childrens;
     bool m_collapsedInUI = false;
