@@ -1,13 +1,19 @@
-# A library made of every source file in the given folders; folders still empty give an empty library,
+# A library made of every source file in the given folders (plus FILES, less EXCLUDE); folders still empty give an empty library,
 # so that each layer exists from the start.
 function(velmora_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;FILES;EXCLUDE;LINK" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS
          ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h
          ${PROJECT_SOURCE_DIR}/${dir}/*/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*/*.h)
     list(APPEND sources ${dir_sources})
+  endforeach()
+  foreach(file IN LISTS ARG_FILES)
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/${file})
+  endforeach()
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${file})
   endforeach()
   list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
   if(NOT sources)
