@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <memory>
+
+class QWidget;
+class VLDocument;
+
+// One column's in-place editing in the task outline: what the cell shows, the editor it opens and the
+// commit through the model's setters. The outline's item model and delegate ask the registry by column
+// identifier; a column without an entry is shown by the outline itself and is read-only.
+class TableCellEditor
+{
+public:
+    virtual ~TableCellEditor() = default;
+
+    // The text the cell shows for the task; an empty optional lets the outline show its own.
+    virtual std::optional<QString> displayText(VLDocument *document, qint64 taskID) const
+    {
+        (void)document, (void)taskID;
+        return std::nullopt;
+    }
+
+    // The editor for the task's cell, or null when the cell cannot be edited for this task.
+    virtual QWidget *createEditor(QWidget *parent, VLDocument *document, qint64 taskID) const = 0;
+    virtual void setEditorData(QWidget *editor, VLDocument *document, qint64 taskID) const = 0;
+
+    struct Commit
+    {
+        bool changed = false; // the model was changed (one undo step was recorded)
+        QString message;      // why nothing was changed, for the person; empty when all went well
+    };
+    virtual Commit commit(QWidget *editor, VLDocument *document, qint64 taskID) const = 0;
+
+    // Cells edited in a popover (resources, notes) open it here instead of an in-place editor.
+    virtual bool opensPopover() const { return false; }
+    virtual void openPopover(QWidget *view, const QRect &cellRect, VLDocument *document, qint64 taskID) const
+    {
+        (void)view, (void)cellRect, (void)document, (void)taskID;
+    }
+};
+
+namespace TableCellEditors {
+
+using Factory = std::function<std::unique_ptr<TableCellEditor>()>;
+
+// Registers the editor of a column identifier (the outline's column identifiers); a later call replaces it.
+void registerEditor(const QString &columnIdentifier, Factory factory);
+// The editor of the column, or null.
+const TableCellEditor *editorForColumn(const QString &columnIdentifier);
+void clear();
+
+} // namespace TableCellEditors
