@@ -3,6 +3,7 @@
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
+#include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
@@ -249,9 +250,11 @@ bool ProjectOrginizer::connectSelectedTasksWithConnectType(quint64 connectType)
     normaliseSelection(true);
     const QList<qint64> s = m_selectedTaskID;
     p->setLastTaskEditedID(s.isEmpty() ? 0 : s.last());
+    m_connectRefusal.clear();
     UndoStep step(m_document);
     const qint64 relationsBefore = qint64(p->allRelations().size());
     const qint64 counterBefore = p->relationCurID();
+    qsizetype refused = 0;
     {
         BlockFlags flags(p, true);
         if (s.size() < 2)
@@ -259,14 +262,15 @@ bool ProjectOrginizer::connectSelectedTasksWithConnectType(quint64 connectType)
         for (qsizetype i = 0; i + 1 < s.size(); ++i) {
             if (i == s.size() - 2)
                 p->setBlockOperation(false);
-            Relation::createDefaultFrom(s[i], s[i + 1], connectType, m_document);
+            if (!connectPair(s[i], s[i + 1], connectType))
+                ++refused;
         }
         post(QStringLiteral("ChangeRelationsCount"));
         post(QStringLiteral("PConnectTasks"));
     }
     step.commit(qint64(p->allRelations().size()) != relationsBefore || p->relationCurID() != counterBefore);
     p->calculatingCriticalPath(true);
-    return true;
+    return refused == 0 || refused < s.size() - 1;
 }
 
 bool ProjectOrginizer::connectFrom(qint64 fromID, qint64 toID, quint64 connectType)
@@ -276,18 +280,32 @@ bool ProjectOrginizer::connectFrom(qint64 fromID, qint64 toID, quint64 connectTy
         return false;
     normaliseSelection(true);
     p->setLastTaskEditedID(m_selectedTaskID.isEmpty() ? 0 : m_selectedTaskID.last());
+    m_connectRefusal.clear();
     UndoStep step(m_document);
     const qint64 relationsBefore = qint64(p->allRelations().size());
     const qint64 counterBefore = p->relationCurID();
+    bool made = false;
     {
         BlockFlags flags(p, false);
-        Relation::createDefaultFrom(fromID, toID, connectType, m_document);
+        made = connectPair(fromID, toID, connectType);
         post(QStringLiteral("ChangeRelationsCount"));
         post(QStringLiteral("PConnectTasks"));
     }
     step.commit(qint64(p->allRelations().size()) != relationsBefore || p->relationCurID() != counterBefore);
     p->calculatingCriticalPath(true);
-    return true;
+    return made;
+}
+
+bool ProjectOrginizer::connectPair(qint64 fromID, qint64 toID, quint64 connectType)
+{
+    if (Relation::createDefaultFrom(fromID, toID, connectType, m_document))
+        return true;
+    QString reason = Relation::refusalReasonFrom(fromID, toID, connectType, m_document);
+    if (reason.isEmpty())
+        reason = TQLocalized::string(QStringLiteral("The tasks could not be linked."));
+    if (!m_connectRefusal.contains(reason))
+        m_connectRefusal += (m_connectRefusal.isEmpty() ? QString() : QStringLiteral("\n")) + reason;
+    return false;
 }
 
 bool ProjectOrginizer::disconnectTasks()

@@ -53,8 +53,11 @@ public:
     void rebuildTreeThroughRows();
 
     // Bulk edits, each one undo step.
+    // Connecting answers false when every link it tried was refused; connectRefusal() then says why.
     bool connectSelectedTasksWithConnectType(quint64 connectType);
     bool connectFrom(qint64 fromID, qint64 toID, quint64 connectType);
+    // Why the last connect left links out, for the alert; empty when it made every one.
+    const QString &connectRefusal() const { return m_connectRefusal; }
     bool disconnectTasks();
     bool selectAssignments(qint64 resourceID);
     bool deleteAssignments(qint64 resourceID);
@@ -68,11 +71,14 @@ private:
     Project *project() const;
     void post(const QString &name) const;
     void normaliseSelection(bool deduplicate);
+    // Creates one relation; false, with the reason kept, when it is refused.
+    bool connectPair(qint64 fromID, qint64 toID, quint64 connectType);
     void clearTree();
     BranchTreeProject *makeNode(TaskProtocolMTG *task, BranchTreeProject *parent);
 
     VLDocument *m_document = nullptr;
     QList<qint64> m_selectedTaskID;
+    QString m_connectRefusal;
     QList<TaskProtocolMTG *> m_firstLavelObjects;
     QList<BranchTreeProject *> m_objectsTree;
     QHash<qint64, BranchTreeProject *> m_objectsTreeDictionary;

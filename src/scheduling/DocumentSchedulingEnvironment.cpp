@@ -39,14 +39,23 @@ OptionalDate DocumentSchedulingEnvironment::addWorkTimeIntervalEffort(const Task
                                                                       Date start, bool forStartDate)
 {
     VLTimeLines *lines = engine();
-    return lines ? lines->addWorkTimeIntervalEffort(task, effort, start, forStartDate) : std::nullopt;
+    const OptionalDate end = lines ? lines->addWorkTimeIntervalEffort(task, effort, start, forStartDate) : std::nullopt;
+    // No work ends where it starts: the engine places a bare end at the close of the previous working
+    // piece, which for a start at the opening of a piece lies before the start.
+    if (end && effort <= 0.0 && *end < start)
+        return start;
+    return end;
 }
 
 OptionalDate DocumentSchedulingEnvironment::minusWorkTimeIntervalEffort(const TaskProtocolMTG *task, double effort,
                                                                         Date end, bool forStartDate)
 {
     VLTimeLines *lines = engine();
-    return lines ? lines->minusWorkTimeIntervalEffort(task, effort, end, forStartDate) : std::nullopt;
+    const OptionalDate start = lines ? lines->minusWorkTimeIntervalEffort(task, effort, end, forStartDate) : std::nullopt;
+    // The mirror: no work starts where it ends, never after it.
+    if (start && effort <= 0.0 && end < *start)
+        return end;
+    return start;
 }
 
 qint64 DocumentSchedulingEnvironment::workSeconds(const TaskProtocolMTG *task, OptionalDate start, OptionalDate end)

@@ -368,6 +368,27 @@ OptionalDate Relation::calculateFromTaskEndDate() const
     return engine->addWorkTimeIntervalDuration(successor, -d, *successor->endDate(), false);
 }
 
+QString Relation::refusalReasonFrom(qint64 from, qint64 to, quint64 type, VLDocument *document)
+{
+    const Project *p = document ? document->project() : nullptr;
+    const TaskProtocolMTG *predecessor = p ? p->taskFromID(from) : nullptr;
+    const TaskProtocolMTG *successor = p ? p->taskFromID(to) : nullptr;
+    if (!predecessor || !successor)
+        return TQLocalized::string(QStringLiteral("The tasks to link no longer exist."));
+    if (from == to)
+        return TQLocalized::string(QStringLiteral("A task cannot be linked to itself."));
+    if (predecessor->isGroup() && predecessor->isAncestorFor(to))
+        return TQLocalized::string(QStringLiteral("A group cannot be linked to a task it contains."));
+    if (successor->isGroup() && successor->isAncestorFor(from))
+        return TQLocalized::string(QStringLiteral("A task cannot be linked to a group that contains it."));
+    if (isSutchRelationExistFrom(predecessor, successor, type))
+        return QString();
+    if (checkLoopFrom(from, to, type, document))
+        return TQLocalized::string(QStringLiteral("This link would close a loop: “%1” would have to come after "
+                                                  "itself.")).arg(predecessor->title());
+    return QString();
+}
+
 bool Relation::checkLoopFrom(qint64 from, qint64 to, quint64 type, VLDocument *document)
 {
     if (from == to)

@@ -78,6 +78,8 @@ public:
 
     // Loop checks.
     static bool checkLoopFrom(qint64 from, qint64 to, quint64 type, VLDocument *document);
+    // Why creating that relation is refused, for the alert; empty when it may be made (or exists).
+    static QString refusalReasonFrom(qint64 from, qint64 to, quint64 type, VLDocument *document);
     bool checkForLoopToTask(qint64 taskID, bool additionCheck) const;
     bool checkForLoopAddNewRelationFrom(qint64 first, qint64 second) const;
 

@@ -271,89 +271,53 @@ QSet<qint64> TaskProtocolMTG::fromToEndRelations() const
     return result;
 }
 
-// The search answers whether any relation it reaches ends at the start item, or leads into a group
-// that directly holds it. The answer does not depend on the walking order, so it runs on a work list
-// instead of the call stack: long chains would otherwise overflow it.
+// Whatever has to come after the start item: the ends of its relations, what a reached group holds
+// (a group comes before its members) and what follows any group enclosing a reached item. A loop
+// closes when that walk comes back to the start item or into one of its members: a member ends before
+// its group does, so it cannot also follow it. The start item's own members are never walked into from
+// the start itself, so relations inside a group do not keep it from being a predecessor. The answer
+// does not depend on the walking order, so it runs on a work list instead of the call stack.
 bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 startTaskID)
 {
     Project *p = project();
     if (!p)
         return false;
     const TaskProtocolMTG *startTask = p->taskFromID(startTaskID);
-    const qint64 startFather = startTask ? startTask->father() : -1;
-    std::vector<TaskProtocolMTG *> pending{this};
-    auto outgoing = [p](const TaskProtocolMTG *task) {
-        QList<const Relation *> result;
+    if (!startTask)
+        return false;
+    std::vector<TaskProtocolMTG *> pending;
+    std::unordered_set<qint64> queued;
+    auto follow = [&](const TaskProtocolMTG *task) {
         for (const IdentifierSet *ids : {&task->m_relations, &task->m_checkLoopRelations}) {
             for (qint64 id : *ids) {
                 const Relation *relation = p->relationFromID(id);
-                if (relation && relation->from() == task->uniqueID())
-                    result.append(relation);
+                if (!relation || relation->from() != task->uniqueID())
+                    continue;
+                visitedRelationKeys.insert(relation->stringKey());
+                TaskProtocolMTG *successor = p->taskFromID(relation->to());
+                if (successor && queued.insert(successor->uniqueID()).second)
+                    pending.push_back(successor);
             }
         }
-        return result;
     };
-    // Each item is looked at once: the answer depends only on the start item.
-    std::unordered_set<qint64> expanded;
+    auto followWithEnclosingGroups = [&](const TaskProtocolMTG *task) {
+        follow(task);
+        for (qint64 ancestorID : task->lavelSortedFathers()) {
+            if (const TaskProtocolMTG *ancestor = p->taskFromID(ancestorID))
+                follow(ancestor);
+        }
+    };
+    followWithEnclosingGroups(startTask);
     while (!pending.empty()) {
         TaskProtocolMTG *task = pending.back();
         pending.pop_back();
-        if (!expanded.insert(task->uniqueID()).second)
-            continue;
-        // A group spans what it holds: reaching a branch that holds the start item, or one the start
-        // item holds, closes a loop as well.
-        if (task->uniqueID() != startTaskID && startTask
-            && (task->isAncestorFor(startTaskID) || startTask->isAncestorFor(task->uniqueID())))
+        if (task->uniqueID() == startTaskID || startTask->isAncestorFor(task->uniqueID()))
             return true;
-        for (const Relation *relation : outgoing(task)) {
-            if (relation->to() == startTaskID)
-                return true;
-            const QString key = relation->stringKey();
-            if (visitedRelationKeys.contains(key))
-                continue;
-            visitedRelationKeys.insert(key);
-            TaskProtocolMTG *successor = p->taskFromID(relation->to());
-            if (!successor)
-                continue;
-            if (successor->isGroup() && startFather == successor->uniqueID())
-                return true;
-            pending.push_back(successor);
-        }
-        // A group also leads on through what its shown children lead to.
+        followWithEnclosingGroups(task);
         for (qint64 childID : task->childrens()) {
             TaskProtocolMTG *child = p->taskFromID(childID);
-            if (!child)
-                continue;
-            for (const Relation *relation : outgoing(child)) {
-                if (relation->to() == startTaskID)
-                    return true;
-                const QString key = QStringLiteral("%1-%2|%3").arg(task->uniqueID()).arg(relation->to())
-                                        .arg(relation->typeOfRelation());
-                if (visitedRelationKeys.contains(key))
-                    continue;
-                visitedRelationKeys.insert(key);
+            if (child && queued.insert(childID).second)
                 pending.push_back(child);
-            }
-            // Deeper members lead on too, even under a child group without relations of its own
-            // (the start item's own members are its part, not its successors).
-            if (task->uniqueID() != startTaskID && child->isGroup())
-                pending.push_back(child);
-        }
-        // What follows any enclosing group follows this item too.
-        for (qint64 ancestorID : task->lavelSortedFathers()) {
-        TaskProtocolMTG *parent = p->taskFromID(ancestorID);
-        if (!parent)
-            continue;
-        for (const Relation *relation : outgoing(parent)) {
-            if (relation->to() == startTaskID)
-                return true;
-            const QString key = relation->stringKey();
-            if (visitedRelationKeys.contains(key))
-                continue;
-            visitedRelationKeys.insert(key);
-            if (TaskProtocolMTG *successor = p->taskFromID(relation->to()))
-                pending.push_back(successor);
-        }
         }
     }
     return false;

@@ -41,8 +41,7 @@ QSet<qint64> Task::materialResources() const
 
 void Task::refreshResources()
 {
-    if (m_resources.isEmpty())
-        return;
+    // Without assignments the cost still has to drop to nothing, so the sum always runs.
     if (const Project *p = project()) {
         for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
             if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
