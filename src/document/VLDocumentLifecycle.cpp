@@ -78,9 +78,13 @@ std::unique_ptr<VLDocument> VLDocument::initWithType(const QString &typeName)
     if (self->project() != project)
         self->setProject(project);
     self->changeFileWrapperProject(self->m_package);
-    // What was just written is what is installed: the model stays as built.
-    self->updateChangeCount(kChangeCleared);
-    self->refreshViewsAfterOpen();
+    // Read back what was just written, as an opened file is: the built project shares the settings'
+    // calendar object, a reopened one has its own copy.
+    const VLDocumentPackage written = self->m_package;
+    if (!self->openWithFileWrapper(written)) {
+        self->updateChangeCount(kChangeCleared);
+        self->refreshViewsAfterOpen();
+    }
     return document;
 }
 

@@ -6,11 +6,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <filesystem>
+
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,11 +33,27 @@ QString localized(const char *englishText)
     return TQLocalized::string(QString::fromUtf8(englishText));
 }
 
+constexpr int kSiblingTagLength = 12;
+
 // A sibling of the package that no other save picks: hidden, named after the package.
 QString siblingPath(const QFileInfo &target, const char *kind)
 {
     return target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1Char('.')
-        + QLatin1String(kind) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        + QLatin1String(kind) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(kSiblingTagLength);
+}
+
+// Every folder below root, deepest first, then root itself.
+QStringList foldersDeepestFirst(const QString &root)
+{
+    QStringList folders;
+    std::error_code code;
+    for (std::filesystem::recursive_directory_iterator it(QFile::encodeName(root).toStdString(), code), end;
+         !code && it != end; it.increment(code)) {
+        if (it->is_directory(code) && !it->is_symlink(code))
+            folders.prepend(QFile::decodeName(QByteArray::fromStdString(it->path().string())));
+    }
+    folders.append(root);
+    return folders;
 }
 
 } // namespace
@@ -46,6 +69,17 @@ bool PackageFileWriter::writeFile(const QString &path, const QByteArray &data, Q
     if (file.error() != QFileDevice::NoError)
         return fail(error, file.errorString());
     return true;
+}
+
+bool PackageFileWriter::flushToDisk(const QString &path, QString *error)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return fail(error, QString::fromLocal8Bit(strerror(errno)));
+    const bool flushed = ::fsync(descriptor) == 0;
+    const QString reason = flushed ? QString() : QString::fromLocal8Bit(strerror(errno));
+    ::close(descriptor);
+    return flushed || fail(error, reason);
 }
 
 QString VLDocumentPackage::packageExtension() { return QStringLiteral("vpj"); }
@@ -101,6 +135,7 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
     const QFileInfo info(packagePath);
     if (!info.isDir() || info.isSymLink())
         return fail(error, localized("The document “%1” could not be found.").arg(info.fileName()));
+    removeLeftoversOfEarlierSaves(packagePath);
     bool listed = false;
     const QStringList files = ZipArchive::regularFilesBelow(packagePath, &listed);
     if (!listed)
@@ -131,6 +166,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         return fail(error, localized("The document has no place to be saved to."));
     if (target.exists() && (!target.isDir() || target.isSymLink()))
         return fail(error, localized("“%1” is not a document package.").arg(target.fileName()));
+    removeLeftoversOfEarlierSaves(packagePath);
     const QString saving = siblingPath(target, "saving");
     QDir dir;
     if (!dir.mkdir(saving))
@@ -156,18 +192,40 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         }
     }
 
+    // Every file and folder reaches the disk before the new package takes the name: a power cut after
+    // the swap must not leave empty files behind it.
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        QString reason;
+        if (!out->flushToDisk(root.filePath(it.key()), &reason)) {
+            QDir(saving).removeRecursively();
+            return fail(error, localized("The document could not be saved: the entry “%1” could not be written (%2).")
+                                   .arg(it.key(), reason));
+        }
+    }
+    for (const QString &folder : foldersDeepestFirst(saving)) {
+        QString reason;
+        if (!out->flushToDisk(folder, &reason)) {
+            QDir(saving).removeRecursively();
+            return fail(error, localized("The document could not be saved to “%1” (%2).").arg(target.fileName(), reason));
+        }
+    }
+    // The folder holding the package records the new name; a failure there leaves a whole package.
+    const QString parent = target.absolutePath();
+
     // Swap in: the old package steps aside, the new one takes its name, and only then is the old removed.
     if (!target.exists()) {
         if (!dir.rename(saving, target.absoluteFilePath())) {
             QDir(saving).removeRecursively();
             return fail(error, localized("The document could not be saved to “%1”.").arg(target.fileName()));
         }
+        out->flushToDisk(parent, nullptr);
         return true;
     }
     // One atomic exchange where the file system offers it: no moment without a whole package.
     const QByteArray savingName = QFile::encodeName(saving);
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
     if (::renameat2(AT_FDCWD, savingName.constData(), AT_FDCWD, targetName.constData(), RENAME_EXCHANGE) == 0) {
+        out->flushToDisk(parent, nullptr);
         QDir(saving).removeRecursively(); // now the previous package
         return true;
     }
@@ -181,8 +239,31 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         QDir(saving).removeRecursively();
         return fail(error, localized("The document could not be saved: “%1” cannot be replaced.").arg(target.fileName()));
     }
+    out->flushToDisk(parent, nullptr);
     QDir(previous).removeRecursively();
     return true;
+}
+
+void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath)
+{
+    const QFileInfo target(packagePath);
+    if (target.fileName().isEmpty())
+        return;
+    const QRegularExpression leftover(QStringLiteral("^\\.%1\\.(saving|previous)-[0-9a-f]{%2}$")
+                                          .arg(QRegularExpression::escape(target.fileName()))
+                                          .arg(kSiblingTagLength));
+    // A "previous" folder is the only copy when a save stopped between its two renames.
+    const bool packageIsThere = target.isDir() && !target.isSymLink();
+    const QDir folder(target.absolutePath());
+    for (const QFileInfo &sibling : folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+        const QRegularExpressionMatch match = leftover.match(sibling.fileName());
+        if (!match.hasMatch() || sibling.isSymLink())
+            continue;
+        if (match.captured(1) == QLatin1String("previous") && !packageIsThere)
+            continue;
+        std::error_code code;
+        std::filesystem::remove_all(QFile::encodeName(sibling.absoluteFilePath()).toStdString(), code);
+    }
 }
 
 OptionalDate VLDocumentPackage::modificationDateOnDisk(const QString &packagePath)

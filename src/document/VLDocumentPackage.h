@@ -14,6 +14,9 @@ class PackageFileWriter
 public:
     virtual ~PackageFileWriter() = default;
     virtual bool writeFile(const QString &path, const QByteArray &data, QString *error);
+    // Makes a written file or folder durable (fsync), so that a power cut after the save cannot leave
+    // empty files under the package's name.
+    virtual bool flushToDisk(const QString &path, QString *error);
 };
 
 // One regular file of a package in memory. The date is the moment the entry was added or replaced;
@@ -63,6 +66,10 @@ public:
     // stays as it was and the message says why.
     bool writeToFolder(const QString &packagePath, QString *error = nullptr,
                        PackageFileWriter *writer = nullptr) const;
+
+    // Removes what saves of this package left beside it when they were stopped part-way: the hidden
+    // ".NAME.saving-…" folders, and ".NAME.previous-…" ones while the package itself is there.
+    static void removeLeftoversOfEarlierSaves(const QString &packagePath);
 
     // The newest modification time among the package's files on disk; none when nothing is there.
     static OptionalDate modificationDateOnDisk(const QString &packagePath);

@@ -1,5 +1,6 @@
 #include "model/ProjectSettings.h"
 
+#include "model/PrintSettings.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/CriticalPaths.h"
 #include "worktime/TQTimeSpan.h"
@@ -51,6 +52,9 @@ ProjectSettings::ProjectSettings(ProjectSettingsHost *document)
     }
     if (!m_criticalPath)
         m_criticalPath = CriticalPaths::initWithDefault(m_document ? m_document->hostDocument() : nullptr);
+    // Printing reads them without asking: a document always has print settings.
+    if (!m_printSettings)
+        m_printSettings = PrintSettings::initWithDefault(m_document ? m_document->hostDocument() : nullptr);
 }
 
 ProjectSettings::ProjectSettings(const ProjectSettingsRecordValues &record, ProjectSettingsHost *document)
@@ -89,6 +93,8 @@ ProjectSettings::ProjectSettings(const ProjectSettingsRecordValues &record, Proj
     m_printSettings = record.printSettings;
     if (!m_printSettings && m_document)
         m_printSettings = m_document->defaultPrintSettings();
+    if (!m_printSettings)
+        m_printSettings = PrintSettings::initWithDefault(m_document ? m_document->hostDocument() : nullptr);
 }
 
 std::unique_ptr<ProjectSettings> ProjectSettings::initWithDefaults(ProjectSettingsHost *document)

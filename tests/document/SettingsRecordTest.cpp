@@ -210,9 +210,10 @@ TEST(SettingsRecord, MissingKeysReadAsZeroEmptyOrTheirDefaults)
     EXPECT_EQ(rebuilt->leftLabelPrefix(), 0u);
     EXPECT_EQ(rebuilt->colorTheme(), 0u);
     EXPECT_FALSE(rebuilt->timeOfDay());
-    // Missing critical-path settings get the defaults; missing print settings the host's (none here).
+    // Missing critical-path and print settings get the defaults.
     ASSERT_NE(rebuilt->criticalPath(), nullptr);
-    EXPECT_EQ(rebuilt->printSettings(), nullptr);
+    ASSERT_NE(rebuilt->printSettings(), nullptr);
+    EXPECT_EQ(rebuilt->printSettings()->nsTopMargin(), 54.0);
     EXPECT_TRUE(read->dateHoursTable().isEmpty());
 
     // The effort format falls back to its default whenever its values are missing.

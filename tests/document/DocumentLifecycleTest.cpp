@@ -1,0 +1,197 @@
+// What every document has however it came to be, and what a save leaves on disk.
+#include "PackageTestSupport.h"
+
+#include "document/WorkWithFileSystem.h"
+#include "model/PrintSettings.h"
+#include "worktime/VLCalendar.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace packagetest;
+
+namespace {
+
+class DocumentLifecycleTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name = QStringLiteral("Plan.vpj")) const { return dir.filePath(name); }
+};
+
+void expectDefaultPrintSettings(const VLDocument &document)
+{
+    const auto &print = document.projectSetings()->printSettings();
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->nsScalingFactor(), 1.0);
+    EXPECT_EQ(print->nsTopMargin(), 54.0);
+    EXPECT_EQ(print->nsLeftMargin(), 36.0);
+    ASSERT_NE(print->header(), nullptr);
+    EXPECT_EQ(print->header()->lefts(), QList<PrintHeaderItem>{PrintSettingsHeader::tagItem(PrintSettingsHeader::kProjectTitleIdentifier)});
+}
+
+} // namespace
+
+TEST_F(DocumentLifecycleTest, EveryDocumentHasPrintSettingsAndSavesThem)
+{
+    // A settings record written without print settings, as an older or foreign file may be.
+    QByteArray withoutPrint;
+    {
+        VLDocument source;
+        source.projectSetings()->setPrintSettings(nullptr);
+        withoutPrint = PackageRecords::settingsData(*source.projectSetings(), &source);
+    }
+    struct Case
+    {
+        const char *what;
+        std::function<std::unique_ptr<VLDocument>()> make;
+    };
+    const Case cases[] = {
+        {"new document", [] { return VLDocument::initWithType(VLDocument::nativeTypeName()); }},
+        {"bare document", [] { return std::make_unique<VLDocument>(); }},
+        {"opened settings record without them",
+         [&] {
+             const QString package = path(QStringLiteral("Old.vpj"));
+             QDir().mkpath(package);
+             ziptest::writeFile(package + "/Settings.vbin", withoutPrint);
+             auto document = std::make_unique<VLDocument>();
+             EXPECT_TRUE(document->readFromURL(package));
+             return document;
+         }},
+        {"imported project",
+         [] {
+             auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+             std::unique_ptr<ProjectSettings> settings = ProjectSettings::initWithDefaults(document.get());
+             Project *imported = Project::initWithProjectSettings(document.get());
+             document->setProject(imported, std::move(settings));
+             return document;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<VLDocument> document = c.make();
+        ASSERT_NE(document, nullptr);
+        expectDefaultPrintSettings(*document);
+        ASSERT_NE(document->projectSetings()->printSettings(), nullptr);
+        document->projectSetings()->printSettings()->setNsTopMargin(20.0);
+        const QString saved = path(QStringLiteral("Saved.vpj"));
+        ASSERT_TRUE(document->saveToURL(saved));
+        VLDocument reopened;
+        ASSERT_TRUE(reopened.readFromURL(saved));
+        ASSERT_NE(reopened.projectSetings()->printSettings(), nullptr);
+        EXPECT_EQ(reopened.projectSetings()->printSettings()->nsTopMargin(), 20.0);
+    }
+}
+
+// A new document is read back from the package it has just written, exactly as when it is reopened.
+TEST_F(DocumentLifecycleTest, NewDocumentIsWhatReopeningItGives)
+{
+    auto created = VLDocument::initWithType(VLDocument::nativeTypeName());
+    const VLCalendar *settingsCalendar = created->projectSetings()->calendar().get();
+    for (const VLCalendarPtr &calendar : created->project()->calendars())
+        EXPECT_NE(calendar.get(), settingsCalendar) << "the project shares the settings' calendar object";
+    EXPECT_FALSE(created->isDocumentEdited());
+
+    ASSERT_TRUE(created->saveToURL(path()));
+    VLDocument reopened;
+    ASSERT_TRUE(reopened.readFromURL(path()));
+    EXPECT_EQ(projectBytes(reopened), projectBytes(*created));
+    EXPECT_EQ(settingsBytes(reopened), settingsBytes(*created));
+    EXPECT_EQ(reopened.project()->calendars().size(), created->project()->calendars().size());
+    // A calendar edit reaches the same objects in both.
+    created->projectSetings()->calendar()->setTitle(QStringLiteral("Edited"));
+    reopened.projectSetings()->calendar()->setTitle(QStringLiteral("Edited"));
+    EXPECT_EQ(projectBytes(reopened), projectBytes(*created));
+}
+
+// Saves stopped part-way (killed, power lost) leave hidden folders beside the package; the next save
+// or open of that package removes them, and nothing else.
+TEST_F(DocumentLifecycleTest, LeftoversOfStoppedSavesGoWithTheNextSaveOrOpen)
+{
+    struct Leftover
+    {
+        QString name;
+        bool folder;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {".Plan.vpj.saving-0123456789ab", true, true},
+        {".Plan.vpj.saving-ffffffffffff", true, true},
+        {".Plan.vpj.previous-a1b2c3d4e5f6", true, true},
+        {".Plan.vpj.saving-0123456789ab.keep", true, false},
+        {".Plan.vpj.saving-0123456789a", true, false},
+        {".Plan.vpj.saving-0123456789AB", true, false},
+        {".Plan.vpj.unpacking-abc123", true, false},
+        {".Other.vpj.saving-0123456789ab", true, false},
+        {"Plan.vpj.saving-0123456789ab", true, false},
+        {".Plan.vpj.saving-aaaaaaaaaaaa", false, false},
+    };
+    for (bool byOpening : {false, true}) {
+        SCOPED_TRACE(byOpening ? "open" : "save");
+        QTemporaryDir place;
+        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+        const QString package = place.filePath(QStringLiteral("Plan.vpj"));
+        ASSERT_TRUE(document->saveToURL(package));
+        for (const Leftover &l : leftovers) {
+            const QString at = place.filePath(l.name);
+            if (l.folder)
+                ASSERT_TRUE(ziptest::writeFile(at + "/Project.vbin", "half"));
+            else
+                ASSERT_TRUE(ziptest::writeFile(at, "a file"));
+        }
+        if (byOpening) {
+            VLDocument opened;
+            ASSERT_TRUE(opened.readFromURL(package));
+        } else {
+            document->project()->setNotes(QStringLiteral("again"));
+            ASSERT_TRUE(document->saveDocument());
+        }
+        for (const Leftover &l : leftovers)
+            EXPECT_EQ(QFileInfo::exists(place.filePath(l.name)), !l.removed) << l.name.toStdString();
+        EXPECT_TRUE(QFileInfo(package + "/Project.vbin").isFile());
+    }
+}
+
+// While the old package still has the name, only the folder above it is left to flush.
+TEST_F(DocumentLifecycleTest, SaveFlushesEveryFileAndFolderBeforeTheSwap)
+{
+    class RecordingWriter : public PackageFileWriter
+    {
+    public:
+        explicit RecordingWriter(QString package) : m_package(std::move(package)) {}
+        bool flushToDisk(const QString &path, QString *error) override
+        {
+            flushed.append({path, ziptest::readFile(m_package + "/Project.vbin")});
+            return PackageFileWriter::flushToDisk(path, error);
+        }
+        QList<std::pair<QString, QByteArray>> flushed; // path, the package's project entry at that moment
+
+    private:
+        QString m_package;
+    };
+
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    ASSERT_TRUE(document->saveToURL(path()));
+    ASSERT_TRUE(WorkWithFileSystem::saveBaseline(QStringLiteral("B"), document.get(), QByteArray("base")));
+    const QByteArray before = ziptest::readFile(path() + "/Project.vbin");
+    document->project()->setNotes(QStringLiteral("flushed"));
+    RecordingWriter writer(path());
+    document->setPackageFileWriter(&writer);
+    ASSERT_TRUE(document->saveDocument());
+    const QByteArray after = ziptest::readFile(path() + "/Project.vbin");
+    ASSERT_NE(before, after);
+
+    QStringList beforeSwap;
+    for (const auto &[flushedPath, entry] : writer.flushed) {
+        if (entry == before)
+            beforeSwap.append(QFileInfo(flushedPath).fileName());
+    }
+    for (const char *name : {"Project.vbin", "Settings.vbin", "B.vbin", "Bases"})
+        EXPECT_TRUE(beforeSwap.contains(QLatin1String(name))) << name << " was not flushed before the swap";
+    EXPECT_TRUE(std::any_of(beforeSwap.cbegin(), beforeSwap.cend(),
+                            [](const QString &name) { return name.startsWith(".Plan.vpj.saving-"); }))
+        << "the new package's folder was not flushed";
+    ASSERT_FALSE(writer.flushed.isEmpty());
+    EXPECT_EQ(writer.flushed.last().first.toStdString(), dir.path().toStdString());
+    EXPECT_EQ(writer.flushed.last().second, after);
+}
