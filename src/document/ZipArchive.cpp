@@ -161,6 +161,8 @@ bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &ent
             != UNZ_OK)
             return fail(error, message("The archive is damaged."));
         name.chop(1);
+        // Archives made on Windows separate folders with a backslash.
+        name.replace('\\', '/');
         if (!ZipArchive::isSafeEntryName(name))
             return fail(error, message("The archive was not opened: its entry “%1” would be written "
                                        "outside the chosen folder.")
@@ -266,13 +268,15 @@ bool ZipArchive::isSafeEntryName(const QByteArray &name)
 {
     if (name.isEmpty() || name == "/")
         return false;
-    if (name.contains('\0') || name.contains('\\'))
+    if (name.contains('\0'))
         return false;
-    if (name.startsWith('/'))
+    // A backslash separates folders as a slash does.
+    const QByteArray path = QByteArray(name).replace('\\', '/');
+    if (path.startsWith('/'))
         return false;
-    if (name.size() >= 2 && name.at(1) == ':' && std::isalpha(static_cast<unsigned char>(name.at(0))))
+    if (path.size() >= 2 && path.at(1) == ':' && std::isalpha(static_cast<unsigned char>(path.at(0))))
         return false;
-    for (const QByteArray &component : name.split('/'))
+    for (const QByteArray &component : path.split('/'))
         if (component == "..")
             return false;
     return true;

@@ -35,7 +35,7 @@ public:
     // (to files or folders) are left out and not descended into.
     static QStringList regularFilesBelow(const QString &folderPath, bool *ok = nullptr);
 
-    // Whether a stored entry name stays inside the folder it is unpacked into: not empty, no
-    // backslash, not absolute, no drive letter, no ".." component, no NUL byte.
+    // Whether a stored entry name stays inside the folder it is unpacked into: not empty, not
+    // absolute, no drive letter, no ".." component, no NUL byte; a backslash separates folders.
     static bool isSafeEntryName(const QByteArray &name);
 };

@@ -6,6 +6,7 @@
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
+#include "scheduling/Group.h"
 #include "scheduling/TaskProtocol.h"
 
 #include <QSet>
@@ -34,6 +35,26 @@ private:
     Project *m_project;
     bool m_operation;
 };
+
+// The assignments of the selected items and of everything their groups hold at any depth: an
+// assignment edit on a group passes on to all of them, so whether it changed anything is seen here.
+QHash<qint64, QHash<qint64, double>> assignmentsReached(const Project *project, const QList<qint64> &selection)
+{
+    QHash<qint64, QHash<qint64, double>> reached;
+    QList<qint64> pending = selection;
+    while (!pending.isEmpty()) {
+        const qint64 id = pending.takeLast();
+        const TaskProtocolMTG *task = project->taskFromID(id);
+        if (!task || reached.contains(id))
+            continue;
+        reached.insert(id, task->resources());
+        if (const auto *group = dynamic_cast<const Group *>(task)) {
+            for (qint64 child : group->allChildrens())
+                pending.append(child);
+        }
+    }
+    return reached;
+}
 } // namespace
 
 ProjectOrginizer::~ProjectOrginizer() = default;
@@ -357,19 +378,15 @@ bool ProjectOrginizer::selectAssignments(qint64 resourceID)
         return true;
     p->setLastTaskEditedID(m_selectedTaskID.last());
     UndoStep step(m_document);
-    bool changed = false;
+    const auto before = assignmentsReached(p, m_selectedTaskID);
     {
         ResourceReloadBatch batch;
         for (qint64 id : m_selectedTaskID) {
-            TaskProtocolMTG *task = p->taskFromID(id);
-            if (!task)
-                continue;
-            const QHash<qint64, double> before = task->resources();
-            task->addResourceWithID(resourceID);
-            changed = changed || task->resources() != before;
+            if (TaskProtocolMTG *task = p->taskFromID(id))
+                task->addResourceWithID(resourceID);
         }
     }
-    step.commit(changed);
+    step.commit(assignmentsReached(p, m_selectedTaskID) != before);
     post(QStringLiteral("PAssignmentsChange"));
     return true;
 }
@@ -384,24 +401,15 @@ bool ProjectOrginizer::deleteAssignments(qint64 resourceID)
         return true;
     p->setLastTaskEditedID(m_selectedTaskID.last());
     UndoStep step(m_document);
-    bool changed = false;
+    const auto before = assignmentsReached(p, m_selectedTaskID);
     {
-        // A group passes the removal on to its children: the resource's own task list shows that.
-        const ResorceProtocolGSME *resource = p->resourceFromID(resourceID);
-        const auto assignedBefore = resource ? resource->tasks() : decltype(resource->tasks()){};
         ResourceReloadBatch batch;
         for (qint64 id : m_selectedTaskID) {
-            TaskProtocolMTG *task = p->taskFromID(id);
-            if (!task)
-                continue;
-            const QHash<qint64, double> before = task->resources();
-            task->removeResourceWithID(resourceID);
-            changed = changed || task->resources() != before;
+            if (TaskProtocolMTG *task = p->taskFromID(id))
+                task->removeResourceWithID(resourceID);
         }
-        if (resource && resource->tasks() != assignedBefore)
-            changed = true;
     }
-    step.commit(changed);
+    step.commit(assignmentsReached(p, m_selectedTaskID) != before);
     post(QStringLiteral("PAssignmentsChange"));
     return true;
 }
@@ -416,21 +424,25 @@ bool ProjectOrginizer::clearAssignments()
         return false; // nothing to clear: no undo step
     p->setLastTaskEditedID(m_selectedTaskID.last());
     UndoStep step(m_document);
-    bool hadAny = false;
+    const auto before = assignmentsReached(p, m_selectedTaskID);
+    // What any reached task holds: a group's own list shows only its direct tasks.
+    QSet<qint64> assigned;
+    for (const QHash<qint64, double> &resources : before)
+        for (auto it = resources.cbegin(); it != resources.cend(); ++it)
+            assigned.insert(it.key());
     {
         ResourceReloadBatch batch;
         for (qint64 id : m_selectedTaskID) {
             TaskProtocolMTG *task = p->taskFromID(id);
             if (!task)
                 continue;
-            const QList<qint64> assigned = task->resources().keys();
-            hadAny = hadAny || !assigned.isEmpty();
             for (qint64 resourceID : assigned)
                 task->removeResourceWithID(resourceID);
         }
     }
-    step.commit(hadAny);
-    if (!hadAny)
+    const bool changed = assignmentsReached(p, m_selectedTaskID) != before;
+    step.commit(changed);
+    if (!changed)
         return false;
     post(QStringLiteral("PAssignmentsChange"));
     return true;

@@ -98,5 +98,5 @@ QString ContactResource::getAllLetterFromString(const QString &text)
 
 bool ContactResource::isWorkLabel(const QString &label)
 {
-    return getAllLetterFromString(label).compare(QStringLiteral("work"), Qt::CaseInsensitive) == 0;
+    return getAllLetterFromString(label) == QLatin1String("work");
 }

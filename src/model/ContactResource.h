@@ -25,7 +25,8 @@ public:
 
     // The text without the characters that are not letters at its start and its end.
     static QString getAllLetterFromString(const QString &text);
-    // Whether a label marks a work entry. vCard's TYPE values are case-insensitive, so "WORK" and
-    // "Work" count as well.
+    // Whether a label marks a work entry: its letters read "work", in that case. The vCard reader
+    // folds TYPE values to lower case (they are case-insensitive there), so "TYPE=WORK" is work; a
+    // label the user typed ("Work") is not.
     static bool isWorkLabel(const QString &label);
 };

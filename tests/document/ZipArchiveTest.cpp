@@ -112,7 +112,8 @@ TEST_F(ZipArchiveTest, ZipEntryOutsideFolderIsRefused)
     // The absolute name points into the test's own folder, so a regression writes nowhere else.
     const QByteArray absolute = QFile::encodeName(dir.filePath("escaped"));
     const QByteArray cases[] = {
-        "../x", "Bases/../../x", "..", absolute, "/", "..\\x", "Bases\\Plan.vbin", "C:/x", "c:x", "",
+        "../x", "Bases/../../x", "..", absolute, "/", "..\\x", "Bases\\..\\..\\x", "\\x", "\\", "C:/x",
+        "C:\\x", "c:x", "",
     };
     for (const QByteArray &name : cases) {
         SCOPED_TRACE(name.toStdString());
@@ -134,10 +135,29 @@ TEST_F(ZipArchiveTest, EntryNameSafetyTable)
     const Case cases[] = {
         {"Project.vbin", true}, {"Bases/Plan (1).vbin", true}, {"a..b/c..", true}, {"./x", true},
         {"Folder/", true}, {"../x", false}, {"a/../b", false}, {"a/..", false}, {"/abs", false},
-        {"a\\b", false}, {"Z:", false}, {"z:/x", false}, {QByteArray("a\0b", 3), false}, {"", false},
+        {"a\\b", true}, {"Bases\\Plan (1).vbin", true}, {"Folder\\", true}, {"..\\x", false},
+        {"a\\..\\..\\b", false}, {"a/..\\b", false}, {"\\abs", false}, {"C:\\x", false},
+        {"Z:", false}, {"z:/x", false}, {QByteArray("a\0b", 3), false}, {"", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ZipArchive::isSafeEntryName(c.name), c.safe) << c.name.toStdString();
+}
+
+// Archives zipped on Windows name their folders with backslashes: the files land in those folders.
+TEST_F(ZipArchiveTest, BackslashInAnEntryNameSeparatesFolders)
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("windows.vpjz");
+    ASSERT_TRUE(writeRawZip(archive, {{"Project.vbin", "project"}, {"Bases\\Plan (1).vbin", "base"},
+                                      {"Other\\Deep\\note.txt", "note"}}));
+    const QString destination = dir.filePath("Plan.vpj");
+    QString error;
+    ASSERT_TRUE(ZipArchive::unpackToFolder(archive, destination, &error)) << error.toStdString();
+    EXPECT_EQ(readFile(destination + "/Project.vbin"), "project");
+    EXPECT_EQ(readFile(destination + "/Bases/Plan (1).vbin"), "base");
+    EXPECT_EQ(readFile(destination + "/Other/Deep/note.txt"), "note");
+    EXPECT_EQ(ZipArchive::regularFilesBelow(destination),
+              (QStringList{"Bases/Plan (1).vbin", "Other/Deep/note.txt", "Project.vbin"}));
 }
 
 TEST_F(ZipArchiveTest, DamagedArchiveIsAReportedFailure)

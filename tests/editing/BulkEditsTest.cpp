@@ -151,6 +151,66 @@ TEST_F(BulkEditsTest, ClearAssignments)
     EXPECT_TRUE(project->resourceFromID(worker)->tasks().contains(id("A")));
 }
 
+// An assignment edit on a group reaches the tasks of its inner groups too; what it did to them is
+// what makes it an undo step and an unsaved change.
+TEST_F(BulkEditsTest, AssignmentEditsThroughNestedGroupsAreUndoSteps)
+{
+    enum Edit { Assign, Remove, Clear };
+    struct Case
+    {
+        const char *what;
+        QStringList assignedFirst; // tasks that hold the resource before the edit
+        QString selected;
+        Edit edit;
+        QStringList assignedAfter;
+        bool step;
+    };
+    const Case cases[] = {
+        {"assign to a group holding a group and a task", {}, "O", Assign, {"x", "y", "z"}, true},
+        {"assign to a group holding only a group", {}, "W", Assign, {"q"}, true},
+        {"assign where every inner task has it", {"x", "y", "z"}, "O", Assign, {"x", "y", "z"}, false},
+        {"remove from a group holding only a group", {"q"}, "W", Remove, {}, true},
+        {"remove from a group whose inner tasks lack it", {"z"}, "W", Remove, {"z"}, false},
+        {"clear a group holding only a group", {"q"}, "W", Clear, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        build(QStringLiteral("O{G{x,y},z},W{V{q}}"));
+        const qint64 worker = project->addResource();
+        for (const QString &name : c.assignedFirst)
+            project->taskFromID(id(name))->addResourceWithID(worker);
+        const std::size_t steps = undo->undoArr().size();
+        organizer->setSelectedTaskID(idsOf({c.selected}));
+
+        if (c.edit == Assign)
+            organizer->selectAssignments(worker);
+        else if (c.edit == Remove)
+            organizer->deleteAssignments(worker);
+        else
+            organizer->clearAssignments();
+
+        QStringList assigned;
+        for (const char *name : {"x", "y", "z", "q"}) {
+            if (project->taskFromID(id(QLatin1String(name)))->resources().contains(worker))
+                assigned << QLatin1String(name);
+        }
+        EXPECT_EQ(assigned, c.assignedAfter);
+        EXPECT_EQ(undo->undoArr().size(), steps + (c.step ? 1 : 0));
+        EXPECT_EQ(document->isDocumentEdited(), c.step);
+        if (c.step) {
+            // Undo takes back this edit, not the one before.
+            doUndo();
+            for (const char *name : {"x", "y", "z", "q"}) {
+                EXPECT_EQ(project->taskFromID(id(QLatin1String(name)))->resources().contains(worker),
+                          c.assignedFirst.contains(QLatin1String(name)))
+                    << name;
+            }
+        }
+        TearDown();
+    }
+}
+
 TEST_F(BulkEditsTest, WithoutDocumentNothingHappens)
 {
     ProjectOrginizer alone;

@@ -79,9 +79,11 @@ TEST_F(ResourceTest, LettersOfALabel)
         bool work;
     };
     const Case cases[] = {
-        {QStringLiteral("_$!<Work>!$_"), QStringLiteral("Work"), true},
+        {QStringLiteral("_$!<Work>!$_"), QStringLiteral("Work"), false},
         {QStringLiteral("work"), QStringLiteral("work"), true},
-        {QStringLiteral("WORK"), QStringLiteral("WORK"), true},
+        {QStringLiteral(" work:"), QStringLiteral("work"), true},
+        {QStringLiteral("WORK"), QStringLiteral("WORK"), false},
+        {QStringLiteral("Work"), QStringLiteral("Work"), false},
         {QStringLiteral("  home office 2"), QStringLiteral("home office"), false},
         {QStringLiteral("workshop"), QStringLiteral("workshop"), false},
         {QStringLiteral("#1!"), QString(), false},
@@ -89,6 +91,35 @@ TEST_F(ResourceTest, LettersOfALabel)
     for (const Case &c : cases) {
         EXPECT_EQ(ContactResource::getAllLetterFromString(c.label), c.letters) << c.label.toStdString();
         EXPECT_EQ(ContactResource::isWorkLabel(c.label), c.work) << c.label.toStdString();
+    }
+}
+
+// vCard writers put the kind in TYPE, in any case (TYPE=WORK, type=work, bare WORK in 2.1): that is
+// work. A label of the user's own (X-ABLABEL) is taken as typed: "Work" is not "work".
+TEST_F(ResourceTest, WorkEntriesComeFirstByTheirTypeNotByALabelInAnotherCase)
+{
+    struct Case
+    {
+        const char *phoneLine;
+        bool work;
+    };
+    const Case cases[] = {
+        {"TEL;TYPE=WORK:222", true},
+        {"TEL;type=work;type=voice:222", true},
+        {"TEL;WORK;VOICE:222", true},
+        {"item1.TEL:222\r\nitem1.X-ABLABEL:work", true},
+        {"item1.TEL:222\r\nitem1.X-ABLABEL:Work", false},
+        {"item1.TEL:222\r\nitem1.X-ABLABEL:WORK", false},
+        {"TEL;TYPE=workshop:222", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.phoneLine);
+        const QByteArray card = QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;Ann;;;\r\nTEL;TYPE=home:111\r\n")
+            + c.phoneLine + "\r\nEND:VCARD\r\n";
+        const VCardContact contact = contactFrom(card.constData());
+        Staff *person = staff(ContactResource::addStaffResourceFromContact(contact, document.get()));
+        ASSERT_NE(person, nullptr);
+        EXPECT_EQ(person->phoneNumbers(), c.work ? QStringList({"222", "111"}) : QStringList({"111", "222"}));
     }
 }
 
