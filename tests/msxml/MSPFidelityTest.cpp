@@ -507,3 +507,41 @@ TEST(MSPFidelity, AnExceptionDayWithoutWorkingTimeIsWrittenNowhere)
 }
 
 } // namespace
+
+namespace {
+
+// Dates far out read as quickly as near ones, and to the same instants as the date library gives,
+// also on the days the clocks change and past the years of the zone's own table.
+TEST(MSPFidelity, FarDatesReadToTheDateLibrarysInstants)
+{
+    int compared = 0;
+    for (QDate day(2024, 1, 1); day.year() < 2075; day = day.addDays(3)) {
+        for (const QTime &time : {QTime(0, 0), QTime(2, 30), QTime(8, 0), QTime(23, 59, 59)}) {
+            const QString text = day.toString(Qt::ISODate) + QLatin1Char('T') + time.toString(QStringLiteral("HH:mm:ss"));
+            DateComponents c;
+            c.year = day.year();
+            c.month = day.month();
+            c.day = day.day();
+            c.hour = time.hour();
+            c.minute = time.minute();
+            c.second = time.second();
+            ASSERT_EQ(MSPDateTime::date(text), DateLib::dateFromComponents(c)) << text.toStdString();
+            ++compared;
+        }
+    }
+    // The days the clocks change in 2050 and 2024, at the hour that is skipped or repeated.
+    for (const char *text : {"2050-03-27T02:30:00", "2050-10-30T02:30:00", "2024-03-31T02:30:00", "2024-10-27T02:30:00"}) {
+        const QDateTime local = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+        DateComponents c;
+        c.year = local.date().year();
+        c.month = local.date().month();
+        c.day = local.date().day();
+        c.hour = local.time().hour();
+        c.minute = local.time().minute();
+        c.second = 0;
+        EXPECT_EQ(MSPDateTime::date(QString::fromLatin1(text)), DateLib::dateFromComponents(c)) << text;
+    }
+    EXPECT_GT(compared, 20000);
+}
+
+} // namespace
