@@ -162,8 +162,12 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
         root->pTitle = project->title();
     root->pSaveVersion = 14;
     root->pScheduleFromStart = project->direction() == kDirectionBackward ? 0 : 1;
-    const Date start = project->startDate().value_or(Date::now());
-    const Date finish = std::max(start, project->endDate().value_or(start));
+    // A plan the engine could not place within the years it handles is written with its dates held to
+    // them, so that the file opens again.
+    const Date first = *MSPDateTime::date(QStringLiteral("1900-01-01T00:00:00"));
+    const Date last = *MSPDateTime::date(QStringLiteral("2199-12-31T23:59:00"));
+    const Date start = std::clamp(project->startDate().value_or(Date::now()), first, last);
+    const Date finish = std::clamp(std::max(start, project->endDate().value_or(start)), start, last);
     root->pStartDate = MSPDateTime::dateText(start);
     root->pFinishDate = MSPDateTime::dateText(finish);
     root->pCurrencyDigits = 2;

@@ -273,10 +273,24 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         return fail(TQLocalized::string(QStringLiteral("The project's start date cannot be read.")));
     if (!readDate(tree.pFinishDate, &finishDate))
         return fail(TQLocalized::string(QStringLiteral("The project's finish date cannot be read.")));
-    // A file without a finish date ends today.
-    if (!withinYears(startDate) || !withinYears(finishDate))
-        return fail(yearsError());
+    // The date the plan runs from (the start planning forward, the finish planning backward) must be
+    // one the engine places; the other follows the tasks once they are placed, so one out of reach is
+    // left out with a log line, as in a file without it.
     QStringList notes; // import-log lines of the conversions, added after the plan's own
+    const bool plansBackward = tree.pScheduleFromStart && *tree.pScheduleFromStart == 0;
+    OptionalDate &anchor = plansBackward ? finishDate : startDate;
+    OptionalDate &follower = plansBackward ? startDate : finishDate;
+    if (!withinYears(anchor))
+        return fail(yearsError());
+    if (!withinYears(follower)) {
+        notes.append(TQLocalized::string(QStringLiteral("The project's %1 date lies outside the years %2 to %3; "
+                                                        "the schedule sets it."))
+                         .arg(plansBackward ? TQLocalized::string(QStringLiteral("start"))
+                                            : TQLocalized::string(QStringLiteral("finish")))
+                         .arg(kFirstYear)
+                         .arg(kLastYear));
+        follower.reset();
+    }
 
     const QList<std::shared_ptr<MSPResource>> resourceElements =
         tree.pResources ? tree.pResources->pResource : QList<std::shared_ptr<MSPResource>>();
