@@ -1,7 +1,8 @@
 // Importing a long plan from an interchange file: a chain of tasks of one working day each, every
 // seventh task also linked to the one seven before it, 100 resources, one assignment per task. At
 // 10,000 tasks the file is about 13 MB and the plan runs from 2024 to 2062. The 1,000-task run beside
-// it shows how the import grows.
+// it shows how the import grows; a 10,000-task plan of quarter days shows the same count within a
+// decade.
 // Run: ./build/bench/msxml_import_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 // Peak memory of the large import alone:
 //   /usr/bin/time -v ./build/bench/msxml_import_bench --benchmark_filter='Import/10000'
@@ -46,17 +47,28 @@ QByteArray dateText(const QDate &day, const char *time)
 // The fields a planning tool writes for every task, so that the file has the size of a real one.
 const QByteArray kTaskFields =
     "<Type>0</Type><IsNull>0</IsNull><Priority>500</Priority>"
-    "<DurationFormat>7</DurationFormat><Work>PT8H0M0S</Work><EffortDriven>1</EffortDriven><Milestone>0</Milestone>"
+    "<DurationFormat>7</DurationFormat><EffortDriven>1</EffortDriven><Milestone>0</Milestone>"
     "<Summary>0</Summary><Critical>1</Critical><FreeSlack>0</FreeSlack><TotalSlack>0</TotalSlack><FixedCost>0</FixedCost>"
     "<PercentComplete>0</PercentComplete><Cost>320</Cost><ActualDuration>PT0H0M0S</ActualDuration>"
-    "<ActualWork>PT0H0M0S</ActualWork><RemainingDuration>PT8H0M0S</RemainingDuration><RemainingWork>PT8H0M0S</RemainingWork>"
+    "<ActualWork>PT0H0M0S</ActualWork>"
     "<ConstraintType>0</ConstraintType><CalendarUID>-1</CalendarUID><LevelAssignments>1</LevelAssignments>"
     "<LevelingCanSplit>1</LevelingCanSplit><IgnoreResourceCalendar>0</IgnoreResourceCalendar>"
     "<EarnedValueMethod>0</EarnedValueMethod>";
 
-QByteArray generatedFile(int tasks)
+// A task's place in its working day: one task a day, or four of two hours each.
+struct Slot
 {
-    const QList<QDate> days = workingDays(tasks);
+    const char *start;
+    const char *finish;
+};
+const Slot kWholeDay[] = {{"08:00:00", "17:00:00"}};
+const Slot kQuarterDays[] = {{"08:00:00", "10:00:00"}, {"10:00:00", "12:00:00"}, {"13:00:00", "15:00:00"}, {"15:00:00", "17:00:00"}};
+
+QByteArray generatedFile(int tasks, int perDay)
+{
+    const QList<QDate> days = workingDays((tasks + perDay - 1) / perDay);
+    const Slot *places = perDay == 4 ? kQuarterDays : kWholeDay;
+    const QByteArray duration = perDay == 4 ? "PT2H0M0S" : "PT8H0M0S";
     QByteArray xml;
     xml.reserve(qsizetype(tasks) * 1400 + 65536);
     xml += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -75,13 +87,15 @@ QByteArray generatedFile(int tasks)
     xml += "<WeekDay><DayType>7</DayType><DayWorking>0</DayWorking></WeekDay></WeekDays></Calendar></Calendars>\n<Tasks>\n"
            "<Task><UID>0</UID><ID>0</ID><Name>Long plan</Name><Summary>1</Summary><OutlineLevel>0</OutlineLevel></Task>\n";
     for (int uid = 1; uid <= tasks; ++uid) {
-        const QDate &day = days[uid - 1];
+        const QDate &day = days[(uid - 1) / perDay];
+        const Slot &slot = places[(uid - 1) % perDay];
         xml += "<Task><UID>" + QByteArray::number(uid) + "</UID><ID>" + QByteArray::number(uid) + "</ID><Name>Task "
                + QByteArray::number(uid) + "</Name><WBS>" + QByteArray::number(uid) + "</WBS><OutlineNumber>"
-               + QByteArray::number(uid) + "</OutlineNumber><OutlineLevel>1</OutlineLevel><Start>" + dateText(day, "08:00:00")
-               + "</Start><Finish>" + dateText(day, "17:00:00") + "</Finish><Duration>PT8H0M0S</Duration>" + kTaskFields
-               + "<EarlyStart>" + dateText(day, "08:00:00") + "</EarlyStart><EarlyFinish>" + dateText(day, "17:00:00")
-               + "</EarlyFinish>";
+               + QByteArray::number(uid) + "</OutlineNumber><OutlineLevel>1</OutlineLevel><Start>" + dateText(day, slot.start)
+               + "</Start><Finish>" + dateText(day, slot.finish) + "</Finish><Duration>" + duration + "</Duration><Work>"
+               + duration + "</Work><RemainingDuration>" + duration + "</RemainingDuration><RemainingWork>" + duration
+               + "</RemainingWork>" + kTaskFields + "<EarlyStart>" + dateText(day, slot.start) + "</EarlyStart><EarlyFinish>"
+               + dateText(day, slot.finish) + "</EarlyFinish>";
         if (uid > 1)
             xml += "<PredecessorLink><PredecessorUID>" + QByteArray::number(uid - 1)
                    + "</PredecessorUID><Type>1</Type><CrossProject>0</CrossProject><LinkLag>0</LinkLag>"
@@ -99,22 +113,24 @@ QByteArray generatedFile(int tasks)
                + "<StandardRate>40</StandardRate><CostPerUse>0</CostPerUse><CalendarUID>1</CalendarUID></Resource>\n";
     xml += "</Resources>\n<Assignments>\n";
     for (int uid = 1; uid <= tasks; ++uid) {
-        const QDate &day = days[uid - 1];
+        const QDate &day = days[(uid - 1) / perDay];
+        const Slot &slot = places[(uid - 1) % perDay];
         xml += "<Assignment><UID>" + QByteArray::number(uid) + "</UID><TaskUID>" + QByteArray::number(uid)
                + "</TaskUID><ResourceUID>" + QByteArray::number(uid % kResources + 1)
-               + "</ResourceUID><Start>" + dateText(day, "08:00:00") + "</Start><Finish>" + dateText(day, "17:00:00")
-               + "</Finish><Units>1</Units><Work>PT8H0M0S</Work></Assignment>\n";
+               + "</ResourceUID><Start>" + dateText(day, slot.start) + "</Start><Finish>" + dateText(day, slot.finish)
+               + "</Finish><Units>1</Units><Work>" + duration + "</Work></Assignment>\n";
     }
     xml += "</Assignments>\n</Project>\n";
     return xml;
 }
 
-const QByteArray &file(int tasks)
+const QByteArray &file(int tasks, int perDay)
 {
     static QHash<int, QByteArray> files;
-    if (!files.contains(tasks))
-        files.insert(tasks, generatedFile(tasks));
-    return files[tasks];
+    const int key = tasks * 10 + perDay;
+    if (!files.contains(key))
+        files.insert(key, generatedFile(tasks, perDay));
+    return files[key];
 }
 
 double peakMegabytes()
@@ -129,8 +145,9 @@ double peakMegabytes()
 void Import(benchmark::State &state)
 {
     const int tasks = int(state.range(0));
-    const QByteArray &bytes = file(tasks);
-    const QDate lastDay = workingDays(tasks).last();
+    const int perDay = int(state.range(1));
+    const QByteArray &bytes = file(tasks, perDay);
+    const QDate lastDay = workingDays((tasks + perDay - 1) / perDay).last();
     for (auto _ : state) {
         const XMLProjectDocument::ReadResult read = XMLProjectDocument::readBytes(bytes);
         auto document = std::make_unique<VLDocument>();
@@ -151,11 +168,17 @@ void Import(benchmark::State &state)
         document.reset();
         state.ResumeTiming();
     }
-    state.SetComplexityN(tasks);
     state.counters["file_MB"] = double(bytes.size()) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = peakMegabytes();
 }
 
 } // namespace
 
-BENCHMARK(Import)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+// Arguments: tasks, tasks per working day. One a day runs 1,000 tasks to 2027 and 10,000 to 2062; four a
+// day keep 10,000 tasks before 2034, which shows what the years past 2037 cost on their own.
+BENCHMARK(Import)
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({10000, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

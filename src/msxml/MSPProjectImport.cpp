@@ -367,7 +367,8 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
     if (settings->calendar()) {
         // A task longer than the calendar's working time up to the last year the engine places could
         // never end; it is held to that.
-        const double reach = weeklyWorkSeconds(*settings->calendar()) * ((kLastYear + 1 - kFirstYear) * 366.0 / 7.0);
+        const int firstYear = startDate ? startDate->toQDateTime().date().year() : kFirstYear;
+        const double reach = weeklyWorkSeconds(*settings->calendar()) * ((kLastYear + 1 - firstYear) * 366.0 / 7.0);
         for (qsizetype k = 0; k < fileIndex.size(); ++k) {
             TaskValues &v = values[size_t(k)];
             if (v.duration <= reach && v.work <= reach)
