@@ -50,9 +50,13 @@ std::shared_ptr<MSPCalendar> resolved(const MSPProject &tree, const MSPCalendar 
         for (const std::shared_ptr<MSPWeekDay> &day : calendar.pWeekDays->pWeekDay) {
             if (!day)
                 continue;
-            if (day->pDayType.value_or(0) >= 1 && day->pDayType.value_or(0) <= 7)
+            const bool weekday = day->pDayType.value_or(0) >= 1 && day->pDayType.value_or(0) <= 7;
+            // A working day without times of its own keeps the base's times.
+            const bool ownTimes = day->pDayWorking != 1
+                || (day->pWorkingTimes && !day->pWorkingTimes->pWorkingTime.isEmpty());
+            if (weekday && ownTimes)
                 own.insert(*day->pDayType, day);
-            else
+            else if (!weekday)
                 dated.append(day);
         }
     }
@@ -101,7 +105,11 @@ std::shared_ptr<MSPCalendar> projectCalendarElement(const MSPProject &tree)
     if (!calendar)
         return nullptr;
     QSet<qint64> visited;
-    return resolved(tree, *calendar, visited);
+    std::shared_ptr<MSPCalendar> result = resolved(tree, *calendar, visited);
+    // A derived calendar whose base is missing has no week to import.
+    if (calendar->pIsBaseCalendar != 1 && (!result->pWeekDays || result->pWeekDays->pWeekDay.isEmpty()))
+        return nullptr;
+    return result;
 }
 
 QStringList calendarsNotHeld(const MSPProject &tree, const std::optional<qint64> &projectCalendarUID)

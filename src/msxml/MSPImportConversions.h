@@ -17,7 +17,8 @@ namespace mspimport {
 // The calendar element to import as the project's: the one whose UID is the project's "CalendarUID"
 // (both absent also match), a base calendar before any other. A calendar derived from a base calendar
 // comes back as one element holding its base's week with its own week days over it, and its base's
-// exceptions followed by its own. Null when the file names no calendar it has.
+// exceptions followed by its own. Null when the file names no calendar it has, or a derived one
+// without a week of its own or of a base.
 std::shared_ptr<MSPCalendar> projectCalendarElement(const MSPProject &tree);
 
 // Log lines naming the task and resource calendars that the model does not hold: a task's calendar

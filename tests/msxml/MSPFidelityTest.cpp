@@ -364,6 +364,41 @@ TEST(MSPFidelity, ADerivedProjectCalendarKeepsItsBaseWeekAndItsExceptions)
     EXPECT_TRUE(logHas(log, QStringLiteral("Resource 'Ann' follows the calendar 'Night'"))) << joined(log).toStdString();
 }
 
+TEST(MSPFidelity, DerivedProjectCalendarsWithoutAWeekFallBackOrInherit)
+{
+    const QString base = QStringLiteral(
+        "<Calendar><UID>1</UID><Name>Standard</Name><IsBaseCalendar>1</IsBaseCalendar><WeekDays>"
+        "<WeekDay><DayType>2</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>07:00:00</FromTime>"
+        "<ToTime>15:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay></WeekDays></Calendar>");
+    const struct
+    {
+        const char *name;
+        QString calendars;
+        bool mondayFrom7;
+        bool logged;
+    } cases[] = {
+        {"base missing, no week of its own",
+         QStringLiteral("<Calendar><UID>5</UID><Name>Site</Name><IsBaseCalendar>0</IsBaseCalendar><BaseCalendarUID>9</BaseCalendarUID></Calendar>"),
+         false, true},
+        {"a working Monday without times keeps the base's",
+         base + QStringLiteral("<Calendar><UID>5</UID><Name>Site</Name><IsBaseCalendar>0</IsBaseCalendar><BaseCalendarUID>1</BaseCalendarUID>"
+                               "<WeekDays><WeekDay><DayType>2</DayType><DayWorking>1</DayWorking></WeekDay></WeekDays></Calendar>"),
+         true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList log;
+        const auto document = importBytes(projectFile(QStringLiteral("<CalendarUID>5</CalendarUID><Calendars>") + c.calendars
+                                                      + QStringLiteral("</Calendars><Tasks><Task><UID>1</UID><ID>1</ID><Name>A</Name>"
+                                                                       "<Duration>PT8H0M0S</Duration></Task></Tasks>")),
+                                          &log);
+        const TimeIntervaleList monday = document->projectSetings()->calendar()->workingPlanCalendar().value(2);
+        ASSERT_FALSE(monday.isEmpty());
+        EXPECT_EQ(monday.first().beginning().hour == 7, c.mondayFrom7);
+        EXPECT_EQ(logHas(log, QStringLiteral("default calendar")), c.logged) << joined(log).toStdString();
+    }
+}
+
 TEST(MSPFidelity, AParentWithoutSummaryLogsTheAssignmentsItCannotKeep)
 {
     QStringList log;
