@@ -10,20 +10,25 @@
 #include "scheduling/TaskProtocol.h"
 
 #include <QByteArrayView>
+#include <QStringList>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 
 namespace fuzzharness {
 
 namespace mspdiimport {
 
-// What an imported project must hold to: every task dated, in an outline of tasks that exist, every
-// relation between two tasks of the project.
-inline QString checkProject(const Project &project)
+// What an imported project must hold to: every task dated, unless the import log names it as one the
+// schedule cannot place, in an outline of tasks that exist, every relation between two tasks of the
+// project.
+inline QString checkProject(const Project &project, const QStringList &log)
 {
     for (const auto &[id, task] : project.allTasks()) {
-        if (!task->startDate() || !task->endDate())
+        const QString unplaced = QStringLiteral("Task '%1' cannot be placed").arg(task->title());
+        if ((!task->startDate() || !task->endDate())
+            && !std::any_of(log.cbegin(), log.cend(), [&](const QString &line) { return line.startsWith(unplaced); }))
             return QStringLiteral("task %1 has no dates after the import").arg(id);
         if (task->father() >= 0 && !project.taskFromID(task->father()))
             return QStringLiteral("task %1 has a parent that is not in the project").arg(id);
@@ -37,7 +42,7 @@ inline QString checkProject(const Project &project)
 
 // Imports the bytes into a fresh native document the way an opened file is; null with the reason in
 // `refusal` when the file is refused.
-inline std::unique_ptr<VLDocument> importBytes(const QByteArray &bytes, QString *refusal)
+inline std::unique_ptr<VLDocument> importBytes(const QByteArray &bytes, QString *refusal, QStringList *importLog = nullptr)
 {
     const XMLProjectDocument::ReadResult read = XMLProjectDocument::readBytes(bytes);
     if (!read.project) {
@@ -52,6 +57,8 @@ inline std::unique_ptr<VLDocument> importBytes(const QByteArray &bytes, QString 
     QStringList log;
     if (!mspconvert::importInto(*read.project, document.get(), &log, refusal))
         return nullptr;
+    if (importLog)
+        *importLog = log;
     return document;
 }
 
@@ -71,13 +78,14 @@ inline QString mspdi_import(QByteArrayView data)
     } clockReset;
 
     QString refusal;
-    const std::unique_ptr<VLDocument> document = mspdiimport::importBytes(data.toByteArray(), &refusal);
+    QStringList log;
+    const std::unique_ptr<VLDocument> document = mspdiimport::importBytes(data.toByteArray(), &refusal, &log);
     if (!document)
         return refusal.isEmpty() ? QStringLiteral("a refused file without a message") : QString();
     Project *project = document->project();
     if (!project)
         return QStringLiteral("an imported file left no project");
-    if (const QString broken = mspdiimport::checkProject(*project); !broken.isEmpty())
+    if (const QString broken = mspdiimport::checkProject(*project, log); !broken.isEmpty())
         return broken;
     if (!document->changeFileWrapperProjectSettings(document->documentFileWrapper())
         || !document->changeFileWrapperProject(document->documentFileWrapper()))

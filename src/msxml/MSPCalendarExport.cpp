@@ -135,7 +135,7 @@ QList<std::shared_ptr<MSPException>> MSPExceptions::exceptionDayExceptions(const
     QList<std::shared_ptr<MSPException>> exceptions;
     for (const ExceptionDayRun &run : runs) {
         // An empty exception list is an ordinary day of its weekday for our calendar; written out it
-        // would read as a day off elsewhere, so it is left out.
+        // would read as a day off elsewhere, so it is left out (the caller leaves out its work week too).
         if (run.intervals.isEmpty())
             continue;
         std::shared_ptr<MSPException> exception = dailyException(run.days, QStringLiteral("Overtime"), true);
@@ -188,8 +188,14 @@ QList<std::shared_ptr<MSPWeekDay>> MSPCalendar::exportWeekDays(const VLCalendar 
 
 MSPCalendar::ExceptionsAndWorkWeeks MSPCalendar::exportExceptionsAndWorkWeeks(const VLCalendar &calendar)
 {
-    // The map keeps its days in ascending order.
-    const QList<CalendarDay> exceptionDays = calendar.workDayExceptions().keys();
+    // The map keeps its days in ascending order. A day whose exception holds no working interval is an
+    // ordinary day of its weekday for our scheduling, so it is written neither as an exception nor as a
+    // work week.
+    QList<CalendarDay> exceptionDays;
+    for (auto day = calendar.workDayExceptions().cbegin(); day != calendar.workDayExceptions().cend(); ++day) {
+        if (!day.value().isEmpty())
+            exceptionDays.append(day.key());
+    }
     QList<CalendarDay> restDays = calendar.restDays();
     std::sort(restDays.begin(), restDays.end());
 

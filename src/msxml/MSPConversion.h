@@ -16,9 +16,10 @@ namespace mspconvert {
 // cannot be imported fails before the model is touched; then settings, calendar and currency, the
 // project, resources in file order, tasks with their assignments, the outline and the relations go in
 // as one bulk operation, re-dated once at the end. Lines worth reading go to `log`; false, with the
-// reason in `error`, when the file cannot be imported. Dates and lags are held to a horizon around the
-// project's start; a plan the scheduler cannot place within it fails only after the model was filled,
-// and the document is then to be thrown away.
+// reason in `error`, when the file cannot be imported: one without a usable project (dates outside the
+// years the engine places) or calendar (no working time in its week). Lags in elapsed time or percent,
+// elapsed durations, constraints, over-long lags and tasks the schedule cannot place are converted or
+// held with a log line each.
 bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, QString *error = nullptr);
 
 // The tree written for a document: project fields, the project calendar and one per resource, the

@@ -79,8 +79,22 @@ namespace mspimport {
 
 MSPIdentifierPlan planTaskIdentifiers(const QList<std::shared_ptr<MSPTask>> &tasks)
 {
-    return planIdentifiers<MSPTask>(
-        tasks, [](const MSPTask &task) { return task.isProjectSummaryTask(); }, TQLocalized::string(QStringLiteral("Task")));
+    qsizetype nullTasks = 0;
+    MSPIdentifierPlan plan = planIdentifiers<MSPTask>(
+        tasks,
+        [&nullTasks](const MSPTask &task) {
+            if (task.isProjectSummaryTask())
+                return true;
+            if (task.pIsNull == 1) {
+                ++nullTasks;
+                return true;
+            }
+            return false;
+        },
+        TQLocalized::string(QStringLiteral("Task")));
+    if (plan.ok && nullTasks > 0)
+        plan.log.append(TQLocalized::string(QStringLiteral("%1 blank rows (null tasks) of the file are left out.")).arg(nullTasks));
+    return plan;
 }
 
 MSPIdentifierPlan planResourceIdentifiers(const QList<std::shared_ptr<MSPResource>> &resources)
@@ -128,14 +142,9 @@ MSPRelationsPlan planRelations(const QList<std::shared_ptr<MSPTask>> &tasks, con
                 result.relations.clear();
                 return result;
             }
-            const std::optional<qint64> lag = MSPPredecessorLink::lagSeconds(link->pLinkLag);
-            if (!lag || std::abs(*lag) > qint64(Relation::kMaxTimeBuffer)) {
-                result.ok = false;
-                result.error = TQLocalized::string(QStringLiteral("A link of task '%1' has a lag out of range."))
-                                   .arg(quoted(task.pName));
-                result.relations.clear();
-                return result;
-            }
+            // Beyond the 64-bit range the lag is held at its end; the import clamps it further.
+            const qint64 linkLag = link->pLinkLag.value_or(0);
+            const qint64 lag = MSPPredecessorLink::lagSeconds(linkLag).value_or(linkLag < 0 ? -kLargest : kLargest);
             const qint64 to = plan.identifiers[i];
             if (to < 0)
                 continue; // links of the project summary task
@@ -147,7 +156,10 @@ MSPRelationsPlan planRelations(const QList<std::shared_ptr<MSPTask>> &tasks, con
                         .arg(*link->pPredecessorUID));
                 continue;
             }
-            result.relations.append({*from, to, MSPPredecessorLink::relationType(link->pType), *lag});
+            MSPRelationPlan relation{*from, to, MSPPredecessorLink::relationType(link->pType), lag};
+            relation.lagFormat = link->pLagFormat;
+            relation.linkLag = linkLag;
+            result.relations.append(relation);
         }
     }
     return result;
@@ -159,6 +171,13 @@ QHash<qint64, QList<MSPAssignmentPlan>> planAssignments(const MSPProject &projec
     QHash<qint64, QList<MSPAssignmentPlan>> byTask;
     if (!project.pAssignments)
         return byTask;
+    QSet<qint64> materials;
+    if (project.pResources) {
+        for (const std::shared_ptr<MSPResource> &resource : project.pResources->pResource) {
+            if (resource && resource->pUID && !resource->isWorkResource())
+                materials.insert(*resource->pUID);
+        }
+    }
     for (const std::shared_ptr<MSPAssignment> &assignment : project.pAssignments->pAssignment) {
         if (!assignment->pTaskUID || !assignment->pResourceUID)
             continue;
@@ -166,7 +185,8 @@ QHash<qint64, QList<MSPAssignmentPlan>> planAssignments(const MSPProject &projec
         const auto resource = resources.identifierForUID.constFind(*assignment->pResourceUID);
         if (task == tasks.identifierForUID.constEnd() || resource == resources.identifierForUID.constEnd())
             continue;
-        const double units = assignment->pUnits.value_or(0) * 100.0;
+        const double units = materials.contains(*assignment->pResourceUID) ? assignment->pUnits.value_or(0)
+                                                                            : assignment->pUnits.value_or(0) * 100.0;
         QList<MSPAssignmentPlan> &list = byTask[*task];
         auto same = std::find_if(list.begin(), list.end(),
                                  [&](const MSPAssignmentPlan &entry) { return entry.resource == *resource; });

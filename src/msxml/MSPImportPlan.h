@@ -35,7 +35,13 @@ struct MSPRelationPlan
     qint64 from = -1;
     qint64 to = -1;
     int type = 0;
+    // "LinkLag" x 6: seconds of working time, or of elapsed time for an elapsed "LagFormat". Held to
+    // the 64-bit range.
     qint64 lagSeconds = 0;
+    // The link's "LagFormat" and "LinkLag" as written: elapsed and percent lags are turned into working
+    // time once the calendar and the tasks' dates are known.
+    std::optional<qint64> lagFormat;
+    qint64 linkLag = 0;
 
     bool operator==(const MSPRelationPlan &) const = default;
 };
@@ -60,7 +66,8 @@ struct MSPAssignmentPlan
 
 namespace mspimport {
 
-// Task identifiers. The summary task (UID 0, ID 0) is left out. A task keeps its UID as identifier;
+// Task identifiers. The summary task (UID 0, ID 0) and null tasks ("IsNull" 1, a writer's blank rows)
+// are left out; a log line counts the null tasks. A task keeps its UID as identifier;
 // a negative UID (the model's "no parent") or a UID repeated by a later task gets a fresh identifier
 // above every UID of the file, with a log line. A task without UID fails the plan.
 MSPIdentifierPlan planTaskIdentifiers(const QList<std::shared_ptr<MSPTask>> &tasks);
@@ -76,12 +83,12 @@ QList<int> outlineParents(const QList<qint64> &levels);
 QList<qint64> importedOutlineLevels(const QList<std::shared_ptr<MSPTask>> &tasks, const MSPIdentifierPlan &plan);
 
 // Every link of every task, in file order, with its predecessor resolved through the plan. A link
-// without "PredecessorUID" or with a lag (or lead) longer than Relation::kMaxTimeBuffer fails; a link to a UID no imported
-// task bears is left out with a log line.
+// without "PredecessorUID" fails; a link to a UID no imported task bears is left out with a log line.
 MSPRelationsPlan planRelations(const QList<std::shared_ptr<MSPTask>> &tasks, const MSPIdentifierPlan &plan);
 
 // The assignments of the file by task identifier, each task's in file order; an assignment whose task
-// or resource is not imported is left out. A later assignment of the same resource to the same task
+// or resource is not imported is left out. A work resource's units are a share (1 is 100 %), a
+// material's a quantity taken as it stands. A later assignment of the same resource to the same task
 // replaces the earlier one's units.
 QHash<qint64, QList<MSPAssignmentPlan>> planAssignments(const MSPProject &project, const MSPIdentifierPlan &tasks,
                                                        const MSPIdentifierPlan &resources);

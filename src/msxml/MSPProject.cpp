@@ -110,9 +110,10 @@ QString MSPProject::mspdiNamespace()
 
 const QStringList &MSPProject::exportOrder()
 {
+    // The order of the format's own application, which readers that validate the schema expect.
     static const QStringList order{
-        QStringLiteral("Title"),
         QStringLiteral("SaveVersion"),
+        QStringLiteral("Title"),
         QStringLiteral("ScheduleFromStart"),
         QStringLiteral("StartDate"),
         QStringLiteral("FinishDate"),
@@ -120,9 +121,9 @@ const QStringList &MSPProject::exportOrder()
         QStringLiteral("CurrencySymbol"),
         QStringLiteral("CurrencyCode"),
         QStringLiteral("CurrencySymbolPosition"),
-        QStringLiteral("AutoAddNewResourcesAndTasks"),
         QStringLiteral("CalendarUID"),
         QStringLiteral("WeekStartDay"),
+        QStringLiteral("AutoAddNewResourcesAndTasks"),
         QStringLiteral("ProjectExternallyEdited"),
         QStringLiteral("Calendars"),
         QStringLiteral("Tasks"),

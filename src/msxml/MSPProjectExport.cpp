@@ -1,6 +1,7 @@
 #include "MSPConversion.h"
 
 #include "MSPDateTime.h"
+#include "MSPFormats.h"
 #include "XMLProjectDocument.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
@@ -26,7 +27,7 @@ float completionOf(TaskProtocolMTG *task)
     return task->complitedValue();
 }
 
-std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift)
+std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, const ProjectSettings *settings, bool backward)
 {
     auto element = std::make_shared<MSPTask>();
     element->nodeName = QStringLiteral("Task");
@@ -83,15 +84,30 @@ std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift)
             element->pFixedCost = task->taskCost() * 100.0;
     }
 
+    // A pinned task keeps its date whatever its links say; other tools hold it by a constraint: start no
+    // earlier than its start planning forward, finish no later than its finish planning backward.
+    const bool pinned = task->isStartDateConstant() || task->isEndDateConstant();
+    if (pinned && !task->isGroup()) {
+        const OptionalDate finish = task->isMileStone() ? task->startDate() : task->endDate();
+        const OptionalDate date = backward ? finish : task->startDate();
+        if (date) {
+            element->pConstraintType = backward ? 7 : 4;
+            element->pConstraintDate = MSPDateTime::dateText(*date);
+        }
+    }
+
     for (Relation *relation : task->toMeRelationsObjectsArray()) {
         auto link = std::make_shared<MSPPredecessorLink>();
         link->nodeName = QStringLiteral("PredecessorLink");
-        link->nodesOrder = QStringList{QStringLiteral("PredecessorUID"), QStringLiteral("Type"), QStringLiteral("LinkLag")};
+        link->nodesOrder = QStringList{QStringLiteral("PredecessorUID"), QStringLiteral("Type"), QStringLiteral("LinkLag"),
+                                       QStringLiteral("LagFormat")};
         link->pPredecessorUID = relation->from() + uidShift;
         link->pType = MSPPredecessorLink::linkType(int(relation->typeOfRelation()));
         link->pLinkLag = MSPPredecessorLink::linkLag(relation->connectionTimeBuffer());
         if (link->pLinkLag && *link->pLinkLag == 0 && relation->connectionTimeBuffer() == 0)
             link->pLinkLag.reset();
+        // The lag counts working time, in the unit the relation text shows it in.
+        link->pLagFormat = mspformat::lagFormatForLag(settings, relation->connectionTimeBuffer());
         element->pPredecessorLink.append(link);
     }
     return element;
@@ -113,6 +129,13 @@ std::shared_ptr<MSPResource> exportResource(const ResorceProtocolGSME &resource,
     element->pUID = resource.uniqueID() + uidShift;
     if (!resource.notes().isEmpty())
         element->pNotes = resource.notes();
+    if (resource.resourceType() == ResorceProtocolGSME::kMaterialResource) {
+        // A material's units are the quantity its tasks use, and its price is per unit: the format's
+        // "StandardRate" of a material.
+        if (resource.costToUse() != 0)
+            element->pStandardRate = resource.costToUse();
+        return element;
+    }
     if (resource.unit() != 0)
         element->pMaxUnits = resource.unit() / 100.0;
     if (resource.costToUse() != 0)
@@ -139,8 +162,12 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
         root->pTitle = project->title();
     root->pSaveVersion = 14;
     root->pScheduleFromStart = project->direction() == kDirectionBackward ? 0 : 1;
-    const Date start = project->startDate().value_or(Date::now());
-    const Date finish = std::max(start, project->endDate().value_or(start));
+    // A plan the engine could not place within the years it handles is written with its dates held to
+    // them, so that the file opens again.
+    const Date first = *MSPDateTime::date(QStringLiteral("1900-01-01T00:00:00"));
+    const Date last = *MSPDateTime::date(QStringLiteral("2199-12-31T23:59:00"));
+    const Date start = std::clamp(project->startDate().value_or(Date::now()), first, last);
+    const Date finish = std::clamp(std::max(start, project->endDate().value_or(start)), start, last);
     root->pStartDate = MSPDateTime::dateText(start);
     root->pFinishDate = MSPDateTime::dateText(finish);
     root->pCurrencyDigits = 2;
@@ -213,7 +240,7 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     const double projectSeconds = document->timeLinesWorkSeconds(start, finish);
     root->pTasks->pTask.append(MSPTask::projectSummaryTask(start, finish, projectSeconds));
     for (TaskProtocolMTG *task : ordered)
-        root->pTasks->pTask.append(exportTask(task, taskShift));
+        root->pTasks->pTask.append(exportTask(task, taskShift, settings, project->direction() == kDirectionBackward));
 
     // Assignments task by task in outline order, each task's in the project's resource order.
     QHash<qint64, qsizetype> resourceRank;
@@ -243,7 +270,10 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
             element->pUID = assignmentUID++;
             element->pTaskUID = task->uniqueID() + taskShift;
             element->pResourceUID = resourceID + resourceShift;
-            element->pUnits = units.value(resourceID) / 100.0;
+            // A material's units are a quantity; a work resource's a percentage.
+            const bool material =
+                project->resourceFromID(resourceID)->resourceType() == ResorceProtocolGSME::kMaterialResource;
+            element->pUnits = material ? units.value(resourceID) : units.value(resourceID) / 100.0;
             if (task->startDate())
                 element->pStart = MSPDateTime::dateText(*task->startDate());
             if (task->isMileStone()) {

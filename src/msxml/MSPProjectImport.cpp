@@ -1,6 +1,8 @@
 #include "MSPConversion.h"
 
 #include "MSPDateTime.h"
+#include "MSPFormats.h"
+#include "MSPImportConversions.h"
 #include "MSPImportPlan.h"
 #include "XMLProjectDocument.h"
 #include "document/VLDocument.h"
@@ -68,44 +70,39 @@ bool readSeconds(const std::optional<QString> &text, double *seconds)
     return true;
 }
 
-// The import lays out working time over every day the file's dates reach, so they are kept to a
-// planning horizon around the project's start, and to years the calendar code is sure of.
+// The years the working-time engine places; a date outside them is one the plan cannot use.
 constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 2199;
-constexpr int kHorizonYears = 20;
 
-bool withinHorizon(const OptionalDate &date, Date reference)
+bool withinYears(const OptionalDate &date)
 {
     if (!date)
         return true;
     const int year = date->toQDateTime().date().year();
-    return year >= kFirstYear && year <= kLastYear
-        && std::fabs(date->timeIntervalSinceDate(reference)) <= kHorizonYears * 366.0 * 86400.0;
+    return year >= kFirstYear && year <= kLastYear;
 }
 
-QString horizonError()
+QString yearsError()
 {
-    return TQLocalized::string(QStringLiteral("The dates of the file lie more than %1 years from the project's start, "
-                                              "or outside the years %2 to %3."))
-        .arg(kHorizonYears)
+    return TQLocalized::string(QStringLiteral("The project's dates lie outside the years %1 to %2."))
         .arg(kFirstYear)
         .arg(kLastYear);
 }
 
-// Why the scheduled project is not placed within the horizon around its start: a task without dates
-// or with dates beyond it; nothing when all is placed.
-std::optional<QString> unplacedReason(const Project &project)
+// Log lines for the tasks the schedule could not place within the years the engine handles: they stay
+// in the plan, undated or as far as the engine took them.
+QStringList unplacedTasks(const Project &project)
 {
-    const QString text = TQLocalized::string(QStringLiteral("Task '%1' cannot be scheduled within %2 years of the project's start."));
-    const OptionalDate start = project.startDate();
-    if (!start || !withinHorizon(project.endDate(), *start))
-        return TQLocalized::string(QStringLiteral("The project cannot be scheduled within %1 years of its start.")).arg(kHorizonYears);
+    QStringList lines;
     for (const auto &[id, task] : project.allTasks()) {
-        if (!task->startDate() || !task->endDate() || !withinHorizon(task->startDate(), *start)
-            || !withinHorizon(task->endDate(), *start))
-            return text.arg(task->title()).arg(kHorizonYears);
+        if (!task->startDate() || !withinYears(task->startDate())
+            || (!task->isMileStone() && (!task->endDate() || !withinYears(task->endDate()))))
+            lines.append(TQLocalized::string(QStringLiteral("Task '%1' cannot be placed within the years %2 to %3."))
+                             .arg(task->title())
+                             .arg(kFirstYear)
+                             .arg(kLastYear));
     }
-    return std::nullopt;
+    return lines;
 }
 
 // What the file says of one task, read and checked before the model is touched.
@@ -117,21 +114,6 @@ struct TaskValues
     double duration = 0;
     double work = 0;
 };
-
-// The calendar the file names as the project's: the first base calendar whose UID is the project's
-// "CalendarUID" (both absent also matches).
-const MSPCalendar *projectCalendarElement(const MSPProject &tree)
-{
-    if (!tree.pCalendars)
-        return nullptr;
-    for (const std::shared_ptr<MSPCalendar> &calendar : tree.pCalendars->pCalendar) {
-        if (!calendar || !calendar->pIsBaseCalendar || *calendar->pIsBaseCalendar != 1)
-            continue;
-        if (calendar->pUID == tree.pCalendarUID)
-            return calendar.get();
-    }
-    return nullptr;
-}
 
 // The working seconds of a calendar's week. Days 1 (Sunday) to 7 only: a file's other day types go
 // into the plan but no date falls on them.
@@ -291,10 +273,24 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         return fail(TQLocalized::string(QStringLiteral("The project's start date cannot be read.")));
     if (!readDate(tree.pFinishDate, &finishDate))
         return fail(TQLocalized::string(QStringLiteral("The project's finish date cannot be read.")));
-    const Date reference = startDate.value_or(Date::now());
-    // A file without a finish date ends today.
-    if (!withinHorizon(reference, reference) || !withinHorizon(finishDate.value_or(Date::now()), reference))
-        return fail(horizonError());
+    // The date the plan runs from (the start planning forward, the finish planning backward) must be
+    // one the engine places; the other follows the tasks once they are placed, so one out of reach is
+    // left out with a log line, as in a file without it.
+    QStringList notes; // import-log lines of the conversions, added after the plan's own
+    const bool plansBackward = tree.pScheduleFromStart && *tree.pScheduleFromStart == 0;
+    OptionalDate &anchor = plansBackward ? finishDate : startDate;
+    OptionalDate &follower = plansBackward ? startDate : finishDate;
+    if (!withinYears(anchor))
+        return fail(yearsError());
+    if (!withinYears(follower)) {
+        notes.append(TQLocalized::string(QStringLiteral("The project's %1 date lies outside the years %2 to %3; "
+                                                        "the schedule sets it."))
+                         .arg(plansBackward ? TQLocalized::string(QStringLiteral("start"))
+                                            : TQLocalized::string(QStringLiteral("finish")))
+                         .arg(kFirstYear)
+                         .arg(kLastYear));
+        follower.reset();
+    }
 
     const QList<std::shared_ptr<MSPResource>> resourceElements =
         tree.pResources ? tree.pResources->pResource : QList<std::shared_ptr<MSPResource>>();
@@ -325,8 +321,15 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         if (!kind || !readDate(element.pStart, &v.start) || !readDate(element.pFinish, &v.finish)
             || !readSeconds(element.pDuration, &v.duration) || !readSeconds(element.pWork, &v.work))
             return fail(TQLocalized::string(QStringLiteral("A date or duration of task '%1' cannot be read.")).arg(nameOf(element)));
-        if (!withinHorizon(v.start, reference) || !withinHorizon(v.finish, reference))
-            return fail(horizonError());
+        if (!withinYears(v.start) || !withinYears(v.finish)) {
+            notes.append(TQLocalized::string(QStringLiteral("The dates of task '%1' lie outside the years %2 to %3; "
+                                                            "the schedule places it."))
+                             .arg(nameOf(element))
+                             .arg(kFirstYear)
+                             .arg(kLastYear));
+            v.start.reset();
+            v.finish.reset();
+        }
         v.kind = *kind;
     }
     const QList<int> parents = mspimport::outlineParents(mspimport::importedOutlineLevels(taskElements, taskPlan));
@@ -341,11 +344,12 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         log->append(resourcePlan.log);
         log->append(taskPlan.log);
         log->append(relationPlan.log);
+        log->append(notes);
     }
 
     // --- settings, calendar, currency, project ---
     ProjectSettings *settings = document->projectSetings();
-    if (const MSPCalendar *calendarElement = projectCalendarElement(tree)) {
+    if (const std::shared_ptr<MSPCalendar> calendarElement = mspimport::projectCalendarElement(tree)) {
         QString calendarError;
         std::unique_ptr<VLCalendar> calendar = calendarElement->makeCalendar(document, &calendarError);
         if (!calendar)
@@ -356,23 +360,26 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         settings->setCalendar(VLCalendarPtr(std::move(calendar)));
         document->refreshTimeLines();
     }
-    // A task or lag longer than the calendar's working time over the horizon would carry the
-    // schedule past it; laying out working time that far costs more than opening a file should.
+    if (!mspimport::projectCalendarElement(tree) && tree.pCalendars && !tree.pCalendars->pCalendar.isEmpty() && log)
+        log->append(TQLocalized::string(QStringLiteral("The file names no calendar of its own as the project's; the default calendar is used.")));
+    if (log)
+        log->append(mspimport::calendarsNotHeld(tree, tree.pCalendarUID));
     if (settings->calendar()) {
-        const double reach = weeklyWorkSeconds(*settings->calendar()) * (kHorizonYears * 366.0 / 7.0);
+        // A task longer than the calendar's working time up to the last year the engine places could
+        // never end; it is held to that.
+        const int firstYear = startDate ? startDate->toQDateTime().date().year() : kFirstYear;
+        const double reach = weeklyWorkSeconds(*settings->calendar()) * ((kLastYear + 1 - firstYear) * 366.0 / 7.0);
         for (qsizetype k = 0; k < fileIndex.size(); ++k) {
-            if (values[size_t(k)].duration > reach || values[size_t(k)].work > reach)
-                return fail(TQLocalized::string(QStringLiteral("Task '%1' takes longer than the project calendar's "
-                                                               "working time in %2 years."))
+            TaskValues &v = values[size_t(k)];
+            if (v.duration <= reach && v.work <= reach)
+                continue;
+            v.duration = std::min(v.duration, reach);
+            v.work = std::min(v.work, reach);
+            if (log)
+                log->append(TQLocalized::string(QStringLiteral("Task '%1' takes longer than the calendar's working time "
+                                                               "up to %2; it is shortened to that."))
                                 .arg(nameOf(*taskElements[fileIndex[k]]))
-                                .arg(kHorizonYears));
-        }
-        for (const MSPRelationPlan &relation : relationPlan.relations) {
-            if (double(std::abs(relation.lagSeconds)) > reach)
-                return fail(TQLocalized::string(QStringLiteral("A link to task %1 has a lag longer than the project "
-                                                               "calendar's working time in %2 years."))
-                                .arg(relation.to)
-                                .arg(kHorizonYears));
+                                .arg(kLastYear));
         }
     }
     if (tree.pCurrencyCode && !tree.pCurrencyCode->isEmpty())
@@ -387,6 +394,27 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
     project->endDate(finishDate.value_or(Date::now()));
     if (project->startDate() && project->endDate())
         project->duration(document->timeLinesWorkSeconds(*project->startDate(), *project->endDate()));
+    // Elapsed durations run in calendar time: the task gets the working time between its start and
+    // finish in the file.
+    for (qsizetype k = 0; k < fileIndex.size(); ++k) {
+        const MSPTask &element = *taskElements[fileIndex[k]];
+        TaskValues &v = values[size_t(k)];
+        if (v.kind != MSPTask::TaskKind || !mspformat::isElapsed(element.pDurationFormat))
+            continue;
+        if (!v.start || !v.finish || *v.finish < *v.start) {
+            if (log)
+                log->append(TQLocalized::string(QStringLiteral("The elapsed duration of task '%1' has no dates to measure; "
+                                                               "it is taken as working time."))
+                                .arg(nameOf(element)));
+            continue;
+        }
+        const double working = document->timeLinesWorkSeconds(*v.start, *v.finish);
+        if (log)
+            log->append(TQLocalized::string(QStringLiteral("The elapsed duration of task '%1' becomes %2 hours of working time."))
+                            .arg(nameOf(element))
+                            .arg(working / 3600.0));
+        v.duration = working;
+    }
 
     // --- the bulk part: no drawing, no per-element re-dating or critical path ---
     project->lockDrawing();
@@ -414,16 +442,25 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
             if (element.pNotes)
                 resource->setNotes(*element.pNotes);
             resource->setUniqueID(identifier);
-            if (element.pMaxUnits)
-                resource->unit(*element.pMaxUnits * 100.0);
             if (auto *staff = dynamic_cast<Staff *>(resource.get())) {
+                if (element.pMaxUnits)
+                    resource->unit(*element.pMaxUnits * 100.0);
                 staff->productivity(100.0);
                 staff->linkCalendar(project);
+                if (element.pCostPerUse)
+                    resource->costToUse(*element.pCostPerUse / 100.0);
+                if (element.pStandardRate)
+                    resource->costPerHour(*element.pStandardRate);
+            } else {
+                // A material's units are the quantities its tasks use, and its "StandardRate" is the
+                // price of one unit; a material has one price, so a cost per use of its own is logged.
+                if (element.pStandardRate)
+                    resource->costToUse(*element.pStandardRate);
+                if (element.pCostPerUse && *element.pCostPerUse != 0 && log)
+                    log->append(TQLocalized::string(QStringLiteral("The cost per use of material '%1' is not carried over; "
+                                                                   "its price per unit is."))
+                                    .arg(name));
             }
-            if (element.pCostPerUse)
-                resource->costToUse(*element.pCostPerUse / 100.0);
-            if (element.pStandardRate)
-                resource->costPerHour(*element.pStandardRate);
             resources.push_back(std::move(resource));
         }
         project->addResourcesObjects(std::move(resources));
@@ -431,9 +468,10 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
 
         // Tasks in file order; an entry that holds others is a group from the start.
         const Date projectStart = project->startDate().value_or(Date::now());
+        const bool backward = project->direction() == kDirectionBackward;
         std::vector<TaskProtocolMTG *> created(size_t(fileIndex.size()), nullptr);
-        // Tasks the file holds at a constraint date and nothing else places: the re-date would move
-        // them to the earliest start, so they are put back afterwards.
+        // Tasks the file holds at their dates and nothing else places: the re-date would move unpinned
+        // ones to the earliest start, so they are put back afterwards.
         std::vector<std::pair<TaskProtocolMTG *, Date>> constrained;
         for (qsizetype k = 0; k < fileIndex.size(); ++k) {
             const MSPTask &element = *taskElements[fileIndex[k]];
@@ -441,11 +479,25 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
             const qint64 identifier = taskPlan.identifiers[fileIndex[k]];
             const bool group = v.kind == MSPTask::GroupKind || holdsChildren[size_t(k)];
             const std::optional<int> fixedType = MSPTask::fixedTaskType(element.pType);
-            const bool startsAtProjectStart = element.pPredecessorLink.isEmpty() && !element.pConstraintDate;
             const std::optional<double> cost = element.importedCost(v.kind);
+            const QList<MSPAssignmentPlan> taskAssignments = assignments.value(identifier);
+            mspimport::ConstraintDecision constraint;
+            if (!group)
+                constraint = mspimport::constraintDecision(element, v.start, backward);
+            if (!constraint.log.isEmpty() && log)
+                log->append(constraint.log);
+            const bool startsAtProjectStart =
+                element.pPredecessorLink.isEmpty() && !element.pConstraintDate && !constraint.pin;
 
             std::unique_ptr<TaskProtocolMTG> made;
             if (group) {
+                // A summary of the file's other tasks holds none of their work: its assignments are its
+                // children's, and one the writer gave the summary itself cannot be kept on a group.
+                if (!taskAssignments.isEmpty() && log)
+                    log->append(TQLocalized::string(QStringLiteral("Task '%1' holds other tasks and becomes a group; "
+                                                                   "its %2 assignments are left out."))
+                                    .arg(nameOf(element))
+                                    .arg(taskAssignments.size()));
                 std::unique_ptr<Group> g = Group::initWithDocument(document);
                 Group *raw = g.get();
                 made = std::move(g);
@@ -484,6 +536,7 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
                     raw->startDate(*v.start);
                 else if (v.finish)
                     raw->startDate(*v.finish);
+                raw->isStartDateConstant(constraint.pin);
                 raw->setOutlineLevel(element.pOutlineLevel.value_or(0));
                 if (element.pName)
                     raw->title(*element.pName);
@@ -491,12 +544,12 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
                     raw->setNotes(*element.pNotes);
                 if (cost)
                     raw->taskCost(*cost);
-                applyAssignments(raw, assignments.value(identifier), project);
+                applyAssignments(raw, taskAssignments, project);
                 raw->recalculateResourcesCost();
                 if (element.pPercentComplete)
                     raw->complited(float(*element.pPercentComplete));
                 created[size_t(k)] = raw;
-                if (element.pPredecessorLink.isEmpty() && (v.start || v.finish) && raw->startDate())
+                if ((constraint.pin || (element.pPredecessorLink.isEmpty() && (v.start || v.finish))) && raw->startDate())
                     constrained.emplace_back(raw, *raw->startDate());
             } else {
                 std::unique_ptr<Task> t = Task::initWithDocument(document);
@@ -512,6 +565,7 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
                     raw->startDate(projectStart);
                 else if (v.start)
                     raw->startDate(*v.start);
+                raw->isStartDateConstant(constraint.pin);
                 raw->duration(v.duration);
                 if (element.pName)
                     raw->title(*element.pName);
@@ -519,14 +573,14 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
                     raw->setNotes(*element.pNotes);
                 if (cost)
                     raw->taskCost(*cost);
-                applyAssignments(raw, assignments.value(identifier), project);
+                applyAssignments(raw, taskAssignments, project);
                 raw->recalculateResourcesCost();
                 raw->effort(v.work);
                 raw->duration(v.duration);
                 if (element.pPercentComplete)
                     raw->complited(float(*element.pPercentComplete));
                 created[size_t(k)] = raw;
-                if (element.pPredecessorLink.isEmpty() && element.pConstraintDate && raw->startDate())
+                if ((constraint.pin || (element.pPredecessorLink.isEmpty() && element.pConstraintDate)) && raw->startDate())
                     constrained.emplace_back(raw, *raw->startDate());
             }
         }
@@ -547,7 +601,34 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         }
         project->invalidateScheduleOrder();
 
-        importRelations(relationPlan.relations, document, log);
+        // Lags in elapsed time or in percent become working time, measured on the file's own dates.
+        QList<MSPRelationPlan> relations = relationPlan.relations;
+        {
+            QHash<qint64, qsizetype> position;
+            position.reserve(fileIndex.size());
+            for (qsizetype k = 0; k < fileIndex.size(); ++k)
+                position.insert(taskPlan.identifiers[fileIndex[k]], k);
+            for (MSPRelationPlan &relation : relations) {
+                mspimport::TaskDates dates;
+                const auto found = position.constFind(relation.from);
+                if (found != position.constEnd()) {
+                    const TaskValues &v = values[size_t(*found)];
+                    dates = {v.start, v.kind == MSPTask::MileStoneKind && !v.finish ? v.start : v.finish, v.duration};
+                }
+                double lag = mspimport::workingLag(relation, dates, document, log);
+                if (std::fabs(lag) > Relation::kMaxTimeBuffer) {
+                    lag = std::clamp(lag, -Relation::kMaxTimeBuffer, Relation::kMaxTimeBuffer);
+                    if (log)
+                        log->append(TQLocalized::string(QStringLiteral("The lag from task %1 to task %2 is longer than a link can hold; "
+                                                                       "it is shortened to %3 hours."))
+                                        .arg(relation.from)
+                                        .arg(relation.to)
+                                        .arg(lag / 3600.0));
+                }
+                relation.lagSeconds = qint64(std::llround(lag));
+            }
+        }
+        importRelations(relations, document, log);
         project->reDateAllTasks();
         for (const auto &[task, start] : constrained) {
             if (task->startDate() != start)
@@ -558,11 +639,10 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
     project->unlockDrawing();
     project->reloadTasks();
     project->calculatingCriticalPath(true);
-    // Long chains or a calendar with little working time can still carry the schedule past the
-    // horizon, or leave a task with no working time at all; such a plan is refused like a file whose
-    // dates lie that far out, so that what is imported also exports as a file that imports again.
-    if (const std::optional<QString> reason = unplacedReason(*project))
-        return fail(*reason);
+    // Long chains or a calendar with little working time can still carry a task past the years the
+    // engine places; it stays in the plan, and the log says which.
+    if (log)
+        log->append(unplacedTasks(*project));
     project->post(QStringLiteral("ReloadAllRowsInGantView"));
     project->post(QStringLiteral("ReloadAllResourceView"));
     project->post(QStringLiteral("ChangeResourcesCount"));

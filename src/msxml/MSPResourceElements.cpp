@@ -237,19 +237,24 @@ const MSPBindings &MSPAssignments::bindings() const
     return table;
 }
 
+// The orders of the format's own application (the published schema's sequence).
 const QStringList &MSPResource::placeholderOrder()
 {
     static const QStringList order{
-        QStringLiteral("UID"),      QStringLiteral("Name"),       QStringLiteral("Type"),
-        QStringLiteral("Notes"),    QStringLiteral("MaxUnits"),   QStringLiteral("CostPerUse"),
-        QStringLiteral("StandardRate"),
+        QStringLiteral("UID"),          QStringLiteral("Name"),         QStringLiteral("Type"),
+        QStringLiteral("MaxUnits"),     QStringLiteral("StandardRate"), QStringLiteral("CostPerUse"),
+        QStringLiteral("Notes"),
     };
     return order;
 }
 
 const QStringList &MSPResource::resourceOrder()
 {
-    static const QStringList order = placeholderOrder() + QStringList{QStringLiteral("CalendarUID")};
+    static const QStringList order{
+        QStringLiteral("UID"),          QStringLiteral("Name"),         QStringLiteral("Type"),
+        QStringLiteral("MaxUnits"),     QStringLiteral("StandardRate"), QStringLiteral("CostPerUse"),
+        QStringLiteral("CalendarUID"),  QStringLiteral("Notes"),
+    };
     return order;
 }
 
@@ -268,10 +273,10 @@ std::shared_ptr<MSPResource> MSPResource::placeholderResource()
 const QStringList &MSPAssignment::assignmentOrder()
 {
     static const QStringList order{
-        QStringLiteral("UID"),        QStringLiteral("TaskUID"),       QStringLiteral("ResourceUID"),
-        QStringLiteral("Milestone"),  QStringLiteral("PercentWorkComplete"), QStringLiteral("Units"),
-        QStringLiteral("Work"),       QStringLiteral("ActualWork"),    QStringLiteral("RemainingWork"),
-        QStringLiteral("Start"),      QStringLiteral("Finish"),
+        QStringLiteral("UID"),          QStringLiteral("TaskUID"),   QStringLiteral("ResourceUID"),
+        QStringLiteral("PercentWorkComplete"), QStringLiteral("ActualWork"), QStringLiteral("Finish"),
+        QStringLiteral("Milestone"),    QStringLiteral("RemainingWork"), QStringLiteral("Start"),
+        QStringLiteral("Units"),        QStringLiteral("Work"),
     };
     return order;
 }

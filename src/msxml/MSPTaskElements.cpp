@@ -291,20 +291,22 @@ std::optional<double> MSPTask::importedCost(Kind kind) const
     return std::nullopt;
 }
 
+// Both orders follow the format's own application (the published schema's sequence), which readers
+// that validate the schema expect.
 const QStringList &MSPTask::projectSummaryOrder()
 {
     static const QStringList order{
         QStringLiteral("UID"),           QStringLiteral("ID"),
-        QStringLiteral("Name"),          QStringLiteral("Type"),
-        QStringLiteral("IsNull"),        QStringLiteral("Priority"),
-        QStringLiteral("Start"),         QStringLiteral("Finish"),
-        QStringLiteral("Duration"),      QStringLiteral("Work"),
-        QStringLiteral("ActualWork"),    QStringLiteral("RemainingWork"),
-        QStringLiteral("Milestone"),     QStringLiteral("Summary"),
-        QStringLiteral("PercentComplete"), QStringLiteral("PercentWorkComplete"),
-        QStringLiteral("LevelingCanSplit"), QStringLiteral("IgnoreResourceCalendar"),
-        QStringLiteral("Active"),        QStringLiteral("Manual"),
-        QStringLiteral("OutlineLevel"),
+        QStringLiteral("Name"),          QStringLiteral("Active"),
+        QStringLiteral("Manual"),        QStringLiteral("Type"),
+        QStringLiteral("IsNull"),        QStringLiteral("OutlineLevel"),
+        QStringLiteral("Priority"),      QStringLiteral("Start"),
+        QStringLiteral("Finish"),        QStringLiteral("Duration"),
+        QStringLiteral("Work"),          QStringLiteral("Milestone"),
+        QStringLiteral("Summary"),       QStringLiteral("PercentComplete"),
+        QStringLiteral("PercentWorkComplete"), QStringLiteral("ActualWork"),
+        QStringLiteral("RemainingWork"), QStringLiteral("LevelingCanSplit"),
+        QStringLiteral("IgnoreResourceCalendar"),
     };
     return order;
 }
@@ -315,30 +317,32 @@ const QStringList &MSPTask::taskOrder()
         QStringLiteral("UID"),
         QStringLiteral("ID"),
         QStringLiteral("Name"),
-        QStringLiteral("Notes"),
+        QStringLiteral("Active"),
+        QStringLiteral("Manual"),
         QStringLiteral("Type"),
         QStringLiteral("IsNull"),
+        QStringLiteral("OutlineLevel"),
         QStringLiteral("Priority"),
         QStringLiteral("Start"),
         QStringLiteral("Finish"),
         QStringLiteral("Duration"),
-        QStringLiteral("ActualDuration"),
-        QStringLiteral("RemainingDuration"),
+        QStringLiteral("DurationFormat"),
         QStringLiteral("Work"),
-        QStringLiteral("ActualWork"),
-        QStringLiteral("RemainingWork"),
-        QStringLiteral("FixedCost"),
         QStringLiteral("Milestone"),
         QStringLiteral("Summary"),
+        QStringLiteral("FixedCost"),
         QStringLiteral("PercentComplete"),
         QStringLiteral("PercentWorkComplete"),
+        QStringLiteral("ActualDuration"),
+        QStringLiteral("ActualWork"),
+        QStringLiteral("RemainingDuration"),
+        QStringLiteral("RemainingWork"),
+        QStringLiteral("ConstraintType"),
+        QStringLiteral("ConstraintDate"),
         QStringLiteral("LevelingCanSplit"),
         QStringLiteral("IgnoreResourceCalendar"),
+        QStringLiteral("Notes"),
         QStringLiteral("PredecessorLink"),
-        QStringLiteral("Active"),
-        QStringLiteral("Manual"),
-        QStringLiteral("ConstraintType"),
-        QStringLiteral("OutlineLevel"),
     };
     return order;
 }

@@ -150,10 +150,15 @@ TEST(MSPImportPlan, RelationsWithTheirTypesAndLags)
 
     const MSPRelationsPlan relations = mspimport::planRelations(tasks, plan);
     ASSERT_TRUE(relations.ok);
+    auto planned = [](qint64 from, qint64 to, int type, qint64 linkLag) {
+        MSPRelationPlan relation{from, to, type, linkLag * 6};
+        relation.linkLag = linkLag;
+        return relation;
+    };
     const QList<MSPRelationPlan> expected{
-        {1, 2, 0, 0}, {1, 2, 1, 28800}, {1, 2, 2, -360}, {1, 2, 3, 3600}, {1, 2, 0, 0},
+        planned(1, 2, 0, 0), planned(1, 2, 1, 4800), planned(1, 2, 2, -60), planned(1, 2, 3, 600), planned(1, 2, 0, 0),
         // The twin's predecessor UID 2 is the first task with that UID.
-        {2, 3, 0, 0},
+        planned(2, 3, 0, 0),
     };
     EXPECT_EQ(relations.relations, expected);
     // The link to a UID no task has is reported, not silently lost.
@@ -164,19 +169,13 @@ TEST(MSPImportPlan, RelationsWithTheirTypesAndLags)
     broken->pPredecessorLink << link(std::nullopt, 1);
     const QList<std::shared_ptr<MSPTask>> brokenTasks{a, broken};
     EXPECT_FALSE(mspimport::planRelations(brokenTasks, mspimport::planTaskIdentifiers(brokenTasks)).ok);
+    // A lag beyond the 64-bit range of seconds is held at its end; the import clamps it with a log line.
     auto far = task(6);
     far->pPredecessorLink << link(1, 1, std::numeric_limits<qint64>::max() / 2);
     const QList<std::shared_ptr<MSPTask>> farTasks{a, far};
-    EXPECT_FALSE(mspimport::planRelations(farTasks, mspimport::planTaskIdentifiers(farTasks)).ok);
-    // Lags and leads reach as far as the longest task, no further.
-    for (const auto &[lag, ok] : {std::pair{qint64(12000000), true}, {qint64(-12000000), true}, {qint64(12000001), false},
-                                  {qint64(-12000001), false}}) {
-        SCOPED_TRACE(lag);
-        auto linked = task(7);
-        linked->pPredecessorLink << link(1, 1, lag);
-        const QList<std::shared_ptr<MSPTask>> linkedTasks{a, linked};
-        EXPECT_EQ(mspimport::planRelations(linkedTasks, mspimport::planTaskIdentifiers(linkedTasks)).ok, ok);
-    }
+    const MSPRelationsPlan farPlan = mspimport::planRelations(farTasks, mspimport::planTaskIdentifiers(farTasks));
+    ASSERT_TRUE(farPlan.ok);
+    EXPECT_EQ(farPlan.relations.first().lagSeconds, std::numeric_limits<qint64>::max());
 }
 
 TEST(MSPImportPlan, AssignmentsByTask)

@@ -267,7 +267,8 @@ TEST(MSPResourceImport, FileOrderKindsValuesAndAssignments)
     EXPECT_EQ(project->resourceFromID(5)->title(), QString());
 
     const QHash<qint64, double> taskUnits = project->taskFromID(1)->resources();
-    EXPECT_EQ(taskUnits, (QHash<qint64, double>{{9, 50.0}, {3, 200.0}}));
+    // A work resource's units are a share, a material's a quantity.
+    EXPECT_EQ(taskUnits, (QHash<qint64, double>{{9, 50.0}, {3, 2.0}}));
     EXPECT_EQ(project->taskFromID(2)->resources(), (QHash<qint64, double>{{9, 100.0}}));
     EXPECT_EQ(nine->tasks(), (QSet<qint64>{1, 2}));
     EXPECT_GT(project->taskFromID(1)->resourcesCost(), 0.0);
@@ -285,23 +286,12 @@ TEST(MSPImport, FailuresEndTheImport)
         {"unreadable duration", tasksXml({taskXml(1, QStringLiteral("x"), 1, {}, QStringLiteral("T"))})},
         {"unreadable start", tasksXml({taskXml(1, QStringLiteral("x"), 1, QStringLiteral("<Start>soon</Start>"))})},
         {"resource without UID", QStringLiteral("<Resources><Resource><Name>r</Name></Resource></Resources>")},
-        // Working time is laid out as far as the dates and lags reach.
-        {"lag longer than the longest task", tasksXml({taskXml(1, QStringLiteral("a"), 1),
-                                                       taskXml(2, QStringLiteral("b"), 1, linkXml(1, 1, 12000001))})},
-        {"task starting decades after the project", tasksXml({taskXml(1, QStringLiteral("x"), 1, QStringLiteral("<Start>2060-01-01T08:00:00</Start>"))})},
-        {"task finishing in another millennium", tasksXml({taskXml(1, QStringLiteral("x"), 1, QStringLiteral("<Finish>5923-06-28T17:00:00</Finish>"))})},
         {"project calendar without a working week",
          QStringLiteral("<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><IsBaseCalendar>1</IsBaseCalendar><WeekDays>"
                         "<WeekDay><DayType>1</DayType><DayWorking>0</DayWorking></WeekDay>"
                         "<WeekDay><DayType>2</DayType><DayWorking>2</DayWorking><WorkingTimes><WorkingTime><FromTime>08:00:00</FromTime>"
                         "<ToTime>12:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay></WeekDays></Calendar></Calendars>")
              + tasksXml({taskXml(1, QStringLiteral("x"), 1)})},
-        // An hour a week: 2000 hours of work reach four decades out.
-        {"task longer than the calendar's working time in the horizon",
-         QStringLiteral("<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><IsBaseCalendar>1</IsBaseCalendar><WeekDays>"
-                        "<WeekDay><DayType>2</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>16:00:00</FromTime>"
-                        "<ToTime>17:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay></WeekDays></Calendar></Calendars>")
-             + tasksXml({taskXml(1, QStringLiteral("x"), 1, {}, QStringLiteral("PT2000H0M0S"))})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -314,7 +304,7 @@ TEST(MSPImport, FailuresEndTheImport)
         // Planned before the model is touched: no project was made.
         EXPECT_FALSE(document.project());
     }
-    for (const char *start : {"someday", "1990-01-01T08:00:00", "2199-12-31T08:00:00"}) {
+    for (const char *start : {"someday", "1899-12-31T08:00:00", "2200-01-01T08:00:00"}) {
         SCOPED_TRACE(start);
         std::shared_ptr<MSPProject> tree = MSPProject::fromXml(projectFile(QString(), QString::fromLatin1(start)));
         VLDocument document;
@@ -324,9 +314,9 @@ TEST(MSPImport, FailuresEndTheImport)
     }
 }
 
-// A calendar whose rest days run for decades leaves the scheduler nowhere near the project's start to
-// put the tasks: the import is refused, not a project with tasks decades out or without dates.
-TEST(MSPImport, APlanThatCannotBeScheduledNearItsStartIsRefused)
+// A calendar whose rest days run for decades puts the tasks after them: the plan reaches that far and
+// is imported, not refused.
+TEST(MSPImport, APlanPlacedDecadesOutIsImported)
 {
     QString weekDays;
     for (int day = 2; day <= 6; ++day)
@@ -338,15 +328,16 @@ TEST(MSPImport, APlanThatCannotBeScheduledNearItsStartIsRefused)
         "<WeekDay><DayType>0</DayType><TimePeriod><FromDate>2024-05-01T00:00:00</FromDate><ToDate>%2</ToDate></TimePeriod>"
         "<DayWorking>0</DayWorking></WeekDay></WeekDays></Calendar></Calendars>");
     const QString tasks = tasksXml({taskXml(1, QStringLiteral("Dig"), 1)});
-    for (const auto &[restUntil, importable] : {std::pair{"2024-05-10T23:59:00", true}, {"2070-01-01T23:59:00", false}}) {
+    for (const auto &[restUntil, year] : {std::pair{"2024-05-10T23:59:00", 2024}, {"2070-01-01T23:59:00", 2070}}) {
         SCOPED_TRACE(restUntil);
         const std::shared_ptr<MSPProject> tree =
             MSPProject::fromXml(projectFile(calendar.arg(weekDays, QString::fromLatin1(restUntil)) + tasks));
         ASSERT_TRUE(tree);
         VLDocument document;
         QString error;
-        EXPECT_EQ(mspconvert::importInto(*tree, &document, nullptr, &error), importable) << error.toStdString();
-        EXPECT_EQ(error.contains(QStringLiteral("cannot be scheduled within 20 years")), !importable) << error.toStdString();
+        EXPECT_TRUE(mspconvert::importInto(*tree, &document, nullptr, &error)) << error.toStdString();
+        ASSERT_TRUE(document.project() && document.project()->taskFromID(1)->startDate());
+        EXPECT_EQ(document.project()->taskFromID(1)->startDate()->toQDateTime().date().year(), year);
     }
 }
 

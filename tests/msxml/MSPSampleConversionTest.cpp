@@ -209,19 +209,8 @@ TEST(MSPSampleRoundTrip, ExportedSamplesImportAsTheSameProject)
         const std::shared_ptr<MSPProject> back = MSPProject::fromXml(text, &error);
         ASSERT_TRUE(back) << error.toStdString();
         const auto second = importTree(*back);
-        // The export writes no constraint dates: a task that only its constraint date placed starts at
-        // the project start once imported again.
-        QSet<QString> undated;
-        const MSPIdentifierPlan plan = mspimport::planTaskIdentifiers(tree->pTasks ? tree->pTasks->pTask : QList<std::shared_ptr<MSPTask>>());
-        for (qsizetype i = 0; i < plan.identifiers.size(); ++i) {
-            const MSPTask &element = *tree->pTasks->pTask[i];
-            if (plan.identifiers[i] < 0 || !element.pConstraintDate || !element.pPredecessorLink.isEmpty())
-                continue;
-            const TaskProtocolMTG *task = first->project()->taskFromID(plan.identifiers[i]);
-            undated.insert(task->WBSString());
-            for (qint64 group : task->lavelSortedFathers())
-                undated.insert(first->project()->taskFromID(group)->WBSString());
-        }
+        // Every task keeps its dates: what only the file's dates placed travels as a constraint.
+        const QSet<QString> undated;
         const Facts before = factsOf(*first->project(), undated);
         const Facts after = factsOf(*second->project(), undated);
         EXPECT_EQ(after.dates.join('\n').toStdString(), before.dates.join('\n').toStdString());

@@ -1,0 +1,184 @@
+// Importing a long plan from an interchange file: a chain of tasks of one working day each, every
+// seventh task also linked to the one seven before it, 100 resources, one assignment per task. At
+// 10,000 tasks the file is about 13 MB and the plan runs from 2024 to 2062. The 1,000-task run beside
+// it shows how the import grows; a 10,000-task plan of quarter days shows the same count within a
+// decade.
+// Run: ./build/bench/msxml_import_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// Peak memory of the large import alone:
+//   /usr/bin/time -v ./build/bench/msxml_import_bench --benchmark_filter='Import/10000'
+// (the "peak_MB" counter reports the same from inside the process)
+
+#include <benchmark/benchmark.h>
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "msxml/MSPConversion.h"
+#include "msxml/MSPDateTime.h"
+#include "msxml/XMLProjectDocument.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <sys/resource.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kResources = 100;
+
+// The working days from 1 January 2024, Monday to Friday.
+QList<QDate> workingDays(int count)
+{
+    QList<QDate> days;
+    days.reserve(count);
+    for (QDate day(2024, 1, 1); days.size() < count; day = day.addDays(1)) {
+        if (day.dayOfWeek() <= 5)
+            days.append(day);
+    }
+    return days;
+}
+
+QByteArray dateText(const QDate &day, const char *time)
+{
+    return day.toString(Qt::ISODate).toLatin1() + 'T' + time;
+}
+
+// The fields a planning tool writes for every task, so that the file has the size of a real one.
+const QByteArray kTaskFields =
+    "<Type>0</Type><IsNull>0</IsNull><Priority>500</Priority>"
+    "<DurationFormat>7</DurationFormat><EffortDriven>1</EffortDriven><Milestone>0</Milestone>"
+    "<Summary>0</Summary><Critical>1</Critical><FreeSlack>0</FreeSlack><TotalSlack>0</TotalSlack><FixedCost>0</FixedCost>"
+    "<PercentComplete>0</PercentComplete><Cost>320</Cost><ActualDuration>PT0H0M0S</ActualDuration>"
+    "<ActualWork>PT0H0M0S</ActualWork>"
+    "<ConstraintType>0</ConstraintType><CalendarUID>-1</CalendarUID><LevelAssignments>1</LevelAssignments>"
+    "<LevelingCanSplit>1</LevelingCanSplit><IgnoreResourceCalendar>0</IgnoreResourceCalendar>"
+    "<EarnedValueMethod>0</EarnedValueMethod>";
+
+// A task's place in its working day: one task a day, or four of two hours each.
+struct Slot
+{
+    const char *start;
+    const char *finish;
+};
+const Slot kWholeDay[] = {{"08:00:00", "17:00:00"}};
+const Slot kQuarterDays[] = {{"08:00:00", "10:00:00"}, {"10:00:00", "12:00:00"}, {"13:00:00", "15:00:00"}, {"15:00:00", "17:00:00"}};
+
+QByteArray generatedFile(int tasks, int perDay)
+{
+    const QList<QDate> days = workingDays((tasks + perDay - 1) / perDay);
+    const Slot *places = perDay == 4 ? kQuarterDays : kWholeDay;
+    const QByteArray duration = perDay == 4 ? "PT2H0M0S" : "PT8H0M0S";
+    QByteArray xml;
+    xml.reserve(qsizetype(tasks) * 1400 + 65536);
+    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<Project xmlns=\"http://schemas.microsoft.com/project\">\n"
+           "<SaveVersion>14</SaveVersion><Title>Long plan</Title><ScheduleFromStart>1</ScheduleFromStart>"
+           "<StartDate>2024-01-01T08:00:00</StartDate><FinishDate>"
+        + dateText(days.last(), "17:00:00")
+        + "</FinishDate><CalendarUID>1</CalendarUID>\n<Calendars><Calendar><UID>1</UID><Name>Standard</Name>"
+          "<IsBaseCalendar>1</IsBaseCalendar><BaseCalendarUID>-1</BaseCalendarUID><WeekDays>"
+          "<WeekDay><DayType>1</DayType><DayWorking>0</DayWorking></WeekDay>";
+    for (int day = 2; day <= 6; ++day)
+        xml += "<WeekDay><DayType>" + QByteArray::number(day)
+               + "</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>08:00:00</FromTime>"
+                 "<ToTime>12:00:00</ToTime></WorkingTime><WorkingTime><FromTime>13:00:00</FromTime>"
+                 "<ToTime>17:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay>";
+    xml += "<WeekDay><DayType>7</DayType><DayWorking>0</DayWorking></WeekDay></WeekDays></Calendar></Calendars>\n<Tasks>\n"
+           "<Task><UID>0</UID><ID>0</ID><Name>Long plan</Name><Summary>1</Summary><OutlineLevel>0</OutlineLevel></Task>\n";
+    for (int uid = 1; uid <= tasks; ++uid) {
+        const QDate &day = days[(uid - 1) / perDay];
+        const Slot &slot = places[(uid - 1) % perDay];
+        xml += "<Task><UID>" + QByteArray::number(uid) + "</UID><ID>" + QByteArray::number(uid) + "</ID><Name>Task "
+               + QByteArray::number(uid) + "</Name><WBS>" + QByteArray::number(uid) + "</WBS><OutlineNumber>"
+               + QByteArray::number(uid) + "</OutlineNumber><OutlineLevel>1</OutlineLevel><Start>" + dateText(day, slot.start)
+               + "</Start><Finish>" + dateText(day, slot.finish) + "</Finish><Duration>" + duration + "</Duration><Work>"
+               + duration + "</Work><RemainingDuration>" + duration + "</RemainingDuration><RemainingWork>" + duration
+               + "</RemainingWork>" + kTaskFields + "<EarlyStart>" + dateText(day, slot.start) + "</EarlyStart><EarlyFinish>"
+               + dateText(day, slot.finish) + "</EarlyFinish>";
+        if (uid > 1)
+            xml += "<PredecessorLink><PredecessorUID>" + QByteArray::number(uid - 1)
+                   + "</PredecessorUID><Type>1</Type><CrossProject>0</CrossProject><LinkLag>0</LinkLag>"
+                     "<LagFormat>7</LagFormat></PredecessorLink>";
+        if (uid > 7 && uid % 7 == 0)
+            xml += "<PredecessorLink><PredecessorUID>" + QByteArray::number(uid - 7)
+                   + "</PredecessorUID><Type>3</Type><CrossProject>0</CrossProject><LinkLag>0</LinkLag>"
+                     "<LagFormat>7</LagFormat></PredecessorLink>";
+        xml += "</Task>\n";
+    }
+    xml += "</Tasks>\n<Resources>\n<Resource><UID>0</UID><ID>0</ID><Type>1</Type><IsNull>0</IsNull></Resource>\n";
+    for (int uid = 1; uid <= kResources; ++uid)
+        xml += "<Resource><UID>" + QByteArray::number(uid) + "</UID><ID>" + QByteArray::number(uid) + "</ID><Name>Person "
+               + QByteArray::number(uid) + "</Name><Type>1</Type><IsNull>0</IsNull><MaxUnits>1.00</MaxUnits>"
+               + "<StandardRate>40</StandardRate><CostPerUse>0</CostPerUse><CalendarUID>1</CalendarUID></Resource>\n";
+    xml += "</Resources>\n<Assignments>\n";
+    for (int uid = 1; uid <= tasks; ++uid) {
+        const QDate &day = days[(uid - 1) / perDay];
+        const Slot &slot = places[(uid - 1) % perDay];
+        xml += "<Assignment><UID>" + QByteArray::number(uid) + "</UID><TaskUID>" + QByteArray::number(uid)
+               + "</TaskUID><ResourceUID>" + QByteArray::number(uid % kResources + 1)
+               + "</ResourceUID><Start>" + dateText(day, slot.start) + "</Start><Finish>" + dateText(day, slot.finish)
+               + "</Finish><Units>1</Units><Work>" + duration + "</Work></Assignment>\n";
+    }
+    xml += "</Assignments>\n</Project>\n";
+    return xml;
+}
+
+const QByteArray &file(int tasks, int perDay)
+{
+    static QHash<int, QByteArray> files;
+    const int key = tasks * 10 + perDay;
+    if (!files.contains(key))
+        files.insert(key, generatedFile(tasks, perDay));
+    return files[key];
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Reading the file and building the document's project from it; the last task must end where the file
+// says.
+void Import(benchmark::State &state)
+{
+    const int tasks = int(state.range(0));
+    const int perDay = int(state.range(1));
+    const QByteArray &bytes = file(tasks, perDay);
+    const QDate lastDay = workingDays((tasks + perDay - 1) / perDay).last();
+    for (auto _ : state) {
+        const XMLProjectDocument::ReadResult read = XMLProjectDocument::readBytes(bytes);
+        auto document = std::make_unique<VLDocument>();
+        QString error;
+        if (!read.project || !mspconvert::importInto(*read.project, document.get(), nullptr, &error)) {
+            static std::string message;
+            message = ("the import failed: " + error).toStdString();
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        const TaskProtocolMTG *last = document->project()->taskFromID(tasks);
+        if (document->project()->allTasks().size() != size_t(tasks) || !last || !last->endDate()
+            || last->endDate()->toQDateTime().date() != lastDay) {
+            state.SkipWithError("the plan does not end where the file says");
+            break;
+        }
+        state.PauseTiming(); // the document's teardown is not the import's
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = double(bytes.size()) / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+} // namespace
+
+// Arguments: tasks, tasks per working day. One a day runs 1,000 tasks to 2027 and 10,000 to 2062; four a
+// day keep 10,000 tasks before 2034, which shows what the years past 2037 cost on their own.
+BENCHMARK(Import)
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({10000, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
