@@ -10,10 +10,12 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include "platform/DateLib.h"
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ButtonCells.h"
 #include "ui/controls/ButtonMenu.h"
 #include "ui/controls/ComboBoxes.h"
+#include "ui/controls/DatePicker.h"
 #include "ui/controls/FlippedView.h"
 #include "ui/controls/HyperlinkTextField.h"
 #include "ui/controls/PopUpButtonCells.h"
@@ -150,7 +152,52 @@ QWidget *controlsSheetOne()
     return sheet;
 }
 
+Date galleryDate()
+{
+    DateComponents c;
+    c.year = 2026;
+    c.month = 3;
+    c.day = 27;
+    c.hour = 9;
+    c.minute = 30;
+    return DateLib::dateFromComponents(c);
+}
+
+// The date fields and the calendar of their popover.
+QWidget *datePickerSheet()
+{
+    auto *sheet = new FlippedView;
+    sheet->setAutoFillBackground(true);
+    auto *form = new QFormLayout(sheet);
+    form->setContentsMargins(16, 16, 16, 16);
+    form->setVerticalSpacing(10);
+    auto makeField = [](unsigned elements) {
+        auto *field = new TFDatePicker;
+        field->setDatePickerElements(elements);
+        field->setDateValue(galleryDate());
+        return fixed(field, 170, 22);
+    };
+    const unsigned dateAndTime = YearMonthDayDatePickerElementFlag | HourMinuteDatePickerElementFlag;
+    form->addRow(QStringLiteral("Date fields"),
+                 row({makeField(YearMonthDayDatePickerElementFlag), makeField(dateAndTime),
+                      disabled(makeField(YearMonthDayDatePickerElementFlag))}));
+    auto makePicker = [](unsigned elements) {
+        auto *picker = new GraphicalDatePicker;
+        picker->setDatePickerElements(elements);
+        picker->setDateValue(galleryDate());
+        return picker;
+    };
+    form->addRow(QStringLiteral("Calendar"), row({makePicker(dateAndTime), makePicker(YearMonthDayDatePickerElementFlag),
+                                                  makePicker(HourMinuteDatePickerElementFlag)}));
+    return sheet;
+}
+
 } // namespace
+
+TEST(ControlsGallery, DatePicker)
+{
+    gallery::shoot(QStringLiteral("controls-date-picker"), [] { return datePickerSheet(); }, QSize(760, 260));
+}
 
 TEST(ControlsGallery, SheetOne)
 {

@@ -96,6 +96,24 @@ QRectF searchTextRect(const QRectF &baseRect)
                   baseRect.height());
 }
 
+QSizeF datePickerPopoverSize(bool fullDate, bool time)
+{
+    if (fullDate && time)
+        return QSizeF(278, 148);
+    if (time)
+        return QSizeF(122, 123);
+    if (fullDate)
+        return QSizeF(139, 148);
+    return QSizeF(0, 0);
+}
+
+QRectF dateButtonFrame(const QSizeF &fieldSize)
+{
+    return QRectF(fieldSize.width() - kDateButtonRightInset - kDateButtonSize.width(),
+                  (fieldSize.height() - kDateButtonSize.height()) / 2, kDateButtonSize.width(),
+                  kDateButtonSize.height());
+}
+
 QRectF cleanRowSeparatorRect(const QSizeF &rowSize)
 {
     return QRectF(0, rowSize.height() - kRowSeparatorHeight, rowSize.width(), kRowSeparatorHeight);

@@ -92,6 +92,16 @@ QRectF textBoxTitleRect(const QRectF &bounds, const QRectF &baseTitleRect, qreal
 QRectF textCentringTitleRect(const QRectF &bounds, const QRectF &baseTitleRect, qreal textHeight);
 QRectF searchTextRect(const QRectF &baseRect);
 
+// Date picker: the calendar button inside the field's right edge, the popover's content and the
+// graphical picker's size by what the field shows.
+inline constexpr QSizeF kDateButtonSize{14.0, 12.0};
+inline constexpr qreal kDateButtonRightInset = 10.0;
+inline constexpr qreal kDateFieldButtonExtraWidth = 22.0;
+inline constexpr QSizeF kDatePopoverContentSize{400.0, 180.0};
+inline constexpr qreal kDatePopoverInset = 5.0;
+QSizeF datePickerPopoverSize(bool fullDate, bool time);
+QRectF dateButtonFrame(const QSizeF &fieldSize);
+
 // Row views.
 inline constexpr qreal kRowSeparatorHeight = 0.5;
 QRectF cleanRowSeparatorRect(const QSizeF &rowSize);
