@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+// Drawing steps shared by the custom controls.
+namespace ControlPainting {
+
+// A palette colour by its operation name, for drawing; resolved in the current appearance.
+QColor namedColor(const char *name);
+
+// Corners of roundedRectPath: minimum x and y is the top left in flipped views.
+enum Corner : unsigned { MinXMinY = 1, MaxXMinY = 2, MinXMaxY = 4, MaxXMaxY = 8, AllCorners = 15 };
+
+// A closed path around the rectangle whose named corners are rounded; the radii are halved to half the
+// width when the rectangle is narrower than twice the horizontal radius.
+QPainterPath roundedRectPath(const QRectF &rect, unsigned corners, qreal radiusX, qreal radiusY);
+
+// The flat box of the controls: the rounded outline filled, then stroked so that only the inner half of
+// the line shows (as a stroke clipped to its own outline would). An invalid colour skips its step.
+void drawFlatBox(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &border,
+                 qreal lineWidth);
+// The inner-half stroke alone.
+void strokeInside(QPainter &painter, const QPainterPath &outline, const QColor &color, qreal lineWidth);
+
+// A colour as the platform's pressed or disabled effect would show it.
+QColor pressedVariant(const QColor &color);
+QColor disabledVariant(const QColor &color);
+
+} // namespace ControlPainting

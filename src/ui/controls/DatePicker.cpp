@@ -1,0 +1,222 @@
+#include "ui/controls/DatePicker.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolButton>
+
+#include "platform/DateLib.h"
+#include "ui/controls/AppFonts.h"
+#include "ui/controls/AppImages.h"
+#include "ui/controls/ControlGeometry.h"
+#include "ui/controls/ControlPainting.h"
+
+namespace {
+
+using namespace ControlGeometry;
+using ControlPainting::namedColor;
+
+// The edit holds the wall-clock fields of the date library's zone as if they were UTC, so that the
+// system zone plays no part and a daylight-saving change is resolved by the library alone.
+QDateTime wallClock(Date date)
+{
+    const DateComponents c = DateLib::components(date);
+    return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second), Qt::UTC);
+}
+
+Date fromWallClock(const QDateTime &fields)
+{
+    DateComponents c;
+    c.year = fields.date().year();
+    c.month = fields.date().month();
+    c.day = fields.date().day();
+    c.hour = fields.time().hour();
+    c.minute = fields.time().minute();
+    c.second = fields.time().second();
+    return DateLib::dateFromComponents(c);
+}
+
+QString formatForElements(unsigned elements)
+{
+    QStringList parts;
+    if (showsFullDate(elements))
+        parts << DateLib::locale().dateFormat(QLocale::ShortFormat);
+    else if (elements & YearMonthDatePickerElementFlag)
+        parts << QStringLiteral("MM.yyyy");
+    if ((elements & HourMinuteSecondDatePickerElementFlag) == HourMinuteSecondDatePickerElementFlag)
+        parts << QStringLiteral("HH:mm:ss");
+    else if (showsTime(elements))
+        parts << QStringLiteral("HH:mm");
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QColor DatePickerCell::textColor(bool enabled)
+{
+    return namedColor(enabled ? "ControlViewType1FontColor" : "ControlViewType2FontDisableColor");
+}
+
+QFont DatePickerCell::font()
+{
+    return AppFonts::SFProTextLight13();
+}
+
+void DatePickerCell::drawWithFrame(QPainter &painter, const QRectF &frame, bool enabled)
+{
+    ControlPainting::drawFlatBox(painter, frame, kBoxCornerRadius, namedColor("ControlViewType1FillColor"),
+                                 namedColor(enabled ? "ControlViewType1BorderColor" : "ControlViewType1BorderDisableColor"),
+                                 kHairline);
+}
+
+TFDatePicker::TFDatePicker(QWidget *parent) : QDateTimeEdit(parent), m_showPopoverButton(new QToolButton(this))
+{
+    setTimeSpec(Qt::UTC);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    setFrame(false);
+    setFont(DatePickerCell::font());
+    setMinimumHeight(22);
+    setDisplayFormat(formatForElements(m_elements));
+
+    m_showPopoverButton->setIcon(QIcon(AppImages::image(QStringLiteral("icon_set_date_active"))));
+    m_showPopoverButton->setIconSize(kDateButtonSize.toSize());
+    m_showPopoverButton->setAutoRaise(true);
+    m_showPopoverButton->setFocusPolicy(Qt::NoFocus);
+    m_showPopoverButton->setCursor(Qt::ArrowCursor);
+    m_showPopoverButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    connect(m_showPopoverButton, &QToolButton::clicked, this, [this] { performClick(m_showPopoverButton); });
+    lineEdit()->setTextMargins(2, 0, int(kDateButtonSize.width() + kDateButtonRightInset), 0);
+
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &fields) {
+        if (!m_showing)
+            proposeDateValue(fromWallClock(fields));
+    });
+    m_dateValue = DateLib::startOfDay(Date::now());
+    showDateValue();
+    applyColours();
+}
+
+TFDatePicker::~TFDatePicker() = default;
+
+void TFDatePicker::setDateValue(Date date)
+{
+    m_dateValue = date;
+    showDateValue();
+}
+
+void TFDatePicker::showDateValue()
+{
+    m_showing = true;
+    setDateTime(wallClock(m_dateValue));
+    m_showing = false;
+}
+
+void TFDatePicker::setDatePickerElements(unsigned elements)
+{
+    m_elements = elements;
+    m_showing = true;
+    setDisplayFormat(formatForElements(elements));
+    m_showing = false;
+    showDateValue();
+}
+
+void TFDatePicker::proposeDateValue(Date date)
+{
+    double interval = 0;
+    if (m_delegate)
+        m_delegate->datePickerCellValidateProposedDateValue(this, date, interval);
+    const bool replaced = !(date == fromWallClock(dateTime()));
+    m_dateValue = date;
+    if (replaced)
+        showDateValue();
+}
+
+void TFDatePicker::datePickerCellValidateProposedDateValue(GraphicalDatePicker *, Date &proposed, double &)
+{
+    // A pick reaches the field only through its owner; without one the field stays as it is.
+    if (!m_delegate)
+        return;
+    proposeDateValue(proposed);
+    showDateValue();
+}
+
+void TFDatePicker::performClick(QWidget *sender)
+{
+    if (!m_datePickerViewController)
+        m_datePickerViewController = std::make_unique<TFDatePickerPopoverController>();
+    if (!isEnabled())
+        return;
+    QWidget *anchor = sender ? sender : m_showPopoverButton;
+    GraphicalDatePicker *picker = m_datePickerViewController->datePicker();
+    picker->setDelegate(nullptr);
+    picker->setDateValue(m_dateValue);
+    picker->setDatePickerElements(m_elements);
+    picker->setDelegate(this);
+    m_datePickerViewController->showDatePickerRelativeToRect(anchor->rect(), anchor, [](Date) {});
+}
+
+void TFDatePicker::setUsesDatePickerCell(bool uses)
+{
+    m_usesCell = uses;
+    applyColours();
+    update();
+}
+
+QColor TFDatePicker::currentTextColor() const
+{
+    if (m_usesCell)
+        return DatePickerCell::textColor(isEnabled());
+    return namedColor(isEnabled() ? "ControlViewType1FontColor" : "ControlViewType1FontDisableColor");
+}
+
+void TFDatePicker::applyColours()
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Text, currentTextColor());
+    if (palette != this->palette())
+        setPalette(palette);
+}
+
+int TFDatePicker::fittedWidth() const
+{
+    const int content = QFontMetrics(font()).horizontalAdvance(text()) + 8;
+    return content + (m_showPopoverButton->isHidden() ? 0 : int(kDateFieldButtonExtraWidth));
+}
+
+void TFDatePicker::sizeToFit()
+{
+    resize(fittedWidth(), height());
+}
+
+void TFDatePicker::paintEvent(QPaintEvent *event)
+{
+    applyColours();
+    if (m_usesCell) {
+        QPainter painter(this);
+        DatePickerCell::drawWithFrame(painter, QRectF(rect()), isEnabled());
+    }
+    QDateTimeEdit::paintEvent(event);
+}
+
+void TFDatePicker::resizeEvent(QResizeEvent *event)
+{
+    QDateTimeEdit::resizeEvent(event);
+    placeButton();
+}
+
+void TFDatePicker::placeButton()
+{
+    m_showPopoverButton->setGeometry(dateButtonFrame(QSizeF(size())).toRect());
+    m_showPopoverButton->raise();
+}
+
+void TFDatePicker::changeEvent(QEvent *event)
+{
+    QDateTimeEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange) {
+        m_showPopoverButton->setEnabled(isEnabled());
+        applyColours();
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDateTimeEdit>
+
+#include <memory>
+
+#include "platform/Date.h"
+#include "ui/controls/DatePickerPopover.h"
+
+class QToolButton;
+class TFDatePicker;
+
+// The owner of a date field: asked about every date the user enters, typed or picked in the calendar;
+// it applies the date to its model and may replace it.
+class TFDatePickerDelegate
+{
+public:
+    virtual ~TFDatePickerDelegate() = default;
+    virtual void datePickerCellValidateProposedDateValue(TFDatePicker *picker, Date &proposed,
+                                                         double &timeInterval) = 0;
+};
+
+// The look of a date field: a rounded box in the palette's colours and the interface font.
+class DatePickerCell
+{
+public:
+    static QColor textColor(bool enabled);
+    static QFont font();
+    static void drawWithFrame(QPainter &painter, const QRectF &frame, bool enabled);
+};
+
+// A date field with a small calendar button at its right edge. The button opens a month calendar (with
+// a clock when the field shows the time) in a popover that stays open until a click elsewhere; every
+// date picked there becomes the field's date at once, through the owner's validation like a typed one.
+// Dates are instants shown in the date library's calendar and time zone.
+class TFDatePicker : public QDateTimeEdit, private GraphicalDatePickerDelegate
+{
+    Q_OBJECT
+public:
+    explicit TFDatePicker(QWidget *parent = nullptr);
+    ~TFDatePicker() override;
+
+    // From code: shown at once, the owner is not asked.
+    void setDateValue(Date date);
+    Date dateValue() const { return m_dateValue; }
+    void setDatePickerElements(unsigned elements);
+    unsigned datePickerElements() const { return m_elements; }
+
+    void setDelegate(TFDatePickerDelegate *delegate) { m_delegate = delegate; }
+    TFDatePickerDelegate *delegate() const { return m_delegate; }
+
+    // Drawn by DatePickerCell (its text colours win) or in the plain field colours.
+    void setUsesDatePickerCell(bool uses);
+    bool usesDatePickerCell() const { return m_usesCell; }
+    QColor currentTextColor() const;
+
+    QToolButton *showPopoverButton() const { return m_showPopoverButton; }
+    TFDatePickerPopoverController *datePickerViewController() const { return m_datePickerViewController.get(); }
+
+    // The width the field takes: its content, and the button's room while the button shows.
+    int fittedWidth() const;
+    void sizeToFit();
+
+public slots:
+    // Opens the calendar popover at the sender (the button by default); nothing while disabled.
+    void performClick(QWidget *sender = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void datePickerCellValidateProposedDateValue(GraphicalDatePicker *picker, Date &proposed,
+                                                 double &timeInterval) override;
+    // A date the user entered: through the owner, then shown.
+    void proposeDateValue(Date date);
+    void showDateValue();
+    void applyColours();
+    void placeButton();
+
+    Date m_dateValue;
+    unsigned m_elements = YearMonthDayDatePickerElementFlag;
+    TFDatePickerDelegate *m_delegate = nullptr;
+    bool m_usesCell = true;
+    bool m_showing = false;
+    QToolButton *m_showPopoverButton;
+    std::unique_ptr<TFDatePickerPopoverController> m_datePickerViewController;
+};

@@ -1,0 +1,133 @@
+#include "ui/controls/PushButtonCells.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "ui/controls/AppFonts.h"
+#include "ui/controls/ControlGeometry.h"
+#include "ui/controls/ControlPainting.h"
+
+namespace {
+
+using namespace ControlGeometry;
+using ControlPainting::namedColor;
+
+void drawCentredTitle(QPainter &painter, const QRectF &area, const QString &text, const QColor &color,
+                      const QFont &font, qreal drop)
+{
+    if (text.isEmpty())
+        return;
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    const QFontMetricsF metrics(font);
+    painter.drawText(area.translated(0, drop), Qt::AlignCenter,
+                     metrics.elidedText(text, Qt::ElideRight, area.width()));
+    painter.restore();
+}
+
+} // namespace
+
+void PushButtonPainting::drawTypeTwoBox(QPainter &painter, const QRectF &frame, bool enabled, const QColor &fill)
+{
+    ControlPainting::drawFlatBox(painter, frame, kBoxCornerRadius, fill,
+                                 namedColor(enabled ? "ControlViewType2BorderColor" : "ControlViewType2BorderDisableColor"),
+                                 kHairline);
+}
+
+TQButtonSelectColor::TQButtonSelectColor(const QString &title, QWidget *parent) : QPushButton(title, parent)
+{
+    setFont(AppFonts::SFProTextLight13());
+}
+
+QColor TQButtonSelectColor::textColor()
+{
+    if (!m_textColor.isValid())
+        m_textColor = namedColor("ControlViewType2FontColor");
+    return m_textColor;
+}
+
+QColor TQButtonSelectColor::selectTextColor()
+{
+    if (!m_selectTextColor.isValid())
+        m_selectTextColor = namedColor("ControlViewType2FontSelectColor");
+    return m_selectTextColor;
+}
+
+QColor TQButtonSelectColor::currentTitleColor()
+{
+    return (isChecked() || isDown()) ? selectTextColor() : textColor();
+}
+
+void TQButtonSelectColor::drawBox(QPainter &painter)
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+}
+
+void TQButtonSelectColor::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    drawBox(painter);
+    drawCentredTitle(painter, QRectF(rect()), text(), currentTitleColor(), font(), titleDrop());
+}
+
+void ButtonCell::drawBox(QPainter &painter)
+{
+    PushButtonPainting::drawTypeTwoBox(painter, QRectF(rect()), isEnabled(), namedColor("ControlViewType2FillColor"));
+}
+
+qreal ButtonCell::titleDrop() const
+{
+    return kButtonTitleDrop;
+}
+
+ButtonCell2::ButtonCell2(const QString &title, QWidget *parent) : QPushButton(title, parent)
+{
+    setFont(AppFonts::SFProTextLight13());
+}
+
+void ButtonCell2::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRectF frame(rect());
+    PushButtonPainting::drawTypeTwoBox(painter, frame, isEnabled(), namedColor("ControlViewType2FillColor"));
+    if (isDown()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outline;
+        outline.addRoundedRect(frame, kBoxCornerRadius, kBoxCornerRadius);
+        painter.fillPath(outline, QColor::fromRgbF(1, 1, 1, kButtonHighlightAlpha));
+        painter.restore();
+    }
+    drawCentredTitle(painter, frame, text(), palette().color(QPalette::ButtonText), font(), kButtonTitleDrop);
+}
+
+AlignmentImageButtonCell::AlignmentImageButtonCell(const QString &title, QWidget *parent) : QPushButton(title, parent)
+{
+    setFont(AppFonts::SFProTextLight13());
+}
+
+void AlignmentImageButtonCell::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    PushButtonPainting::drawTypeTwoBox(painter, QRectF(rect()), isEnabled(), QColor());
+    const QFontMetricsF metrics(font());
+    const QPixmap image = icon().pixmap(iconSize(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    const qreal imageWidth = image.isNull() ? 0 : image.deviceIndependentSize().width();
+    const qreal titleWidth = metrics.horizontalAdvance(text());
+    const ImageTitleFrames frames = alignmentImageButtonFrames(width(), titleWidth, imageWidth, QRectF(rect()));
+    if (!image.isNull()) {
+        const QSizeF size = image.deviceIndependentSize();
+        painter.drawPixmap(QRectF(frames.image.x(), (height() - size.height()) / 2 + kAlignmentImageDrop - 1,
+                                  size.width(), size.height()),
+                           image, QRectF(image.rect()));
+    }
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    const QRectF title(frames.title.x(), 0, titleWidth + 1, height());
+    painter.drawText(title.translated(0, kAlignmentTitleDrop - 1), Qt::AlignLeft | Qt::AlignVCenter, text());
+}

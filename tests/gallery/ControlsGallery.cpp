@@ -1,0 +1,205 @@
+#include "Gallery.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include "platform/DateLib.h"
+#include "ui/controls/AppImages.h"
+#include "ui/controls/ButtonCells.h"
+#include "ui/controls/ButtonMenu.h"
+#include "ui/controls/ComboBoxes.h"
+#include "ui/controls/DatePicker.h"
+#include "ui/controls/FlippedView.h"
+#include "ui/controls/HyperlinkTextField.h"
+#include "ui/controls/PopUpButtonCells.h"
+#include "ui/controls/PushButtonCells.h"
+#include "ui/controls/RowViews.h"
+#include "ui/controls/TextFields.h"
+
+namespace {
+
+QWidget *row(std::initializer_list<QWidget *> widgets)
+{
+    auto *box = new QWidget;
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    layout->addStretch();
+    return box;
+}
+
+template <typename W>
+W *fixed(W *widget, int width, int height)
+{
+    widget->setFixedSize(width, height);
+    return widget;
+}
+
+QWidget *disabled(QWidget *widget)
+{
+    widget->setEnabled(false);
+    return widget;
+}
+
+QTableView *rowTable(RowViewDelegate *delegate, QStandardItemModel *model)
+{
+    auto *table = new QTableView;
+    table->setModel(model);
+    RowViewDelegate::install(table, delegate);
+    table->setShowGrid(false);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setDefaultSectionSize(20);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->selectRow(1);
+    table->setFixedSize(150, 66);
+    return table;
+}
+
+// Part one of the kit: every control of the first controls issue, enabled and disabled.
+QWidget *controlsSheetOne()
+{
+    auto *sheet = new FlippedView;
+    sheet->setAutoFillBackground(true);
+    auto *form = new QFormLayout(sheet);
+    form->setContentsMargins(16, 16, 16, 16);
+    form->setVerticalSpacing(10);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto makeCombo = [] {
+        auto *box = new LMComboBox;
+        box->addItems({QStringLiteral("Euro"), QStringLiteral("US Dollar")});
+        return fixed(box, 140, 22);
+    };
+    form->addRow(QStringLiteral("Combo boxes"), row({makeCombo(), disabled(makeCombo())}));
+
+    auto *toggle = new ButtonCell(QStringLiteral("Selected"));
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+    auto *withImage = new AlignmentImageButtonCell(QStringLiteral("Contacts"));
+    withImage->setIcon(QIcon(AppImages::image(QStringLiteral("Icon - Search"))));
+    withImage->setIconSize(QSize(12, 12));
+    form->addRow(QStringLiteral("Push buttons"),
+                 row({fixed(new ButtonCell(QStringLiteral("Apply")), 80, 24), fixed(toggle, 80, 24),
+                      fixed(new ButtonCell2(QStringLiteral("Today")), 80, 24), fixed(withImage, 110, 24),
+                      disabled(fixed(new ButtonCell(QStringLiteral("Off")), 60, 24))}));
+
+    auto *menuButton = new ButtonMenu(QStringLiteral("Add"));
+    auto *menuOff = new ButtonMenu(QStringLiteral("Add"));
+    menuOff->setEnabled(false);
+    auto *service = new ServiceButton(QStringLiteral("Service"));
+    form->addRow(QStringLiteral("Menu and service"),
+                 row({fixed(menuButton, 60, 24), fixed(menuOff, 60, 24), fixed(service, 80, 24),
+                      disabled(fixed(new ServiceButton(QStringLiteral("Off")), 60, 24))}));
+
+    auto *checked = new CheckButtonCell(QStringLiteral("Checked"));
+    checked->setChecked(true);
+    auto *radioOn = new RadioButtonCell(QStringLiteral("Radio on"));
+    radioOn->setChecked(true);
+    auto *checkOff = new CustomCheckButtonCell(QStringLiteral("Disabled"));
+    checkOff->setChecked(true);
+    auto *right = new ChButtonCell(QStringLiteral("Working day"));
+    right->setChecked(true);
+    form->addRow(QStringLiteral("Check and radio"),
+                 row({checked, new CheckButtonCell(QStringLiteral("Unchecked")), radioOn,
+                      new RadioButtonCell(QStringLiteral("Radio off")), disabled(checkOff),
+                      fixed(right, 120, 20)}));
+
+    auto makePopUp = [](PopUpButton::CellKind kind) {
+        auto *button = new PopUpButton(kind);
+        button->addItems({QStringLiteral("Hours"), QStringLiteral("Days")});
+        return fixed(button, 120, 24);
+    };
+    form->addRow(QStringLiteral("Pop-up buttons"),
+                 row({makePopUp(PopUpButton::CellKind::Arrows), disabled(makePopUp(PopUpButton::CellKind::Arrows)),
+                      makePopUp(PopUpButton::CellKind::Plain), disabled(makePopUp(PopUpButton::CellKind::Plain))}));
+
+    auto makeField = [](const QString &text) {
+        auto *field = new ValidationTextField;
+        field->setStringValue(text);
+        return fixed(field, 120, 22);
+    };
+    auto *readOnly = new ValidationTextField(std::make_unique<TextFieldCell>(), nullptr);
+    readOnly->setStringValue(QStringLiteral("Read only"));
+    readOnly->setReadOnly(true);
+    auto *centred = new VLTextField;
+    centred->setStringValue(QStringLiteral("Task title"));
+    form->addRow(QStringLiteral("Text fields"),
+                 row({makeField(QStringLiteral("3 days")), disabled(makeField(QStringLiteral("Disabled"))),
+                      fixed(readOnly, 120, 22), fixed(centred, 120, 22)}));
+    form->addRow(QStringLiteral("Search field"), row({fixed(new ContactSearchField, 200, 22)}));
+
+    auto *link = new HyperlinkTextField;
+    link->setHtml(QStringLiteral("Read the <a href=\"https://velmora.example/help\">planning guide</a> first."));
+    form->addRow(QStringLiteral("Link"), row({fixed(link, 260, 20)}));
+
+    auto *model = new QStandardItemModel(3, 1, sheet);
+    for (int r = 0; r < 3; ++r)
+        model->setItem(r, 0, new QStandardItem(QStringLiteral("Row %1").arg(r + 1)));
+    form->addRow(QStringLiteral("Row views"),
+                 row({rowTable(new CleanRowView, model), rowTable(new ClearTableRowView, model),
+                      rowTable(new TemplateRowView, model)}));
+    return sheet;
+}
+
+Date galleryDate()
+{
+    DateComponents c;
+    c.year = 2026;
+    c.month = 3;
+    c.day = 27;
+    c.hour = 9;
+    c.minute = 30;
+    return DateLib::dateFromComponents(c);
+}
+
+// The date fields and the calendar of their popover.
+QWidget *datePickerSheet()
+{
+    auto *sheet = new FlippedView;
+    sheet->setAutoFillBackground(true);
+    auto *form = new QFormLayout(sheet);
+    form->setContentsMargins(16, 16, 16, 16);
+    form->setVerticalSpacing(10);
+    auto makeField = [](unsigned elements) {
+        auto *field = new TFDatePicker;
+        field->setDatePickerElements(elements);
+        field->setDateValue(galleryDate());
+        return fixed(field, 170, 22);
+    };
+    const unsigned dateAndTime = YearMonthDayDatePickerElementFlag | HourMinuteDatePickerElementFlag;
+    form->addRow(QStringLiteral("Date fields"),
+                 row({makeField(YearMonthDayDatePickerElementFlag), makeField(dateAndTime),
+                      disabled(makeField(YearMonthDayDatePickerElementFlag))}));
+    auto makePicker = [](unsigned elements) {
+        auto *picker = new GraphicalDatePicker;
+        picker->setDatePickerElements(elements);
+        picker->setDateValue(galleryDate());
+        return picker;
+    };
+    form->addRow(QStringLiteral("Calendar"), row({makePicker(dateAndTime), makePicker(YearMonthDayDatePickerElementFlag),
+                                                  makePicker(HourMinuteDatePickerElementFlag)}));
+    return sheet;
+}
+
+} // namespace
+
+TEST(ControlsGallery, DatePicker)
+{
+    gallery::shoot(QStringLiteral("controls-date-picker"), [] { return datePickerSheet(); }, QSize(760, 260));
+}
+
+TEST(ControlsGallery, SheetOne)
+{
+    gallery::shoot(QStringLiteral("controls-1"), [] { return controlsSheetOne(); }, QSize(760, 440));
+}
