@@ -15,8 +15,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// The place of an inspector in the tab bar. The task inspector's pane keeps the task it is told to
-// show, as the inspector will: the window controller switches tabs by it.
+// The place of an inspector in the tab bar: it lets the panel's background show. The task
+// inspector's pane keeps the task it is told to show, as the inspector will: the window controller
+// switches tabs by it.
 class InspectorPane : public PlaceholderPane
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
     // The task shown, -1 for none (also before the first).
     qint64 taskID() const { return m_taskID; }
     void setTaskID(qint64 taskID) { m_taskID = taskID; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
 
 private:
     qint64 m_taskID = -1;
