@@ -182,6 +182,16 @@ bool AppDelegate::terminate()
     return true;
 }
 
+VLDocument *AppDelegate::currentDocument() const
+{
+    QWidget *active = activeWindow();
+    for (MainWindowController *controller : m_windowControllers) {
+        if (controller->window() == active)
+            return controller->document();
+    }
+    return m_documentController.currentDocument();
+}
+
 MainWindowController *AppDelegate::windowControllerForDocument(const VLDocument *document) const
 {
     for (MainWindowController *controller : m_windowControllers) {

@@ -61,6 +61,10 @@ public:
     // After the close: the window and its views go, then the document.
     void windowDidClose(MainWindowController *controller);
 
+    // The document of the active window (the last opened one when no window of ours is active): what
+    // commands without a window of their own act on.
+    VLDocument *currentDocument() const;
+
     const QList<MainWindowController *> &windowControllers() const { return m_windowControllers; }
     MainWindowController *windowControllerForDocument(const VLDocument *document) const;
 

@@ -1,5 +1,6 @@
 #include "app/VLTabBarController.h"
 
+#include "app/MainWindowController.h"
 #include "app/PlaceholderPane.h"
 #include "app/ShellImages.h"
 #include "platform/Localized.h"
@@ -286,6 +287,12 @@ void VLTabBarController::selectItem(qint64 number)
     VLTabBarItem *item = m_tabItems.at(int(number));
     item->setSelected(true);
     changeSelectetItem(item);
+}
+
+VLDocument *VLTabBarController::document() const
+{
+    const auto *window = qobject_cast<const MainWindow *>(this->window());
+    return window && window->windowController() ? window->windowController()->document() : nullptr;
 }
 
 void VLTabBarController::enterEvent(QEnterEvent *event)

@@ -9,6 +9,7 @@
 class QLabel;
 class VLTabBarController;
 class InspectorPane;
+class VLDocument;
 
 // Base of the strip, the tabs and the content area: fills itself with its background colour, or with
 // the palette's inspector background when none is set.
@@ -101,6 +102,9 @@ public:
     void changeSelectetItem(VLTabBarItem *item);
     // Makes the tab current unless it already is.
     void selectItem(qint64 number);
+
+    // The document of the window that shows the panel; null outside a document window.
+    VLDocument *document() const;
 
     qint64 selectedTabNumber() const { return m_selectedTabNumber; }
     double tabWidth() const { return m_tabWidth; }

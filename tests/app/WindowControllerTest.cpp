@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
@@ -231,6 +232,55 @@ TEST_F(WindowTest, ASavedDocumentReopensAtItsFrameAfterSavesThatSwapThePackage)
     MainWindowController *again = delegate->windowControllerForDocument(reopened);
     EXPECT_EQ(again->frameAutosaveName(), key);
     EXPECT_EQ(again->window()->geometry(), frame);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, TheFileMenuCommandsActOnTheApplication)
+{
+    controller->newAction()->trigger();
+    ASSERT_EQ(delegate->windowControllers().size(), 2);
+    MainWindowController *second = delegate->windowControllers().last();
+    EXPECT_NE(second->document(), document);
+    EXPECT_EQ(second->masterViewController()->document(), second->document());
+
+    // Save on an untitled document asks where; the window then carries the file's name.
+    panels->saveAnswers = {path(QStringLiteral("Menu"))};
+    second->saveAction()->trigger();
+    EXPECT_EQ(second->document()->fileURL(), path(QStringLiteral("Menu.vpj")));
+    EXPECT_TRUE(second->window()->windowTitle().startsWith(QStringLiteral("Menu.vpj")));
+
+    panels->openAnswer = {path(QStringLiteral("Menu.vpj"))};
+    controller->openAction()->trigger();
+    ASSERT_EQ(delegate->windowControllers().size(), 3);
+    EXPECT_EQ(delegate->windowControllers().last()->document()->fileURL(), path(QStringLiteral("Menu.vpj")));
+
+    second->closeAction()->trigger();
+    flushDeletes();
+    EXPECT_EQ(delegate->windowControllers().size(), 2);
+
+    controller->quitAction()->trigger();
+    flushDeletes();
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+}
+
+TEST_F(WindowTest, TheWindowFollowsTheDesktopPalette)
+{
+    controller->window()->show();
+    QWidget *strip = controller->masterViewController()->tabNavigation();
+    auto lightness = [strip] { return strip->grab().toImage().pixelColor(strip->width() - 2, 10).lightnessF(); };
+    const QPalette light = QApplication::palette();
+    const double inLight = lightness();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::Base, QColor(20, 20, 20));
+    QApplication::setPalette(dark);
+    const double inDark = lightness();
+    QApplication::setPalette(light);
+    EXPECT_GT(inLight, 0.6);
+    EXPECT_LT(inDark, 0.4);
 }
 
 } // namespace
