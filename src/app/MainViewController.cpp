@@ -67,16 +67,6 @@ QSplitterHandle *MainSplitView::createHandle()
     return new DividerHandle(orientation(), this);
 }
 
-// ---- ViewsDiagramSplitView ----
-
-ViewsDiagramSplitView::ViewsDiagramSplitView(QWidget *parent) : QWidget(parent) {}
-
-void ViewsDiagramSplitView::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.fillRect(event->rect(), dividerColour());
-}
-
 // ---- SplitViewController ----
 
 SplitViewController::SplitViewController(QWidget *parent) : QWidget(parent)

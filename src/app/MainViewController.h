@@ -21,17 +21,6 @@ protected:
     QSplitterHandle *createHandle() override;
 };
 
-// A thin line in the divider colour.
-class ViewsDiagramSplitView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ViewsDiagramSplitView(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 // Item 0 the views container, item 1 the inspector panel, which is exactly 300 points wide or
 // collapsed.
 class SplitViewController : public QWidget

@@ -21,8 +21,9 @@ TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
 {
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfbRun.isEmpty() || xdotool.isEmpty())
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/setup.sh installs xvfb and xdotool)";
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing: scripts/setup.sh installs it";
     const QString velmora = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
 
