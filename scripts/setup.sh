@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(qt6-base-dev qt6-image-formats-plugins libplist-dev libminizip-dev zlib1g-dev
-          ninja-build ccache libgtest-dev libbenchmark-dev fonts-dejavu-core cmake g++)
+          ninja-build ccache libgtest-dev libbenchmark-dev fonts-dejavu-core cmake g++
+          xvfb xdotool desktop-file-utils imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,16 +1,25 @@
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QApplication>
 
-#include "platform/DateLib.h"
+#include "app/AppDelegate.h"
+#include "app/ShellApplicationInfo.h"
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
-    DateLib::setupCurrent();
-    QTextStream(stdout) << "Velmora " << VELMORA_VERSION << ": platform ready ("
-                        << DateLib::timeZone().id() << ", " << DateLib::locale().name()
-                        << "); the document window is not built yet.\n";
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    // The delegate ends the application once the last window's document has been reviewed.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AppDelegate delegate;
+    QApplication::setWindowIcon(delegate.applicationInfo()->appIcon());
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching(QApplication::arguments().mid(1));
+    // Every file failed to open (each after its alert): nothing to show.
+    if (delegate.windowControllers().isEmpty())
+        return 1;
+    return QApplication::exec();
 }

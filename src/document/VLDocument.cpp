@@ -69,6 +69,8 @@ void VLDocument::updateChangeCount(int kind)
     default:
         break;
     }
+    if (m_windowController)
+        m_windowController->documentChangeCountChanged();
 }
 
 qint64 VLDocument::takeNextCalendarID()

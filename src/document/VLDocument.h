@@ -61,6 +61,15 @@ public:
     virtual qint64 lastSelectTaskID() const { return 0; }
 };
 
+// What the document tells its window; the shell implements it, headless use has none.
+class DocumentWindowInterface
+{
+public:
+    virtual ~DocumentWindowInterface() = default;
+    // The count of unsaved changes moved: the window shows the edited state again.
+    virtual void documentChangeCountChanged() {}
+};
+
 // The hub of one open project: it owns the model and its per-document services, and reaches the
 // views only through the interfaces above, which the user interface sets.
 class VLDocument : public ProjectSettingsHost, public BaselineStore
@@ -110,6 +119,9 @@ public:
     void setGantView(GantViewInterface *value) { m_gantView = value; }
     ProjectOrginizerInterface *projectOrganizer() const { return m_projectOrganizer; }
     void setProjectOrganizer(ProjectOrginizerInterface *value) { m_projectOrganizer = value; }
+    // The document window's controller; the window clears it when it closes.
+    DocumentWindowInterface *windowController() const { return m_windowController; }
+    void setWindowController(DocumentWindowInterface *value) { m_windowController = value; }
 
     QString displayName() const { return m_displayName; }
     // A new name for a document that has one: the project takes it as its title, extension dropped.
@@ -215,6 +227,7 @@ private:
     GantaTableInterface *m_gantTable = nullptr;
     GantViewInterface *m_gantView = nullptr;
     ProjectOrginizerInterface *m_projectOrganizer = nullptr;
+    DocumentWindowInterface *m_windowController = nullptr;
     QString m_displayName;
     int m_changeCount = 0;
 

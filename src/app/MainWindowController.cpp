@@ -1,0 +1,364 @@
+#include "app/MainWindowController.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainViewController.h"
+#include "app/PlaceholderPane.h"
+#include "app/VLTabBarController.h"
+#include "document/WorkWithFileSystem.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/Project.h"
+#include "platform/Localized.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "scheduling/Group.h"
+#include "scheduling/MileStone.h"
+#include "scheduling/Relation.h"
+#include "scheduling/Task.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+
+// Watches key presses of the whole application for the completion keys of one window, from the
+// window's creation to its close.
+class CompletionKeyMonitor : public QObject
+{
+public:
+    explicit CompletionKeyMonitor(MainWindowController *controller) : QObject(controller), m_controller(controller)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CompletionKeyMonitor() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        return m_controller->keyMonitorHandles(receiver, event);
+    }
+
+private:
+    MainWindowController *m_controller;
+};
+
+// ---- MainWindow ----
+
+MainWindow::MainWindow(MainWindowController *controller) : m_controller(controller)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    resize(1280, 800);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    AppDelegate *delegate = AppDelegate::shared();
+    if (delegate && !delegate->windowShouldClose(m_controller)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_controller->windowWillClose();
+    if (delegate)
+        delegate->windowDidClose(m_controller);
+}
+
+// ---- MainWindowController ----
+
+MainWindowController::MainWindowController()
+{
+    m_window = new MainWindow(this);
+    setParent(m_window);
+    m_window->setCentralWidget(new MainViewController(m_window));
+    buildMenus();
+    windowDidLoad();
+}
+
+MainWindowController::~MainWindowController()
+{
+    if (m_document && m_document->windowController() == this)
+        m_document->setWindowController(nullptr);
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void MainWindowController::buildMenus()
+{
+    // The shortcuts every Linux desktop gives these commands, whatever the platform theme says.
+    auto makeAction = [this](const char *title, QKeyCombination key, auto slot) {
+        auto *action = new QAction(TQLocalized::string(QString::fromLatin1(title)), m_window);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    m_newAction = makeAction("New", Qt::CTRL | Qt::Key_N, [] {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->newDocument();
+    });
+    m_openAction = makeAction("Open…", Qt::CTRL | Qt::Key_O, [this] {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->openDocumentFromPanel(m_window);
+    });
+    m_saveAction = makeAction("Save", Qt::CTRL | Qt::Key_S, [this] {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->saveDocument(this);
+    });
+    m_closeAction = makeAction("Close", Qt::CTRL | Qt::Key_W, [this] { m_window->close(); });
+    m_quitAction = makeAction("Quit", Qt::CTRL | Qt::Key_Q, [] {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->terminate();
+    });
+    m_quitAction->setMenuRole(QAction::QuitRole);
+
+    QMenu *file = m_window->menuBar()->addMenu(TQLocalized::string(QStringLiteral("&File")));
+    file->addAction(m_newAction);
+    file->addAction(m_openAction);
+    file->addSeparator();
+    file->addAction(m_closeAction);
+    file->addAction(m_saveAction);
+    file->addSeparator();
+    file->addAction(m_quitAction);
+
+    // Shared with the Editor menu's completion items once that menu exists.
+    m_decreaseCompletion = new QAction(TQLocalized::string(QStringLiteral("Decrease Completion")), m_window);
+    m_increaseCompletion = new QAction(TQLocalized::string(QStringLiteral("Increase Completion")), m_window);
+    connect(m_decreaseCompletion, &QAction::triggered, this, [this] { changeCompletion(false); });
+    connect(m_increaseCompletion, &QAction::triggered, this, [this] { changeCompletion(true); });
+}
+
+void MainWindowController::windowDidLoad()
+{
+    m_keyMonitor = new CompletionKeyMonitor(this);
+}
+
+SplitViewController *MainWindowController::splitViewController() const
+{
+    return m_mainViewController ? m_mainViewController->splitViewController() : nullptr;
+}
+
+VLTabBarController *MainWindowController::masterViewController() const
+{
+    SplitViewController *split = splitViewController();
+    return split ? split->masterViewController() : nullptr;
+}
+
+ViewsDiagramViewController *MainWindowController::viewsDiagramViewController() const
+{
+    SplitViewController *split = splitViewController();
+    return split ? split->viewsDiagramViewController() : nullptr;
+}
+
+void MainWindowController::setDocument(VLDocument *document)
+{
+    if (m_document && m_document->windowController() == this)
+        m_document->setWindowController(nullptr);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    m_document = document;
+    if (!document)
+        return;
+    document->setWindowController(this);
+    setMainViewController(qobject_cast<MainViewController *>(m_window->centralWidget()));
+    m_mainViewController->setDocument(document);
+    setViewMode(0);
+    applyFrame();
+    synchronizeWindowTitle();
+}
+
+void MainWindowController::setMainViewController(MainViewController *controller)
+{
+    if (controller == m_mainViewController && m_inspectorObserved)
+        return;
+    if (m_mainViewController && m_inspectorObserved)
+        disconnect(m_mainViewController->splitViewController(), nullptr, this, nullptr);
+    m_mainViewController = controller;
+    m_inspectorObserved = false;
+    if (!controller)
+        return;
+    connect(controller->splitViewController(), &SplitViewController::inspectorCollapsedChanged, this,
+            &MainWindowController::inspectorCollapsedChanged);
+    m_inspectorObserved = true;
+    inspectorCollapsedChanged(controller->splitViewController()->isInspectorCollapsed());
+}
+
+void MainWindowController::inspectorCollapsedChanged(bool collapsed)
+{
+    // The toolbar's Inspectors button follows this once the toolbar exists.
+    Q_UNUSED(collapsed);
+}
+
+QString MainWindowController::frameKeyForFile(const QString &packagePath)
+{
+    // Our saves swap a new package in, so the inode changes each time: the canonical path stays.
+    const QFileInfo info(packagePath);
+    const QString identifier = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return QStringLiteral("NSFileSystemFileNumberFrame_%1").arg(identifier);
+}
+
+void MainWindowController::applyFrame()
+{
+    if (!m_document->fileURL().isEmpty()) {
+        m_frameAutosaveName = frameKeyForFile(m_document->fileURL());
+        const QByteArray saved = UserDefaults::standardUserDefaults().dataForKey(m_frameAutosaveName);
+        if (!saved.isEmpty())
+            m_window->restoreGeometry(saved);
+        return;
+    }
+    m_frameAutosaveName = QStringLiteral("MainWindow");
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect frame = screen->geometry();
+    const int width = qRound(frame.width() * 0.9);
+    const int height = qRound(frame.height() * 0.9);
+    m_window->setGeometry(frame.x() + (frame.width() - width) / 2, frame.y() + (frame.height() - height) / 2, width,
+                          height);
+}
+
+void MainWindowController::setViewMode(quint64 mode)
+{
+    m_viewMode = mode;
+    emit viewModeChanged(mode);
+    if (ViewsDiagramViewController *views = viewsDiagramViewController())
+        views->showViewOfMode(mode);
+}
+
+void MainWindowController::enableInspector()
+{
+    if (SplitViewController *split = splitViewController())
+        split->setInspectorCollapsed(!split->isInspectorCollapsed());
+}
+
+void MainWindowController::projectDeleteActualBaseline()
+{
+    Project *project = m_document ? m_document->project() : nullptr;
+    // With no baseline shown there is nothing to delete.
+    if (!project || !project->base())
+        return;
+    WorkWithFileSystem::deleteBases({project->base()->title()}, m_document);
+    project->setBase(nullptr);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("ReloadAllRowsInGantView"), QVariant(), m_document);
+    center.postNotification(QStringLiteral("PBaselineChange"), QVariant(), m_document);
+}
+
+void MainWindowController::selectionRowsWasChanged(const QList<qint64> &taskIDs, QObject *activeViewController)
+{
+    if (!m_document)
+        return;
+    m_document->projectOrginizer()->setSelectedTaskID(taskIDs);
+    const qsizetype n = taskIDs.size();
+    const Project *project = m_document->project();
+    auto taskFor = [project](qint64 taskID) { return project ? project->taskFromID(taskID) : nullptr; };
+
+    SelectionCommandState state;
+    state.group = true;
+    state.resources = true;
+    state.connect = true;
+    if (n == 0) {
+        state.group = state.resources = state.connect = false;
+    } else if (n == 1) {
+        // An identifier the project does not hold counts as a plain task.
+        const TaskProtocolMTG *task = taskFor(taskIDs.last());
+        state.connect = false;
+        if (task && task->isGroup()) {
+            state.resources = false;
+            state.groupTitle = QStringLiteral("Ungroup");
+            state.groupImage = QStringLiteral("Ungroup");
+        }
+    } else {
+        // Disconnect needs two neighbours in selection order joined by a relation.
+        for (qsizetype i = 1; i < n && !state.disconnect; ++i) {
+            const TaskProtocolMTG *previous = taskFor(taskIDs.at(i - 1));
+            if (!previous)
+                continue;
+            for (const Relation *relation : previous->relationsObjectsArray()) {
+                if (relation && (relation->from() == taskIDs.at(i) || relation->to() == taskIDs.at(i))) {
+                    state.disconnect = true;
+                    state.disconnectImage = QStringLiteral("Disconnect_active");
+                    break;
+                }
+            }
+        }
+    }
+    ViewsDiagramViewController *views = viewsDiagramViewController();
+    if (activeViewController && views && activeViewController == views->networkDiagramViewController())
+        state.group = false;
+    m_selectionState = state;
+
+    VLTabBarController *tabBar = masterViewController();
+    InspectorPane *inspector = tabBar ? tabBar->taskInspectorController() : nullptr;
+    if (!inspector)
+        return;
+    if (n != 1) {
+        inspector->setTaskID(-1);
+        return;
+    }
+    const qint64 taskID = taskIDs.last();
+    if (inspector->taskID() != taskID)
+        tabBar->selectItem(VLTabBarController::TaskTab);
+    // The inspector keeps only a task the project holds.
+    if (taskFor(taskID))
+        inspector->setTaskID(taskID);
+}
+
+bool MainWindowController::keyMonitorHandles(QObject *receiver, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    if (!widget || widget->window() != m_window)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    // Alt alone: no Shift, Control, Meta or keypad flag.
+    if (key->modifiers() != Qt::AltModifier)
+        return false;
+    if (key->key() == Qt::Key_Minus)
+        m_decreaseCompletion->trigger();
+    else if (key->key() == Qt::Key_Equal)
+        m_increaseCompletion->trigger();
+    else
+        return false;
+    return true;
+}
+
+void MainWindowController::changeCompletion(bool increase)
+{
+    if (!m_document)
+        return;
+    TaskProtocolMTG *task = m_document->projectOrginizer()->lastSelectTask();
+    // Nothing selected: nothing changes and nothing is announced.
+    if (!task)
+        return;
+    if (auto *milestone = dynamic_cast<MileStone *>(task))
+        milestone->complited(increase ? 100.0f : 0.0f);
+    else if (auto *plain = dynamic_cast<Task *>(task))
+        increase ? plain->addCompletion(10) : plain->minusCompletion(10);
+    // A group's completion follows its children.
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("TTComplation"), QVariant(), m_document);
+    center.postNotification(QStringLiteral("GTVCompleteTask"), QVariant(), m_document);
+}
+
+void MainWindowController::synchronizeWindowTitle()
+{
+    if (!m_document)
+        return;
+    m_window->setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
+    m_window->setWindowModified(m_document->isDocumentEdited());
+}
+
+void MainWindowController::windowWillClose()
+{
+    if (m_document && !m_document->fileURL().isEmpty())
+        UserDefaults::standardUserDefaults().setData(m_window->saveGeometry(), frameKeyForFile(m_document->fileURL()));
+    UserDefaults::standardUserDefaults().synchronize();
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_mainViewController && m_inspectorObserved)
+        disconnect(m_mainViewController->splitViewController(), nullptr, this, nullptr);
+    m_inspectorObserved = false;
+    delete m_keyMonitor;
+    m_keyMonitor = nullptr;
+    if (m_document && m_document->windowController() == this)
+        m_document->setWindowController(nullptr);
+}

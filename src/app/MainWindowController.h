@@ -1,0 +1,131 @@
+#pragma once
+
+#include "document/VLDocument.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class MainViewController;
+class MainWindowController;
+class SplitViewController;
+class VLTabBarController;
+class ViewsDiagramViewController;
+
+// A document window. Printing goes through the document, so the window has no print command of its
+// own; closing asks its controller first.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(MainWindowController *controller);
+    MainWindowController *windowController() const { return m_controller; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    MainWindowController *m_controller = nullptr;
+};
+
+// What a selection makes of the commands that depend on it; the toolbar shows it.
+struct SelectionCommandState
+{
+    bool group = false;
+    bool resources = false;
+    bool connect = false;
+    bool disconnect = false;
+    QString disconnectImage = QStringLiteral("Disconnect_inactive");
+    QString groupTitle = QStringLiteral("Group create"); // the localisation key
+    QString groupImage = QStringLiteral("Group");
+};
+
+// Runs one document window: its content, its menu bar, the frame kept per file, the view mode,
+// the completion keys and the selection as the views report it.
+class MainWindowController : public QObject, public DocumentWindowInterface
+{
+    Q_OBJECT
+    Q_PROPERTY(quint64 viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
+public:
+    MainWindowController();
+    ~MainWindowController() override;
+
+    MainWindow *window() const { return m_window; }
+    VLDocument *document() const { return m_document; }
+    // Wires the window for the document (null detaches it).
+    void setDocument(VLDocument *document);
+
+    MainViewController *mainViewController() const { return m_mainViewController; }
+    void setMainViewController(MainViewController *controller);
+    SplitViewController *splitViewController() const;
+    VLTabBarController *masterViewController() const;
+    ViewsDiagramViewController *viewsDiagramViewController() const;
+
+    // 0 Gantt chart, 1 network diagram.
+    quint64 viewMode() const { return m_viewMode; }
+    void setViewMode(quint64 mode);
+
+    // The frame's key in the settings: per file, or "MainWindow" for a document without one.
+    QString frameAutosaveName() const { return m_frameAutosaveName; }
+    static QString frameKeyForFile(const QString &packagePath);
+
+    // Flips the inspector panel between shown and collapsed.
+    void enableInspector();
+    // Removes the shown baseline from the package and from the chart.
+    void projectDeleteActualBaseline();
+
+    // A view's selection, in selection order; `activeViewController` is the view that changed it.
+    void selectionRowsWasChanged(const QList<qint64> &taskIDs, QObject *activeViewController);
+    const SelectionCommandState &selectionCommandState() const { return m_selectionState; }
+
+    // Alt+- and Alt+=: 10 % less or more completion for the last selected task (a milestone goes to
+    // 0 or 100). The Editor menu's completion items share these actions.
+    QAction *decreaseCompletionAction() const { return m_decreaseCompletion; }
+    QAction *increaseCompletionAction() const { return m_increaseCompletion; }
+    // The window's File menu commands.
+    QAction *newAction() const { return m_newAction; }
+    QAction *openAction() const { return m_openAction; }
+    QAction *saveAction() const { return m_saveAction; }
+    QAction *closeAction() const { return m_closeAction; }
+    QAction *quitAction() const { return m_quitAction; }
+
+    // The close sequence: frame saved, observations and the key monitor removed.
+    void windowWillClose();
+    bool isKeyMonitorInstalled() const { return m_keyMonitor != nullptr; }
+
+    // The title and the edited mark follow the document.
+    void synchronizeWindowTitle();
+    void documentChangeCountChanged() override { synchronizeWindowTitle(); }
+
+signals:
+    void viewModeChanged(quint64 mode);
+
+private:
+    void windowDidLoad();
+    void buildMenus();
+    void applyFrame();
+    void changeCompletion(bool increase);
+    bool keyMonitorHandles(QObject *receiver, QEvent *event);
+    void inspectorCollapsedChanged(bool collapsed);
+
+    friend class CompletionKeyMonitor;
+
+    MainWindow *m_window = nullptr;
+    VLDocument *m_document = nullptr;
+    MainViewController *m_mainViewController = nullptr;
+    QObject *m_keyMonitor = nullptr;
+    quint64 m_viewMode = 0;
+    QString m_frameAutosaveName;
+    SelectionCommandState m_selectionState;
+    bool m_inspectorObserved = false;
+    QAction *m_decreaseCompletion = nullptr;
+    QAction *m_increaseCompletion = nullptr;
+    QAction *m_newAction = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_closeAction = nullptr;
+    QAction *m_quitAction = nullptr;
+};

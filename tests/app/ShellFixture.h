@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "app/MainWindowController.h"
+#include "app/ShellPanels.h"
+#include "document/VLDocument.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace shelltest {
+
+// Answers the dialogs from queues and records what the user would have seen.
+class FakePanels : public ShellPanels
+{
+public:
+    QStringList openAnswer;
+    std::deque<QString> saveAnswers;
+    QString unpackAnswer;
+    std::deque<Review> reviewAnswers;
+    QStringList alerts; // message, then information
+    QStringList reviewedNames;
+
+    QStringList openPaths(QWidget *) override { return openAnswer; }
+    QString savePath(QWidget *, const QString &) override
+    {
+        if (saveAnswers.empty())
+            return {};
+        QString answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
+    QString unpackPath(QWidget *, const UnzipPanelRequest &) override { return unpackAnswer; }
+    Review reviewChanges(QWidget *, const QString &name) override
+    {
+        reviewedNames.append(name);
+        if (reviewAnswers.empty())
+            return Review::Cancel;
+        Review answer = reviewAnswers.front();
+        reviewAnswers.pop_front();
+        return answer;
+    }
+    void alert(QWidget *, const QString &message, const QString &information) override
+    {
+        alerts << message << information;
+    }
+};
+
+// An application delegate with fake dialogs and settings in a file of its own.
+class ShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::setStandardFileForTesting(dir.filePath(QStringLiteral("settings.ini")));
+        delegate = std::make_unique<AppDelegate>();
+        delegate->setQuitsWhenLastWindowCloses(false);
+        auto fake = std::make_unique<FakePanels>();
+        panels = fake.get();
+        delegate->setPanels(std::move(fake));
+    }
+    void TearDown() override
+    {
+        delegate.reset();
+        UserDefaults::setStandardFileForTesting(QString());
+    }
+
+    // Deleted windows go at once, and their documents after them.
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    MainWindowController *openUntitled()
+    {
+        VLDocument *document = delegate->newDocument();
+        return delegate->windowControllerForDocument(document);
+    }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<AppDelegate> delegate;
+    FakePanels *panels = nullptr;
+};
+
+} // namespace shelltest

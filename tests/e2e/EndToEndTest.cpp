@@ -1,0 +1,61 @@
+// The real velmora under Xvfb, driven with xdotool: open a Microsoft Project XML file given on the
+// command line, save it with Ctrl+S under a typed name, quit with Ctrl+Q, and read the package back.
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "msxml/MSPDocumentExchange.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSample = QStringLiteral(VELMORA_SAMPLES "/mspdi/sample.xml");
+const QString kDriver = QStringLiteral(VELMORA_FIXTURES "/../e2e/drive.sh");
+
+TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing: scripts/setup.sh installs it";
+    const QString velmora = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
+    ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString output = dir.filePath(QStringLiteral("Imported Plan.vpj"));
+    const QString marker = dir.filePath(QStringLiteral("display-started"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A home of its own: no settings or recent files of the person running the tests.
+    QDir().mkpath(dir.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+                        QStringLiteral("bash"), kDriver, velmora, kSample, output, marker});
+    ASSERT_TRUE(run.waitForFinished(90000)) << "the end-to-end run did not finish";
+    const QString log = QString::fromLocal8Bit(run.readAll());
+    if (!QFileInfo::exists(marker))
+        GTEST_SKIP() << "Xvfb could not start here: " << log.toStdString();
+    ASSERT_EQ(run.exitCode(), 0) << log.toStdString();
+
+    VLDocument saved;
+    QString error;
+    ASSERT_TRUE(saved.readFromURL(output, &error)) << error.toStdString();
+    std::unique_ptr<VLDocument> imported = mspdocument::importDocument(kSample, &error);
+    ASSERT_TRUE(imported) << error.toStdString();
+    EXPECT_GT(imported->project()->allTasks().size(), 1u);
+    EXPECT_EQ(saved.project()->allTasks().size(), imported->project()->allTasks().size());
+}
+
+} // namespace
