@@ -28,9 +28,17 @@ double lineHeight(const QFont &font)
     return height;
 }
 
+// The chart's geometry counts points as pixels (34-point header, 30-point rows): its text does too.
+QFont chartFont(QFont font)
+{
+    if (font.pointSizeF() > 0.0)
+        font.setPixelSize(qRound(font.pointSizeF()));
+    return font;
+}
+
 } // namespace
 
-PeriodCaptionItem::PeriodCaptionItem() : m_font(AppFonts::SFProTextLight12())
+PeriodCaptionItem::PeriodCaptionItem() : m_font(chartFont(AppFonts::SFProTextLight12()))
 {
 }
 
@@ -167,6 +175,7 @@ void Period::setLabelWithXCoordinateOfPeriod(float x, float width)
     QFont measuring = m_document ? m_document->dataContainer()->fontForTimeBoundsLable : QFont();
     if (!m_document)
         measuring.setPointSizeF(12.0);
+    measuring = chartFont(measuring);
     const double height = lineHeight(measuring);
     if (m_caption)
         m_caption->setFrame(QRectF(x, 17.0 - height / 2.0, width, height));

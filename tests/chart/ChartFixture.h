@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/CurrentTimeDashLineView.h"
 #include "chart/DrawingNetForProject.h"
 #include "chart/GantView.h"
 #include "chart/WorkHoursCache.h"
@@ -12,6 +13,7 @@
 #include "worktime/TimeIntervale.h"
 #include "worktime/VLCalendar.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -73,6 +75,18 @@ protected:
     {
         view = std::make_unique<GantView>(document.get());
         view->resize(size);
+        view->startConfiguration();
+        return view.get();
+    }
+
+    // A canvas laid out as on screen (scroll bars and viewport in place), with the pane's margins.
+    GantView *makeShownView(QSize size)
+    {
+        view = std::make_unique<GantView>(document.get());
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(size);
+        view->show();
+        QCoreApplication::processEvents();
         view->startConfiguration();
         return view.get();
     }
