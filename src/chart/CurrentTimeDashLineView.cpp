@@ -5,9 +5,11 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+
 CurrentTimeDashLineView::CurrentTimeDashLineView()
 {
-    setZValue(1000.0); // above the rows and connectors
+    setZValue(-10.0); // above the grid, the connectors and the period lines; beneath the rows
 }
 
 void CurrentTimeDashLineView::setFrame(const QRectF &frame)
@@ -21,8 +23,11 @@ void CurrentTimeDashLineView::setFrame(const QRectF &frame)
 void CurrentTimeDashLineView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     QPen pen(AppColors::color(QStringLiteral("TableSeperatorColor")).toQColor());
-    pen.setWidthF(m_frame.width());
-    pen.setDashPattern({4.0, 4.0});
+    const double width = std::max(0.1, m_frame.width());
+    pen.setWidthF(width);
+    // 4 points drawn, 4 left out, from 1 point into the pattern (the pattern counts in pen widths).
+    pen.setDashPattern({4.0 / width, 4.0 / width});
+    pen.setDashOffset(1.0 / width);
     pen.setCapStyle(Qt::FlatCap);
     painter->setPen(pen);
     const double x = m_frame.center().x();

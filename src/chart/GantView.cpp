@@ -1,6 +1,9 @@
 #include "chart/GantView.h"
 
+#include "chart/ArrowView.h"
+#include "chart/ConnectionOrginizer.h"
 #include "chart/CurrentTimeDashLineView.h"
+#include "chart/GantGridView.h"
 #include "chart/DrawingNetForProject.h"
 #include "chart/WorkHoursCache.h"
 #include "model/Project.h"
@@ -36,6 +39,23 @@ GantView::GantView(VLDocument *document, QWidget *parent)
     m_currentTimeView->setVisible(false);
     m_scene.addItem(m_currentTimeView);
 
+    // Behind the rows: the grid with the connectors, then the period lines, then the present.
+    m_gridView = new GantGridView(m_doc);
+    m_gridView->setZValue(-100.0);
+    m_scene.addItem(m_gridView);
+    m_periodLinesView = new GantPeriodLinesView([this] {
+        QList<double> lines;
+        lines.reserve(qsizetype(m_periodArray.size()));
+        for (const auto &period : m_periodArray)
+            lines.append(double(period->getPeriodEndLineXCoordinate()));
+        return lines;
+    });
+    m_periodLinesView->setZValue(-50.0);
+    m_scene.addItem(m_periodLinesView);
+    m_connections = new ConnectionOrginizer(m_doc, this);
+    m_connections->setArrowView(m_gridView->pdfArrowsView());
+    m_gridView->pdfArrowsView()->setKeeper(m_connections);
+
     auto follow = [this] { emit contentOffsetChanged(contentOffset()); };
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
@@ -57,6 +77,8 @@ GantView::GantView(VLDocument *document, QWidget *parent)
 GantView::~GantView()
 {
     removeNotifications();
+    delete m_connections;
+    m_connections = nullptr;
     if (m_doc && m_doc->gantView() == this)
         m_doc->setGantView(nullptr);
     m_periodArray.clear();
@@ -178,6 +200,12 @@ void GantView::postLock(bool value)
 {
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), value,
                                                          m_doc);
+}
+
+void GantView::setMakingPDF(bool value)
+{
+    m_makingPDF = value;
+    m_gridView->pdfArrowsView()->setMakingPDF(value);
 }
 
 // ---- configuration ----
@@ -514,6 +542,8 @@ void GantView::fitAllParentViewsToContent()
     m_scene.setSceneRect(frame);
     setSceneRect(frame);
     m_ownHeader.setSceneRect(0.0, 0.0, frame.width(), 34.0);
+    m_gridView->setFrame(frame);
+    m_periodLinesView->setFrame(frame);
     QRectF line = m_currentTimeView->frame();
     line.setHeight(frame.height());
     m_currentTimeView->setFrame(line);

@@ -14,7 +14,10 @@
 #include <optional>
 #include <vector>
 
+class ConnectionOrginizer;
 class CurrentTimeDashLineView;
+class GantGridView;
+class GantPeriodLinesView;
 struct Notification;
 struct WorkHoursCache;
 
@@ -54,7 +57,8 @@ public:
     // The header holds the first period's caption: the chart has been configured.
     bool isConfigured() const;
     bool makingPDF() const { return m_makingPDF; }
-    void setMakingPDF(bool value) { m_makingPDF = value; }
+    // Print and export: the connectors are drawn by their view instead of their paths.
+    void setMakingPDF(bool value);
     bool locked() const { return m_locked; }
 
     // ---- time and space (-1 for an instant on no period) ----
@@ -107,6 +111,11 @@ public:
     CurrentTimeDashLineView *currentTimeView() const { return m_currentTimeView; }
     void fitAllParentViewsToContent() override;
     void fitAllParentViewsToContentPrint();
+
+    // ---- grid, period lines and connectors ----
+    GantGridView *gantGridView() const { return m_gridView; }
+    GantPeriodLinesView *gantPeriodLinesView() const { return m_periodLinesView; }
+    ConnectionOrginizer *connectionOrginizer() const { return m_connections; }
 
     // ---- the scroll position ----
     QPointF contentOffset() const;
@@ -164,6 +173,9 @@ private:
     // After the scenes: periods delete their captions first.
     std::vector<std::unique_ptr<Period>> m_periodArray;
     CurrentTimeDashLineView *m_currentTimeView = nullptr;
+    GantGridView *m_gridView = nullptr;
+    GantPeriodLinesView *m_periodLinesView = nullptr;
+    ConnectionOrginizer *m_connections = nullptr;
     // The pinch under way.
     Date m_pinchAnchorDate;
     double m_pinchAnchorOffset = 0.0;

@@ -1,7 +1,9 @@
 // Growth of the axis at its ends, the full refresh and the canvas' notification handlers.
 #include "chart/GantView.h"
 
+#include "chart/ConnectionOrginizer.h"
 #include "chart/DrawingNetForProject.h"
+#include "chart/GantGridView.h"
 #include "chart/WorkHoursCache.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -179,7 +181,8 @@ void GantView::redrawLinesVertical()
 
 void GantView::updateGrid()
 {
-    viewport()->update();
+    m_gridView->updateStripes();
+    m_periodLinesView->update();
 }
 
 void GantView::addNotifications()
@@ -198,9 +201,12 @@ void GantView::addNotifications()
                        [this](const Notification &n) { reFrashGantView(n); });
     center.addObserver(owner, QStringLiteral("GantViewSettmentTimeMode"),
                        [this](const Notification &n) { timeModeChangedNotification(n); });
+    m_connections->addNotifications();
 }
 
 void GantView::removeNotifications()
 {
     NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
+    if (m_connections)
+        m_connections->removeNotifications();
 }

@@ -51,6 +51,8 @@ public:
     virtual void refreshTaskInfoViewsForRect(const QRectF & /*visibleRect*/) {}
     virtual void makeRowsWiderToTheRightIn(const QRectF & /*rect*/) {}
     virtual void refrashAllRowsWithConnectionsExeptRow(qint64 /*taskID*/) {}
+    // Indexes (among the visible rows) of the selected rows, in selection order.
+    virtual QList<int> selectedRowsIndex() const { return {}; }
 };
 
 // What the model asks of the task outline table.
