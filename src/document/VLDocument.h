@@ -4,9 +4,11 @@
 #include "document/WorkWithFileSystem.h"
 #include "model/ProjectSettings.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Project;
 class DataContainer;
@@ -34,6 +36,23 @@ public:
     virtual void refreshTreeTasks() {}
     virtual void insertTaskToTree(TaskProtocolMTG *, qint64 /*afterTaskID*/, qint64 /*fatherID*/) {}
     virtual void reDrawAllRow() {}
+
+    // What the chart canvas asks of the row keeper.
+    virtual int rowCount() const { return 0; }
+    virtual int visibleRowCount() const { return 0; }
+    virtual bool hasRowForTask(qint64 /*taskID*/) const { return false; }
+    virtual bool hasLastSelectedRow() const { return false; }
+    // Frame of the first row's bar, none without rows.
+    virtual std::optional<QRectF> firstRowBarFrame() const { return std::nullopt; }
+    virtual std::optional<QRectF> firstRowFrame() const { return std::nullopt; }
+    virtual void reBuildAllRows() {}
+    virtual void drawAllRows() {}
+    virtual void reBuildConnections() {}
+    virtual void refreshTaskInfoViewsForRect(const QRectF & /*visibleRect*/) {}
+    virtual void makeRowsWiderToTheRightIn(const QRectF & /*rect*/) {}
+    virtual void refrashAllRowsWithConnectionsExeptRow(qint64 /*taskID*/) {}
+    // Indexes (among the visible rows) of the selected rows, in selection order.
+    virtual QList<int> selectedRowsIndex() const { return {}; }
 };
 
 // What the model asks of the task outline table.
@@ -50,6 +69,13 @@ class GantViewInterface
 public:
     virtual ~GantViewInterface() = default;
     virtual void updateGrid() {}
+    // Rows and connectors anew (after the project was replaced), or only redrawn.
+    virtual void reBuildTaksAndConnections() {}
+    virtual void reDrawTaksAndConnections() {}
+    // Canvas size after the axis or the rows changed.
+    virtual void fitAllParentViewsToContent() {}
+    // Every period's geometry and caption at the current scale (before the chart is rendered).
+    virtual void redrawLinesVertical() {}
 };
 
 // What the model asks of the editing organizer.

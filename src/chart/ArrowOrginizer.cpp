@@ -1,0 +1,145 @@
+#include "chart/ArrowOrginizer.h"
+
+#include <QGraphicsPathItem>
+#include <QPen>
+
+ArrowOrginizer::ArrowOrginizer(VLDocument *document) : m_document(document)
+{
+}
+
+ArrowOrginizer::~ArrowOrginizer()
+{
+    delete m_item;
+}
+
+ArrowRoute ArrowOrginizer::route(QPointF start, QPointF end, quint64 arrowStartType, const QRectF &row,
+                                 double rowHeight)
+{
+    ArrowRoute result;
+    result.verticalDirection = start.y() < end.y() ? 1 : 0;
+    const double depth = start.y() - row.top();
+    if (arrowStartType == 1)
+        result.rangePosition = end.x() <= start.x() ? 0 : end.x() <= start.x() + depth ? 1 : 2;
+    else
+        result.rangePosition = end.x() <= start.x() - depth ? 0 : end.x() <= start.x() ? 1 : 2;
+    // The tip stops a hair short of the bar, on the side the line comes from.
+    const QPointF tip(end.x(), start.y() > end.y() ? end.y() + 0.01 * rowHeight : end.y() - 0.01 * rowHeight);
+    const auto bends = findTwoPointsWithConnectesLinesWithStartPoint(start, tip, arrowStartType, row,
+                                                                     result.verticalDirection, result.rangePosition);
+    result.points = {start, bends[0], bends[1], tip};
+    return result;
+}
+
+std::array<QPointF, 2> ArrowOrginizer::findTwoPointsWithConnectesLinesWithStartPoint(QPointF s, QPointF t,
+                                                                                    quint64 arrowStartType,
+                                                                                    const QRectF &row,
+                                                                                    quint64 verticalDirection,
+                                                                                    quint64 rangePosition)
+{
+    const double d = s.y() - row.top();
+    const bool down = verticalDirection == 1;
+    const double lane = down ? row.bottom() - 3.0 : row.top() + 3.0;
+    if (arrowStartType == 1) {
+        switch (rangePosition) {
+        case 0:
+            return {QPointF(s.x(), lane), QPointF(t.x(), lane)};
+        case 1: {
+            if (down) {
+                double y1 = s.y() + (t.x() - s.x());
+                if (y1 > row.bottom() - 3.0)
+                    y1 -= 3.0;
+                return {QPointF(t.x(), y1), QPointF(t.x(), row.bottom())};
+            }
+            double y1 = s.y() - (t.x() - s.x());
+            if (y1 < row.top() + 3.0)
+                y1 += 3.0;
+            return {QPointF(t.x(), y1), QPointF(t.x(), row.top() - 3.0)};
+        }
+        default:
+            return {QPointF(s.x() + d, lane), QPointF(t.x(), lane)};
+        }
+    }
+    switch (rangePosition) {
+    case 0:
+        return {QPointF(s.x() - d, lane), QPointF(t.x(), lane)};
+    case 1:
+        if (down)
+            return {QPointF(t.x(), s.y() + (s.x() - t.x())), QPointF(t.x(), row.bottom() + 3.0)};
+        return {QPointF(t.x(), s.y() - (s.x() - t.x())), QPointF(t.x(), row.top() - 3.0)};
+    default:
+        return {QPointF(s.x(), lane), QPointF(t.x(), lane)};
+    }
+}
+
+void ArrowOrginizer::addHeadOfArrowWithPoint(QPointF tip, quint64 verticalDirection, QPainterPath &path,
+                                             double rowHeight)
+{
+    const double k = rowHeight / 12.0;
+    const double y = verticalDirection == 1 ? tip.y() - k : tip.y() + k;
+    path.moveTo(tip.x() - k, y);
+    path.lineTo(tip);
+    path.lineTo(tip.x() + k, y);
+}
+
+QPainterPath ArrowOrginizer::pathFor(const ArrowRoute &route, double rowHeight)
+{
+    QPainterPath path;
+    path.moveTo(route.points[0]);
+    path.lineTo(route.points[1]);
+    path.lineTo(route.points[2]);
+    path.lineTo(route.points[3]);
+    addHeadOfArrowWithPoint(route.points[3], route.verticalDirection, path, rowHeight);
+    return path;
+}
+
+bool ArrowOrginizer::sameInputs(QPointF start, QPointF end, quint64 startType, const QRectF &row, double width,
+                                const QColor &color) const
+{
+    return m_routed && m_start == start && m_end == end && m_startType == startType && m_row == row &&
+           m_width == width && m_color == color;
+}
+
+void ArrowOrginizer::setArrowToView(QGraphicsItem *view, QPointF start, QPointF end, quint64 arrowStartType,
+                                    const QRectF &row, qint64 relationID, double width, const QColor &color)
+{
+    m_relationID = relationID;
+    m_startType = arrowStartType;
+    m_start = start;
+    m_end = end;
+    m_row = row;
+    m_width = width;
+    m_color = color;
+    m_rowHeight = row.height();
+    m_route = route(start, end, arrowStartType, row, row.height());
+    m_routed = true;
+    if (!m_item) {
+        m_item = new QGraphicsPathItem;
+        m_item->setBrush(Qt::NoBrush);
+        if (view) {
+            // Each new connector lies beneath those added before.
+            m_item->setZValue(-double(view->childItems().size()));
+            m_item->setParentItem(view);
+        }
+    } else if (view && m_item->parentItem() != view) {
+        m_item->setParentItem(view);
+    }
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    m_item->setPen(pen);
+    m_item->setPath(pathFor(m_route, m_rowHeight));
+    m_item->setVisible(true);
+    m_shown = true;
+}
+
+void ArrowOrginizer::removeArrow()
+{
+    if (m_item)
+        m_item->setVisible(false);
+    m_shown = false;
+}
+
+bool ArrowOrginizer::isShown() const
+{
+    return m_shown;
+}

@@ -1,0 +1,90 @@
+#include "chart/ArrowView.h"
+
+#include "chart/ConnectionOrginizer.h"
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "scheduling/CriticalPaths.h"
+#include "scheduling/Relation.h"
+#include "ui/controls/AppColors.h"
+
+#include <QPainter>
+
+namespace {
+
+// An item that paints nothing and only holds the connectors' paths.
+class LayerItem : public QGraphicsItem
+{
+public:
+    LayerItem() { setFlag(ItemHasNoContents); }
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+};
+
+} // namespace
+
+ArrowView::ArrowView(VLDocument *document) : m_document(document), m_layer(new LayerItem)
+{
+    m_layer->setParentItem(this);
+    setFlag(ItemHasNoContents, true);
+}
+
+void ArrowView::setFrame(const QRectF &frame)
+{
+    if (frame == m_frame)
+        return;
+    prepareGeometryChange();
+    m_frame = frame;
+}
+
+void ArrowView::setMakingPDF(bool value)
+{
+    m_makingPDF = value;
+    setFlag(ItemHasNoContents, !value);
+    m_layer->setVisible(!value);
+    update();
+}
+
+QList<qint64> ArrowView::pdfRelationIDs() const
+{
+    QList<qint64> ids;
+    const Project *project = m_document ? m_document->project() : nullptr;
+    if (!m_keeper || !project)
+        return ids;
+    for (auto it = m_keeper->relationsToArrowOrginizers().cbegin(); it != m_keeper->relationsToArrowOrginizers().cend();
+         ++it) {
+        const Relation *relation = project->relationFromID(it.key());
+        // The same rule as on screen, so that print and screen show the same connectors.
+        if (!relation || !m_keeper->isDrawable(relation) || !(*it)->isRouted())
+            continue;
+        ids.append(it.key());
+    }
+    return ids;
+}
+
+void ArrowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!m_makingPDF || !m_document || !m_keeper || !painter)
+        return;
+    const Project *project = m_document->project();
+    const ProjectSettings *settings = m_document->projectSetings();
+    if (!project || !settings)
+        return;
+    const double rowHeight = settings->verticalScale();
+    const std::shared_ptr<CriticalPaths> &paths = settings->criticalPath();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    for (qint64 id : pdfRelationIDs()) {
+        const Relation *relation = project->relationFromID(id);
+        const ArrowOrginizer &arrow = *m_keeper->relationsToArrowOrginizers().value(id);
+        // Print keeps its own widths and colour.
+        double width = 0.5;
+        QColor color = AppColors::color(QStringLiteral("ConnectArrowColor")).toQColor();
+        if (paths && paths->enabled() && relation->isCriticalPath()) {
+            color = paths->color().toQColor();
+            width = 0.75;
+        }
+        painter->setPen(QPen(color, width));
+        painter->drawPath(ArrowOrginizer::pathFor(arrow.arrowRoute(), rowHeight));
+    }
+}

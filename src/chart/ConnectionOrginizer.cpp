@@ -1,0 +1,274 @@
+#include "chart/ConnectionOrginizer.h"
+
+#include "chart/ArrowView.h"
+#include "chart/ChartBarFrames.h"
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/CriticalPaths.h"
+#include "scheduling/Relation.h"
+#include "scheduling/TaskProtocol.h"
+#include "ui/controls/AppColors.h"
+
+#include <QSet>
+
+namespace {
+
+constexpr double kArrowLineWidth = 0.5;
+
+bool startsAtStart(quint64 type) { return type == 2 || type == 3; } // SF, SS leave the predecessor's start
+bool endsAtFinish(quint64 type) { return type == 1 || type == 2; }  // FF, SF reach the successor's finish
+
+} // namespace
+
+ConnectionOrginizer::ConnectionOrginizer(VLDocument *document, QObject *parent) : QObject(parent), m_document(document)
+{
+}
+
+ConnectionOrginizer::~ConnectionOrginizer()
+{
+    removeNotifications();
+}
+
+void ConnectionOrginizer::addNotifications()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("RefrashLockAllDrawNotifications"),
+                       [this](const Notification &n) { refrashLockAllDrawNotificationFired(n); });
+    center.addObserver(this, QStringLiteral("ChangeRelation"),
+                       [this](const Notification &n) { relationChangedNotificationFired(n); });
+    center.addObserver(this, QStringLiteral("RemoveRelation"),
+                       [this](const Notification &n) { relationRemovedNotificationFired(n); });
+}
+
+void ConnectionOrginizer::removeNotifications()
+{
+    NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
+}
+
+double ConnectionOrginizer::rowHeight() const
+{
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? double(settings->verticalScale()) : double(ProjectSettings::kDefaultVerticalScale);
+}
+
+bool ConnectionOrginizer::isDrawable(const Relation *relation) const
+{
+    if (!relation || relation->uniqueID() == Relation::kTemporaryID || !m_frames)
+        return false;
+    // A task without a row counts as a zero frame.
+    const QRectF from = m_frames->rowFrameForTask(relation->from());
+    const QRectF to = m_frames->rowFrameForTask(relation->to());
+    return from.height() > 0.0 && to.height() > 0.0 && from.y() != to.y();
+}
+
+bool ConnectionOrginizer::isCritical(const Relation *relation) const
+{
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const std::shared_ptr<CriticalPaths> &paths = settings ? settings->criticalPath() : nullptr;
+    return paths && paths->enabled() && relation->isCriticalPath();
+}
+
+QPointF ConnectionOrginizer::pointToInCommingConnectionType(qint64 taskID, int kind) const
+{
+    const QRectF row = m_frames ? m_frames->rowFrameForTask(taskID) : QRectF();
+    const QRectF bar = m_frames ? m_frames->barFrameForTask(taskID) : QRectF();
+    const Project *project = m_document ? m_document->project() : nullptr;
+    const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
+    const int taskKind = task ? task->taskType() : kTaskKind;
+    const double height = row.height();
+    const bool finish = kind == 1 || kind == 3;
+    const bool lower = kind == 2 || kind == 3;
+    if (taskKind == kMileStoneKind) {
+        const double side = rowHeight() * 8.0 / 10.0;
+        const double y = lower ? row.top() + height - (height - side) / 2.0 : row.top() + height / 2.0 - side / 2.0;
+        return QPointF(bar.center().x(), y);
+    }
+    const double inset = bar.width() < height ? bar.width() / 8.0 : height / 2.0;
+    const double x = (finish && taskKind != kGroupKind) ? bar.right() - inset : bar.left() + inset;
+    return QPointF(x, lower ? row.top() + 0.8 * height : bar.top());
+}
+
+std::optional<ConnectionOrginizer::Ends> ConnectionOrginizer::endsFor(const Relation *relation) const
+{
+    if (!isDrawable(relation))
+        return std::nullopt;
+    const Project *project = m_document->project();
+    const TaskProtocolMTG *predecessor = project ? project->taskFromID(relation->from()) : nullptr;
+    Ends ends;
+    ends.row = m_frames->rowFrameForTask(relation->from());
+    const QRectF successorRow = m_frames->rowFrameForTask(relation->to());
+    const QRectF bar = m_frames->barFrameForTask(relation->from());
+    const quint64 type = relation->typeOfRelation();
+    double x = startsAtStart(type) ? bar.left() + 2.0 : bar.right() - 2.0;
+    if (predecessor && predecessor->taskType() == kMileStoneKind) {
+        const double halfSide = rowHeight() * 8.0 / 10.0 / 2.0;
+        x += startsAtStart(type) ? halfSide : -halfSide;
+    }
+    ends.start = QPointF(x, ends.row.y() + 0.5 * ends.row.height());
+    const bool above = ends.row.y() < successorRow.y();
+    const int kind = (endsAtFinish(type) ? 1 : 0) + (above ? 0 : 2);
+    ends.end = pointToInCommingConnectionType(relation->to(), kind);
+    ends.startType = startsAtStart(type) ? 0 : 1;
+    return ends;
+}
+
+void ConnectionOrginizer::reBuildArrowDueToRelation(const Relation *relation)
+{
+    if (!relation || relation->uniqueID() == Relation::kTemporaryID)
+        return;
+    const std::optional<Ends> ends = endsFor(relation);
+    auto found = m_arrows.find(relation->uniqueID());
+    if (!ends) {
+        // Not to be drawn (now): a connector shown before must not stay behind.
+        if (found != m_arrows.end())
+            (*found)->removeArrow();
+        return;
+    }
+    if (found == m_arrows.end())
+        found = m_arrows.insert(relation->uniqueID(), std::make_shared<ArrowOrginizer>(m_document));
+    ArrowOrginizer &arrow = **found;
+    const bool critical = isCritical(relation);
+    const double width = critical ? 2.0 * kArrowLineWidth : kArrowLineWidth;
+    QColor color = AppColors::isDarkAppearance() ? AppColors::ConnectArrowColorDark().toQColor()
+                                                 : AppColors::ConnectArrowColorAqua().toQColor();
+    if (critical)
+        color = m_document->projectSetings()->criticalPath()->color().toQColor();
+    // A connector whose ends, width and colour are as before keeps its path.
+    if (arrow.isShown() && arrow.sameInputs(ends->start, ends->end, ends->startType, ends->row, width, color))
+        return;
+    arrow.setArrowToView(m_view ? m_view->layer() : nullptr, ends->start, ends->end, ends->startType, ends->row,
+                         relation->uniqueID(), width, color);
+    ++m_routings;
+}
+
+void ConnectionOrginizer::reDrawAllArrowsConnections()
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    if (!project)
+        return;
+    const QHash<qint64, Relation *> &relations = project->relations();
+    // Connectors of relations that are no longer shown go; the others are reused.
+    for (auto it = m_arrows.begin(); it != m_arrows.end();) {
+        if (!relations.contains(it.key()))
+            it = m_arrows.erase(it);
+        else
+            ++it;
+    }
+    for (const Relation *relation : relations)
+        reBuildArrowDueToRelation(relation);
+}
+
+void ConnectionOrginizer::reBuildRowConnections(qint64 taskID)
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
+    if (!task)
+        return;
+    QList<const Relation *> outgoing;
+    QList<const Relation *> incoming;
+    for (qint64 relationID : task->relations()) {
+        const Relation *relation = project->relationFromID(relationID);
+        if (!relation || relation->uniqueID() == Relation::kTemporaryID)
+            continue;
+        if (relation->from() == taskID)
+            outgoing.append(relation);
+        else if (relation->to() == taskID)
+            incoming.append(relation);
+        else
+            continue;
+        if (auto found = m_arrows.find(relation->uniqueID()); found != m_arrows.end())
+            (*found)->removeArrow();
+    }
+    for (const Relation *relation : outgoing)
+        reBuildArrowDueToRelation(relation);
+    for (const Relation *relation : incoming)
+        reBuildArrowDueToRelation(relation);
+}
+
+QList<qint64> ConnectionOrginizer::connectedRowsIDsForRow(qint64 taskID) const
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
+    QList<qint64> result;
+    if (!task)
+        return result;
+    QSet<qint64> seen;
+    for (qint64 relationID : task->relations()) {
+        const Relation *relation = project->relationFromID(relationID);
+        if (!relation || relation->uniqueID() == Relation::kTemporaryID)
+            continue;
+        qint64 other = -1;
+        if (relation->from() == taskID)
+            other = relation->to();
+        else if (relation->to() == taskID)
+            other = relation->from();
+        if (other >= 0 && !seen.contains(other)) {
+            seen.insert(other);
+            result.append(other);
+        }
+    }
+    return result;
+}
+
+void ConnectionOrginizer::removeAllConnectionsForRow(qint64 taskID)
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
+    if (!task)
+        return;
+    for (qint64 relationID : task->relations()) {
+        const Relation *relation = project->relationFromID(relationID);
+        if (!relation || (relation->from() != taskID && relation->to() != taskID))
+            continue;
+        if (auto found = m_arrows.find(relationID); found != m_arrows.end())
+            (*found)->removeArrow();
+    }
+}
+
+void ConnectionOrginizer::removeArrowsFromInsideHiddenRows()
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    if (!project || !m_frames)
+        return;
+    for (const Relation *relation : project->relations()) {
+        if (m_frames->rowFrameForTask(relation->from()) != m_frames->rowFrameForTask(relation->to()))
+            continue;
+        if (auto found = m_arrows.find(relation->uniqueID()); found != m_arrows.end())
+            (*found)->removeArrow();
+    }
+}
+
+void ConnectionOrginizer::removeAllArrows()
+{
+    for (const auto &arrow : std::as_const(m_arrows))
+        arrow->removeArrow();
+}
+
+void ConnectionOrginizer::refrashLockAllDrawNotificationFired(const Notification &notification)
+{
+    if (notification.isForDocument(m_document))
+        m_locked = notification.object.toBool();
+}
+
+void ConnectionOrginizer::relationChangedNotificationFired(const Notification &notification)
+{
+    if (!notification.isForDocument(m_document) || m_locked || !m_document->project())
+        return;
+    const qint64 relationID = notification.object.toLongLong();
+    const Relation *relation = m_document->project()->relations().value(relationID);
+    if (relation) {
+        reBuildArrowDueToRelation(relation);
+    } else if (auto found = m_arrows.find(relationID); found != m_arrows.end()) {
+        // No longer among the shown relations: its connector must not stay as it was.
+        (*found)->removeArrow();
+    }
+}
+
+void ConnectionOrginizer::relationRemovedNotificationFired(const Notification &notification)
+{
+    if (!notification.isForDocument(m_document) || m_locked)
+        return;
+    m_arrows.remove(notification.object.toLongLong());
+}

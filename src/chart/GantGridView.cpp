@@ -1,0 +1,147 @@
+#include "chart/GantGridView.h"
+
+#include "chart/ArrowView.h"
+#include "document/VLDocument.h"
+#include "model/ProjectSettings.h"
+#include "ui/controls/AppColors.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kHeaderHeight = 34.0;
+
+QColor named(const char *name)
+{
+    return AppColors::color(QString::fromLatin1(name)).toQColor();
+}
+
+} // namespace
+
+void GantGridRowView::setFrame(const QRectF &frame)
+{
+    if (frame == m_frame)
+        return;
+    prepareGeometryChange();
+    m_frame = frame;
+}
+
+void GantGridRowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (color)
+        painter->fillRect(m_frame, *color);
+    if (selectColor)
+        painter->fillRect(m_frame, *selectColor);
+    const QColor border = named("GantRowBorderColor");
+    if (drawTopBorder)
+        painter->fillRect(QRectF(m_frame.left(), m_frame.top(), m_frame.width(), 0.5), border);
+    if (drawBottomBorder)
+        painter->fillRect(QRectF(m_frame.left(), m_frame.bottom() - 0.5, m_frame.width(), 0.5), border);
+}
+
+GantGridView::GantGridView(VLDocument *document) : m_document(document), m_arrows(new ArrowView(document))
+{
+    setFlag(ItemHasNoContents);
+    m_arrows->setParentItem(this);
+    m_arrows->setZValue(1.0); // above the stripes
+}
+
+void GantGridView::setFrame(const QRectF &frame)
+{
+    if (frame == m_frame)
+        return;
+    prepareGeometryChange();
+    m_frame = frame;
+    m_arrows->setFrame(frame);
+}
+
+void GantGridView::updateStripes()
+{
+    const RowOrganaizerInterface *keeper = m_document ? m_document->rowOrganizer() : nullptr;
+    const int count = keeper ? keeper->visibleRowCount() : 0;
+    // No rows left (all deleted or filtered out): no stripe or band may stay behind.
+    while (m_rows.size() > count)
+        delete m_rows.takeLast();
+    if (count == 0)
+        m_selectedRowsIndex.clear();
+    while (m_rows.size() < count) {
+        auto *stripe = new GantGridRowView;
+        stripe->setParentItem(this);
+        stripe->setZValue(0.0);
+        m_rows.append(stripe);
+    }
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const double height = settings ? double(settings->verticalScale()) : 30.0;
+    const QColor fill = named("GantFillColor");
+    const QColor zebra = named("GantZebraColor");
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        GantGridRowView *stripe = m_rows[i];
+        stripe->color = i % 2 == 0 ? fill : zebra;
+        stripe->setFrame(QRectF(0.0, kHeaderHeight + height * double(i), m_frame.width(), height));
+        stripe->update();
+    }
+}
+
+void GantGridView::selectRows()
+{
+    for (int index : std::as_const(m_selectedRowsIndex)) {
+        if (index < m_rows.size()) {
+            GantGridRowView *stripe = m_rows[index];
+            stripe->selectColor.reset();
+            stripe->drawTopBorder = false;
+            stripe->drawBottomBorder = false;
+            stripe->update();
+        }
+    }
+    m_selectedRowsIndex.clear();
+    const RowOrganaizerInterface *keeper = m_document ? m_document->rowOrganizer() : nullptr;
+    const QList<int> selected = keeper ? keeper->selectedRowsIndex() : QList<int>();
+    const QColor selection = named("GantSelectRowColor");
+    for (qsizetype j = 0; j < selected.size(); ++j) {
+        const int index = selected[j];
+        if (index < 0 || index >= m_rows.size())
+            continue;
+        m_selectedRowsIndex.append(index);
+        GantGridRowView *stripe = m_rows[index];
+        stripe->selectColor = selection;
+        stripe->drawTopBorder = !(j > 0 && index - selected[j - 1] == 1);
+        stripe->drawBottomBorder = !(j + 1 < selected.size() && selected[j + 1] - index == 1);
+        stripe->update();
+    }
+}
+
+GantPeriodLinesView::GantPeriodLinesView(LinesSource source) : m_source(std::move(source))
+{
+    setFlag(ItemUsesExtendedStyleOption); // the exposed area bounds the lines drawn
+}
+
+void GantPeriodLinesView::setFrame(const QRectF &frame)
+{
+    if (frame == m_frame)
+        return;
+    prepareGeometryChange();
+    m_frame = frame;
+}
+
+QList<double> GantPeriodLinesView::linesIn(const QRectF &area) const
+{
+    QList<double> result;
+    if (!m_source)
+        return result;
+    const QList<double> lines = m_source();
+    auto first = std::lower_bound(lines.begin(), lines.end(), area.left());
+    for (auto it = first; it != lines.end() && *it <= area.right(); ++it)
+        result.append(*it);
+    return result;
+}
+
+void GantPeriodLinesView::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    const QRectF area = option ? option->exposedRect.intersected(m_frame) : m_frame;
+    painter->setPen(QPen(named("PeriodLineColor"), 0.5));
+    for (double x : linesIn(area))
+        painter->drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+}

@@ -1,0 +1,569 @@
+#include "chart/GantView.h"
+
+#include "chart/ArrowView.h"
+#include "chart/ConnectionOrginizer.h"
+#include "chart/CurrentTimeDashLineView.h"
+#include "chart/GantGridView.h"
+#include "chart/DrawingNetForProject.h"
+#include "chart/WorkHoursCache.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "ui/controls/AppColors.h"
+#include "worktime/VLCalendar.h"
+#include "worktime/WorkCalendarSnapshot.h"
+
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+GantView::GantView(VLDocument *document, QWidget *parent)
+    : QGraphicsView(parent), m_doc(document), m_timeHeaderView(&m_ownHeader)
+{
+    setScene(&m_scene);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundBrush(AppColors::color(QStringLiteral("GantFillColor")).toQColor());
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents, true);
+    m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+    m_scene.setSceneRect(0.0, 0.0, 0.0, 0.0);
+    m_ownHeader.setSceneRect(0.0, 0.0, 0.0, 34.0);
+
+    m_currentTimeView = new CurrentTimeDashLineView;
+    m_currentTimeView->setFrame(QRectF(0.0, 0.0, 2.0, 0.0));
+    m_currentTimeView->setVisible(false);
+    m_scene.addItem(m_currentTimeView);
+
+    // Behind the rows: the grid with the connectors, then the period lines, then the present.
+    m_gridView = new GantGridView(m_doc);
+    m_gridView->setZValue(-100.0);
+    m_scene.addItem(m_gridView);
+    m_periodLinesView = new GantPeriodLinesView([this] {
+        QList<double> lines;
+        lines.reserve(qsizetype(m_periodArray.size()));
+        for (const auto &period : m_periodArray)
+            lines.append(double(period->getPeriodEndLineXCoordinate()));
+        return lines;
+    });
+    m_periodLinesView->setZValue(-50.0);
+    m_scene.addItem(m_periodLinesView);
+    m_connections = new ConnectionOrginizer(m_doc, this);
+    m_connections->setArrowView(m_gridView->pdfArrowsView());
+    m_gridView->pdfArrowsView()->setKeeper(m_connections);
+
+    auto follow = [this] { emit contentOffsetChanged(contentOffset()); };
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
+
+    m_timer.setInterval(200);
+    connect(&m_timer, &QTimer::timeout, this, &GantView::timerFunktion);
+    m_currentTimeViewTimer.setInterval(900 * 1000);
+    connect(&m_currentTimeViewTimer, &QTimer::timeout, this, &GantView::setCurrentTimeViewPositionWithTimer);
+
+    if (m_doc)
+        m_doc->setGantView(this);
+    // A stored scale or mode that the chart cannot draw (read unchecked from a file) is put in bounds.
+    if (ProjectSettings *own = settings()) {
+        own->setHorisontalScale(DrawingNetForProject::boundedScale(own->horisontalScale()));
+        own->setTimeMode(DrawingNetForProject::boundedTimeMode(own->timeMode()));
+    }
+}
+
+GantView::~GantView()
+{
+    removeNotifications();
+    delete m_connections;
+    m_connections = nullptr;
+    if (m_doc && m_doc->gantView() == this)
+        m_doc->setGantView(nullptr);
+    m_periodArray.clear();
+}
+
+void GantView::setTimeHeaderView(QGraphicsScene *header)
+{
+    QGraphicsScene *target = header ? header : &m_ownHeader;
+    if (target == m_timeHeaderView)
+        return;
+    for (const auto &period : m_periodArray) {
+        if (PeriodCaptionItem *caption = period->timeBoundsLable()) {
+            if (caption->scene())
+                caption->scene()->removeItem(caption);
+            target->addItem(caption);
+        }
+    }
+    m_timeHeaderView = target;
+}
+
+void GantView::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    if (m_timersStarted)
+        return;
+    m_timersStarted = true;
+    m_locked = false;
+    m_currentTimeViewTimer.start();
+    if (!isConfigured())
+        m_timer.start();
+}
+
+// ---- settings, read defensively ----
+
+ProjectSettings *GantView::settings() const
+{
+    return m_doc ? m_doc->projectSetings() : nullptr;
+}
+
+float GantView::scale() const
+{
+    const ProjectSettings *own = settings();
+    return DrawingNetForProject::boundedScale(own ? own->horisontalScale() : ProjectSettings::kDefaultHorisontalScale);
+}
+
+quint64 GantView::timeMode() const
+{
+    const ProjectSettings *own = settings();
+    return DrawingNetForProject::boundedTimeMode(own ? own->timeMode() : kTimeModeDay);
+}
+
+double GantView::pixelsPerWorkingHour() const
+{
+    return 720.0 / double(scale());
+}
+
+double GantView::paneWidth() const
+{
+    // A canvas that is not shown (a print copy, a test) gets no margin, as a document without a window.
+    return isVisible() ? double(viewport()->width()) : 0.0;
+}
+
+QList<Date> GantView::drawingPeriod()
+{
+    const ProjectSettings *own = settings();
+    const VLCalendar *calendar = own && own->calendar() ? own->calendar().get() : nullptr;
+    return DrawingNetForProject::requiredViewTimePeriodOfProject(m_doc ? m_doc->project() : nullptr, scale(),
+                                                                  timeMode(), calendar, own, paneWidth());
+}
+
+void GantView::storeDrawingDates(const QList<Date> &dates, bool start, bool end) const
+{
+    UserDefaults &defaults = UserDefaults::standardUserDefaults();
+    if (start && !dates.isEmpty())
+        defaults.setObject(dates.first().toQDateTime(), QStringLiteral("startDrawingDate"));
+    if (end && !dates.isEmpty())
+        defaults.setObject(dates.last().toQDateTime(), QStringLiteral("endDrawingDate"));
+}
+
+std::shared_ptr<WorkHoursCache> GantView::ensureDayCache(Date from, Date to, bool replace)
+{
+    ProjectSettings *own = settings();
+    if (!own)
+        return nullptr;
+    std::shared_ptr<WorkHoursCache> cache = own->dateHoursDictionary();
+    if (!replace && cache && cache->covers(from, to))
+        return cache;
+    const WorkCalendarSnapshot calendar = WorkCalendarSnapshot::fromCalendar(own->calendar().get());
+    if (replace || !cache || cache->isEmpty())
+        cache = WorkHoursCache::build(from, to, calendar);
+    else
+        cache = cache->extended(std::min(from, cache->firstDay()), std::max(to, cache->endOfLastDay()), calendar);
+    own->setDateHoursDictionary(cache);
+    return cache;
+}
+
+double GantView::unitHours(quint64 mode, Date unitStartDate)
+{
+    if (mode == kTimeModeYear)
+        return DrawingNetForProject::nominalUnitHours(kTimeModeYear, settings());
+    const Date next = DrawingNetForProject::addingUnits(mode, 1, unitStartDate);
+    const std::shared_ptr<WorkHoursCache> cache = ensureDayCache(unitStartDate, next);
+    return cache ? cache->hoursBetween(unitStartDate, next) : 0.0;
+}
+
+Date GantView::clampedToProject(Date date) const
+{
+    const Project *project = m_doc ? m_doc->project() : nullptr;
+    if (!project)
+        return date;
+    if (project->endDate() && date > *project->endDate())
+        date = *project->endDate();
+    if (project->startDate() && date < *project->startDate())
+        date = *project->startDate();
+    return date;
+}
+
+void GantView::postLock(bool value)
+{
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), value,
+                                                         m_doc);
+}
+
+void GantView::setMakingPDF(bool value)
+{
+    m_makingPDF = value;
+    m_gridView->pdfArrowsView()->setMakingPDF(value);
+}
+
+// ---- configuration ----
+
+bool GantView::isConfigured() const
+{
+    if (m_periodArray.empty())
+        return false;
+    const PeriodCaptionItem *caption = m_periodArray.front()->timeBoundsLable();
+    return caption && caption->scene() != nullptr;
+}
+
+void GantView::startConfiguration()
+{
+    if (m_makingPDF || !m_doc || !m_doc->project() || !settings())
+        return;
+    postLock(true);
+    storeDrawingDates(drawingPeriod(), true, true);
+    fillMissingViewsReDrawVerticalLinesOnAllScreen(true);
+    RowOrganaizerInterface *rows = m_doc->rowOrganizer();
+    if (isConfigured()) {
+        if (rows && rows->rowCount() > 0) {
+            reDrawTaksAndConnections();
+        } else if (rows) {
+            rows->reBuildAllRows();
+            rows->drawAllRows();
+            rows->reBuildConnections();
+        }
+        setCurrentTimeViewPositionWithTimer();
+    }
+    const QPointF saved = settings()->positon();
+    if (!saved.isNull()) {
+        if (!rows || !rows->hasLastSelectedRow())
+            setContentOffset(saved);
+    } else if (rows) {
+        // A chart without rows keeps its place.
+        if (const std::optional<QRectF> bar = rows->firstRowBarFrame())
+            setContentOffset(QPointF(std::max(0.0, bar->x()), contentOffset().y()));
+    }
+    emit axisChanged();
+    postLock(false);
+}
+
+void GantView::timerFunktion()
+{
+    // A chart the pane configured already needs no second run from the timer.
+    if (!isConfigured())
+        startConfiguration();
+    if (isConfigured())
+        m_timer.stop();
+}
+
+void GantView::fillMissingViewsReDrawVerticalLinesOnAllScreen(bool allPeriods)
+{
+    redrawVerticalViewLinesInAllScreen(allPeriods);
+    if (m_periodArray.empty())
+        return;
+    const double p = pixelsPerWorkingHour();
+    const size_t reference = m_periodArray.size() >= 2 ? m_periodArray.size() - 2 : 0;
+    double right = m_periodArray[reference]->endInWorkHours() * p;
+    const double visibleWidth = documentVisibleRect().width();
+    // A calendar without working time adds no width: give up rather than grow for ever.
+    for (int guard = 0; right < visibleWidth && guard < 1000; ++guard) {
+        const double before = axisHours();
+        addPeriodToTheEnd();
+        right = m_periodArray.back()->endInWorkHours() * p;
+        if (axisHours() <= before)
+            break;
+    }
+}
+
+void GantView::addCaption(Period *period)
+{
+    if (PeriodCaptionItem *caption = period->timeBoundsLable())
+        m_timeHeaderView->addItem(caption);
+}
+
+void GantView::dropPeriodsFrom(size_t index)
+{
+    if (index < m_periodArray.size())
+        m_periodArray.erase(m_periodArray.begin() + qsizetype(index), m_periodArray.end());
+}
+
+void GantView::clearAxis()
+{
+    m_widthes.clear();
+    m_periodArray.clear();
+    m_datePeriodArray.clear();
+    m_dateBoundsArray.clear();
+}
+
+void GantView::resetWidthAndDateArray()
+{
+    m_widthes.clear();
+    m_datePeriodArray.clear();
+}
+
+void GantView::redrawVerticalViewLinesInAllScreen(bool allPeriods)
+{
+    if (!m_doc || !settings())
+        return;
+    const quint64 mode = timeMode();
+    // Per canvas: another document's chart in another mode must not rebuild this one.
+    if (m_lastLayoutTimeMode != mode)
+        clearAxis();
+    bool redating = false;
+    if (m_datePeriodArray.isEmpty()) {
+        const QList<Date> range = drawingPeriod();
+        storeDrawingDates(range, true, true);
+        const std::shared_ptr<WorkHoursCache> cache =
+            ensureDayCache(DrawingNetForProject::axisFirstInstant(mode, range.first()),
+                           DrawingNetForProject::axisLastInstant(mode, range.last()));
+        m_widthes.clear();
+        DrawingNetForProject::verticalLinesWithHelpOfTimeMode(mode, scale(), range.first(), range.last(), *cache,
+                                                              settings(), m_datePeriodArray, m_widthes);
+        m_dateBoundsArray.clear();
+        redating = true;
+    }
+    const qsizetype count = std::max<qsizetype>(0, m_datePeriodArray.size() - 1);
+    const QRectF visible = documentVisibleRect();
+    for (qsizetype i = 0; i < count; ++i) {
+        const Date start = m_datePeriodArray[i];
+        const Date end = m_datePeriodArray[i + 1];
+        Period *previous = i > 0 ? m_periodArray[size_t(i - 1)].get() : nullptr;
+        if (size_t(i) >= m_periodArray.size()) {
+            auto period = std::make_unique<Period>(m_doc);
+            period->setStart(start, end, previous);
+            m_dateBoundsArray.append(PGDateBound::dateBoundWithStart(start, end));
+            addCaption(period.get());
+            m_periodArray.push_back(std::move(period));
+        } else if (redating) {
+            m_periodArray[size_t(i)]->setStart(start, end, previous);
+            m_dateBoundsArray.append(PGDateBound::dateBoundWithStart(start, end));
+        } else if (allPeriods) {
+            m_periodArray[size_t(i)]->reDraw();
+        } else {
+            m_periodArray[size_t(i)]->reDrawWithRect(visible);
+        }
+    }
+    m_lastLayoutTimeMode = mode;
+    dropPeriodsFrom(size_t(count));
+    fitAllParentViewsToContent();
+}
+
+void GantView::rowNumbersChanged()
+{
+    const RowOrganaizerInterface *rows = m_doc ? m_doc->rowOrganizer() : nullptr;
+    const int shown = rows ? rows->visibleRowCount() : 0;
+    const float rowHeight = settings() ? settings()->verticalScale() : ProjectSettings::kDefaultVerticalScale;
+    const double height = std::max(double(rowHeight * float(shown)) + 50.0, double(viewport()->height()));
+    QRectF frame = m_scene.sceneRect();
+    frame.setHeight(height);
+    m_scene.setSceneRect(frame);
+    setSceneRect(frame);
+}
+
+// ---- time and space ----
+
+double GantView::axisHours() const
+{
+    return m_periodArray.empty() ? 0.0 : m_periodArray.back()->endInWorkHours();
+}
+
+const Period *GantView::periodFromDate(Date date) const
+{
+    // Half-open on the next start, so that every instant of a period's last second finds it too.
+    qsizetype low = 0;
+    qsizetype high = qsizetype(m_periodArray.size()) - 1;
+    while (low <= high) {
+        const qsizetype middle = high - (high - low) / 2;
+        const Period *period = m_periodArray[size_t(middle)].get();
+        if (period->startDate() <= date && date < period->nextStartDate())
+            return period;
+        if (date >= period->nextStartDate())
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return nullptr;
+}
+
+const Period *GantView::fatherPeriodFromDate(Date date) const
+{
+    qsizetype low = 0;
+    qsizetype high = qsizetype(m_periodArray.size()) - 1;
+    while (low <= high) {
+        const qsizetype middle = high - (high - low) / 2;
+        const Period *period = m_periodArray[size_t(middle)].get();
+        if (period->startDate() <= date && date < period->endDate())
+            return period;
+        if (date >= period->endDate())
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return nullptr;
+}
+
+const Period *GantView::periodFrom(double hours) const
+{
+    if (!std::isfinite(hours))
+        return nullptr;
+    qsizetype low = 0;
+    qsizetype high = qsizetype(m_periodArray.size()) - 1;
+    while (low <= high) {
+        const qsizetype middle = high - (high - low) / 2;
+        const Period *period = m_periodArray[size_t(middle)].get();
+        const double offset = period->distanceFromStartOfProjectInHours();
+        if (offset <= hours && hours < period->endInWorkHours())
+            return period;
+        if (period->endInWorkHours() <= hours)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return nullptr;
+}
+
+double GantView::getdistanceFromStartOfProjectToDate(Date date) const
+{
+    const Period *period = periodFromDate(date);
+    if (!period)
+        return -1.0;
+    const ProjectSettings *own = settings();
+    const std::shared_ptr<WorkHoursCache> cache = own ? own->dateHoursDictionary() : nullptr;
+    double inside = 0.0;
+    if (cache && cache->covers(period->startDate(), date))
+        inside = cache->hoursBetween(period->startDate(), date);
+    else if (own && own->calendar())
+        inside = own->calendar()->workHoursFortimePeriodWithStart(period->startDate(), date);
+    return period->distanceFromStartOfProjectInHours() + std::min(inside, period->widthInWorkHours());
+}
+
+double GantView::xCoordinateForDateAtGantView(Date date) const
+{
+    const double x = getdistanceFromStartOfProjectToDate(date) * pixelsPerWorkingHour();
+    return x < 0.0 ? -1.0 : x;
+}
+
+Date GantView::dateForPointAtGantView(QPointF point) const
+{
+    if (m_periodArray.empty()) {
+        const Project *project = m_doc ? m_doc->project() : nullptr;
+        return project && project->startDate() ? *project->startDate() : Date::now();
+    }
+    const double hours = point.x() * double(scale()) / 720.0;
+    // Off the axis: its nearer end, so that a bar dragged past an end stays at that end.
+    if (!(hours >= 0.0))
+        return m_periodArray.front()->startDate();
+    const Period *period = periodFrom(hours);
+    if (!period)
+        return m_periodArray.back()->endDate();
+    const double inside = hours - period->distanceFromStartOfProjectInHours();
+    const ProjectSettings *own = settings();
+    const std::shared_ptr<WorkHoursCache> cache = own ? own->dateHoursDictionary() : nullptr;
+    if (cache && cache->covers(period->startDate(), period->nextStartDate()))
+        return std::min(cache->dateAfterWorkHours(period->startDate(), inside), period->endDate());
+    if (own && own->calendar()) {
+        if (const OptionalDate date = own->calendar()->addWorkTimeInterval(inside * 3600.0, period->startDate(), false))
+            return std::clamp(*date, period->startDate(), period->endDate());
+    }
+    return period->startDate();
+}
+
+double GantView::xForDate(Date date) const
+{
+    if (m_periodArray.empty())
+        return 0.0;
+    if (date < m_periodArray.front()->startDate())
+        return 0.0;
+    if (date >= m_periodArray.back()->nextStartDate())
+        return axisHours() * pixelsPerWorkingHour();
+    return std::max(0.0, xCoordinateForDateAtGantView(date));
+}
+
+Date GantView::dateForX(double x) const
+{
+    return dateForPointAtGantView(QPointF(x, 0.0));
+}
+
+double GantView::canvasWidth() const
+{
+    return m_scene.sceneRect().width();
+}
+
+// ---- scroll position ----
+
+QPointF GantView::contentOffset() const
+{
+    return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void GantView::setContentOffset(QPointF offset)
+{
+    const QRectF frame = m_scene.sceneRect();
+    const double maxX = std::max(0.0, frame.width() - viewport()->width());
+    const double maxY = std::max(0.0, frame.height() - viewport()->height());
+    const double x = std::isfinite(offset.x()) ? std::clamp(offset.x(), 0.0, maxX) : 0.0;
+    const double y = std::isfinite(offset.y()) ? std::clamp(offset.y(), 0.0, maxY) : 0.0;
+    horizontalScrollBar()->setValue(int(std::lround(x)));
+    verticalScrollBar()->setValue(int(std::lround(y)));
+}
+
+QRectF GantView::documentVisibleRect() const
+{
+    const QPointF origin = contentOffset();
+    return QRectF(origin, QSizeF(viewport()->width(), viewport()->height()));
+}
+
+// ---- current-time line and fitting ----
+
+void GantView::setCurrentTimeViewPositionWithTimer()
+{
+    const double x = xCoordinateForDateAtGantView(Date::now());
+    if (x == -1.0) {
+        m_currentTimeView->setVisible(false);
+        return;
+    }
+    m_currentTimeView->setVisible(true);
+    const double width = devicePixelRatioF() == 2.0 ? 0.5 : 1.0;
+    m_currentTimeView->setFrame(QRectF(x, 0.0, width, m_scene.sceneRect().height()));
+}
+
+void GantView::fitAllParentViewsToContent()
+{
+    const qsizetype last = m_datePeriodArray.size() - 2;
+    if (last < 0 || size_t(last) >= m_periodArray.size() || !settings())
+        return;
+    const double hours = m_periodArray[size_t(last)]->endInWorkHours();
+    RowOrganaizerInterface *rows = m_doc->rowOrganizer();
+    const QRectF frame = DrawingNetForProject::getFrameForViewtoHours(
+        hours, pixelsPerWorkingHour(), rows ? rows->visibleRowCount() : 0, settings()->verticalScale(),
+        QSizeF(viewport()->width(), viewport()->height()));
+    m_scene.setSceneRect(frame);
+    setSceneRect(frame);
+    m_ownHeader.setSceneRect(0.0, 0.0, frame.width(), 34.0);
+    m_gridView->setFrame(frame);
+    m_periodLinesView->setFrame(frame);
+    QRectF line = m_currentTimeView->frame();
+    line.setHeight(frame.height());
+    m_currentTimeView->setFrame(line);
+    // A chart without rows has nothing to widen.
+    if (rows) {
+        if (const std::optional<QRectF> first = rows->firstRowFrame())
+            rows->makeRowsWiderToTheRightIn(
+                QRectF(frame.width() - first->width(), first->y(), first->width(), first->height()));
+    }
+    emit axisChanged();
+}
+
+void GantView::fitAllParentViewsToContentPrint()
+{
+    fitAllParentViewsToContent();
+    if (!settings() || !m_doc->project())
+        return;
+    QRectF frame = m_scene.sceneRect();
+    const float tasks = float(m_doc->project()->allTasks().size());
+    frame.setHeight(std::max(double(settings()->verticalScale() * tasks + 50.0f), double(viewport()->height())));
+    m_scene.setSceneRect(frame);
+    setSceneRect(frame);
+}

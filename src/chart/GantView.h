@@ -1,0 +1,183 @@
+#pragma once
+
+#include "chart/ChartAxis.h"
+#include "chart/Period.h"
+#include "document/VLDocument.h"
+#include "platform/Date.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QList>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ConnectionOrginizer;
+class CurrentTimeDashLineView;
+class GantGridView;
+class GantPeriodLinesView;
+struct Notification;
+struct WorkHoursCache;
+
+// The two instants a period was made from.
+struct PGDateBound
+{
+    Date start;
+    Date end;
+    static PGDateBound dateBoundWithStart(Date start, Date end) { return {start, end}; }
+};
+
+// The chart canvas of one document: a view over the scene that holds the rows, bars, connectors and
+// the current-time line, laid out on the working-time axis it owns. x counts working hours only:
+// pixels per working hour = 720 / the settings' horizontal scale. Captions of the axis' periods live
+// in a second scene, the time-scale header's.
+class GantView : public QGraphicsView, public GantViewInterface, public ChartAxis
+{
+    Q_OBJECT
+public:
+    // Attaches itself to the document as its chart (a print copy too, not only a canvas in a window).
+    explicit GantView(VLDocument *document, QWidget *parent = nullptr);
+    ~GantView() override;
+
+    VLDocument *doc() const { return m_doc; }
+    QGraphicsScene *canvasScene() { return &m_scene; }
+    // The header scene the captions go into; the canvas' own one until the header hands over its.
+    QGraphicsScene *timeHeaderView() const { return m_timeHeaderView; }
+    void setTimeHeaderView(QGraphicsScene *header);
+
+    // ---- configuration and layout ----
+    void startConfiguration();
+    void timerFunktion();
+    void fillMissingViewsReDrawVerticalLinesOnAllScreen(bool allPeriods);
+    void redrawVerticalViewLinesInAllScreen(bool allPeriods);
+    void resetWidthAndDateArray();
+    void rowNumbersChanged();
+    // The header holds the first period's caption: the chart has been configured.
+    bool isConfigured() const;
+    bool makingPDF() const { return m_makingPDF; }
+    // Print and export: the connectors are drawn by their view instead of their paths.
+    void setMakingPDF(bool value);
+    bool locked() const { return m_locked; }
+
+    // ---- time and space (-1 for an instant on no period) ----
+    double xCoordinateForDateAtGantView(Date date) const;
+    double getdistanceFromStartOfProjectToDate(Date date) const;
+    const Period *periodFromDate(Date date) const;
+    const Period *periodFrom(double hours) const;
+    // Clamped to the axis: left of it the first period's start, right of it the last period's end.
+    Date dateForPointAtGantView(QPointF point) const;
+    const Period *fatherPeriodFromDate(Date date) const;
+    const Period *getFatherPeriodForDate(Date date) const { return fatherPeriodFromDate(date); }
+    // Working hours of the whole axis.
+    double axisHours() const;
+
+    // ChartAxis: instants off the axis are clamped to its ends.
+    double xForDate(Date date) const override;
+    Date dateForX(double x) const override;
+    double pixelsPerWorkingHour() const override;
+    double canvasWidth() const override;
+
+    // ---- growth and refresh ----
+    void addPeriodToTheEnd();
+    void addPeriodToTheBegginning();
+    void taskFrameChangedNotificationRecieved(const Notification &notification);
+    void reFrashGantView(const Notification &notification);
+    void refrashLockAllDrawNotificationFired(const Notification &notification);
+    void reBuildTaksAndConnections() override;
+    void reDrawTaksAndConnections() override;
+    void redrawLinesVertical() override;
+    void updateGrid() override;
+    void addNotifications();
+    void removeNotifications();
+
+    // ---- zoom and time modes ----
+    void changeHorisontalScale(double delta);
+    // A touchpad pinch: began, a magnification step, ended.
+    void pinchBegan(QPointF scenePoint);
+    void pinchChanged(double magnification);
+    void pinchEnded();
+    static double scaleFactory(double scale) { return std::abs(2.0 - scale); }
+    void timeModeChangedNotification(const Notification &notification);
+    // The mode a zoom step chooses for pixels per working hour, and the pinch's with hysteresis.
+    static quint64 timeModeForPixelsPerHour(double pixelsPerHour);
+    static quint64 pinchTimeMode(quint64 currentMode, float pixelsPerHour);
+    // The scale of the header menu's choice of a mode.
+    static float fixedScaleForTimeMode(quint64 timeMode);
+
+    // ---- current-time line and fitting ----
+    void setCurrentTimeViewPositionWithTimer();
+    CurrentTimeDashLineView *currentTimeView() const { return m_currentTimeView; }
+    void fitAllParentViewsToContent() override;
+    void fitAllParentViewsToContentPrint();
+
+    // ---- grid, period lines and connectors ----
+    GantGridView *gantGridView() const { return m_gridView; }
+    GantPeriodLinesView *gantPeriodLinesView() const { return m_periodLinesView; }
+    ConnectionOrginizer *connectionOrginizer() const { return m_connections; }
+
+    // ---- the scroll position ----
+    QPointF contentOffset() const;
+    // Kept within the canvas: 0 .. canvas width minus visible width (and the same for y).
+    void setContentOffset(QPointF offset);
+    QRectF documentVisibleRect() const;
+
+    // ---- the axis as lists ----
+    const std::vector<std::unique_ptr<Period>> &periodArray() const { return m_periodArray; }
+    const QList<Date> &datePeriodArray() const { return m_datePeriodArray; }
+    const QList<double> &widthesOfEveryPeriodInPixelsArray() const { return m_widthes; }
+    const QList<PGDateBound> &dateBoundsArray() const { return m_dateBoundsArray; }
+    std::optional<quint64> lastLayoutTimeMode() const { return m_lastLayoutTimeMode; }
+
+signals:
+    // The scroll position changed: the header and the resource rows follow it.
+    void contentOffsetChanged(QPointF offset);
+    // The axis or the canvas size changed: the resource rows and the header lay out again.
+    void axisChanged();
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    ProjectSettings *settings() const;
+    float scale() const;
+    quint64 timeMode() const;
+    double paneWidth() const;
+    QList<Date> drawingPeriod();
+    void storeDrawingDates(const QList<Date> &dates, bool start, bool end) const;
+    // The day cache with every day of [from, to); `replace` builds it anew from the calendar.
+    std::shared_ptr<WorkHoursCache> ensureDayCache(Date from, Date to, bool replace = false);
+    double unitHours(quint64 mode, Date unitStartDate);
+    Date clampedToProject(Date date) const;
+    void addCaption(Period *period);
+    void dropPeriodsFrom(size_t index);
+    void clearAxis();
+    void postLock(bool value);
+    void refreshInfoViews();
+
+    VLDocument *m_doc = nullptr;
+    QGraphicsScene m_scene;
+    QGraphicsScene m_ownHeader;
+    QGraphicsScene *m_timeHeaderView = nullptr;
+    QTimer m_timer;
+    QTimer m_currentTimeViewTimer;
+    bool m_locked = false;
+    bool m_makingPDF = false;
+    bool m_timersStarted = false;
+    std::optional<quint64> m_lastLayoutTimeMode;
+    QList<Date> m_datePeriodArray;
+    QList<double> m_widthes;
+    QList<PGDateBound> m_dateBoundsArray;
+    // After the scenes: periods delete their captions first.
+    std::vector<std::unique_ptr<Period>> m_periodArray;
+    CurrentTimeDashLineView *m_currentTimeView = nullptr;
+    GantGridView *m_gridView = nullptr;
+    GantPeriodLinesView *m_periodLinesView = nullptr;
+    ConnectionOrginizer *m_connections = nullptr;
+    // The pinch under way.
+    Date m_pinchAnchorDate;
+    double m_pinchAnchorOffset = 0.0;
+    double m_pinchLastFactor = 0.0;
+};

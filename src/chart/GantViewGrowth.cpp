@@ -1,0 +1,212 @@
+// Growth of the axis at its ends, the full refresh and the canvas' notification handlers.
+#include "chart/GantView.h"
+
+#include "chart/ConnectionOrginizer.h"
+#include "chart/DrawingNetForProject.h"
+#include "chart/GantGridView.h"
+#include "chart/WorkHoursCache.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/TaskProtocol.h"
+#include "worktime/VLCalendar.h"
+
+#include <QScrollBar>
+
+namespace {
+
+// How far growth looks for a unit with working time before it takes the next one anyway.
+constexpr int kGrowthSearchUnits = 400;
+
+} // namespace
+
+void GantView::addPeriodToTheEnd()
+{
+    if (m_periodArray.empty() || m_datePeriodArray.size() < 2)
+        return;
+    const quint64 mode = timeMode();
+    // The new period starts where the last one ends, so that no instant falls between the two; it
+    // reaches to the next unit with working time, as the period builder's periods do.
+    const Date start = m_datePeriodArray.last();
+    Date end = DrawingNetForProject::addingUnits(mode, 1, start);
+    for (int i = 0; i < kGrowthSearchUnits && !(unitHours(mode, end) > 0.0); ++i)
+        end = DrawingNetForProject::addingUnits(mode, 1, end);
+    // Its days are measured before the period is, on the document's own calendar.
+    ensureDayCache(start, end);
+    auto period = std::make_unique<Period>(m_doc);
+    period->setStart(start, end, m_periodArray.back().get());
+    m_dateBoundsArray.append(PGDateBound::dateBoundWithStart(start, end));
+    addCaption(period.get());
+    m_datePeriodArray.append(end);
+    m_periodArray.push_back(std::move(period));
+    storeDrawingDates({end}, false, true);
+    redrawVerticalViewLinesInAllScreen(true);
+    updateGrid();
+}
+
+void GantView::addPeriodToTheBegginning()
+{
+    if (m_periodArray.empty() || m_datePeriodArray.size() < 2)
+        return;
+    const quint64 mode = timeMode();
+    const Date end = m_datePeriodArray.first();
+    Date start = DrawingNetForProject::addingUnits(mode, -1, end);
+    for (int i = 0; i < kGrowthSearchUnits && !(unitHours(mode, start) > 0.0); ++i)
+        start = DrawingNetForProject::addingUnits(mode, -1, start);
+    ensureDayCache(start, end);
+    auto period = std::make_unique<Period>(m_doc);
+    period->setStart(start, end, nullptr);
+    m_periodArray.front()->setPrePeriod(period.get());
+    m_dateBoundsArray.prepend(PGDateBound::dateBoundWithStart(start, end));
+    addCaption(period.get());
+    m_datePeriodArray.prepend(start);
+    const double addedWidth = period->widthInWorkHours() * pixelsPerWorkingHour();
+    m_periodArray.insert(m_periodArray.begin(), std::move(period));
+    storeDrawingDates({start}, true, false);
+    for (size_t i = 1; i < m_periodArray.size(); ++i)
+        m_periodArray[i]->setStart(m_datePeriodArray[qsizetype(i)], m_datePeriodArray[qsizetype(i) + 1],
+                                   m_periodArray[i - 1].get());
+    const QPointF offset = contentOffset();
+    redrawVerticalViewLinesInAllScreen(true);
+    // Every date moved right by the new period: the view follows so that what was shown stays shown.
+    setContentOffset(QPointF(offset.x() + addedWidth, offset.y()));
+    updateGrid();
+}
+
+void GantView::taskFrameChangedNotificationRecieved(const Notification &notification)
+{
+    if (!notification.isForDocument(m_doc) || m_locked)
+        return;
+    const qint64 taskID = notification.object.toLongLong();
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashSideInfoViews"), taskID, m_doc);
+    const Project *project = m_doc->project();
+    const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
+    const RowOrganaizerInterface *rows = m_doc->rowOrganizer();
+    const bool hasRow = task && (!rows || rows->hasRowForTask(taskID));
+    const OptionalDate start = task ? task->startDate() : std::nullopt;
+    const OptionalDate end = task ? task->endDate() : std::nullopt;
+    if (!hasRow || !start || !getFatherPeriodForDate(*start)) {
+        m_datePeriodArray.clear();
+        reFrashGantView(Notification{QStringLiteral("404"), {}, m_doc});
+        return;
+    }
+    // Only the two end periods can make the axis grow.
+    auto holds = [](const Period *period, OptionalDate date) {
+        return date && period->startDate() <= *date && *date < period->endDate();
+    };
+    const Period *first = m_periodArray.front().get();
+    const Period *last = m_periodArray.back().get();
+    if (first == last && holds(last, end)) {
+        addPeriodToTheEnd();
+    } else if (holds(first, start)) {
+        addPeriodToTheBegginning();
+        if (RowOrganaizerInterface *keeper = m_doc->rowOrganizer())
+            keeper->refrashAllRowsWithConnectionsExeptRow(taskID);
+    } else if (holds(last, end)) {
+        addPeriodToTheEnd();
+    }
+}
+
+void GantView::reFrashGantView(const Notification &notification)
+{
+    if (!notification.isForDocument(m_doc) || m_locked || !settings())
+        return;
+    Project *project = m_doc->project();
+    if (!project)
+        return;
+    const VLCalendar *calendar = settings()->calendar().get();
+    if (calendar)
+        project->setAllHoursInProject(
+            calendar->newWorkHoursFortimePeriodWithStart(project->startDate(), project->endDate()));
+    const quint64 mode = timeMode();
+    const QList<Date> range = drawingPeriod();
+    // The calendar may have changed: every day is measured anew.
+    ensureDayCache(DrawingNetForProject::axisFirstInstant(mode, range.first()),
+                   DrawingNetForProject::axisLastInstant(mode, range.last()), true);
+    resetWidthAndDateArray();
+    storeDrawingDates(range, true, true);
+    fillMissingViewsReDrawVerticalLinesOnAllScreen(true);
+    const RowOrganaizerInterface *rows = m_doc->rowOrganizer();
+    if (rows && rows->rowCount() == int(project->tasks().size()))
+        reDrawTaksAndConnections();
+    else
+        reBuildTaksAndConnections();
+    setCurrentTimeViewPositionWithTimer();
+    if (canvasWidth() >= 1.5 * double(width()))
+        setContentOffset(settings()->positon());
+    else
+        setContentOffset(QPointF(0.0, 0.0));
+    emit axisChanged();
+}
+
+void GantView::refrashLockAllDrawNotificationFired(const Notification &notification)
+{
+    if (!notification.isForDocument(m_doc))
+        return;
+    m_locked = notification.object.toBool();
+}
+
+void GantView::refreshInfoViews()
+{
+    if (RowOrganaizerInterface *rows = m_doc ? m_doc->rowOrganizer() : nullptr)
+        rows->refreshTaskInfoViewsForRect(documentVisibleRect());
+    emit axisChanged();
+}
+
+void GantView::reBuildTaksAndConnections()
+{
+    if (RowOrganaizerInterface *rows = m_doc ? m_doc->rowOrganizer() : nullptr) {
+        rows->reBuildAllRows();
+        rows->drawAllRows();
+        rows->reBuildConnections();
+        rows->refreshTaskInfoViewsForRect(documentVisibleRect());
+    }
+}
+
+void GantView::reDrawTaksAndConnections()
+{
+    if (RowOrganaizerInterface *rows = m_doc ? m_doc->rowOrganizer() : nullptr) {
+        rows->reDrawAllRow();
+        rows->reBuildConnections();
+        rows->refreshTaskInfoViewsForRect(documentVisibleRect());
+    }
+    updateGrid();
+}
+
+void GantView::redrawLinesVertical()
+{
+    for (const auto &period : m_periodArray)
+        period->reDraw();
+}
+
+void GantView::updateGrid()
+{
+    m_gridView->updateStripes();
+    m_periodLinesView->update();
+}
+
+void GantView::addNotifications()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    QObject *owner = this;
+    center.addObserver(owner, QStringLiteral("RefrashLockAllDrawNotifications"),
+                       [this](const Notification &n) { refrashLockAllDrawNotificationFired(n); });
+    center.addObserver(owner, QStringLiteral("ChangeTask"),
+                       [this](const Notification &n) { taskFrameChangedNotificationRecieved(n); });
+    center.addObserver(owner, QStringLiteral("PDidNewTask"), [this](const Notification &n) {
+        if (n.isForDocument(m_doc))
+            rowNumbersChanged();
+    });
+    center.addObserver(owner, QStringLiteral("ReloadAllInGantView"),
+                       [this](const Notification &n) { reFrashGantView(n); });
+    center.addObserver(owner, QStringLiteral("GantViewSettmentTimeMode"),
+                       [this](const Notification &n) { timeModeChangedNotification(n); });
+    m_connections->addNotifications();
+}
+
+void GantView::removeNotifications()
+{
+    NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
+    if (m_connections)
+        m_connections->removeNotifications();
+}

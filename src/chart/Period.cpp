@@ -1,0 +1,182 @@
+#include "chart/Period.h"
+
+#include "chart/DrawingNetForProject.h"
+#include "chart/WorkHoursCache.h"
+#include "document/VLDocument.h"
+#include "model/DataContainer.h"
+#include "model/ProjectSettings.h"
+#include "platform/DateLib.h"
+#include "ui/controls/AppColors.h"
+#include "ui/controls/AppFonts.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+
+namespace {
+
+// Captions are measured once per font: the header holds hundreds of them.
+double lineHeight(const QFont &font)
+{
+    static QHash<QString, double> heights;
+    const QString key = font.key();
+    auto found = heights.constFind(key);
+    if (found != heights.cend())
+        return *found;
+    const double height = QFontMetricsF(font).height();
+    heights.insert(key, height);
+    return height;
+}
+
+// The chart's geometry counts points as pixels (34-point header, 30-point rows): its text does too.
+QFont chartFont(QFont font)
+{
+    if (font.pointSizeF() > 0.0)
+        font.setPixelSize(qRound(font.pointSizeF()));
+    return font;
+}
+
+} // namespace
+
+PeriodCaptionItem::PeriodCaptionItem() : m_font(chartFont(AppFonts::SFProTextLight12()))
+{
+}
+
+void PeriodCaptionItem::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+}
+
+void PeriodCaptionItem::setFrame(const QRectF &frame)
+{
+    if (frame == m_frame)
+        return;
+    prepareGeometryChange();
+    m_frame = frame;
+}
+
+void PeriodCaptionItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (m_frame.width() < 1.0)
+        return;
+    painter->setFont(m_font);
+    painter->setPen(AppColors::color(QStringLiteral("TableHeaderLabelColor")).toQColor());
+    const QFontMetricsF metrics(m_font);
+    const QString shown = metrics.elidedText(m_text, Qt::ElideRight, m_frame.width());
+    painter->drawText(m_frame, Qt::AlignCenter, shown);
+}
+
+Period::Period(VLDocument *document) : m_document(document), m_caption(new PeriodCaptionItem)
+{
+}
+
+Period::~Period()
+{
+    delete m_caption.data();
+}
+
+double Period::pixelsPerHour() const
+{
+    if (!m_document || !m_document->projectSetings())
+        return 720.0 / double(ProjectSettings::kDefaultHorisontalScale);
+    return 720.0 / double(DrawingNetForProject::boundedScale(m_document->projectSetings()->horisontalScale()));
+}
+
+QString Period::captionText(quint64 timeMode, Date startDate, Date endDate)
+{
+    const QLocale locale = DateLib::locale();
+    const QDate first = DateLib::toLocal(startDate).date();
+    const QDate last = DateLib::toLocal(endDate).date();
+    switch (timeMode) {
+    case kTimeModeDay:
+        return QStringLiteral("%1 %2 %3")
+            .arg(locale.dayName(first.dayOfWeek(), QLocale::ShortFormat),
+                 locale.monthName(first.month(), QLocale::ShortFormat))
+            .arg(first.day());
+    case kTimeModeWeek:
+        return QStringLiteral("%1 %2 - %3 %4")
+            .arg(first.day())
+            .arg(locale.monthName(first.month(), QLocale::ShortFormat))
+            .arg(last.day())
+            .arg(locale.monthName(last.month(), QLocale::ShortFormat));
+    case kTimeModeMonth:
+        return QStringLiteral("%1 %2").arg(locale.monthName(first.month(), QLocale::ShortFormat)).arg(first.year());
+    case kTimeModeYear:
+        return QString::number(first.year());
+    default:
+        return QStringLiteral(" ");
+    }
+}
+
+void Period::setStart(Date start, Date end, Period *prePeriod)
+{
+    m_prePeriod = prePeriod;
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const quint64 mode = settings ? settings->timeMode() : kTimeModeDay;
+    m_startDate = start;
+    m_endDate = end.addingTimeInterval(-1.0);
+    m_nextStartDate = end;
+
+    const std::shared_ptr<WorkHoursCache> cache = settings ? settings->dateHoursDictionary() : nullptr;
+    const bool cached = cache && cache->covers(start, end);
+    if (mode == kTimeModeYear && !(cached && cache->hasDayStartingAt(start) && cache->hasDayStartingAt(end))) {
+        m_widthInWorkHours = DrawingNetForProject::nominalUnitHours(kTimeModeYear, settings);
+    } else if (cached) {
+        m_widthInWorkHours = cache->hoursBetween(start, end);
+    } else if (settings && settings->calendar()) {
+        // Days missing from the cache are measured on the calendar itself, never on a default week.
+        m_widthInWorkHours = settings->calendar()->workHoursFortimePeriodWithStart(start, end);
+    } else {
+        m_widthInWorkHours = 0.0;
+    }
+    m_distance = prePeriod ? prePeriod->endInWorkHours() : 0.0;
+    const double p = pixelsPerHour();
+    X = float(m_distance * p);
+    widthOfPeriodInPixels = float(m_widthInWorkHours * p);
+    if (m_caption)
+        m_caption->setText(captionText(mode, m_startDate, m_endDate));
+    if (m_caption)
+        m_caption->setVisible(true);
+    setLabelWithXCoordinateOfPeriod(X, widthOfPeriodInPixels);
+}
+
+void Period::reDraw()
+{
+    const double p = pixelsPerHour();
+    X = float(m_distance * p);
+    widthOfPeriodInPixels = float(m_widthInWorkHours * p);
+    setLabelWithXCoordinateOfPeriod(X, widthOfPeriodInPixels);
+    if (m_caption)
+        m_caption->setVisible(true);
+}
+
+void Period::reDrawWithRect(const QRectF &rect)
+{
+    const double p = pixelsPerHour();
+    X = float(m_distance * p);
+    widthOfPeriodInPixels = float(m_widthInWorkHours * p);
+    const bool near = rect.left() - 512.0 <= X && X <= rect.left() + rect.width() + 512.0;
+    if (near)
+        setLabelWithXCoordinateOfPeriod(X, widthOfPeriodInPixels);
+    setHidden(!near);
+}
+
+void Period::setHidden(bool hidden)
+{
+    if (m_caption)
+        m_caption->setVisible(!hidden);
+}
+
+void Period::setLabelWithXCoordinateOfPeriod(float x, float width)
+{
+    QFont measuring = m_document ? m_document->dataContainer()->fontForTimeBoundsLable : QFont();
+    if (!m_document)
+        measuring.setPointSizeF(12.0);
+    measuring = chartFont(measuring);
+    const double height = lineHeight(measuring);
+    if (m_caption)
+        m_caption->setFrame(QRectF(x, 17.0 - height / 2.0, width, height));
+}

@@ -1,0 +1,300 @@
+#include "ChartFixture.h"
+
+#include "chart/ArrowView.h"
+#include "chart/ChartBarFrames.h"
+#include "chart/ConnectionOrginizer.h"
+#include "chart/GantGridView.h"
+#include "scheduling/Relation.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <QGraphicsPathItem>
+#include <QImage>
+#include <QPainter>
+
+#include <random>
+
+using namespace charttest;
+
+namespace {
+
+// Rows of 30 points from y 34 in outline order; a collapsed task's row takes another row's frame.
+class FakeFrames : public ChartBarFrames
+{
+public:
+    QRectF rowFrameForTask(qint64 taskID) const override
+    {
+        if (!order.contains(taskID))
+            return {};
+        const qint64 shownAs = hiddenUnder.value(taskID, taskID);
+        return QRectF(0.0, 34.0 + 30.0 * order.indexOf(shownAs), 2000.0, 30.0);
+    }
+    QRectF barFrameForTask(qint64 taskID) const override
+    {
+        if (!order.contains(taskID))
+            return {};
+        const QRectF row = rowFrameForTask(taskID);
+        return QRectF(40.0 + 25.0 * order.indexOf(taskID), row.top() + 6.0, 60.0, 18.0);
+    }
+    QList<qint64> order;
+    QHash<qint64, qint64> hiddenUnder; // task -> the task whose row line it lies on
+};
+
+class KeeperTest : public ChartTest
+{
+protected:
+    void SetUp() override
+    {
+        ChartTest::SetUp();
+        canvas = makeView();
+        keeper = canvas->connectionOrginizer();
+        keeper->setBarFrames(&frames);
+        canvas->addNotifications();
+        for (int i = 0; i < 8; ++i)
+            frames.order.append(project->addNewTask(kTaskKind, -1));
+    }
+    Relation *connect(int from, int to, quint64 type)
+    {
+        return Relation::createDefaultFrom(frames.order[from], frames.order[to], type, 0.0, document.get());
+    }
+    const ArrowOrginizer *arrow(qint64 relationID) const
+    {
+        return keeper->relationsToArrowOrginizers().value(relationID).get();
+    }
+    QList<qint64> shownIDs() const
+    {
+        QList<qint64> ids;
+        for (auto it = keeper->relationsToArrowOrginizers().cbegin(); it != keeper->relationsToArrowOrginizers().cend();
+             ++it) {
+            if ((*it)->isShown())
+                ids.append(it.key());
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // No connector for a relation that is gone or not to be drawn, none missing for one that is.
+    QStringList mismatches() const
+    {
+        QStringList wrong;
+        const auto &relations = project->relations();
+        for (const Relation *relation : relations) {
+            const QRectF from = frames.rowFrameForTask(relation->from());
+            const QRectF to = frames.rowFrameForTask(relation->to());
+            const bool drawn = from.height() > 0 && to.height() > 0 && from.y() != to.y();
+            const ArrowOrginizer *a = arrow(relation->uniqueID());
+            if (drawn != (a && a->isShown()))
+                wrong << QStringLiteral("relation %1 drawn %2").arg(relation->uniqueID()).arg(drawn);
+            if (a && a->isShown()) {
+                const QRectF bar = frames.barFrameForTask(relation->from());
+                const bool leavesStart = relation->typeOfRelation() == 2 || relation->typeOfRelation() == 3;
+                const QPointF start(leavesStart ? bar.left() + 2 : bar.right() - 2, from.center().y());
+                if (a->arrowRoute().points[0] != start || a->arrowStartType() != (leavesStart ? 0u : 1u))
+                    wrong << QStringLiteral("relation %1 starts elsewhere").arg(relation->uniqueID());
+            }
+        }
+        for (qint64 id : shownIDs()) {
+            if (!relations.contains(id))
+                wrong << QStringLiteral("connector %1 of no relation").arg(id);
+        }
+        return wrong;
+    }
+
+    GantView *canvas = nullptr;
+    ConnectionOrginizer *keeper = nullptr;
+    FakeFrames frames;
+};
+
+} // namespace
+
+TEST_F(KeeperTest, EndsOfEachRelationType)
+{
+    const struct
+    {
+        int from;
+        int to;
+        quint64 type;
+        QPointF start;
+        QPointF end;
+    } cases[] = {
+        // Finish-to-start down: from the bar's right end minus 2 to the successor's start, upper edge (a
+        // bar wider than its row is high takes the connector half a row height in).
+        {0, 2, 0, {40 + 60 - 2, 49}, {90 + 15.0, 34 + 60 + 6}},
+        // Start-to-start up: from the left end plus 2 to the successor's start, lower edge.
+        {3, 1, 3, {40 + 75 + 2, 34 + 90 + 15}, {65 + 15.0, 64 + 24}},
+        // Finish-to-finish down: to the successor's finish.
+        {1, 4, 1, {65 + 60 - 2, 79}, {140 + 60 - 15.0, 34 + 120 + 6}},
+        // Start-to-finish up: from the start to the successor's finish, lower edge.
+        {5, 0, 2, {165 + 2, 34 + 150 + 15}, {100 - 15.0, 34 + 24}},
+    };
+    for (const auto &c : cases) {
+        const Relation *relation = connect(c.from, c.to, c.type);
+        ASSERT_NE(relation, nullptr);
+        keeper->reBuildArrowDueToRelation(relation);
+        const ArrowOrginizer *a = arrow(relation->uniqueID());
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->arrowRoute().points[0], c.start) << c.type;
+        EXPECT_DOUBLE_EQ(a->arrowRoute().points[3].x(), c.end.x()) << c.type;
+        EXPECT_NEAR(a->arrowRoute().points[3].y(), c.end.y(), 0.31) << c.type;
+        EXPECT_EQ(a->lineWidth(), 0.5);
+    }
+}
+
+TEST_F(KeeperTest, ConnectorsFollowAddRemoveRetypeAndCollapseAfterRandomEdits)
+{
+    std::mt19937 random(24);
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    qsizetype mostShown = 0;
+    for (int step = 0; step < 300; ++step) {
+        const QList<Relation *> relations = project->allRelations().empty() ? QList<Relation *>() : [&] {
+            QList<Relation *> list;
+            for (const auto &[id, relation] : project->allRelations())
+                list.append(relation.get());
+            return list;
+        }();
+        switch (pick(5)) {
+        case 0:
+        case 1: // a new relation (refused ones change nothing); the row keeper's rebuild follows
+            connect(pick(8), pick(8), quint64(pick(4)));
+            keeper->reDrawAllArrowsConnections();
+            break;
+        case 2: // removal announces itself
+            if (!relations.isEmpty())
+                project->removeRelation(relations[pick(int(relations.size()))]->uniqueID());
+            break;
+        case 3: // a new type announces itself as a changed relation
+            if (!relations.isEmpty())
+                relations[pick(int(relations.size()))]->typeOfRelation(quint64(pick(4)));
+            break;
+        default: { // collapse or expand: a task's row moves onto another row's line, or back
+            const qint64 task = frames.order[pick(8)];
+            if (frames.hiddenUnder.contains(task))
+                frames.hiddenUnder.remove(task);
+            else
+                frames.hiddenUnder.insert(task, frames.order[pick(8)]);
+            keeper->reDrawAllArrowsConnections();
+            break;
+        }
+        }
+        ASSERT_EQ(mismatches(), QStringList()) << "after step " << step;
+        mostShown = std::max(mostShown, shownIDs().size());
+    }
+    EXPECT_GE(mostShown, 5); // the edits did build up connectors
+}
+
+TEST_F(KeeperTest, AChangedRelationWhoseRowsShareALineLosesItsConnector)
+{
+    Relation *relation = connect(0, 3, 0);
+    keeper->reDrawAllArrowsConnections();
+    ASSERT_TRUE(arrow(relation->uniqueID())->isShown());
+    const QGraphicsPathItem *item = arrow(relation->uniqueID())->shapeLayer();
+    // Collapsed together: a change of the relation must not leave the old connector standing.
+    frames.hiddenUnder.insert(frames.order[3], frames.order[0]);
+    relation->typeOfRelation(3);
+    EXPECT_FALSE(arrow(relation->uniqueID())->isShown());
+    // Expanded again: the same item gets the new route.
+    frames.hiddenUnder.clear();
+    relation->typeOfRelation(1);
+    EXPECT_TRUE(arrow(relation->uniqueID())->isShown());
+    EXPECT_EQ(arrow(relation->uniqueID())->shapeLayer(), item);
+    EXPECT_EQ(arrow(relation->uniqueID())->arrowStartType(), 1u);
+
+    // While the drawing lock is on, changes are ignored.
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), true,
+                                                         document.get());
+    frames.hiddenUnder.insert(frames.order[3], frames.order[0]);
+    relation->typeOfRelation(0);
+    EXPECT_TRUE(arrow(relation->uniqueID())->isShown());
+}
+
+TEST_F(KeeperTest, ARedrawReroutesOnlyConnectorsThatChanged)
+{
+    for (int i = 0; i + 1 < 8; ++i)
+        connect(i, i + 1, 0);
+    keeper->reDrawAllArrowsConnections();
+    const qint64 before = keeper->routings();
+    keeper->reDrawAllArrowsConnections();
+    EXPECT_EQ(keeper->routings(), before);
+    frames.hiddenUnder.insert(frames.order[4], frames.order[3]); // moves both connectors of task 4
+    keeper->reDrawAllArrowsConnections();
+    EXPECT_EQ(keeper->routings(), before + 1); // 3-4 now shares a line: hidden; 4-5 re-routed
+}
+
+TEST_F(KeeperTest, ScreenAndPrintShowTheSameConnectorsAtTheSamePlaces)
+{
+    // Tasks 2 and 5 hidden in two different collapsed groups (under 1 and 4): both rows hidden, on
+    // different lines, so the connector between them shows on screen and must print too.
+    frames.hiddenUnder.insert(frames.order[2], frames.order[1]);
+    frames.hiddenUnder.insert(frames.order[5], frames.order[4]);
+    connect(2, 5, 0);
+    connect(1, 2, 0);   // a group and its hidden child share a line: neither on screen nor in print
+    connect(0, 6, 3);
+    connect(7, 3, 1);
+    keeper->reDrawAllArrowsConnections();
+    QList<qint64> printed = canvas->gantGridView()->pdfArrowsView()->pdfRelationIDs();
+    std::sort(printed.begin(), printed.end());
+    EXPECT_EQ(printed, shownIDs());
+    EXPECT_EQ(printed.size(), 3);
+
+    // Printing draws them (the paths are hidden meanwhile) with the print width.
+    canvas->setMakingPDF(true);
+    EXPECT_FALSE(arrow(printed.first())->shapeLayer()->isVisible());
+    QImage page(2000, 400, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    canvas->canvasScene()->render(&painter, QRectF(0, 0, 2000, 400), QRectF(0, 0, 2000, 400));
+    painter.end();
+    const QPointF tip = arrow(printed.first())->arrowRoute().points[3];
+    bool inked = false;
+    for (int dx = -3; dx <= 3 && !inked; ++dx)
+        for (int dy = -3; dy <= 3 && !inked; ++dy)
+            inked = page.pixelColor(int(tip.x()) + dx, int(tip.y()) + dy).lightness() < 200;
+    EXPECT_TRUE(inked);
+    canvas->setMakingPDF(false);
+    EXPECT_TRUE(arrow(printed.first())->shapeLayer()->isVisible());
+}
+
+TEST_F(ChartTest, GridStripesSelectionAndNoStripesLeftWithoutRows)
+{
+    FakeRows rows;
+    document->setRowOrganizer(&rows);
+    GantView *canvas = makeView();
+    GantGridView *grid = canvas->gantGridView();
+    rows.rows = 8;
+    canvas->updateGrid();
+    ASSERT_EQ(grid->rows().size(), 8);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(grid->rows()[i]->frame().top(), 34.0 + 30.0 * i);
+        EXPECT_NE(grid->rows()[i]->color, grid->rows()[i + 1]->color);
+    }
+    rows.selection = {2, 3, 4, 7, 12};
+    grid->selectRows();
+    const struct
+    {
+        int index;
+        bool top;
+        bool bottom;
+    } bands[] = {{2, true, false}, {3, false, false}, {4, false, true}, {7, true, true}};
+    for (const auto &b : bands) {
+        EXPECT_TRUE(grid->rows()[b.index]->selectColor.has_value()) << b.index;
+        EXPECT_EQ(grid->rows()[b.index]->drawTopBorder, b.top) << b.index;
+        EXPECT_EQ(grid->rows()[b.index]->drawBottomBorder, b.bottom) << b.index;
+    }
+    EXPECT_EQ(grid->selectedRowsIndex(), (QList<int>{2, 3, 4, 7}));
+
+    // Every task deleted: no stripe and no band stays behind.
+    rows.rows = 0;
+    canvas->updateGrid();
+    EXPECT_TRUE(grid->rows().isEmpty());
+    EXPECT_TRUE(grid->selectedRowsIndex().isEmpty());
+    document->setRowOrganizer(nullptr);
+}
+
+TEST_F(ChartTest, PeriodLinesAtEveryPeriodEndInsideTheArea)
+{
+    GantView *canvas = makeView();
+    const auto &periods = canvas->periodArray();
+    const double first = periods[0]->getPeriodEndLineXCoordinate();
+    const double third = periods[2]->getPeriodEndLineXCoordinate();
+    // Lines exactly on either edge of the area are drawn.
+    EXPECT_EQ(canvas->gantPeriodLinesView()->linesIn(QRectF(first, 0, third - first, 100)),
+              (QList<double>{first, periods[1]->getPeriodEndLineXCoordinate(), third}));
+}
