@@ -61,6 +61,9 @@ class GantaTableInterface
 public:
     virtual ~GantaTableInterface() = default;
     virtual void reloadData() {}
+    // The chart collapsed or expanded a summary task; the outline follows.
+    virtual void collapseItem(qint64 /*taskID*/) {}
+    virtual void expandItem(qint64 /*taskID*/) {}
 };
 
 // What the model asks of the chart canvas.

@@ -1,0 +1,256 @@
+#include "chart/PGRow.h"
+
+#include "chart/ChartAxis.h"
+#include "chart/RowOrganaizer.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "scheduling/CriticalPaths.h"
+#include "scheduling/Group.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// Labels reach this far beyond the row's content on either side; the bounding rectangle covers them.
+constexpr double kLabelReach = 600.0;
+
+} // namespace
+
+PGRow::PGRow(VLDocument *document, RowOrganaizer *rowOrganaizer)
+    : m_document(document), m_rowOrganaizer(rowOrganaizer)
+{
+    // Rows never overlap; caching by the view would cost a pixmap per row.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, false);
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+PGRow::~PGRow() = default;
+
+QRectF PGRow::boundingRect() const
+{
+    return QRectF(-kLabelReach, 0.0, m_width + 2.0 * kLabelReach, m_height);
+}
+
+void PGRow::setTaskId(qint64 value)
+{
+    if (value == m_taskId)
+        return;
+    m_taskId = value;
+    markLabelsDirty();
+}
+
+TaskProtocolMTG *PGRow::task() const
+{
+    if (!m_document || !m_document->project() || m_taskId < 0)
+        return nullptr;
+    return m_document->project()->tasks().value(m_taskId);
+}
+
+void PGRow::setFrame(const QRectF &frame)
+{
+    if (frame.width() != m_width || frame.height() != m_height) {
+        prepareGeometryChange();
+        if (frame.height() != m_height)
+            markLabelsDirty();
+        m_width = frame.width();
+        m_height = frame.height();
+    }
+    if (pos() != frame.topLeft())
+        setPos(frame.topLeft());
+}
+
+bool PGRow::getPeriodForDate(OptionalDate date) const
+{
+    const ChartAxis *axis = m_rowOrganaizer ? m_rowOrganaizer->axis() : nullptr;
+    if (!axis || !date)
+        return false;
+    // The axis clamps at its ends: a date beyond them lies in no period.
+    const Date first = axis->dateForX(0.0);
+    const Date last = axis->dateForX(axis->canvasWidth());
+    return date->timeIntervalSinceDate(first) >= 0.0 && date->timeIntervalSinceDate(last) <= 0.0;
+}
+
+void PGRow::searchTaskWidth(const TaskProtocolMTG *task)
+{
+    const double pixelsPerHour = m_rowOrganaizer->axis()->pixelsPerWorkingHour();
+    double width = task->duration() / 3600.0 * pixelsPerHour;
+    if (width == 0.0 && !task->isMileStone())
+        width = 40.0;
+    m_taskWidth = std::max(width, 2.0);
+}
+
+void PGRow::rowChanegeTaskType(const TaskProtocolMTG *task)
+{
+    const int kind = task->taskType();
+    if (m_taskView && m_taskView->kind() == kind)
+        return;
+    m_taskView = makeBarViewForKind(kind);
+    m_taskKind = kind;
+    update();
+}
+
+BarState PGRow::barStateFor(const TaskProtocolMTG *task) const
+{
+    BarState state;
+    state.complited = task->complitedValue();
+    const Project *project = m_document->project();
+    state.baselineShown = project && project->base();
+    const ProjectSettings *settings = m_document->projectSetings();
+    if (settings && settings->criticalPath() && settings->criticalPath()->enabled() && task->isCriticalPath()) {
+        state.critical = true;
+        state.criticalColor = settings->criticalPath()->color().toQColor();
+    }
+    state.collapsed = !task->isGroup() || task->collapsedInUI();
+    return state;
+}
+
+void PGRow::taskViewObjectRedrawing(const TaskProtocolMTG *task)
+{
+    rowChanegeTaskType(task);
+    const double h = m_height;
+    const double x = m_distanceToTaskFromStartInPx;
+    const double w = m_taskWidth;
+    const double m = m_document->projectSetings() ? m_document->projectSetings()->verticalScale() * 8.0 / 10.0
+                                                  : h * 0.8;
+    const bool baseline = m_document->project() && m_document->project()->base();
+    QRectF frame;
+    switch (task->taskType()) {
+    case kMileStoneKind:
+        frame = QRectF(x - m / 2.0, 0.5 * h - m / 2.0, m, baseline ? m / 2.0 : m);
+        break;
+    case kGroupKind:
+        frame = QRectF(task->duration() == 0.0 ? x - 20.0 : x, 0.2 * h, w, m_groupCollapsed ? 0.6 * h : 0.5 * h);
+        break;
+    default:
+        frame = QRectF(x, 0.2 * h, w, baseline ? 0.3 * h : 0.6 * h);
+        break;
+    }
+    m_taskView->setFrame(frame);
+    m_taskView->drawTask(task, barStateFor(task));
+    setLabalsFrame();
+    update();
+}
+
+void PGRow::reDrawBaseTask(const TaskProtocolMTG *task)
+{
+    const Project *project = m_document->project();
+    const Project *base = project ? project->base() : nullptr;
+    const TaskProtocolMTG *baseTask = nullptr;
+    if (base) {
+        const auto found = base->allTasks().find(m_taskId);
+        if (found != base->allTasks().end())
+            baseTask = found->second.get();
+    }
+    if (!baseTask || task->isGroup() || !getPeriodForDate(baseTask->startDate())) {
+        m_baseView.reset();
+        return;
+    }
+    const ChartAxis *axis = m_rowOrganaizer->axis();
+    m_distanceToBaseFromStart = axis->xForDate(*baseTask->startDate());
+    const double h = m_height;
+    const double m = m_document->projectSetings() ? m_document->projectSetings()->verticalScale() * 8.0 / 10.0
+                                                  : h * 0.8;
+    const double y = 0.5 * h + 1.0;
+    if (!m_baseView)
+        m_baseView = std::make_unique<BaseObjectView>();
+    // Drawn by the current kind: a task that was a milestone in the baseline gets a bar.
+    if (task->isMileStone()) {
+        m_baseView->frame = QRectF(m_distanceToBaseFromStart - m / 2.0, y, m, m / 2.0);
+        m_baseView->type = 2;
+    } else {
+        m_baseView->frame = QRectF(m_distanceToBaseFromStart, y,
+                                   baseTask->duration() / 3600.0 * axis->pixelsPerWorkingHour(), 0.3 * h + 1.0);
+        m_baseView->type = 0;
+    }
+}
+
+void PGRow::layoutBar(const TaskProtocolMTG *task, bool relayoutLabels)
+{
+    if (!task || !m_rowOrganaizer || !m_rowOrganaizer->axis())
+        return;
+    if (!m_taskView) {
+        m_taskView = makeBarViewForKind(task->taskType());
+        m_taskKind = task->taskType();
+    }
+    // A start that lies in no period keeps the previous frames rather than a bar at a guessed place.
+    if (!getPeriodForDate(task->startDate()))
+        return;
+    if (task->isGroup())
+        m_groupCollapsed = task->collapsedInUI();
+    searchTaskWidth(task);
+    m_distanceToTaskFromStartInPx = m_rowOrganaizer->axis()->xForDate(*task->startDate());
+    reDrawBaseTask(task);
+    if (relayoutLabels)
+        markLabelsDirty();
+    taskViewObjectRedrawing(task);
+    setFrameToGroupCollapsingButtonFrame();
+    setFramesForInfoViewsForFrame(QRectF());
+}
+
+void PGRow::reDraw()
+{
+    markLabelsDirty();
+    layoutBar(task(), true);
+}
+
+void PGRow::framesRefrashment()
+{
+    layoutBar(task(), false);
+}
+
+void PGRow::scaleRowRefrashment()
+{
+    layoutBar(task(), true);
+}
+
+void PGRow::setGroupCollapsed(bool collapsed)
+{
+    m_groupCollapsed = collapsed;
+    TaskProtocolMTG *current = task();
+    auto *group = dynamic_cast<Group *>(current);
+    if (!group)
+        return;
+    group->setCollapsedInUI(collapsed);
+    if (m_taskView)
+        m_taskView->drawTask(current, barStateFor(current));
+    update();
+}
+
+void PGRow::groupCollapsionButtonPressed()
+{
+    if (m_groupCollapsed)
+        unCollapseGroup();
+    else
+        collapseGroup();
+}
+
+void PGRow::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_taskKind == kGroupKind && m_groupCollapsingViewFrame.adjusted(-3, -3, 3, 3).contains(event->pos())) {
+        event->accept();
+        m_rowOrganaizer->groupCollapsingButtonClicked(this);
+        return;
+    }
+    if (m_moveToTaskButtonShown && m_rowOrganaizer->hooks().moveToTaskButtonPresed &&
+        m_moveToTaskButtonFrame.contains(event->pos())) {
+        event->accept();
+        m_rowOrganaizer->hooks().moveToTaskButtonPresed(this);
+        return;
+    }
+    // Bar editing and selection belong to the chart's mouse handling.
+    event->ignore();
+}
+
+void PGRow::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!m_taskView)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    if (m_baseView)
+        m_baseView->paint(painter);
+    m_taskView->paint(painter);
+    paintLabels(painter);
+    m_taskView->leftConnectView().paint(painter);
+    m_taskView->rightConnectView().paint(painter);
+}

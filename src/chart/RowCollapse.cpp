@@ -1,0 +1,225 @@
+// Collapsing and expanding summary tasks in the chart, and the commands and extents built on it.
+#include "chart/PGRow.h"
+#include "chart/RowOrganaizer.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/Group.h"
+
+#include <limits>
+
+void RowOrganaizer::applyCollapsedState()
+{
+    Project *p = project();
+    if (!p)
+        return;
+    // Rows run in outline order, so every shown ancestor is settled before its descendants. Ancestors
+    // outside the filtered view have no row and are passed over on the way up.
+    for (PGRow *row : std::as_const(m_rows)) {
+        const TaskProtocolMTG *task = row->task();
+        if (!task) {
+            row->setHidesDescendants(false);
+            continue;
+        }
+        const PGRow *ancestorRow = nullptr;
+        qint64 father = task->father();
+        for (int depth = 0; father != -1 && depth < 1000; ++depth) {
+            ancestorRow = m_rowsToTasksIdsDict.value(father);
+            if (ancestorRow)
+                break;
+            const TaskProtocolMTG *ancestor = p->taskFromID(father);
+            father = ancestor ? ancestor->father() : -1;
+        }
+        const bool hidden = ancestorRow && ancestorRow->hidesDescendants();
+        row->setHiddenRow(hidden);
+        row->setHidesDescendants(hidden || (task->isGroup() && task->collapsedInUI()));
+    }
+}
+
+void RowOrganaizer::collapseUncollapseGroup(PGRow *row, bool, bool)
+{
+    if (!row || !row->task() || !row->task()->isGroup())
+        return;
+    row->groupCollapsionButtonPressed();
+    row->framesRefrashment();
+    applyCollapsedState();
+    restack();
+    if (m_hooks.collapseStateChanged)
+        m_hooks.collapseStateChanged();
+}
+
+void RowOrganaizer::outlineFollows(qint64 taskID, bool collapsed)
+{
+    GantaTableInterface *table = m_document ? m_document->gantTableViewController() : nullptr;
+    if (!table)
+        return;
+    if (collapsed)
+        table->collapseItem(taskID);
+    else
+        table->expandItem(taskID);
+}
+
+void RowOrganaizer::groupCollapsingButtonClicked(PGRow *row)
+{
+    const TaskProtocolMTG *task = row ? row->task() : nullptr;
+    if (!task || !task->isGroup())
+        return;
+    collapseUncollapseGroup(row, false, true);
+    reBuildConnections();
+    if (m_hooks.fitAllParentViewsToContent)
+        m_hooks.fitAllParentViewsToContent();
+    outlineFollows(task->uniqueID(), task->collapsedInUI());
+}
+
+void RowOrganaizer::setGroupsCollapsed(const QList<qint64> &taskIDs, bool collapsed)
+{
+    bool changed = false;
+    for (qint64 id : taskIDs) {
+        PGRow *row = m_rowsToTasksIdsDict.value(id);
+        const TaskProtocolMTG *task = row ? row->task() : nullptr;
+        if (!task || !task->isGroup() || task->collapsedInUI() == collapsed)
+            continue;
+        row->setGroupCollapsed(collapsed);
+        row->framesRefrashment();
+        changed = true;
+    }
+    if (!changed)
+        return;
+    applyCollapsedState();
+    restack();
+    reBuildConnections();
+    if (m_hooks.fitAllParentViewsToContent)
+        m_hooks.fitAllParentViewsToContent();
+    if (m_hooks.collapseStateChanged)
+        m_hooks.collapseStateChanged();
+}
+
+QList<TaskProtocolMTG *> RowOrganaizer::selectedTasks() const
+{
+    QList<TaskProtocolMTG *> tasks;
+    Project *p = project();
+    if (!p || !m_document)
+        return tasks;
+    for (qint64 id : m_document->projectOrginizer()->selectedTaskID()) {
+        if (TaskProtocolMTG *task = p->taskFromID(id))
+            tasks.append(task);
+    }
+    return tasks;
+}
+
+namespace {
+
+bool everyGroupHasState(const QList<TaskProtocolMTG *> &candidates, bool state, int viewMode)
+{
+    for (const TaskProtocolMTG *task : candidates) {
+        const auto *group = dynamic_cast<const Group *>(task);
+        if (!group)
+            continue;
+        const bool flag = viewMode == 0 ? group->collapsedInUI() : group->collapsedInUIND();
+        if (flag != state)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool RowOrganaizer::isCollapseSelections(bool state) const
+{
+    const int mode = m_hooks.viewMode ? m_hooks.viewMode() : 0;
+    if (mode != 0 && mode != 1)
+        return true;
+    return everyGroupHasState(selectedTasks(), state, mode);
+}
+
+bool RowOrganaizer::isCollapseAll(bool state) const
+{
+    const int mode = m_hooks.viewMode ? m_hooks.viewMode() : 0;
+    if ((mode != 0 && mode != 1) || !project())
+        return true;
+    return everyGroupHasState(project()->projectTasks(), state, mode);
+}
+
+void RowOrganaizer::collapsePass(const QList<TaskProtocolMTG *> &candidates, bool collapse, bool reloadOutline)
+{
+    const int mode = m_hooks.viewMode ? m_hooks.viewMode() : 0;
+    bool changed = false;
+    if (mode == 1) {
+        for (TaskProtocolMTG *task : candidates) {
+            auto *group = dynamic_cast<Group *>(task);
+            if (group && group->collapsedInUIND() != collapse) {
+                group->setCollapsedInUIND(collapse);
+                changed = true;
+            }
+        }
+        if (changed && m_hooks.rebuildNetworkDiagram)
+            m_hooks.rebuildNetworkDiagram();
+        return;
+    }
+    if (mode != 0)
+        return;
+    // Flags first, then one pass hides what every collapsed ancestor hides: the state of a row never
+    // depends on the order in which its groups were toggled.
+    for (TaskProtocolMTG *task : candidates) {
+        auto *group = dynamic_cast<Group *>(task);
+        if (!group || group->collapsedInUI() == collapse)
+            continue;
+        if (PGRow *row = m_rowsToTasksIdsDict.value(group->uniqueID())) {
+            row->setGroupCollapsed(collapse);
+            row->framesRefrashment();
+        }
+        if (!reloadOutline)
+            outlineFollows(group->uniqueID(), group->collapsedInUI());
+        changed = true;
+    }
+    if (!changed)
+        return;
+    GantaTableInterface *table = m_document ? m_document->gantTableViewController() : nullptr;
+    if (reloadOutline && table)
+        table->reloadData();
+    applyCollapsedState();
+    restack();
+    reBuildConnections();
+    if (m_hooks.fitAllParentViewsToContent)
+        m_hooks.fitAllParentViewsToContent();
+    if (m_hooks.collapseStateChanged)
+        m_hooks.collapseStateChanged();
+    if (const PGRow *tapped = lastTapedRow())
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("MoveRowToVisibleRect"),
+                                                             QVariant(tapped->taskId()), m_document);
+}
+
+void RowOrganaizer::collapseSelections(bool collapse)
+{
+    collapsePass(selectedTasks(), collapse, false);
+}
+
+void RowOrganaizer::collapseAll(bool collapse)
+{
+    if (project())
+        collapsePass(project()->projectTasks(), collapse, true);
+}
+
+QPointF RowOrganaizer::getVisiblePositioX() const
+{
+    double left = std::numeric_limits<double>::max();
+    double right = std::numeric_limits<double>::min();
+    for (const PGRow *row : m_rows) {
+        const QRectF body = row->clearInfoBodyView();
+        left = std::min(left, body.left());
+        right = std::max(right, body.right());
+    }
+    return {left - 10.0, right + 10.0};
+}
+
+QPointF RowOrganaizer::getVisiblePositioY() const
+{
+    qsizetype shown = 0;
+    for (const PGRow *row : m_rows)
+        shown += row->isHiddenRow() ? 0 : 1;
+    const float height = (m_document && m_document->projectSetings() ? m_document->projectSetings()->verticalScale()
+                                                                      : 30.0f) *
+                             float(shown) + 40.0f;
+    return {0.0, double(height)};
+}

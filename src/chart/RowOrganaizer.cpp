@@ -1,0 +1,348 @@
+#include "chart/RowOrganaizer.h"
+
+#include "chart/ChartAxis.h"
+#include "chart/PGRow.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/DataContainer.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+
+#include <QGraphicsScene>
+
+#include <algorithm>
+
+namespace {
+// Rows this far above or below the view get their labels laid out as well.
+constexpr double kLabelMargin = 200.0;
+} // namespace
+
+RowOrganaizer::RowOrganaizer(VLDocument *document, QGraphicsScene *scene, const ChartAxis *axis)
+    : m_document(document), m_scene(scene), m_axis(axis), m_taskMetrics(QFont()), m_groupMetrics(QFont())
+{
+    if (DataContainer *container = document ? document->dataContainer() : nullptr) {
+        m_taskFont = container->fontForTaskInfoLables(nullptr);
+        m_arrowToLeft = container->arrowToLeftImage();
+        m_arrowToRight = container->arrowToRightImage();
+    }
+    if (Project *p = project()) {
+        for (const auto &[id, task] : p->allTasks()) {
+            if (task->isGroup()) {
+                m_groupFont = document->dataContainer()->fontForTaskInfoLables(task.get());
+                break;
+            }
+        }
+    }
+    if (m_groupFont == QFont())
+        m_groupFont = m_taskFont;
+    m_taskMetrics = QFontMetricsF(m_taskFont);
+    m_groupMetrics = QFontMetricsF(m_groupFont);
+    if (document)
+        document->setRowOrganizer(this);
+}
+
+RowOrganaizer::~RowOrganaizer()
+{
+    if (m_document && m_document->rowOrganizer() == this)
+        m_document->setRowOrganizer(nullptr);
+    for (PGRow *row : std::as_const(m_rows)) {
+        if (row->scene())
+            row->scene()->removeItem(row);
+        delete row;
+    }
+}
+
+Project *RowOrganaizer::project() const
+{
+    return m_document ? m_document->project() : nullptr;
+}
+
+double RowOrganaizer::rowHeight() const
+{
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? double(settings->verticalScale()) : 30.0;
+}
+
+double RowOrganaizer::contentWidth() const
+{
+    return (m_axis ? m_axis->canvasWidth() : 0.0) + m_extraWidth;
+}
+
+QFont RowOrganaizer::labelFontFor(const TaskProtocolMTG *task) const
+{
+    return task && task->isGroup() ? m_groupFont : m_taskFont;
+}
+
+const QFontMetricsF &RowOrganaizer::metricsFor(const QFont &font) const
+{
+    return font == m_groupFont ? m_groupMetrics : m_taskMetrics;
+}
+
+QRectF RowOrganaizer::visibleRect() const
+{
+    return m_hooks.visibleRect ? m_hooks.visibleRect() : QRectF();
+}
+
+PGRow *RowOrganaizer::makeRow()
+{
+    auto *row = new PGRow(m_document, this);
+    if (m_scene)
+        m_scene->addItem(row);
+    return row;
+}
+
+void RowOrganaizer::removeRow(PGRow *row)
+{
+    if (row->scene())
+        row->scene()->removeItem(row);
+    delete row;
+}
+
+void RowOrganaizer::reBuildAllRows()
+{
+    Project *p = project();
+    QList<qint64> ids;
+    if (p) {
+        const QHash<qint64, TaskProtocolMTG *> &shown = p->tasks();
+        ids = p->taskIDsSortedByWBS(shown.keys());
+    }
+    const qsizetype count = ids.size();
+    while (m_rows.size() > count)
+        removeRow(m_rows.takeLast());
+    m_rows.reserve(count);
+    while (m_rows.size() < count)
+        m_rows.append(makeRow());
+
+    m_rowsToTasksIdsDict.clear();
+    m_rowsToTasksIdsDict.reserve(count);
+    const double width = contentWidth();
+    const double height = rowHeight();
+    for (qsizetype i = 0; i < count; ++i) {
+        PGRow *row = m_rows.at(i);
+        row->setFrame(QRectF(0.0, row->pos().y(), width, height));
+        row->setRowOrganaizer(this);
+        row->setHiddenRow(false);
+        row->setTaskId(ids.at(i));
+        row->reDraw();
+        m_rowsToTasksIdsDict.insert(ids.at(i), row);
+    }
+    // The collapsed flags live in the tasks: one pass hides what they hide, whatever row each landed on.
+    applyCollapsedState();
+    scaleReBuildAllRows();
+}
+
+void RowOrganaizer::restack()
+{
+    const double height = rowHeight();
+    const double width = contentWidth();
+    m_visibleRows.clear();
+    double y = kHeaderHeight;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        PGRow *row = m_rows.at(i);
+        const bool shown = !row->isHiddenRow();
+        if (i > 0 && shown)
+            y += height;
+        if (shown)
+            m_visibleRows.append(row);
+        row->setFrame(QRectF(0.0, y, width, height));
+    }
+
+    m_selectedRowsIndex.clear();
+    if (m_document) {
+        QHash<const PGRow *, qint64> positions;
+        positions.reserve(m_visibleRows.size());
+        for (qsizetype i = 0; i < m_visibleRows.size(); ++i)
+            positions.insert(m_visibleRows.at(i), i);
+        for (qint64 id : m_document->projectOrginizer()->selectedTaskID()) {
+            const PGRow *row = m_rowsToTasksIdsDict.value(id);
+            const auto found = row ? positions.constFind(row) : positions.constEnd();
+            if (found != positions.constEnd())
+                m_selectedRowsIndex.append(found.value());
+        }
+        std::sort(m_selectedRowsIndex.begin(), m_selectedRowsIndex.end());
+        m_selectedRowsIndex.erase(std::unique(m_selectedRowsIndex.begin(), m_selectedRowsIndex.end()),
+                                  m_selectedRowsIndex.end());
+        if (m_document->gantView())
+            m_document->gantView()->updateGrid();
+    }
+}
+
+void RowOrganaizer::scaleReBuildAllRows()
+{
+    restack();
+    for (PGRow *row : std::as_const(m_rows)) {
+        row->setRowOrganaizer(this);
+        row->scaleRowRefrashment();
+    }
+}
+
+void RowOrganaizer::drawAllRows()
+{
+    for (PGRow *row : std::as_const(m_rows)) {
+        if (!row->scene() && m_scene)
+            m_scene->addItem(row);
+        const TaskProtocolMTG *task = row->task();
+        // Rows of nested tasks lie above top-level rows.
+        row->setZValue(task && task->father() != -1 ? 1.0 : 0.0);
+    }
+}
+
+void RowOrganaizer::reDrawAllRow()
+{
+    for (PGRow *row : std::as_const(m_rows))
+        row->framesRefrashment();
+    if (m_hooks.reBuildConnections)
+        m_hooks.reBuildConnections();
+}
+
+void RowOrganaizer::makeRowsWiderToTheRightIn(double extraWidth)
+{
+    m_extraWidth += extraWidth;
+    for (PGRow *row : std::as_const(m_rows)) {
+        const QRectF frame = row->frame();
+        row->setFrame(QRectF(frame.x(), frame.y(), frame.width() + extraWidth, frame.height()));
+    }
+}
+
+void RowOrganaizer::reBuildConnections()
+{
+    if (m_hooks.reBuildConnections)
+        m_hooks.reBuildConnections();
+}
+
+void RowOrganaizer::reBrawConnectionsForRows(const QList<PGRow *> &rows, PGRow *groupRow)
+{
+    if (!m_hooks.reBuildRowConnections)
+        return;
+    QList<PGRow *> all = rows;
+    if (groupRow)
+        all.append(groupRow);
+    m_hooks.reBuildRowConnections(all);
+}
+
+void RowOrganaizer::refrashRowWithConnections(PGRow *row, bool reloadConnection)
+{
+    if (!row)
+        return;
+    row->framesRefrashment();
+    if (reloadConnection)
+        reBrawConnectionsForRows({row}, nullptr);
+}
+
+void RowOrganaizer::refrashAllRowsWithConnectionsExeptRow(const PGRow *row)
+{
+    for (PGRow *other : std::as_const(m_rows)) {
+        if (other != row)
+            refrashRowWithConnections(other, true);
+    }
+}
+
+PGRow *RowOrganaizer::rowAtTask(const TaskProtocolMTG *task) const
+{
+    if (!task)
+        return nullptr;
+    PGRow *row = m_rowsToTasksIdsDict.value(task->uniqueID());
+    return row && row->task() == task ? row : nullptr;
+}
+
+PGRow *RowOrganaizer::rowAtPoint(QPointF point) const
+{
+    if (m_rows.isEmpty() || point.y() < kHeaderHeight)
+        return nullptr;
+    // Rows are stacked in order, so the first row whose bottom reaches the point is found by halving.
+    const auto it = std::lower_bound(m_rows.cbegin(), m_rows.cend(), point.y(),
+                                     [](const PGRow *row, double y) { return row->frame().bottom() < y; });
+    if (it == m_rows.cend())
+        return nullptr;
+    const QRectF frame = (*it)->frame();
+    return frame.top() <= point.y() && point.y() <= frame.bottom() ? *it : nullptr;
+}
+
+PGRow *RowOrganaizer::lastTapedRow() const
+{
+    return m_lastTapedTaskID ? m_rowsToTasksIdsDict.value(*m_lastTapedTaskID) : nullptr;
+}
+
+void RowOrganaizer::setLastTapedRow(PGRow *row)
+{
+    m_lastTapedTaskID = row ? std::optional<qint64>(row->taskId()) : std::nullopt;
+}
+
+PGRow *RowOrganaizer::lastSelectedRow() const
+{
+    return m_lastSelectedTaskID ? m_rowsToTasksIdsDict.value(*m_lastSelectedTaskID) : nullptr;
+}
+
+void RowOrganaizer::setLastSelectedRow(PGRow *row)
+{
+    m_lastSelectedTaskID = row ? std::optional<qint64>(row->taskId()) : std::nullopt;
+}
+
+void RowOrganaizer::refreshTaskInfoViews()
+{
+    const QRectF rect = visibleRect();
+    if (rect.isNull()) {
+        for (PGRow *row : std::as_const(m_rows))
+            row->markLabelsDirty();
+        return;
+    }
+    refreshTaskInfoViewsForRect(rect);
+    for (PGRow *row : std::as_const(m_rows)) {
+        if (!row->labelsBuilt())
+            row->markLabelsDirty();
+    }
+}
+
+void RowOrganaizer::refreshTaskInfoViewsCompletedChanged(bool completedChanged)
+{
+    for (PGRow *row : std::as_const(m_rows)) {
+        row->setCompletedChanged(completedChanged);
+        row->markLabelsDirty();
+        row->update();
+    }
+    refreshTaskInfoViewsForRect(visibleRect());
+}
+
+void RowOrganaizer::refreshTaskInfoViewsForRect(const QRectF &rect)
+{
+    if (rect.isNull())
+        return;
+    const double top = rect.top() - kLabelMargin;
+    const double bottom = rect.bottom() + kLabelMargin;
+    auto it = std::lower_bound(m_rows.cbegin(), m_rows.cend(), top,
+                               [](const PGRow *row, double y) { return row->frame().bottom() < y; });
+    for (; it != m_rows.cend() && (*it)->frame().top() <= bottom; ++it) {
+        PGRow *row = *it;
+        if (row->isHiddenRow())
+            continue;
+        row->refrashSideViews();
+        row->setFramesForInfoViewsForFrame(rect);
+    }
+}
+
+void RowOrganaizer::setFramesForInfoViewsForPdfPrint()
+{
+    for (PGRow *row : std::as_const(m_rows))
+        row->setFramesForInfoViewsForPDF();
+}
+
+void RowOrganaizer::refreshTreeTasks()
+{
+    if (!m_document)
+        return;
+    m_document->projectOrginizer()->refreshTreeTasks();
+}
+
+void RowOrganaizer::insertTaskToTree(TaskProtocolMTG *task, qint64 afterTaskID, qint64 fatherID)
+{
+    if (!m_document || !task)
+        return;
+    ProjectOrginizer *organizer = m_document->projectOrginizer();
+    BranchTreeProject *afterNode = afterTaskID != -1 ? organizer->nodeForTask(afterTaskID) : nullptr;
+    BranchTreeProject *fatherNode = fatherID != -1 ? organizer->nodeForTask(fatherID) : nullptr;
+    if (!afterNode) {
+        organizer->addTaskToTree(task, -1, fatherNode);
+        return;
+    }
+    const bool afterIsSibling = afterNode->task() && afterNode->task()->father() == fatherID;
+    organizer->addTaskToTree(task, afterIsSibling ? afterTaskID : task->father(), fatherNode);
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "document/VLDocument.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+
+class ChartAxis;
+class PGRow;
+class Project;
+class QGraphicsScene;
+class TaskProtocolMTG;
+
+// The document's keeper of chart rows: one row per task of the filtered view, in outline order,
+// stacked under the time-scale header, rows of collapsed summary tasks hidden. It finds the row of a
+// task and of a point, and carries out collapsing and expanding in the chart.
+//
+// Attaching: the canvas makes it with its document, its scene and its axis, then runs
+// `reBuildAllRows`, `drawAllRows` and `reBuildConnections`, and sets the hooks below that it serves.
+class RowOrganaizer : public RowOrganaizerInterface
+{
+public:
+    // The y of the first row: the height of the time-scale header.
+    static constexpr double kHeaderHeight = 34.0;
+
+    // Registers itself as the document's row keeper.
+    RowOrganaizer(VLDocument *document, QGraphicsScene *scene, const ChartAxis *axis);
+    ~RowOrganaizer() override;
+    RowOrganaizer(const RowOrganaizer &) = delete;
+    RowOrganaizer &operator=(const RowOrganaizer &) = delete;
+
+    VLDocument *document() const { return m_document; }
+    QGraphicsScene *scene() const { return m_scene; }
+    const ChartAxis *axis() const { return m_axis; }
+    void setAxis(const ChartAxis *axis) { m_axis = axis; }
+
+    // What the canvas and its neighbours serve; each may stay unset.
+    struct Hooks
+    {
+        // The connector keeper redraws all arrows and drops those inside hidden rows.
+        std::function<void()> reBuildConnections;
+        // The connector keeper rebuilds the arrows of these rows.
+        std::function<void(const QList<PGRow *> &)> reBuildRowConnections;
+        // The canvas fits itself to its content.
+        std::function<void()> fitAllParentViewsToContent;
+        // The visible part of the chart, in scene coordinates.
+        std::function<QRectF()> visibleRect;
+        // The window's view mode: 0 Gantt chart, 1 network diagram. Unset: the Gantt chart.
+        std::function<int()> viewMode;
+        // The network diagram rebuilds its nodes and connectors after a collapse there.
+        std::function<void()> rebuildNetworkDiagram;
+        // The move-to-task button of a row was pressed; unset, the button is not shown.
+        std::function<void(PGRow *)> moveToTaskButtonPresed;
+        // The touch strip refreshes its collapse and expand state.
+        std::function<void()> collapseStateChanged;
+    };
+    Hooks &hooks() { return m_hooks; }
+
+    // --- what the model asks ---
+    void refreshTreeTasks() override;
+    void insertTaskToTree(TaskProtocolMTG *task, qint64 afterTaskID, qint64 fatherID) override;
+    void reDrawAllRow() override;
+
+    // --- rows ---
+    void reBuildAllRows();
+    void scaleReBuildAllRows();
+    void drawAllRows();
+    void makeRowsWiderToTheRightIn(double extraWidth);
+    void reBuildConnections();
+    void reBrawConnectionsForRows(const QList<PGRow *> &rows, PGRow *groupRow);
+    void refrashRowWithConnections(PGRow *row, bool reloadConnection);
+    void refrashAllRowsWithConnectionsExeptRow(const PGRow *row);
+
+    const QList<PGRow *> &rows() const { return m_rows; }
+    const QList<PGRow *> &visibleRows() const { return m_visibleRows; }
+    const QList<qint64> &selectedRowsIndex() const { return m_selectedRowsIndex; }
+    const QHash<qint64, PGRow *> &rowsToTasksIdsDict() const { return m_rowsToTasksIdsDict; }
+
+    // --- lookups ---
+    PGRow *rowAtTask(const TaskProtocolMTG *task) const;
+    PGRow *rowAtPoint(QPointF point) const;
+    PGRow *rowForTaskID(qint64 taskID) const { return m_rowsToTasksIdsDict.value(taskID); }
+
+    // Remembered by task id, so that they follow their task across rebuilds.
+    PGRow *lastTapedRow() const;
+    void setLastTapedRow(PGRow *row);
+    PGRow *lastSelectedRow() const;
+    void setLastSelectedRow(PGRow *row);
+
+    // --- labels ---
+    void refreshTaskInfoViews();
+    void refreshTaskInfoViewsCompletedChanged(bool completedChanged);
+    // Lays labels out for the rows within 200 points of the visible rectangle only.
+    void refreshTaskInfoViewsForRect(const QRectF &rect);
+    void setFramesForInfoViewsForPdfPrint();
+    QRectF visibleRect() const;
+
+    // --- collapse (RowCollapse.cpp) ---
+    // Toggles the summary task of the row and hides or shows the rows below it.
+    void collapseUncollapseGroup(PGRow *row, bool animated = false, bool isAction = false);
+    // A click on a summary row's collapse arrow.
+    void groupCollapsingButtonClicked(PGRow *row);
+    // Collapses or expands the summary tasks in `taskIDs` (the outline's requests), then re-stacks.
+    void setGroupsCollapsed(const QList<qint64> &taskIDs, bool collapsed);
+    // One pass over the rows in outline order: a row is hidden exactly when one of its shown
+    // ancestors is collapsed. Tasks without a row are skipped.
+    void applyCollapsedState();
+    bool isCollapseSelections(bool state) const;
+    bool isCollapseAll(bool state) const;
+    void collapseSelections(bool collapse);
+    void collapseAll(bool collapse);
+    QPointF getVisiblePositioX() const;
+    QPointF getVisiblePositioY() const;
+
+    // --- shared by the rows ---
+    const QFontMetricsF &metricsFor(const QFont &font) const;
+    QFont labelFontFor(const TaskProtocolMTG *task) const;
+    QImage arrowToLeftImage() const { return m_arrowToLeft; }
+    QImage arrowToRightImage() const { return m_arrowToRight; }
+    double rowHeight() const;
+    double contentWidth() const;
+
+private:
+    Project *project() const;
+    PGRow *makeRow();
+    void removeRow(PGRow *row);
+    void restack();
+    void collapsePass(const QList<TaskProtocolMTG *> &candidates, bool collapse, bool reloadOutline);
+    QList<TaskProtocolMTG *> selectedTasks() const;
+    void outlineFollows(qint64 taskID, bool collapsed);
+
+    VLDocument *m_document;
+    QGraphicsScene *m_scene;
+    const ChartAxis *m_axis;
+    Hooks m_hooks;
+    QList<PGRow *> m_rows;
+    QList<PGRow *> m_visibleRows;
+    QHash<qint64, PGRow *> m_rowsToTasksIdsDict;
+    QList<qint64> m_selectedRowsIndex;
+    std::optional<qint64> m_lastTapedTaskID;
+    std::optional<qint64> m_lastSelectedTaskID;
+    double m_extraWidth = 0.0;
+    QFont m_taskFont;
+    QFont m_groupFont;
+    QFontMetricsF m_taskMetrics;
+    QFontMetricsF m_groupMetrics;
+    QImage m_arrowToLeft;
+    QImage m_arrowToRight;
+};

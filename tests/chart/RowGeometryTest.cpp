@@ -1,0 +1,125 @@
+#include "RowFixture.h"
+
+#include "scheduling/Task.h"
+
+namespace charttest {
+namespace {
+
+// Every bar kind placed from its dates, the scale and the row height: x, y, width, height of the bar
+// and of the baseline bar when the project has one.
+struct GeometryCase
+{
+    const char *name;
+    const char *outline;  // the row under test is "r" (a group is "r{x}")
+    int kind;
+    double startHours;    // after the project start, on the linear test axis
+    double durationHours;
+    float rowHeight;
+    double pixelsPerHour;
+    bool baseline;
+    bool collapsed;
+    QRectF bar;
+    QRectF base;          // empty: no baseline bar
+};
+
+class RowGeometryTest : public RowTest, public ::testing::WithParamInterface<GeometryCase>
+{
+};
+
+TEST_P(RowGeometryTest, BarFrame)
+{
+    const GeometryCase &c = GetParam();
+    document->projectSetings()->setVerticalScale(c.rowHeight);
+    axis->setPixelsPerHour(c.pixelsPerHour);
+    build(QString::fromLatin1(c.outline));
+    const QString name = c.kind == kMileStoneKind ? QStringLiteral("mr") : QStringLiteral("r");
+    TaskProtocolMTG *item = project->taskFromID(id(name));
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->taskType(), c.kind);
+    const Date start = project->startDate()->addingTimeInterval(c.startHours * 3600.0);
+    item->setStartDateValue(start);
+    item->setDurationValue(c.durationHours * 3600.0);
+    if (c.collapsed)
+        group(item->uniqueID())->setCollapsedInUI(true);
+    if (c.baseline) {
+        auto base = std::make_unique<Project>(document.get());
+        std::unique_ptr<TaskProtocolMTG> copy;
+        if (c.kind == kMileStoneKind)
+            copy = MileStone::initWithDefaultsAndTitle(QStringLiteral("r"), 0, -1, document.get());
+        else
+            copy = Task::initWithDefaultsAndTitle(QStringLiteral("r"), 0, -1, document.get());
+        copy->setUniqueID(item->uniqueID());
+        copy->setStartDateValue(start.addingTimeInterval(-2 * 3600.0));
+        copy->setDurationValue(3 * 3600.0);
+        base->addTask(std::move(copy));
+        project->setBase(std::move(base));
+    }
+    keeper->reBuildAllRows();
+    const PGRow *r = row(name);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->taskViewObject()->kind(), c.kind);
+    const QRectF bar = r->taskViewObject()->frame();
+    EXPECT_NEAR(bar.x(), c.bar.x(), 1e-4);
+    EXPECT_NEAR(bar.y(), c.bar.y(), 1e-4);
+    EXPECT_NEAR(bar.width(), c.bar.width(), 1e-4);
+    EXPECT_NEAR(bar.height(), c.bar.height(), 1e-4);
+    EXPECT_DOUBLE_EQ(r->frame().y(), 34.0);
+    EXPECT_DOUBLE_EQ(r->frame().height(), c.rowHeight);
+    if (c.base.isEmpty()) {
+        EXPECT_EQ(r->baseView(), nullptr);
+    } else {
+        ASSERT_NE(r->baseView(), nullptr);
+        const QRectF base = r->baseView()->frame;
+        EXPECT_NEAR(base.x(), c.base.x(), 1e-4);
+        EXPECT_NEAR(base.y(), c.base.y(), 1e-4);
+        EXPECT_NEAR(base.width(), c.base.width(), 1e-4);
+        EXPECT_NEAR(base.height(), c.base.height(), 1e-4);
+        EXPECT_EQ(r->baseView()->type, c.kind == kMileStoneKind ? 2 : 0);
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<GeometryCase> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, RowGeometryTest,
+    ::testing::Values(
+        GeometryCase{"Task", "r", kTaskKind, 24, 4, 30, 10, false, false, {240, 6, 40, 18}, {}},
+        GeometryCase{"TaskOtherScale", "r", kTaskKind, 24, 4, 40, 20, false, false, {480, 8, 80, 24}, {}},
+        GeometryCase{"TaskWithBaseline", "r", kTaskKind, 24, 4, 30, 10, true, false, {240, 6, 40, 9}, {220, 16, 30, 10}},
+        GeometryCase{"TaskZeroDuration", "r", kTaskKind, 24, 0, 30, 10, false, false, {240, 6, 40, 18}, {}},
+        GeometryCase{"TaskMinimumWidth", "r", kTaskKind, 24, 1.0 / 60.0, 30, 10, false, false, {240, 6, 2, 18}, {}},
+        GeometryCase{"Milestone", "mr", kMileStoneKind, 24, 0, 30, 10, false, false, {228, 3, 24, 24}, {}},
+        GeometryCase{"MilestoneWithBaseline", "mr", kMileStoneKind, 24, 0, 30, 10, true, false, {228, 3, 24, 12},
+                     {208, 16, 24, 12}},
+        GeometryCase{"GroupExpanded", "r{x}", kGroupKind, 24, 8, 30, 10, false, false, {240, 6, 80, 15}, {}},
+        GeometryCase{"GroupCollapsed", "r{x}", kGroupKind, 24, 8, 30, 10, false, true, {240, 6, 80, 18}, {}},
+        GeometryCase{"GroupZeroDuration", "r{x}", kGroupKind, 24, 0, 30, 10, false, false, {220, 6, 40, 15}, {}},
+        GeometryCase{"GroupWithBaselineHasNone", "r{x}", kGroupKind, 24, 8, 30, 10, true, false, {240, 6, 80, 15}, {}}),
+    caseName);
+
+TEST_F(RowTest, StartOutsideTheAxisKeepsThePreviousFrame)
+{
+    buildRows(QStringLiteral("A"));
+    const QRectF before = row(QStringLiteral("A"))->taskViewObject()->frame();
+    task(id(QStringLiteral("A")))->setStartDateValue(project->startDate()->addingTimeInterval(-48 * 3600.0));
+    row(QStringLiteral("A"))->reDraw();
+    row(QStringLiteral("A"))->framesRefrashment();
+    row(QStringLiteral("A"))->scaleRowRefrashment();
+    EXPECT_EQ(row(QStringLiteral("A"))->taskViewObject()->frame(), before);
+}
+
+TEST_F(RowTest, KindChangeReplacesTheBarView)
+{
+    buildRows(QStringLiteral("A,B"));
+    EXPECT_EQ(row(QStringLiteral("B"))->taskViewObject()->kind(), kTaskKind);
+    project->transformTask(id(QStringLiteral("B")), kMileStoneKind);
+    keeper->reBuildAllRows();
+    const TaskProtocolMTG *b = project->tasksSortedByPosition(project->projectTasks()).at(1);
+    EXPECT_EQ(keeper->rowForTaskID(b->uniqueID())->taskViewObject()->kind(), kMileStoneKind);
+}
+
+} // namespace
+} // namespace charttest
