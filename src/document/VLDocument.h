@@ -34,6 +34,9 @@ public:
     virtual void refreshTreeTasks() {}
     virtual void insertTaskToTree(TaskProtocolMTG *, qint64 /*afterTaskID*/, qint64 /*fatherID*/) {}
     virtual void reDrawAllRow() {}
+    // Collapses or expands a group's row as a user action, with the group's flag; false when the
+    // chart did not (the table then sets the flag itself).
+    virtual bool collapseUncollapseGroup(qint64 /*groupID*/) { return false; }
 };
 
 // What the model asks of the task outline table.
@@ -42,6 +45,10 @@ class GantaTableInterface
 public:
     virtual ~GantaTableInterface() = default;
     virtual void reloadData() {}
+    // Takes one task's row out before the task is deleted.
+    virtual void removeTask(qint64 /*taskID*/) {}
+    // Shows the organizer's selection again.
+    virtual void selectItems() {}
 };
 
 // What the model asks of the chart canvas.
