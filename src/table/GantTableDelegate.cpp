@@ -37,16 +37,19 @@ void GantTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->restore();
 }
 
-QSize GantTableDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+QSize GantTableDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return QSize(textWidth(index), m_rowHeight);
+    // Widths are the columns' business; every row has the chart's row height.
+    return QSize(0, m_rowHeight);
 }
 
-int GantTableDelegate::textWidth(const QModelIndex &index) const
+int GantTableDelegate::textWidth(const QModelIndex &index, QPaintDevice *device) const
 {
     const QVariant font = index.data(Qt::FontRole);
-    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : QFont());
-    return metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * kTextPadding;
+    // Measured at the resolution the text is drawn at.
+    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : QFont(), device);
+    // A few points over the text itself, so that rounding never cuts its last letter.
+    return metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * kTextPadding + 4;
 }
 
 QWidget *GantTableDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const

@@ -25,8 +25,8 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // The natural width of a cell's text, for fitting a column.
-    int textWidth(const QModelIndex &index) const;
+    // The natural width of a cell's text drawn on `device`, for fitting a column.
+    int textWidth(const QModelIndex &index, QPaintDevice *device) const;
 
 signals:
     // A commit changed nothing and said why; the view shows the message to the person.

@@ -250,13 +250,13 @@ void OutlineViewHideableOutline::sizeToFitColumn(int logicalIndex, bool isTitleF
         return;
     int width = kFitStartWidth;
     if (isTitleFit) {
-        const QFontMetrics metrics(AppFonts::SFProTextLight12());
+        const QFontMetrics metrics(AppFonts::SFProTextLight12(), m_header->viewport());
         width = metrics.horizontalAdvance(GantTableColumns::title(logicalIndex)) + 2 * kTitleFitMargin;
     }
     const bool treeColumn = logicalIndex == treePosition() || (treePosition() < 0 && logicalIndex == 0);
     // Rows of collapsed groups are not shown and not measured.
     for (QModelIndex row = m_model->index(0, 0); row.isValid(); row = indexBelow(row)) {
-        int candidate = m_delegate->textWidth(row.siblingAtColumn(logicalIndex));
+        int candidate = m_delegate->textWidth(row.siblingAtColumn(logicalIndex), viewport());
         if (treeColumn) {
             int depth = 1;
             for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())

@@ -195,7 +195,7 @@ TEST_F(TableTest, DoubleClickOnAHeaderFitsTheColumn)
     const QPoint middle(header->sectionViewportPosition(title) + 20, header->height() / 2);
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
     EXPECT_GE(header->sectionSize(title),
-              QFontMetrics(model()->data(row("A"), Qt::FontRole).value<QFont>()).horizontalAdvance(item(id("A"))->title()));
+              QFontMetrics(model()->data(row("A"), Qt::FontRole).value<QFont>(), outline()->viewport()).horizontalAdvance(item(id("A"))->title()));
     EXPECT_TRUE(UserDefaults::standardUserDefaults().contains(OutlineViewHideableOutline::kStateKey));
 }
 
