@@ -5,6 +5,8 @@
 #include "scheduling/Group.h"
 #include "table/GantTableColumns.h"
 
+#include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -202,6 +204,62 @@ TEST_F(TableTest, NewTaskRowStartsItsTitleEditOnlyWhileItExists)
     announce(inside);
     QTest::qWait(30);
     EXPECT_FALSE(outline()->isEditing());
+}
+
+} // namespace tabletest
+
+namespace tabletest {
+
+TEST_F(TableTest, HeaderClickAndRightClickChangeTheSelection)
+{
+    build(QStringLiteral("A,B"));
+    makeTable();
+    QCoreApplication::processEvents();
+    select({"A", "B"});
+    // A click on a column header clears the selection.
+    QHeaderView *header = outline()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+    EXPECT_TRUE(organizer->selectedTaskID().isEmpty());
+    // A right click makes its row the selection.
+    const QPoint onB = outline()->visualRect(row("B")).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, onB, outline()->viewport()->mapToGlobal(onB));
+    QCoreApplication::sendEvent(outline()->viewport(), &menu);
+    EXPECT_EQ(selectedNames(), QStringList{"B"});
+}
+
+TEST_F(TableTest, PasteWithoutATargetAsksForTheEnd)
+{
+    build(QStringLiteral("A,B"));
+    makeTable();
+    NotificationRecorder recorder(document.get(), {"MoveCopyInPosition"});
+    press(outline(), Qt::Key_V, Qt::ControlModifier); // nothing held: disabled
+    select({"A"});
+    outline()->commands().copy();
+    select({});
+    press(outline(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(recorder.posts.size(), 1);
+    const QVariantMap where = [&] {
+        QVariantMap last;
+        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("MoveCopyInPosition"),
+                                                        [&](const Notification &n) { last = n.object.toMap(); });
+        outline()->commands().pasteAt(3, -1);
+        NotificationCenter::defaultCenter().removeObserver(this);
+        return last;
+    }();
+    EXPECT_EQ(where.value(QStringLiteral("position")).toInt(), 3);
+    EXPECT_EQ(where.value(QStringLiteral("ID")).toLongLong(), -1);
+}
+
+TEST_F(TableTest, RemovingATaskTakesOutItsRowAndBranch)
+{
+    build(QStringLiteral("A,G{x,y},T"));
+    makeTable();
+    controller->removeTask(id("G"));
+    EXPECT_EQ(shownRows(), (QStringList{"A", "T"}));
+    EXPECT_EQ(organizer->nodeForTask(id("x")), nullptr);
+    controller->removeTask(12345); // no such task: nothing happens
+    EXPECT_EQ(shownRows(), (QStringList{"A", "T"}));
 }
 
 } // namespace tabletest
