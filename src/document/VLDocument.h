@@ -53,6 +53,9 @@ public:
     virtual void refrashAllRowsWithConnectionsExeptRow(qint64 /*taskID*/) {}
     // Indexes (among the visible rows) of the selected rows, in selection order.
     virtual QList<int> selectedRowsIndex() const { return {}; }
+    // Collapses or expands a group's row as a user action, with the group's flag; false when the
+    // chart did not (the table then sets the flag itself).
+    virtual bool collapseUncollapseGroup(qint64 /*groupID*/) { return false; }
 };
 
 // What the model asks of the task outline table.
@@ -64,6 +67,10 @@ public:
     // The chart collapsed or expanded a summary task; the outline follows.
     virtual void collapseItem(qint64 /*taskID*/) {}
     virtual void expandItem(qint64 /*taskID*/) {}
+    // Takes one task's row out before the task is deleted.
+    virtual void removeTask(qint64 /*taskID*/) {}
+    // Shows the organizer's selection again.
+    virtual void selectItems() {}
 };
 
 // What the model asks of the chart canvas.

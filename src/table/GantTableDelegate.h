@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class VLDocument;
+
+// Draws the outline's cells and hands in-place editing to the column's registered cell editor; a
+// column without one is shown read-only.
+class GantTableDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit GantTableDelegate(QObject *parent = nullptr);
+
+    void setDocument(VLDocument *document) { m_document = document; }
+    void setRowHeight(int height) { m_rowHeight = height; }
+    int rowHeight() const { return m_rowHeight; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The natural width of a cell's text drawn on `device`, for fitting a column.
+    int textWidth(const QModelIndex &index, QPaintDevice *device) const;
+
+signals:
+    // A commit changed nothing and said why; the view shows the message to the person.
+    void commitRefused(const QString &message);
+
+private:
+    VLDocument *m_document = nullptr;
+    int m_rowHeight = 20;
+};

@@ -1,0 +1,423 @@
+#include "table/GantTableModel.h"
+
+#include "document/VLDocument.h"
+#include "editing/BranchTreeProject.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/DataContainer.h"
+#include "model/Project.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/TaskProtocol.h"
+#include "table/GantTableColumns.h"
+#include "table/TableCellEditor.h"
+
+#include <QMimeData>
+
+#include <atomic>
+
+namespace {
+std::atomic<quint64> nextSerial{1};
+
+// Where every task stands in the outline: a drop that leaves this unchanged changed nothing.
+QHash<qint64, QPair<qint64, qint64>> outlinePlaces(const Project *project)
+{
+    QHash<qint64, QPair<qint64, qint64>> places;
+    places.reserve(qsizetype(project->allTasks().size()));
+    for (const auto &[id, task] : project->allTasks())
+        places.insert(id, {task->curentPosition(), task->father()});
+    return places;
+}
+} // namespace
+
+GantTableModel::GantTableModel(QObject *parent) : QAbstractItemModel(parent), m_serial(nextSerial++) {}
+
+GantTableModel::~GantTableModel() = default;
+
+void GantTableModel::setDocument(VLDocument *document)
+{
+    beginResetModel();
+    m_document = document;
+    m_rowCache.clear();
+    m_observed.clear();
+    endResetModel();
+}
+
+ProjectOrginizer *GantTableModel::organizer() const
+{
+    return m_document ? m_document->projectOrginizer() : nullptr;
+}
+
+void GantTableModel::reload()
+{
+    beginResetModel();
+    m_rowCache.clear();
+    m_observed.clear();
+    endResetModel();
+}
+
+// --- tree ------------------------------------------------------------------------------------------
+
+const QList<BranchTreeProject *> *GantTableModel::siblings(const BranchTreeProject *node) const
+{
+    if (!node)
+        return nullptr;
+    if (const BranchTreeProject *parent = node->parent())
+        return parent->childrens() ? &*parent->childrens() : nullptr;
+    const ProjectOrginizer *o = organizer();
+    return o ? &o->objectsTree() : nullptr;
+}
+
+int GantTableModel::rowOf(BranchTreeProject *node) const
+{
+    const QList<BranchTreeProject *> *list = siblings(node);
+    if (!list || !node->task())
+        return -1;
+    const qint64 id = node->task()->uniqueID();
+    const int cached = m_rowCache.value(id, -1);
+    if (cached >= 0 && cached < list->size() && list->at(cached) == node)
+        return cached;
+    // The tree changed since: number this sibling list again, once for all its members.
+    int found = -1;
+    for (int i = 0; i < list->size(); ++i) {
+        const BranchTreeProject *sibling = list->at(i);
+        if (sibling && sibling->task())
+            m_rowCache.insert(sibling->task()->uniqueID(), i);
+        if (sibling == node)
+            found = i;
+    }
+    return found;
+}
+
+qint64 GantTableModel::taskID(const QModelIndex &index)
+{
+    return index.isValid() ? qint64(index.internalId()) : -1;
+}
+
+BranchTreeProject *GantTableModel::node(const QModelIndex &index) const
+{
+    const ProjectOrginizer *o = organizer();
+    return o && index.isValid() ? o->nodeForTask(taskID(index)) : nullptr;
+}
+
+TaskProtocolMTG *GantTableModel::task(const QModelIndex &index) const
+{
+    const BranchTreeProject *n = node(index);
+    return n ? n->task() : nullptr;
+}
+
+QModelIndex GantTableModel::indexForTask(qint64 taskID, int column) const
+{
+    const ProjectOrginizer *o = organizer();
+    BranchTreeProject *n = o ? o->nodeForTask(taskID) : nullptr;
+    if (!n || !m_accessReload)
+        return {};
+    const int row = rowOf(n);
+    return row < 0 ? QModelIndex() : createIndex(row, column, quintptr(taskID));
+}
+
+QModelIndex GantTableModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!m_accessReload || row < 0 || column < 0 || column >= columnCount())
+        return {};
+    const QList<BranchTreeProject *> *list = nullptr;
+    if (parent.isValid()) {
+        const BranchTreeProject *p = node(parent);
+        list = p && p->childrens() ? &*p->childrens() : nullptr;
+    } else if (const ProjectOrginizer *o = organizer()) {
+        list = &o->objectsTree();
+    }
+    if (!list || row >= list->size() || !list->at(row) || !list->at(row)->task())
+        return {};
+    const qint64 id = list->at(row)->task()->uniqueID();
+    m_rowCache.insert(id, row);
+    return createIndex(row, column, quintptr(id));
+}
+
+QModelIndex GantTableModel::parent(const QModelIndex &child) const
+{
+    const BranchTreeProject *n = node(child);
+    BranchTreeProject *p = n ? n->parent() : nullptr;
+    if (!p || !p->task())
+        return {};
+    const int row = rowOf(p);
+    return row < 0 ? QModelIndex() : createIndex(row, 0, quintptr(p->task()->uniqueID()));
+}
+
+int GantTableModel::rowCount(const QModelIndex &parent) const
+{
+    if (!m_accessReload)
+        return 0;
+    if (parent.isValid()) {
+        if (parent.column() != 0)
+            return 0;
+        const BranchTreeProject *p = node(parent);
+        return p && p->groupe() && p->childrens() ? int(p->childrens()->size()) : 0;
+    }
+    const ProjectOrginizer *o = organizer();
+    return o ? int(o->objectsTree().size()) : 0;
+}
+
+int GantTableModel::columnCount(const QModelIndex &) const
+{
+    return GantTableColumns::count();
+}
+
+bool GantTableModel::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return rowCount() > 0;
+    const BranchTreeProject *p = node(parent);
+    return parent.column() == 0 && p && p->groupe();
+}
+
+// --- cells -----------------------------------------------------------------------------------------
+
+void GantTableModel::observe(TaskProtocolMTG *task) const
+{
+    const qint64 id = task->uniqueID();
+    const auto found = m_observed.constFind(id);
+    if (found != m_observed.constEnd() && found.value() == task)
+        return;
+    m_observed.insert(id, task);
+    auto *self = const_cast<GantTableModel *>(this);
+    for (const QString &keyPath : GantTableColumns::observedKeyPaths()) {
+        task->addSafeObserverWithObserver(self, keyPath, ObservingOptions::New,
+                                          [self, id](const ObservedChange &) { self->taskChanged(id); });
+    }
+}
+
+void GantTableModel::taskChanged(qint64 taskID)
+{
+    const QModelIndex first = indexForTask(taskID, 0);
+    if (first.isValid())
+        emit dataChanged(first, first.siblingAtColumn(columnCount() - 1));
+}
+
+QVariant GantTableModel::data(const QModelIndex &index, int role) const
+{
+    TaskProtocolMTG *t = task(index);
+    if (!t)
+        return {};
+    const QString column = GantTableColumns::identifier(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+        observe(t);
+        if (const TableCellEditor *editor = TableCellEditors::editorForColumn(column)) {
+            if (const std::optional<QString> text = editor->displayText(m_document, t->uniqueID()))
+                return *text;
+        }
+        return GantTableColumns::readOnlyText(column, m_document, t);
+    }
+    case Qt::ForegroundRole: {
+        const QColor color = GantTableColumns::textColor(column, m_document, t);
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    case Qt::FontRole:
+        return m_document ? QVariant(m_document->dataContainer()->fontForTaskInfoLables(t)) : QVariant();
+    case TaskIDRole:
+        return t->uniqueID();
+    default:
+        return {};
+    }
+}
+
+QVariant GantTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return GantTableColumns::title(section);
+    if (role == Qt::UserRole)
+        return GantTableColumns::identifier(section);
+    return {};
+}
+
+Qt::ItemFlags GantTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    const TableCellEditor *editor = TableCellEditors::editorForColumn(GantTableColumns::identifier(index.column()));
+    if (editor && !editor->opensPopover())
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+// --- rows added and removed one at a time ------------------------------------------------------------
+
+bool GantTableModel::insertTaskRow(qint64 taskID)
+{
+    const ProjectOrginizer *o = organizer();
+    BranchTreeProject *n = o ? o->nodeForTask(taskID) : nullptr;
+    if (!n || !m_accessReload)
+        return false;
+    const int row = rowOf(n);
+    if (row < 0)
+        return false;
+    const QModelIndex parentIndex = n->parent() ? indexForTask(n->parent()->task()->uniqueID()) : QModelIndex();
+    if (n->parent() && !parentIndex.isValid())
+        return false;
+    // The organizer's tree holds the node already: later siblings moved down by one.
+    m_rowCache.clear();
+    beginInsertRows(parentIndex, row, row);
+    endInsertRows();
+    return true;
+}
+
+bool GantTableModel::removeTaskRow(qint64 taskID)
+{
+    ProjectOrginizer *o = organizer();
+    BranchTreeProject *n = o ? o->nodeForTask(taskID) : nullptr;
+    if (!n)
+        return false;
+    const int row = rowOf(n);
+    const QModelIndex parentIndex = n->parent() && n->parent()->task() ? indexForTask(n->parent()->task()->uniqueID())
+                                                                       : QModelIndex();
+    if (row < 0 || !m_accessReload || (n->parent() && !parentIndex.isValid())) {
+        o->removeBranch(n);
+        m_rowCache.clear();
+        return false;
+    }
+    beginRemoveRows(parentIndex, row, row);
+    o->removeBranch(n);
+    m_rowCache.clear();
+    endRemoveRows();
+    return true;
+}
+
+// --- drag and drop ---------------------------------------------------------------------------------
+
+QStringList GantTableModel::mimeTypes() const
+{
+    return {kDragType, kDragSourceType};
+}
+
+QMimeData *GantTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const QModelIndex &index : indexes) {
+        const qint64 id = taskID(index);
+        if (id >= 0 && !seen.contains(id) && task(index)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    }
+    if (ids.isEmpty())
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(kDragType, KeyedArchiver::archivedDataWithRootObject(ArchiveValue::fromInt64List(ids)));
+    data->setData(kDragSourceType, QByteArray::number(m_serial));
+    return data;
+}
+
+QList<qint64> GantTableModel::draggedTaskIDs(const QMimeData *data) const
+{
+    if (!data || !m_document || !m_document->project() || data->data(kDragSourceType) != QByteArray::number(m_serial))
+        return {};
+    const QByteArray archive = data->data(kDragType);
+    if (archive.isEmpty())
+        return {};
+    const KeyedClassRegistry registry;
+    const ArchiveValue root = KeyedUnarchiver::unarchivedRootObject(archive, registry);
+    QList<qint64> ids;
+    for (const ArchiveValue &value : root.toList()) {
+        if (value.isNumber() && m_document->project()->taskFromID(value.toInt64()))
+            ids.append(value.toInt64());
+    }
+    return ids;
+}
+
+QList<TaskProtocolMTG *> GantTableModel::dropSiblings(const QModelIndex &parent) const
+{
+    if (parent.isValid()) {
+        const BranchTreeProject *p = node(parent);
+        return p && p->groupe() && p->childrensObjects() ? *p->childrensObjects() : QList<TaskProtocolMTG *>();
+    }
+    const ProjectOrginizer *o = organizer();
+    return o ? o->firstLavelObjects() : QList<TaskProtocolMTG *>();
+}
+
+bool GantTableModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
+                                     const QModelIndex &parent) const
+{
+    const QList<qint64> ids = draggedTaskIDs(data);
+    if (ids.isEmpty())
+        return false;
+    if (parent.isValid() && parent.column() != 0)
+        return false;
+    // Tasks are never dropped onto a row; a drop on the outline as a whole goes to the end.
+    if (row == -1)
+        return !parent.isValid();
+    const QSet<qint64> dragged(ids.cbegin(), ids.cend());
+    // Into a dragged branch, also an empty dragged group: a branch never goes inside itself.
+    if (const TaskProtocolMTG *target = task(parent)) {
+        if (dragged.contains(target->uniqueID()))
+            return false;
+        for (qint64 ancestor : target->fathers()) {
+            if (dragged.contains(ancestor))
+                return false;
+        }
+    } else if (parent.isValid()) {
+        return false;
+    }
+    const QList<TaskProtocolMTG *> list = dropSiblings(parent);
+    const TaskProtocolMTG *reference = list.isEmpty() ? nullptr : (row < list.size() ? list[row] : list.last());
+    if (!reference)
+        return true;
+    if (dragged.contains(reference->uniqueID()))
+        return false;
+    for (qint64 ancestor : reference->fathers()) {
+        if (dragged.contains(ancestor))
+            return false;
+    }
+    return true;
+}
+
+bool GantTableModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                  const QModelIndex &parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    Project *project = m_document->project();
+    const QList<qint64> ids = draggedTaskIDs(data);
+    const QSet<qint64> dragged(ids.cbegin(), ids.cend());
+    const QList<TaskProtocolMTG *> list = dropSiblings(parent);
+    qint64 referenceID = -1;
+    bool after = true;
+    if (row != -1) {
+        const TaskProtocolMTG *reference = list.isEmpty() ? task(parent) : (row < list.size() ? list[row] : list.last());
+        if (!reference)
+            return false;
+        referenceID = reference->uniqueID();
+        after = row >= list.size();
+    } else {
+        if (list.isEmpty())
+            return false;
+        referenceID = list.last()->uniqueID();
+    }
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    const auto before = outlinePlaces(project);
+    center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), m_document);
+    if (row != -1) {
+        const TaskProtocolMTG *group = task(parent);
+        if (group && group->isGroup() && group->collapsedInUI())
+            emit expandBeforeDrop(parent);
+    }
+    project->moveTasks(dragged, referenceID, after);
+    const bool changed = outlinePlaces(project) != before;
+    if (ProjectOrginizer *o = organizer())
+        o->rebuildTreeThroughRows();
+    if (GantaTableInterface *table = m_document->gantTableViewController())
+        table->reloadData();
+    else
+        reload();
+    // A drop that left every task where it was is no step to undo.
+    center.postNotification(changed ? QStringLiteral("UndoManagerMoveBufferProjectToList")
+                                    : QStringLiteral("UndoManagerCleanBuffer"),
+                            QVariant(), m_document);
+    center.postNotification(QStringLiteral("SelectTask"), QVariant::fromValue(ids), m_document);
+    return true;
+}

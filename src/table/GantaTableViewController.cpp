@@ -1,0 +1,300 @@
+#include "table/GantaTableViewController.h"
+
+#include "editing/BranchTreeProject.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "scheduling/Group.h"
+#include "table/GantTableColumns.h"
+#include "table/GantTableDelegate.h"
+#include "table/GantTableHeaderView.h"
+#include "table/GantTableModel.h"
+#include "table/TableCellEditor.h"
+
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+// Shown on a first start: title, ID, WBS Number and Note.
+const QStringList &columnsHiddenAtFirst()
+{
+    static const QStringList hidden{
+        QStringLiteral("duration"), QStringLiteral("effort"), QStringLiteral("effortDone"),
+        QStringLiteral("remainingEffort"), QStringLiteral("prerequisite"), QStringLiteral("dependents"),
+        QStringLiteral("start"), QStringLiteral("end"), QStringLiteral("completed"), QStringLiteral("assigned"),
+        QStringLiteral("taskCost"), QStringLiteral("resourceCost"), QStringLiteral("totalTaskCost")};
+    return hidden;
+}
+
+// Announcements after which the whole outline is read again, whichever document posted them.
+const QStringList &reloadingNotifications()
+{
+    static const QStringList names{
+        QStringLiteral("PDidUndo"), QStringLiteral("PDidRedo"), QStringLiteral("VTFilter"), QStringLiteral("GCMType"),
+        QStringLiteral("TTType"), QStringLiteral("PTDirection"), QStringLiteral("PDirection"),
+        QStringLiteral("PTFormattsCurrency"), QStringLiteral("RefrashAssigment"), QStringLiteral("RTCostUse"),
+        QStringLiteral("RTCostHoure"), QStringLiteral("GConnectTask"), QStringLiteral("TTConnectType"),
+        QStringLiteral("TTConnectBuffer"), QStringLiteral("TTOptions"), QStringLiteral("TTDeleteConnect")};
+    return names;
+}
+
+constexpr int kNewTaskFocusDelayMilliseconds = 5;
+} // namespace
+
+GantaTableViewController::GantaTableViewController(VLDocument *document, QObject *parent) : QObject(parent)
+{
+    m_model = new GantTableModel(this);
+    m_model->setAccessReload(false);
+    m_outline = new OutlineViewHideableOutline;
+    m_outline->setTableModel(m_model);
+    m_outline->setExtendedDelegate(this);
+    connect(m_outline->verticalScrollBar(), &QScrollBar::valueChanged, this, &GantaTableViewController::contentTopChanged);
+    connect(m_model, &GantTableModel::expandBeforeDrop, this, [this](const QModelIndex &group) {
+        if (m_outline)
+            m_outline->expand(group);
+    });
+    setupOutlineView();
+    if (document)
+        setDocument(document);
+}
+
+GantaTableViewController::~GantaTableViewController()
+{
+    removeNotifications();
+    if (m_document && m_document->gantTableViewController() == this)
+        m_document->setGantTableViewController(nullptr);
+    if (m_outline) {
+        m_outline->setExtendedDelegate(nullptr);
+        delete m_outline.data();
+    }
+}
+
+QWidget *GantaTableViewController::view() const
+{
+    return m_outline;
+}
+
+void GantaTableViewController::setupOutlineView()
+{
+    const bool hadState = UserDefaults::standardUserDefaults().contains(OutlineViewHideableOutline::kStateKey);
+    m_outline->createHideableColumnContextualMenu();
+    if (!hadState)
+        m_outline->hideColumnWithIdentifiers(columnsHiddenAtFirst());
+}
+
+void GantaTableViewController::setDocument(VLDocument *document)
+{
+    removeNotifications();
+    if (m_document && m_document->gantTableViewController() == this)
+        m_document->setGantTableViewController(nullptr);
+    m_document = document;
+    m_outline->setDocument(document);
+    m_model->setDocument(document);
+    if (!document)
+        return;
+    document->setGantTableViewController(this);
+    addNotifications();
+    // The table pane is shown until the window says otherwise.
+    m_model->setAccessReload(true);
+    if (ProjectOrginizer *organizer = document->projectOrginizer())
+        organizer->rebuildTreeThroughRows();
+    reloadData();
+    fitDateColumns();
+}
+
+bool GantaTableViewController::accessReload() const
+{
+    return m_model->accessReload();
+}
+
+void GantaTableViewController::setAccessReload(bool value)
+{
+    if (m_model->accessReload() == value)
+        return;
+    m_model->setAccessReload(value);
+    reloadData();
+}
+
+int GantaTableViewController::contentTop() const
+{
+    return m_outline ? m_outline->verticalScrollBar()->value() : 0;
+}
+
+void GantaTableViewController::setContentTop(int top)
+{
+    // The equality test ends the echo between the two panes.
+    if (m_outline && m_outline->verticalScrollBar()->value() != top)
+        m_outline->verticalScrollBar()->setValue(top);
+}
+
+void GantaTableViewController::applyRowHeight()
+{
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const float height = settings ? settings->verticalScale() : 1.0f;
+    // One height for every row, that of the chart's rows, and never below one.
+    const int rowHeight = std::max(1, int(std::lround(std::max(1.0f, height))));
+    if (m_outline->rowHeight() != rowHeight)
+        m_outline->setRowHeight(rowHeight);
+}
+
+void GantaTableViewController::fitDateColumns()
+{
+    for (const QString &identifier : {QStringLiteral("start"), QStringLiteral("end")}) {
+        if (m_outline->isColumnShown(identifier))
+            m_outline->sizeToFitColumn(identifier, false);
+    }
+}
+
+void GantaTableViewController::reloadData()
+{
+    if (!m_outline)
+        return;
+    applyRowHeight();
+    m_outline->reloadData();
+}
+
+void GantaTableViewController::removeTask(qint64 taskID)
+{
+    m_model->removeTaskRow(taskID);
+    m_outline->viewport()->update();
+}
+
+void GantaTableViewController::selectItems()
+{
+    if (m_outline)
+        m_outline->applyOrganizerSelection();
+}
+
+// --- notifications ---------------------------------------------------------------------------------
+
+void GantaTableViewController::addNotifications()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    for (const QString &name : reloadingNotifications())
+        center.addObserver(this, name, [this](const Notification &) { reloadData(); });
+    center.addObserver(this, QStringLiteral("PDidNewTask"),
+                       [this](const Notification &n) { reloadDataBecomeFirstResponder(n); });
+    center.addObserver(this, QStringLiteral("ChangedSelectedTask"), [this](const Notification &n) {
+        if (n.isForDocument(m_document))
+            selectItems();
+    });
+    // The chart's row keeper carries out selection requests; a table without a chart does it itself.
+    center.addObserver(this, QStringLiteral("SelectTask"), [this](const Notification &n) { selectTaskWithoutChart(n); });
+    center.addObserver(this, QStringLiteral("ReloadAllRowsInGantView"), [this](const Notification &n) {
+        if (n.isForDocument(m_document) && !m_document->rowOrganizer() && m_document->project()
+            && !m_document->project()->isDrawingLocked()) {
+            m_document->projectOrginizer()->refreshTreeTasks();
+            reloadData();
+        }
+    });
+    if (ProjectSettings *settings = m_document->projectSetings()) {
+        settings->addSafeObserverWithObserver(this, QStringLiteral("timeOfDay"), ObservingOptions::New,
+                                              [this](const ObservedChange &) { fitDateColumns(); });
+        settings->addSafeObserverWithObserver(this, QStringLiteral("verticalScale"), ObservingOptions::New,
+                                              [this](const ObservedChange &) { applyRowHeight(); });
+    }
+}
+
+void GantaTableViewController::removeNotifications()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr) {
+        settings->removeSafeObserverWithObserver(this, QStringLiteral("timeOfDay"));
+        settings->removeSafeObserverWithObserver(this, QStringLiteral("verticalScale"));
+    }
+}
+
+void GantaTableViewController::selectTaskWithoutChart(const Notification &notification)
+{
+    if (!notification.isForDocument(m_document) || m_document->rowOrganizer() || !m_document->project())
+        return;
+    Project *project = m_document->project();
+    QList<qint64> ids;
+    for (qint64 id : notification.object.value<QList<qint64>>()) {
+        if (project->taskFromID(id) && !ids.contains(id))
+            ids.append(id);
+    }
+    ProjectOrginizer *organizer = m_document->projectOrginizer();
+    organizer->setSelectedTaskID(ids);
+    project->generateBlocks(ids);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ChangedSelectedTask"),
+                                                         QVariant::fromValue(ids), m_document);
+}
+
+void GantaTableViewController::reloadDataBecomeFirstResponder(const Notification &notification)
+{
+    if (!notification.isForDocument(m_document) || !notification.object.isValid() || notification.object.isNull())
+        return;
+    bool ok = false;
+    const qint64 taskID = notification.object.toLongLong(&ok);
+    ProjectOrginizer *organizer = m_document->projectOrginizer();
+    if (!ok || !organizer)
+        return;
+    // Without a chart nobody put the task into the tree yet.
+    if (!organizer->nodeForTask(taskID) && !m_document->rowOrganizer())
+        organizer->refreshTreeTasks();
+    const BranchTreeProject *node = organizer->nodeForTask(taskID);
+    if (!node || !node->task())
+        return;
+    for (const BranchTreeProject *up = node->parent(); up; up = up->parent()) {
+        if (up->task() && up->task()->collapsedInUI())
+            return; // inside a collapsed group the task has no row
+    }
+    // A reload rather than one inserted row: other announcements of the same edit may have shown the
+    // row already, and a row must never be announced twice.
+    reloadData();
+    const int title = GantTableColumns::indexOf(GantTableColumns::kTitle);
+    QPointer<OutlineViewHideableOutline> outline = m_outline;
+    QTimer::singleShot(kNewTaskFocusDelayMilliseconds, this, [this, outline, taskID, title] {
+        // The row may be gone by now (an undo, a delete): only a row that still exists is edited.
+        if (!outline)
+            return;
+        const QModelIndex index = m_model->indexForTask(taskID, title);
+        if (!index.isValid() || !m_model->task(index))
+            return;
+        outline->scrollTo(index);
+        if (m_model->flags(index) & Qt::ItemIsEditable)
+            outline->edit(index);
+    });
+}
+
+// --- clicks and groups -----------------------------------------------------------------------------
+
+void GantaTableViewController::didMouseClickkedRow(const QModelIndex &index)
+{
+    if (!m_document || !m_outline)
+        return;
+    const TableCellEditor *editor = TableCellEditors::editorForColumn(GantTableColumns::identifier(index.column()));
+    const qint64 taskID = GantTableModel::taskID(index);
+    if (!editor || !m_model->task(index))
+        return;
+    if (editor->opensPopover())
+        editor->openPopover(m_outline->viewport(), m_outline->visualRect(index), m_document, taskID);
+    else if (m_model->flags(index) & Qt::ItemIsEditable)
+        m_outline->edit(index);
+}
+
+void GantaTableViewController::didExpandItem(const QModelIndex &index)
+{
+    groupExpansionChanged(index, true);
+}
+
+void GantaTableViewController::didCollapseItem(const QModelIndex &index)
+{
+    groupExpansionChanged(index, false);
+}
+
+void GantaTableViewController::groupExpansionChanged(const QModelIndex &index, bool expanded)
+{
+    auto *group = dynamic_cast<Group *>(m_model->task(index));
+    // Only a change that disagrees with the group's own flag is the person's: the chart follows it.
+    if (group && group->collapsedInUI() == expanded) {
+        RowOrganaizerInterface *rows = m_document ? m_document->rowOrganizer() : nullptr;
+        if (!rows || !rows->collapseUncollapseGroup(group->uniqueID()))
+            group->setCollapsedInUI(!expanded);
+    }
+    if (m_outline)
+        m_outline->applyOrganizerSelection();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "document/VLDocument.h"
+#include "table/OutlineViewHideableOutline.h"
+
+#include <QObject>
+#include <QPointer>
+
+class GantTableModel;
+struct Notification;
+
+// The Gantt table: the task outline beside the chart, one row per shown task of the editing
+// organizer's tree, level with the chart's rows. It reloads on the model's announcements, mirrors the
+// shared selection and starts the title edit of a new task. Made from its document, it gives its view
+// to whoever places it in a window.
+class GantaTableViewController : public QObject, public GantaTableInterface, public ExtendedOutlineViewDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit GantaTableViewController(VLDocument *document = nullptr, QObject *parent = nullptr);
+    ~GantaTableViewController() override;
+
+    QWidget *view() const;
+    OutlineViewHideableOutline *gantOutlineView() const { return m_outline; }
+    GantTableModel *model() const { return m_model; }
+    VLDocument *document() const { return m_document; }
+    // Binds the table to a document and registers it there.
+    void setDocument(VLDocument *document);
+    GantViewInterface *gantView() const { return m_gantView; }
+    void setGantView(GantViewInterface *value) { m_gantView = value; }
+
+    // False while the table pane is collapsed or the network diagram is shown: the outline has no rows.
+    bool accessReload() const;
+    void setAccessReload(bool value);
+
+    // Rows sit level with the chart's: the chart's visible top is the table's plus the header.
+    int contentTop() const;
+    void setContentTop(int top);
+
+    void reloadData() override;
+    void reloadOutline() { reloadData(); }
+    void removeTask(qint64 taskID) override;
+    void selectItems() override;
+
+    void didMouseClickkedRow(const QModelIndex &index) override;
+    void didExpandItem(const QModelIndex &index) override;
+    void didCollapseItem(const QModelIndex &index) override;
+
+signals:
+    void contentTopChanged(int top);
+
+private:
+    void setupOutlineView();
+    void addNotifications();
+    void removeNotifications();
+    void applyRowHeight();
+    void fitDateColumns();
+    void reloadDataBecomeFirstResponder(const Notification &notification);
+    void selectTaskWithoutChart(const Notification &notification);
+    void groupExpansionChanged(const QModelIndex &index, bool expanded);
+
+    VLDocument *m_document = nullptr;
+    GantViewInterface *m_gantView = nullptr;
+    GantTableModel *m_model = nullptr;
+    QPointer<OutlineViewHideableOutline> m_outline;
+};

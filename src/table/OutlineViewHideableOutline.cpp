@@ -1,0 +1,659 @@
+#include "table/OutlineViewHideableOutline.h"
+
+#include "document/VLDocument.h"
+#include "editing/BranchTreeProject.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/Project.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "scheduling/TaskProtocol.h"
+#include "table/GantTableColumns.h"
+#include "table/GantTableDelegate.h"
+#include "table/GantTableHeaderView.h"
+#include "table/GantTableModel.h"
+#include "ui/controls/AppColors.h"
+#include "ui/controls/AppFonts.h"
+
+#include <QCursor>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace {
+constexpr double kMinimumStoredWidth = 20.0;
+constexpr double kMaximumStoredWidth = 4000.0;
+constexpr int kFitStartWidth = 30;
+constexpr int kTitleFitMargin = 10;
+} // namespace
+
+OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeView(parent), m_columnMenu(this)
+{
+    m_header = new GantTableHeaderView(this);
+    setHeader(m_header);
+    m_delegate = new GantTableDelegate(this);
+    setItemDelegate(m_delegate);
+    setUniformRowHeights(true);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(EditKeyPressed);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    // Drops only from this outline: a drag from another document's outline is refused.
+    setDragDropMode(InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+    setAllColumnsShowFocus(true);
+    setExpandsOnDoubleClick(false);
+    setAnimated(false);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, AppColors::color(QStringLiteral("GantFillColor")).toQColor());
+    // Rows draw their own selection; the style's highlight would cover it.
+    colors.setColor(QPalette::Highlight, Qt::transparent);
+    colors.setColor(QPalette::HighlightedText, colors.color(QPalette::Text));
+    setPalette(colors);
+
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &position) { m_columnMenu.popup(m_header->mapToGlobal(position)); });
+    connect(m_header, &GantTableHeaderView::clicked, this, [this] { selectTasks({}); });
+    connect(m_header, &GantTableHeaderView::fitRequested, this,
+            [this](int logical, bool titleFit) { sizeToFitColumn(logical, titleFit); });
+    connect(m_header, &QHeaderView::sectionMoved, this, [this] {
+        if (!m_restoringColumns)
+            saveTableColumns();
+    });
+    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+        if (!m_restoringColumns)
+            saveTableColumns();
+    });
+    connect(m_delegate, &GantTableDelegate::commitRefused, this, &OutlineViewHideableOutline::commitRefused);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (!m_reloading && m_extendedDelegate)
+            m_extendedDelegate->didExpandItem(index);
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        if (!m_reloading && m_extendedDelegate)
+            m_extendedDelegate->didCollapseItem(index);
+    });
+}
+
+OutlineViewHideableOutline::~OutlineViewHideableOutline() = default;
+
+void OutlineViewHideableOutline::setDocument(VLDocument *document)
+{
+    m_document = document;
+    m_commands.setDocument(document);
+    m_delegate->setDocument(document);
+    m_lastTappedTaskID = -1;
+}
+
+void OutlineViewHideableOutline::setTableModel(GantTableModel *model)
+{
+    m_model = model;
+    setModel(model);
+}
+
+// --- columns ---------------------------------------------------------------------------------------
+
+void OutlineViewHideableOutline::createHideableColumnContextualMenu()
+{
+    m_columnMenu.clear();
+    for (int logical = 0; logical < GantTableColumns::count(); ++logical) {
+        QAction *action = m_columnMenu.addAction(GantTableColumns::title(logical));
+        action->setCheckable(true);
+        action->setChecked(true);
+        action->setData(logical);
+        // The title column carries the outline: it can't be hidden.
+        if (GantTableColumns::identifier(logical) == GantTableColumns::kTitle)
+            action->setEnabled(false);
+        else
+            connect(action, &QAction::triggered, this, [this, action] { menuItemPressed(action); });
+    }
+    applyColumnState(UserDefaults::standardUserDefaults().objectForKey(kStateKey));
+}
+
+void OutlineViewHideableOutline::applyColumnState(const QVariant &state)
+{
+    // Anything but a list is not a state: every column stays as it is.
+    if (state.typeId() != QMetaType::QVariantList)
+        return;
+    QList<int> order;
+    QList<double> widths;
+    for (const QVariant &entry : state.toList()) {
+        if (entry.typeId() != QMetaType::QVariantMap)
+            continue;
+        const QVariantMap map = entry.toMap();
+        const int logical = GantTableColumns::indexOf(map.value(QStringLiteral("title")).toString());
+        if (logical < 0 || order.contains(logical))
+            continue;
+        bool ok = false;
+        const double width = map.value(QStringLiteral("width")).toDouble(&ok);
+        order.append(logical);
+        widths.append(ok && width >= kMinimumStoredWidth && width <= kMaximumStoredWidth ? width : -1.0);
+    }
+    // A state without the title column would lose the outline's titles for good.
+    const int title = GantTableColumns::indexOf(GantTableColumns::kTitle);
+    if (!order.contains(title)) {
+        order.prepend(title);
+        widths.prepend(-1.0);
+    }
+    m_restoringColumns = true;
+    for (int logical = 0; logical < GantTableColumns::count(); ++logical) {
+        const bool shown = order.contains(logical);
+        m_header->setSectionHidden(logical, !shown);
+        m_columnMenu.actions().at(logical)->setChecked(shown);
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        m_header->moveSection(m_header->visualIndex(order[i]), i);
+        if (widths[i] > 0)
+            m_header->resizeSection(order[i], int(widths[i]));
+    }
+    m_restoringColumns = false;
+}
+
+void OutlineViewHideableOutline::hideColumnWithIdentifiers(const QStringList &identifiers)
+{
+    m_restoringColumns = true;
+    for (const QString &identifier : identifiers) {
+        const int logical = GantTableColumns::indexOf(identifier);
+        if (logical < 0 || identifier == GantTableColumns::kTitle || m_header->isSectionHidden(logical))
+            continue;
+        m_header->setSectionHidden(logical, true);
+        if (logical < m_columnMenu.actions().size())
+            m_columnMenu.actions().at(logical)->setChecked(false);
+    }
+    m_restoringColumns = false;
+}
+
+bool OutlineViewHideableOutline::isColumnShown(const QString &identifier) const
+{
+    const int logical = GantTableColumns::indexOf(identifier);
+    return logical >= 0 && !m_header->isSectionHidden(logical);
+}
+
+void OutlineViewHideableOutline::setColumnShown(const QString &identifier, bool shown)
+{
+    const int logical = GantTableColumns::indexOf(identifier);
+    if (logical < 0 || logical >= m_columnMenu.actions().size() || isColumnShown(identifier) == shown)
+        return;
+    QAction *action = m_columnMenu.actions().at(logical);
+    if (!action->isEnabled())
+        return;
+    action->setChecked(shown);
+    menuItemPressed(action);
+}
+
+void OutlineViewHideableOutline::menuItemPressed(QAction *action)
+{
+    const int logical = action->data().toInt();
+    m_restoringColumns = true;
+    if (m_header->isSectionHidden(logical)) {
+        m_header->setSectionHidden(logical, false);
+        // A column shown again joins at the right end.
+        m_header->moveSection(m_header->visualIndex(logical), m_header->count() - 1);
+        if (m_header->sectionSize(logical) < kFitStartWidth)
+            m_header->resizeSection(logical, m_header->defaultSectionSize());
+    } else {
+        m_header->setSectionHidden(logical, true);
+    }
+    m_restoringColumns = false;
+    action->setChecked(!m_header->isSectionHidden(logical));
+    viewport()->update();
+    saveTableColumns();
+}
+
+QStringList OutlineViewHideableOutline::shownColumnIdentifiers() const
+{
+    QStringList shown;
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (!m_header->isSectionHidden(logical))
+            shown.append(GantTableColumns::identifier(logical));
+    }
+    return shown;
+}
+
+void OutlineViewHideableOutline::saveTableColumns() const
+{
+    QVariantList state;
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (m_header->isSectionHidden(logical))
+            continue;
+        QVariantMap entry;
+        entry.insert(QStringLiteral("title"), GantTableColumns::identifier(logical));
+        entry.insert(QStringLiteral("width"), double(m_header->sectionSize(logical)));
+        state.append(entry);
+    }
+    UserDefaults &defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(state, kStateKey);
+    defaults.synchronize();
+}
+
+void OutlineViewHideableOutline::sizeToFitColumn(const QString &identifier, bool isTitleFit)
+{
+    const int logical = GantTableColumns::indexOf(identifier);
+    if (logical >= 0)
+        sizeToFitColumn(logical, isTitleFit);
+}
+
+void OutlineViewHideableOutline::sizeToFitColumn(int logicalIndex, bool isTitleFit)
+{
+    if (!m_model || logicalIndex < 0 || logicalIndex >= GantTableColumns::count())
+        return;
+    int width = kFitStartWidth;
+    if (isTitleFit) {
+        const QFontMetrics metrics(AppFonts::SFProTextLight12(), m_header->viewport());
+        width = metrics.horizontalAdvance(GantTableColumns::title(logicalIndex)) + 2 * kTitleFitMargin;
+    }
+    const bool treeColumn = logicalIndex == treePosition() || (treePosition() < 0 && logicalIndex == 0);
+    // Rows of collapsed groups are not shown and not measured.
+    for (QModelIndex row = m_model->index(0, 0); row.isValid(); row = indexBelow(row)) {
+        int candidate = m_delegate->textWidth(row.siblingAtColumn(logicalIndex), viewport());
+        if (treeColumn) {
+            int depth = 1;
+            for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
+                ++depth;
+            candidate += depth * indentation();
+        }
+        width = std::max(width, candidate);
+    }
+    m_header->resizeSection(logicalIndex, width);
+}
+
+void OutlineViewHideableOutline::sizeToFitAllColumn()
+{
+    for (const QString &identifier : shownColumnIdentifiers())
+        sizeToFitColumn(identifier, true);
+}
+
+void OutlineViewHideableOutline::printView()
+{
+    m_restoringColumns = true;
+    for (int logical = 0; logical < m_header->count(); ++logical)
+        m_header->setSectionHidden(logical, false);
+    m_restoringColumns = false;
+    viewport()->update();
+}
+
+// --- rows ------------------------------------------------------------------------------------------
+
+void OutlineViewHideableOutline::setRowHeight(int height)
+{
+    m_delegate->setRowHeight(std::max(1, height));
+    doItemsLayout();
+}
+
+int OutlineViewHideableOutline::rowHeight() const
+{
+    return m_delegate->rowHeight();
+}
+
+void OutlineViewHideableOutline::reloadData()
+{
+    if (!m_model)
+        return;
+    m_model->reload();
+    reloadExpandents();
+}
+
+void OutlineViewHideableOutline::reloadExpandents()
+{
+    const ProjectOrginizer *organizer = m_model ? m_model->organizer() : nullptr;
+    if (!organizer || !m_model->accessReload())
+        return;
+    m_reloading = true;
+    // Every group open unless the person collapsed it; after a reset the view only notes them.
+    std::function<void(const QList<BranchTreeProject *> &)> walk = [&](const QList<BranchTreeProject *> &nodes) {
+        for (const BranchTreeProject *node : nodes) {
+            if (!node || !node->groupe() || !node->task())
+                continue;
+            const QModelIndex index = m_model->indexForTask(node->task()->uniqueID());
+            setExpanded(index, !node->task()->collapsedInUI());
+            if (node->childrens())
+                walk(*node->childrens());
+        }
+    };
+    walk(organizer->objectsTree());
+    m_reloading = false;
+    applyOrganizerSelection();
+}
+
+void OutlineViewHideableOutline::applyOrganizerSelection()
+{
+    if (!m_model || !selectionModel())
+        return;
+    const ProjectOrginizer *organizer = m_model->organizer();
+    QItemSelection rows;
+    if (organizer) {
+        const int last = m_model->columnCount() - 1;
+        for (qint64 id : organizer->selectedTaskID()) {
+            const QModelIndex index = m_model->indexForTask(id);
+            if (index.isValid())
+                rows.select(index, index.siblingAtColumn(last));
+        }
+    }
+    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    viewport()->update();
+}
+
+void OutlineViewHideableOutline::redrawGrid(int first, int end)
+{
+    if (first < 0 || first >= end)
+        return;
+    viewport()->update();
+}
+
+void OutlineViewHideableOutline::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index) const
+{
+    const int height = std::max(1, rowHeight());
+    const QRect band(0, option.rect.y(), viewport()->width(), option.rect.height());
+    const int visualRow = (option.rect.top() + verticalOffset()) / height;
+    painter->fillRect(band, AppColors::color(QStringLiteral("GantFillColor")).toQColor());
+    if (visualRow % 2 == 1)
+        painter->fillRect(band, AppColors::color(QStringLiteral("GantZebraColor")).toQColor());
+    const QItemSelectionModel *selection = selectionModel();
+    if (selection && selection->isSelected(index)) {
+        painter->fillRect(band, AppColors::color(QStringLiteral("GantSelectRowColor")).toQColor());
+        // A run of selected rows is one block: a border above its first row and below its last.
+        const QColor border = AppColors::color(QStringLiteral("GantRowBorderColor")).toQColor();
+        const QModelIndex above = indexAbove(index);
+        const QModelIndex below = indexBelow(index);
+        if (!above.isValid() || !selection->isSelected(above))
+            painter->fillRect(QRectF(band.x(), band.y(), band.width(), 0.5), border);
+        if (!below.isValid() || !selection->isSelected(below))
+            painter->fillRect(QRectF(band.x(), band.bottom() + 0.5, band.width(), 0.5), border);
+    }
+    QTreeView::drawRow(painter, option, index);
+}
+
+// --- selection and clicks --------------------------------------------------------------------------
+
+QItemSelectionModel::SelectionFlags OutlineViewHideableOutline::selectionCommand(const QModelIndex &, const QEvent *) const
+{
+    // The selection changes only through the organizer.
+    return QItemSelectionModel::NoUpdate;
+}
+
+void OutlineViewHideableOutline::selectTasks(const QList<qint64> &ids) const
+{
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("SelectTask"), QVariant::fromValue(ids),
+                                                         m_document);
+}
+
+void OutlineViewHideableOutline::tapTask(qint64 taskID, Qt::KeyboardModifiers modifiers)
+{
+    const ProjectOrginizer *organizer = m_model ? m_model->organizer() : nullptr;
+    if (!organizer)
+        return;
+    QList<qint64> selection = organizer->selectedTaskID();
+    const qint64 anchor = lastTappedTaskID();
+    if (modifiers & Qt::ControlModifier) {
+        if (selection.contains(taskID))
+            selection.removeAll(taskID);
+        else
+            selection.append(taskID);
+        m_lastTappedTaskID = taskID;
+    } else if ((modifiers & Qt::ShiftModifier) && anchor >= 0 && shownIndex(anchor).isValid()) {
+        // The shown rows from the anchor to the clicked one, in row order.
+        const QModelIndex from = shownIndex(anchor);
+        const QModelIndex to = m_model->indexForTask(taskID);
+        const bool downwards = visualRect(from).top() <= visualRect(to).top();
+        selection.clear();
+        for (QModelIndex row = downwards ? from : to; row.isValid(); row = indexBelow(row)) {
+            selection.append(GantTableModel::taskID(row));
+            if (GantTableModel::taskID(row) == GantTableModel::taskID(downwards ? to : from))
+                break;
+        }
+    } else {
+        selection = {taskID};
+        m_lastTappedTaskID = taskID;
+    }
+    selectTasks(selection);
+}
+
+qint64 OutlineViewHideableOutline::lastTappedTaskID() const
+{
+    const ProjectOrginizer *organizer = m_model ? m_model->organizer() : nullptr;
+    if (!organizer || !m_document || !m_document->project())
+        return -1;
+    const QList<qint64> &selection = organizer->selectedTaskID();
+    if (m_lastTappedTaskID >= 0 && m_document->project()->taskFromID(m_lastTappedTaskID)
+        && (selection.isEmpty() || selection.contains(m_lastTappedTaskID)))
+        return m_lastTappedTaskID;
+    for (auto it = selection.crbegin(); it != selection.crend(); ++it) {
+        if (m_document->project()->taskFromID(*it))
+            return *it;
+    }
+    return -1;
+}
+
+void OutlineViewHideableOutline::mousePressEvent(QMouseEvent *event)
+{
+    m_mouseDragged = false;
+    m_pressKeptSelection = false;
+    m_pressedTaskID = -1;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        if (!index.isValid()) {
+            // A click below the last row clears the selection in the table and the chart.
+            selectTasks({});
+        } else {
+            const qint64 id = GantTableModel::taskID(index);
+            const ProjectOrginizer *organizer = m_model->organizer();
+            const bool selected = organizer && organizer->selectedTaskID().contains(id);
+            m_pressedTaskID = id;
+            // A plain press on one of several selected rows may start dragging them all.
+            if (event->modifiers() == Qt::NoModifier && selected && organizer->selectedTaskID().size() > 1)
+                m_pressKeptSelection = true;
+            else
+                tapTask(id, event->modifiers());
+        }
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void OutlineViewHideableOutline::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    const qint64 pressed = m_pressedTaskID;
+    m_pressedTaskID = -1;
+    if (m_mouseDragged) {
+        // The release ended a drag of rows: no click.
+        m_mouseDragged = false;
+        return;
+    }
+    const QPoint position = event->position().toPoint();
+    const QModelIndex index = indexAt(position);
+    if (event->button() != Qt::LeftButton || !index.isValid() || GantTableModel::taskID(index) != pressed)
+        return;
+    if (m_pressKeptSelection)
+        tapTask(pressed, Qt::NoModifier);
+    m_pressKeptSelection = false;
+    // The disclosure triangle's area opens and closes the group; it edits nothing.
+    if (position.x() < visualRect(index).left())
+        return;
+    if (m_extendedDelegate)
+        m_extendedDelegate->didMouseClickkedRow(index);
+}
+
+void OutlineViewHideableOutline::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void OutlineViewHideableOutline::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The row under a right click becomes the selection; the chart's context menu belongs to the window.
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        selectTasks({GantTableModel::taskID(index)});
+    event->ignore();
+}
+
+// --- keyboard --------------------------------------------------------------------------------------
+
+QModelIndex OutlineViewHideableOutline::shownIndex(qint64 taskID) const
+{
+    if (!m_model)
+        return {};
+    QModelIndex index = m_model->indexForTask(taskID);
+    // Inside a collapsed group the row shown is that of the outermost collapsed ancestor.
+    QModelIndex shown = index;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
+        if (!isExpanded(up))
+            shown = up;
+    }
+    return shown;
+}
+
+qint64 OutlineViewHideableOutline::moveUpTaskID(qint64 taskID) const
+{
+    const QModelIndex from = shownIndex(taskID);
+    if (!from.isValid())
+        return taskID;
+    const QModelIndex above = from == m_model->indexForTask(taskID) ? indexAbove(from) : from;
+    return above.isValid() ? GantTableModel::taskID(above) : taskID;
+}
+
+qint64 OutlineViewHideableOutline::moveDownTaskID(qint64 taskID) const
+{
+    const QModelIndex from = shownIndex(taskID);
+    if (!from.isValid())
+        return taskID;
+    const QModelIndex below = indexBelow(from);
+    return below.isValid() ? GantTableModel::taskID(below) : taskID;
+}
+
+void OutlineViewHideableOutline::moveUpRow()
+{
+    const qint64 start = lastTappedTaskID();
+    if (start < 0)
+        return;
+    const qint64 target = moveUpTaskID(start);
+    if (target == start)
+        return;
+    m_lastTappedTaskID = target;
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("MoveRowToVisibleRect"), target, m_document);
+    selectTasks({target});
+    scrollTo(m_model->indexForTask(target));
+}
+
+void OutlineViewHideableOutline::moveDownRow()
+{
+    const qint64 start = lastTappedTaskID();
+    if (start < 0)
+        return;
+    const qint64 target = moveDownTaskID(start);
+    if (target == start)
+        return;
+    m_lastTappedTaskID = target;
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("MoveRowToVisibleRect"), target, m_document);
+    selectTasks({target});
+    scrollTo(m_model->indexForTask(target));
+}
+
+bool OutlineViewHideableOutline::runCommandShortcut(QKeyEvent *event)
+{
+    using Command = OutlineEditCommands::Command;
+    const struct
+    {
+        QKeySequence::StandardKey key;
+        Command command;
+    } shortcuts[] = {
+        {QKeySequence::Undo, Command::Undo},   {QKeySequence::Redo, Command::Redo},
+        {QKeySequence::Cut, Command::Cut},     {QKeySequence::Copy, Command::Copy},
+        {QKeySequence::Paste, Command::Paste}, {QKeySequence::Delete, Command::Delete},
+        {QKeySequence::SelectAll, Command::SelectAll}, {QKeySequence::Deselect, Command::DeselectAll},
+    };
+    Command command = Command::Undo;
+    bool found = false;
+    for (const auto &shortcut : shortcuts) {
+        if (event->matches(shortcut.key)) {
+            command = shortcut.command;
+            found = true;
+            break;
+        }
+    }
+    // Platforms without their own bindings for these still get the usual keys.
+    if (!found && event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
+        command = Command::Delete;
+        found = true;
+    }
+    if (!found && event->key() == Qt::Key_A && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        command = Command::DeselectAll;
+        found = true;
+    }
+    if (!found)
+        return false;
+    if (!m_commands.isEnabled(command))
+        return true;
+    switch (command) {
+    case Command::Undo: m_commands.undo(); break;
+    case Command::Redo: m_commands.redo(); break;
+    case Command::Cut: m_commands.cut(); break;
+    case Command::Copy: m_commands.copy(); break;
+    case Command::Paste: m_commands.paste(lastTappedTaskID(), this, QCursor::pos()); break;
+    case Command::Delete: m_commands.deleteSelection(); break;
+    case Command::SelectAll: m_commands.selectAll(); break;
+    case Command::DeselectAll: m_commands.deselectAll(); break;
+    }
+    return true;
+}
+
+void OutlineViewHideableOutline::keyPressEvent(QKeyEvent *event)
+{
+    if (state() == EditingState) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    if (runCommandShortcut(event)) {
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A new ordinary task after the selection.
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("WillAddTask"), kTaskKind, m_document);
+        event->accept();
+        return;
+    case Qt::Key_Up:
+        moveUpRow();
+        event->accept();
+        return;
+    case Qt::Key_Down:
+        moveDownRow();
+        event->accept();
+        return;
+    default:
+        QTreeView::keyPressEvent(event);
+    }
+}
+
+// --- drag and drop ---------------------------------------------------------------------------------
+
+void OutlineViewHideableOutline::startDrag(Qt::DropActions supportedActions)
+{
+    m_mouseDragged = true;
+    QTreeView::startDrag(supportedActions);
+}
+
+void OutlineViewHideableOutline::dropEvent(QDropEvent *event)
+{
+    QTreeView::dropEvent(event);
+    // The organizer moved the tasks and the outline was reloaded; reported as a copy, the view does
+    // not remove the source rows a second time.
+    if (event->isAccepted())
+        event->setDropAction(Qt::CopyAction);
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "table/OutlineEditCommands.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QTreeView>
+
+class GantTableDelegate;
+class GantTableHeaderView;
+class GantTableModel;
+class VLDocument;
+
+// What the outline tells its controller beyond the platform's delegate.
+class ExtendedOutlineViewDelegate
+{
+public:
+    virtual ~ExtendedOutlineViewDelegate() = default;
+    virtual void didMouseClickkedRow(const QModelIndex &index) { (void)index; }
+    virtual void didExpandItem(const QModelIndex &index) { (void)index; }
+    virtual void didCollapseItem(const QModelIndex &index) { (void)index; }
+};
+
+// The task outline: a tree over the organizer's tasks whose columns the person shows, hides, moves
+// and fits, remembered under "VLNSOtlineViewState". Its selection always mirrors the organizer's;
+// clicks, keys and the Edit commands become the requests the chart carries out.
+class OutlineViewHideableOutline : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    static inline const QString kStateKey = QStringLiteral("VLNSOtlineViewState");
+
+    explicit OutlineViewHideableOutline(QWidget *parent = nullptr);
+    ~OutlineViewHideableOutline() override;
+
+    // The outline's own document: every command acts on it.
+    VLDocument *document() const { return m_document; }
+    void setDocument(VLDocument *document);
+    GantTableModel *tableModel() const { return m_model; }
+    void setTableModel(GantTableModel *model);
+    GantTableDelegate *tableDelegate() const { return m_delegate; }
+    GantTableHeaderView *tableHeader() const { return m_header; }
+    void setExtendedDelegate(ExtendedOutlineViewDelegate *value) { m_extendedDelegate = value; }
+    const OutlineEditCommands &commands() const { return m_commands; }
+
+    // --- columns ---
+    // Builds the column menu and applies the stored column state when there is one.
+    void createHideableColumnContextualMenu();
+    void hideColumnWithIdentifiers(const QStringList &identifiers);
+    bool isColumnShown(const QString &identifier) const;
+    void setColumnShown(const QString &identifier, bool shown);
+    // Identifiers of the shown columns from left to right.
+    QStringList shownColumnIdentifiers() const;
+    QMenu *columnMenu() { return &m_columnMenu; }
+    void saveTableColumns() const;
+    void sizeToFitColumn(int logicalIndex, bool isTitleFit);
+    void sizeToFitColumn(const QString &identifier, bool isTitleFit);
+    void sizeToFitAllColumn();
+    // Every managed column back in the outline, for printing.
+    void printView();
+
+    // --- rows ---
+    void setRowHeight(int height);
+    int rowHeight() const;
+    // The platform's reload, then groups open except those the person collapsed, then the selection.
+    void reloadData();
+    void reloadExpandents();
+    // Selects the rows of the organizer's selected tasks, whatever was asked before.
+    void applyOrganizerSelection();
+    // Redisplays the existing rows from `first` to before `end`.
+    void redrawGrid(int first, int end);
+    bool mouseDragged() const { return m_mouseDragged; }
+    // A cell's editor is open.
+    bool isEditing() const { return state() == EditingState; }
+
+    // --- keyboard ---
+    // The nearest shown task above or below, or the identifier given when there is none.
+    qint64 moveUpTaskID(qint64 taskID) const;
+    qint64 moveDownTaskID(qint64 taskID) const;
+    void moveUpRow();
+    void moveDownRow();
+    // Where Up and Down start from: the last clicked task, else the last selected one.
+    qint64 lastTappedTaskID() const;
+
+signals:
+    void commitRefused(const QString &message);
+
+protected:
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dropEvent(QDropEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;
+
+private:
+    void applyColumnState(const QVariant &state);
+    void menuItemPressed(QAction *action);
+    void selectTasks(const QList<qint64> &ids) const;
+    void tapTask(qint64 taskID, Qt::KeyboardModifiers modifiers);
+    // The index shown for a task: itself, or its nearest ancestor while it sits in a collapsed group.
+    QModelIndex shownIndex(qint64 taskID) const;
+    bool runCommandShortcut(QKeyEvent *event);
+
+    VLDocument *m_document = nullptr;
+    GantTableModel *m_model = nullptr;
+    GantTableDelegate *m_delegate = nullptr;
+    GantTableHeaderView *m_header = nullptr;
+    ExtendedOutlineViewDelegate *m_extendedDelegate = nullptr;
+    OutlineEditCommands m_commands;
+    QMenu m_columnMenu;
+    bool m_mouseDragged = false;
+    bool m_restoringColumns = false;
+    bool m_reloading = false;
+    qint64 m_lastTappedTaskID = -1;
+    qint64 m_pressedTaskID = -1;
+    bool m_pressKeptSelection = false;
+};

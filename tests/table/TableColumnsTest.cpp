@@ -1,0 +1,202 @@
+#include "TableFixture.h"
+
+#include "model/ProjectSettings.h"
+#include "scheduling/Task.h"
+#include "table/GantTableColumns.h"
+#include "table/GantTableHeaderView.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QVariantMap>
+
+namespace tabletest {
+
+namespace {
+QVariantMap entry(const QString &identifier, QVariant width)
+{
+    return QVariantMap{{QStringLiteral("title"), identifier}, {QStringLiteral("width"), width}};
+}
+} // namespace
+
+TEST_F(TableTest, ColumnTableNamesEveryColumnWithItsTitle)
+{
+    const struct
+    {
+        const char *identifier;
+        const char *title;
+        bool shownAtFirst;
+    } expected[] = {
+        {"title", "Title", true},         {"duration", "Duration", false},
+        {"completed", "Completed", false}, {"effort", "Effort", false},
+        {"start", "Start Date", false},   {"end", "End Date", false},
+        {"uniqueID", "ID", true},         {"WBSNumber", "WBS Number", true},
+        {"taskCost", "Task Cost", false}, {"totalTaskCost", "Total Task Cost", false},
+        {"resourceCost", "Resource Cost", false}, {"assigned", "Resources", false},
+        {"dependents", "Successors", false}, {"prerequisite", "Predecessors", false},
+        {"effortDone", "Effort Done", false}, {"remainingEffort", "Remaining Effort", false},
+        {"notes", "Note", true},
+    };
+    build(QStringLiteral("A"));
+    makeTable();
+    ASSERT_EQ(model()->columnCount(), int(std::size(expected)));
+    for (int column = 0; column < int(std::size(expected)); ++column) {
+        SCOPED_TRACE(expected[column].identifier);
+        EXPECT_EQ(GantTableColumns::identifier(column), QString::fromLatin1(expected[column].identifier));
+        EXPECT_EQ(model()->headerData(column, Qt::Horizontal).toString(), QString::fromLatin1(expected[column].title));
+        EXPECT_EQ(outline()->isColumnShown(QString::fromLatin1(expected[column].identifier)), expected[column].shownAtFirst);
+    }
+    EXPECT_EQ(outline()->shownColumnIdentifiers(),
+              (QStringList{"title", "uniqueID", "WBSNumber", "notes"}));
+}
+
+TEST_F(TableTest, ReadOnlyCellsShowEachKindsValues)
+{
+    build(QStringLiteral("A,G{x,m1}"));
+    item(id("A"))->setNotes(QStringLiteral("first line\nsecond"));
+    makeTable();
+    auto text = [&](const QString &name, const char *column) {
+        return model()->data(row(name, GantTableColumns::indexOf(QString::fromLatin1(column)))).toString();
+    };
+    const ProjectSettings *settings = document->projectSetings();
+    for (const QString name : {"A", "G", "x", "m1"}) {
+        SCOPED_TRACE(name.toStdString());
+        const TaskProtocolMTG *t = item(id(name));
+        EXPECT_EQ(text(name, "title"), name);
+        EXPECT_EQ(text(name, "uniqueID"), QString::number(t->uniqueID()));
+        EXPECT_EQ(text(name, "WBSNumber"), t->WBSString());
+        EXPECT_EQ(text(name, "resourceCost"), settings->currency().stringLikeCostFromDouble(t->resourcesCost()));
+        // A milestone has no effort done and nothing remaining.
+        if (t->isMileStone()) {
+            EXPECT_EQ(text(name, "effortDone"), QString());
+            EXPECT_EQ(text(name, "remainingEffort"), QString());
+        } else {
+            const auto *tg = dynamic_cast<const TaskProtocolTG *>(t);
+            EXPECT_EQ(text(name, "effortDone"), settings->parceEffortNSTimeInterval(tg->effortDone()));
+            EXPECT_EQ(text(name, "remainingEffort"), settings->parceEffortNSTimeInterval(tg->effortRemaining()));
+            EXPECT_FALSE(text(name, "remainingEffort").isEmpty());
+        }
+    }
+    EXPECT_EQ(text("A", "totalTaskCost"), task(id("A"))->totalTaskCostStringValue());
+    EXPECT_EQ(text("A", "notes"), QStringLiteral("first line"));
+    EXPECT_EQ(text("A", "WBSNumber"), QStringLiteral("1"));
+    EXPECT_EQ(text("x", "WBSNumber"), QStringLiteral("2.1"));
+    // Read-only cells open no editor.
+    EXPECT_FALSE(model()->flags(row("A", GantTableColumns::indexOf("uniqueID"))) & Qt::ItemIsEditable);
+}
+
+TEST_F(TableTest, RegisteredCellEditorAnswersForItsColumn)
+{
+    struct Shouting : LineTitleEditor
+    {
+        std::optional<QString> displayText(VLDocument *document, qint64 taskID) const override
+        {
+            return document->project()->taskFromID(taskID)->title().toUpper();
+        }
+    };
+    TableCellEditors::registerEditor(QStringLiteral("title"), [] { return std::make_unique<Shouting>(); });
+    build(QStringLiteral("abc"));
+    makeTable();
+    EXPECT_EQ(model()->data(row("abc")).toString(), QStringLiteral("ABC"));
+    EXPECT_TRUE(model()->flags(row("abc")) & Qt::ItemIsEditable);
+}
+
+TEST_F(TableTest, AnObservedChangeUpdatesOnlyItsRow)
+{
+    build(QStringLiteral("A,B,C"));
+    makeTable();
+    QCoreApplication::processEvents();
+    outline()->viewport()->repaint(); // the rows in view are read, and so observed
+    QSignalSpy changed(model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(model(), &QAbstractItemModel::modelReset);
+    item(id("B"))->title(QStringLiteral("Renamed"));
+    ASSERT_GE(changed.count(), 1);
+    for (const QList<QVariant> &signal : changed) {
+        EXPECT_EQ(signal.at(0).toModelIndex().row(), row("B").row());
+        EXPECT_EQ(signal.at(1).toModelIndex().row(), row("B").row());
+    }
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(model()->data(row("B")).toString(), QStringLiteral("Renamed"));
+}
+
+TEST_F(TableTest, ColumnStateRoundTripsOrderAndWidths)
+{
+    build(QStringLiteral("A"));
+    makeTable();
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().contains(OutlineViewHideableOutline::kStateKey));
+    outline()->setColumnShown(QStringLiteral("uniqueID"), false);
+    outline()->setColumnShown(QStringLiteral("effort"), true);
+    outline()->tableHeader()->resizeSection(GantTableColumns::indexOf("effort"), 123);
+    const QStringList shown{"title", "WBSNumber", "notes", "effort"};
+    EXPECT_EQ(outline()->shownColumnIdentifiers(), shown);
+
+    controller = std::make_unique<GantaTableViewController>(document.get());
+    EXPECT_EQ(outline()->shownColumnIdentifiers(), shown);
+    EXPECT_EQ(outline()->tableHeader()->sectionSize(GantTableColumns::indexOf("effort")), 123);
+    // The menu says the same as the columns.
+    EXPECT_FALSE(outline()->columnMenu()->actions().at(GantTableColumns::indexOf("uniqueID"))->isChecked());
+    EXPECT_TRUE(outline()->columnMenu()->actions().at(GantTableColumns::indexOf("effort"))->isChecked());
+    // The title column's item can't be used.
+    EXPECT_FALSE(outline()->columnMenu()->actions().at(GantTableColumns::indexOf("title"))->isEnabled());
+}
+
+TEST_F(TableTest, DamagedOrPartialColumnStatesKeepTheTitle)
+{
+    const struct
+    {
+        const char *name;
+        QVariant state;
+        QStringList shown;
+    } cases[] = {
+        {"not a list: every column stays", QVariant(QStringLiteral("garbage")), {}},
+        {"no title column", QVariantList{entry("effort", 80.0), entry("notes", 60.0)}, {"title", "effort", "notes"}},
+        {"unknown, repeated and malformed entries",
+         QVariantList{entry("WBSNumber", 70.0), QVariant(5), entry("nonsense", 40.0), entry("WBSNumber", 90.0),
+                      entry("title", -4.0), entry("end", QStringLiteral("wide"))},
+         {"WBSNumber", "title", "end"}},
+        {"empty list", QVariantList{}, {"title"}},
+    };
+    build(QStringLiteral("A"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults::standardUserDefaults().setObject(c.state, OutlineViewHideableOutline::kStateKey);
+        controller = std::make_unique<GantaTableViewController>(document.get());
+        const QStringList expected = c.shown.isEmpty() ? [] {
+            QStringList all;
+            for (const GantTableColumn &column : GantTableColumns::all())
+                all << column.identifier;
+            return all;
+        }() : c.shown;
+        EXPECT_EQ(outline()->shownColumnIdentifiers(), expected);
+        for (const QString &shown : outline()->shownColumnIdentifiers())
+            EXPECT_GE(outline()->tableHeader()->sectionSize(GantTableColumns::indexOf(shown)), 20) << shown.toStdString();
+    }
+}
+
+TEST_F(TableTest, RowsTakeTheChartsRowHeightAtLeastOne)
+{
+    build(QStringLiteral("A,B"));
+    for (const auto &[scale, expected] : {std::pair{26.0f, 26}, std::pair{0.2f, 1}}) {
+        document->projectSetings()->setVerticalScale(scale);
+        makeTable();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(outline()->visualRect(row("B")).height(), expected);
+    }
+}
+
+TEST_F(TableTest, DoubleClickOnAHeaderFitsTheColumn)
+{
+    build(QStringLiteral("A"));
+    item(id("A"))->setTitle(QString(60, QLatin1Char('W')));
+    makeTable();
+    QCoreApplication::processEvents();
+    const int title = GantTableColumns::indexOf("title");
+    outline()->tableHeader()->resizeSection(title, 40);
+    GantTableHeaderView *header = outline()->tableHeader();
+    const QPoint middle(header->sectionViewportPosition(title) + 20, header->height() / 2);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_GE(header->sectionSize(title),
+              QFontMetrics(model()->data(row("A"), Qt::FontRole).value<QFont>(), outline()->viewport()).horizontalAdvance(item(id("A"))->title()));
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().contains(OutlineViewHideableOutline::kStateKey));
+}
+
+} // namespace tabletest
