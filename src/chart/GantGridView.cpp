@@ -98,7 +98,7 @@ void GantGridView::selectRows()
     }
     m_selectedRowsIndex.clear();
     const RowOrganaizerInterface *keeper = m_document ? m_document->rowOrganizer() : nullptr;
-    const QList<int> selected = keeper ? keeper->selectedRowsIndex() : QList<int>();
+    const QList<qint64> selected = keeper ? keeper->selectedRowsIndex() : QList<qint64>();
     const QColor selection = named("GantSelectRowColor");
     for (qsizetype j = 0; j < selected.size(); ++j) {
         const int index = selected[j];

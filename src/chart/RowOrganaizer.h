@@ -81,7 +81,7 @@ public:
 
     const QList<PGRow *> &rows() const { return m_rows; }
     const QList<PGRow *> &visibleRows() const { return m_visibleRows; }
-    const QList<qint64> &selectedRowsIndex() const { return m_selectedRowsIndex; }
+    const QList<qint64> &selectedRowsIndex() const override { return m_selectedRowsIndex; }
     const QHash<qint64, PGRow *> &rowsToTasksIdsDict() const { return m_rowsToTasksIdsDict; }
 
     // --- lookups ---

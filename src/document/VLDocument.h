@@ -52,7 +52,11 @@ public:
     virtual void makeRowsWiderToTheRightIn(const QRectF & /*rect*/) {}
     virtual void refrashAllRowsWithConnectionsExeptRow(qint64 /*taskID*/) {}
     // Indexes (among the visible rows) of the selected rows, in selection order.
-    virtual QList<int> selectedRowsIndex() const { return {}; }
+    virtual const QList<qint64> &selectedRowsIndex() const
+    {
+        static const QList<qint64> none;
+        return none;
+    }
     // Collapses or expands a group's row as a user action, with the group's flag; false when the
     // chart did not (the table then sets the flag itself).
     virtual bool collapseUncollapseGroup(qint64 /*groupID*/) { return false; }

@@ -40,9 +40,9 @@ public:
     void reDrawAllRow() override { ++redraws; }
     void reBuildAllRows() override { ++rebuilds; }
     void makeRowsWiderToTheRightIn(const QRectF &rect) override { widened.append(rect); }
-    QList<int> selectedRowsIndex() const override { return selection; }
+    const QList<qint64> &selectedRowsIndex() const override { return selection; }
     int rows = 0;
-    QList<int> selection;
+    QList<qint64> selection;
     int redraws = 0;
     int rebuilds = 0;
     QList<QRectF> widened;
