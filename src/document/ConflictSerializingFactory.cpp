@@ -3,6 +3,20 @@
 #include "document/SerializingFactory.h"
 #include "platform/Log.h"
 
+namespace {
+
+// Resolutions are carried as stored: the stored dictionary goes back unchanged (keys keep their kind)
+// unless the conflict's map was changed since.
+ArchiveValue resolvesToWrite(const QVariantMap &resolves, const ArchiveValue &stored)
+{
+    if (stored.kind() == ArchiveValue::Kind::Dictionary
+        && SerializingFactory::variantMapFromArchiveDictionary(stored) == resolves)
+        return stored;
+    return SerializingFactory::archiveDictionaryFromVariantMap(resolves);
+}
+
+} // namespace
+
 std::shared_ptr<ConflictSerializingFactory> ConflictSerializingFactory::initWithAnyConflict(const ConflictProtocol &conflict)
 {
     qint64 sort = -1;
@@ -31,8 +45,8 @@ void ConflictSerializingFactory::initWithConflict(const ConflictProtocol &confli
     m_victom = ArchiveValue::fromInt64(conflict.victom());
     m_conflictDescriptionForGuilty = ArchiveValue::fromString(conflict.conflictDescriptionForGuilty());
     m_conflictDescriptionForVictom = ArchiveValue::fromString(conflict.conflictDescriptionForVictom());
-    m_resolvesForGuilty = SerializingFactory::archiveDictionaryFromVariantMap(conflict.resolvesForGuilty());
-    m_resolvesForVictom = SerializingFactory::archiveDictionaryFromVariantMap(conflict.resolvesForVictom());
+    m_resolvesForGuilty = resolvesToWrite(conflict.resolvesForGuilty(), conflict.storedResolvesForGuilty());
+    m_resolvesForVictom = resolvesToWrite(conflict.resolvesForVictom(), conflict.storedResolvesForVictom());
 }
 
 ConflictValues ConflictSerializingFactory::conflictValues() const
@@ -44,6 +58,8 @@ ConflictValues ConflictSerializingFactory::conflictValues() const
     values.guilty = m_guilty.toInt64();
     values.resolvesForGuilty = SerializingFactory::variantMapFromArchiveDictionary(m_resolvesForGuilty);
     values.resolvesForVictom = SerializingFactory::variantMapFromArchiveDictionary(m_resolvesForVictom);
+    values.storedResolvesForGuilty = m_resolvesForGuilty;
+    values.storedResolvesForVictom = m_resolvesForVictom;
     values.type = m_type.toInt64();
     values.victom = m_victom.toInt64();
     return values;

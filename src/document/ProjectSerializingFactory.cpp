@@ -3,9 +3,9 @@
 #include "document/SerializingFactory.h"
 #include "document/VLDocument.h"
 #include "model/ProjectSettings.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/Log.h"
 
-#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -180,7 +180,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     }
     record->m_showingResources = ArchiveValue::fromInt64List(const_cast<Project &>(project).showingResources());
     record->m_resourcesOrder = ArchiveValue::fromInt64List(project.resourcesOrder());
-    record->m_appVersion = ArchiveValue::fromString(QCoreApplication::applicationVersion());
+    record->m_appVersion = ArchiveValue::fromString(ApplicationInfo::shortVersionString());
     record->m_lastTaskEditedID =
         project.lastTaskEditedID() ? ArchiveValue::fromInt64(*project.lastTaskEditedID()) : ArchiveValue();
     return record;

@@ -54,9 +54,7 @@ std::shared_ptr<ProjectSettingsSerializingFactory> ProjectSettingsSerializingFac
     SerializingFactory::listsFromDictionary(settings.effortFormat(), unitCode,
                                             [](bool shown) { return ArchiveValue::fromBool(shown); },
                                             &record->m_effortFormatKeys, &record->m_effortFormatValues);
-    // The chart's day-hours cache is opaque to the settings; it is stored as an empty table and the
-    // chart computes it again for its drawn period.
-    record->setDateHoursTable({});
+    record->setDateHoursTable(settings.dateHoursTable());
     record->m_leftLabelInfo = ArchiveValue::fromUInt64(settings.leftLabelInfo());
     record->m_rightLabelInfo = ArchiveValue::fromUInt64(settings.rightLabelInfo());
     record->m_leftLabelPrefix = ArchiveValue::fromUInt64(settings.leftLabelPrefix());
@@ -97,8 +95,9 @@ ProjectSettingsRecordValues ProjectSettingsSerializingFactory::recordValues() co
             [](const ArchiveValue &value) { return value.toBool(); }, &values.effortFormatKeys, &shown);
         values.effortFormatValues = shown;
     }
-    // Not built yet: the chart's cache type (dateHoursDictionary) stays empty.
+    // The chart's own cache is built again for its drawn period; the stored table comes back as it was.
     values.dateHoursDictionary = nullptr;
+    values.dateHoursTable = dateHoursTable();
     // Without a stored record the settings fall back to the document's default critical-path settings.
     values.criticalPaths = nullptr;
     if (const auto paths = std::dynamic_pointer_cast<CriticalPathsSerializingFactory>(m_criticalPaths)) {

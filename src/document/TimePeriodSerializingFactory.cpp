@@ -12,7 +12,7 @@ std::shared_ptr<TMTimePeriodSerializingFactory> TMTimePeriodSerializingFactory::
     record->m_EndDate = ArchiveValue::fromDate(period.EndDate());
     record->m_tasksIDs = ArchiveValue::fromInt64List(period.tasksIDs());
     if (period.unitsSum())
-        record->m_unitsSum = ArchiveValue::fromInt64(*period.unitsSum());
+        record->m_unitsSum = ArchiveValue::fromDouble(*period.unitsSum());
     return record;
 }
 
@@ -22,9 +22,9 @@ TMTimePeriod TMTimePeriodSerializingFactory::deserializedPeriod() const
     tasksIDs.reserve(m_tasksIDs.toList().size());
     for (const ArchiveValue &identifier : m_tasksIDs.toList())
         tasksIDs.append(identifier.toInt64());
-    std::optional<qint64> unitsSum;
+    std::optional<double> unitsSum;
     if (!m_unitsSum.isNull())
-        unitsSum = m_unitsSum.toInt64();
+        unitsSum = m_unitsSum.toDouble();
     return TMTimePeriod(m_StartDate.toDate().value_or(Date()), m_EndDate.toDate().value_or(Date()),
                         std::move(tasksIDs), unitsSum);
 }
@@ -43,7 +43,8 @@ void TMTimePeriodSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_StartDate = coder.decodeObjectForKey(QStringLiteral("StartDate"), Kind::Date);
     m_EndDate = coder.decodeObjectForKey(QStringLiteral("EndDate"), Kind::Date);
     m_tasksIDs = SerializingFactory::decodeListOfKind(coder, QStringLiteral("tasksIDs"), Kind::Integer);
-    m_unitsSum = coder.decodeObjectForKey(QStringLiteral("unitsSum"), Kind::Integer);
+    // Older files hold whole numbers; any number reads.
+    m_unitsSum = coder.decodeObjectForKey(QStringLiteral("unitsSum"), Kind::Double);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -53,7 +54,7 @@ std::shared_ptr<TMTimePeriodCollectionSerializingFactory> TMTimePeriodCollection
     const TMTimePeriodCollection &collection)
 {
     auto record = std::make_shared<TMTimePeriodCollectionSerializingFactory>();
-    record->m_maxUnitVal = ArchiveValue::fromInt64(collection.maxUnitVal());
+    record->m_maxUnitVal = ArchiveValue::fromDouble(collection.maxUnitVal());
     record->m_periods.reserve(collection.count());
     for (const TMTimePeriod &period : collection.periods())
         record->m_periods.append(TMTimePeriodSerializingFactory::initWithPeriod(period));
@@ -65,7 +66,7 @@ TMTimePeriodCollection TMTimePeriodCollectionSerializingFactory::deserializedPer
     const QList<TMTimePeriod> periods = SerializingFactory::rebuiltEach<TMTimePeriodSerializingFactory, TMTimePeriod>(
         m_periods, kClassName, QStringLiteral("periods"),
         [](const TMTimePeriodSerializingFactory &record) { return std::optional(record.deserializedPeriod()); });
-    return TMTimePeriodCollection(m_maxUnitVal.toInt64(), periods);
+    return TMTimePeriodCollection(m_maxUnitVal.toDouble(), periods);
 }
 
 void TMTimePeriodCollectionSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
@@ -82,7 +83,7 @@ void TMTimePeriodCollectionSerializingFactory::encodeWithCoder(KeyedArchiver &co
 
 void TMTimePeriodCollectionSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
 {
-    m_maxUnitVal = coder.decodeObjectForKey(QStringLiteral("maxUnitVal"), ArchiveValue::Kind::Integer);
+    m_maxUnitVal = coder.decodeObjectForKey(QStringLiteral("maxUnitVal"), ArchiveValue::Kind::Double);
     m_periods = SerializingFactory::decodeRecordList<TMTimePeriodSerializingFactory>(coder, QStringLiteral("periods"),
                                                                                     kClassName);
 }

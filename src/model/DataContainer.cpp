@@ -2,20 +2,66 @@
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "platform/DateLib.h"
 
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QRegularExpression>
+
+// The resource file lives in the core's static library: nothing else refers to it, so it is
+// registered by name before the first image is loaded.
+static void registerImages()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(images);
+        return true;
+    }();
+    (void)registered;
+}
 
 namespace {
 QImage namedImage(const QString &name)
 {
+    registerImages();
     return QImage(QStringLiteral(":/images/%1").arg(name));
 }
 
+QString timePattern(DocumentDateFormatter::Style style, const QLocale &locale)
+{
+    if (style == DocumentDateFormatter::Style::Short)
+        return locale.timeFormat(QLocale::ShortFormat);
+    // Medium: hours, minutes and seconds, without the zone the long format adds.
+    return locale.timeFormat(QLocale::LongFormat).replace(QRegularExpression(QStringLiteral("\\s*\\bt+\\b\\s*")),
+                                                          QStringLiteral(" ")).trimmed();
+}
+
 } // namespace
+
+QString DocumentDateFormatter::pattern() const
+{
+    if (!m_format.isEmpty())
+        return m_format;
+    const QLocale locale = DateLib::locale();
+    QStringList parts;
+    // Dates come in the short form only: the documents ask for no other.
+    if (m_dateStyle != Style::None)
+        parts << locale.dateFormat(QLocale::ShortFormat);
+    if (m_timeStyle != Style::None)
+        parts << timePattern(m_timeStyle, locale);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString DocumentDateFormatter::stringFromDate(Date date) const
+{
+    const QString text = pattern();
+    if (text.isEmpty())
+        return QString();
+    return DateLib::locale().toString(date.toQDateTime().toTimeZone(DateLib::timeZone()), text);
+}
 
 DataContainer::DataContainer(VLDocument *document) : m_document(document)
 {
@@ -50,54 +96,66 @@ QFont DataContainer::fontForTaskInfoLables(const TaskProtocolMTG *task) const
     return task && task->isGroup() ? AppFonts::SFProTextRegular14() : AppFonts::SFProTextLight13();
 }
 
+quint64 DataContainer::colorTheme() const
+{
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? settings->colorTheme() : 1;
+}
+
+bool DataContainer::timeOfDay() const
+{
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    return settings ? settings->timeOfDay() : true;
+}
+
 QImage DataContainer::arrowToLeftImage() const
 {
-    return m_colorTheme < 2 ? namedImage(QStringLiteral("icon_diagram_previous")) : QImage();
+    return colorTheme() < 2 ? namedImage(QStringLiteral("icon_diagram_previous")) : QImage();
 }
 
 QImage DataContainer::arrowToRightImage() const
 {
-    return m_colorTheme < 2 ? namedImage(QStringLiteral("icon_diagram_next")) : QImage();
+    return colorTheme() < 2 ? namedImage(QStringLiteral("icon_diagram_next")) : QImage();
 }
 
 DocumentDateFormatter *DataContainer::dateFormatterShortShortStyle()
 {
     if (!m_shortShort)
-        m_shortShort = std::make_unique<DocumentDateFormatter>(QLocale::ShortFormat, QLocale::ShortFormat, true, true);
+        m_shortShort = std::make_unique<DocumentDateFormatter>(DocumentDateFormatter::Style::Short, DocumentDateFormatter::Style::Short);
     return m_shortShort.get();
 }
 
 DocumentDateFormatter *DataContainer::dateFormatterMediumShortStyle()
 {
     if (!m_mediumShort)
-        m_mediumShort = std::make_unique<DocumentDateFormatter>(QLocale::ShortFormat, QLocale::LongFormat, true, true);
+        m_mediumShort = std::make_unique<DocumentDateFormatter>(DocumentDateFormatter::Style::Short, DocumentDateFormatter::Style::Medium);
     return m_mediumShort.get();
 }
 
 DocumentDateFormatter *DataContainer::dateFormatterShortNoStyle()
 {
     if (!m_shortNo)
-        m_shortNo = std::make_unique<DocumentDateFormatter>(QLocale::ShortFormat, QLocale::ShortFormat, false, true);
+        m_shortNo = std::make_unique<DocumentDateFormatter>(DocumentDateFormatter::Style::None, DocumentDateFormatter::Style::Short);
     return m_shortNo.get();
 }
 
 DocumentDateFormatter *DataContainer::dateFormatterNoStyleShortStyle()
 {
     if (!m_noShort)
-        m_noShort = std::make_unique<DocumentDateFormatter>(QLocale::ShortFormat, QLocale::ShortFormat, true, false);
+        m_noShort = std::make_unique<DocumentDateFormatter>(DocumentDateFormatter::Style::Short, DocumentDateFormatter::Style::None);
     return m_noShort.get();
 }
 
 DocumentDateFormatter *DataContainer::dateFormatter()
 {
     if (!m_plain)
-        m_plain = std::make_unique<DocumentDateFormatter>(QLocale::ShortFormat, QLocale::ShortFormat, false, false);
+        m_plain = std::make_unique<DocumentDateFormatter>(DocumentDateFormatter::Style::None, DocumentDateFormatter::Style::None);
     return m_plain.get();
 }
 
 DocumentDateFormatter *DataContainer::projecDateFormatter()
 {
-    return m_timeOfDay ? dateFormatterMediumShortStyle() : dateFormatterNoStyleShortStyle();
+    return timeOfDay() ? dateFormatterMediumShortStyle() : dateFormatterNoStyleShortStyle();
 }
 
 QHash<QString, QVariant> DataContainer::dateHoursDictionary() const

@@ -13,29 +13,34 @@
 
 #include <memory>
 
+#include "platform/Date.h"
+
 class VLDocument;
 class TaskProtocolMTG;
 
-// A date formatter of fixed date and time styles; formats in the user's locale.
+// A date formatter of fixed date and time styles; formats in the calendar's locale and time zone.
 class DocumentDateFormatter
 {
 public:
-    DocumentDateFormatter(QLocale::FormatType dateStyle, QLocale::FormatType timeStyle, bool showDate, bool showTime)
-        : m_dateStyle(dateStyle), m_timeStyle(timeStyle), m_showDate(showDate), m_showTime(showTime)
-    {
-    }
-    bool showsDate() const { return m_showDate; }
-    bool showsTime() const { return m_showTime; }
-    QLocale::FormatType dateStyle() const { return m_dateStyle; }
-    QLocale::FormatType timeStyle() const { return m_timeStyle; }
+    // The platform's styles: none, short, medium (a time with its seconds, "09:30:00").
+    enum class Style { None, Short, Medium };
+
+    DocumentDateFormatter(Style dateStyle, Style timeStyle) : m_dateStyle(dateStyle), m_timeStyle(timeStyle) {}
+    Style dateStyle() const { return m_dateStyle; }
+    Style timeStyle() const { return m_timeStyle; }
+    bool showsDate() const { return m_dateStyle != Style::None; }
+    bool showsTime() const { return m_timeStyle != Style::None; }
+    // A fixed pattern set by a caller (QDateTime's format letters) takes the place of the styles.
     QString format() const { return m_format; }
     void setFormat(const QString &value) { m_format = value; }
 
+    // The pattern the styles or the fixed format give; empty for neither.
+    QString pattern() const;
+    QString stringFromDate(Date date) const;
+
 private:
-    QLocale::FormatType m_dateStyle;
-    QLocale::FormatType m_timeStyle;
-    bool m_showDate;
-    bool m_showTime;
+    Style m_dateStyle;
+    Style m_timeStyle;
     QString m_format;
 };
 
@@ -52,17 +57,16 @@ public:
     QColor notEnabledTextColor(const TaskProtocolMTG *task) const;
     QFont fontForTaskInfoLables(const TaskProtocolMTG *task) const;
     QFont fontForTaskPrefixInfoLable(const TaskProtocolMTG *task) const { return fontForTaskInfoLables(task); }
-    // Null while the colour theme is 2 or above.
+    // Null while the settings' colour theme is 2 or above.
     QImage arrowToLeftImage() const;
     QImage arrowToRightImage() const;
-    void setColorTheme(int theme) { m_colorTheme = theme; }
-    void setTimeOfDay(bool value) { m_timeOfDay = value; }
 
     DocumentDateFormatter *dateFormatterShortShortStyle();
     DocumentDateFormatter *dateFormatterMediumShortStyle();
     DocumentDateFormatter *dateFormatterShortNoStyle();
     DocumentDateFormatter *dateFormatterNoStyleShortStyle();
     DocumentDateFormatter *dateFormatter();
+    // Dates with times of day when the settings show them, dates alone otherwise.
     DocumentDateFormatter *projecDateFormatter();
 
     QHash<QString, QVariant> dateHoursDictionary() const;
@@ -91,9 +95,10 @@ public:
     QFont fontForDetailLableInCellForTableViewPopoverInRecourceView;
 
 private:
+    quint64 colorTheme() const;
+    bool timeOfDay() const;
+
     VLDocument *m_document;
-    int m_colorTheme = 0;
-    bool m_timeOfDay = false;
     std::unique_ptr<DocumentDateFormatter> m_shortShort;
     std::unique_ptr<DocumentDateFormatter> m_mediumShort;
     std::unique_ptr<DocumentDateFormatter> m_shortNo;

@@ -83,6 +83,7 @@ ProjectSettings::ProjectSettings(const ProjectSettingsRecordValues &record, Proj
     m_rightLabelInfo = record.rightLabelInfo;
     m_leftLabelPrefix = record.leftLabelPrefix;
     m_dateHoursDictionary = record.dateHoursDictionary;
+    m_dateHoursTable = record.dateHoursTable;
     m_colorTheme = record.colorTheme;
     m_timeOfDay = record.timeOfDay;
     m_criticalPath = record.criticalPaths;
@@ -141,6 +142,18 @@ std::shared_ptr<WorkHoursCache> ProjectSettings::dateHoursDictionary() const
 {
     QMutexLocker locker(&m_dateHoursLock);
     return m_dateHoursDictionary;
+}
+
+WorkHoursTable ProjectSettings::dateHoursTable() const
+{
+    QMutexLocker locker(&m_dateHoursLock);
+    return m_dateHoursTable;
+}
+
+void ProjectSettings::setDateHoursTable(const WorkHoursTable &table)
+{
+    QMutexLocker locker(&m_dateHoursLock);
+    m_dateHoursTable = table;
 }
 
 void ProjectSettings::setDateHoursDictionary(std::shared_ptr<WorkHoursCache> cache)

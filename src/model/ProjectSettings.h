@@ -4,6 +4,7 @@
 #include "platform/Date.h"
 #include "platform/DateLib.h"
 #include "platform/Observable.h"
+#include "worktime/FormingDictWithDayAndWorkHoursClass.h"
 #include "worktime/VLCalendar.h"
 
 #include <QMap>
@@ -67,6 +68,7 @@ struct ProjectSettingsRecordValues
     QList<int> effortFormatKeys;
     std::optional<QList<bool>> effortFormatValues;
     std::shared_ptr<WorkHoursCache> dateHoursDictionary;
+    WorkHoursTable dateHoursTable;
     std::shared_ptr<CriticalPaths> criticalPaths;
     std::shared_ptr<PrintSettings> printSettings;
 };
@@ -128,6 +130,10 @@ public:
     // Read and replaced from the chart's background work: both under a lock.
     std::shared_ptr<WorkHoursCache> dateHoursDictionary() const;
     void setDateHoursDictionary(std::shared_ptr<WorkHoursCache> cache);
+    // The work hours per day as the settings record stores them ("dateHoursDictionary"): saved,
+    // read back and restored by undo with the other settings. Under the same lock.
+    WorkHoursTable dateHoursTable() const;
+    void setDateHoursTable(const WorkHoursTable &table);
     QPointF positon() const { return m_positon; }
     void setPositon(QPointF position) { m_positon = position; }
 
@@ -191,5 +197,6 @@ private:
     std::shared_ptr<PrintSettings> m_printSettings;
     mutable QMutex m_dateHoursLock;
     std::shared_ptr<WorkHoursCache> m_dateHoursDictionary;
+    WorkHoursTable m_dateHoursTable;
     QPointF m_positon;
 };

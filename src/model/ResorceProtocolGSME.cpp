@@ -176,7 +176,7 @@ TMTimePeriodCollection ResorceProtocolGSME::createPeriodsForVisualDiagram() cons
         TMTimePeriod period(*task->startDate(), *task->endDate());
         period.setTasksIDs({taskID});
         const double units = task->resources().value(m_uniqueID, 0.0);
-        period.setUnitsSum(std::isfinite(units) ? qint64(std::trunc(units)) : 0);
+        period.setUnitsSum(std::isfinite(units) ? units : 0.0);
         collection.infuseTimePeriod(std::move(period));
     }
     return collection;

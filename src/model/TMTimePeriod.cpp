@@ -8,7 +8,7 @@ TMTimePeriod::TMTimePeriod(Date startDate, Date endDate)
 {
 }
 
-TMTimePeriod::TMTimePeriod(Date startDate, Date endDate, QList<qint64> tasksIDs, std::optional<qint64> unitsSum)
+TMTimePeriod::TMTimePeriod(Date startDate, Date endDate, QList<qint64> tasksIDs, std::optional<double> unitsSum)
     : m_startDate(startDate)
     , m_endDate(endDate)
     , m_unitsSum(unitsSum)

@@ -15,7 +15,7 @@ public:
     // initWithStartDate:endDate: — no tasks and no unit sum yet.
     TMTimePeriod(Date startDate, Date endDate);
     // Rebuild from a stored load-period record: the values as stored.
-    TMTimePeriod(Date startDate, Date endDate, QList<qint64> tasksIDs, std::optional<qint64> unitsSum);
+    TMTimePeriod(Date startDate, Date endDate, QList<qint64> tasksIDs, std::optional<double> unitsSum);
 
     Date StartDate() const { return m_startDate; }
     void setStartDate(Date date) { m_startDate = date; }
@@ -30,11 +30,11 @@ public:
     bool containsTaskID(qint64 taskID) const;
     static QList<qint64> unitedTasksIDs(const QList<qint64> &a, const QList<qint64> &b);
 
-    // Absent until set; a stored piece may have none.
-    std::optional<qint64> unitsSum() const { return m_unitsSum; }
-    void setUnitsSum(std::optional<qint64> unitsSum) { m_unitsSum = unitsSum; }
+    // Absent until set; a stored piece may have none. Units may be fractions (37.5 %).
+    std::optional<double> unitsSum() const { return m_unitsSum; }
+    void setUnitsSum(std::optional<double> unitsSum) { m_unitsSum = unitsSum; }
     // The unit sum where an absent one counts as 0.
-    qint64 unitsSumValue() const { return m_unitsSum.value_or(0); }
+    double unitsSumValue() const { return m_unitsSum.value_or(0.0); }
 
     // Runs forward in time. A period that does not (a task of zero length) carries no load.
     bool hasLength() const { return m_startDate < m_endDate; }
@@ -49,7 +49,7 @@ private:
     Date m_startDate;
     Date m_endDate;
     QList<qint64> m_tasksIDs;
-    std::optional<qint64> m_unitsSum;
+    std::optional<double> m_unitsSum;
 };
 
 // Moving a piece moves its list's pointer, so lists of pieces shift with memmove.

@@ -16,7 +16,7 @@ void TMTimePeriodGroup::removeTimePeriodAtIndex(qsizetype index)
     m_periods.removeAt(index);
 }
 
-TMTimePeriodCollection::TMTimePeriodCollection(qint64 maxUnitVal, const QList<TMTimePeriod> &periods)
+TMTimePeriodCollection::TMTimePeriodCollection(double maxUnitVal, const QList<TMTimePeriod> &periods)
 {
     m_maxUnitVal = maxUnitVal;
     m_periods.reserve(periods.size());

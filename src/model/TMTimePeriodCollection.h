@@ -21,15 +21,15 @@ public:
     // An index out of range removes nothing.
     void removeTimePeriodAtIndex(qsizetype index);
 
-    qint64 maxUnitVal() const { return m_maxUnitVal; }
-    void setMaxUnitVal(qint64 maxUnitVal) { m_maxUnitVal = maxUnitVal; }
+    double maxUnitVal() const { return m_maxUnitVal; }
+    void setMaxUnitVal(double maxUnitVal) { m_maxUnitVal = maxUnitVal; }
 
     // Where a group would recompute its own span; nothing reads one, so it does nothing.
     virtual void updateVariables() {}
 
 protected:
     QList<TMTimePeriod> m_periods;
-    qint64 m_maxUnitVal = 0;
+    double m_maxUnitVal = 0.0;
     // The pieces run forward, are sorted by start and do not overlap. True for everything the merge
     // builds; a list read back from a file or filled by hand may break it, and then merging falls
     // back to scanning the whole list.
@@ -44,7 +44,7 @@ public:
     TMTimePeriodCollection() = default;
     // Rebuild from a stored load-collection record: the largest sum as stored, then each piece in
     // stored order.
-    TMTimePeriodCollection(qint64 maxUnitVal, const QList<TMTimePeriod> &periods);
+    TMTimePeriodCollection(double maxUnitVal, const QList<TMTimePeriod> &periods);
 
     bool operator==(const TMTimePeriodCollection &other) const
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Fixed switches of the application.
 class ApplicationInfo
 {
@@ -10,4 +12,6 @@ public:
     static constexpr bool showingCurrentTimeLine() { return true; }
     // Re-dating relations keeps its guard against visiting a task twice.
     static constexpr bool cycleTest() { return true; }
+    // The application's short version ("0.1"), fixed by the build.
+    static QString shortVersionString();
 };

@@ -16,5 +16,7 @@ ConflictValues ConflictProtocol::values() const
     values.resolvesForVictom = resolvesForVictom();
     values.type = type();
     values.victom = victom();
+    values.storedResolvesForGuilty = storedResolvesForGuilty();
+    values.storedResolvesForVictom = storedResolvesForVictom();
     return values;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyedArchiver.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <QtGlobal>
@@ -17,6 +19,11 @@ struct ConflictValues
     QVariantMap resolvesForVictom;
     qint64 type = 0;
     qint64 victom = 0;
+    // The two dictionaries as the record held them, with the kind of every key (a number key stays a
+    // number, which the maps above cannot hold); written back as they are while the maps still read
+    // the same.
+    ArchiveValue storedResolvesForGuilty;
+    ArchiveValue storedResolvesForVictom;
 
     bool operator==(const ConflictValues &) const = default;
 };
@@ -53,6 +60,9 @@ public:
     virtual void setResolvesForVictom(const QVariantMap &resolves) = 0;
     virtual qint64 type() const = 0;
     virtual void setType(qint64 type) = 0;
+    // The dictionaries as stored (see ConflictValues); null when they did not come from a record.
+    virtual ArchiveValue storedResolvesForGuilty() const { return ArchiveValue(); }
+    virtual ArchiveValue storedResolvesForVictom() const { return ArchiveValue(); }
 
     // All eight values at once, for the record that writes the conflict.
     ConflictValues values() const;
@@ -94,6 +104,8 @@ public:
     void setResolvesForVictom(const QVariantMap &resolves) override { m_values.resolvesForVictom = resolves; }
     qint64 type() const override { return m_values.type; }
     void setType(qint64 type) override { m_values.type = type; }
+    ArchiveValue storedResolvesForGuilty() const override { return m_values.storedResolvesForGuilty; }
+    ArchiveValue storedResolvesForVictom() const override { return m_values.storedResolvesForVictom; }
 
 private:
     ConflictValues m_values;

@@ -279,6 +279,8 @@ QSet<qint64> TaskProtocolMTG::fromToEndRelations() const
 // does not depend on the walking order, so it runs on a work list instead of the call stack.
 bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 startTaskID)
 {
+    // Every item is queued once, which also follows every relation once: no keys are needed.
+    Q_UNUSED(visitedRelationKeys);
     Project *p = project();
     if (!p)
         return false;
@@ -293,17 +295,19 @@ bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 star
                 const Relation *relation = p->relationFromID(id);
                 if (!relation || relation->from() != task->uniqueID())
                     continue;
-                visitedRelationKeys.insert(relation->stringKey());
                 TaskProtocolMTG *successor = p->taskFromID(relation->to());
                 if (successor && queued.insert(successor->uniqueID()).second)
                     pending.push_back(successor);
             }
         }
     };
+    // A group's own relations are followed once, however many of its members are reached.
+    std::unordered_set<qint64> followedGroups;
     auto followWithEnclosingGroups = [&](const TaskProtocolMTG *task) {
         follow(task);
         for (qint64 ancestorID : task->lavelSortedFathers()) {
-            if (const TaskProtocolMTG *ancestor = p->taskFromID(ancestorID))
+            const TaskProtocolMTG *ancestor = p->taskFromID(ancestorID);
+            if (ancestor && followedGroups.insert(ancestorID).second)
                 follow(ancestor);
         }
     };
@@ -311,7 +315,7 @@ bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 star
     while (!pending.empty()) {
         TaskProtocolMTG *task = pending.back();
         pending.pop_back();
-        if (task->uniqueID() == startTaskID || startTask->isAncestorFor(task->uniqueID()))
+        if (task->uniqueID() == startTaskID || (startTask->isGroup() && startTask->isAncestorFor(task->uniqueID())))
             return true;
         followWithEnclosingGroups(task);
         for (qint64 childID : task->childrens()) {

@@ -45,7 +45,11 @@ TEST(ConflictRecord, EachKindRoundTripsWithItsEightValues)
         const std::unique_ptr<ConflictProtocol> rebuilt = read->deserializedAnyConflict();
         ASSERT_TRUE(rebuilt);
         EXPECT_EQ(rebuilt->kindCode(), conflict->kindCode());
-        EXPECT_EQ(rebuilt->values(), conflict->values());
+        ConflictValues rebuiltValues = rebuilt->values();
+        // The rebuilt conflict also keeps the dictionaries as stored.
+        EXPECT_EQ(rebuiltValues.storedResolvesForGuilty.kind(), ArchiveValue::Kind::Dictionary);
+        rebuiltValues.storedResolvesForGuilty = rebuiltValues.storedResolvesForVictom = ArchiveValue();
+        EXPECT_EQ(rebuiltValues, conflict->values());
         EXPECT_EQ(rebuilt->resolvesForGuilty().value("by").typeId(), QMetaType::Double);
         EXPECT_EQ(rebuilt->resolvesForVictom().value("inner").toMap().value("k").typeId(), QMetaType::ULongLong);
     }

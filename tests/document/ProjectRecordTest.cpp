@@ -2,6 +2,7 @@
 
 #include "document/ProjectSerializingFactory.h"
 #include "document/VLDocument.h"
+#include "platform/ApplicationInfo.h"
 #include "model/ResourceFixture.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -111,7 +113,10 @@ TEST_F(ProjectRecordTest, RoundTripThroughBytesKeepsEveryPart)
     QString error;
     const auto read = readRecord(archive, &error);
     ASSERT_TRUE(read) << error.toStdString();
-    EXPECT_EQ(read->appVersion().toString(), QCoreApplication::applicationVersion());
+    // The version of the build that wrote it, whether or not an application object was set up.
+    EXPECT_EQ(read->appVersion().toString(), ApplicationInfo::shortVersionString());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+(\\.[0-9]+)+$")).match(read->appVersion().toString()).hasMatch())
+        << read->appVersion().toString().toStdString();
 
     VLDocument other;
     read->setDocument(&other);

@@ -105,3 +105,32 @@ TEST_F(GroupLinksTest, ConnectingTheSelectionSaysWhyALinkWasLeftOut)
     EXPECT_FALSE(organizer->connectSelectedTasksWithConnectType(kFinishToStart));
     EXPECT_TRUE(organizer->connectRefusal().contains(QStringLiteral("contains"))) << organizer->connectRefusal().toStdString();
 }
+
+// Moving an end of an existing relation onto a group follows the same rule as making one.
+TEST_F(GroupLinksTest, MovingARelationEndOntoAGroupWithLinkedMembers)
+{
+    struct Case
+    {
+        const char *what;
+        bool movePredecessor;
+        QString newEnd;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"predecessor becomes the earlier phase", true, "P1", true},
+        {"successor becomes the later phase", false, "P2", true},
+        {"predecessor becomes the later phase's own member", true, "C", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        build(QStringLiteral("P1{A,B},P2{C,D},X"));
+        ASSERT_TRUE(Relation::createDefaultFrom(id("A"), id("B"), document.get()));
+        ASSERT_TRUE(Relation::createDefaultFrom(id("C"), id("D"), document.get()));
+        Relation *moving = c.movePredecessor ? Relation::createDefaultFrom(id("X"), id("P2"), document.get())
+                                             : Relation::createDefaultFrom(id("P1"), id("X"), document.get());
+        ASSERT_TRUE(moving);
+        const bool moved = c.movePredecessor ? moving->from(id(c.newEnd)) : moving->to(id(c.newEnd));
+        EXPECT_EQ(moved, c.accepted);
+        EXPECT_EQ(linked(c.movePredecessor ? c.newEnd : "P1", c.movePredecessor ? "P2" : c.newEnd), c.accepted);
+    }
+}

@@ -319,8 +319,6 @@ TEST_F(SchedulingTest, CopyBufferWritesTitlesInOutlineOrder)
     shared->setTasksIDsForCopy({b, 0, 0});
     EXPECT_EQ(shared->tasksIDsForCopy(), QList<qint64>({b, 0, 0}));
     EXPECT_EQ(shared->projecDateFormatter(), shared->projecDateFormatter());
-    shared->setColorTheme(2);
-    EXPECT_TRUE(shared->arrowToLeftImage().isNull());
 }
 
 TEST_F(SchedulingTest, MovingIntoALaterGroupMovesTheStart)

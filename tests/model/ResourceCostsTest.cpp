@@ -103,15 +103,15 @@ TEST_F(ResourceTest, OverlappingTasksGiveThreeLoadPieces)
     EXPECT_EQ(load.maxUnitVal(), 200);
 }
 
-TEST_F(ResourceTest, LoadUnitsAreCutToWholeNumbers)
+TEST_F(ResourceTest, LoadUnitsKeepTheirFractions)
 {
     Materials *cement = addMaterial();
     Task *t = task(0);
     t->addResourceWithID(cement->uniqueID());
     t->setAssigment(50.5, cement->uniqueID());
     ASSERT_EQ(cement->periodsForVisualDiagram().count(), 1);
-    EXPECT_EQ(cement->periodsForVisualDiagram().periods()[0].unitsSum(), 50);
-    EXPECT_EQ(cement->periodsForVisualDiagram().maxUnitVal(), 50);
+    EXPECT_EQ(cement->periodsForVisualDiagram().periods()[0].unitsSum(), 50.5);
+    EXPECT_EQ(cement->periodsForVisualDiagram().maxUnitVal(), 50.5);
 }
 
 // A task of zero length must leave no piece: a piece of no length would still raise the largest sum

@@ -1,0 +1,6 @@
+#include "platform/ApplicationInfo.h"
+
+QString ApplicationInfo::shortVersionString()
+{
+    return QStringLiteral(VELMORA_APP_VERSION);
+}
