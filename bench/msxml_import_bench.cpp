@@ -4,9 +4,8 @@
 // it shows how the import grows; a 10,000-task plan of quarter days shows the same count within a
 // decade.
 // Run: ./build/bench/msxml_import_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-// Peak memory of the large import alone:
-//   /usr/bin/time -v ./build/bench/msxml_import_bench --benchmark_filter='Import/10000'
-// (the "peak_MB" counter reports the same from inside the process)
+// Peak memory of one import alone (the "peak_MB" counter is the process's peak so far):
+//   /usr/bin/time -v ./build/bench/msxml_import_bench --benchmark_filter='Import/10000/1/'
 
 #include <benchmark/benchmark.h>
 
