@@ -210,6 +210,31 @@ int multiSegmentIndexAt(const QList<SegmentViewItem> &layout, qreal x)
     return -1;
 }
 
+QRectF wellStrokingRect(const QSizeF &wellSize)
+{
+    const qreal half = kWellStrokeWidth / 2;
+    return QRectF(half, half, wellSize.width() - kWellStrokeWidth, wellSize.height() - kWellStrokeWidth);
+}
+
+QSizeF colorGridIntrinsicSize(int rows)
+{
+    const int last = rows > 0 ? rows - 1 : 0;
+    return QSizeF(kGridCellWidth + 2 * kGridBorderPadding + kGridMarkerRoom,
+                  kGridCellHeight + 2 * kGridBorderPadding + last * (kGridIntercellSpacing + kGridCellHeight));
+}
+
+QRectF colorGridCellFrame(int row, qreal gridHeight)
+{
+    const QRectF topLeft(kGridBorderPadding, gridHeight - kGridBorderPadding - kGridCellHeight, kGridCellWidth,
+                         kGridCellHeight);
+    return topLeft.translated(0, -row * (kGridIntercellSpacing + kGridCellHeight));
+}
+
+QRectF gridRectInWidget(const QRectF &upward, qreal gridHeight)
+{
+    return QRectF(upward.x(), gridHeight - upward.y() - upward.height(), upward.width(), upward.height());
+}
+
 QRectF cleanRowSeparatorRect(const QSizeF &rowSize)
 {
     return QRectF(0, rowSize.height() - kRowSeparatorHeight, rowSize.width(), kRowSeparatorHeight);

@@ -132,6 +132,24 @@ struct SegmentViewItem
 QList<SegmentViewItem> multiSegmentLayout(const QList<qreal> &titleWidths, qreal controlWidth, bool equalParts);
 int multiSegmentIndexAt(const QList<SegmentViewItem> &layout, qreal x);
 
+// Colour well and grid. The grid's layout is taken with y growing upwards (row 0 on top), as drawn
+// from its bottom edge; gridRectInWidget turns a rectangle into widget coordinates.
+inline constexpr qreal kWellStrokeWidth = 0.5;
+inline constexpr qreal kWellCornerRadius = 3.0;
+inline constexpr qreal kGridBorderPadding = 10.0;
+inline constexpr qreal kGridIntercellSpacing = 8.0;
+inline constexpr qreal kGridCellWidth = 98.0;
+inline constexpr qreal kGridCellHeight = 12.0;
+inline constexpr qreal kGridMarkerRoom = 20.0;
+inline constexpr qreal kGridMarkerGap = 10.0;
+inline constexpr qreal kGridCellCornerRadius = 2.0;
+// The sample completion bar of a grid cell covers this share of the cell, at every drawing.
+inline constexpr qreal kGridSampleCompletion = 0.5;
+QRectF wellStrokingRect(const QSizeF &wellSize);
+QSizeF colorGridIntrinsicSize(int rows);
+QRectF colorGridCellFrame(int row, qreal gridHeight);
+QRectF gridRectInWidget(const QRectF &upward, qreal gridHeight);
+
 // Row views.
 inline constexpr qreal kRowSeparatorHeight = 0.5;
 QRectF cleanRowSeparatorRect(const QSizeF &rowSize);

@@ -34,6 +34,7 @@ ExpandedView::ExpandedView(const QString &title, QWidget *parent)
     m_buttonHidden->setAutoRaise(true);
     m_buttonHidden->setArrowType(Qt::DownArrow);
     m_buttonHidden->setFocusPolicy(Qt::NoFocus);
+    m_buttonHidden->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
     connect(m_buttonHidden, &QToolButton::clicked, this, &ExpandedView::actionButtonHide);
     new VLClickGestureRecognizer(m_viewHeader, [this](const QPointF &) { viewHeaderClick(); });
     m_layout->addWidget(m_viewHeader);
