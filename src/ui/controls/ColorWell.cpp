@@ -165,6 +165,9 @@ DFColorWell::DFColorWell(QWidget *parent)
 
 DFColorWell::~DFColorWell()
 {
+    // Hiding the grid asks for the well's colours: the grid must not reach a well on its way out.
+    if (m_colorGridView)
+        m_colorGridView->setColorWell(nullptr);
     if (m_popover && m_colorGridView)
         m_colorGridView->setParent(nullptr);
     delete m_popover;

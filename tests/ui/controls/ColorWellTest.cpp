@@ -24,9 +24,9 @@ public:
 
 struct WellFixture
 {
+    BarColours colours; // outlives the well, as an owner's delegate does
     std::unique_ptr<QWidget> owner = shown(std::make_unique<QWidget>(), QSize(200, 100));
     DFColorWell *well = new DFColorWell(owner.get());
-    BarColours colours;
     QList<VLColor> reported;
 
     WellFixture()
