@@ -8,16 +8,23 @@
 #include <QListView>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "platform/DateLib.h"
+#include "ui/controls/AppColors.h"
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ButtonCells.h"
 #include "ui/controls/ButtonMenu.h"
+#include "ui/controls/ColorWell.h"
 #include "ui/controls/ComboBoxes.h"
 #include "ui/controls/DatePicker.h"
 #include "ui/controls/FlippedView.h"
+#include "ui/controls/ExpandedView.h"
 #include "ui/controls/HyperlinkTextField.h"
+#include "ui/controls/LengthFormatter.h"
+#include "ui/controls/MultiSelectSegmentView.h"
+#include "ui/controls/SegmentView.h"
 #include "ui/controls/PopUpButtonCells.h"
 #include "ui/controls/PushButtonCells.h"
 #include "ui/controls/RowViews.h"
@@ -192,7 +199,113 @@ QWidget *datePickerSheet()
     return sheet;
 }
 
+class GalleryColours : public DFColorWellDelegate
+{
+public:
+    int numberOfRowsInColorWell(DFColorWell *) override { return 8; }
+    VLColor colorWell(DFColorWell *, int row) override { return AppColors::defaultTaskColors().value(row); }
+    VLColor colorBorderWell(DFColorWell *, int row) override { return AppColors::defaultTaskBorderColors().value(row); }
+};
+
+GalleryColours &galleryColours()
+{
+    static GalleryColours colours;
+    return colours;
+}
+
+TQSegmentView *segments(const QStringList &titles, int selected, int type = 0)
+{
+    auto *view = new TQSegmentView;
+    view->setFixedSize(90 * int(titles.size()), 24);
+    view->resize(view->minimumSize());
+    QList<TQSegmentViewItem> items;
+    for (const QString &title : titles)
+        items.append(TQSegmentViewItem(title));
+    view->setItems(items);
+    view->setSelectedIndex(selected);
+    view->setSegmentType(type);
+    return view;
+}
+
+// Part two of the kit: sections, the extended table, segment views, lengths and the colour well.
+QWidget *controlsSheetTwo()
+{
+    auto *sheet = new FlippedView;
+    sheet->setAutoFillBackground(true);
+    auto *grid = new QGridLayout(sheet);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(24);
+
+    auto *column = new QWidget;
+    auto *form = new QFormLayout(column);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setVerticalSpacing(10);
+    form->addRow(QStringLiteral("Segments"), segments({QStringLiteral("Task"), QStringLiteral("Milestone"), QStringLiteral("Group")}, 1));
+    form->addRow(QStringLiteral("Emphasised"), segments({QStringLiteral("Short"), QStringLiteral("Full")}, 0, 1));
+    auto *off = segments({QStringLiteral("Staff"), QStringLiteral("Material")}, 0);
+    off->setEnabled(false);
+    form->addRow(QStringLiteral("Disabled"), off);
+    auto *units = new TQMultiSelectSegmentView;
+    units->setFixedSize(240, 24);
+    units->resize(240, 24);
+    units->setItems({QStringLiteral("m"), QStringLiteral("h"), QStringLiteral("d"), QStringLiteral("w"),
+                     QStringLiteral("mo"), QStringLiteral("y")});
+    units->selectSegment(1);
+    units->selectSegment(2);
+    form->addRow(QStringLiteral("Units"), units);
+
+    auto *well = new DFColorWell;
+    well->setFixedSize(44, 22);
+    well->setDelegate(&galleryColours());
+    well->setColor(AppColors::defaultTaskColors().value(2));
+    auto *wellOff = new DFColorWell;
+    wellOff->setFixedSize(44, 22);
+    wellOff->setEnabled(false);
+    auto *colourGrid = new DFColorGridView;
+    colourGrid->setColorWell(well);
+    colourGrid->setFixedSize(colourGrid->sizeHint());
+    form->addRow(QStringLiteral("Colour well"), row({well, wellOff}));
+    form->addRow(QStringLiteral("Colour grid"), row({colourGrid}));
+
+    const VLLengthFormatter metric(QLocale(QLocale::German, QLocale::Germany));
+    const VLLengthFormatter imperial(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto *lengths = new QLabel(QStringLiteral("%1   %2   %3").arg(metric.stringFromMeters(0.025), imperial.stringFromMeters(0.0254),
+                                                                 metric.stringFromMeters(0)));
+    form->addRow(QStringLiteral("Lengths"), lengths);
+    grid->addWidget(column, 0, 0, Qt::AlignTop);
+
+    auto *sections = new QWidget;
+    auto *stack = new QVBoxLayout(sections);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto *shownSection = new ExpandedView(QStringLiteral("Task Info"));
+    shownSection->setContentView(new QLabel(QStringLiteral("Title, dates and notes")));
+    auto *collapsed = new ExpandedView(QStringLiteral("Scheduling"));
+    collapsed->setContentView(new QLabel(QStringLiteral("Hidden")));
+    collapsed->viewHeaderClick();
+    stack->addWidget(shownSection);
+    stack->addWidget(collapsed);
+    auto *model = new QStandardItemModel(3, 2, sheet);
+    const char *names[] = {"Anna", "Ben", "Carla"};
+    for (int r = 0; r < 3; ++r) {
+        model->setItem(r, 0, new QStandardItem(QString::fromLatin1(names[r])));
+        model->setItem(r, 1, new QStandardItem(QStringLiteral("%1 %").arg(100 - r * 25)));
+    }
+    auto *table = new TableViewExtended;
+    table->setModel(model);
+    table->selectRow(1);
+    table->setFixedSize(240, 100);
+    stack->addWidget(table);
+    stack->addStretch();
+    grid->addWidget(sections, 0, 1, Qt::AlignTop);
+    return sheet;
+}
+
 } // namespace
+
+TEST(ControlsGallery, SheetTwo)
+{
+    gallery::shoot(QStringLiteral("controls-2"), [] { return controlsSheetTwo(); }, QSize(760, 440));
+}
 
 TEST(ControlsGallery, DatePicker)
 {

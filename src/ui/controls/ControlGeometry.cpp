@@ -114,6 +114,127 @@ QRectF dateButtonFrame(const QSizeF &fieldSize)
                   kDateButtonSize.height());
 }
 
+qreal segmentItemWidth(qreal width, int count)
+{
+    if (count <= 0 || !(width > 0))
+        return 0;
+    return width / count;
+}
+
+int segmentIndexAt(qreal x, qreal itemWidth, int count)
+{
+    if (count <= 0 || !(itemWidth > 0) || x < 0)
+        return -1;
+    const qreal slot = x / itemWidth;
+    if (slot >= count)
+        return -1;
+    return int(slot);
+}
+
+QRectF segmentCellRect(int index, qreal itemWidth, qreal height)
+{
+    return QRectF(itemWidth * index, 0, itemWidth, height);
+}
+
+QRectF segmentSeparatorRect(int index, qreal itemWidth, qreal height, qreal separatorWidth)
+{
+    return QRectF(itemWidth * (index + 1), 1, separatorWidth, height - 2);
+}
+
+qreal segmentContentStart(int index, qreal itemWidth, qreal contentWidth)
+{
+    const qreal offset = itemWidth - 2 * kSegmentSideIndent - contentWidth < 0 ? kSegmentSideIndent
+                                                                               : (itemWidth - contentWidth) / 2;
+    return itemWidth * index + offset;
+}
+
+qreal segmentFittedWidth(const QList<qreal> &naturalWidths, qreal limit)
+{
+    if (naturalWidths.isEmpty())
+        return 0;
+    qreal widest = 0;
+    for (qreal width : naturalWidths)
+        widest = qMax(widest, width);
+    if (widest * naturalWidths.size() > limit)
+        widest = limit / naturalWidths.size();
+    return qMax<qreal>(0, widest);
+}
+
+QList<SegmentViewItem> multiSegmentLayout(const QList<qreal> &titleWidths, qreal controlWidth, bool equalParts)
+{
+    QList<SegmentViewItem> layout;
+    const int count = int(titleWidths.size());
+    const qreal share = segmentItemWidth(controlWidth, count);
+    for (int i = 0; i < count; ++i) {
+        SegmentViewItem item;
+        item.index = i;
+        item.width = share;
+        item.bufferWidth = equalParts ? 0 : share - titleWidths[i] - kMultiSegmentTitlePadding;
+        layout.append(item);
+    }
+    if (!equalParts) {
+        for (SegmentViewItem &needy : layout) {
+            if (needy.bufferWidth >= 0)
+                continue;
+            for (SegmentViewItem &donor : layout) {
+                if (donor.bufferWidth <= 0)
+                    continue;
+                const qreal need = -needy.bufferWidth;
+                if (donor.bufferWidth < need) {
+                    const qreal spare = donor.bufferWidth;
+                    needy.bufferWidth += spare;
+                    needy.width += spare;
+                    donor.width -= spare;
+                    donor.bufferWidth = 0;
+                } else {
+                    needy.width += need;
+                    donor.bufferWidth -= need;
+                    donor.width -= need;
+                    needy.bufferWidth = 0;
+                }
+                if (needy.bufferWidth >= 0)
+                    break;
+            }
+        }
+    }
+    for (int i = 1; i < count; ++i)
+        layout[i].x = layout[i - 1].x + layout[i - 1].width;
+    return layout;
+}
+
+int multiSegmentIndexAt(const QList<SegmentViewItem> &layout, qreal x)
+{
+    for (const SegmentViewItem &item : layout)
+        if (item.x <= x && x < item.x + item.width)
+            return item.index;
+    return -1;
+}
+
+QRectF wellStrokingRect(const QSizeF &wellSize)
+{
+    const qreal half = kWellStrokeWidth / 2;
+    return QRectF(half, half, wellSize.width() - kWellStrokeWidth, wellSize.height() - kWellStrokeWidth);
+}
+
+QSizeF colorGridIntrinsicSize(int rows)
+{
+    const int last = rows > 0 ? rows - 1 : 0;
+    return QSizeF(kGridCellWidth + 2 * kGridBorderPadding + kGridMarkerRoom,
+                  kGridCellHeight + 2 * kGridBorderPadding + last * (kGridIntercellSpacing + kGridCellHeight));
+}
+
+QRectF colorGridCellFrame(int row, qreal gridHeight)
+{
+    const QRectF topLeft(kGridBorderPadding, gridHeight - kGridBorderPadding - kGridCellHeight, kGridCellWidth,
+                         kGridCellHeight);
+    return topLeft.translated(0, -row * (kGridIntercellSpacing + kGridCellHeight));
+}
+
+QRectF gridRectInWidget(const QRectF &upward, qreal gridHeight)
+{
+    return QRectF(upward.x(), gridHeight - upward.y() - upward.height(), upward.width(), upward.height());
+}
+
 QRectF cleanRowSeparatorRect(const QSizeF &rowSize)
 {
     return QRectF(0, rowSize.height() - kRowSeparatorHeight, rowSize.width(), kRowSeparatorHeight);

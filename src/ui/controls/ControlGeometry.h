@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRectF>
 #include <QSizeF>
 
@@ -101,6 +102,53 @@ inline constexpr QSizeF kDatePopoverContentSize{400.0, 180.0};
 inline constexpr qreal kDatePopoverInset = 5.0;
 QSizeF datePickerPopoverSize(bool fullDate, bool time);
 QRectF dateButtonFrame(const QSizeF &fieldSize);
+
+// Segment views: equal segments, content 5 points in from a segment's sides when it does not fit.
+inline constexpr qreal kSegmentSideIndent = 5.0; // rightLeftIndent
+inline constexpr qreal kSegmentImageGap = 5.0;
+inline constexpr qreal kSegmentFitPadding = 10.0;
+inline constexpr qreal kSegmentSuperviewMargin = 50.0;
+inline constexpr qreal kMultiSegmentTitlePadding = 4.0;
+inline constexpr qreal kMultiSegmentHighlightAlpha = 0.1;
+// Width of each of `count` segments over `width`; 0 when there are none or no room (nothing divides by 0).
+qreal segmentItemWidth(qreal width, int count);
+// The segment under x, or -1 (outside, no segments, or no width).
+int segmentIndexAt(qreal x, qreal itemWidth, int count);
+QRectF segmentCellRect(int index, qreal itemWidth, qreal height);
+QRectF segmentSeparatorRect(int index, qreal itemWidth, qreal height, qreal separatorWidth);
+// Where segment i's content (image and title, `contentWidth` wide) starts.
+qreal segmentContentStart(int index, qreal itemWidth, qreal contentWidth);
+// The fitted segment width: the widest natural width, shared out when they pass the limit.
+qreal segmentFittedWidth(const QList<qreal> &naturalWidths, qreal limit);
+
+struct SegmentViewItem
+{
+    qreal bufferWidth = 0;
+    int index = 0;
+    qreal x = 0;
+    qreal width = 0;
+};
+// The multi-select layout: equal parts, or widths shared out so that every title fits where room allows.
+QList<SegmentViewItem> multiSegmentLayout(const QList<qreal> &titleWidths, qreal controlWidth, bool equalParts);
+int multiSegmentIndexAt(const QList<SegmentViewItem> &layout, qreal x);
+
+// Colour well and grid. The grid's layout is taken with y growing upwards (row 0 on top), as drawn
+// from its bottom edge; gridRectInWidget turns a rectangle into widget coordinates.
+inline constexpr qreal kWellStrokeWidth = 0.5;
+inline constexpr qreal kWellCornerRadius = 3.0;
+inline constexpr qreal kGridBorderPadding = 10.0;
+inline constexpr qreal kGridIntercellSpacing = 8.0;
+inline constexpr qreal kGridCellWidth = 98.0;
+inline constexpr qreal kGridCellHeight = 12.0;
+inline constexpr qreal kGridMarkerRoom = 20.0;
+inline constexpr qreal kGridMarkerGap = 10.0;
+inline constexpr qreal kGridCellCornerRadius = 2.0;
+// The sample completion bar of a grid cell covers this share of the cell, at every drawing.
+inline constexpr qreal kGridSampleCompletion = 0.5;
+QRectF wellStrokingRect(const QSizeF &wellSize);
+QSizeF colorGridIntrinsicSize(int rows);
+QRectF colorGridCellFrame(int row, qreal gridHeight);
+QRectF gridRectInWidget(const QRectF &upward, qreal gridHeight);
 
 // Row views.
 inline constexpr qreal kRowSeparatorHeight = 0.5;

@@ -302,10 +302,9 @@ TFDatePickerPopoverController::TFDatePickerPopoverController(QObject *parent)
 
 TFDatePickerPopoverController::~TFDatePickerPopoverController()
 {
-    if (m_popover) {
+    if (m_popover && m_view)
         m_view->setParent(nullptr);
-        delete m_popover;
-    }
+    delete m_popover;
     delete m_view;
 }
 
@@ -319,12 +318,15 @@ void TFDatePickerPopoverController::showDatePickerRelativeToRect(const QRect &re
                                                showsTime(m_datePicker->datePickerElements()))
                              .toSize();
     m_view->setFixedSize(picker + QSize(2 * int(kDatePopoverInset), 2 * int(kDatePopoverInset)));
+    if (!m_view)
+        return;
     if (m_popover) {
         m_popover->hide();
         m_view->setParent(nullptr);
         m_popover->deleteLater();
     }
-    m_popover = new InfoPopover(view);
+    // Owned here, not by the anchor, so that the picker outlives any anchor.
+    m_popover = new InfoPopover(nullptr);
     m_popover->setContentWidget(m_view);
     connect(m_popover, &InfoPopover::popoverWillClose, this, &TFDatePickerPopoverController::popoverWillClose);
     m_view->show();

@@ -143,7 +143,8 @@ public:
     void popoverWillClose();
 
 private:
-    QWidget *m_view;
+    // Lives in the popover while shown; a popover that goes with its anchor takes it along.
+    QPointer<QWidget> m_view;
     GraphicalDatePicker *m_datePicker;
     QPointer<InfoPopover> m_popover;
     CompletionHandler m_completionHandler;

@@ -218,3 +218,25 @@ TEST(BezierPath, OpenShapesStayOpenAndClosedOnesCloseOnce)
     EXPECT_EQ(curve.cgPath().currentPosition(), QPointF(10, 0));
     EXPECT_TRUE(BezierPath().cgPath().isEmpty());
 }
+
+// The view leaves the wheel event unaccepted, which is what lets Qt hand a real wheel event on to the
+// enclosing scroll view.
+TEST(ScrollViewPassive, LeavesTheWheelToTheEnclosingScrollView)
+{
+    auto outer = shown(std::make_unique<QScrollArea>(), QSize(200, 200));
+    auto *content = new QWidget;
+    content->resize(200, 2000);
+    auto *inner = new ScrollViewPassive(content);
+    inner->setGeometry(0, 0, 180, 150);
+    auto *innerContent = new QWidget;
+    innerContent->resize(180, 1000);
+    inner->setWidget(innerContent);
+    outer->setWidget(content);
+    QApplication::processEvents();
+    const QPoint at(50, 50);
+    QWheelEvent wheel(at, inner->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(inner->viewport(), &wheel);
+    EXPECT_FALSE(wheel.isAccepted());
+    EXPECT_EQ(inner->verticalScrollBar()->value(), 0);
+}

@@ -5,7 +5,12 @@
 #include "ControlsTestSupport.h"
 #include "ui/controls/ButtonCells.h"
 #include "ui/controls/ButtonMenu.h"
+#include "ui/controls/ColorWell.h"
 #include "ui/controls/ComboBoxes.h"
+#include "ui/controls/DatePicker.h"
+#include "ui/controls/ExpandedView.h"
+#include "ui/controls/MultiSelectSegmentView.h"
+#include "ui/controls/SegmentView.h"
 #include "ui/controls/HyperlinkTextField.h"
 #include "ui/controls/PopUpButtonCells.h"
 #include "ui/controls/PushButtonCells.h"
@@ -44,6 +49,23 @@ TEST(ControlsRendering, EachFamilyPaintsInLightAndDark)
         {"pop-up button", [] { auto *b = new PopUpButton; b->addItem(QStringLiteral("Days")); return b; }, {120, 22}},
         {"text field", [] { auto *f = new ValidationTextField; f->setStringValue(QStringLiteral("12 d")); return f; }, {120, 22}},
         {"search field", [] { return new ContactSearchField; }, {160, 22}},
+        {"date field", [] { return new TFDatePicker; }, {160, 22}},
+        {"calendar", [] { return new GraphicalDatePicker; }, {139, 148}},
+        {"segment view", [] {
+             auto *view = new TQSegmentView;
+             view->resize(200, 24);
+             view->setItems({TQSegmentViewItem(QStringLiteral("Task")), TQSegmentViewItem(QStringLiteral("Group"))});
+             return view;
+         }, {200, 24}},
+        {"multi-select segment view", [] {
+             auto *view = new TQMultiSelectSegmentView;
+             view->resize(120, 24);
+             view->setItems({QStringLiteral("h"), QStringLiteral("d")});
+             view->selectSegment(0);
+             return view;
+         }, {120, 24}},
+        {"collapsible section", [] { return new ExpandedView(QStringLiteral("Scheduling")); }, {200, 30}},
+        {"colour well", [] { return new DFColorWell; }, {44, 22}},
     };
     for (const Family &family : families) {
         SCOPED_TRACE(family.name);
