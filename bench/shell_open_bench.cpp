@@ -84,7 +84,7 @@ void BM_OpenPackageToFirstPaintedWindow(benchmark::State &state)
         tasks = qint64(document->project()->allTasks().size());
         content->removeEventFilter(&watch);
         controller->window()->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
         state.ResumeTiming();
     }
     state.counters["tasks"] = double(tasks);

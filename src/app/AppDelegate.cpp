@@ -157,13 +157,16 @@ void AppDelegate::windowDidClose(MainWindowController *controller)
     VLDocument *document = controller->document();
     MainWindow *window = controller->window();
     window->hide();
-    // The window and its views are deleted first, then the document.
-    connect(window, &QObject::destroyed, this, [this, document] {
-        m_documentController.removeDocument(document);
-        if (m_windowControllers.isEmpty() && m_quitsWhenLastWindowCloses)
-            QCoreApplication::quit();
-    });
-    window->deleteLater();
+    // Out of the window's own close handling: the window and all its views go, then the document.
+    QMetaObject::invokeMethod(
+        this,
+        [this, window, document] {
+            delete window;
+            m_documentController.removeDocument(document);
+            if (m_windowControllers.isEmpty() && m_quitsWhenLastWindowCloses)
+                QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
 }
 
 bool AppDelegate::terminate()

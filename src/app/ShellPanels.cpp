@@ -15,26 +15,58 @@ QString text(const char *english)
     return TQLocalized::string(QString::fromUtf8(english));
 }
 
+bool isPackageFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && info.suffix().compare(QLatin1String("vpj"), Qt::CaseInsensitive) == 0;
+}
+
+// A package is a folder, which a file dialog would only enter: choosing one, by typing its name or
+// entering it, opens it instead.
+class PackageOpenDialog : public QFileDialog
+{
+public:
+    explicit PackageOpenDialog(QWidget *parent) : QFileDialog(parent, text("Open"))
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::ExistingFiles);
+        setNameFilters({text("Projects (*.vpj *.vpjz *.xml)"), text("All files (*)")});
+        connect(this, &QFileDialog::directoryEntered, this, [this](const QString &folder) {
+            if (isPackageFolder(folder))
+                choosePackage(folder);
+        });
+    }
+
+    QStringList chosenPaths() const { return m_package.isEmpty() ? selectedFiles() : QStringList{m_package}; }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && isPackageFolder(files.constFirst())) {
+            choosePackage(files.constFirst());
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    void choosePackage(const QString &folder)
+    {
+        m_package = folder;
+        done(QDialog::Accepted);
+    }
+
+    QString m_package;
+};
+
 } // namespace
 
 QStringList ShellPanels::openPaths(QWidget *parent)
 {
-    // A package is a folder: entering one chooses it, as a file manager cannot type it.
-    QFileDialog dialog(parent, text("Open"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({text("Projects (*.vpj *.vpjz *.xml)"), text("Velmora projects (*.vpj *.vpjz)"),
-                           text("Microsoft Project XML (*.xml)")});
-    QStringList chosen;
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&](const QString &folder) {
-        if (QFileInfo(folder).suffix().compare(QLatin1String("vpj"), Qt::CaseInsensitive) == 0) {
-            chosen = {folder};
-            dialog.reject();
-        }
-    });
-    if (dialog.exec() == QDialog::Accepted)
-        return dialog.selectedFiles();
-    return chosen;
+    PackageOpenDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.chosenPaths();
 }
 
 QString ShellPanels::savePath(QWidget *parent, const QString &proposedName)

@@ -71,8 +71,8 @@ protected:
         UserDefaults::setStandardFileForTesting(QString());
     }
 
-    // Deleted windows go at once, and their documents after them.
-    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // Closed windows go at once, and their documents after them.
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(); }
 
     MainWindowController *openUntitled()
     {

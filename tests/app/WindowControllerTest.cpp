@@ -146,15 +146,15 @@ TEST_F(WindowTest, TheTitleFollowsTheEditedState)
 TEST_F(WindowTest, ClosingRemovesTheMonitorAndDestroysViewsThenTheDocument)
 {
     EXPECT_TRUE(controller->isKeyMonitorInstalled());
-    bool documentAliveWhenWindowWent = false;
-    QObject::connect(controller->window(), &QObject::destroyed, [&] {
-        documentAliveWhenWindowWent = delegate->documentController()->documents().size() == 1;
+    bool documentAliveWhenViewWent = false;
+    QObject::connect(controller->masterViewController()->taskInspectorController(), &QObject::destroyed, [&] {
+        documentAliveWhenViewWent = delegate->documentController()->documents().size() == 1;
     });
     QPointer<QWidget> window = controller->window();
     ASSERT_TRUE(window->close());
     flushDeletes();
     EXPECT_TRUE(window.isNull());
-    EXPECT_TRUE(documentAliveWhenWindowWent);
+    EXPECT_TRUE(documentAliveWhenViewWent);
     EXPECT_TRUE(delegate->documentController()->documents().empty());
     EXPECT_TRUE(delegate->windowControllers().isEmpty());
 }
