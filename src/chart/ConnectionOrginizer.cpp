@@ -134,10 +134,10 @@ void ConnectionOrginizer::reBuildArrowDueToRelation(const Relation *relation)
     reBuildArrow(relation, currentStyle());
 }
 
-void ConnectionOrginizer::reBuildArrow(const Relation *relation, const Style &style)
+bool ConnectionOrginizer::reBuildArrow(const Relation *relation, const Style &style)
 {
     if (!relation || relation->uniqueID() == Relation::kTemporaryID || !m_frames)
-        return;
+        return false;
     auto found = m_arrows.find(relation->uniqueID());
     // Nothing the route is made from changed: the connector stays as it is.
     ArrowOrginizer::Sources sources{m_frames->rowFrameForTask(relation->from()),
@@ -149,13 +149,14 @@ void ConnectionOrginizer::reBuildArrow(const Relation *relation, const Style &st
                                     {}};
     sources.color = sources.critical ? style.critical : style.plain;
     if (found != m_arrows.end() && (*found)->isShown() && (*found)->sources == sources)
-        return;
+        return true;
     const std::optional<Ends> ends = endsFor(relation, style);
     if (!ends) {
         // Not to be drawn (now): a connector shown before must not stay behind.
-        if (found != m_arrows.end())
-            (*found)->removeArrow();
-        return;
+        if (found == m_arrows.end())
+            return false;
+        (*found)->removeArrow();
+        return true;
     }
     if (found == m_arrows.end())
         found = m_arrows.insert(relation->uniqueID(), std::make_shared<ArrowOrginizer>(m_document));
@@ -165,10 +166,11 @@ void ConnectionOrginizer::reBuildArrow(const Relation *relation, const Style &st
     const QColor &color = sources.color;
     // A connector whose ends, width and colour are as before keeps its path.
     if (arrow.isShown() && arrow.sameInputs(ends->start, ends->end, ends->startType, ends->row, width, color))
-        return;
+        return true;
     arrow.setArrowToView(m_view ? m_view->layer() : nullptr, ends->start, ends->end, ends->startType, ends->row,
                          relation->uniqueID(), width, color);
     ++m_routings;
+    return true;
 }
 
 void ConnectionOrginizer::reDrawAllArrowsConnections()
@@ -177,16 +179,22 @@ void ConnectionOrginizer::reDrawAllArrowsConnections()
     if (!project)
         return;
     const QHash<qint64, Relation *> &relations = project->relations();
-    // Connectors of relations that are no longer shown go; the others are reused.
+    const Style style = currentStyle();
+    qsizetype kept = 0;
+    for (const Relation *relation : relations) {
+        if (reBuildArrow(relation, style))
+            ++kept;
+    }
+    // Connectors of relations that are no longer shown go; the others were reused. Only when some
+    // entry belongs to no shown relation is the whole map looked through.
+    if (kept == m_arrows.size())
+        return;
     for (auto it = m_arrows.begin(); it != m_arrows.end();) {
         if (!relations.contains(it.key()))
             it = m_arrows.erase(it);
         else
             ++it;
     }
-    const Style style = currentStyle();
-    for (const Relation *relation : relations)
-        reBuildArrow(relation, style);
 }
 
 void ConnectionOrginizer::reDrawArrowsConnectionsForTasks(const QSet<qint64> &taskIDs)

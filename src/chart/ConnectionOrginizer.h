@@ -78,7 +78,8 @@ private:
         double rowHeight = 30.0;
     };
     Style currentStyle() const;
-    void reBuildArrow(const Relation *relation, const Style &style);
+    // True when the relation has a connector entry afterwards.
+    bool reBuildArrow(const Relation *relation, const Style &style);
     std::optional<Ends> endsFor(const Relation *relation, const Style &style) const;
     QPointF incomingPoint(qint64 taskID, int kind, const QRectF &row, double rowHeight) const;
     double rowHeight() const;
