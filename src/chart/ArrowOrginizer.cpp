@@ -3,6 +3,18 @@
 #include <QGraphicsPathItem>
 #include <QPen>
 
+namespace {
+
+// Each new connector lies beneath those made before it.
+double nextStackingOrder()
+{
+    static double order = 0.0;
+    order -= 1.0;
+    return order;
+}
+
+} // namespace
+
 ArrowOrginizer::ArrowOrginizer(VLDocument *document) : m_document(document)
 {
 }
@@ -115,11 +127,9 @@ void ArrowOrginizer::setArrowToView(QGraphicsItem *view, QPointF start, QPointF 
     if (!m_item) {
         m_item = new QGraphicsPathItem;
         m_item->setBrush(Qt::NoBrush);
-        if (view) {
-            // Each new connector lies beneath those added before.
-            m_item->setZValue(-double(view->childItems().size()));
+        m_item->setZValue(nextStackingOrder());
+        if (view)
             m_item->setParentItem(view);
-        }
     } else if (view && m_item->parentItem() != view) {
         m_item->setParentItem(view);
     }

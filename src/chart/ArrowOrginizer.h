@@ -58,6 +58,20 @@ public:
     QColor lineColor() const { return m_color; }
     quint64 arrowStartType() const { return m_startType; }
 
+    // What the keeper read for the last routing: rows, bars, type and look of the two ends.
+    struct Sources
+    {
+        QRectF fromRow;
+        QRectF toRow;
+        QRectF fromBar;
+        QRectF toBar;
+        quint64 type = 0;
+        bool critical = false;
+        QColor color;
+        bool operator==(const Sources &) const = default;
+    };
+    Sources sources;
+
     // The inputs of the last routing, so that an unchanged connector is not routed again.
     bool sameInputs(QPointF start, QPointF end, quint64 startType, const QRectF &row, double width,
                     const QColor &color) const;

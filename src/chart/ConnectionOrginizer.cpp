@@ -63,16 +63,27 @@ bool ConnectionOrginizer::isDrawable(const Relation *relation) const
     return from.height() > 0.0 && to.height() > 0.0 && from.y() != to.y();
 }
 
-bool ConnectionOrginizer::isCritical(const Relation *relation) const
+ConnectionOrginizer::Style ConnectionOrginizer::currentStyle() const
 {
+    Style style;
+    style.plain = AppColors::isDarkAppearance() ? AppColors::ConnectArrowColorDark().toQColor()
+                                                : AppColors::ConnectArrowColorAqua().toQColor();
+    style.rowHeight = rowHeight();
     const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
-    const std::shared_ptr<CriticalPaths> &paths = settings ? settings->criticalPath() : nullptr;
-    return paths && paths->enabled() && relation->isCriticalPath();
+    if (settings && settings->criticalPath() && settings->criticalPath()->enabled()) {
+        style.criticalShown = true;
+        style.critical = settings->criticalPath()->color().toQColor();
+    }
+    return style;
 }
 
 QPointF ConnectionOrginizer::pointToInCommingConnectionType(qint64 taskID, int kind) const
 {
-    const QRectF row = m_frames ? m_frames->rowFrameForTask(taskID) : QRectF();
+    return incomingPoint(taskID, kind, m_frames ? m_frames->rowFrameForTask(taskID) : QRectF(), rowHeight());
+}
+
+QPointF ConnectionOrginizer::incomingPoint(qint64 taskID, int kind, const QRectF &row, double rowHeight) const
+{
     const QRectF bar = m_frames ? m_frames->barFrameForTask(taskID) : QRectF();
     const Project *project = m_document ? m_document->project() : nullptr;
     const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
@@ -81,7 +92,7 @@ QPointF ConnectionOrginizer::pointToInCommingConnectionType(qint64 taskID, int k
     const bool finish = kind == 1 || kind == 3;
     const bool lower = kind == 2 || kind == 3;
     if (taskKind == kMileStoneKind) {
-        const double side = rowHeight() * 8.0 / 10.0;
+        const double side = rowHeight * 8.0 / 10.0;
         const double y = lower ? row.top() + height - (height - side) / 2.0 : row.top() + height / 2.0 - side / 2.0;
         return QPointF(bar.center().x(), y);
     }
@@ -90,57 +101,76 @@ QPointF ConnectionOrginizer::pointToInCommingConnectionType(qint64 taskID, int k
     return QPointF(x, lower ? row.top() + 0.8 * height : bar.top());
 }
 
-std::optional<ConnectionOrginizer::Ends> ConnectionOrginizer::endsFor(const Relation *relation) const
+std::optional<ConnectionOrginizer::Ends> ConnectionOrginizer::endsFor(const Relation *relation,
+                                                                      const Style &style) const
 {
-    if (!isDrawable(relation))
+    if (!relation || relation->uniqueID() == Relation::kTemporaryID || !m_frames)
         return std::nullopt;
-    const Project *project = m_document->project();
-    const TaskProtocolMTG *predecessor = project ? project->taskFromID(relation->from()) : nullptr;
     Ends ends;
     ends.row = m_frames->rowFrameForTask(relation->from());
     const QRectF successorRow = m_frames->rowFrameForTask(relation->to());
+    // A task without a row counts as a zero frame: nothing to draw.
+    if (!(ends.row.height() > 0.0 && successorRow.height() > 0.0 && ends.row.y() != successorRow.y()))
+        return std::nullopt;
+    const Project *project = m_document->project();
+    const TaskProtocolMTG *predecessor = project ? project->taskFromID(relation->from()) : nullptr;
     const QRectF bar = m_frames->barFrameForTask(relation->from());
     const quint64 type = relation->typeOfRelation();
     double x = startsAtStart(type) ? bar.left() + 2.0 : bar.right() - 2.0;
     if (predecessor && predecessor->taskType() == kMileStoneKind) {
-        const double halfSide = rowHeight() * 8.0 / 10.0 / 2.0;
+        const double halfSide = style.rowHeight * 8.0 / 10.0 / 2.0;
         x += startsAtStart(type) ? halfSide : -halfSide;
     }
     ends.start = QPointF(x, ends.row.y() + 0.5 * ends.row.height());
     const bool above = ends.row.y() < successorRow.y();
     const int kind = (endsAtFinish(type) ? 1 : 0) + (above ? 0 : 2);
-    ends.end = pointToInCommingConnectionType(relation->to(), kind);
+    ends.end = incomingPoint(relation->to(), kind, successorRow, style.rowHeight);
     ends.startType = startsAtStart(type) ? 0 : 1;
     return ends;
 }
 
 void ConnectionOrginizer::reBuildArrowDueToRelation(const Relation *relation)
 {
-    if (!relation || relation->uniqueID() == Relation::kTemporaryID)
-        return;
-    const std::optional<Ends> ends = endsFor(relation);
+    reBuildArrow(relation, currentStyle());
+}
+
+bool ConnectionOrginizer::reBuildArrow(const Relation *relation, const Style &style)
+{
+    if (!relation || relation->uniqueID() == Relation::kTemporaryID || !m_frames)
+        return false;
     auto found = m_arrows.find(relation->uniqueID());
+    // Nothing the route is made from changed: the connector stays as it is.
+    ArrowOrginizer::Sources sources{m_frames->rowFrameForTask(relation->from()),
+                                    m_frames->rowFrameForTask(relation->to()),
+                                    m_frames->barFrameForTask(relation->from()),
+                                    m_frames->barFrameForTask(relation->to()),
+                                    relation->typeOfRelation(),
+                                    style.criticalShown && relation->isCriticalPath(),
+                                    {}};
+    sources.color = sources.critical ? style.critical : style.plain;
+    if (found != m_arrows.end() && (*found)->isShown() && (*found)->sources == sources)
+        return true;
+    const std::optional<Ends> ends = endsFor(relation, style);
     if (!ends) {
         // Not to be drawn (now): a connector shown before must not stay behind.
-        if (found != m_arrows.end())
-            (*found)->removeArrow();
-        return;
+        if (found == m_arrows.end())
+            return false;
+        (*found)->removeArrow();
+        return true;
     }
     if (found == m_arrows.end())
         found = m_arrows.insert(relation->uniqueID(), std::make_shared<ArrowOrginizer>(m_document));
     ArrowOrginizer &arrow = **found;
-    const bool critical = isCritical(relation);
-    const double width = critical ? 2.0 * kArrowLineWidth : kArrowLineWidth;
-    QColor color = AppColors::isDarkAppearance() ? AppColors::ConnectArrowColorDark().toQColor()
-                                                 : AppColors::ConnectArrowColorAqua().toQColor();
-    if (critical)
-        color = m_document->projectSetings()->criticalPath()->color().toQColor();
+    arrow.sources = sources;
+    const double width = sources.critical ? 2.0 * kArrowLineWidth : kArrowLineWidth;
+    const QColor &color = sources.color;
     // A connector whose ends, width and colour are as before keeps its path.
     if (arrow.isShown() && arrow.sameInputs(ends->start, ends->end, ends->startType, ends->row, width, color))
-        return;
+        return true;
     arrow.setArrowToView(m_view ? m_view->layer() : nullptr, ends->start, ends->end, ends->startType, ends->row,
                          relation->uniqueID(), width, color);
     ++m_routings;
+    return true;
 }
 
 void ConnectionOrginizer::reDrawAllArrowsConnections()
@@ -149,15 +179,40 @@ void ConnectionOrginizer::reDrawAllArrowsConnections()
     if (!project)
         return;
     const QHash<qint64, Relation *> &relations = project->relations();
-    // Connectors of relations that are no longer shown go; the others are reused.
+    const Style style = currentStyle();
+    qsizetype kept = 0;
+    for (const Relation *relation : relations) {
+        if (reBuildArrow(relation, style))
+            ++kept;
+    }
+    // Connectors of relations that are no longer shown go; the others were reused. Only when some
+    // entry belongs to no shown relation is the whole map looked through.
+    if (kept == m_arrows.size())
+        return;
     for (auto it = m_arrows.begin(); it != m_arrows.end();) {
         if (!relations.contains(it.key()))
             it = m_arrows.erase(it);
         else
             ++it;
     }
-    for (const Relation *relation : relations)
-        reBuildArrowDueToRelation(relation);
+}
+
+void ConnectionOrginizer::reDrawArrowsConnectionsForTasks(const QSet<qint64> &taskIDs)
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    if (!project)
+        return;
+    const Style style = currentStyle();
+    const QHash<qint64, Relation *> &shown = project->relations();
+    for (qint64 taskID : taskIDs) {
+        const TaskProtocolMTG *task = project->taskFromID(taskID);
+        if (!task)
+            continue;
+        for (qint64 relationID : task->relations()) {
+            if (const Relation *relation = shown.value(relationID))
+                reBuildArrow(relation, style);
+        }
+    }
 }
 
 void ConnectionOrginizer::reBuildRowConnections(qint64 taskID)
@@ -181,10 +236,11 @@ void ConnectionOrginizer::reBuildRowConnections(qint64 taskID)
         if (auto found = m_arrows.find(relation->uniqueID()); found != m_arrows.end())
             (*found)->removeArrow();
     }
+    const Style style = currentStyle();
     for (const Relation *relation : outgoing)
-        reBuildArrowDueToRelation(relation);
+        reBuildArrow(relation, style);
     for (const Relation *relation : incoming)
-        reBuildArrowDueToRelation(relation);
+        reBuildArrow(relation, style);
 }
 
 QList<qint64> ConnectionOrginizer::connectedRowsIDsForRow(qint64 taskID) const

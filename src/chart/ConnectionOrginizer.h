@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ public:
 
     // Every relation of the shown tasks; unchanged connectors keep their paths, gone ones go.
     void reDrawAllArrowsConnections();
+    // After some rows moved: the connectors of those tasks only; the others kept their ends.
+    void reDrawArrowsConnectionsForTasks(const QSet<qint64> &taskIDs);
     // Routes the relation's connector again, or hides it when the relation is not to be drawn.
     void reBuildArrowDueToRelation(const Relation *relation);
     // Every connector of a task's row.
@@ -66,8 +69,19 @@ private:
         quint64 startType = 1;
         QRectF row;
     };
-    std::optional<Ends> endsFor(const Relation *relation) const;
-    bool isCritical(const Relation *relation) const;
+    // What every connector of one redraw shares, read once.
+    struct Style
+    {
+        QColor plain;
+        QColor critical;
+        bool criticalShown = false;
+        double rowHeight = 30.0;
+    };
+    Style currentStyle() const;
+    // True when the relation has a connector entry afterwards.
+    bool reBuildArrow(const Relation *relation, const Style &style);
+    std::optional<Ends> endsFor(const Relation *relation, const Style &style) const;
+    QPointF incomingPoint(qint64 taskID, int kind, const QRectF &row, double rowHeight) const;
     double rowHeight() const;
 
     VLDocument *m_document = nullptr;

@@ -82,6 +82,7 @@ GantView::~GantView()
     if (m_doc && m_doc->gantView() == this)
         m_doc->setGantView(nullptr);
     m_periodArray.clear();
+    setScene(nullptr);
 }
 
 void GantView::setTimeHeaderView(QGraphicsScene *header)

@@ -11,6 +11,7 @@
 #include "scheduling/TaskProtocol.h"
 #include "worktime/VLCalendar.h"
 
+#include <QEvent>
 #include <QScrollBar>
 
 namespace {
@@ -183,6 +184,17 @@ void GantView::updateGrid()
 {
     m_gridView->updateStripes();
     m_periodLinesView->update();
+}
+
+void GantView::changeEvent(QEvent *event)
+{
+    QGraphicsView::changeEvent(event);
+    // Connectors take the colours of the new appearance.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        if (RowOrganaizerInterface *rows = m_doc ? m_doc->rowOrganizer() : nullptr)
+            rows->reBuildConnections();
+        m_connections->reDrawAllArrowsConnections();
+    }
 }
 
 void GantView::addNotifications()

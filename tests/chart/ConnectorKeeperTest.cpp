@@ -216,6 +216,13 @@ TEST_F(KeeperTest, ARedrawReroutesOnlyConnectorsThatChanged)
     frames.hiddenUnder.insert(frames.order[4], frames.order[3]); // moves both connectors of task 4
     keeper->reDrawAllArrowsConnections();
     EXPECT_EQ(keeper->routings(), before + 1); // 3-4 now shares a line: hidden; 4-5 re-routed
+
+    // Told which task moved, the keeper looks at its connectors only.
+    frames.hiddenUnder.clear(); // task 4 back on its own row
+    frames.order.move(6, 7);    // tasks 6 and 7 swap rows
+    keeper->reDrawArrowsConnectionsForTasks({frames.order[4], frames.order[6], frames.order[7]});
+    EXPECT_EQ(mismatches(), QStringList());
+    EXPECT_FALSE(arrow(project->relations().begin().value()->uniqueID()) == nullptr);
 }
 
 TEST_F(KeeperTest, ScreenAndPrintShowTheSameConnectorsAtTheSamePlaces)
