@@ -99,7 +99,7 @@ BarState PGRow::barStateFor(const TaskProtocolMTG *task) const
     const ProjectSettings *settings = m_document->projectSetings();
     if (settings && settings->criticalPath() && settings->criticalPath()->enabled() && task->isCriticalPath()) {
         state.critical = true;
-        state.criticalColor = settings->criticalPath()->color().toQColor();
+        state.criticalColor = settings->criticalPath()->color().toQColor().rgba();
     }
     state.collapsed = !task->isGroup() || task->collapsedInUI();
     return state;
