@@ -204,6 +204,40 @@ void PGRow::scaleRowRefrashment()
     layoutBar(task(), true);
 }
 
+QPointF PGRow::offsetToShowTask(const QRectF &visible) const
+{
+    if (!m_taskView)
+        return visible.topLeft();
+    const QRectF bar = m_taskView->frame();
+    double x = visible.left();
+    if (bar.left() < visible.left())
+        x = bar.left() - 20.0;
+    else if (bar.right() > visible.right())
+        x = bar.right() - visible.width() + 20.0;
+    x = std::max(x, 0.0);
+    // Vertically the last tapped row is the target, not necessarily this one.
+    const PGRow *tapped = m_rowOrganaizer ? m_rowOrganaizer->lastTapedRow() : nullptr;
+    double y = visible.top();
+    if (tapped) {
+        const QRectF r = tapped->frame();
+        if (r.bottom() + 5.0 > visible.bottom())
+            y = r.bottom() - visible.height();
+        else if (r.top() < visible.top() + RowOrganaizer::kHeaderHeight)
+            y = r.top() - RowOrganaizer::kHeaderHeight;
+    }
+    return {x, y};
+}
+
+void PGRow::moveTaskToTheVisibleRect()
+{
+    const QRectF visible = m_rowOrganaizer->visibleRect();
+    if (visible.isNull() || !m_rowOrganaizer->hooks().scrollToOffset)
+        return;
+    const QPointF offset = offsetToShowTask(visible);
+    m_rowOrganaizer->hooks().scrollToOffset(offset);
+    setFramesForInfoViewsForFrame(QRectF(offset, visible.size()));
+}
+
 void PGRow::setGroupCollapsed(bool collapsed)
 {
     m_groupCollapsed = collapsed;
