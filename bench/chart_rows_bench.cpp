@@ -71,10 +71,12 @@ void generate(VLDocument *document, Project *project, int count, Plan *plan)
     const qint64 big = add(project, document, kGroupKind, -1, index++);
     for (int i = 0; i < bigChildren; ++i)
         add(project, document, kTaskKind, big, index++);
-    const int perSmall = std::max(1, (count - bigChildren - 101) / 100);
+    // The rest fills 100 small summary tasks, so that the plan holds exactly `count` items.
+    const int rest = std::max(100, count - 1 - bigChildren - 100);
     for (int g = 0; g < 100; ++g) {
         const qint64 small = add(project, document, kGroupKind, -1, index++);
-        for (int i = 0; i < perSmall; ++i)
+        const int children = rest / 100 + (g < rest % 100 ? 1 : 0);
+        for (int i = 0; i < children; ++i)
             add(project, document, kTaskKind, small, index++);
         dynamic_cast<Group *>(project->taskFromID(small))->setCollapsedInUI(true);
     }

@@ -31,20 +31,20 @@ void strokeInside(QPainter *painter, const QPainterPath &path, const QColor &col
 
 QSizeF ConnectImageView::imageSize() const
 {
-    if (imageConnect.isNull())
+    if (!imageConnect || imageConnect->isNull())
         return {kFallbackHandleSide, kFallbackHandleSide};
-    return QSizeF(imageConnect.size()) / imageConnect.devicePixelRatio();
+    return QSizeF(imageConnect->size()) / imageConnect->devicePixelRatio();
 }
 
 void ConnectImageView::paint(QPainter *painter) const
 {
     if (hidden || frame.isEmpty())
         return;
-    if (!imageConnect.isNull()) {
+    if (imageConnect && !imageConnect->isNull()) {
         const QSizeF size = imageSize();
         painter->drawImage(QPointF(frame.x() + (frame.width() - size.width()) / 2.0,
                                    frame.y() + (frame.height() - size.height()) / 2.0),
-                           imageConnect);
+                           *imageConnect);
         return;
     }
     painter->save();
@@ -60,8 +60,8 @@ TaskViewProtocol::TaskViewProtocol()
     // Loaded once for the whole application, as the platform did at launch.
     static const QImage left = connectImage("icon_diagram_connect_left");
     static const QImage right = connectImage("icon_diagram_connect_right");
-    m_left.imageConnect = left;
-    m_right.imageConnect = right;
+    m_left.imageConnect = &left;
+    m_right.imageConnect = &right;
 }
 
 void TaskViewProtocol::setFrame(const QRectF &frame)
@@ -100,9 +100,9 @@ void TaskViewProtocol::drawTask(const TaskProtocolMTG *, const BarState &state)
 
 void TaskViewProtocol::setColors(const QColor &fill, const QColor &border, const QColor &complite)
 {
-    m_taskColor = fill;
-    m_borderColor = border;
-    m_compliteColor = complite;
+    m_taskColor = fill.rgba();
+    m_borderColor = border.rgba();
+    m_compliteColor = complite.rgba();
 }
 
 QPainterPath TaskViewProtocol::mainPath() const
@@ -128,18 +128,18 @@ void TaskViewProtocol::paint(QPainter *painter) const
     painter->translate(m_frame.topLeft());
     const QPainterPath shape = mainPath();
     painter->setPen(Qt::NoPen);
-    painter->fillPath(shape, m_taskColor);
+    painter->fillPath(shape, QColor::fromRgba(m_taskColor));
     const QRectF complite = complitePath();
     if (!complite.isEmpty()) {
         painter->save();
         painter->setClipPath(shape, Qt::IntersectClip);
-        painter->fillRect(complite, m_compliteColor);
+        painter->fillRect(complite, QColor::fromRgba(m_compliteColor));
         painter->restore();
     }
     if (m_state.critical)
-        strokeInside(painter, shape, m_state.criticalColor, 3.0);
+        strokeInside(painter, shape, QColor::fromRgba(m_state.criticalColor), 3.0);
     else
-        strokeInside(painter, shape, m_borderColor, 1.5);
+        strokeInside(painter, shape, QColor::fromRgba(m_borderColor), 1.5);
     painter->restore();
 }
 

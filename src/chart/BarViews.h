@@ -15,7 +15,8 @@ class TaskProtocolMTG;
 struct ConnectImageView
 {
     QRectF frame;
-    QImage imageConnect;
+    // Shared by every handle of its side: loaded once for the whole application.
+    const QImage *imageConnect = nullptr;
     bool hidden = true;
 
     // The image's size, or a small oval's when the application has no image.
@@ -31,7 +32,7 @@ struct BarState
     bool baselineShown = false;
     // Summary bars: a collapsed (or non-summary) task is a plain bar, an expanded one has legs.
     bool collapsed = true;
-    QColor criticalColor;
+    QRgb criticalColor = 0;
 };
 
 // The bar of one row, held by the row: a task bar, a milestone diamond or a summary bar. A bar is a
@@ -64,9 +65,9 @@ public:
     const ConnectImageView &rightConnectView() const { return m_right; }
 
     const BarState &state() const { return m_state; }
-    QColor taskColor() const { return m_taskColor; }
-    QColor borderColor() const { return m_borderColor; }
-    QColor compliteColor() const { return m_compliteColor; }
+    QColor taskColor() const { return QColor::fromRgba(m_taskColor); }
+    QColor borderColor() const { return QColor::fromRgba(m_borderColor); }
+    QColor compliteColor() const { return QColor::fromRgba(m_compliteColor); }
 
     // The shape for the bar's own bounds (origin 0, 0), inset for a critical task.
     QPainterPath mainPath() const;
@@ -82,9 +83,10 @@ protected:
 private:
     QRectF m_frame;
     BarState m_state;
-    QColor m_taskColor;
-    QColor m_borderColor;
-    QColor m_compliteColor;
+    // Kept as 32-bit values: a chart holds one bar per task.
+    QRgb m_taskColor = 0;
+    QRgb m_borderColor = 0;
+    QRgb m_compliteColor = 0;
     ConnectImageView m_left;
     ConnectImageView m_right;
 };

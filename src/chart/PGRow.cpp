@@ -99,7 +99,7 @@ BarState PGRow::barStateFor(const TaskProtocolMTG *task) const
     const ProjectSettings *settings = m_document->projectSetings();
     if (settings && settings->criticalPath() && settings->criticalPath()->enabled() && task->isCriticalPath()) {
         state.critical = true;
-        state.criticalColor = settings->criticalPath()->color().toQColor();
+        state.criticalColor = settings->criticalPath()->color().toQColor().rgba();
     }
     state.collapsed = !task->isGroup() || task->collapsedInUI();
     return state;
@@ -202,6 +202,40 @@ void PGRow::framesRefrashment()
 void PGRow::scaleRowRefrashment()
 {
     layoutBar(task(), true);
+}
+
+QPointF PGRow::offsetToShowTask(const QRectF &visible) const
+{
+    if (!m_taskView)
+        return visible.topLeft();
+    const QRectF bar = m_taskView->frame();
+    double x = visible.left();
+    if (bar.left() < visible.left())
+        x = bar.left() - 20.0;
+    else if (bar.right() > visible.right())
+        x = bar.right() - visible.width() + 20.0;
+    x = std::max(x, 0.0);
+    // Vertically the last tapped row is the target, not necessarily this one.
+    const PGRow *tapped = m_rowOrganaizer ? m_rowOrganaizer->lastTapedRow() : nullptr;
+    double y = visible.top();
+    if (tapped) {
+        const QRectF r = tapped->frame();
+        if (r.bottom() + 5.0 > visible.bottom())
+            y = r.bottom() - visible.height();
+        else if (r.top() < visible.top() + RowOrganaizer::kHeaderHeight)
+            y = r.top() - RowOrganaizer::kHeaderHeight;
+    }
+    return {x, y};
+}
+
+void PGRow::moveTaskToTheVisibleRect()
+{
+    const QRectF visible = m_rowOrganaizer->visibleRect();
+    if (visible.isNull() || !m_rowOrganaizer->hooks().scrollToOffset)
+        return;
+    const QPointF offset = offsetToShowTask(visible);
+    m_rowOrganaizer->hooks().scrollToOffset(offset);
+    setFramesForInfoViewsForFrame(QRectF(offset, visible.size()));
 }
 
 void PGRow::setGroupCollapsed(bool collapsed)

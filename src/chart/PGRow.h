@@ -80,6 +80,11 @@ public:
     void taskViewObjectRedrawing(const TaskProtocolMTG *task);
     void reDrawBaseTask(const TaskProtocolMTG *task);
 
+    // The content offset that brings this row's bar and the last tapped row into `visible`.
+    QPointF offsetToShowTask(const QRectF &visible) const;
+    // Scrolls the chart there and re-places the labels for the new visible area.
+    void moveTaskToTheVisibleRect();
+
     TaskViewProtocol *taskViewObject() const { return m_taskView.get(); }
     const BaseObjectView *baseView() const { return m_baseView.get(); }
     double distanceToTaskFromStartInPx() const { return m_distanceToTaskFromStartInPx; }

@@ -36,6 +36,10 @@ RowOrganaizer::RowOrganaizer(VLDocument *document, QGraphicsScene *scene, const 
         m_groupFont = m_taskFont;
     m_taskMetrics = QFontMetricsF(m_taskFont);
     m_groupMetrics = QFontMetricsF(m_groupFont);
+    // Rows span the whole axis and move together when a group collapses; a BSP index would re-file
+    // every moved row in every leaf it crosses, which makes a collapse quadratic in the rows.
+    if (m_scene)
+        m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     if (document)
         document->setRowOrganizer(this);
 }

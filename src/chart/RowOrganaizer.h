@@ -61,6 +61,8 @@ public:
         std::function<void(PGRow *)> moveToTaskButtonPresed;
         // The touch strip refreshes its collapse and expand state.
         std::function<void()> collapseStateChanged;
+        // The chart (and the header with it) scrolls to this content offset.
+        std::function<void(QPointF)> scrollToOffset;
     };
     Hooks &hooks() { return m_hooks; }
 

@@ -111,6 +111,32 @@ TEST_F(RowTest, StartOutsideTheAxisKeepsThePreviousFrame)
     EXPECT_EQ(row(QStringLiteral("A"))->taskViewObject()->frame(), before);
 }
 
+TEST_F(RowTest, BringingABarIntoView)
+{
+    build(QStringLiteral("A,B"));
+    task(id(QStringLiteral("A")))->setStartDateValue(project->startDate()->addingTimeInterval(100 * 3600.0));
+    keeper->reBuildAllRows();
+    PGRow *a = row(QStringLiteral("A")); // bar 1000 .. 1080, row 34 .. 64
+    PGRow *b = row(QStringLiteral("B")); // bar 0 .. 80
+    keeper->setLastTapedRow(a);
+    struct Case { const PGRow *row; QRectF visible; QPointF offset; };
+    const Case cases[] = {
+        {a, {1010, 0, 500, 400}, {980, 0}}, // starts 10 left of the view: x - 20
+        {b, {10, 0, 500, 400}, {0, 0}},     // never below 0
+        {a, {400, 0, 500, 400}, {600, 0}},  // ends beyond the right edge: ends 20 before it
+        {a, {900, 0, 500, 400}, {900, 0}},  // in view: stays
+        {a, {900, 40, 500, 400}, {900, 0}}, // the tapped row under the header: row y - 34
+        {a, {900, 0, 500, 50}, {900, 14}},  // the tapped row below the bottom: ends at it
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.row->offsetToShowTask(c.visible), c.offset) << c.visible.x() << "," << c.visible.y();
+    QPointF scrolled(-1, -1);
+    keeper->hooks().visibleRect = [] { return QRectF(300, 0, 500, 400); };
+    keeper->hooks().scrollToOffset = [&scrolled](QPointF offset) { scrolled = offset; };
+    a->moveTaskToTheVisibleRect();
+    EXPECT_EQ(scrolled, QPointF(600, 0));
+}
+
 TEST_F(RowTest, KindChangeReplacesTheBarView)
 {
     buildRows(QStringLiteral("A,B"));
