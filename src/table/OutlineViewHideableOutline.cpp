@@ -375,6 +375,16 @@ void OutlineViewHideableOutline::drawRow(QPainter *painter, const QStyleOptionVi
     QTreeView::drawRow(painter, option, index);
 }
 
+void OutlineViewHideableOutline::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+{
+    // In a title column too narrow for the triangle and some of the title, the triangle goes.
+    const int tree = std::max(0, treePosition());
+    const int needed = rect.right() - columnViewportPosition(tree) + 20;
+    if (columnWidth(tree) < needed)
+        return;
+    QTreeView::drawBranches(painter, rect, index);
+}
+
 // --- selection and clicks --------------------------------------------------------------------------
 
 QItemSelectionModel::SelectionFlags OutlineViewHideableOutline::selectionCommand(const QModelIndex &, const QEvent *) const
