@@ -52,6 +52,8 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollMode(ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
+    // The arrow over the table, whatever cursor the chart beside it set.
+    viewport()->setCursor(Qt::ArrowCursor);
     QPalette colors = palette();
     colors.setColor(QPalette::Base, AppColors::color(QStringLiteral("GantFillColor")).toQColor());
     // Rows draw their own selection; the style's highlight would cover it.
