@@ -238,7 +238,10 @@ Qt::ItemFlags GantTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    // Only a group takes tasks among its children; over any other row a drop goes above or below it.
+    if (const BranchTreeProject *n = node(index); n && n->groupe())
+        result |= Qt::ItemIsDropEnabled;
     const TableCellEditor *editor = TableCellEditors::editorForColumn(GantTableColumns::identifier(index.column()));
     if (editor && !editor->opensPopover())
         result |= Qt::ItemIsEditable;

@@ -41,6 +41,29 @@ const QStringList &reloadingNotifications()
 }
 
 constexpr int kNewTaskFocusDelayMilliseconds = 5;
+
+// A selection request names its tasks as a list of identifiers, a generic list, one identifier or
+// nothing (clear).
+QList<qint64> identifiersOf(const QVariant &object)
+{
+    if (object.metaType() == QMetaType::fromType<QList<qint64>>())
+        return object.value<QList<qint64>>();
+    QList<qint64> ids;
+    if (object.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &value : object.toList()) {
+            bool ok = false;
+            const qint64 id = value.toLongLong(&ok);
+            if (ok)
+                ids.append(id);
+        }
+        return ids;
+    }
+    bool ok = false;
+    const qint64 id = object.isValid() && !object.isNull() ? object.toLongLong(&ok) : 0;
+    if (ok)
+        ids.append(id);
+    return ids;
+}
 } // namespace
 
 GantaTableViewController::GantaTableViewController(VLDocument *document, QObject *parent) : QObject(parent)
@@ -212,7 +235,7 @@ void GantaTableViewController::selectTaskWithoutChart(const Notification &notifi
         return;
     Project *project = m_document->project();
     QList<qint64> ids;
-    for (qint64 id : notification.object.value<QList<qint64>>()) {
+    for (qint64 id : identifiersOf(notification.object)) {
         if (project->taskFromID(id) && !ids.contains(id))
             ids.append(id);
     }

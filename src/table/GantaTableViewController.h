@@ -34,7 +34,8 @@ public:
     bool accessReload() const;
     void setAccessReload(bool value);
 
-    // Rows sit level with the chart's: the chart's visible top is the table's plus the header.
+    // Where the rows are scrolled to, in pixels from the first row's top; the chart's row area keeps
+    // the same top so that each table row stays level with its chart row.
     int contentTop() const;
     void setContentTop(int top);
 

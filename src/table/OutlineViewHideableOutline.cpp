@@ -52,6 +52,8 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollMode(ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
+    // The arrow over the table, whatever cursor the chart beside it set.
+    viewport()->setCursor(Qt::ArrowCursor);
     QPalette colors = palette();
     colors.setColor(QPalette::Base, AppColors::color(QStringLiteral("GantFillColor")).toQColor());
     // Rows draw their own selection; the style's highlight would cover it.
@@ -373,6 +375,16 @@ void OutlineViewHideableOutline::drawRow(QPainter *painter, const QStyleOptionVi
             painter->fillRect(QRectF(band.x(), band.bottom() + 0.5, band.width(), 0.5), border);
     }
     QTreeView::drawRow(painter, option, index);
+}
+
+void OutlineViewHideableOutline::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+{
+    // In a title column too narrow for the triangle and some of the title, the triangle goes.
+    const int tree = std::max(0, treePosition());
+    const int needed = rect.right() - columnViewportPosition(tree) + 20;
+    if (columnWidth(tree) < needed)
+        return;
+    QTreeView::drawBranches(painter, rect, index);
 }
 
 // --- selection and clicks --------------------------------------------------------------------------

@@ -263,3 +263,18 @@ TEST_F(TableTest, RemovingATaskTakesOutItsRowAndBranch)
 }
 
 } // namespace tabletest
+
+namespace tabletest {
+
+TEST_F(TableTest, AHiddenPaneHasNoRows)
+{
+    build(QStringLiteral("A,G{x}"));
+    makeTable();
+    controller->setAccessReload(false);
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_FALSE(row("A").isValid());
+    controller->setAccessReload(true);
+    EXPECT_EQ(shownRows(), (QStringList{"A", "G", "x"}));
+}
+
+} // namespace tabletest
