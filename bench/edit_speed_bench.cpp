@@ -3,7 +3,8 @@
 // the document's own calendar (Monday to Friday, 08:00-12:00 and 13:00-17:00), the plan starting
 // Monday 2024-01-01, the critical path shown. Sizes 1,000, 10,000 and 100,000 tasks.
 //  - Edit: the first task's duration through `setDurationWithNumber`, with the document's organizer
-//    and undo keeper, as the table and the inspector make it (snapshot, re-date, critical path).
+//    and undo keeper, as the table and the inspector make it (snapshot, re-date, critical path), one
+//    edit after the other.
 //  - Undo, Redo: of that edit, through the organizer.
 //  - StepMemory: heap one such undo step adds, and a history of 1,000 such edits.
 //  - FullRedate: every item re-dated, then the critical-path pass.
@@ -128,16 +129,17 @@ void describe(benchmark::State &state, const EditPlan &p)
     state.counters["endYear"] = double(p.project->endDate() ? p.project->endDate()->toQDateTime().date().year() : 0);
 }
 
-// Each timed edit is undone untimed, so that the history stays short.
+// Edits one after the other, as a person makes them; untimed, they are undone at the end.
 void BM_Edit(benchmark::State &state)
 {
     EditPlan &p = plan(int(state.range(0)));
+    int made = 0;
     for (auto _ : state) {
         p.edit();
-        state.PauseTiming();
-        p.undo();
-        state.ResumeTiming();
+        ++made;
     }
+    for (int i = 0; i < made; ++i)
+        p.undo();
     describe(state, p);
 }
 

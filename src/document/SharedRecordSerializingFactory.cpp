@@ -52,22 +52,39 @@ bool TaskRecordNumbers::sameAs(const TaskRecordNumbers &other) const
     return sameDate(startDate, other.startDate) && sameDate(endDate, other.endDate) && sameApartFromDates(other);
 }
 
-// The same accessors, in the same order, as the record's own constructors read them.
+TaskRecordKind TaskRecordKind::of(const TaskProtocolMTG &item)
+{
+    TaskRecordKind kind;
+    if ((kind.milestone = dynamic_cast<const MileStone *>(&item)))
+        kind.kind = kMileStoneKind;
+    else if ((kind.task = dynamic_cast<const Task *>(&item)))
+        kind.kind = kTaskKind;
+    else if ((kind.group = dynamic_cast<const Group *>(&item)))
+        kind.kind = kGroupKind;
+    return kind;
+}
+
 TaskRecordNumbers TaskRecordNumbers::of(const TaskProtocolMTG &task)
+{
+    return of(task, TaskRecordKind::of(task));
+}
+
+// The same accessors, in the same order, as the record's own constructors read them.
+TaskRecordNumbers TaskRecordNumbers::of(const TaskProtocolMTG &task, const TaskRecordKind &kind)
 {
     TaskRecordNumbers numbers;
     const TaskProtocolTG *span = nullptr;
-    if (const auto *milestone = dynamic_cast<const MileStone *>(&task)) {
-        numbers.taskCost = milestone->taskCost();
-        numbers.complited = milestone->complited();
-    } else if (const auto *plainTask = dynamic_cast<const Task *>(&task)) {
-        numbers.complited = const_cast<Task *>(plainTask)->complited();
-        numbers.taskCost = plainTask->taskCost();
-        span = plainTask;
-    } else if (const auto *group = dynamic_cast<const Group *>(&task)) {
-        numbers.taskCost = group->taskCost();
-        numbers.complited = group->complited();
-        span = group;
+    if (kind.milestone) {
+        numbers.taskCost = kind.milestone->taskCost();
+        numbers.complited = kind.milestone->complited();
+    } else if (kind.task) {
+        numbers.complited = const_cast<Task *>(kind.task)->complited();
+        numbers.taskCost = kind.task->taskCost();
+        span = kind.task;
+    } else if (kind.group) {
+        numbers.taskCost = kind.group->taskCost();
+        numbers.complited = kind.group->complited();
+        span = kind.group;
     }
     numbers.startDate = task.startDate();
     numbers.totalTaskCost = task.totalCost();
@@ -174,46 +191,44 @@ TaskRecordNumbers SharedRecordMemo::recordedNumbers(const TaskSerializingFactory
     return numbers;
 }
 
-SharedRecordMemo::TaskBody SharedRecordMemo::TaskBody::of(const TaskProtocolMTG &task)
+namespace {
+template<class Field, class Value>
+void refreshField(Field &field, Value &&value, bool &changed)
 {
-    TaskBody body;
-    const TaskProtocolTG *span = nullptr;
-    const Group *group = nullptr;
-    if (dynamic_cast<const MileStone *>(&task)) {
-        body.kind = kMileStoneKind;
-    } else if (const auto *plainTask = dynamic_cast<const Task *>(&task)) {
-        body.kind = kTaskKind;
-        span = plainTask;
-    } else if ((group = dynamic_cast<const Group *>(&task))) {
-        body.kind = kGroupKind;
-        span = group;
-    } else {
-        return body;
+    if (field == value)
+        field = std::forward<Value>(value); // shares the item's own data from now on
+    else {
+        field = std::forward<Value>(value);
+        changed = true;
     }
-    body.title = task.title();
-    body.conflictes = task.conflictes();
-    body.curentPosition = task.curentPosition();
-    body.father = task.father();
-    body.priority = task.priority();
-    body.notes = task.notes();
-    body.relations = task.relations();
-    body.isStartDateConstant = task.isStartDateConstant();
-    body.fixedTaskType = task.fixedTaskType();
-    body.color = task.colorValue();
-    body.borderColor = task.borderColorValue();
-    body.compliteColor = task.compliteColorValue();
-    body.direction = task.direction();
-    body.WBSString = task.WBSString();
-    if (!group)
-        body.resources = task.resources();
-    if (span)
-        body.isEndDateConstant = span->isEndDateConstant();
-    if (group) {
-        body.childrens = group->allChildrens();
-        body.collapsedInUI = group->collapsedInUI();
-        body.collapsedInUIND = group->collapsedInUIND();
-    }
-    return body;
+}
+} // namespace
+
+bool SharedRecordMemo::TaskBody::refresh(const TaskProtocolMTG &task, const TaskRecordKind &view)
+{
+    bool changed = kind != view.kind;
+    kind = view.kind;
+    refreshField(title, task.title(), changed);
+    refreshField(conflictes, task.conflictes(), changed);
+    refreshField(curentPosition, task.curentPosition(), changed);
+    refreshField(father, task.father(), changed);
+    refreshField(priority, task.priority(), changed);
+    refreshField(notes, task.notes(), changed);
+    refreshField(relations, task.relations(), changed);
+    refreshField(isStartDateConstant, task.isStartDateConstant(), changed);
+    refreshField(fixedTaskType, task.fixedTaskType(), changed);
+    refreshField(color, task.colorValue(), changed);
+    refreshField(borderColor, task.borderColorValue(), changed);
+    refreshField(compliteColor, task.compliteColorValue(), changed);
+    refreshField(direction, task.direction(), changed);
+    refreshField(WBSString, task.WBSString(), changed);
+    refreshField(resources, view.group ? QHash<qint64, double>() : task.resources(), changed);
+    const TaskProtocolTG *span = view.task ? static_cast<const TaskProtocolTG *>(view.task) : view.group;
+    refreshField(isEndDateConstant, span ? span->isEndDateConstant() : false, changed);
+    refreshField(childrens, view.group ? view.group->allChildrens() : QSet<qint64>(), changed);
+    refreshField(collapsedInUI, view.group ? view.group->collapsedInUI() : false, changed);
+    refreshField(collapsedInUIND, view.group ? view.group->collapsedInUIND() : false, changed);
+    return changed;
 }
 
 template<class Map>
@@ -233,37 +248,72 @@ void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &t
 {
     ++m_generation;
     records->clear();
-    records->reserve(qsizetype(tasks.size()));
     overlay->clear();
+    // Mostly the same items as last time: the entries are then brought up to date where they are.
+    bool aligned = m_tasks.size() == tasks.size();
+    for (size_t i = 0; aligned && i < tasks.size(); ++i)
+        aligned = m_tasks[i].id == tasks[i]->uniqueID();
+    std::vector<TaskEntry> rebuilt;
+    if (!aligned)
+        rebuilt.reserve(tasks.size());
+    std::vector<TaskEntry> &entries = aligned ? m_tasks : rebuilt;
+    size_t count = 0; // entries made so far
+    size_t old = 0;
+    // The list is made only from the first record that differs from the last snapshot's.
     bool sameAsLast = m_lastTasks.size() == qsizetype(tasks.size());
-    for (const TaskProtocolMTG *task : tasks) {
-        TaskBody body = TaskBody::of(*task);
-        if (body.kind == 0) {
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const TaskProtocolMTG *task = tasks[i];
+        const TaskRecordKind kind = TaskRecordKind::of(*task);
+        if (kind.kind == 0) {
             // Logged and left out, as when a file is written.
             TaskSerializingFactory::initWithAnyTask(*task, document);
+            if (aligned)
+                m_tasks[i].record.reset();
             sameAsLast = false;
+            if (records->isEmpty())
+                records->append(m_lastTasks.mid(0, qsizetype(count)));
             continue;
         }
-        const TaskRecordNumbers numbers = TaskRecordNumbers::of(*task);
-        TaskEntry &entry = m_tasks[task->uniqueID()];
-        if (!entry.record || entry.record->document() != document || !(entry.body == body)) {
-            entry.record = TaskSerializingFactory::initWithAnyTask(*task, document);
-            entry.body = std::move(body);
-            entry.numbers = numbers;
-        } else if (!numbers.sameAs(entry.numbers)) {
-            overlay->add(qint32(records->size()), numbers, entry.numbers);
+        const qint64 id = task->uniqueID();
+        TaskEntry *entry = nullptr;
+        if (aligned) {
+            entry = &m_tasks[i];
+        } else {
+            while (old < m_tasks.size() && m_tasks[old].id < id)
+                ++old;
+            rebuilt.emplace_back();
+            if (old < m_tasks.size() && m_tasks[old].id == id)
+                rebuilt.back() = std::move(m_tasks[old++]);
+            entry = &rebuilt.back();
+            entry->id = id;
         }
-        entry.seen = m_generation;
-        sameAsLast = sameAsLast && m_lastTasks[records->size()] == entry.record;
-        records->append(entry.record);
+        const TaskRecordNumbers numbers = TaskRecordNumbers::of(*task, kind);
+        const bool changed = entry->body.refresh(*task, kind);
+        if (changed || !entry->record || entry->record->document() != document) {
+            entry->record = TaskSerializingFactory::initWithAnyTask(*task, document);
+            entry->numbers = numbers;
+        } else if (!numbers.sameAs(entry->numbers)) {
+            overlay->add(qint32(count), numbers, entry->numbers);
+        }
+        if (sameAsLast && m_lastTasks.at(qsizetype(count)) != entry->record) {
+            sameAsLast = false;
+            records->reserve(qsizetype(tasks.size()));
+            records->append(m_lastTasks.mid(0, qsizetype(count)));
+        }
+        if (!sameAsLast)
+            records->append(entry->record);
+        ++count;
     }
     overlay->finish();
     if (sameAsLast)
         *records = m_lastTasks;
-    else
-        m_lastTasks = *records;
-    if (m_tasks.size() > 2 * tasks.size() + 64)
-        forget(m_tasks);
+    m_lastTasks = *records;
+    if (aligned) {
+        // Entries of items that were left out hold no record.
+        std::erase_if(m_tasks, [](const TaskEntry &entry) { return !entry.record; });
+    } else {
+        m_tasks = std::move(rebuilt);
+    }
 }
 
 QList<std::shared_ptr<RelationSerializingFactory>>
@@ -285,7 +335,7 @@ SharedRecordMemo::relationRecords(const std::vector<const Relation *> &relations
             entry.lag = lag;
         }
         entry.seen = m_generation;
-        sameAsLast = sameAsLast && m_lastRelations[records.size()] == entry.record;
+        sameAsLast = sameAsLast && m_lastRelations.at(records.size()) == entry.record;
         records.append(entry.record);
     }
     if (sameAsLast)

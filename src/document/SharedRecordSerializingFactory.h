@@ -16,6 +16,21 @@
 class Relation;
 struct TaskRecordValues;
 
+class MileStone;
+class Task;
+class Group;
+
+// An item seen as the kind its record is written for: a milestone, a task or a group (kind 0 and no
+// view for anything else).
+struct TaskRecordKind
+{
+    int kind = 0;
+    const MileStone *milestone = nullptr;
+    const Task *task = nullptr;
+    const Group *group = nullptr;
+    static TaskRecordKind of(const TaskProtocolMTG &item);
+};
+
 // The numbers of an item's record that scheduling changes: its dates, amounts, costs and completion.
 // A milestone stores no span: its end, duration, effort and effort done stay unset.
 struct TaskRecordNumbers
@@ -35,6 +50,7 @@ struct TaskRecordNumbers
     // The same with only the two dates possibly different.
     bool sameApartFromDates(const TaskRecordNumbers &other) const;
     static TaskRecordNumbers of(const TaskProtocolMTG &task);
+    static TaskRecordNumbers of(const TaskProtocolMTG &task, const TaskRecordKind &kind);
     // Writes them into a record of the item's kind, as a record made from the item holds them.
     void writeInto(TaskSerializingFactory &record) const;
     // Puts them into the values a rebuild takes.
@@ -100,14 +116,15 @@ private:
         bool collapsedInUI = false;
         bool collapsedInUIND = false;
         bool operator==(const TaskBody &) const = default;
-        static TaskBody of(const TaskProtocolMTG &task);
+        // Takes the item's present values; answers whether any differed from those held.
+        bool refresh(const TaskProtocolMTG &task, const TaskRecordKind &kind);
     };
     struct TaskEntry
     {
+        qint64 id = 0;
         TaskBody body;
         TaskRecordNumbers numbers; // as the record holds them
         std::shared_ptr<TaskSerializingFactory> record;
-        quint64 seen = 0;
     };
     struct RelationEntry
     {
@@ -121,7 +138,8 @@ private:
     template<class Map>
     void forget(Map &map);
 
-    std::unordered_map<qint64, TaskEntry> m_tasks;
+    // Ascending by identifier, as snapshots list the items: the next snapshot walks it alongside.
+    std::vector<TaskEntry> m_tasks;
     std::unordered_map<qint64, RelationEntry> m_relations;
     QList<std::shared_ptr<TaskSerializingFactory>> m_lastTasks;
     QList<std::shared_ptr<RelationSerializingFactory>> m_lastRelations;
