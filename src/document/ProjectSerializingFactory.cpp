@@ -273,12 +273,12 @@ ProjectContents ProjectSerializingFactory::projectContents()
             m_tasks, QStringLiteral("tasks"),
             [](const TaskSerializingFactory &record) { return record.deserializedAnyTaskForProject(); });
     } else {
+        // Lists made with held-aside numbers hold no empty entries: positions count every record.
         qint32 index = 0;
+        TaskNumbersCursor cursor(m_taskNumbers);
         contents.tasks = rebuiltAll<TaskProtocolMTG>(
-            m_tasks, QStringLiteral("tasks"), [this, &index](const TaskSerializingFactory &record) {
-                TaskRecordNumbers numbers;
-                const bool held = m_taskNumbers.lookUp(index++, SharedRecordMemo::recordedNumbers(record), &numbers);
-                return held ? record.deserializedAnyTaskForProject(numbers) : record.deserializedAnyTaskForProject();
+            m_tasks, QStringLiteral("tasks"), [&index, &cursor](const TaskSerializingFactory &record) {
+                return record.deserializedAnyTaskForProject(cursor, index++);
             });
     }
     contents.relations = rebuiltAll<Relation>(

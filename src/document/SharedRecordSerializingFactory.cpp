@@ -153,6 +153,25 @@ void TaskNumbersOverlay::finish()
     m_wide.shrink_to_fit();
 }
 
+void TaskNumbersCursor::apply(qint32 index, int kind, TaskRecordValues &values)
+{
+    const auto &dates = m_overlay.m_dateIndexes;
+    while (m_date < dates.size() && dates[m_date] < index)
+        ++m_date;
+    if (m_date < dates.size() && dates[m_date] == index) {
+        const auto &[start, end] = m_overlay.m_dates[m_date];
+        values.startDate = fromPlain(start);
+        if (kind != kMileStoneKind)
+            values.endDate = fromPlain(end);
+        return;
+    }
+    const auto &wide = m_overlay.m_wide;
+    while (m_wide < wide.size() && wide[m_wide].first < index)
+        ++m_wide;
+    if (m_wide < wide.size() && wide[m_wide].first == index)
+        wide[m_wide].second.writeInto(values, kind);
+}
+
 bool TaskNumbersOverlay::lookUp(qint32 index, const TaskRecordNumbers &recorded, TaskRecordNumbers *out) const
 {
     const auto date = std::lower_bound(m_dateIndexes.begin(), m_dateIndexes.end(), index);

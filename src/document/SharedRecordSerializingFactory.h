@@ -72,9 +72,24 @@ public:
     size_t size() const { return m_dateIndexes.size() + m_wide.size(); }
 
 private:
+    friend class TaskNumbersCursor;
     std::vector<qint32> m_dateIndexes;                        // ascending
     std::vector<std::pair<double, double>> m_dates;           // start, end; NaN for none
     std::vector<std::pair<qint32, TaskRecordNumbers>> m_wide; // ascending by index
+};
+
+// Walks an overlay alongside its record list, in ascending position.
+class TaskNumbersCursor
+{
+public:
+    explicit TaskNumbersCursor(const TaskNumbersOverlay &overlay) : m_overlay(overlay) {}
+    // Puts what the overlay holds for the record at `index` into the values of its rebuild.
+    void apply(qint32 index, int kind, TaskRecordValues &values);
+
+private:
+    const TaskNumbersOverlay &m_overlay;
+    size_t m_date = 0;
+    size_t m_wide = 0;
 };
 
 // The records an undo keeper made last time, by item: a snapshot takes an item's record over when

@@ -191,13 +191,14 @@ std::unique_ptr<TaskProtocolMTG> TaskSerializingFactory::deserializedAnyTaskForP
     return rebuiltOfKind(true);
 }
 
-std::unique_ptr<TaskProtocolMTG> TaskSerializingFactory::deserializedAnyTaskForProject(const TaskRecordNumbers &numbers) const
+std::unique_ptr<TaskProtocolMTG> TaskSerializingFactory::deserializedAnyTaskForProject(TaskNumbersCursor &numbers,
+                                                                                       qint32 index) const
 {
     const int kind = m_type.toInt32();
     if (kind != kMileStoneKind && kind != kTaskKind && kind != kGroupKind)
         return rebuiltOfKind(true);
     TaskRecordValues values = taskValues();
-    numbers.writeInto(values, kind);
+    numbers.apply(index, kind, values);
     if (kind == kMileStoneKind)
         return MileStone::initWithFactoryObject(values, m_document);
     if (kind == kGroupKind)

@@ -11,6 +11,7 @@ class Group;
 class MileStone;
 class VLDocument;
 struct TaskRecordNumbers;
+class TaskNumbersCursor;
 
 // The archived record of an item of the outline: a task, a milestone or a group. "type" tells the kind
 // (1 milestone, 2 task, 3 group); each kind writes and reads its own subset of the keys, and a key a
@@ -37,7 +38,7 @@ public:
     // to resources it lacks once its own resources are in place.
     std::unique_ptr<TaskProtocolMTG> deserializedAnyTaskForProject() const;
     // The same with the numbers of an undo snapshot that shares this record put in.
-    std::unique_ptr<TaskProtocolMTG> deserializedAnyTaskForProject(const TaskRecordNumbers &numbers) const;
+    std::unique_ptr<TaskProtocolMTG> deserializedAnyTaskForProject(TaskNumbersCursor &numbers, qint32 index) const;
     // What the three rebuilds take, as stored ("comlited" unconverted; each kind converts it).
     TaskRecordValues taskValues() const;
 
