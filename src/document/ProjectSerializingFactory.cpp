@@ -132,6 +132,13 @@ bool outlineHasLoop(const QList<std::shared_ptr<TaskSerializingFactory>> &tasks)
 std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithProject(const Project &project,
                                                                                       VLDocument *document)
 {
+    return initWithProject(project, document, nullptr);
+}
+
+std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithProject(const Project &project,
+                                                                                      VLDocument *document,
+                                                                                      SharedRecordMemo *memo)
+{
     auto record = std::make_shared<ProjectSerializingFactory>();
     record->m_document = document;
     record->m_direction = ArchiveValue::fromInt64(qint64(project.direction()));
@@ -149,10 +156,18 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     record->m_attachments = ArchiveValue::fromList(attachments);
     record->m_notes = ArchiveValue::fromString(project.notes());
 
-    record->m_tasks.reserve(qsizetype(project.allTasks().size()));
-    for (const auto &[id, task] : entriesByIdentifier(project.allTasks())) {
-        if (auto taskRecord = TaskSerializingFactory::initWithAnyTask(*task, document))
-            record->m_tasks.append(std::move(taskRecord));
+    if (memo) {
+        std::vector<const TaskProtocolMTG *> tasks;
+        tasks.reserve(project.allTasks().size());
+        for (const auto &[id, task] : entriesByIdentifier(project.allTasks()))
+            tasks.push_back(task);
+        memo->taskRecords(tasks, document, &record->m_tasks, &record->m_taskNumbers);
+    } else {
+        record->m_tasks.reserve(qsizetype(project.allTasks().size()));
+        for (const auto &[id, task] : entriesByIdentifier(project.allTasks())) {
+            if (auto taskRecord = TaskSerializingFactory::initWithAnyTask(*task, document))
+                record->m_tasks.append(std::move(taskRecord));
+        }
     }
 
     QList<std::shared_ptr<CalendarSerializingFactory>> calendars;
@@ -168,8 +183,16 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     record->m_calendars = calendars;
     record->m_calendarUID = ArchiveValue::fromInt64(project.calendarUID());
 
-    for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
-        record->m_relations.append(RelationSerializingFactory::initWithRelation(*relation, document));
+    if (memo) {
+        std::vector<const Relation *> relations;
+        relations.reserve(project.allRelations().size());
+        for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
+            relations.push_back(relation);
+        record->m_relations = memo->relationRecords(relations, document);
+    } else {
+        for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
+            record->m_relations.append(RelationSerializingFactory::initWithRelation(*relation, document));
+    }
     for (const auto &[id, resource] : entriesByIdentifier(project.resources())) {
         if (auto resourceRecord = ResorceSerializingFactory::initWithAnyResource(*resource, document))
             record->m_resources.append(std::move(resourceRecord));
@@ -245,9 +268,19 @@ ProjectContents ProjectSerializingFactory::projectContents()
         m_resources, QStringLiteral("resources"),
         [](const ResorceSerializingFactory &record) { return record.deserializedAnyResource(); });
     contents.resourcesOrder = integersFrom(m_resourcesOrder);
-    contents.tasks = rebuiltAll<TaskProtocolMTG>(
-        m_tasks, QStringLiteral("tasks"),
-        [](const TaskSerializingFactory &record) { return record.deserializedAnyTaskForProject(); });
+    if (m_taskNumbers.isEmpty()) {
+        contents.tasks = rebuiltAll<TaskProtocolMTG>(
+            m_tasks, QStringLiteral("tasks"),
+            [](const TaskSerializingFactory &record) { return record.deserializedAnyTaskForProject(); });
+    } else {
+        // Lists made with held-aside numbers hold no empty entries: positions count every record.
+        qint32 index = 0;
+        TaskNumbersCursor cursor(m_taskNumbers);
+        contents.tasks = rebuiltAll<TaskProtocolMTG>(
+            m_tasks, QStringLiteral("tasks"), [&index, &cursor](const TaskSerializingFactory &record) {
+                return record.deserializedAnyTaskForProject(cursor, index++);
+            });
+    }
     contents.relations = rebuiltAll<Relation>(
         m_relations, QStringLiteral("relations"),
         [](const RelationSerializingFactory &record) { return record.deserializedResource(); });
@@ -256,6 +289,42 @@ ProjectContents ProjectSerializingFactory::projectContents()
         [](const ConflictSerializingFactory &record) { return record.deserializedAnyConflict(); });
     contents.showingResources = integersFrom(m_showingResources);
     return contents;
+}
+
+// A shared record is never changed: the numbers go into a copy of it.
+void ProjectSerializingFactory::settleTaskNumbers() const
+{
+    if (m_taskNumbers.isEmpty())
+        return;
+    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+        if (!m_tasks[i])
+            continue;
+        TaskRecordNumbers numbers;
+        if (!m_taskNumbers.lookUp(qint32(i), SharedRecordMemo::recordedNumbers(*m_tasks[i]), &numbers))
+            continue;
+        auto copy = std::make_shared<TaskSerializingFactory>(*m_tasks[i]);
+        numbers.writeInto(*copy);
+        m_tasks[i] = std::move(copy);
+    }
+    m_taskNumbers.clear();
+}
+
+QList<std::pair<qint64, ArchiveValue>> ProjectSerializingFactory::taskCompletions() const
+{
+    QList<std::pair<qint64, ArchiveValue>> completions;
+    completions.reserve(m_tasks.size());
+    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+        const auto &record = m_tasks[i];
+        if (!record)
+            continue;
+        TaskRecordNumbers numbers;
+        if (!m_taskNumbers.isEmpty()
+            && m_taskNumbers.lookUp(qint32(i), SharedRecordMemo::recordedNumbers(*record), &numbers))
+            completions.append({record->uniqueID().toInt64(), ArchiveValue::fromFloat(numbers.complited)});
+        else
+            completions.append({record->uniqueID().toInt64(), record->comlited()});
+    }
+    return completions;
 }
 
 Project *ProjectSerializingFactory::deserializedProject()
@@ -276,6 +345,7 @@ void ProjectSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
     coder.encodeObject(m_endDate, QStringLiteral("endDate"));
     coder.encodeObject(m_attachments, QStringLiteral("attachments"));
     coder.encodeObject(m_notes, QStringLiteral("notes"));
+    settleTaskNumbers();
     coder.encodeObject(recordList(m_tasks), QStringLiteral("tasks"));
     if (m_calendars)
         coder.encodeObject(recordList(*m_calendars), QStringLiteral("calendars"));

@@ -4,6 +4,7 @@
 #include "document/ConflictSerializingFactory.h"
 #include "document/RelationSerializingFactory.h"
 #include "document/ResorceSerializingFactory.h"
+#include "document/SharedRecordSerializingFactory.h"
 #include "document/TaskSerializingFactory.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
@@ -23,6 +24,10 @@ public:
     static inline const QString kClassName = QStringLiteral("ProjectSerializingFactory");
 
     static std::shared_ptr<ProjectSerializingFactory> initWithProject(const Project &project, VLDocument *document);
+    // An undo snapshot's record: items and relations that did not change since the memo's last
+    // snapshot share its records, and numbers that scheduling changed are held aside for the rebuild.
+    static std::shared_ptr<ProjectSerializingFactory> initWithProject(const Project &project, VLDocument *document,
+                                                                      SharedRecordMemo *memo);
     // A new project on this record's document. Resources are rebuilt first, then the tasks, whose
     // assignments are checked against those resources, then relations and conflicts; a nested record
     // that rebuilds nothing is left out with a log line. The document takes the project when it has
@@ -65,8 +70,19 @@ public:
     void setAttachments(const ArchiveValue &value) { m_attachments = value; }
     const ArchiveValue &notes() const { return m_notes; }
     void setNotes(const ArchiveValue &value) { m_notes = value; }
-    const QList<std::shared_ptr<TaskSerializingFactory>> &tasks() const { return m_tasks; }
-    void setTasks(const QList<std::shared_ptr<TaskSerializingFactory>> &value) { m_tasks = value; }
+    // The task records as a file holds them (numbers held aside are written in first).
+    const QList<std::shared_ptr<TaskSerializingFactory>> &tasks() const
+    {
+        settleTaskNumbers();
+        return m_tasks;
+    }
+    // Every task's identifier and stored completion, without writing held-aside numbers in.
+    QList<std::pair<qint64, ArchiveValue>> taskCompletions() const;
+    void setTasks(const QList<std::shared_ptr<TaskSerializingFactory>> &value)
+    {
+        m_tasks = value;
+        m_taskNumbers.clear();
+    }
     // Nothing when the record holds no calendar list (not even an empty one).
     const std::optional<QList<std::shared_ptr<CalendarSerializingFactory>>> &calendars() const { return m_calendars; }
     void setCalendars(const std::optional<QList<std::shared_ptr<CalendarSerializingFactory>>> &value)
@@ -102,7 +118,10 @@ private:
     ArchiveValue m_endDate;
     ArchiveValue m_attachments;
     ArchiveValue m_notes;
-    QList<std::shared_ptr<TaskSerializingFactory>> m_tasks;
+    // Mutable: held-aside numbers are written into copies of the shared records when asked for.
+    mutable QList<std::shared_ptr<TaskSerializingFactory>> m_tasks;
+    mutable TaskNumbersOverlay m_taskNumbers;
+    void settleTaskNumbers() const;
     std::optional<QList<std::shared_ptr<CalendarSerializingFactory>>> m_calendars;
     ArchiveValue m_calendarUID;
     QList<std::shared_ptr<RelationSerializingFactory>> m_relations;

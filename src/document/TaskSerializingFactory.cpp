@@ -1,6 +1,7 @@
 #include "document/TaskSerializingFactory.h"
 
 #include "document/SerializingFactory.h"
+#include "document/SharedRecordSerializingFactory.h"
 #include "platform/Log.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
@@ -188,6 +189,22 @@ std::unique_ptr<TaskProtocolMTG> TaskSerializingFactory::deserializedAnyTask() c
 std::unique_ptr<TaskProtocolMTG> TaskSerializingFactory::deserializedAnyTaskForProject() const
 {
     return rebuiltOfKind(true);
+}
+
+std::unique_ptr<TaskProtocolMTG> TaskSerializingFactory::deserializedAnyTaskForProject(TaskNumbersCursor &numbers,
+                                                                                       qint32 index) const
+{
+    const int kind = m_type.toInt32();
+    if (kind != kMileStoneKind && kind != kTaskKind && kind != kGroupKind)
+        return rebuiltOfKind(true);
+    TaskRecordValues values = taskValues();
+    numbers.apply(index, kind, values);
+    if (kind == kMileStoneKind)
+        return MileStone::initWithFactoryObject(values, m_document);
+    if (kind == kGroupKind)
+        return Group::initWithFactoryObject(values, m_document);
+    values.assignmentsCheckedByProject = true;
+    return Task::initWithFactoryObject(values, m_document);
 }
 
 std::unique_ptr<MileStone> TaskSerializingFactory::deserializedMileStone() const

@@ -10,6 +10,8 @@
 class Group;
 class MileStone;
 class VLDocument;
+struct TaskRecordNumbers;
+class TaskNumbersCursor;
 
 // The archived record of an item of the outline: a task, a milestone or a group. "type" tells the kind
 // (1 milestone, 2 task, 3 group); each kind writes and reads its own subset of the keys, and a key a
@@ -35,6 +37,8 @@ public:
     // For a whole project's rebuild: a task keeps every stored assignment, and the project drops those
     // to resources it lacks once its own resources are in place.
     std::unique_ptr<TaskProtocolMTG> deserializedAnyTaskForProject() const;
+    // The same with the numbers of an undo snapshot that shares this record put in.
+    std::unique_ptr<TaskProtocolMTG> deserializedAnyTaskForProject(TaskNumbersCursor &numbers, qint32 index) const;
     // What the three rebuilds take, as stored ("comlited" unconverted; each kind converts it).
     TaskRecordValues taskValues() const;
 

@@ -4,19 +4,25 @@
 #include "document/SettingsSerializingFactory.h"
 #include "document/TaskSerializingFactory.h"
 #include "document/VLDocument.h"
+#include "document/CalendarSerializingFactory.h"
+#include "document/ResorceSerializingFactory.h"
 #include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "platform/KeyedArchiver.h"
+#include "scheduling/CriticalPaths.h"
+#include "worktime/VLTimeLines.h"
 
 #include <cmath>
 
 ProjectSnapshot::~ProjectSnapshot() = default;
 
-std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document)
+std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, SharedRecordMemo *memo)
 {
     const Project *project = document ? document->project() : nullptr;
     if (!project)
         return nullptr;
     std::unique_ptr<ProjectSnapshot> snapshot(new ProjectSnapshot());
-    snapshot->m_record = ProjectSerializingFactory::initWithProject(*project, document);
+    snapshot->m_record = ProjectSerializingFactory::initWithProject(*project, document, memo);
     if (!snapshot->m_record)
         return nullptr;
     if (const ProjectSettings *settings = document->projectSetings()) {
@@ -27,10 +33,60 @@ std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document)
     return snapshot;
 }
 
-bool ProjectSnapshot::restoreInto(VLDocument *document)
+namespace {
+
+template<class Record>
+bool sameRecord(const std::shared_ptr<Record> &a, const std::shared_ptr<Record> &b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b)
+        return false;
+    return KeyedArchiver::archivedDataWithRootObject(*a) == KeyedArchiver::archivedDataWithRootObject(*b);
+}
+
+template<class Record>
+bool sameRecords(const QList<std::shared_ptr<Record>> &a, const QList<std::shared_ptr<Record>> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!sameRecord(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ProjectSnapshot::sameSettingsAs(const ProjectSnapshot &other) const
+{
+    return m_settingsRecord && other.m_settingsRecord && sameRecord(m_settingsRecord, other.m_settingsRecord);
+}
+
+// The day list is cut from the calendars and the resources (who works when); the effort lines also
+// start from the project start.
+bool ProjectSnapshot::sameWorkingTimeAs(const ProjectSnapshot &other) const
+{
+    const ProjectSerializingFactory &a = *m_record;
+    const ProjectSerializingFactory &b = *other.m_record;
+    if (a.calendars().has_value() != b.calendars().has_value())
+        return false;
+    if (a.calendars() && !sameRecords(*a.calendars(), *b.calendars()))
+        return false;
+    return a.startDate() == b.startDate() && a.calendarUID() == b.calendarUID()
+        && a.resourcesOrder() == b.resourcesOrder() && sameRecords(a.resources(), b.resources());
+}
+
+bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *presentState)
 {
     if (!m_record || !document || !document->project())
         return false;
+    // Equal settings give an equal rebuild: the present ones stay, with what they keep in memory.
+    const bool keepSettings = presentState && presentState->m_record && document->projectSetings()
+        && sameSettingsAs(*presentState);
+    const bool keepTimeLines =
+        keepSettings && document->project()->timeLines() && sameWorkingTimeAs(*presentState);
     std::unique_ptr<Project> present(document->takeProject());
     const QString path = present->path();
     const QString title = present->title();
@@ -43,7 +99,7 @@ bool ProjectSnapshot::restoreInto(VLDocument *document)
     ProjectSettings *presentSettings = document->projectSetings();
     std::unique_ptr<ProjectSettings> ownedPresentSettings;
     bool settingsReplaced = false;
-    if (m_settingsRecord) {
+    if (m_settingsRecord && !keepSettings) {
         m_settingsRecord->setDocument(document);
         if (std::unique_ptr<ProjectSettings> settings = m_settingsRecord->deserializedSettings()) {
             ownedPresentSettings = document->exchangeProjectSetings(std::move(settings));
@@ -65,13 +121,18 @@ bool ProjectSnapshot::restoreInto(VLDocument *document)
         return false;
     }
     m_settingsRecord.reset();
+    if (keepTimeLines) {
+        auto lines = std::make_unique<VLTimeLines>(std::move(*present->timeLines()));
+        lines->setProject(rebuilt);
+        lines->refreshCalendars();
+        rebuilt->setTimeLines(std::move(lines));
+    }
     // Reading a file keeps whole percents of a stored completion; an undo gives back the exact one.
-    for (const auto &taskRecord : record->tasks()) {
-        if (!taskRecord || taskRecord->comlited().isNull())
+    for (const auto &[taskID, stored] : record->taskCompletions()) {
+        if (stored.isNull())
             continue;
-        const double completion = taskRecord->comlited().toDouble();
-        if (TaskProtocolMTG *task = rebuilt->taskFromID(taskRecord->uniqueID().toInt64());
-            task && std::isfinite(completion))
+        const double completion = stored.toDouble();
+        if (TaskProtocolMTG *task = rebuilt->taskFromID(taskID); task && std::isfinite(completion))
             task->setComplitedValue(float(completion));
     }
     if (document->project() != rebuilt)

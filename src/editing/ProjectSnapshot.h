@@ -7,6 +7,7 @@
 class VLDocument;
 class ProjectSerializingFactory;
 class ProjectSettingsSerializingFactory;
+class SharedRecordMemo;
 
 // The whole project of a document as one undo step holds it: the project record and the settings
 // record, the same ones the document file holds, kept in memory. Restoring rebuilds both; a snapshot
@@ -18,17 +19,22 @@ public:
     ProjectSnapshot(const ProjectSnapshot &) = delete;
     ProjectSnapshot &operator=(const ProjectSnapshot &) = delete;
 
-    // Null when the document has no project.
-    static std::unique_ptr<ProjectSnapshot> take(VLDocument *document);
+    // Null when the document has no project. With a memo, the snapshot shares the records of items
+    // that did not change since the memo's last snapshot.
+    static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo = nullptr);
 
     // Puts settings and a project rebuilt from the snapshot in the document's place. The present
     // file path, title, baseline and filter code carry over. The present project leaves the document before the
     // rebuild, so everything the rebuild looks up through the document is the new project. False
     // (and the document unchanged) when the snapshot was already used or the document has no project.
-    bool restoreInto(VLDocument *document);
+    // With `presentState`, a snapshot of the document as it is now: where the settings and everything the
+    // working time is made of are the same in both, the present settings and working-time lines stay.
+    bool restoreInto(VLDocument *document, const ProjectSnapshot *presentState = nullptr);
 
 private:
     ProjectSnapshot() = default;
+    bool sameSettingsAs(const ProjectSnapshot &other) const;
+    bool sameWorkingTimeAs(const ProjectSnapshot &other) const;
     std::shared_ptr<ProjectSerializingFactory> m_record;
     std::shared_ptr<ProjectSettingsSerializingFactory> m_settingsRecord;
 };

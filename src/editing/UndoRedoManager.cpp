@@ -1,5 +1,6 @@
 #include "editing/UndoRedoManager.h"
 
+#include "document/SharedRecordSerializingFactory.h"
 #include "document/VLDocument.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/DataContainer.h"
@@ -20,7 +21,7 @@ constexpr int kChangeRedone = 5;
 } // namespace
 
 UndoRedoManager::UndoRedoManager(const QString &projectName, VLDocument *document)
-    : m_document(document), m_projectName(projectName)
+    : m_document(document), m_projectName(projectName), m_recordMemo(std::make_unique<SharedRecordMemo>())
 {
     addNotifications();
     changeButtonStatus();
@@ -52,7 +53,7 @@ std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
     if (!project)
         return nullptr;
     auto step = std::make_unique<UndoObject>();
-    step->projectSnapshot = ProjectSnapshot::take(m_document);
+    step->projectSnapshot = ProjectSnapshot::take(m_document, m_recordMemo.get());
     if (!step->projectSnapshot)
         return nullptr;
     // The chart keeps no scroll offset of its own yet: the settings' saved position is the one
@@ -131,9 +132,10 @@ void UndoRedoManager::refrashLockAllNotifs(const Notification &notification)
     m_lock = notification.object.toBool();
 }
 
-bool UndoRedoManager::restoreProjectWithUndoObject(UndoObject &step)
+bool UndoRedoManager::restoreProjectWithUndoObject(UndoObject &step, const UndoObject *present)
 {
-    if (!step.projectSnapshot || !step.projectSnapshot->restoreInto(m_document))
+    const ProjectSnapshot *presentState = present ? present->projectSnapshot.get() : nullptr;
+    if (!step.projectSnapshot || !step.projectSnapshot->restoreInto(m_document, presentState))
         return false;
     m_document->dataContainer()->setDateHoursDictionary(step.dict);
     return true;
@@ -150,7 +152,7 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
     std::unique_ptr<UndoObject> restored = std::move(from.back());
     from.pop_back();
     const std::optional<qint64> changedTaskID = restored->changedTaskID;
-    if (!restoreProjectWithUndoObject(*restored)) {
+    if (!restoreProjectWithUndoObject(*restored, present.get())) {
         // Nothing was replaced: the step stays where it was.
         if (restored->projectSnapshot)
             from.push_back(std::move(restored));

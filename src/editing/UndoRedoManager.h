@@ -12,6 +12,7 @@
 #include <vector>
 
 class VLDocument;
+class SharedRecordMemo;
 struct Notification;
 
 // One undo step: the project and the settings as they were (the settings with their saved chart
@@ -44,7 +45,8 @@ public:
 
     void undo();
     void redo();
-    bool restoreProjectWithUndoObject(UndoObject &step);
+    // `present`, when given, is the snapshot of the document as it is now (see ProjectSnapshot).
+    bool restoreProjectWithUndoObject(UndoObject &step, const UndoObject *present = nullptr);
 
     // The toolbar's two segments, as last set; unchanged while the lock is on.
     void changeButtonStatus();
@@ -84,6 +86,8 @@ private:
     bool m_redoEnabled = false;
     std::vector<std::unique_ptr<UndoObject>> m_undoArr;
     std::vector<std::unique_ptr<UndoObject>> m_redoArr;
+    // The records of the last snapshot, shared by the next one where items did not change.
+    std::unique_ptr<SharedRecordMemo> m_recordMemo;
 };
 
 // The undo step of one bulk edit: the snapshot before the change, recorded only when the edit

@@ -383,6 +383,10 @@ private:
     bool m_rankRefreshAfterBatch = false;
     qint64 m_maxRank = 0;
     std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start
+    // The whole-project re-dating order, kept with a digest of what it was built from.
+    quint64 m_redateOrderSignature = 0;
+    QList<qint64> m_redateOrder;
+    quint64 redateOrderSignature() const;
 
     // --- outline moves, copies and grouping ---
     qint64 m_repassBudget = 0;

@@ -219,12 +219,40 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
     return order;
 }
 
+namespace {
+quint64 mixed(quint64 value)
+{
+    value += 0x9e3779b97f4a7c15ULL;
+    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+    return value ^ (value >> 31);
+}
+} // namespace
+
+// The order depends on the items in enumeration order (ties of the outline sort keep it), their
+// outline numbers, the relations and the direction.
+quint64 Project::redateOrderSignature() const
+{
+    quint64 digest = mixed(m_direction + 1);
+    for (const auto &[id, task] : m_allTasks)
+        digest = mixed(digest ^ mixed(quint64(id) ^ (quint64(qHash(task->WBSString())) << 1)));
+    quint64 relations = mixed(quint64(m_allRelations.size()));
+    for (const auto &[id, relation] : m_allRelations)
+        relations += mixed(mixed(quint64(id)) ^ mixed(quint64(relation->from()) * 31 + quint64(relation->to())));
+    digest = mixed(digest ^ relations);
+    return digest == 0 ? 1 : digest;
+}
+
 // Every item is re-dated once, after all it depends on; outline (WBS) order decides among the items
 // the relations leave free, so outline order holds wherever it keeps the relations.
 void Project::reDateAllTasks()
 {
-    const QList<TaskProtocolMTG *> order = scheduleOrderForWholeProject();
-    QList<qint64> ids = taskIDsWithTaskObjects(order);
+    const quint64 signature = redateOrderSignature();
+    if (signature != m_redateOrderSignature) {
+        m_redateOrder = taskIDsWithTaskObjects(scheduleOrderForWholeProject());
+        m_redateOrderSignature = signature;
+    }
+    const QList<qint64> ids = m_redateOrder;
     m_bulkRedate = true;
     {
         DeferProjectReload defer(this);

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +61,7 @@ public:
     QList<TaskProtocolMTG *> tasksBackwardDirection() const;
 
     // Passes: planning forward the late dates, planning backward the early dates; then the start slack.
+    // A new order is built only when the relations or the outline changed since the cached one.
     void criticalPathDirectionForward(bool newOrder);
     void criticalPathDirectionBackward(bool newOrder);
 
@@ -76,7 +78,15 @@ public:
     OptionalDate maxEarlyStartDate(TaskProtocolMTG *task, const std::vector<Relation *> &prerequisites);
     OptionalDate getEarlyStartDateWithRelation(const Relation *relation, TaskProtocolMTG *task);
 
+    // Takes over the cached orders of the settings this one replaces (an undo step's); they are used
+    // only while the graph they were built from is the present one.
+    void adoptOrdersFrom(const CriticalPaths &other);
+
 private:
+    // A digest of what the orders are built from: the items, their parents, kinds and relation views,
+    // and the ends of every relation. Equal digests, equal orders.
+    quint64 graphSignature() const;
+    void refreshOrder(bool forward);
     // A relation of the item being computed with the task at its other end (none when missing).
     struct Link
     {
@@ -118,6 +128,9 @@ private:
     // is passed over.
     QList<qint64> m_tasksForwardDirection;
     QList<qint64> m_tasksBackwardDirection;
+    std::optional<quint64> m_forwardSignature;
+    std::optional<quint64> m_backwardSignature;
+    std::optional<quint64> m_childrenSignature;
     bool m_enabled = false;
     VLColor m_color;
     QVariant m_slackLimit = QVariant(qint64(0));

@@ -117,12 +117,75 @@ void CriticalPaths::criticalPathDirectionForward(bool newOrder)
 {
     if (!project())
         return;
-    if (newOrder) {
-        m_tasksForwardDirection = peelingOrder(allTasksObjects(), true);
-        m_forwardPositions = positionsIn(m_tasksForwardDirection);
-        collectChildren();
-    }
+    if (newOrder)
+        refreshOrder(true);
     runPass(true);
+}
+
+namespace {
+quint64 mixed(quint64 value)
+{
+    value += 0x9e3779b97f4a7c15ULL;
+    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+    return value ^ (value >> 31);
+}
+
+quint64 mixed(quint64 a, quint64 b, quint64 c)
+{
+    return mixed(mixed(mixed(a) ^ b) ^ c);
+}
+} // namespace
+
+// Order-free sums of per-item digests: the project's maps may enumerate in any order.
+quint64 CriticalPaths::graphSignature() const
+{
+    const Project *p = project();
+    if (!p)
+        return 0;
+    quint64 sum = mixed(quint64(p->allTasks().size()), quint64(p->relations().size()), 1);
+    for (const auto &[id, task] : p->allTasks()) {
+        sum += mixed(quint64(id), quint64(task->father()), task->isGroup() ? 3 : 2);
+        for (qint64 relationID : task->relations())
+            sum += mixed(quint64(id), quint64(relationID), 5);
+    }
+    const QHash<qint64, Relation *> &relations = p->relations();
+    for (auto it = relations.cbegin(); it != relations.cend(); ++it) {
+        const Relation *relation = it.value();
+        sum += relation ? mixed(quint64(it.key()), quint64(relation->from()), quint64(relation->to()) * 8 + 7)
+                        : mixed(quint64(it.key()), 11, 13);
+    }
+    return sum;
+}
+
+void CriticalPaths::refreshOrder(bool forward)
+{
+    const quint64 signature = graphSignature();
+    std::optional<quint64> &held = forward ? m_forwardSignature : m_backwardSignature;
+    if (held != signature) {
+        QList<qint64> &order = forward ? m_tasksForwardDirection : m_tasksBackwardDirection;
+        order = peelingOrder(allTasksObjects(), forward);
+        (forward ? m_forwardPositions : m_backwardPositions) = positionsIn(order);
+        held = signature;
+    }
+    if (m_childrenSignature != signature) {
+        collectChildren();
+        m_childrenSignature = signature;
+    }
+}
+
+void CriticalPaths::adoptOrdersFrom(const CriticalPaths &other)
+{
+    if (&other == this)
+        return;
+    m_tasksForwardDirection = other.m_tasksForwardDirection;
+    m_tasksBackwardDirection = other.m_tasksBackwardDirection;
+    m_forwardPositions = other.m_forwardPositions;
+    m_backwardPositions = other.m_backwardPositions;
+    m_childIDs = other.m_childIDs;
+    m_forwardSignature = other.m_forwardSignature;
+    m_backwardSignature = other.m_backwardSignature;
+    m_childrenSignature = other.m_childrenSignature;
 }
 
 TaskProtocolMTG *CriticalPaths::lookUp(qint64 taskID) const
@@ -370,11 +433,8 @@ void CriticalPaths::criticalPathDirectionBackward(bool newOrder)
 {
     if (!project())
         return;
-    if (newOrder) {
-        m_tasksBackwardDirection = peelingOrder(allTasksObjects(), false);
-        m_backwardPositions = positionsIn(m_tasksBackwardDirection);
-        collectChildren();
-    }
+    if (newOrder)
+        refreshOrder(false);
     runPass(false);
 }
 

@@ -504,12 +504,19 @@ void Task::duration(double value)
     }
 }
 
+// The setters below ask for their own critical-path pass; the edit makes one, at its end.
 void Task::setDurationWithNumber(double value)
 {
+    Project *p = project();
+    const bool wasBlocked = p && p->blockCalculatingCriticalPath();
+    if (p)
+        p->setBlockCalculatingCriticalPath(true);
     duration(value);
     m_effort = newEffort();
-    if (Project *p = project())
+    if (p) {
+        p->setBlockCalculatingCriticalPath(wasBlocked);
         p->calculatingCriticalPath(false);
+    }
 }
 
 void Task::setDurationWhenNoStaffs(double value)

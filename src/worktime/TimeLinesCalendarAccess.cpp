@@ -40,6 +40,11 @@ bool isException(const VLCalendar *calendar, Date date)
     return calendar && calendar->isExceptionsWithDate(date);
 }
 
+bool isExceptionDay(const VLCalendar *calendar, const CalendarDay &day)
+{
+    return calendar && calendar->isExceptionsWithDay(day);
+}
+
 void rebuildWeekIntervals(VLCalendar *calendar)
 {
     if (calendar)

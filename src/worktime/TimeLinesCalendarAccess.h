@@ -7,6 +7,7 @@
 #include <optional>
 
 class VLCalendar;
+struct CalendarDay;
 
 // A working interval of a day as seconds from midnight; an end of 24:00 is 86,400.
 struct WorkSpan
@@ -29,6 +30,7 @@ std::optional<WorkSpans> weekdaySpans(const VLCalendar *calendar, int weekday);
 std::optional<WorkSpans> dateSpans(const VLCalendar *calendar, Date date);
 // True on a rest day and on a day with a non-empty exception list.
 bool isException(const VLCalendar *calendar, Date date);
+bool isExceptionDay(const VLCalendar *calendar, const CalendarDay &day);
 // Rebuilds the calendar's per-weekday boundary table after its plan changed.
 void rebuildWeekIntervals(VLCalendar *calendar);
 // The calendar's own day walks, used to snap a date onto working time.

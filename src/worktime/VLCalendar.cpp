@@ -267,7 +267,11 @@ std::optional<TimeIntervaleList> VLCalendar::intervalsWithDate(Date date) const
 
 bool VLCalendar::isExceptionsWithDate(Date date) const
 {
-    const CalendarDay day = CalendarDay::fromDate(date);
+    return isExceptionsWithDay(CalendarDay::fromDate(date));
+}
+
+bool VLCalendar::isExceptionsWithDay(const CalendarDay &day) const
+{
     if (m_restDaySet.contains(day))
         return true;
     const auto exception = m_workDayExceptions.constFind(day);

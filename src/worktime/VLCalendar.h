@@ -104,6 +104,8 @@ public:
     // Day lookup: rest day first, then a non-empty exception list, then the weekly plan.
     std::optional<TimeIntervaleList> intervalsWithDate(Date date) const;
     bool isExceptionsWithDate(Date date) const;
+    // The same for a day already known by its key.
+    bool isExceptionsWithDay(const CalendarDay &day) const;
     std::optional<TimeBoundaries> dayBoundariesForDate(Date date) const;
     std::optional<TimeIntervaleList> weekdayIntervals(int weekday) const;
     std::optional<TimeIntervaleList> exceptionIntervalsForDay(const CalendarDay &day) const;

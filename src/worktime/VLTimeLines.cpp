@@ -1,6 +1,8 @@
 #include "worktime/VLTimeLines.h"
 
 #include "platform/DateLib.h"
+#include "worktime/CalendarDay.h"
+#include "worktime/LocalDayWalk.h"
 
 #include <algorithm>
 
@@ -168,17 +170,23 @@ VLWeekTemplate VLTimeLines::getOneDefaultWeek() const
 
 bool VLTimeLines::isExceptionsWithDate(Date date) const
 {
+    return isExceptionDay(CalendarDay::fromDate(date));
+}
+
+bool VLTimeLines::isExceptionDay(const CalendarDay &day) const
+{
     for (const VLCalendar *calendar : m_allCalendars) {
-        if (timelinescalendar::isException(calendar, date))
+        if (timelinescalendar::isExceptionDay(calendar, day))
             return true;
     }
     return false;
 }
 
-QList<VLTimeLine> VLTimeLines::linesForDay(Date midnight, Date nextMidnight, int weekday, const VLWeekTemplate &week) const
+QList<VLTimeLine> VLTimeLines::linesForDay(Date midnight, Date nextMidnight, const QDate &localDate, int weekday,
+                                           const VLWeekTemplate &week) const
 {
     QList<VLTimeLineIntervalPtr> pieces;
-    if (isExceptionsWithDate(midnight))
+    if (isExceptionDay(CalendarDay::fromQDate(localDate)))
         pieces = timeLineIntervalsWithPeriods(allDateComponentsWithDate(midnight, -1), midnight, -1);
     else
         pieces = week.value(weekday);
@@ -191,8 +199,8 @@ QList<VLTimeLine> VLTimeLines::linesForDay(Date midnight, Date nextMidnight, int
 
 QList<VLTimeLine> VLTimeLines::intervalsFrom(Date date, const VLWeekTemplate &week) const
 {
-    const Date midnight = DateLib::startOfDay(date);
-    return linesForDay(midnight, DateLib::addingDays(1, midnight), DateLib::weekday(midnight), week);
+    const LocalDayWalk walk(date, date);
+    return linesForDay(walk.midnight(), walk.nextMidnight(), walk.date(), walk.weekday(), week);
 }
 
 QList<VLTimeLineIntervalPtr> VLTimeLines::timeLineIntervals(Date date) const
@@ -203,20 +211,15 @@ QList<VLTimeLineIntervalPtr> VLTimeLines::timeLineIntervals(Date date) const
 QList<VLTimeLineDay> VLTimeLines::buildBlock(Date start, Date end) const
 {
     QList<VLTimeLineDay> block;
-    Date day = DateLib::startOfDay(start);
-    if (day > end)
+    if (DateLib::startOfDay(start) > end)
         return block;
     const VLWeekTemplate week = getOneDefaultWeek();
-    int weekday = DateLib::weekday(day);
-    while (day <= end) {
-        const Date next = DateLib::addingDays(1, day);
-        QList<VLTimeLine> lines = linesForDay(day, next, weekday, week);
+    for (LocalDayWalk walk(start, end); walk.midnight() <= end; walk.advance()) {
+        QList<VLTimeLine> lines = linesForDay(walk.midnight(), walk.nextMidnight(), walk.date(), walk.weekday(), week);
         if (!lines.isEmpty()) {
             const double key = lines.first().dayIndexElement();
-            block.append(VLTimeLineDay(key, day, next, std::move(lines)));
+            block.append(VLTimeLineDay(key, walk.midnight(), walk.nextMidnight(), std::move(lines)));
         }
-        day = next;
-        weekday = weekday % 7 + 1;
     }
     return block;
 }
@@ -247,6 +250,7 @@ void VLTimeLines::refreshAll()
         to = DateLib::addingDays(365, *from);
     }
     m_effortTimeLines.clear();
+    forgetLastLine();
     m_generaTimeLines.clear();
     m_builtFrom.reset();
     m_builtTo.reset();
@@ -257,6 +261,7 @@ void VLTimeLines::refreshAll()
 void VLTimeLines::removeAll()
 {
     m_effortTimeLines.clear();
+    forgetLastLine();
     m_generaTimeLines.clear();
     m_builtFrom.reset();
     m_builtTo.reset();

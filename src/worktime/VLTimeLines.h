@@ -6,6 +6,7 @@
 #include "worktime/VLTimeLineEfforts.h"
 #include "worktime/VLTimeLinePieces.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -15,6 +16,7 @@
 #include <optional>
 
 class VLCalendar;
+struct CalendarDay;
 
 // Weekday (1 Sunday .. 7 Saturday) to the pieces of an ordinary day of that weekday.
 using VLWeekTemplate = QHash<int, QList<VLTimeLineIntervalPtr>>;
@@ -45,7 +47,11 @@ public:
     const QList<VLTimeLineDay> &generaTimeLines() const { return m_generaTimeLines; }
     void setGeneraTimeLines(const QList<VLTimeLineDay> &days) { m_generaTimeLines = days; }
     const QHash<QString, VLEffortLinePtr> &effortTimeLines() const { return m_effortTimeLines; }
-    void setEffortTimeLines(const QHash<QString, VLEffortLinePtr> &lines) { m_effortTimeLines = lines; }
+    void setEffortTimeLines(const QHash<QString, VLEffortLinePtr> &lines)
+    {
+        m_effortTimeLines = lines;
+        forgetLastLine();
+    }
 
     // ---- the day cache ----
     void refreshCalendars();
@@ -60,6 +66,7 @@ public:
     VLWeekTemplate getOneDefaultWeek() const;
     QList<VLTimeLine> intervalsFrom(Date date, const VLWeekTemplate &week) const;
     bool isExceptionsWithDate(Date date) const;
+    bool isExceptionDay(const CalendarDay &day) const;
     QList<VLTimeLineIntervalPtr> timeLineIntervals(Date date) const;
     void setWithStartDate(Date start, Date end);
     void refreshAll();
@@ -144,12 +151,22 @@ private:
     bool growBackwardForEffort(const TimeLinesRateTerms &terms, double deficit);
     void tidyEffortLines();
     QList<VLTimeLineDay> buildBlock(Date start, Date end) const;
-    QList<VLTimeLine> linesForDay(Date midnight, Date nextMidnight, int weekday, const VLWeekTemplate &week) const;
+    QList<VLTimeLine> linesForDay(Date midnight, Date nextMidnight, const QDate &localDate, int weekday,
+                                  const VLWeekTemplate &week) const;
 
     QList<VLCalendar *> m_allCalendars;
     const TimeLinesProject *m_project = nullptr;
     QList<VLTimeLineDay> m_generaTimeLines;
     QHash<QString, VLEffortLinePtr> m_effortTimeLines;
+    // The line asked for last: a plan asks for the same one over and over, and hashing its key each
+    // time costs more than the walk. Forgotten whenever the lines change.
+    mutable QString m_lastLineKey;
+    mutable VLEffortLinePtr m_lastLine;
+    void forgetLastLine()
+    {
+        m_lastLineKey = QString();
+        m_lastLine.reset();
+    }
     // Midnights of the first and last calendar day ever built, working or not.
     OptionalDate m_builtFrom;
     OptionalDate m_builtTo;

@@ -23,7 +23,11 @@ VLEffortLinePtr VLTimeLines::getEffortLine(const QString &key) const
         static const VLEffortLinePtr empty = std::make_shared<const VLEffortLine>();
         return empty;
     }
-    return m_effortTimeLines.value(key);
+    if (!m_lastLineKey.isNull() && key == m_lastLineKey)
+        return m_lastLine;
+    m_lastLine = m_effortTimeLines.value(key);
+    m_lastLineKey = key;
+    return m_lastLine;
 }
 
 void VLTimeLines::updateCalendarLineWithTask(const TimeLinesTask *task, const QString &key)
@@ -64,17 +68,23 @@ void VLTimeLines::updateCalendarLineWithTask(const TimeLinesTask *task, const QS
         preDay = day.day();
     }
     m_effortTimeLines.insert(key, std::move(line));
+    forgetLastLine();
 }
 
 void VLTimeLines::addCalendarLines()
 {
     if (!m_project)
         return;
+    // Neighbouring items mostly share a key: one that was just seen is there now.
+    QString previous;
     for (const TimeLinesTask *task : m_project->timeLinesTasks()) {
         if (!task)
             continue;
         const QString key = task->effortLineID();
-        if (!key.isEmpty() && !m_effortTimeLines.contains(key))
+        if (key.isEmpty() || key == previous)
+            continue;
+        previous = key;
+        if (!m_effortTimeLines.contains(key))
             updateCalendarLineWithTask(task, key);
     }
 }
@@ -97,16 +107,24 @@ void VLTimeLines::removeNotUsedCalendarLines()
 {
     QSet<QString> used;
     if (m_project) {
+        QString previous;
         for (const TimeLinesTask *task : m_project->timeLinesTasks()) {
-            if (task && !task->effortLineID().isEmpty())
-                used.insert(task->effortLineID());
+            if (!task)
+                continue;
+            const QString key = task->effortLineID();
+            if (!key.isEmpty() && key != previous) {
+                used.insert(key);
+                previous = key;
+            }
         }
     }
     for (auto it = m_effortTimeLines.begin(); it != m_effortTimeLines.end();) {
-        if (used.contains(it.key()))
+        if (used.contains(it.key())) {
             ++it;
-        else
+        } else {
             it = m_effortTimeLines.erase(it);
+            forgetLastLine();
+        }
     }
 }
 
@@ -121,10 +139,12 @@ void VLTimeLines::removeResources(const QList<qint64> &resourceIDs)
     for (qint64 identifier : resourceIDs) {
         const QString part = QLatin1Char('|') + QString::number(identifier) + QLatin1Char('.');
         for (auto it = m_effortTimeLines.begin(); it != m_effortTimeLines.end();) {
-            if (it.key().contains(part))
+            if (it.key().contains(part)) {
                 it = m_effortTimeLines.erase(it);
-            else
+                forgetLastLine();
+            } else {
                 ++it;
+            }
         }
     }
 }

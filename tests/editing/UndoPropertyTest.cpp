@@ -1,7 +1,11 @@
 #include "EditingFixture.h"
 
 #include "document/PackageRecords.h"
+#include "model/ProjectSettings.h"
 #include "model/Staff.h"
+#include "scheduling/CriticalPaths.h"
+
+#include <malloc.h>
 
 #include <random>
 
@@ -102,6 +106,7 @@ class UndoPropertyTest : public EditingTest
 {
 protected:
     int lastKind = -1;
+    QSet<int> skippedKinds;
     qint64 anyTask(std::mt19937 &random)
     {
         QList<qint64> all;
@@ -134,6 +139,8 @@ protected:
         const int kind = std::uniform_int_distribution<int>(0, 13)(random);
         selectRandom(random, std::uniform_int_distribution<int>(1, 3)(random));
         lastKind = kind;
+        if (skippedKinds.contains(kind))
+            return;
         switch (kind) {
         case 0: {
             const qint64 t = anyTask(random);
@@ -204,28 +211,26 @@ protected:
     {
         NotificationCenter::defaultCenter().postNotification(name, QVariant(), document.get());
     }
-};
 
-TEST_F(UndoPropertyTest, UndoAndRedoAreExact)
-{
-    for (unsigned seed : {7u, 19u, 2026u}) {
-        SCOPED_TRACE(seed);
-        build(QStringLiteral("A,B,G{x,y,H{z}},C,m1,D"));
-        project->addResource();
-        project->addResource();
-        // A fresh keeper for each run.
+    // Starts the keeper's lists afresh.
+    void emptyLists()
+    {
         while (!undo->undoArr().empty())
             doUndo();
         post(QStringLiteral("UndoManagerAddChanges"));
         doUndo();
-        std::mt19937 random(seed);
+    }
 
-        // States before each recorded step, and the state after each.
+    // `count` random edits, then every step undone and redone, each state compared with the one it
+    // must give back.
+    void checkExactSequence(unsigned seed, int count, size_t leastSteps)
+    {
+        std::mt19937 random(seed);
         std::vector<QStringList> before;
         QStringList current = fields(document.get());
         const QStringList first = current;
         const size_t base = undo->undoArr().size();
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < count; ++i) {
             const size_t steps = undo->undoArr().size();
             edit(random);
             const QStringList now = fields(document.get());
@@ -239,7 +244,7 @@ TEST_F(UndoPropertyTest, UndoAndRedoAreExact)
             current = now;
         }
         const QStringList last = current;
-        ASSERT_GT(before.size(), 20u);
+        ASSERT_GT(before.size(), leastSteps);
         // Each undo gives back exactly the state before its edit.
         for (auto it = before.rbegin(); it != before.rend(); ++it) {
             doUndo();
@@ -255,6 +260,67 @@ TEST_F(UndoPropertyTest, UndoAndRedoAreExact)
         EXPECT_FALSE(project->blockOperation());
         EXPECT_FALSE(project->blockCalculatingCriticalPath());
     }
+
+    // A plan of `count` tasks and a few groups, each task following the one before.
+    void buildChain(int count)
+    {
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            if (i % 50 == 10)
+                names << QStringLiteral("G%1{a%1,b%1}").arg(i);
+            names << QStringLiteral("t%1").arg(i);
+        }
+        emptyLists();
+        build(names.join(QLatin1Char(',')));
+        for (int i = 1; i < count; ++i)
+            Relation::createDefaultFrom(id(QStringLiteral("t%1").arg(i - 1)), id(QStringLiteral("t%1").arg(i)),
+                                        document.get());
+        project->addResource();
+        project->addResource();
+        ASSERT_EQ(project->allTasks().size(), size_t(count + (count + 39) / 50 * 3));
+    }
+};
+
+TEST_F(UndoPropertyTest, UndoAndRedoAreExact)
+{
+    for (unsigned seed : {7u, 19u, 2026u}) {
+        SCOPED_TRACE(seed);
+        build(QStringLiteral("A,B,G{x,y,H{z}},C,m1,D"));
+        project->addResource();
+        project->addResource();
+        // A fresh keeper for each run.
+        emptyLists();
+        checkExactSequence(seed, 60, 20);
+    }
+}
+
+// Consecutive steps share the records of what did not change: long histories stay exact, and a
+// step whose edit re-dates the whole plan holds its dates, not the whole plan again.
+TEST_F(UndoPropertyTest, LongSequencesStayExactAndStepsShareRecords)
+{
+    document->projectSetings()->criticalPath()->setEnabled(true);
+    buildChain(240);
+    // Choosing assignments may still change a plan without a step; the short runs above cover it.
+    skippedKinds = {5};
+    checkExactSequence(11u, 400, 150);
+
+    // A fresh chain: the random edits may have made the first task a group.
+    buildChain(240);
+    const double firstDuration = task(id(QStringLiteral("t0")))->duration();
+    const size_t base = undo->undoArr().size();
+    malloc_trim(0);
+    const size_t heapBefore = mallinfo2().uordblks;
+    const int edits = 40;
+    for (int i = 0; i < edits; ++i)
+        task(id(QStringLiteral("t0")))->setDurationWithNumber(firstDuration + 3600.0 * (8 + i % 2 * 8));
+    const double perStep = (double(mallinfo2().uordblks) - double(heapBefore)) / edits;
+    ASSERT_EQ(undo->undoArr().size(), base + size_t(edits));
+    // Whole records would take some kilobytes per item; the dates of an item take a few bytes, and the
+    // settings and calendar records come with every step.
+    EXPECT_LT(perStep, 240 * 100.0 + 128 * 1024.0);
+    for (int i = 0; i < edits; ++i)
+        doUndo();
+    EXPECT_EQ(task(id(QStringLiteral("t0")))->duration(), firstDuration);
 }
 
 } // namespace

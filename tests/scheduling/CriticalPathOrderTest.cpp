@@ -1,5 +1,7 @@
 #include "CriticalPathFixture.h"
 
+#include <functional>
+
 using namespace cptest;
 
 namespace {
@@ -89,4 +91,40 @@ TEST_F(CriticalPathOrder, DateEditsKeepTheCachedOrderAndStructureEditsRebuildIt)
     ASSERT_TRUE(Relation::createDefaultFrom(c, b, document.get()));
     EXPECT_EQ(ids(paths->tasksForwardDirection()), (QList<qint64>{b, a, c}));
     EXPECT_TRUE(paths->tasksBackwardDirection().isEmpty()); // a pass never builds the other order
+}
+
+// A pass asked for new orders builds them only when the graph changed; whatever the edit, the order
+// it then uses is the one a fresh build gives, also for orders taken over from other settings.
+TEST_F(CriticalPathOrder, NewOrdersFollowEveryStructureEditAndOnlyThose)
+{
+    const qint64 a = addTaskOfDays(1);
+    const qint64 b = addTaskOfDays(2);
+    const qint64 c = addTaskOfDays(1);
+    const qint64 g = addGroup(0, 3);
+    paths->setEnabled(true);
+    auto fresh = [&](bool forward) {
+        const QList<TaskProtocolMTG *> all = paths->allTasksObjects();
+        return ids(forward ? paths->tasksSortByRelationsSuccessors(all) : paths->tasksSortByRelationsPrerequisite(all));
+    };
+    qint64 relation = -1;
+    const std::vector<std::pair<const char *, std::function<void()>>> edits = {
+        {"date only", [&] { task(a)->setDurationValue(3 * kDay); }},
+        {"relation added", [&] { relation = link(c, a); }},
+        {"second relation", [&] { link(a, b); }},
+        {"parent changed", [&] { putUnder(b, g); }},
+        {"relation removed", [&] { project->removeRelation(relation); }},
+        {"item removed", [&] { project->removeTask(c); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        project->calculatingCriticalPath(true);
+        EXPECT_EQ(ids(paths->tasksForwardDirection()), fresh(true));
+        CriticalPaths other(document.get());
+        other.adoptOrdersFrom(*paths);
+        other.criticalPathDirectionBackward(true);
+        EXPECT_EQ(ids(other.tasksBackwardDirection()), fresh(false));
+        other.criticalPathDirectionForward(true);
+        EXPECT_EQ(ids(other.tasksForwardDirection()), fresh(true));
+    }
 }

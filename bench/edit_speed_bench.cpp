@@ -1,0 +1,215 @@
+// The edit a person makes, on a chain of one-day tasks (8 h of work, no resources): a finish-to-start
+// relation from each task to the next, and one from task i to task i + 3 when i is a multiple of 7;
+// the document's own calendar (Monday to Friday, 08:00-12:00 and 13:00-17:00), the plan starting
+// Monday 2024-01-01, the critical path shown. Sizes 1,000, 10,000 and 100,000 tasks.
+//  - Edit: the first task's duration through `setDurationWithNumber`, with the document's organizer
+//    and undo keeper, as the table and the inspector make it (snapshot, re-date, critical path), one
+//    edit after the other.
+//  - Undo, Redo: of that edit, through the organizer.
+//  - StepMemory: heap one such undo step adds, and a history of 1,000 such edits.
+//  - FullRedate: every item re-dated, then the critical-path pass.
+// Run: TZ=Europe/Berlin ./build/bench/edit_speed_bench --benchmark_repetitions=5
+//      --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include "document/VLDocument.h"
+#include "editing/ProjectOrginizer.h"
+#include "editing/UndoRedoManager.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "scheduling/CriticalPaths.h"
+#include "scheduling/Relation.h"
+#include "scheduling/Task.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <malloc.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr double kDay = 8 * 3600.0;
+
+// Heap in use, large blocks (mapped on their own) included.
+double heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+struct EditPlan
+{
+    std::unique_ptr<VLDocument> document = std::make_unique<VLDocument>();
+    Project *project = nullptr;
+    qint64 firstTask = -1;
+    qsizetype relations = 0;
+    int edits = 0;
+
+    explicit EditPlan(int taskCount)
+    {
+        VLDocument *doc = document.get();
+        project = Project::initWithProjectSettings(doc);
+        project->setStartDateValue(Date::fromQDateTime(QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
+        project->lockDrawing();
+        std::vector<qint64> ids;
+        ids.reserve(size_t(taskCount));
+        for (int i = 0; i < taskCount; ++i) {
+            std::unique_ptr<Task> task = Task::initWithDefaultsAndTitle(QStringLiteral("Task %1").arg(i + 1), i, -1, doc);
+            task->setDurationValue(kDay);
+            task->setEffortValue(kDay);
+            ids.push_back(project->addTask(std::move(task)));
+        }
+        // Built directly: the loop check of a relation made by hand walks the plan each time.
+        auto link = [&](qint64 from, qint64 to) {
+            const qint64 id = project->takeRelationID();
+            project->addRelation(std::make_unique<Relation>(id, from, to, kFinishToStart, 0.0, doc));
+            for (qint64 end : {from, to})
+                project->taskFromID(end)->addRelationWithID(id);
+            ++relations;
+        };
+        for (int i = 0; i + 1 < taskCount; ++i) {
+            link(ids[size_t(i)], ids[size_t(i + 1)]);
+            if (i % 7 == 0 && i + 3 < taskCount)
+                link(ids[size_t(i)], ids[size_t(i + 3)]);
+        }
+        project->reDateAllTasks();
+        project->unlockDrawing();
+        project->findEndDateFromTasks();
+        firstTask = ids.front();
+        doc->projectSetings()->criticalPath()->setEnabled(true);
+        doc->projectOrginizer();
+        doc->undoManager();
+        // The first snapshot of a document holds every record; the edits measured follow it.
+        edit();
+        undo();
+    }
+
+    Task *first() const { return dynamic_cast<Task *>(project->taskFromID(firstTask)); }
+    // Each edit really changes the duration: one day and two days in turn.
+    void edit()
+    {
+        ++edits;
+        first()->setDurationWithNumber(edits % 2 ? 2 * kDay : kDay);
+        project = document->project();
+    }
+    void undo()
+    {
+        document->projectOrginizer()->undo();
+        project = document->project();
+    }
+    void redo()
+    {
+        document->projectOrginizer()->redo();
+        project = document->project();
+    }
+};
+
+// Left to the end of the process: the plans outlive the application object.
+std::map<int, std::unique_ptr<EditPlan>> &plans()
+{
+    static auto *built = new std::map<int, std::unique_ptr<EditPlan>>();
+    return *built;
+}
+
+// Built once per size: building is not what is measured.
+EditPlan &plan(int taskCount)
+{
+    std::unique_ptr<EditPlan> &entry = plans()[taskCount];
+    if (!entry)
+        entry = std::make_unique<EditPlan>(taskCount);
+    return *entry;
+}
+
+void describe(benchmark::State &state, const EditPlan &p)
+{
+    state.counters["relations"] = double(p.relations);
+    state.counters["endYear"] = double(p.project->endDate() ? p.project->endDate()->toQDateTime().date().year() : 0);
+}
+
+// Edits one after the other, as a person makes them; untimed, they are undone at the end.
+void BM_Edit(benchmark::State &state)
+{
+    EditPlan &p = plan(int(state.range(0)));
+    int made = 0;
+    for (auto _ : state) {
+        p.edit();
+        ++made;
+    }
+    for (int i = 0; i < made; ++i)
+        p.undo();
+    describe(state, p);
+}
+
+void BM_Undo(benchmark::State &state)
+{
+    EditPlan &p = plan(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.edit();
+        state.ResumeTiming();
+        p.undo();
+    }
+}
+
+void BM_Redo(benchmark::State &state)
+{
+    EditPlan &p = plan(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.edit();
+        p.undo();
+        state.ResumeTiming();
+        p.redo();
+        state.PauseTiming();
+        p.undo();
+        state.ResumeTiming();
+    }
+}
+
+// The heap the history holds: measured over the first edits; the history of 1,000 edits is made
+// when it would stay under 2 GiB, and extrapolated otherwise.
+void BM_StepMemory(benchmark::State &state)
+{
+    EditPlan &p = plan(int(state.range(0)));
+    constexpr int kFirst = 4;
+    constexpr int kHistory = 1000;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = heapInUse();
+        for (int i = 0; i < kFirst; ++i)
+            p.edit();
+        const double perStep = (heapInUse() - before) / kFirst;
+        int made = kFirst;
+        if (perStep * kHistory < 2.0 * 1024 * 1024 * 1024) {
+            for (; made < kHistory; ++made)
+                p.edit();
+        }
+        const double history = (heapInUse() - before) / made * kHistory;
+        state.counters["MiB_per_step"] = perStep / (1024.0 * 1024.0);
+        state.counters["MiB_history_1000"] = history / (1024.0 * 1024.0);
+        state.counters["edits_made"] = made;
+    }
+    // The plan goes with its history.
+    plans().erase(int(state.range(0)));
+}
+
+void BM_FullRedate(benchmark::State &state)
+{
+    EditPlan &p = plan(int(state.range(0)));
+    for (auto _ : state) {
+        p.project->reDateAllTasks();
+        p.project->calculatingCriticalPath(false);
+    }
+    describe(state, p);
+}
+
+} // namespace
+
+BENCHMARK(BM_Edit)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Undo)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Redo)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FullRedate)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StepMemory)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);

@@ -1,0 +1,366 @@
+#include "document/SharedRecordSerializingFactory.h"
+
+#include "scheduling/Group.h"
+#include "scheduling/MileStone.h"
+#include "scheduling/Relation.h"
+#include "scheduling/Task.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+template<class T>
+bool sameBits(const T &a, const T &b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool sameDate(const OptionalDate &a, const OptionalDate &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || sameBits(a->timeIntervalSinceReferenceDate(), b->timeIntervalSinceReferenceDate());
+}
+
+double plain(const OptionalDate &date)
+{
+    return date ? date->timeIntervalSinceReferenceDate() : std::numeric_limits<double>::quiet_NaN();
+}
+
+OptionalDate fromPlain(double value)
+{
+    return std::isnan(value) ? OptionalDate() : OptionalDate(Date(value));
+}
+
+} // namespace
+
+// ---- numbers -----------------------------------------------------------------------------------------
+
+bool TaskRecordNumbers::sameApartFromDates(const TaskRecordNumbers &other) const
+{
+    return sameBits(duration, other.duration) && sameBits(effort, other.effort)
+        && sameBits(effortDone, other.effortDone) && sameBits(taskCost, other.taskCost)
+        && sameBits(totalTaskCost, other.totalTaskCost) && sameBits(resourcesCost, other.resourcesCost)
+        && sameBits(complited, other.complited);
+}
+
+bool TaskRecordNumbers::sameAs(const TaskRecordNumbers &other) const
+{
+    return sameDate(startDate, other.startDate) && sameDate(endDate, other.endDate) && sameApartFromDates(other);
+}
+
+TaskRecordKind TaskRecordKind::of(const TaskProtocolMTG &item)
+{
+    TaskRecordKind kind;
+    if ((kind.milestone = dynamic_cast<const MileStone *>(&item)))
+        kind.kind = kMileStoneKind;
+    else if ((kind.task = dynamic_cast<const Task *>(&item)))
+        kind.kind = kTaskKind;
+    else if ((kind.group = dynamic_cast<const Group *>(&item)))
+        kind.kind = kGroupKind;
+    return kind;
+}
+
+TaskRecordNumbers TaskRecordNumbers::of(const TaskProtocolMTG &task)
+{
+    return of(task, TaskRecordKind::of(task));
+}
+
+// The same accessors, in the same order, as the record's own constructors read them.
+TaskRecordNumbers TaskRecordNumbers::of(const TaskProtocolMTG &task, const TaskRecordKind &kind)
+{
+    TaskRecordNumbers numbers;
+    const TaskProtocolTG *span = nullptr;
+    if (kind.milestone) {
+        numbers.taskCost = kind.milestone->taskCost();
+        numbers.complited = kind.milestone->complited();
+    } else if (kind.task) {
+        numbers.complited = const_cast<Task *>(kind.task)->complited();
+        numbers.taskCost = kind.task->taskCost();
+        span = kind.task;
+    } else if (kind.group) {
+        numbers.taskCost = kind.group->taskCost();
+        numbers.complited = kind.group->complited();
+        span = kind.group;
+    }
+    numbers.startDate = task.startDate();
+    numbers.totalTaskCost = task.totalCost();
+    numbers.resourcesCost = task.resourcesCost();
+    if (span) {
+        numbers.endDate = span->endDate();
+        numbers.duration = span->duration();
+        numbers.effort = span->effort();
+        numbers.effortDone = span->effortDone();
+    }
+    return numbers;
+}
+
+void TaskRecordNumbers::writeInto(TaskSerializingFactory &record) const
+{
+    record.setStartDate(ArchiveValue::fromDate(startDate));
+    record.setTaskCost(ArchiveValue::fromDouble(taskCost));
+    record.setTotalTaskCost(ArchiveValue::fromDouble(totalTaskCost));
+    record.setResourcesCost(ArchiveValue::fromDouble(resourcesCost));
+    record.setComlited(ArchiveValue::fromFloat(complited));
+    if (record.type().toInt32() == kMileStoneKind)
+        return;
+    record.setEndDate(ArchiveValue::fromDate(endDate));
+    record.setDuration(ArchiveValue::fromDouble(duration));
+    record.setEffort(ArchiveValue::fromDouble(effort));
+    record.setEffortDone(ArchiveValue::fromDouble(effortDone));
+}
+
+void TaskRecordNumbers::writeInto(TaskRecordValues &values, int kind) const
+{
+    values.startDate = startDate;
+    values.taskCost = taskCost;
+    values.resourcesCost = resourcesCost;
+    values.comlited = ArchiveValue::fromFloat(complited).toDouble();
+    if (kind == kMileStoneKind)
+        return;
+    values.endDate = endDate;
+    values.duration = duration;
+    values.effort = effort;
+    values.effortDone = effortDone;
+}
+
+// ---- overlay -----------------------------------------------------------------------------------------
+
+void TaskNumbersOverlay::clear()
+{
+    m_dateIndexes.clear();
+    m_dates.clear();
+    m_wide.clear();
+}
+
+void TaskNumbersOverlay::add(qint32 index, const TaskRecordNumbers &numbers, const TaskRecordNumbers &recorded)
+{
+    if (numbers.sameApartFromDates(recorded)) {
+        m_dateIndexes.push_back(index);
+        m_dates.emplace_back(plain(numbers.startDate), plain(numbers.endDate));
+    } else {
+        m_wide.emplace_back(index, numbers);
+    }
+}
+
+void TaskNumbersOverlay::finish()
+{
+    m_dateIndexes.shrink_to_fit();
+    m_dates.shrink_to_fit();
+    m_wide.shrink_to_fit();
+}
+
+void TaskNumbersCursor::apply(qint32 index, int kind, TaskRecordValues &values)
+{
+    const auto &dates = m_overlay.m_dateIndexes;
+    while (m_date < dates.size() && dates[m_date] < index)
+        ++m_date;
+    if (m_date < dates.size() && dates[m_date] == index) {
+        const auto &[start, end] = m_overlay.m_dates[m_date];
+        values.startDate = fromPlain(start);
+        if (kind != kMileStoneKind)
+            values.endDate = fromPlain(end);
+        return;
+    }
+    const auto &wide = m_overlay.m_wide;
+    while (m_wide < wide.size() && wide[m_wide].first < index)
+        ++m_wide;
+    if (m_wide < wide.size() && wide[m_wide].first == index)
+        wide[m_wide].second.writeInto(values, kind);
+}
+
+bool TaskNumbersOverlay::lookUp(qint32 index, const TaskRecordNumbers &recorded, TaskRecordNumbers *out) const
+{
+    const auto date = std::lower_bound(m_dateIndexes.begin(), m_dateIndexes.end(), index);
+    if (date != m_dateIndexes.end() && *date == index) {
+        *out = recorded;
+        const auto &[start, end] = m_dates[size_t(date - m_dateIndexes.begin())];
+        out->startDate = fromPlain(start);
+        out->endDate = fromPlain(end);
+        return true;
+    }
+    const auto wide = std::lower_bound(m_wide.begin(), m_wide.end(), index,
+                                       [](const auto &entry, qint32 key) { return entry.first < key; });
+    if (wide != m_wide.end() && wide->first == index) {
+        *out = wide->second;
+        return true;
+    }
+    return false;
+}
+
+// ---- memo --------------------------------------------------------------------------------------------
+
+TaskRecordNumbers SharedRecordMemo::recordedNumbers(const TaskSerializingFactory &record)
+{
+    TaskRecordNumbers numbers;
+    numbers.startDate = record.startDate().toDate();
+    numbers.taskCost = record.taskCost().toDouble();
+    numbers.totalTaskCost = record.totalTaskCost().toDouble();
+    numbers.resourcesCost = record.resourcesCost().toDouble();
+    numbers.complited = float(record.comlited().toDouble());
+    if (record.type().toInt32() != kMileStoneKind) {
+        numbers.endDate = record.endDate().toDate();
+        numbers.duration = record.duration().toDouble();
+        numbers.effort = record.effort().toDouble();
+        numbers.effortDone = record.effortDone().toDouble();
+    }
+    return numbers;
+}
+
+namespace {
+template<class Field, class Value>
+void refreshField(Field &field, Value &&value, bool &changed)
+{
+    if (field == value)
+        field = std::forward<Value>(value); // shares the item's own data from now on
+    else {
+        field = std::forward<Value>(value);
+        changed = true;
+    }
+}
+} // namespace
+
+bool SharedRecordMemo::TaskBody::refresh(const TaskProtocolMTG &task, const TaskRecordKind &view)
+{
+    bool changed = kind != view.kind;
+    kind = view.kind;
+    refreshField(title, task.title(), changed);
+    refreshField(conflictes, task.conflictes(), changed);
+    refreshField(curentPosition, task.curentPosition(), changed);
+    refreshField(father, task.father(), changed);
+    refreshField(priority, task.priority(), changed);
+    refreshField(notes, task.notes(), changed);
+    refreshField(relations, task.relations(), changed);
+    refreshField(isStartDateConstant, task.isStartDateConstant(), changed);
+    refreshField(fixedTaskType, task.fixedTaskType(), changed);
+    refreshField(color, task.colorValue(), changed);
+    refreshField(borderColor, task.borderColorValue(), changed);
+    refreshField(compliteColor, task.compliteColorValue(), changed);
+    refreshField(direction, task.direction(), changed);
+    refreshField(WBSString, task.WBSString(), changed);
+    refreshField(resources, view.group ? QHash<qint64, double>() : task.resources(), changed);
+    const TaskProtocolTG *span = view.task ? static_cast<const TaskProtocolTG *>(view.task) : view.group;
+    refreshField(isEndDateConstant, span ? span->isEndDateConstant() : false, changed);
+    refreshField(childrens, view.group ? view.group->allChildrens() : QSet<qint64>(), changed);
+    refreshField(collapsedInUI, view.group ? view.group->collapsedInUI() : false, changed);
+    refreshField(collapsedInUIND, view.group ? view.group->collapsedInUIND() : false, changed);
+    return changed;
+}
+
+template<class Map>
+void SharedRecordMemo::forget(Map &map)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second.seen != m_generation)
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
+void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &tasks, VLDocument *document,
+                                   QList<std::shared_ptr<TaskSerializingFactory>> *records,
+                                   TaskNumbersOverlay *overlay)
+{
+    ++m_generation;
+    records->clear();
+    overlay->clear();
+    // Mostly the same items as last time: the entries are then brought up to date where they are.
+    bool aligned = m_tasks.size() == tasks.size();
+    for (size_t i = 0; aligned && i < tasks.size(); ++i)
+        aligned = m_tasks[i].id == tasks[i]->uniqueID();
+    std::vector<TaskEntry> rebuilt;
+    if (!aligned)
+        rebuilt.reserve(tasks.size());
+    std::vector<TaskEntry> &entries = aligned ? m_tasks : rebuilt;
+    size_t count = 0; // entries made so far
+    size_t old = 0;
+    // The list is made only from the first record that differs from the last snapshot's.
+    bool sameAsLast = m_lastTasks.size() == qsizetype(tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const TaskProtocolMTG *task = tasks[i];
+        const TaskRecordKind kind = TaskRecordKind::of(*task);
+        if (kind.kind == 0) {
+            // Logged and left out, as when a file is written.
+            TaskSerializingFactory::initWithAnyTask(*task, document);
+            if (aligned)
+                m_tasks[i].record.reset();
+            sameAsLast = false;
+            if (records->isEmpty())
+                records->append(m_lastTasks.mid(0, qsizetype(count)));
+            continue;
+        }
+        const qint64 id = task->uniqueID();
+        TaskEntry *entry = nullptr;
+        if (aligned) {
+            entry = &m_tasks[i];
+        } else {
+            while (old < m_tasks.size() && m_tasks[old].id < id)
+                ++old;
+            rebuilt.emplace_back();
+            if (old < m_tasks.size() && m_tasks[old].id == id)
+                rebuilt.back() = std::move(m_tasks[old++]);
+            entry = &rebuilt.back();
+            entry->id = id;
+        }
+        const TaskRecordNumbers numbers = TaskRecordNumbers::of(*task, kind);
+        const bool changed = entry->body.refresh(*task, kind);
+        if (changed || !entry->record || entry->record->document() != document) {
+            entry->record = TaskSerializingFactory::initWithAnyTask(*task, document);
+            entry->numbers = numbers;
+        } else if (!numbers.sameAs(entry->numbers)) {
+            overlay->add(qint32(count), numbers, entry->numbers);
+        }
+        if (sameAsLast && m_lastTasks.at(qsizetype(count)) != entry->record) {
+            sameAsLast = false;
+            records->reserve(qsizetype(tasks.size()));
+            records->append(m_lastTasks.mid(0, qsizetype(count)));
+        }
+        if (!sameAsLast)
+            records->append(entry->record);
+        ++count;
+    }
+    overlay->finish();
+    if (sameAsLast)
+        *records = m_lastTasks;
+    m_lastTasks = *records;
+    if (aligned) {
+        // Entries of items that were left out hold no record.
+        std::erase_if(m_tasks, [](const TaskEntry &entry) { return !entry.record; });
+    } else {
+        m_tasks = std::move(rebuilt);
+    }
+}
+
+QList<std::shared_ptr<RelationSerializingFactory>>
+SharedRecordMemo::relationRecords(const std::vector<const Relation *> &relations, VLDocument *document)
+{
+    QList<std::shared_ptr<RelationSerializingFactory>> records;
+    records.reserve(qsizetype(relations.size()));
+    bool sameAsLast = m_lastRelations.size() == qsizetype(relations.size());
+    for (const Relation *relation : relations) {
+        RelationEntry &entry = m_relations[relation->uniqueID()];
+        const quint64 type = static_cast<quint64>(relation->typeOfRelation());
+        const double lag = relation->connectionTimeBuffer();
+        if (!entry.record || entry.record->document() != document || entry.from != relation->from()
+            || entry.to != relation->to() || entry.type != type || !sameBits(entry.lag, lag)) {
+            entry.record = RelationSerializingFactory::initWithRelation(*relation, document);
+            entry.from = relation->from();
+            entry.to = relation->to();
+            entry.type = type;
+            entry.lag = lag;
+        }
+        entry.seen = m_generation;
+        sameAsLast = sameAsLast && m_lastRelations.at(records.size()) == entry.record;
+        records.append(entry.record);
+    }
+    if (sameAsLast)
+        return m_lastRelations;
+    m_lastRelations = records;
+    if (m_relations.size() > 2 * relations.size() + 64)
+        forget(m_relations);
+    return records;
+}

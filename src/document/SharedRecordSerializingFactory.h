@@ -1,0 +1,162 @@
+#pragma once
+
+#include "document/RelationSerializingFactory.h"
+#include "document/TaskSerializingFactory.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class Relation;
+struct TaskRecordValues;
+
+class MileStone;
+class Task;
+class Group;
+
+// An item seen as the kind its record is written for: a milestone, a task or a group (kind 0 and no
+// view for anything else).
+struct TaskRecordKind
+{
+    int kind = 0;
+    const MileStone *milestone = nullptr;
+    const Task *task = nullptr;
+    const Group *group = nullptr;
+    static TaskRecordKind of(const TaskProtocolMTG &item);
+};
+
+// The numbers of an item's record that scheduling changes: its dates, amounts, costs and completion.
+// A milestone stores no span: its end, duration, effort and effort done stay unset.
+struct TaskRecordNumbers
+{
+    OptionalDate startDate;
+    OptionalDate endDate;
+    double duration = 0.0;
+    double effort = 0.0;
+    double effortDone = 0.0;
+    double taskCost = 0.0;
+    double totalTaskCost = 0.0;
+    double resourcesCost = 0.0;
+    float complited = 0.0f;
+
+    // Bit for bit, so that a stored number comes back exactly.
+    bool sameAs(const TaskRecordNumbers &other) const;
+    // The same with only the two dates possibly different.
+    bool sameApartFromDates(const TaskRecordNumbers &other) const;
+    static TaskRecordNumbers of(const TaskProtocolMTG &task);
+    static TaskRecordNumbers of(const TaskProtocolMTG &task, const TaskRecordKind &kind);
+    // Writes them into a record of the item's kind, as a record made from the item holds them.
+    void writeInto(TaskSerializingFactory &record) const;
+    // Puts them into the values a rebuild takes.
+    void writeInto(TaskRecordValues &values, int kind) const;
+};
+
+// The numbers of a project record's task records that differ from what the shared records hold,
+// by position in the record's task list. Most edits move dates only, kept in two plain numbers.
+class TaskNumbersOverlay
+{
+public:
+    bool isEmpty() const { return m_dateIndexes.empty() && m_wide.empty(); }
+    void clear();
+    void add(qint32 index, const TaskRecordNumbers &numbers, const TaskRecordNumbers &recorded);
+    // Gives back what the lists reserved beyond their entries: a step keeps its overlay for long.
+    void finish();
+    // The numbers of the record at `index` with the overlay applied, or none when it adds nothing there.
+    bool lookUp(qint32 index, const TaskRecordNumbers &recorded, TaskRecordNumbers *out) const;
+    size_t size() const { return m_dateIndexes.size() + m_wide.size(); }
+
+private:
+    friend class TaskNumbersCursor;
+    std::vector<qint32> m_dateIndexes;                        // ascending
+    std::vector<std::pair<double, double>> m_dates;           // start, end; NaN for none
+    std::vector<std::pair<qint32, TaskRecordNumbers>> m_wide; // ascending by index
+};
+
+// Walks an overlay alongside its record list, in ascending position.
+class TaskNumbersCursor
+{
+public:
+    explicit TaskNumbersCursor(const TaskNumbersOverlay &overlay) : m_overlay(overlay) {}
+    // Puts what the overlay holds for the record at `index` into the values of its rebuild.
+    void apply(qint32 index, int kind, TaskRecordValues &values);
+
+private:
+    const TaskNumbersOverlay &m_overlay;
+    size_t m_date = 0;
+    size_t m_wide = 0;
+};
+
+// The records an undo keeper made last time, by item: a snapshot takes an item's record over when
+// everything but its numbers is as it was, so consecutive snapshots share the records of unchanged
+// items. The comparison reads the item's fields directly; only a changed item is archived anew.
+class SharedRecordMemo
+{
+public:
+    // The task list and its overlay for the project's items in ascending identifier order.
+    void taskRecords(const std::vector<const TaskProtocolMTG *> &tasks, VLDocument *document,
+                     QList<std::shared_ptr<TaskSerializingFactory>> *records, TaskNumbersOverlay *overlay);
+    QList<std::shared_ptr<RelationSerializingFactory>> relationRecords(const std::vector<const Relation *> &relations,
+                                                                      VLDocument *document);
+    // The numbers a shared record holds, as it was made.
+    static TaskRecordNumbers recordedNumbers(const TaskSerializingFactory &record);
+
+private:
+    // Everything of an item's record but its numbers.
+    struct TaskBody
+    {
+        int kind = 0;
+        QString title;
+        QList<qint64> conflictes;
+        qint64 curentPosition = 0;
+        qint64 father = 0;
+        qint64 priority = 0;
+        QString notes;
+        IdentifierSet relations;
+        bool isStartDateConstant = false;
+        qint64 fixedTaskType = 0;
+        QColor color;
+        QColor borderColor;
+        QColor compliteColor;
+        qint64 direction = 0;
+        QString WBSString;
+        QHash<qint64, double> resources;
+        bool isEndDateConstant = false;
+        QSet<qint64> childrens;
+        bool collapsedInUI = false;
+        bool collapsedInUIND = false;
+        bool operator==(const TaskBody &) const = default;
+        // Takes the item's present values; answers whether any differed from those held.
+        bool refresh(const TaskProtocolMTG &task, const TaskRecordKind &kind);
+    };
+    struct TaskEntry
+    {
+        qint64 id = 0;
+        TaskBody body;
+        TaskRecordNumbers numbers; // as the record holds them
+        std::shared_ptr<TaskSerializingFactory> record;
+    };
+    struct RelationEntry
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+        quint64 type = 0;
+        double lag = 0.0;
+        std::shared_ptr<RelationSerializingFactory> record;
+        quint64 seen = 0;
+    };
+    template<class Map>
+    void forget(Map &map);
+
+    // Ascending by identifier, as snapshots list the items: the next snapshot walks it alongside.
+    std::vector<TaskEntry> m_tasks;
+    std::unordered_map<qint64, RelationEntry> m_relations;
+    QList<std::shared_ptr<TaskSerializingFactory>> m_lastTasks;
+    QList<std::shared_ptr<RelationSerializingFactory>> m_lastRelations;
+    quint64 m_generation = 0;
+};

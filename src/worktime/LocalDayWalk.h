@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Date.h"
+
+#include <QDate>
+
+#include <vector>
+
+// Walks local calendar days one after the other, giving each day's midnight, date and weekday. Where
+// the zone keeps its offset the next midnight is 86,400 s on; only near an offset change (and in a
+// zone whose changes are unknown) is the clock asked, so a long walk costs a few lookups per year.
+class LocalDayWalk
+{
+public:
+    // Starts at the midnight of `from`'s day; knows the offset changes up to `until` (and a little after).
+    LocalDayWalk(Date from, Date until);
+
+    Date midnight() const { return m_midnight; }
+    Date nextMidnight() const { return m_nextMidnight; }
+    const QDate &date() const { return m_date; }
+    int weekday() const { return m_weekday; } // 1 Sunday .. 7 Saturday
+    void advance();
+
+private:
+    bool offsetMayChangeBetween(double fromSeconds, double toSeconds) const;
+    Date followingMidnight(Date midnight) const;
+
+    Date m_midnight;
+    Date m_nextMidnight;
+    QDate m_date;
+    int m_weekday = 1;
+    bool m_changesKnown = false;
+    std::vector<double> m_changes; // offset changes in the range, seconds since the epoch, ascending
+};
