@@ -31,7 +31,8 @@ public:
     }
     int rowCount() const override { return int(m_order.size()); }
     int visibleRowCount() const override { return int(m_order.size()); }
-    QList<int> selectedRowsIndex() const override { return {2}; }
+    const QList<qint64> &selectedRowsIndex() const override { return m_selected; }
+    QList<qint64> m_selected{2};
     QRectF rowFrameForTask(qint64 taskID) const override
     {
         const qsizetype index = m_order.indexOf(taskID);
