@@ -20,6 +20,8 @@ QFont AppFonts::font(Face face, qreal pointSize)
     QFont result(QStringLiteral("sans-serif"));
     result.setStyleHint(QFont::SansSerif);
     result.setWeight(weight(face));
-    result.setPointSizeF(pointSize);
+    // The layout counts points as pixels (34-point header, 30-point rows), so text does too: a point
+    // size would grow by the screen's 96/72 and overflow every control.
+    result.setPixelSize(qMax(1, qRound(pointSize)));
     return result;
 }

@@ -4,7 +4,7 @@
 
 #include "ui/controls/AppFonts.h"
 
-TEST(AppFonts, FacesAndSizesIncludingTheOddOnes)
+TEST(AppFonts, FacesAndSizesIncludingTheOddOnes) // sizes in layout points, drawn as pixels
 {
     struct Case
     {
@@ -30,7 +30,7 @@ TEST(AppFonts, FacesAndSizesIncludingTheOddOnes)
         SCOPED_TRACE(c.name);
         const QFont font = c.font();
         EXPECT_EQ(font.weight(), c.weight);
-        EXPECT_EQ(font.pointSizeF(), c.pointSize);
+        EXPECT_EQ(font.pixelSize(), qRound(c.pointSize));
         EXPECT_EQ(font.styleHint(), QFont::SansSerif);
         EXPECT_FALSE(font.italic());
     }

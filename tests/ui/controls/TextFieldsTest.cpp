@@ -168,9 +168,9 @@ TEST(ContactSearchFieldCell, ImagePlaceholderAndInset)
     ContactSearchFieldCell *cell = field.searchCell();
     EXPECT_EQ(cell->searchButtonImageName(), QStringLiteral("Icon - Search"));
     EXPECT_EQ(cell->placeholderString(), QStringLiteral("Search"));
-    EXPECT_EQ(cell->placeholderFont().pointSizeF(), 13);
+    EXPECT_EQ(cell->placeholderFont().pixelSize(), 13);
     EXPECT_EQ(cell->placeholderColor(), QColor::fromRgbF(225 / 255.0f, 225 / 255.0f, 225 / 255.0f, 0.7f));
-    EXPECT_EQ(field.font().pointSizeF(), 12);
+    EXPECT_EQ(field.font().pixelSize(), 12);
     const QRectF base(20, 3, 160, 16);
     const QRectF text = cell->searchTextRectForBounds(base);
     EXPECT_EQ(text, QRectF(25, 1, 155, 16));
