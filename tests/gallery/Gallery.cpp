@@ -90,8 +90,9 @@ void shootImage(const QString &name, const std::function<QImage()> &render)
         applyAppearance(appearance);
         const QImage image = render();
         EXPECT_TRUE(hasContent(image)) << name.toStdString() << " rendered empty (" << suffix(appearance) << ")";
-        if (!image.isNull())
+        if (!image.isNull()) {
             EXPECT_TRUE(image.save(outputPath(name, appearance))) << outputPath(name, appearance).toStdString();
+        }
     }
     applyAppearance(Appearance::Light);
 }
