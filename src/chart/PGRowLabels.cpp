@@ -417,7 +417,8 @@ void PGRow::paintLabels(QPainter *painter)
             painter->drawImage(l.noteFrame, image);
         } else {
             const QRectF r = l.noteFrame.adjusted(1, 0, -1, 0);
-            painter->setPen(QPen(labelColor, 1.0));
+            // A note sheet reads the same in both appearances.
+            painter->setPen(QPen(QColor(120, 90, 20), 1.0));
             painter->setBrush(QColor(255, 214, 102));
             painter->drawRect(r);
             painter->drawLine(QPointF(r.left() + 2, r.top() + 4), QPointF(r.right() - 2, r.top() + 4));

@@ -38,6 +38,7 @@ RowOrganaizer::RowOrganaizer(VLDocument *document, QGraphicsScene *scene, const 
     m_groupMetrics = QFontMetricsF(m_groupFont);
     // Rows span the whole axis and move together when a group collapses; a BSP index would re-file
     // every moved row in every leaf it crosses, which makes a collapse quadratic in the rows.
+    m_hadScene = scene != nullptr;
     if (m_scene)
         m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     if (document)
@@ -48,6 +49,9 @@ RowOrganaizer::~RowOrganaizer()
 {
     if (m_document && m_document->rowOrganizer() == this)
         m_document->setRowOrganizer(nullptr);
+    // Without the scene the rows went with it.
+    if (m_hadScene && !m_scene)
+        return;
     for (PGRow *row : std::as_const(m_rows)) {
         if (row->scene())
             row->scene()->removeItem(row);

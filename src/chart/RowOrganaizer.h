@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QGraphicsScene>
+#include <QPointer>
 #include <QRectF>
 
 #include <functional>
@@ -16,7 +18,6 @@
 class ChartAxis;
 class PGRow;
 class Project;
-class QGraphicsScene;
 class TaskProtocolMTG;
 
 // The document's keeper of chart rows: one row per task of the filtered view, in outline order,
@@ -31,14 +32,15 @@ public:
     // The y of the first row: the height of the time-scale header.
     static constexpr double kHeaderHeight = 34.0;
 
-    // Registers itself as the document's row keeper.
+    // Registers itself as the document's row keeper. Rows are items of `scene`; destroy the keeper
+    // before the scene (a scene destroyed first deletes the rows, and the keeper then only forgets them).
     RowOrganaizer(VLDocument *document, QGraphicsScene *scene, const ChartAxis *axis);
     ~RowOrganaizer() override;
     RowOrganaizer(const RowOrganaizer &) = delete;
     RowOrganaizer &operator=(const RowOrganaizer &) = delete;
 
     VLDocument *document() const { return m_document; }
-    QGraphicsScene *scene() const { return m_scene; }
+    QGraphicsScene *scene() const { return m_scene.data(); }
     const ChartAxis *axis() const { return m_axis; }
     void setAxis(const ChartAxis *axis) { m_axis = axis; }
 
@@ -140,7 +142,9 @@ private:
     void outlineFollows(qint64 taskID, bool collapsed);
 
     VLDocument *m_document;
-    QGraphicsScene *m_scene;
+    // Rows live in the scene; a scene that goes first takes them with it.
+    QPointer<QGraphicsScene> m_scene;
+    bool m_hadScene = false;
     const ChartAxis *m_axis;
     Hooks m_hooks;
     QList<PGRow *> m_rows;

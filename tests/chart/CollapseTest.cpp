@@ -253,7 +253,9 @@ TEST_F(RowTest, RowsMatchTheOutlineAfterRandomEdits)
             ASSERT_TRUE(broken.isEmpty()) << "step " << step << ": " << broken.join('\n').toStdString();
             continue;
         }
+        // As the chart's commands do after a change of structure: the task tree, then the rows.
         project->reloadTasks();
+        keeper->refreshTreeTasks();
         keeper->reBuildAllRows();
         keeper->drawAllRows();
         const QStringList broken = brokenRows(project, *keeper);

@@ -22,6 +22,11 @@ struct GeometryCase
     QRectF base;          // empty: no baseline bar
 };
 
+void PrintTo(const GeometryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class RowGeometryTest : public RowTest, public ::testing::WithParamInterface<GeometryCase>
 {
 };

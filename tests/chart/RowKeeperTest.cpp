@@ -123,6 +123,17 @@ TEST_F(RowTest, KeeperRegistersAndUnregistersWithItsDocument)
     EXPECT_EQ(scene->items().size(), 0);
 }
 
+TEST_F(RowTest, SceneDestroyedFirstTakesTheRowsWithIt)
+{
+    buildRows(QStringLiteral("A,G{x}"));
+    scene.reset();
+    keeper.reset();
+    // Without a scene at all the keeper owns its rows alone.
+    RowOrganaizer headless(document.get(), nullptr, axis.get());
+    headless.reBuildAllRows();
+    EXPECT_EQ(headless.rows().size(), 3);
+}
+
 TEST_F(RowTest, TaskTreeIsRebuiltThroughTheKeeper)
 {
     buildRows(QStringLiteral("A,G{x,y}"));

@@ -90,6 +90,30 @@ TEST_F(RowLabelsTest, ConflictIconKeepsItsPlaceOnceMade)
     EXPECT_DOUBLE_EQ(without.leftLabelFrame.x(), 10 + 7.5);
 }
 
+TEST_F(RowLabelsTest, ContentAndPrefixCodes)
+{
+    buildRows(QStringLiteral("A,G{x}"));
+    document->projectSetings()->setTimeOfDay(false);
+    const PGRow *a = row(QStringLiteral("A"));
+    TaskProtocolMTG *task = item(id(QStringLiteral("A")));
+    task->setStartDateValue(localDate(2026, 1, 6, 9, 0));
+    const QString startDate = a->labelText(3);
+    EXPECT_TRUE(startDate.startsWith(QLocale().dayName(2, QLocale::ShortFormat) + QLatin1Char(' ')))
+        << startDate.toStdString();
+    EXPECT_TRUE(startDate.endsWith(QLocale().toString(QDate(2026, 1, 6), QLocale::ShortFormat)));
+    document->projectSetings()->setTimeOfDay(true);
+    EXPECT_GT(a->labelText(3).size(), startDate.size());
+    EXPECT_EQ(a->labelText(1), QStringLiteral("A"));
+    EXPECT_TRUE(a->labelText(2).isEmpty());
+    EXPECT_EQ(a->labelText(6), this->task(id(QStringLiteral("A")))->durationStringValue());
+    for (quint64 code : {0ull, 9ull, 1000ull})
+        EXPECT_TRUE(a->labelText(code).isEmpty()) << code;
+    EXPECT_EQ(a->prefixTextFor(1), task->WBSString());
+    EXPECT_EQ(a->prefixTextFor(2), QString::number(task->curentPosition()));
+    EXPECT_EQ(a->prefixTextFor(3), QString::number(task->uniqueID()));
+    EXPECT_TRUE(a->prefixTextFor(4).isEmpty());
+}
+
 TEST_F(RowLabelsTest, LabelsAreBuiltOnlyNearTheView)
 {
     labels(1, 0, 6);
