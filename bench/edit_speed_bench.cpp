@@ -169,8 +169,8 @@ void BM_Redo(benchmark::State &state)
     }
 }
 
-// The heap the history holds: measured over the first edits; the history of 1,000 edits is made
-// when it would stay under 2 GiB, and extrapolated otherwise.
+// The heap the history holds: the history of 1,000 edits is made when the first edits say it stays
+// under 2 GiB, and extrapolated from them otherwise.
 void BM_StepMemory(benchmark::State &state)
 {
     EditPlan &p = plan(int(state.range(0)));
@@ -188,7 +188,8 @@ void BM_StepMemory(benchmark::State &state)
                 p.edit();
         }
         const double history = (heapInUse() - before) / made * kHistory;
-        state.counters["MiB_per_step"] = perStep / (1024.0 * 1024.0);
+        // Over the whole history made: a few steps alone are within the noise of freed blocks.
+        state.counters["MiB_per_step"] = history / kHistory / (1024.0 * 1024.0);
         state.counters["MiB_history_1000"] = history / (1024.0 * 1024.0);
         state.counters["edits_made"] = made;
     }

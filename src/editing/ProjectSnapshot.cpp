@@ -1,11 +1,11 @@
 #include "editing/ProjectSnapshot.h"
 
 #include "document/ProjectSerializingFactory.h"
+#include "document/CalendarSerializingFactory.h"
+#include "document/ResorceSerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
 #include "document/TaskSerializingFactory.h"
 #include "document/VLDocument.h"
-#include "document/CalendarSerializingFactory.h"
-#include "document/ResorceSerializingFactory.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/KeyedArchiver.h"
@@ -104,6 +104,10 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         if (std::unique_ptr<ProjectSettings> settings = m_settingsRecord->deserializedSettings()) {
             ownedPresentSettings = document->exchangeProjectSetings(std::move(settings));
             settingsReplaced = true;
+            // The critical path's visiting orders hold while the plan's graph is the same.
+            CriticalPaths *rebuiltPaths = document->projectSetings()->criticalPath().get();
+            if (presentSettings && presentSettings->criticalPath() && rebuiltPaths)
+                rebuiltPaths->adoptOrdersFrom(*presentSettings->criticalPath());
             document->refreshTimeLines();
         } else {
             document->setProjectSetings(presentSettings);
