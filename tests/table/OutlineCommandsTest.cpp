@@ -180,9 +180,8 @@ TEST_F(TableTest, NewTaskRowStartsItsTitleEditOnlyWhileItExists)
     const qint64 added = project->addNewTask(kTaskKind, -1);
     project->reloadTasks();
     announce(added);
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outline()->isEditing(); }, 2000));
     EXPECT_TRUE(model()->indexForTask(added).isValid());
-    EXPECT_TRUE(outline()->isEditing());
     controller->reloadData(); // a reload closes the editor
     ASSERT_FALSE(outline()->isEditing());
 
@@ -194,6 +193,7 @@ TEST_F(TableTest, NewTaskRowStartsItsTitleEditOnlyWhileItExists)
     organizer->refreshTreeTasks();
     controller->reloadData();
     QTest::qWait(30);
+    QCoreApplication::processEvents(); // the delayed edit is due by now, however late the wait ended
     EXPECT_FALSE(outline()->isEditing());
 
     // Inside a collapsed group a new task has no row to edit.
@@ -203,6 +203,7 @@ TEST_F(TableTest, NewTaskRowStartsItsTitleEditOnlyWhileItExists)
     project->reloadTasks();
     announce(inside);
     QTest::qWait(30);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(outline()->isEditing());
 }
 
