@@ -43,7 +43,6 @@ GantScrollView::GantScrollView(GantView *canvas, GanttHeaderScrollView *header, 
     : QObject(parent), m_canvas(canvas), m_header(header)
 {
     m_canvas->viewport()->installEventFilter(this);
-    m_canvas->installEventFilter(this);
     connect(m_canvas, &GantView::contentOffsetChanged, this, &GantScrollView::chartScrolled);
     connect(m_header, &GanttHeaderScrollView::scrollRequested, this, [this](double dx) {
         const QPointF offset = m_canvas->contentOffset();
@@ -74,7 +73,8 @@ bool GantScrollView::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == m_canvas && event->type() == QEvent::Resize) {
+    // The viewport's size is final only once it has been resized itself.
+    if (watched == m_canvas->viewport() && event->type() == QEvent::Resize) {
         const auto *resize = static_cast<QResizeEvent *>(event);
         if (resize->oldSize() != resize->size())
             chartResized();

@@ -93,7 +93,15 @@ void ProjectViewController::joinOutline()
         if (chartBar->value() != top)
             chartBar->setValue(top);
     });
-    connect(chartBar, &QScrollBar::valueChanged, m_table, &GantaTableViewController::setContentTop);
+    // The chart reaches 50 points further down than the outline; held at the outline's end, the
+    // chart's last row ends at its bottom edge and every row stays level with its outline row.
+    GantaTableViewController *table = m_table;
+    connect(chartBar, &QScrollBar::valueChanged, table, [table, chartBar](int value) {
+        table->setContentTop(value);
+        const int top = table->contentTop();
+        if (top < value && table->view() && table->view()->isVisible())
+            chartBar->setValue(top);
+    });
     m_table->setContentTop(chartBar->value());
 }
 
