@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "chart/GantView.h"
 #include "chart/GanttSplitViewController.h"
 #include "chart/ProjectViewController.h"
 #include "document/VLDocument.h"
@@ -35,10 +36,10 @@ void buildPlan(VLDocument *document)
                                QStringLiteral("Handover")};
     const int starts[] = {2, 3, 5, 9, 10, 12, 16, 18, 18, 19, 19, 23, 26};
     const int lengths[] = {2, 3, 4, 4, 2, 5, 3, 3, 2, 4, 3, 3, 0};
-    QList<Task *> tasks;
+    QList<TaskProtocolMTG *> tasks;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const bool milestone = lengths[i] == 0;
-        auto *task = dynamic_cast<Task *>(project->taskFromID(project->addNewTask(milestone ? kMileStoneKind : kTaskKind, -1)));
+        TaskProtocolMTG *task = project->taskFromID(project->addNewTask(milestone ? kMileStoneKind : kTaskKind, -1));
         task->setTitle(names.at(i));
         const Date start = localDate(2026, 3, starts[i], 8, 0);
         task->setStartDateValue(start);
@@ -89,6 +90,10 @@ TEST(GanttPaneGallery, WholeGanttPaneWithTheLoadView)
         window.show();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
+        // From just before the plan's first day.
+        GantView *chart = controller->projectViewController()->gantView();
+        chart->setContentOffset(QPointF(chart->xForDate(localDate(2026, 3, 2, 8, 0)) - 40.0, 0.0));
+        QApplication::processEvents();
         QImage image = window.grab().toImage();
         window.hide();
         return image;
