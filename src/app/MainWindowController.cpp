@@ -4,6 +4,7 @@
 #include "app/MainViewController.h"
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
+#include "chart/GanttSplitViewController.h"
 #include "document/WorkWithFileSystem.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
@@ -160,9 +161,21 @@ void MainWindowController::setDocument(VLDocument *document)
     document->setWindowController(this);
     setMainViewController(qobject_cast<MainViewController *>(m_window->centralWidget()));
     m_mainViewController->setDocument(document);
+    installGanttPane(document);
     setViewMode(0);
     applyFrame();
     synchronizeWindowTitle();
+}
+
+void MainWindowController::installGanttPane(VLDocument *document)
+{
+    ViewsDiagramViewController *views = viewsDiagramViewController();
+    if (!views || m_ganttSplitViewController)
+        return;
+    m_ganttSplitViewController = new GanttSplitViewController(document, this);
+    views->installGanttViews(m_ganttSplitViewController->outlineSide(),
+                             m_ganttSplitViewController->projectViewController());
+    m_ganttSplitViewController->installInto(views->ganttSplitView());
 }
 
 void MainWindowController::setMainViewController(MainViewController *controller)
@@ -218,6 +231,8 @@ void MainWindowController::applyFrame()
 void MainWindowController::setViewMode(quint64 mode)
 {
     m_viewMode = mode;
+    if (m_ganttSplitViewController)
+        m_ganttSplitViewController->setIsActive(mode == 0);
     emit viewModeChanged(mode);
     if (ViewsDiagramViewController *views = viewsDiagramViewController())
         views->showViewOfMode(mode);

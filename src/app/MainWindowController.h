@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+class GanttSplitViewController;
 class QAction;
 class MainViewController;
 class MainWindowController;
@@ -63,6 +64,8 @@ public:
     SplitViewController *splitViewController() const;
     VLTabBarController *masterViewController() const;
     ViewsDiagramViewController *viewsDiagramViewController() const;
+    // The outline and chart pane of the Gantt view, made for the document.
+    GanttSplitViewController *ganttSplitViewController() const { return m_ganttSplitViewController; }
 
     // 0 Gantt chart, 1 network diagram.
     quint64 viewMode() const { return m_viewMode; }
@@ -105,6 +108,7 @@ signals:
 
 private:
     void windowDidLoad();
+    void installGanttPane(VLDocument *document);
     void buildMenus();
     void applyFrame();
     void changeCompletion(bool increase);
@@ -116,6 +120,7 @@ private:
     MainWindow *m_window = nullptr;
     VLDocument *m_document = nullptr;
     MainViewController *m_mainViewController = nullptr;
+    GanttSplitViewController *m_ganttSplitViewController = nullptr;
     QObject *m_keyMonitor = nullptr;
     quint64 m_viewMode = 0;
     QString m_frameAutosaveName;

@@ -14,6 +14,9 @@
 #include "worktime/VLCalendar.h"
 #include "worktime/WorkCalendarSnapshot.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -65,8 +68,10 @@ GantView::GantView(VLDocument *document, QWidget *parent)
     m_currentTimeViewTimer.setInterval(900 * 1000);
     connect(&m_currentTimeViewTimer, &QTimer::timeout, this, &GantView::setCurrentTimeViewPositionWithTimer);
 
-    if (m_doc)
+    if (m_doc) {
         m_doc->setGantView(this);
+        m_doc->setPreviewImageSource(this);
+    }
     // A stored scale or mode that the chart cannot draw (read unchecked from a file) is put in bounds.
     if (ProjectSettings *own = settings()) {
         own->setHorisontalScale(DrawingNetForProject::boundedScale(own->horisontalScale()));
@@ -81,6 +86,8 @@ GantView::~GantView()
     m_connections = nullptr;
     if (m_doc && m_doc->gantView() == this)
         m_doc->setGantView(nullptr);
+    if (m_doc && m_doc->previewImageSource() == this)
+        m_doc->setPreviewImageSource(nullptr);
     m_periodArray.clear();
     setScene(nullptr);
 }
@@ -567,4 +574,36 @@ void GantView::fitAllParentViewsToContentPrint()
     frame.setHeight(std::max(double(settings()->verticalScale() * tasks + 50.0f), double(viewport()->height())));
     m_scene.setSceneRect(frame);
     setSceneRect(frame);
+}
+
+void GantView::setTopContentInset(int inset)
+{
+    inset = std::max(0, inset);
+    if (inset == m_topInset)
+        return;
+    m_topInset = inset;
+    setViewportMargins(0, inset, 0, 0);
+}
+
+QByteArray GantView::previewJPEG()
+{
+    // What the window shows of the chart; a canvas never shown gives its top left corner.
+    QRectF source = documentVisibleRect();
+    if (source.width() < 2.0 || source.height() < 2.0 || !isVisible())
+        source = QRectF(m_scene.sceneRect().topLeft(), QSizeF(std::min(800.0, m_scene.sceneRect().width()),
+                                                              std::min(600.0, m_scene.sceneRect().height())));
+    if (source.width() < 1.0 || source.height() < 1.0)
+        return {};
+    QImage image(source.size().toSize(), QImage::Format_RGB32);
+    image.fill(backgroundBrush().color());
+    {
+        QPainter painter(&image);
+        m_scene.render(&painter, QRectF(QPointF(), source.size()), source);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG", 0))
+        return {};
+    return jpeg;
 }

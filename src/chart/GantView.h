@@ -33,7 +33,7 @@ struct PGDateBound
 // the current-time line, laid out on the working-time axis it owns. x counts working hours only:
 // pixels per working hour = 720 / the settings' horizontal scale. Captions of the axis' periods live
 // in a second scene, the time-scale header's.
-class GantView : public QGraphicsView, public GantViewInterface, public ChartAxis
+class GantView : public QGraphicsView, public GantViewInterface, public ChartAxis, public PreviewImageSource
 {
     Q_OBJECT
 public:
@@ -122,6 +122,13 @@ public:
     // Kept within the canvas: 0 .. canvas width minus visible width (and the same for y).
     void setContentOffset(QPointF offset);
     QRectF documentVisibleRect() const;
+    std::optional<QPointF> scrollOffset() const override { return contentOffset(); }
+    // The load rows' area above the chart: the rows start below it.
+    void setTopContentInset(int inset);
+    int topContentInset() const { return m_topInset; }
+
+    // ---- the document's preview picture: the visible part of the chart ----
+    QByteArray previewJPEG() override;
 
     // ---- the axis as lists ----
     const std::vector<std::unique_ptr<Period>> &periodArray() const { return m_periodArray; }
@@ -167,6 +174,7 @@ private:
     bool m_locked = false;
     bool m_makingPDF = false;
     bool m_timersStarted = false;
+    int m_topInset = 0;
     std::optional<quint64> m_lastLayoutTimeMode;
     QList<Date> m_datePeriodArray;
     QList<double> m_widthes;

@@ -90,6 +90,8 @@ public:
     virtual void fitAllParentViewsToContent() {}
     // Every period's geometry and caption at the current scale (before the chart is rendered).
     virtual void redrawLinesVertical() {}
+    // The chart's scroll position, which undo steps keep; none where no chart is shown.
+    virtual std::optional<QPointF> scrollOffset() const { return std::nullopt; }
 };
 
 // What the model asks of the editing organizer.

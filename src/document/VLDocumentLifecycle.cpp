@@ -242,6 +242,8 @@ bool VLDocument::saveToURL(const QString &packagePath, QString *error)
 {
     if (packagePath.isEmpty())
         return fail(error, TQLocalized::string(QStringLiteral("The document has no place to be saved to.")));
+    // Every saved package carries the chart's picture, not only the one saved on closing.
+    addPreviewImage();
     const VLDocumentPackage &package = fileWrapperOfType();
     if (!package.writeToFolder(packagePath, error, m_packageWriter))
         return false;

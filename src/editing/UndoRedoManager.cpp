@@ -56,9 +56,13 @@ std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
     step->projectSnapshot = ProjectSnapshot::take(m_document, m_recordMemo.get());
     if (!step->projectSnapshot)
         return nullptr;
-    // The chart keeps no scroll offset of its own yet: the settings' saved position is the one
-    // the settings record carries.
-    Q_UNUSED(storePosition);
+    // The step carries the view position of the moment before the change.
+    if (storePosition) {
+        const GantViewInterface *chart = m_document->gantView();
+        const std::optional<QPointF> offset = chart ? chart->scrollOffset() : std::nullopt;
+        if (offset && m_document->projectSetings())
+            m_document->projectSetings()->setPositon(*offset);
+    }
     step->dict = m_document->dataContainer()->dateHoursDictionary();
     step->changedTaskID = project->lastTaskEditedID();
     return step;

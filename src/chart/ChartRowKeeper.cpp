@@ -1,0 +1,98 @@
+#include "chart/ChartRowKeeper.h"
+
+#include "chart/BarViews.h"
+#include "chart/ConnectionOrginizer.h"
+#include "chart/GantView.h"
+#include "chart/PGRow.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <QSet>
+
+ChartRowKeeper::ChartRowKeeper(GantView *canvas)
+    : RowOrganaizer(canvas ? canvas->doc() : nullptr, canvas ? canvas->canvasScene() : nullptr, canvas),
+      m_canvas(canvas)
+{
+    if (!canvas)
+        return;
+    ConnectionOrginizer *connections = canvas->connectionOrginizer();
+    connections->setBarFrames(this);
+    Hooks &own = hooks();
+    own.reBuildConnections = [connections] {
+        connections->reDrawAllArrowsConnections();
+        connections->removeArrowsFromInsideHiddenRows();
+    };
+    own.reBuildRowConnections = [connections](const QList<PGRow *> &moved) {
+        // Only the connectors of the moved tasks: the others kept their ends.
+        QSet<qint64> ids;
+        for (const PGRow *row : moved) {
+            if (row)
+                ids.insert(row->taskId());
+        }
+        connections->reDrawArrowsConnectionsForTasks(ids);
+    };
+    own.fitAllParentViewsToContent = [canvas] { canvas->fitAllParentViewsToContent(); };
+    own.visibleRect = [canvas] { return canvas->isVisible() ? canvas->documentVisibleRect() : QRectF(); };
+    own.scrollToOffset = [canvas](QPointF offset) { canvas->setContentOffset(offset); };
+}
+
+ChartRowKeeper::~ChartRowKeeper()
+{
+    if (m_canvas && m_canvas->connectionOrginizer()->barFrames() == this)
+        m_canvas->connectionOrginizer()->setBarFrames(nullptr);
+}
+
+std::optional<QRectF> ChartRowKeeper::firstRowFrame() const
+{
+    if (rows().isEmpty())
+        return std::nullopt;
+    return rows().first()->frame();
+}
+
+std::optional<QRectF> ChartRowKeeper::firstRowBarFrame() const
+{
+    for (const PGRow *row : visibleRows()) {
+        const QRectF bar = barFrameForTask(row->taskId());
+        if (!bar.isNull())
+            return bar;
+    }
+    return std::nullopt;
+}
+
+void ChartRowKeeper::makeRowsWiderToTheRightIn(const QRectF &rect)
+{
+    if (rect.x() > 0.5)
+        RowOrganaizer::makeRowsWiderToTheRightIn(rect.x());
+}
+
+void ChartRowKeeper::refrashAllRowsWithConnectionsExeptRow(qint64 taskID)
+{
+    RowOrganaizer::refrashAllRowsWithConnectionsExeptRow(rowForTaskID(taskID));
+}
+
+bool ChartRowKeeper::collapseUncollapseGroup(qint64 groupID)
+{
+    PGRow *row = rowForTaskID(groupID);
+    if (!row || !row->task() || !row->task()->isGroup())
+        return false;
+    RowOrganaizer::collapseUncollapseGroup(row);
+    return true;
+}
+
+QRectF ChartRowKeeper::rowFrameForTask(qint64 taskID) const
+{
+    const PGRow *row = rowForTaskID(taskID);
+    if (!row || row->isHiddenRow())
+        return {};
+    return row->frame();
+}
+
+QRectF ChartRowKeeper::barFrameForTask(qint64 taskID) const
+{
+    const PGRow *row = rowForTaskID(taskID);
+    if (!row || row->isHiddenRow() || !row->taskViewObject())
+        return {};
+    const QRectF bar = row->taskViewObject()->frame();
+    if (bar.isNull())
+        return {};
+    return bar.translated(row->pos());
+}

@@ -1,0 +1,102 @@
+#include "chart/GanttScrollViews.h"
+
+#include "chart/GantView.h"
+#include "chart/GanttHeaderView.h"
+#include "chart/ResourceLoadView.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+GanttHeaderScrollView::GanttHeaderScrollView(VLDocument *document, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_headerView = new GanttHeaderView(document, this);
+    m_resourseView = new ResourceScrollView(document, this);
+    layout->addWidget(m_headerView);
+    layout->addWidget(m_resourseView);
+    connect(m_headerView, &GanttHeaderView::scrollRequested, this, &GanttHeaderScrollView::scrollRequested);
+    connect(m_resourseView, &ResourceScrollView::scrollRequested, this, &GanttHeaderScrollView::scrollRequested);
+    connect(m_resourseView, &ResourceScrollView::areaHeightChanged, this,
+            [this](int) { emit areaHeightChanged(areaHeight()); });
+}
+
+int GanttHeaderScrollView::areaHeight() const
+{
+    return GanttHeaderView::kHeight + m_resourseView->areaHeight();
+}
+
+double GanttHeaderScrollView::offsetX() const
+{
+    return m_headerView->offsetX();
+}
+
+void GanttHeaderScrollView::setOffsetX(double x)
+{
+    m_headerView->setOffsetX(x);
+    m_resourseView->setOffsetX(x);
+}
+
+GantScrollView::GantScrollView(GantView *canvas, GanttHeaderScrollView *header, QObject *parent)
+    : QObject(parent), m_canvas(canvas), m_header(header)
+{
+    m_canvas->viewport()->installEventFilter(this);
+    connect(m_canvas, &GantView::contentOffsetChanged, this, &GantScrollView::chartScrolled);
+    connect(m_header, &GanttHeaderScrollView::scrollRequested, this, [this](double dx) {
+        const QPointF offset = m_canvas->contentOffset();
+        // The chart's own signal brings the header along; the equality tests end the exchange.
+        m_canvas->setContentOffset(QPointF(offset.x() + dx, offset.y()));
+    });
+}
+
+std::optional<double> GantScrollView::zoomDeltaForWheel(const QWheelEvent *event)
+{
+    if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+        return std::nullopt;
+    int steps = event->angleDelta().y();
+    // X11 turns a wheel with Alt into a horizontal one; a touchpad's horizontal swipe stays one.
+    if (steps == 0 && (event->modifiers() & Qt::AltModifier) && event->pixelDelta().isNull() &&
+        event->phase() == Qt::NoScrollPhase)
+        steps = event->angleDelta().x();
+    return -2.0 * double(steps) / 120.0;
+}
+
+bool GantScrollView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_canvas->viewport() && event->type() == QEvent::Wheel) {
+        if (const std::optional<double> delta = zoomDeltaForWheel(static_cast<QWheelEvent *>(event))) {
+            if (*delta != 0.0)
+                m_canvas->changeHorisontalScale(*delta);
+            event->accept();
+            return true;
+        }
+    }
+    // The viewport's size is final only once it has been resized itself.
+    if (watched == m_canvas->viewport() && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->oldSize() != resize->size())
+            chartResized();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void GantScrollView::chartScrolled(QPointF offset)
+{
+    m_header->setOffsetX(offset.x());
+    if (offset != m_lastOffset) {
+        m_lastOffset = offset;
+        if (RowOrganaizerInterface *rows = m_canvas->doc() ? m_canvas->doc()->rowOrganizer() : nullptr)
+            rows->refreshTaskInfoViewsForRect(m_canvas->documentVisibleRect());
+    }
+}
+
+void GantScrollView::chartResized()
+{
+    if (RowOrganaizerInterface *rows = m_canvas->doc() ? m_canvas->doc()->rowOrganizer() : nullptr)
+        rows->refreshTaskInfoViewsForRect(m_canvas->documentVisibleRect());
+    if (m_canvas->isConfigured())
+        m_canvas->fitAllParentViewsToContent();
+    m_header->setOffsetX(m_canvas->contentOffset().x());
+}

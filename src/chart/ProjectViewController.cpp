@@ -1,0 +1,206 @@
+#include "chart/ProjectViewController.h"
+
+#include "chart/ChartRowKeeper.h"
+#include "chart/ConnectionOrginizer.h"
+#include "chart/GantView.h"
+#include "chart/GanttHeaderView.h"
+#include "chart/GanttScrollViews.h"
+#include "chart/PGRow.h"
+#include "chart/ResourceLoadView.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "table/GantaTableViewController.h"
+#include "ui/controls/AppColors.h"
+#include "worktime/VLCalendar.h"
+
+#include <QScrollBar>
+#include <QTimer>
+
+ProjectViewController::ProjectViewController(VLDocument *document, QWidget *parent)
+    : QWidget(parent), m_document(document)
+{
+    setAutoFillBackground(true);
+    QPalette own = palette();
+    own.setColor(QPalette::Window, AppColors::color(QStringLiteral("GantFillColor")).toQColor());
+    setPalette(own);
+}
+
+ProjectViewController::~ProjectViewController()
+{
+    removeNotifications();
+    // The rows leave the canvas' scene before the canvas goes.
+    delete m_rows;
+    m_rows = nullptr;
+}
+
+void ProjectViewController::setGantaTableViewController(GantaTableViewController *table)
+{
+    m_table = table;
+    if (m_isOpen)
+        joinOutline();
+}
+
+void ProjectViewController::runProject(VLDocument *document)
+{
+    m_document = document;
+    if (!document || !document->project())
+        return;
+    Project *project = document->project();
+    ProjectSettings *settings = document->projectSetings();
+    if (settings && settings->calendar())
+        project->setAllHoursInProject(
+            settings->calendar()->workHoursFortimePeriodWithStart(project->startDate(), project->endDate()));
+
+    if (!m_canvas) {
+        m_canvas = new GantView(document, this);
+        m_rows = new ChartRowKeeper(m_canvas);
+        m_headerScrollView = new GanttHeaderScrollView(document, this);
+        m_headerScrollView->headerView()->setGantView(m_canvas);
+        ResourceScrollView *resources = m_headerScrollView->resourseView();
+        resources->setGantView(m_canvas);
+        resources->setPopoverViewController(this);
+        m_scrollView = new GantScrollView(m_canvas, m_headerScrollView, this);
+        connect(m_headerScrollView, &GanttHeaderScrollView::areaHeightChanged, this,
+                &ProjectViewController::resourceAreaChanged);
+        connect(m_canvas, &GantView::axisChanged, this, [this] {
+            m_headerScrollView->resourseView()->reFrashFramesOfViewsInResourceView();
+            m_headerScrollView->setOffsetX(m_canvas->contentOffset().x());
+            m_headerScrollView->headerView()->viewport()->update();
+        });
+        m_canvas->show();
+        m_headerScrollView->show();
+        m_headerScrollView->raise();
+    }
+    layoutChildren();
+    joinOutline();
+    m_canvas->startConfiguration();
+    m_headerScrollView->resourseView()->reDrawAllResources();
+    m_canvas->setFocus();
+}
+
+void ProjectViewController::joinOutline()
+{
+    if (!m_table || !m_canvas)
+        return;
+    m_table->setGantView(m_canvas);
+    if (m_joinedTable == m_table)
+        return;
+    m_joinedTable = m_table;
+    QScrollBar *chartBar = m_canvas->verticalScrollBar();
+    // Both scroll by pixels with rows of one height starting level: the offsets are the same number.
+    connect(m_table, &GantaTableViewController::contentTopChanged, chartBar, [chartBar](int top) {
+        if (chartBar->value() != top)
+            chartBar->setValue(top);
+    });
+    // The chart reaches 50 points further down than the outline; held at the outline's end, the
+    // chart's last row ends at its bottom edge and every row stays level with its outline row.
+    GantaTableViewController *table = m_table;
+    connect(chartBar, &QScrollBar::valueChanged, table, [table, chartBar](int value) {
+        table->setContentTop(value);
+        const int top = table->contentTop();
+        if (top < value && table->view() && table->view()->isVisible())
+            chartBar->setValue(top);
+    });
+    m_table->setContentTop(chartBar->value());
+}
+
+void ProjectViewController::resourceAreaChanged()
+{
+    layoutChildren();
+    emit resourceAreaHeightChanged(m_headerScrollView ? m_headerScrollView->resourseView()->areaHeight() : 0);
+}
+
+void ProjectViewController::layoutChildren()
+{
+    if (!m_canvas)
+        return;
+    const int resources = m_headerScrollView->resourseView()->areaHeight();
+    m_canvas->setGeometry(rect());
+    m_canvas->setTopContentInset(resources);
+    // Over the chart's viewport only: the vertical scroller stays reachable.
+    m_headerScrollView->setGeometry(0, 0, m_canvas->viewport()->width(), m_headerScrollView->areaHeight());
+}
+
+void ProjectViewController::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void ProjectViewController::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // After the layout has given the pane its size.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            viewWillAppear();
+    });
+}
+
+void ProjectViewController::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    viewWillDisappear();
+}
+
+void ProjectViewController::viewWillAppear()
+{
+    if (m_observing)
+        return;
+    if (m_document && m_document->project() && !m_isOpen) {
+        runProject(m_document);
+        m_isOpen = true;
+        addNotifications();
+        return;
+    }
+    if (m_rows) {
+        m_rows->reBuildAllRows();
+        m_rows->drawAllRows();
+        m_rows->reBuildConnections();
+        m_rows->refreshTreeTasks();
+    }
+    if (m_table)
+        m_table->reloadData();
+    if (m_headerScrollView)
+        m_headerScrollView->resourseView()->reDrawAllResources();
+    if (m_rows && m_document && m_document->projectOrginizer()) {
+        const QList<qint64> selected = m_document->projectOrginizer()->selectedTaskID();
+        if (!selected.isEmpty()) {
+            if (PGRow *row = m_rows->rowForTaskID(selected.last())) {
+                m_rows->setLastSelectedRow(row);
+                row->moveTaskToTheVisibleRect();
+            }
+        }
+    }
+    addNotifications();
+}
+
+void ProjectViewController::viewWillDisappear()
+{
+    removeNotifications();
+}
+
+void ProjectViewController::addNotifications()
+{
+    if (m_observing || !m_canvas)
+        return;
+    m_observing = true;
+    // The editing commands' handlers come with the commands themselves.
+    m_canvas->addNotifications();
+    m_canvas->connectionOrginizer()->addNotifications();
+    m_headerScrollView->resourseView()->rowOrganizer()->addNotifications();
+}
+
+void ProjectViewController::removeNotifications()
+{
+    if (!m_observing)
+        return;
+    m_observing = false;
+    if (m_canvas) {
+        m_canvas->removeNotifications();
+        m_canvas->connectionOrginizer()->removeNotifications();
+    }
+    if (m_headerScrollView)
+        m_headerScrollView->resourseView()->rowOrganizer()->removeNotifications();
+}

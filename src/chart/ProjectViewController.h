@@ -1,0 +1,67 @@
+#pragma once
+
+#include "table/GantaTableViewController.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class ChartRowKeeper;
+class GantScrollView;
+class GantView;
+class GanttHeaderScrollView;
+class VLDocument;
+
+// The chart pane: on first appearance it builds the chart canvas with its rows and connectors, the
+// time-scale header with the resource-load rows above it, and joins the outline to the chart. It
+// follows the model only while shown; a later appearance rebuilds the rows to catch up.
+class ProjectViewController : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ProjectViewController(VLDocument *document, QWidget *parent = nullptr);
+    ~ProjectViewController() override;
+
+    VLDocument *document() const { return m_document; }
+    void setDocument(VLDocument *document) { m_document = document; }
+    // The outline beside the chart; it scrolls vertically with the chart.
+    GantaTableViewController *gantaTableViewController() const { return m_table; }
+    void setGantaTableViewController(GantaTableViewController *table);
+
+    bool isOpen() const { return m_isOpen; }
+    GantView *gantView() const { return m_canvas; }
+    ChartRowKeeper *rowOrganizer() const { return m_rows; }
+    GantScrollView *gantScrollView() const { return m_scrollView; }
+    GanttHeaderScrollView *headerScrollView() const { return m_headerScrollView; }
+
+    // Builds the pane for the document and configures the chart.
+    void runProject(VLDocument *document);
+    void addNotifications();
+    void removeNotifications();
+
+    void viewWillAppear();
+    void viewWillDisappear();
+
+signals:
+    // The load rows' area changed height: the outline's strip follows.
+    void resourceAreaHeightChanged(int height);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutChildren();
+    void resourceAreaChanged();
+    void joinOutline();
+
+    VLDocument *m_document = nullptr;
+    QPointer<GantaTableViewController> m_table;
+    QPointer<GantaTableViewController> m_joinedTable;
+    bool m_isOpen = false;
+    bool m_observing = false;
+    GantView *m_canvas = nullptr;
+    ChartRowKeeper *m_rows = nullptr;
+    GanttHeaderScrollView *m_headerScrollView = nullptr;
+    GantScrollView *m_scrollView = nullptr;
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "model/TMTimePeriod.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QGraphicsObject>
+#include <QGraphicsSimpleTextItem>
+#include <QList>
+#include <QPointer>
+
+#include <optional>
+
+class ChartAxis;
+class RSRow;
+class RSRowsOrginizer;
+class ResorceProtocolGSME;
+class VLDocument;
+
+// What a load bar's click shows: the piece's resource, its summed units against the resource's, and
+// its tasks. It deletes itself when it closes.
+class ResourceAssignmentInfoController : public QFrame
+{
+    Q_OBJECT
+public:
+    ResourceAssignmentInfoController(VLDocument *document, const ResorceProtocolGSME *resource,
+                                     const TMTimePeriod &period, QWidget *parent = nullptr);
+    QStringList lines() const { return m_lines; }
+
+private:
+    QStringList m_lines;
+};
+
+// One load bar: a piece of the resource's load on the chart's working-time axis, as high as its
+// units against the resource's largest sum, in the overload colour above the resource's units.
+class ResourcePeriodView : public QGraphicsObject
+{
+    Q_OBJECT
+public:
+    explicit ResourcePeriodView(RSRow *parentRow);
+
+    RSRow *parentRow() const { return m_parentRow; }
+    const std::optional<TMTimePeriod> &timePeriod() const { return m_timePeriod; }
+    void setTimePeriod(std::optional<TMTimePeriod> period) { m_timePeriod = std::move(period); }
+    QColor periodColor() const { return m_periodColor; }
+    QRectF frame() const { return QRectF(pos(), m_size); }
+    // Where the popover is shown from; none keeps the popover from showing.
+    QWidget *viewController() const { return m_viewController; }
+    void setViewController(QWidget *view) { m_viewController = view; }
+    ResourceAssignmentInfoController *resourceAssignmentInfoController() const { return m_info; }
+
+    // Places the bar from its piece and chooses its colour.
+    void formFrameToPeriod();
+    // Shows the popover at the point of the view; an open one is only dropped.
+    void setPopoverFromPoint(QPoint point, QWidget *view);
+
+    QRectF boundingRect() const override { return QRectF(QPointF(), m_size); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    RSRow *m_parentRow;
+    std::optional<TMTimePeriod> m_timePeriod;
+    QColor m_periodColor;
+    QSizeF m_size;
+    QPointer<QWidget> m_viewController;
+    QPointer<ResourceAssignmentInfoController> m_info;
+};
+
+// One 35-point row of the load view: the resource's name, kept 20 points from the visible left edge,
+// above one bar per load piece.
+class RSRow : public QGraphicsObject
+{
+    Q_OBJECT
+public:
+    static constexpr double kHeight = 35.0;
+    static constexpr double MARGE_FROM_SIDE = 20.0;
+
+    explicit RSRow(RSRowsOrginizer *keeper);
+    ~RSRow() override;
+
+    RSRowsOrginizer *rowsOrginizer() const { return m_keeper; }
+    qint64 resourceID() const { return m_resourceID; }
+    void setResourceID(qint64 id) { m_resourceID = id; }
+    ResorceProtocolGSME *resource() const;
+    QGraphicsSimpleTextItem *titleResourceLable() const { return m_label; }
+    const QList<ResourcePeriodView *> &periodViewArray() const { return m_bars; }
+    QRectF frame() const { return QRectF(pos(), QSizeF(m_width, kHeight)); }
+    void setFrame(const QRectF &frame);
+
+    VLDocument *document() const;
+    const ChartAxis *axis() const;
+
+    // Name, label place and one new bar per load piece.
+    void elementsBuilding();
+    // The bars follow the current pieces, reusing the bar items; the name stays.
+    void elementsRefresh();
+    // Every bar re-places itself (after a zoom).
+    void frameReDrawing();
+    // The name 20 points right of the visible left edge.
+    void setLablePosition();
+
+    QRectF boundingRect() const override { return QRectF(0.0, 0.0, m_width, kHeight); }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+private:
+    void clearBars();
+    ResourcePeriodView *makeBar();
+
+    RSRowsOrginizer *m_keeper;
+    qint64 m_resourceID = -1;
+    double m_width = 0.0;
+    QGraphicsSimpleTextItem *m_label = nullptr;
+    QList<ResourcePeriodView *> m_bars;
+};

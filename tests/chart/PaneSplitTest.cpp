@@ -1,0 +1,161 @@
+#include "ChartFixture.h"
+
+#include "chart/ChartRowKeeper.h"
+#include "chart/GanttScrollViews.h"
+#include "chart/GanttSplitViewController.h"
+#include "chart/PGRow.h"
+#include "chart/ProjectViewController.h"
+#include "chart/ResourceLoadView.h"
+#include "scheduling/Group.h"
+#include "scheduling/Task.h"
+#include "table/GantTableModel.h"
+
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace charttest;
+
+namespace {
+
+// The Gantt split in a window: a summary task with 5 tasks, then 45 more tasks, and one shown
+// resource unless a test hides it.
+class PaneSplitTest : public ChartTest
+{
+protected:
+    void SetUp() override
+    {
+        ChartTest::SetUp();
+        auto made = Group::initWithDefaultsAndTitle(QStringLiteral("Phase"), -1, -1, document.get());
+        group = project->addTask(std::move(made));
+        for (int i = 0; i < 50; ++i) {
+            auto task = Task::initWithDefaultsAndTitle(QStringLiteral("Task %1").arg(i), -1, i < 5 ? group : -1,
+                                                       document.get());
+            const qint64 id = project->addTask(std::move(task));
+            project->taskFromID(id)->father(i < 5 ? group : -1);
+        }
+        project->formWBSStrings();
+        project->reloadTasks();
+        project->setShowingResources({project->addResource()});
+
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        split = new QSplitter(&window);
+        layout->addWidget(split);
+        controller = new GanttSplitViewController(document.get(), &window);
+        split->addWidget(controller->outlineSide());
+        split->addWidget(controller->projectViewController());
+        controller->installInto(split);
+        window.resize(1000, 600);
+        window.show();
+        settle();
+    }
+    void TearDown() override
+    {
+        window.hide();
+        delete split;
+        delete controller;
+        ChartTest::TearDown();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    ProjectViewController *pane() const { return controller->projectViewController(); }
+    GantView *canvas() const { return pane()->gantView(); }
+    QTreeView *outline() const { return qobject_cast<QTreeView *>(controller->gantaTableViewController()->view()); }
+    // The window y of the top of a task's chart row and of its outline row.
+    int chartTop(qint64 taskID) const
+    {
+        const PGRow *row = pane()->rowOrganizer()->rowForTaskID(taskID);
+        return canvas()->viewport()->mapTo(&window, canvas()->mapFromScene(QPointF(10.0, row->frame().top()))).y();
+    }
+    int outlineTop(qint64 taskID) const
+    {
+        auto *model = dynamic_cast<GantTableModel *>(outline()->model());
+        const QRect rect = outline()->visualRect(model->indexForTask(taskID));
+        return outline()->viewport()->mapTo(&window, rect.topLeft()).y();
+    }
+    QList<qint64> order() const
+    {
+        QList<qint64> ids;
+        for (const PGRow *row : pane()->rowOrganizer()->visibleRows())
+            ids.append(row->taskId());
+        return ids;
+    }
+
+    QWidget window;
+    QSplitter *split = nullptr;
+    GanttSplitViewController *controller = nullptr;
+    qint64 group = -1;
+};
+
+TEST_F(PaneSplitTest, OutlineAndChartRowsStayLevelWhileScrolling)
+{
+    ASSERT_TRUE(pane()->isOpen());
+    const QList<qint64> ids = order();
+    ASSERT_GT(ids.size(), 40);
+    // The strip beside the load rows is as high as they are.
+    EXPECT_EQ(controller->tableResourcesView()->height(), 35);
+    EXPECT_EQ(canvas()->topContentInset(), 35);
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"at the top", [] {}},
+        {"chart scrolled", [this] { canvas()->verticalScrollBar()->setValue(300); }},
+        {"outline scrolled", [this] { outline()->verticalScrollBar()->setValue(120); }},
+        {"chart to its end", [this] { canvas()->verticalScrollBar()->setValue(canvas()->verticalScrollBar()->maximum()); }},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        settle();
+        EXPECT_EQ(canvas()->verticalScrollBar()->value(), outline()->verticalScrollBar()->value()) << step.what;
+        for (qint64 id : {ids.at(6), ids.at(20), ids.last()})
+            EXPECT_EQ(chartTop(id), outlineTop(id)) << step.what << " task " << id;
+    }
+}
+
+TEST_F(PaneSplitTest, SplitMovesKeepThePaneLaidOut)
+{
+    for (int position : {250, 600, 400}) {
+        split->setSizes({position, window.width() - position});
+        settle();
+        EXPECT_EQ(canvas()->geometry(), pane()->rect()) << position;
+        EXPECT_EQ(pane()->headerScrollView()->width(), canvas()->viewport()->width()) << position;
+        EXPECT_EQ(pane()->headerScrollView()->height(), 34 + 35) << position;
+    }
+}
+
+TEST_F(PaneSplitTest, HidingTheLastResourceDropsTheStrip)
+{
+    RSRowsOrginizer *keeper = pane()->headerScrollView()->resourseView()->rowOrganizer();
+    keeper->removeResourceWithID(project->showingResources().first());
+    settle();
+    EXPECT_FALSE(controller->tableResourcesView()->isVisible());
+    EXPECT_EQ(canvas()->topContentInset(), 0);
+    EXPECT_EQ(chartTop(order().at(3)), outlineTop(order().at(3)));
+}
+
+TEST_F(PaneSplitTest, CollapseInTheOutlineReachesTheChart)
+{
+    const int before = pane()->rowOrganizer()->visibleRowCount();
+    auto *model = dynamic_cast<GantTableModel *>(outline()->model());
+    outline()->collapse(model->indexForTask(group));
+    settle();
+    EXPECT_EQ(pane()->rowOrganizer()->visibleRowCount(), before - 5);
+    const qint64 after = order().at(order().indexOf(group) + 1);
+    EXPECT_EQ(chartTop(after), outlineTop(after));
+
+    outline()->expand(model->indexForTask(group));
+    settle();
+    EXPECT_EQ(pane()->rowOrganizer()->visibleRowCount(), before);
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+#include "ChartFixture.h"
+
+#include "chart/ChartRowKeeper.h"
+#include "chart/ConnectionOrginizer.h"
+#include "chart/GanttHeaderView.h"
+#include "chart/GanttScrollViews.h"
+#include "chart/PGRow.h"
+#include "chart/ProjectViewController.h"
+#include "chart/ResourceLoadView.h"
+#include "scheduling/Task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace charttest;
+
+namespace {
+
+// A shown pane over a plan of 40 one-day tasks, one after another.
+class PaneTest : public ChartTest
+{
+protected:
+    void SetUp() override
+    {
+        ChartTest::SetUp();
+        for (int i = 0; i < 40; ++i) {
+            auto *task = dynamic_cast<Task *>(project->taskFromID(project->addNewTask(kTaskKind, -1)));
+            const Date day = localDate(2026, 3, 2 + (i % 20), 8, 0);
+            task->setStartDateValue(day);
+            task->setEndDateValue(day.addingTimeInterval(9 * 3600.0));
+        }
+        pane = std::make_unique<ProjectViewController>(document.get());
+        pane->setAttribute(Qt::WA_DontShowOnScreen);
+        pane->resize(900, 500);
+        pane->show();
+        settle();
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        ChartTest::TearDown();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    GantView *canvas() const { return pane->gantView(); }
+    GanttHeaderView *header() const { return pane->headerScrollView()->headerView(); }
+    // The window x of an instant in the chart and in the header.
+    double chartX(Date date) const
+    {
+        return canvas()->viewport()->mapTo(pane.get(), canvas()->mapFromScene(QPointF(canvas()->xForDate(date), 100.0))).x();
+    }
+    double headerX(Date date) const
+    {
+        return header()->viewport()->mapTo(pane.get(), header()->mapFromScene(QPointF(canvas()->xForDate(date), 10.0))).x();
+    }
+
+    std::unique_ptr<ProjectViewController> pane;
+};
+
+TEST_F(PaneTest, FirstAppearanceBuildsChartRowsAndHeaderOnce)
+{
+    ASSERT_TRUE(pane->isOpen());
+    GantView *first = canvas();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(document->gantView(), first);
+    EXPECT_EQ(document->rowOrganizer(), pane->rowOrganizer());
+    EXPECT_EQ(pane->rowOrganizer()->rowCount(), project->tasks().size());
+    EXPECT_TRUE(first->isConfigured());
+    EXPECT_EQ(first->geometry(), pane->rect());
+    EXPECT_EQ(pane->headerScrollView()->geometry(), QRect(0, 0, first->viewport()->width(), 34));
+    // Rows start under the time scale, and the connectors read their frames.
+    EXPECT_EQ(pane->rowOrganizer()->rows().first()->frame().top(), 34.0);
+    EXPECT_EQ(first->connectionOrginizer()->barFrames(), pane->rowOrganizer());
+
+    pane->hide();
+    pane->show();
+    settle();
+    EXPECT_EQ(canvas(), first);
+    EXPECT_EQ(pane->rowOrganizer()->rowCount(), project->tasks().size());
+}
+
+TEST_F(PaneTest, ResizeKeepsChartAndHeaderOverTheWholePane)
+{
+    canvas()->setContentOffset(QPointF(250.0, 0.0));
+    pane->resize(640, 380);
+    settle();
+    EXPECT_EQ(canvas()->geometry(), pane->rect());
+    EXPECT_EQ(pane->headerScrollView()->width(), canvas()->viewport()->width());
+    EXPECT_DOUBLE_EQ(pane->headerScrollView()->offsetX(), canvas()->contentOffset().x());
+}
+
+TEST_F(PaneTest, HeaderAndChartStayAlignedAfterScrollingAndZooming)
+{
+    const Date date = localDate(2026, 3, 12, 13, 0);
+    struct Step
+    {
+        const char *what;
+        std::function<void(GantView *)> act;
+    };
+    const Step steps[] = {
+        {"scroll right", [](GantView *c) { c->setContentOffset(QPointF(420.0, 0.0)); }},
+        {"scroll down", [](GantView *c) { c->setContentOffset(QPointF(420.0, 300.0)); }},
+        {"zoom in", [](GantView *c) { c->changeHorisontalScale(-20.0); }},
+        {"zoom out", [](GantView *c) { c->changeHorisontalScale(60.0); }},
+        {"back to the start", [](GantView *c) { c->setContentOffset(QPointF(0.0, 0.0)); }},
+    };
+    for (const Step &step : steps) {
+        step.act(canvas());
+        settle();
+        EXPECT_NEAR(headerX(date), chartX(date), 0.5) << step.what;
+        EXPECT_DOUBLE_EQ(pane->headerScrollView()->offsetX(), canvas()->contentOffset().x()) << step.what;
+    }
+}
+
+TEST_F(PaneTest, HeaderSwipeScrollsTheChartHorizontallyOnly)
+{
+    canvas()->setContentOffset(QPointF(100.0, 200.0));
+    const double before = canvas()->contentOffset().y();
+    emit pane->headerScrollView()->scrollRequested(150.0);
+    EXPECT_DOUBLE_EQ(canvas()->contentOffset().x(), 250.0);
+    EXPECT_DOUBLE_EQ(canvas()->contentOffset().y(), before);
+    EXPECT_DOUBLE_EQ(header()->offsetX(), 250.0);
+}
+
+TEST_F(PaneTest, ZoomDeltaPerWheelNotch)
+{
+    struct Case
+    {
+        QPoint angle;
+        QPoint pixels;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {{0, 120}, {}, Qt::AltModifier, -2.0},
+        {{0, -360}, {}, Qt::AltModifier, 6.0},
+        {{0, 240}, {}, Qt::ControlModifier, -4.0},
+        {{120, 0}, {}, Qt::AltModifier, -2.0},           // X11 turns Alt+wheel sideways
+        {{120, 0}, {40, 0}, Qt::AltModifier, 0.0},       // a touchpad swipe: neither zoom nor scroll
+        {{0, 120}, {}, Qt::NoModifier, std::nullopt},     // plain scrolling
+        {{0, 120}, {}, Qt::ShiftModifier, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const QWheelEvent event(QPointF(10, 10), QPointF(10, 10), c.pixels, c.angle, Qt::NoButton, c.modifiers,
+                                Qt::NoScrollPhase, false);
+        EXPECT_EQ(GantScrollView::zoomDeltaForWheel(&event), c.expected) << c.angle.x() << "," << c.angle.y();
+    }
+}
+
+TEST_F(PaneTest, CtrlWheelZoomsWithoutScrollingAndPlainWheelScrolls)
+{
+    const float scale = settings()->horisontalScale();
+    canvas()->setContentOffset(QPointF(0.0, 0.0));
+    QWheelEvent zoom(QPointF(100, 100), canvas()->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas()->viewport(), &zoom);
+    EXPECT_FLOAT_EQ(settings()->horisontalScale(), scale + 2.0f);
+    EXPECT_EQ(canvas()->contentOffset().y(), 0.0);
+
+    QWheelEvent scroll(QPointF(100, 100), canvas()->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas()->viewport(), &scroll);
+    EXPECT_FLOAT_EQ(settings()->horisontalScale(), scale + 2.0f);
+    EXPECT_GT(canvas()->contentOffset().y(), 0.0);
+}
+
+TEST_F(PaneTest, HeaderMenuChecksTheModeAndAsksForTheChoice)
+{
+    settings()->setTimeMode(kTimeModeWeek);
+    HeaderTimeStyleMenu *menu = header()->timeStyleMenu();
+    menu->validateMenuItems();
+    EXPECT_FALSE(menu->itemDay()->isChecked());
+    EXPECT_TRUE(menu->itemWeek()->isChecked());
+    EXPECT_FALSE(menu->itemMonth()->isChecked());
+    QList<QVariant> asked;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GantViewSettmentTimeMode"),
+                                                    [&](const Notification &n) {
+                                                        if (n.isForDocument(document.get()))
+                                                            asked.append(n.object);
+                                                    });
+    menu->itemMonth()->trigger();
+    menu->itemWeek()->trigger();
+    NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(asked, (QList<QVariant>{qint64(2), qint64(1)}));
+}
+
+TEST_F(PaneTest, UndoStepKeepsTheChartsScrollOffset)
+{
+    canvas()->setContentOffset(QPointF(300.0, 120.0));
+    EXPECT_EQ(document->gantView()->scrollOffset(), std::optional<QPointF>(canvas()->contentOffset()));
+}
+
+TEST_F(PaneTest, SavedPackageCarriesThePreviewPicture)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Plan.vlpj"));
+    ASSERT_TRUE(document->saveToURL(package));
+    QFile preview(package + QStringLiteral("/QuickLook/Preview.jpg"));
+    ASSERT_TRUE(preview.open(QIODevice::ReadOnly));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(preview.readAll(), "JPG"));
+    EXPECT_EQ(image.size(), canvas()->viewport()->size());
+}
+
+} // namespace
