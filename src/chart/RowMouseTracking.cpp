@@ -185,9 +185,22 @@ bool RowMouseTracking::eventFilter(QObject *watched, QEvent *event)
             mouseExited();
         return false;
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        keyFlagsChange(static_cast<QKeyEvent *>(event)->modifiers());
+    case QEvent::KeyRelease: {
+        // Some platforms report a modifier key's own event with the modifiers from before it.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        Qt::KeyboardModifiers modifiers = key->modifiers();
+        Qt::KeyboardModifier own = Qt::NoModifier;
+        switch (key->key()) {
+        case Qt::Key_Alt: own = Qt::AltModifier; break;
+        case Qt::Key_Control: own = Qt::ControlModifier; break;
+        case Qt::Key_Shift: own = Qt::ShiftModifier; break;
+        case Qt::Key_Meta: own = Qt::MetaModifier; break;
+        default: return false;
+        }
+        modifiers.setFlag(own, event->type() == QEvent::KeyPress);
+        keyFlagsChange(modifiers);
         return false;
+    }
     default:
         return false;
     }

@@ -78,6 +78,32 @@ TEST_F(MouseTrackingTest, AltOverASummaryKeepsTheType)
     EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST_F(MouseTrackingTest, HandlesShowOverTheBarAndHideWhenTheRowIsLeft)
+{
+    const QRectF t = bar(QStringLiteral("T"));
+    const TaskViewProtocol *barView = row(QStringLiteral("T"))->taskViewObject();
+    typeAt(QPointF(t.right() - 20.0, midY(QStringLiteral("T"))));
+    EXPECT_FALSE(barView->rightConnectView().hidden);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(viewport(), &leave);
+    EXPECT_TRUE(barView->leftConnectView().hidden && barView->rightConnectView().hidden);
+    EXPECT_EQ(tracking->eventType(), kRowEventNone);
+    EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MouseTrackingTest, ModifierKeysWithoutMovingSwitchCompletion)
+{
+    const QRectF t = bar(QStringLiteral("T"));
+    EXPECT_EQ(typeAt(QPointF(t.center().x(), midY(QStringLiteral("T")))), kRowEventMove);
+    QTest::keyPress(view.get(), Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(tracking->eventType(), kRowEventCompletion);
+    EXPECT_TRUE(row(QStringLiteral("T"))->taskViewObject()->rightConnectView().hidden);
+    // Letting go shows the cursor of the place; the type waits for the next movement.
+    QTest::keyRelease(view.get(), Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(viewport()->cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(tracking->eventType(), kRowEventCompletion);
+}
+
 TEST_F(MouseTrackingTest, BackwardPlanningResizesTheStart)
 {
     backward(localDate(2026, 3, 27, 17, 0));
