@@ -131,6 +131,26 @@ TEST_F(MouseMoveTest, PinnedStartDoesNotMoveAndLeavesNoStep)
     EXPECT_EQ(undoSteps(), before);
 }
 
+TEST_F(MouseMoveTest, MilestoneAndBackwardMovesCarryTheirDatePoint)
+{
+    // A milestone grabbed at its centre takes its date at the pointer, in both directions.
+    for (bool backwardPlanning : {false, true}) {
+        SCOPED_TRACE(backwardPlanning);
+        if (backwardPlanning)
+            backward(localDate(2026, 3, 27, 17, 0));
+        makeChart(QStringLiteral("A,m"), [this] { item(QStringLiteral("m"))->startDate(localDate(2026, 1, 7, 13, 0)); });
+        const QPointF centre = bar(QStringLiteral("m")).center();
+        drag(centre, {centre + QPointF(20.0, 0.0)});
+        EXPECT_EQ(iso(item(QStringLiteral("m"))->startDate()), iso(localDate(2026, 1, 7, 15, 0)));
+    }
+    // Planning backward a task's move sets its end from the bar's right edge.
+    item(QStringLiteral("A"))->endDate(localDate(2026, 1, 9, 17, 0));
+    redraw();
+    const QPointF grab(bar(QStringLiteral("A")).x() + 30.0, midY(QStringLiteral("A")));
+    drag(grab, {grab - QPointF(10.0, 0.0)});
+    EXPECT_EQ(iso(item(QStringLiteral("A"))->endDate()), iso(localDate(2026, 1, 9, 16, 0)));
+}
+
 // Task A starts Monday 5 January 08:00, one working day.
 class MouseResizeTest : public MouseTest
 {

@@ -51,6 +51,8 @@ protected:
     // Builds the outline, then the canvas, its rows and its mouse handling.
     void makeChart(const QString &text, const std::function<void()> &arrange = {})
     {
+        keeper.reset();
+        view.reset();
         build(text);
         if (arrange)
             arrange();
