@@ -159,14 +159,17 @@ TEST_F(MouseTrackingTest, AutomaticScrollUsesOneTimer)
     // Many drag events near the edge within one period arm one step, not one each.
     for (int i = 0; i < 6; ++i)
         dragTo(edge + QPointF(i % 2, 0.0));
-    QTest::qWait(420);
+    // The first step: one of 45 points, not one per drag event.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->contentOffset().x() != origin; }, 2000));
     EXPECT_EQ(view->contentOffset().x(), origin + 45.0);
-    QTest::qWait(300);
+    // The pointer stays put near the edge: the chain goes on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->contentOffset().x() != origin + 45.0; }, 2000));
     EXPECT_EQ(view->contentOffset().x(), origin + 90.0);
     release(edge);
     EXPECT_FALSE(tracking->isScrollTimerActive());
+    const double released = view->contentOffset().x();
     QTest::qWait(400);
-    EXPECT_EQ(view->contentOffset().x(), origin + 90.0);
+    EXPECT_EQ(view->contentOffset().x(), released);
 }
 
 TEST_F(MouseTrackingTest, LeavingTheRowKeepsTheDrag)
@@ -180,6 +183,36 @@ TEST_F(MouseTrackingTest, LeavingTheRowKeepsTheDrag)
     EXPECT_EQ(iso(item(QStringLiteral("T"))->startDate()), iso(localDate(2026, 1, 7, 9, 0)));
     EXPECT_EQ(tracking->eventType(), kRowEventNone);
     EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+} // namespace
+} // namespace charttest
+
+namespace charttest {
+namespace {
+
+TEST_F(MouseTrackingTest, ScrollStepIsWholeOrNotTaken)
+{
+    const double maxX = view->sceneRect().width() - view->viewport()->width();
+    const struct
+    {
+        const char *edge;
+        double offset;
+        bool left;
+        double expected;
+    } cases[] = {
+        {"left, room", 300.0, true, 255.0},
+        {"left, less than a step", 30.0, true, 30.0},
+        {"right, room", 300.0, false, 345.0},
+        {"right, at the end", maxX, false, maxX},
+    };
+    for (const auto &c : cases) {
+        view->setContentOffset(QPointF(c.offset, 0.0));
+        const QRectF visible = view->documentVisibleRect();
+        tracking->scrollingGantViewDuringPinchWithEndTouch(
+            QPointF(c.left ? visible.left() + 10.0 : visible.right() - 10.0, visible.center().y()));
+        EXPECT_EQ(view->contentOffset().x(), c.expected) << c.edge;
+    }
 }
 
 } // namespace
