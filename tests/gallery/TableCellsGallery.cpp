@@ -22,6 +22,8 @@ struct CellsSample
         document = std::make_unique<VLDocument>();
         document->setSchedulingEnvironment(std::make_unique<WeekScheduleEnvironment>());
         project = Project::initWithDefaultsAndTitle(QStringLiteral("Office move"), document.get());
+        for (qint64 existing : project->resourcesOrder())
+            project->removeResource(existing);
         taskID = project->addNewTask(kTaskKind, -1);
         project->taskFromID(taskID)->setTitle(QStringLiteral("Pack the archive"));
         project->taskFromID(taskID)->setNotes(QStringLiteral("Boxes arrive on Monday.\nLabel every box with its room."));
