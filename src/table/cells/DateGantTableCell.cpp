@@ -67,11 +67,6 @@ private:
 
 } // namespace
 
-std::optional<QString> DateGantTableCell::displayText(VLDocument *, qint64) const
-{
-    return std::nullopt;
-}
-
 bool DateGantTableCell::editable(VLDocument *document, qint64 taskID) const
 {
     const TaskProtocolMTG *task = CellSupport::taskOf(document, taskID);

@@ -13,7 +13,6 @@ public:
     enum class Edge { Start, End };
     explicit DateGantTableCell(Edge edge) : m_edge(edge) {}
 
-    std::optional<QString> displayText(VLDocument *document, qint64 taskID) const override;
     QWidget *createEditor(QWidget *parent, VLDocument *document, qint64 taskID) const override;
     void setEditorData(QWidget *editor, VLDocument *document, qint64 taskID) const override;
     // Every date was applied when it was proposed; the end of the edit has nothing left to do.
