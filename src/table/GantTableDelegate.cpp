@@ -20,6 +20,15 @@
 namespace {
 constexpr int kTextPadding = 5;
 
+// The keyboard goes to the document's chart, or back to the outline where the window has no chart.
+void focusChart(VLDocument *document, QWidget *outline)
+{
+    if (auto *chart = dynamic_cast<QWidget *>(document->gantView()))
+        chart->setFocus();
+    else if (outline)
+        outline->setFocus();
+}
+
 const TableCellEditor *editorFor(const QModelIndex &index)
 {
     return TableCellEditors::editorForColumn(GantTableColumns::identifier(index.column()));
@@ -130,8 +139,7 @@ bool GantTableDelegate::runKeyCommand(QWidget *editor, int key)
     case Command::DeleteTask:
         emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         center.postNotification(QStringLiteral("GDeleteTask"), QVariant(), document);
-        if (view)
-            view->setFocus();
+        focusChart(document, view);
         return true;
     case Command::CommitAndAddTask:
         // The rename is committed first, so that it and the new task are two steps in that order.
@@ -142,8 +150,7 @@ bool GantTableDelegate::runKeyCommand(QWidget *editor, int key)
     case Command::CommitAndLeave:
         emit commitData(editor);
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-        if (view)
-            view->setFocus();
+        focusChart(document, view);
         return true;
     case Command::CommitAndMoveUp:
     case Command::CommitAndMoveDown: {

@@ -137,3 +137,28 @@ TEST_F(CellsTest, UpAndDownMoveTheTitleEditorToTheNeighbour)
     EXPECT_EQ(next->cursorPosition(), 1); // as far as the neighbour's title reaches
     EXPECT_EQ(steps(), 1u);
 }
+
+TEST_F(CellsTest, EscapeKeepsTheTypedTitleAndHandsTheKeyboardToTheChart)
+{
+    struct ChartStandIn : QWidget, GantViewInterface
+    {
+    };
+    makeTable();
+    ChartStandIn chart;
+    chart.setParent(outline()); // in the same window, as beside the outline
+    chart.setFocusPolicy(Qt::StrongFocus);
+    chart.show();
+    document->setGantView(&chart);
+    QApplication::setActiveWindow(outline());
+    const QModelIndex index = row(QStringLiteral("A"));
+    outline()->setCurrentIndex(index);
+    outline()->edit(index);
+    auto *line = qobject_cast<QLineEdit *>(outline()->indexWidget(index));
+    ASSERT_TRUE(line);
+    line->setText(QStringLiteral("Kept"));
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_EQ(project->taskFromID(id("A"))->title(), QStringLiteral("Kept"));
+    EXPECT_EQ(steps(), 1u);
+    QTRY_VERIFY(chart.hasFocus());
+    document->setGantView(nullptr);
+}
