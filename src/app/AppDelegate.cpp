@@ -6,6 +6,7 @@
 #include "document/VLDocument.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
+#include "table/cells/GantTableCellEditors.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -48,6 +49,7 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::applicationDidFinishLaunching(const QStringList &files)
 {
     calendarSettings();
+    installGantTableCellEditors();
     if (files.isEmpty()) {
         newDocument();
         return;

@@ -269,6 +269,8 @@ public:
     virtual std::optional<QString> infoStringForResource(qint64 /*resourceID*/) const { return std::nullopt; }
     // An assigned resource got a new title: the resource-name cells redraw.
     void resourcesNameChanged() { announce("resourcesName"); }
+    // The notes were replaced (setNotes stores only): the note cells redraw.
+    void notesChanged() { announce(QStringLiteral("notes")); }
 
     // --- groups, milestones and outline ---
     // Direct children shown by the task filter (groups only).

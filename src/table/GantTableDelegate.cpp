@@ -6,10 +6,28 @@
 #include "table/GantTableModel.h"
 #include "table/TableCellEditor.h"
 
+#include "platform/NotificationCenter.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
+#include <QToolTip>
+#include <QTreeView>
 
 namespace {
 constexpr int kTextPadding = 5;
+
+// The keyboard goes to the document's chart, or back to the outline where the window has no chart.
+void focusChart(VLDocument *document, QWidget *outline)
+{
+    if (auto *chart = dynamic_cast<QWidget *>(document->gantView()))
+        chart->setFocus();
+    else if (outline)
+        outline->setFocus();
+}
 
 const TableCellEditor *editorFor(const QModelIndex &index)
 {
@@ -59,7 +77,12 @@ QWidget *GantTableDelegate::createEditor(QWidget *parent, const QStyleOptionView
     if (!editor || editor->opensPopover() || !m_document || !m_document->project()
         || !m_document->project()->taskFromID(id))
         return nullptr;
-    return editor->createEditor(parent, m_document, id);
+    QWidget *widget = editor->createEditor(parent, m_document, id);
+    if (widget) {
+        m_editedIndexes.insert(widget, QPersistentModelIndex(index));
+        connect(widget, &QObject::destroyed, this, [this, widget] { m_editedIndexes.remove(widget); });
+    }
+    return widget;
 }
 
 void GantTableDelegate::setEditorData(QWidget *widget, const QModelIndex &index) const
@@ -78,8 +101,87 @@ void GantTableDelegate::setModelData(QWidget *widget, QAbstractItemModel *, cons
     if (!editor || !m_document || !m_document->project() || !m_document->project()->taskFromID(id))
         return;
     const TableCellEditor::Commit result = editor->commit(widget, m_document, id);
-    if (!result.changed && !result.message.isEmpty())
+    if (result.message.isEmpty())
+        return;
+    if (!result.changed)
         emit const_cast<GantTableDelegate *>(this)->commitRefused(result.message);
+    // Shown beside the cell: the editor closes right after, the outline stays.
+    QWidget *view = widget->parentWidget();
+    QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), result.message, view);
+}
+
+bool GantTableDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress && m_editedIndexes.contains(editor)
+        && runKeyCommand(editor, static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool GantTableDelegate::runKeyCommand(QWidget *editor, int key)
+{
+    const QPersistentModelIndex index = m_editedIndexes.value(editor);
+    const TableCellEditor *cell = editorFor(index);
+    const qint64 id = GantTableModel::taskID(index);
+    if (!cell || !index.isValid() || !m_document || !m_document->project() || !m_document->project()->taskFromID(id))
+        return false;
+    using Command = TableCellEditor::KeyCommand;
+    const Command command = cell->keyCommand(editor, key, m_document, id);
+    auto *view = editor->parentWidget() ? qobject_cast<QAbstractItemView *>(editor->parentWidget()->parentWidget()) : nullptr;
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    VLDocument *document = m_document;
+    switch (command) {
+    case Command::None:
+        return false;
+    case Command::Consumed:
+        return true;
+    case Command::DeleteTask:
+        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        center.postNotification(QStringLiteral("GDeleteTask"), QVariant(), document);
+        focusChart(document, view);
+        return true;
+    case Command::CommitAndAddTask:
+        // The rename is committed first, so that it and the new task are two steps in that order.
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        center.postNotification(QStringLiteral("WillAddTask"), qint64(kTaskKind), document);
+        return true;
+    case Command::CommitAndLeave:
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        focusChart(document, view);
+        return true;
+    case Command::CommitAndMoveUp:
+    case Command::CommitAndMoveDown: {
+        auto *tree = qobject_cast<QTreeView *>(view);
+        if (!tree)
+            return true;
+        const QModelIndex neighbour = command == Command::CommitAndMoveUp ? tree->indexAbove(index) : tree->indexBelow(index);
+        // The first and the last row keep their editor: nothing to move to.
+        if (!neighbour.isValid())
+            return true;
+        const QModelIndex target = neighbour.sibling(neighbour.row(), index.column());
+        const auto *line = qobject_cast<QLineEdit *>(editor);
+        const int caret = line ? line->cursorPosition() : 0;
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        const qint64 neighbourID = GantTableModel::taskID(target);
+        center.postNotification(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{neighbourID}), document);
+        view->scrollTo(target);
+        const QModelIndex current = view->model()->index(target.row(), target.column(), target.parent());
+        if (current.isValid() && (view->model()->flags(current) & Qt::ItemIsEditable)) {
+            view->setCurrentIndex(current);
+            view->edit(current);
+            if (auto *next = qobject_cast<QLineEdit *>(view->indexWidget(current))) {
+                next->deselect();
+                next->setCursorPosition(caret);
+            }
+        }
+        return true;
+    }
+    }
+    return false;
 }
 
 void GantTableDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
 class VLDocument;
@@ -28,11 +30,18 @@ public:
     // The natural width of a cell's text drawn on `device`, for fitting a column.
     int textWidth(const QModelIndex &index, QPaintDevice *device) const;
 
+    // The cell's key commands while an editor is open.
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 signals:
     // A commit changed nothing and said why; the view shows the message to the person.
     void commitRefused(const QString &message);
 
 private:
+    bool runKeyCommand(QWidget *editor, int key);
+
     VLDocument *m_document = nullptr;
+    // The cell each open editor edits, for its key commands.
+    mutable QHash<const QWidget *, QPersistentModelIndex> m_editedIndexes;
     int m_rowHeight = 20;
 };

@@ -32,9 +32,26 @@ public:
     struct Commit
     {
         bool changed = false; // the model was changed (one undo step was recorded)
-        QString message;      // why nothing was changed, for the person; empty when all went well
+        QString message;      // what the person must know (why nothing or not all was changed); empty when all went well
     };
     virtual Commit commit(QWidget *editor, VLDocument *document, qint64 taskID) const = 0;
+
+    // Keys the cell turns into table commands while its editor is open. The delegate carries out what
+    // the answer asks; `None` leaves the key to the editor and the delegate's usual handling.
+    enum class KeyCommand {
+        None,
+        Consumed,          // the cell acted on the key itself (a step); the editor stays open
+        CommitAndAddTask,  // commit, close, then ask for a new task after this one
+        CommitAndMoveUp,   // commit, close, then edit the same column of the row above
+        CommitAndMoveDown, // commit, close, then edit the same column of the row below
+        CommitAndLeave,    // commit, close, and hand the keyboard back to the outline
+        DeleteTask,        // close without committing and ask to delete the selected tasks
+    };
+    virtual KeyCommand keyCommand(QWidget *editor, int key, VLDocument *document, qint64 taskID) const
+    {
+        (void)editor, (void)key, (void)document, (void)taskID;
+        return KeyCommand::None;
+    }
 
     // Cells edited in a popover (resources, notes) open it here instead of an in-place editor.
     virtual bool opensPopover() const { return false; }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "table/cells/TablePopover.h"
+#include "table/TableCellEditor.h"
+
+#include <QPointer>
+
+class QListWidget;
+
+// The list of the project's resources, checked where assigned to the task; a click assigns or removes
+// one resource, one undo step per click.
+class AssignedGantTablePopoverController : public TablePopover
+{
+    Q_OBJECT
+
+public:
+    AssignedGantTablePopoverController(VLDocument *document, qint64 taskID, QWidget *parent = nullptr);
+
+    QListWidget *tableViewResource() const { return m_list; }
+    // The resource shown in a row, -1 for none.
+    qint64 resourceAtRow(int row) const;
+    bool isChecked(int row) const;
+    // Assigns the row's resource or removes its assignment.
+    void didClickedRow(int row);
+
+private:
+    void getAllData();
+    void checkStatus(int row);
+    void popoverWillClose(bool discard) override;
+
+    QListWidget *m_list;
+    QList<qint64> m_data;
+};
+
+// The resources column: the names of the assigned resources; a click on a task or milestone opens the
+// assignment popover. A group opens nothing.
+class AssignedGantTableCell : public TableCellEditor
+{
+public:
+    QWidget *createEditor(QWidget *, VLDocument *, qint64) const override { return nullptr; }
+    void setEditorData(QWidget *, VLDocument *, qint64) const override {}
+    Commit commit(QWidget *, VLDocument *, qint64) const override { return {}; }
+    bool opensPopover() const override { return true; }
+    void openPopover(QWidget *view, const QRect &cellRect, VLDocument *document, qint64 taskID) const override;
+
+    // The popover now open from this column, if any.
+    static AssignedGantTablePopoverController *openController();
+
+private:
+    static QPointer<AssignedGantTablePopoverController> s_open;
+};
