@@ -46,6 +46,7 @@ RowOrganaizer::RowOrganaizer(VLDocument *document, QGraphicsScene *scene, const 
 
 RowOrganaizer::~RowOrganaizer()
 {
+    removeNotifications();
     if (m_document && m_document->rowOrganizer() == this)
         m_document->setRowOrganizer(nullptr);
     for (PGRow *row : std::as_const(m_rows)) {
