@@ -148,7 +148,8 @@ void ChartEditingCommands::deleteTask(const Notification &)
     }
     const QList<qint64> victims = p->reversedTaskIDsSortedByPosition(selection);
     post(QStringLiteral("UndoManagerAddChanges"));
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+    // The project's own lock posts the drawing lock and numbers the outline once, at its release.
+    p->lockDrawing();
     GantaTableInterface *table = m_document->gantTableViewController();
     for (qsizetype k = 0; k < victims.size(); ++k) {
         // Only the top-most removal runs the project's follow-up work.
@@ -172,7 +173,7 @@ void ChartEditingCommands::deleteTask(const Notification &)
         if (p->taskFromID(order.at(k)))
             next = order.at(k);
     }
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    p->unlockDrawing();
     post(QStringLiteral("ReloadAllRowsInGantView"));
     if (auto *chart = dynamic_cast<GantView *>(m_document->gantView()))
         chart->rowNumbersChanged();
@@ -251,8 +252,10 @@ void ChartEditingCommands::ungroupTasks(const Notification &)
         if (!group)
             continue;
         p->setLastTaskEditedID(id);
+        // Only the first request takes a snapshot: the lock is on for the later ones.
         post(QStringLiteral("UndoManagerAddChanges"));
-        post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+        if (!dissolved)
+            p->lockDrawing();
         const QSet<qint64> children = group->allChildrens();
         p->moveTasks(children, id, false);
         p->removeTask(id);
@@ -260,7 +263,7 @@ void ChartEditingCommands::ungroupTasks(const Notification &)
     }
     if (!dissolved)
         return;
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    p->unlockDrawing();
     post(QStringLiteral("ReloadAllRowsInGantView"));
     refreshTreeAndTable();
     post(QStringLiteral("SelectTask"));

@@ -110,9 +110,6 @@ QList<qint64> ChartEditingCommands::pasteMoved(const PositionObject &where)
         p->insertTasks(placed, where.ID);
     else
         p->moveTasks(placed, where.ID, where.position != 0);
-    const QList<TaskProtocolMTG *> ordered = p->tasksSortedByWBS(p->projectTasks());
-    for (qsizetype i = 0; i < ordered.size(); ++i)
-        ordered.at(i)->curentPosition(i);
     // A second paste pastes copies of the tasks just moved.
     data->setTasksIDsForCopy(result);
     data->setTasksIDsForMove({});
@@ -137,9 +134,13 @@ void ChartEditingCommands::copyOrMove(const Notification &notification)
     p->setBlockOperation(true);
     post(QStringLiteral("SelectTask"));
     post(QStringLiteral("UndoManagerAddProjectToBuffer"));
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+    p->lockDrawing();
     const QList<qint64> result = haveCopies ? pasteCopies(where) : pasteMoved(where);
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    p->unlockDrawing();
+    // The outline numbers are current once the lock is released: positions follow them.
+    const QList<TaskProtocolMTG *> ordered = p->tasksSortedByWBS(p->projectTasks());
+    for (qsizetype i = 0; i < ordered.size(); ++i)
+        ordered.at(i)->curentPosition(i);
     post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
     post(QStringLiteral("ReloadAllRowsInGantView"));
     refreshTreeAndTable();

@@ -85,6 +85,12 @@ public:
     void refrashRowWithConnections(PGRow *row, bool reloadConnection);
     void refrashAllRowsWithConnectionsExeptRow(const PGRow *row);
 
+    // What the canvas and its grid ask.
+    int rowCount() const override { return int(m_rows.size()); }
+    int visibleRowCount() const override { return int(m_visibleRows.size()); }
+    bool hasRowForTask(qint64 taskID) const override { return m_rowsToTasksIdsDict.contains(taskID); }
+    bool hasLastSelectedRow() const override { return lastSelectedRow() != nullptr; }
+
     const QList<PGRow *> &rows() const { return m_rows; }
     const QList<PGRow *> &visibleRows() const { return m_visibleRows; }
     const QList<qint64> &selectedRowsIndex() const override { return m_selectedRowsIndex; }

@@ -4,6 +4,8 @@
 #include "chart/RowOrganaizer.h"
 
 #include "chart/BarViews.h"
+#include "chart/GantGridView.h"
+#include "chart/GantView.h"
 #include "chart/PGRow.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
@@ -15,6 +17,16 @@
 #include <limits>
 
 namespace {
+
+// The grid re-stripes and paints the selection bands from the row keeper's positions.
+void gridSelectRows(VLDocument *document)
+{
+    if (!document || !document->gantView())
+        return;
+    document->gantView()->updateGrid();
+    if (auto *chart = dynamic_cast<GantView *>(document->gantView()); chart && chart->gantGridView())
+        chart->gantGridView()->selectRows();
+}
 qint64 idOf(const QVariant &object, bool *ok)
 {
     return object.toLongLong(ok);
@@ -119,8 +131,7 @@ void RowOrganaizer::removeRowsNotificationUsed(const Notification &notification)
         m_document->projectOrginizer()->setSelectedTaskID({});
     m_selectedRowsIndex.clear();
     setLastSelectedRow(nullptr);
-    if (m_document && m_document->gantView())
-        m_document->gantView()->updateGrid();
+    gridSelectRows(m_document);
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("PDidDeleteTask"), QVariant(), m_document);
     if (m_document && m_document->gantTableViewController())
         m_document->gantTableViewController()->reloadData();
@@ -138,8 +149,7 @@ void RowOrganaizer::reloadAllRowNotificationUsed(const Notification &)
         m_selectedRowsIndex = {std::numeric_limits<qint64>::max()};
         postChangedSelectedTask();
     }
-    if (m_document && m_document->gantView())
-        m_document->gantView()->updateGrid();
+    gridSelectRows(m_document);
 }
 
 void RowOrganaizer::reloadSideInfoViewsForRowNotificationUsed(const Notification &notification)

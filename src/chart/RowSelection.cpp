@@ -3,6 +3,8 @@
 
 #include "chart/RowOrganaizer.h"
 
+#include "chart/GantGridView.h"
+#include "chart/GantView.h"
 #include "chart/PGRow.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
@@ -15,6 +17,16 @@
 #include <limits>
 
 namespace {
+
+// The grid re-stripes and paints the selection bands from the row keeper's positions.
+void gridSelectRows(VLDocument *document)
+{
+    if (!document || !document->gantView())
+        return;
+    document->gantView()->updateGrid();
+    if (auto *chart = dynamic_cast<GantView *>(document->gantView()); chart && chart->gantGridView())
+        chart->gantGridView()->selectRows();
+}
 constexpr qint64 kNotFound = std::numeric_limits<qint64>::max();
 
 void sortDistinct(QList<qint64> &positions)
@@ -57,8 +69,7 @@ void RowOrganaizer::announceSelection()
 {
     if (!m_document)
         return;
-    if (GantViewInterface *chart = m_document->gantView())
-        chart->updateGrid();
+    gridSelectRows(m_document);
     if (Project *p = project())
         p->generateBlocks(m_document->projectOrginizer()->selectedTaskID());
     if (GantaTableInterface *table = m_document->gantTableViewController())
@@ -80,8 +91,7 @@ void RowOrganaizer::selectRowsWithTasks(const QList<qint64> &taskIDs, Qt::Keyboa
         postChangedSelectedTask();
         if (GantaTableInterface *table = m_document->gantTableViewController())
             table->selectItems();
-        if (GantViewInterface *chart = m_document->gantView())
-            chart->updateGrid();
+        gridSelectRows(m_document);
         return;
     }
     if (modifiers & Qt::ShiftModifier) {
@@ -120,8 +130,7 @@ void RowOrganaizer::deselectAllRows()
     setLastTapedRow(nullptr);
     organizer->setSelectedTaskID({});
     m_selectedRowsIndex.clear();
-    if (GantViewInterface *chart = m_document->gantView())
-        chart->updateGrid();
+    gridSelectRows(m_document);
     if (GantaTableInterface *table = m_document->gantTableViewController())
         table->selectItems();
     postChangedSelectedTask();
