@@ -54,12 +54,26 @@ ChartEditActions::ChartEditActions(VLDocument *document, RowOrganaizer *rows, QW
             canvas->addAction(action);
     }
     updateEnabled();
+    // A disabled action takes no shortcut: the states follow whatever can change them.
+    for (const char *name : {"ChangedSelectedTask", "PDidUndo", "PDidRedo", "MoveCopyModeChanged", "ReloadAllRowsInGantView",
+                             "ChangeTask", "PDidNewTask", "PDidDeleteTask", "ChangeRelationsCount"}) {
+        NotificationCenter::defaultCenter().addObserver(static_cast<QObject *>(this), QString::fromLatin1(name),
+                                                        [this](const Notification &n) {
+                                                            if (n.isForDocument(m_document))
+                                                                updateEnabled();
+                                                        });
+    }
     if (auto *view = qobject_cast<QGraphicsView *>(canvas))
         view->viewport()->installEventFilter(this);
+    // The outline's Copy and Cut fill the same buffers: the states are read again on focus.
+    if (canvas)
+        canvas->installEventFilter(this);
 }
 
 bool ChartEditActions::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && watched == m_canvas)
+        updateEnabled();
     if (event->type() != QEvent::MouseButtonPress || !m_rows)
         return QObject::eventFilter(watched, event);
     auto *view = qobject_cast<QGraphicsView *>(m_canvas);
@@ -161,16 +175,18 @@ void ChartEditActions::deselectAll() const
     post(QStringLiteral("SelectTask"), QVariant());
 }
 
-void ChartEditActions::copy() const
+void ChartEditActions::copy()
 {
     if (m_document)
         TaskBuffers::copySelectedTasks(m_document);
+    updateEnabled();
 }
 
-void ChartEditActions::cut() const
+void ChartEditActions::cut()
 {
     if (m_document)
         TaskBuffers::cutSelectedTasks(m_document);
+    updateEnabled();
 }
 
 void ChartEditActions::paste(const QPoint &globalPosition) const

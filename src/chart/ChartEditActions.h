@@ -34,8 +34,8 @@ public:
     void deleteSelection() const;
     void selectAll() const;
     void deselectAll() const;
-    void copy() const;
-    void cut() const;
+    void copy();
+    void cut();
     // With a last clicked row, asks where (before, inside, after) in a menu at `globalPosition`;
     // without one, pastes at the end.
     void paste(const QPoint &globalPosition) const;

@@ -150,3 +150,30 @@ TEST_F(ChartSelection, ArrowKeysAndShortcutsReachTheCanvas)
 
 } // namespace
 } // namespace charttest
+
+namespace charttest {
+namespace {
+
+TEST_F(ChartSelection, EditActionsFollowTheSelectionTheBuffersAndTheUndoList)
+{
+    buildChart(QStringLiteral("A,B,C"));
+    EXPECT_FALSE(actions->action(ChartEditActions::Delete)->isEnabled());
+    EXPECT_FALSE(actions->action(ChartEditActions::Paste)->isEnabled());
+    EXPECT_TRUE(actions->action(ChartEditActions::Copy)->isEnabled());
+    selectTasks({QStringLiteral("B")});
+    EXPECT_TRUE(actions->action(ChartEditActions::Delete)->isEnabled());
+    EXPECT_TRUE(actions->action(ChartEditActions::DeselectAll)->isEnabled());
+    actions->copy();
+    EXPECT_TRUE(actions->action(ChartEditActions::Paste)->isEnabled());
+    actions->action(ChartEditActions::Delete)->trigger();
+    EXPECT_EQ(outline(), QStringLiteral("A,C"));
+    EXPECT_TRUE(actions->action(ChartEditActions::Undo)->isEnabled());
+    EXPECT_FALSE(actions->action(ChartEditActions::Paste)->isEnabled()) << "the copied task is gone";
+    actions->action(ChartEditActions::Undo)->trigger();
+    project = document->project();
+    EXPECT_EQ(outline(), QStringLiteral("A,B,C"));
+    EXPECT_TRUE(actions->action(ChartEditActions::Redo)->isEnabled());
+}
+
+} // namespace
+} // namespace charttest

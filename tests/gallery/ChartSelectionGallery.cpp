@@ -28,9 +28,13 @@ public:
         QList<qint64> ids;
         const char *titles[] = {"Brief", "Sketches", "Review", "Prototype", "Tests", "Launch", "Report"};
         qint64 after = -1;
+        int day = 0;
         for (const char *title : titles) {
             after = project->addNewTask(2, after);
-            project->taskFromID(after)->setTitle(QString::fromLatin1(title));
+            TaskProtocolMTG *task = project->taskFromID(after);
+            task->setTitle(QString::fromLatin1(title));
+            // A staircase of bars, one working day apart.
+            task->startDate(project->startDate()->addingTimeInterval(86400.0 * day++));
             ids.append(after);
         }
         auto *layout = new QVBoxLayout(this);
@@ -39,8 +43,12 @@ public:
         layout->addWidget(view);
         view->startConfiguration();
         keeper = std::make_unique<RowOrganaizer>(document.get(), view->canvasScene(), view);
+        keeper->hooks().visibleRect = [] { return QRectF(0, 0, 900, 300); };
         keeper->reBuildAllRows();
         keeper->drawAllRows();
+        view->rowNumbersChanged();
+        view->fitAllParentViewsToContent();
+        keeper->refreshTaskInfoViewsForRect(QRectF(0, 0, 900, 300));
         keeper->selectBodyView(keeper->rowForTaskID(ids.at(1)), 1, Qt::NoModifier);
         keeper->selectBodyView(keeper->rowForTaskID(ids.at(3)), 1, Qt::ShiftModifier);
         keeper->selectBodyView(keeper->rowForTaskID(ids.at(5)), 1, Qt::ControlModifier);
