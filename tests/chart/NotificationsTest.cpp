@@ -55,6 +55,19 @@ TEST_F(ChartNotifications, WhileLockedOnlyColourAndRevealAct)
     EXPECT_EQ(selectedTitles(), QStringList{QStringLiteral("B")});
 }
 
+TEST_F(ChartNotifications, ChangeTaskReframesTheBarOnceTheLockIsOff)
+{
+    buildChart(QStringLiteral("A,B"));
+    PGRow *bar = row(QStringLiteral("A"));
+    const double before = bar->distanceToTaskFromStartInPx();
+    post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+    item(id(QStringLiteral("A")))->startDate(project->startDate()->addingTimeInterval(3 * 86400.0));
+    EXPECT_DOUBLE_EQ(bar->distanceToTaskFromStartInPx(), before);
+    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    post(QStringLiteral("ChangeTask"), id(QStringLiteral("A")));
+    EXPECT_GT(bar->distanceToTaskFromStartInPx(), before);
+}
+
 TEST_F(ChartNotifications, AnotherDocumentsNotificationsChangeNothing)
 {
     buildChart(QStringLiteral("A,B"));
