@@ -15,6 +15,7 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
+#include "table/GantaTableViewController.h"
 
 #include <QGraphicsScene>
 
@@ -64,6 +65,18 @@ struct Chart
         };
         actions = std::make_unique<ChartEditActions>(document.get(), keeper.get(), nullptr);
     }
+    ~Chart()
+    {
+        if (table)
+            document->setGantTableViewController(nullptr);
+    }
+    // The outline beside the chart, so that a selection change is mirrored there too.
+    void addTable()
+    {
+        table = std::make_unique<GantaTableViewController>(document.get());
+        table->view()->resize(600, 900);
+        table->reloadData();
+    }
     void fill(int count)
     {
         Project *project = document->project();
@@ -83,6 +96,7 @@ struct Chart
     std::unique_ptr<RowOrganaizer> keeper;
     std::unique_ptr<ChartEditingCommands> commands;
     std::unique_ptr<ChartEditActions> actions;
+    std::unique_ptr<GantaTableViewController> table;
 };
 
 void BM_SelectAll(benchmark::State &state)
@@ -103,6 +117,7 @@ BENCHMARK(BM_SelectAll)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_SelectionChangeMirrored(benchmark::State &state)
 {
     Chart chart(int(state.range(0)));
+    chart.addTable();
     const QList<PGRow *> rows = chart.keeper->rows();
     qsizetype at = 0;
     for (auto _ : state) {
