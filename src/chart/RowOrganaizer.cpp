@@ -47,6 +47,7 @@ RowOrganaizer::RowOrganaizer(VLDocument *document, QGraphicsScene *scene, const 
 
 RowOrganaizer::~RowOrganaizer()
 {
+    removeNotifications();
     if (m_document && m_document->rowOrganizer() == this)
         m_document->setRowOrganizer(nullptr);
     // Without the scene the rows went with it.

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <qnamespace.h>
 #include <QPointF>
 #include <QGraphicsScene>
 #include <QPointer>
@@ -17,6 +18,7 @@
 
 class ChartAxis;
 class PGRow;
+struct Notification;
 class Project;
 class TaskProtocolMTG;
 
@@ -65,6 +67,8 @@ public:
         std::function<void()> collapseStateChanged;
         // The chart (and the header with it) scrolls to this content offset.
         std::function<void(QPointF)> scrollToOffset;
+        // The canvas takes the keyboard focus after a click on a row.
+        std::function<void()> focusChart;
     };
     Hooks &hooks() { return m_hooks; }
 
@@ -82,6 +86,12 @@ public:
     void reBrawConnectionsForRows(const QList<PGRow *> &rows, PGRow *groupRow);
     void refrashRowWithConnections(PGRow *row, bool reloadConnection);
     void refrashAllRowsWithConnectionsExeptRow(const PGRow *row);
+
+    // What the canvas and its grid ask.
+    int rowCount() const override { return int(m_rows.size()); }
+    int visibleRowCount() const override { return int(m_visibleRows.size()); }
+    bool hasRowForTask(qint64 taskID) const override { return m_rowsToTasksIdsDict.contains(taskID); }
+    bool hasLastSelectedRow() const override { return lastSelectedRow() != nullptr; }
 
     const QList<PGRow *> &rows() const { return m_rows; }
     const QList<PGRow *> &visibleRows() const { return m_visibleRows; }
@@ -124,6 +134,37 @@ public:
     QPointF getVisiblePositioX() const;
     QPointF getVisiblePositioY() const;
 
+    // --- notifications (RowOrganaizerNotifications.cpp) ---
+    // Follows the model's and the commands' notifications while the Gantt pane is shown.
+    void addNotifications();
+    void removeNotifications();
+    // On while a bulk operation runs: most handlers wait for the reload that ends it.
+    bool locked() const { return m_locked; }
+    void taskChangedNotificationUsed(const Notification &notification);
+    void complitedNotificationChanged(const Notification &notification);
+    void removeRowsNotificationUsed(const Notification &notification);
+    void reloadAllRowNotificationUsed(const Notification &notification);
+    void reloadSideInfoViewsForRowNotificationUsed(const Notification &notification);
+    void reloadRowExeptConnectionsNotificationUsed(const Notification &notification);
+    void taskObjectColorChangedNotification(const Notification &notification);
+    void moveRowToVisiblePositionNotificationUsed(const Notification &notification);
+    void selectRowsWithTasksNotificationUsed(const Notification &notification);
+
+    // --- selection (RowSelection.cpp) ---
+    // "SelectTask" with these ids (empty clears); Shift extends from the anchor.
+    void selectRowsWithTasks(const QList<qint64> &taskIDs, Qt::KeyboardModifiers modifiers);
+    void deselectAllRows();
+    // Toggles the row's task in the selection; the caller announces.
+    void addRowToArraySelectedRows(PGRow *row);
+    // Replaces the last Shift range by the rows from the anchor to each given task; the caller announces.
+    void addTaskToArraySelectedRowsShift(const QList<qint64> &taskIDs);
+    // A press on a row (phase 1) or on the outline's row: plain, Ctrl (toggle) or Shift (range).
+    void selectBodyView(PGRow *row, qint64 phase, Qt::KeyboardModifiers modifiers);
+    const QList<qint64> &lastSelectedRowsID() const { return m_lastSelectedRowsID; }
+    void setLastSelectedRowsID(const QList<qint64> &value) { m_lastSelectedRowsID = value; }
+    // Mirrors the selection to the grid, the blocks, the outline and "ChangedSelectedTask".
+    void announceSelection();
+
     // --- shared by the rows ---
     const QFontMetricsF &metricsFor(const QFont &font) const;
     QFont labelFontFor(const TaskProtocolMTG *task) const;
@@ -160,4 +201,10 @@ private:
     QFontMetricsF m_groupMetrics;
     QImage m_arrowToLeft;
     QImage m_arrowToRight;
+    // --- notifications and selection ---
+    QHash<const PGRow *, qint64> visiblePositions() const;
+    void rebuildSelectedRowsIndex();
+    void postChangedSelectedTask();
+    bool m_locked = false;
+    QList<qint64> m_lastSelectedRowsID;
 };

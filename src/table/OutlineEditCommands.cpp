@@ -2,6 +2,7 @@
 
 #include "document/VLDocument.h"
 #include "editing/ProjectOrginizer.h"
+#include "editing/TaskBuffers.h"
 #include "editing/UndoRedoManager.h"
 #include "model/DataContainer.h"
 #include "model/Project.h"
@@ -52,46 +53,14 @@ void OutlineEditCommands::deselectAll() const
 
 void OutlineEditCommands::copy() const
 {
-    if (!m_document)
-        return;
-    post(QStringLiteral("MoveCopyModeChanged"), true);
-    DataContainer *data = m_document->dataContainer();
-    data->setTasksIDsForCopy(m_document->projectOrginizer()->selectedTaskID());
-    data->setTasksIDsForMove({});
+    if (m_document)
+        TaskBuffers::copySelectedTasks(m_document);
 }
 
 void OutlineEditCommands::cut() const
 {
-    if (!m_document || !m_document->project())
-        return;
-    post(QStringLiteral("MoveCopyModeChanged"), true);
-    const Project *project = m_document->project();
-    ProjectOrginizer *organizer = m_document->projectOrginizer();
-    QSet<qint64> held;
-    for (qint64 id : organizer->selectedTaskID()) {
-        const TaskProtocolMTG *task = project->taskFromID(id);
-        if (!task)
-            continue;
-        held.insert(id);
-        if (task->isGroup())
-            held.unite(task->attachedChildrens());
-    }
-    for (auto it = held.begin(); it != held.end();) {
-        it = project->taskFromID(*it) ? std::next(it) : held.erase(it);
-    }
-    post(QStringLiteral("TasksRemoved"), QVariant::fromValue(QList<qint64>(held.cbegin(), held.cend())));
-    // The held tasks leave the shown outline until the paste moves them; they stay in the project.
-    for (qint64 id : held) {
-        if (BranchTreeProject *node = organizer->nodeForTask(id))
-            organizer->removeBranch(node);
-    }
-    DataContainer *data = m_document->dataContainer();
-    data->setTasksIDsForMove(held);
-    data->setTasksIDsForCopy({});
-    if (GantViewInterface *chart = m_document->gantView())
-        chart->updateGrid();
-    if (GantaTableInterface *table = m_document->gantTableViewController())
-        table->reloadData();
+    if (m_document)
+        TaskBuffers::cutSelectedTasks(m_document);
 }
 
 void OutlineEditCommands::pasteAt(int position, qint64 targetTaskID) const

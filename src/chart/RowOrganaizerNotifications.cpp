@@ -1,0 +1,221 @@
+// The row keeper follows the model: each handler checks the document, most wait while a bulk
+// operation holds the drawing lock, and the reload that ends it brings the rows up to date.
+
+#include "chart/RowOrganaizer.h"
+
+#include "chart/BarViews.h"
+#include "chart/GantGridView.h"
+#include "chart/GantView.h"
+#include "chart/PGRow.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/Project.h"
+#include "platform/NotificationCenter.h"
+
+#include <QGuiApplication>
+#include <QSet>
+
+#include <limits>
+
+namespace {
+
+// The grid re-stripes and paints the selection bands from the row keeper's positions.
+void gridSelectRows(VLDocument *document)
+{
+    if (!document || !document->gantView())
+        return;
+    document->gantView()->updateGrid();
+    if (auto *chart = dynamic_cast<GantView *>(document->gantView()); chart && chart->gantGridView())
+        chart->gantGridView()->selectRows();
+}
+qint64 idOf(const QVariant &object, bool *ok)
+{
+    return object.toLongLong(ok);
+}
+
+QList<qint64> idsOf(const QVariant &object)
+{
+    if (object.canConvert<QList<qint64>>() && object.userType() == QMetaType::fromType<QList<qint64>>().id())
+        return object.value<QList<qint64>>();
+    QList<qint64> ids;
+    for (const QVariant &v : object.toList())
+        ids.append(v.toLongLong());
+    return ids;
+}
+} // namespace
+
+void RowOrganaizer::addNotifications()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    const auto own = [this](void (RowOrganaizer::*handler)(const Notification &), bool waitsForLock) {
+        return [this, handler, waitsForLock](const Notification &n) {
+            if (!n.isForDocument(m_document) || (waitsForLock && m_locked))
+                return;
+            (this->*handler)(n);
+        };
+    };
+    center.addObserver(this, QStringLiteral("MoveCopyModeChanged"), [](const Notification &) {});
+    center.addObserver(this, QStringLiteral("RefrashLockAllDrawNotifications"), [this](const Notification &n) {
+        if (n.isForDocument(m_document))
+            m_locked = n.object.toBool();
+    });
+    center.addObserver(this, QStringLiteral("ChangeComplited"), own(&RowOrganaizer::complitedNotificationChanged, true));
+    center.addObserver(this, QStringLiteral("ChangeTask"), own(&RowOrganaizer::taskChangedNotificationUsed, true));
+    center.addObserver(this, QStringLiteral("TasksRemoved"), own(&RowOrganaizer::removeRowsNotificationUsed, true));
+    center.addObserver(this, QStringLiteral("ReloadAllRowsInGantView"), own(&RowOrganaizer::reloadAllRowNotificationUsed, true));
+    center.addObserver(this, QStringLiteral("RefrashSideInfoViews"),
+                       own(&RowOrganaizer::reloadSideInfoViewsForRowNotificationUsed, true));
+    center.addObserver(this, QStringLiteral("RedrawRowExeptRelations"),
+                       own(&RowOrganaizer::reloadRowExeptConnectionsNotificationUsed, true));
+    center.addObserver(this, QStringLiteral("SelectTask"), own(&RowOrganaizer::selectRowsWithTasksNotificationUsed, true));
+    center.addObserver(this, QStringLiteral("TaskColorChanged"), own(&RowOrganaizer::taskObjectColorChangedNotification, false));
+    center.addObserver(this, QStringLiteral("MoveRowToVisibleRect"),
+                       own(&RowOrganaizer::moveRowToVisiblePositionNotificationUsed, false));
+}
+
+void RowOrganaizer::removeNotifications()
+{
+    NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(this));
+}
+
+void RowOrganaizer::complitedNotificationChanged(const Notification &notification)
+{
+    bool ok = false;
+    PGRow *row = rowForTaskID(idOf(notification.object, &ok));
+    if (ok && row)
+        row->taskViewObjectRedrawing(row->task());
+}
+
+void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification)
+{
+    bool ok = false;
+    PGRow *row = rowForTaskID(idOf(notification.object, &ok));
+    if (ok && row)
+        refrashRowWithConnections(row, notification.reloadConnection);
+}
+
+void RowOrganaizer::removeRowsNotificationUsed(const Notification &notification)
+{
+    // Every listed id is handled: a cut lists descendants that the filter hides and that have no row.
+    const QList<qint64> ids = idsOf(notification.object);
+    QSet<const PGRow *> removed;
+    for (qint64 id : ids) {
+        PGRow *row = m_rowsToTasksIdsDict.take(id);
+        if (row)
+            removed.insert(row);
+    }
+    if (!removed.isEmpty()) {
+        // One pass re-stacks the rows left: each moves up by the rows removed above it.
+        const double height = rowHeight();
+        QList<PGRow *> kept;
+        kept.reserve(m_rows.size() - removed.size());
+        int above = 0;
+        for (PGRow *row : std::as_const(m_rows)) {
+            if (removed.contains(row)) {
+                if (!row->isHiddenRow())
+                    ++above;
+                continue;
+            }
+            if (above > 0) {
+                const QRectF frame = row->frame();
+                row->setFrame(QRectF(frame.x(), frame.y() - above * height, frame.width(), frame.height()));
+            }
+            kept.append(row);
+        }
+        m_rows = kept;
+        m_visibleRows.removeIf([&](PGRow *row) { return removed.contains(row); });
+        for (const PGRow *row : std::as_const(removed))
+            removeRow(const_cast<PGRow *>(row));
+        reBuildConnections();
+    }
+    if (m_document)
+        m_document->projectOrginizer()->setSelectedTaskID({});
+    m_selectedRowsIndex.clear();
+    setLastSelectedRow(nullptr);
+    gridSelectRows(m_document);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("PDidDeleteTask"), QVariant(), m_document);
+    if (m_document && m_document->gantTableViewController())
+        m_document->gantTableViewController()->reloadData();
+    postChangedSelectedTask();
+}
+
+void RowOrganaizer::reloadAllRowNotificationUsed(const Notification &)
+{
+    reBuildAllRows();
+    drawAllRows();
+    reBuildConnections();
+    PGRow *anchor = lastSelectedRow();
+    if (anchor && anchor->isHiddenRow() && m_document) {
+        m_document->projectOrginizer()->setSelectedTaskID({anchor->taskId()});
+        m_selectedRowsIndex = {std::numeric_limits<qint64>::max()};
+        postChangedSelectedTask();
+    }
+    gridSelectRows(m_document);
+}
+
+void RowOrganaizer::reloadSideInfoViewsForRowNotificationUsed(const Notification &notification)
+{
+    bool ok = false;
+    PGRow *row = rowForTaskID(idOf(notification.object, &ok));
+    if (ok && row)
+        row->refrashSideViews();
+}
+
+void RowOrganaizer::reloadRowExeptConnectionsNotificationUsed(const Notification &notification)
+{
+    bool ok = false;
+    const qint64 id = idOf(notification.object, &ok);
+    PGRow *old = ok ? rowForTaskID(id) : nullptr;
+    if (!old)
+        return;
+    PGRow *row = makeRow();
+    row->setFrame(QRectF(0.0, old->frame().y(), old->frame().width(), old->frame().height()));
+    row->setRowOrganaizer(this);
+    row->setTaskId(id);
+    row->setHiddenRow(old->isHiddenRow());
+    row->reDraw();
+    row->setZValue(old->zValue());
+    m_rows.replace(m_rows.indexOf(old), row);
+    const qsizetype shownAt = m_visibleRows.indexOf(old);
+    if (shownAt >= 0)
+        m_visibleRows.replace(shownAt, row);
+    m_rowsToTasksIdsDict.insert(id, row);
+    removeRow(old);
+    setLastSelectedRow(row);
+}
+
+void RowOrganaizer::taskObjectColorChangedNotification(const Notification &notification)
+{
+    bool ok = false;
+    PGRow *row = rowForTaskID(idOf(notification.object, &ok));
+    if (ok && row)
+        row->taskViewObjectRedrawing(row->task());
+}
+
+void RowOrganaizer::moveRowToVisiblePositionNotificationUsed(const Notification &notification)
+{
+    if (notification.object.isNull() || !notification.object.isValid())
+        return;
+    qint64 id = 0;
+    if (notification.object.userType() == QMetaType::fromType<QList<qint64>>().id()
+        || notification.object.userType() == QMetaType::QVariantList) {
+        const QList<qint64> ids = idsOf(notification.object);
+        if (ids.isEmpty())
+            return;
+        id = ids.last();
+    } else {
+        bool ok = false;
+        id = idOf(notification.object, &ok);
+        if (!ok)
+            return;
+    }
+    if (PGRow *row = rowForTaskID(id))
+        row->moveTaskToTheVisibleRect();
+}
+
+void RowOrganaizer::selectRowsWithTasksNotificationUsed(const Notification &notification)
+{
+    const QList<qint64> ids = notification.object.isValid() && !notification.object.isNull()
+                                  ? idsOf(notification.object)
+                                  : QList<qint64>();
+    selectRowsWithTasks(ids, QGuiApplication::keyboardModifiers());
+}

@@ -1,0 +1,61 @@
+// Copy and Cut: the buffers a paste reads. They hold identifiers, never task objects, because an
+// undo rebuilds every task object.
+
+#include "editing/TaskBuffers.h"
+
+#include "document/VLDocument.h"
+#include "editing/ProjectOrginizer.h"
+
+#include "model/DataContainer.h"
+#include "model/Project.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/TaskProtocol.h"
+
+namespace TaskBuffers {
+
+void copySelectedTasks(VLDocument *document)
+{
+    if (!document)
+        return;
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("MoveCopyModeChanged"), true, document);
+    DataContainer *data = document->dataContainer();
+    data->setTasksIDsForCopy(document->projectOrginizer()->selectedTaskID());
+    data->setTasksIDsForMove({});
+}
+
+QSet<qint64> cutSelectedTasks(VLDocument *document)
+{
+    const Project *p = document ? document->project() : nullptr;
+    if (!p)
+        return {};
+    ProjectOrginizer *organizer = document->projectOrginizer();
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("MoveCopyModeChanged"), true, document);
+    QSet<qint64> held;
+    for (qint64 id : std::as_const(organizer->selectedTaskID())) {
+        const TaskProtocolMTG *task = p->taskFromID(id);
+        if (!task)
+            continue;
+        held.insert(id);
+        if (task->isGroup())
+            held.unite(task->attachedChildrens());
+    }
+    held.removeIf([p](qint64 id) { return p->taskFromID(id) == nullptr; });
+    center.postNotification(QStringLiteral("TasksRemoved"), QVariant::fromValue(QList<qint64>(held.cbegin(), held.cend())),
+                            document);
+    // The held tasks leave the shown outline until the paste moves them.
+    for (qint64 id : std::as_const(held)) {
+        if (BranchTreeProject *node = organizer->nodeForTask(id))
+            organizer->removeBranch(node);
+    }
+    DataContainer *data = document->dataContainer();
+    data->setTasksIDsForMove(held);
+    data->setTasksIDsForCopy({});
+    if (GantViewInterface *chart = document->gantView())
+        chart->updateGrid();
+    if (GantaTableInterface *table = document->gantTableViewController())
+        table->reloadData();
+    return held;
+}
+
+} // namespace TaskBuffers
