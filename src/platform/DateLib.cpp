@@ -189,20 +189,14 @@ Date DateLib::dateFromComponents(const DateComponents &c)
 
 namespace {
 
-// The local date of an instant as toLocal() shows it.
 QDate localDate(Date date)
 {
-    if (const std::optional<qint64> wall = wallOf(shownSecond(date)))
-        return dateOfWall(*wall);
-    return DateLib::toLocal(date).date();
+    return ZoneOffsets::localDate(date);
 }
 
-// The local second of the day as toLocal() shows it.
 int localSecondOfDay(Date date)
 {
-    if (const std::optional<qint64> wall = wallOf(shownSecond(date)))
-        return int(*wall - floorDiv(*wall, kDaySeconds) * kDaySeconds);
-    return DateLib::toLocal(date).time().msecsSinceStartOfDay() / 1000;
+    return ZoneOffsets::localSecondOfDay(date);
 }
 
 } // namespace

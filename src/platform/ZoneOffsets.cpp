@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 
 namespace {
@@ -121,4 +122,54 @@ std::optional<qint64> ZoneOffsets::instantOfWall(qint64 wall)
     if (!offset)
         return std::nullopt;
     return wall - *offset;
+}
+
+namespace {
+
+constexpr qint64 kJulianDayOf1970 = 2440588;
+
+// The whole second toLocal() shows for an instant: it rounds to the millisecond.
+std::optional<qint64> shownWall(Date date)
+{
+    const double seconds = date.secsSinceEpoch();
+    if (!std::isfinite(seconds) || std::abs(seconds) > 1e11)
+        return std::nullopt;
+    const qint64 utc = floorDiv(qint64(std::floor(seconds * 1000.0 + 0.5)), 1000);
+    const std::optional<int> offset = ZoneOffsets::current().offsetAt(utc);
+    if (!offset)
+        return std::nullopt;
+    return utc + *offset;
+}
+
+} // namespace
+
+QDate ZoneOffsets::localDate(Date date)
+{
+    if (const std::optional<qint64> wall = shownWall(date))
+        return QDate::fromJulianDay(floorDiv(*wall, kDay) + kJulianDayOf1970);
+    return DateLib::toLocal(date).date();
+}
+
+int ZoneOffsets::localSecondOfDay(Date date)
+{
+    if (const std::optional<qint64> wall = shownWall(date))
+        return int(*wall - floorDiv(*wall, kDay) * kDay);
+    return DateLib::toLocal(date).time().msecsSinceStartOfDay() / 1000;
+}
+
+Date ZoneOffsets::localMidnight(const QDate &day)
+{
+    return localInstant(day, 0);
+}
+
+Date ZoneOffsets::localInstant(const QDate &day, int secondOfDay)
+{
+    if (day.isValid() && secondOfDay >= 0 && secondOfDay < kDay) {
+        const qint64 wall = (day.toJulianDay() - kJulianDayOf1970) * kDay + secondOfDay;
+        if (const std::optional<qint64> instant = current().instantOfWall(wall))
+            return Date::fromSecsSinceEpoch(double(*instant));
+    }
+    if (secondOfDay == 0)
+        return Date::fromQDateTime(day.startOfDay(DateLib::timeZone()));
+    return Date::fromQDateTime(QDateTime(day, QTime::fromMSecsSinceStartOfDay(secondOfDay * 1000), DateLib::timeZone()));
 }

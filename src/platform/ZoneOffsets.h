@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Date.h"
+
+#include <QDate>
 #include <QTimeZone>
 
 #include <QtGlobal>
@@ -24,6 +27,14 @@ public:
     // The instant of a wall time, where no offset change falls within two days of it (a repeated or
     // skipped time is the date library's to settle); nothing otherwise.
     std::optional<qint64> instantOfWall(qint64 wall);
+
+    // The date library's local date and whole second of the day of an instant, as DateLib::toLocal
+    // shows them (to the millisecond); a local date's midnight, and a wall-clock second of a local
+    // date as an instant (as a QDateTime of the zone builds it). From the table where it answers.
+    static QDate localDate(Date date);
+    static int localSecondOfDay(Date date);
+    static Date localMidnight(const QDate &day);
+    static Date localInstant(const QDate &day, int secondOfDay);
 
     static constexpr int kFirstYear = 1900;
     static constexpr int kLastYear = 2199;
