@@ -1,5 +1,7 @@
 #include "MSPDateTime.h"
 
+#include "platform/ZoneOffsets.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -19,98 +21,6 @@ double fractionOf(const QString &digits)
         return 0.0;
     return (QStringLiteral("0.") + digits).toDouble();
 }
-
-// Wall-clock times of the date library's zone to instants, for the many dates of a file. Qt answers a
-// zone's offset slowly, and for years past its table (after 2037) very slowly, so the offset changes of
-// each year met are found once by probing; a day well away from a change is its wall-clock time less
-// the offset. Days next to a change go to the date library, which settles repeated and skipped times.
-class LocalClock
-{
-public:
-    OptionalDate instant(const QDate &day, int secondOfDay)
-    {
-        const QTimeZone zone = DateLib::timeZone();
-        if (zone != m_zone) {
-            m_zone = zone;
-            m_years.clear();
-        }
-        // The day as if the zone were UTC; the real instant is within a day of it.
-        const qint64 wall = QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-        if (nearChange(wall))
-            return std::nullopt;
-        return Date::fromSecsSinceEpoch(double(wall + secondOfDay - offsetAt(wall)));
-    }
-
-private:
-    struct Year
-    {
-        int offsetAtStart = 0;
-        QList<std::pair<qint64, int>> changes; // instant of the change, offset after it
-    };
-
-    int probe(qint64 utc) const
-    {
-        return m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, Qt::UTC));
-    }
-
-    const Year &year(int number)
-    {
-        const auto found = m_years.constFind(number);
-        if (found != m_years.constEnd())
-            return *found;
-        Year result;
-        const qint64 start = QDateTime(QDate(number, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-        const qint64 end = QDateTime(QDate(number + 1, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-        constexpr qint64 step = 10 * 86400; // shorter than any stretch between two changes
-        result.offsetAtStart = probe(start);
-        int before = result.offsetAtStart;
-        for (qint64 from = start; from < end; from += step) {
-            const qint64 to = std::min(end, from + step);
-            const int after = probe(to);
-            if (after == before)
-                continue;
-            qint64 low = from;
-            qint64 high = to;
-            while (high - low > 1) {
-                const qint64 middle = low + (high - low) / 2;
-                (probe(middle) == before ? low : high) = middle;
-            }
-            result.changes.append({high, after});
-            before = after;
-        }
-        return *m_years.insert(number, result);
-    }
-
-    int offsetAt(qint64 utc)
-    {
-        const Year &table = year(QDateTime::fromSecsSinceEpoch(utc, Qt::UTC).date().year());
-        int offset = table.offsetAtStart;
-        for (const auto &[at, after] : table.changes) {
-            if (at <= utc)
-                offset = after;
-        }
-        return offset;
-    }
-
-    // Whether an offset change falls within two days of the day starting at `wall`.
-    bool nearChange(qint64 wall)
-    {
-        const qint64 from = wall - 2 * 86400;
-        const qint64 to = wall + 3 * 86400;
-        const int first = QDateTime::fromSecsSinceEpoch(from, Qt::UTC).date().year();
-        const int last = QDateTime::fromSecsSinceEpoch(to, Qt::UTC).date().year();
-        for (int number = first; number <= last; ++number) {
-            for (const auto &[at, after] : year(number).changes) {
-                if (at >= from && at <= to)
-                    return true;
-            }
-        }
-        return false;
-    }
-
-    QTimeZone m_zone;
-    QHash<int, Year> m_years;
-};
 
 } // namespace
 
@@ -133,11 +43,12 @@ OptionalDate MSPDateTime::date(const QString &text)
     const QString zone = match.captured(8);
 
     if (zone.isEmpty()) {
-        // Only the main thread reads files; the clock keeps what it learnt of the zone between dates.
-        static thread_local LocalClock clock;
-        if (fraction == 0 && (day.year() >= 1900 && day.year() <= 2199)) {
-            if (const OptionalDate instant = clock.instant(day, hour * 3600 + minute * 60 + second))
-                return instant;
+        // A file holds thousands of dates: the zone's offsets come from the kept table, and only days
+        // next to an offset change go to the date library, which settles repeated and skipped times.
+        if (fraction == 0 && (day.year() >= ZoneOffsets::kFirstYear && day.year() <= ZoneOffsets::kLastYear)) {
+            const qint64 wall = (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hour * 3600 + minute * 60 + second;
+            if (const std::optional<qint64> instant = ZoneOffsets::current().instantOfWall(wall))
+                return Date::fromSecsSinceEpoch(double(*instant));
         }
         DateComponents c;
         c.year = day.year();

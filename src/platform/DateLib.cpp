@@ -1,8 +1,12 @@
 #include "DateLib.h"
 
+#include "ZoneOffsets.h"
+
 #include <QCalendar>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -16,6 +20,56 @@ State &state()
 {
     static State s;
     return s;
+}
+
+constexpr qint64 kDaySeconds = 86400;
+constexpr qint64 kJulianDayOf1970 = 2440588;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// The local clock of a whole-second instant read as if UTC, from the kept table of offsets; nothing
+// where the table does not reach, and Qt answers.
+std::optional<qint64> wallOf(qint64 utc)
+{
+    // Instants far outside the years kept (and the distant dates of "never") go to Qt.
+    constexpr qint64 kFar = qint64(300) * 366 * kDaySeconds;
+    if (utc < -kFar || utc > kFar)
+        return std::nullopt;
+    const std::optional<int> offset = ZoneOffsets::current().offsetAt(utc);
+    if (!offset)
+        return std::nullopt;
+    return utc + *offset;
+}
+
+// The whole second toLocal() shows for an instant: it rounds to the millisecond.
+qint64 shownSecond(Date date)
+{
+    if (!std::isfinite(date.secsSinceEpoch()) || std::abs(date.secsSinceEpoch()) > 1e15)
+        return std::numeric_limits<qint64>::max();
+    const qint64 ms = qint64(std::floor(date.secsSinceEpoch() * 1000.0 + 0.5));
+    return floorDiv(ms, 1000);
+}
+
+QDate dateOfWall(qint64 wall)
+{
+    return QDate::fromJulianDay(floorDiv(wall, kDaySeconds) + kJulianDayOf1970);
+}
+
+qint64 wallOfMidnight(const QDate &day)
+{
+    return (day.toJulianDay() - kJulianDayOf1970) * kDaySeconds;
+}
+
+// The instant of a local midnight away from offset changes; nothing near one.
+std::optional<Date> midnightOf(const QDate &day)
+{
+    const std::optional<qint64> instant = ZoneOffsets::current().instantOfWall(wallOfMidnight(day));
+    if (!instant)
+        return std::nullopt;
+    return Date::fromSecsSinceEpoch(double(*instant));
 }
 
 int qtToWeekday(int qtDayOfWeek) // Qt: 1 Monday .. 7 Sunday
@@ -39,6 +93,7 @@ void DateLib::setup(const QTimeZone &timeZone, const QLocale &locale)
 {
     state().timeZone = timeZone.isValid() ? timeZone : QTimeZone::utc();
     state().locale = locale;
+    ZoneOffsets::zoneChanged();
 }
 
 QTimeZone DateLib::timeZone()
@@ -65,6 +120,20 @@ Date DateLib::fromLocal(const QDateTime &local)
 DateComponents DateLib::components(Date date)
 {
     const double whole = std::floor(date.secsSinceEpoch());
+    if (const std::optional<qint64> wall = std::abs(whole) < 1e15 ? wallOf(qint64(whole)) : std::nullopt) {
+        const QDate day = dateOfWall(*wall);
+        const qint64 second = *wall - floorDiv(*wall, kDaySeconds) * kDaySeconds;
+        DateComponents c;
+        c.year = day.year();
+        c.month = day.month();
+        c.day = day.day();
+        c.hour = int(second / 3600);
+        c.minute = int(second / 60 % 60);
+        c.second = int(second % 60);
+        c.nanosecond = static_cast<int>(std::lround((date.secsSinceEpoch() - whole) * 1e9));
+        c.weekday = qtToWeekday(day.dayOfWeek());
+        return c;
+    }
     const QDateTime local = toLocal(Date::fromSecsSinceEpoch(whole));
     DateComponents c;
     c.year = local.date().year();
@@ -94,6 +163,14 @@ Date DateLib::dateFromComponents(const DateComponents &c)
     const qint64 secondOfDay = seconds - extraDays * 86400;
     dayDate = dayDate.addDays(extraDays);
 
+    if (dayDate.isValid()) {
+        if (const std::optional<qint64> instant = ZoneOffsets::current().instantOfWall(wallOfMidnight(dayDate) + secondOfDay)) {
+            Date result = Date::fromSecsSinceEpoch(double(*instant));
+            if (DateComponents::isSet(c.nanosecond))
+                result = result.addingTimeInterval(c.nanosecond / 1e9);
+            return result;
+        }
+    }
     const QTime time(int(secondOfDay / 3600), int(secondOfDay / 60 % 60), int(secondOfDay % 60));
     QDateTime local(dayDate, time, state().timeZone);
     // A wall-clock time that happens twice (clocks going back) means its first occurrence.
@@ -110,33 +187,52 @@ Date DateLib::dateFromComponents(const DateComponents &c)
     return result;
 }
 
-int DateLib::weekday(Date date)
+namespace {
+
+QDate localDate(Date date)
 {
-    return qtToWeekday(toLocal(date).date().dayOfWeek());
+    return ZoneOffsets::localDate(date);
 }
 
-int DateLib::year(Date date) { return toLocal(date).date().year(); }
-int DateLib::month(Date date) { return toLocal(date).date().month(); }
-int DateLib::day(Date date) { return toLocal(date).date().day(); }
-int DateLib::hour(Date date) { return toLocal(date).time().hour(); }
-int DateLib::minute(Date date) { return toLocal(date).time().minute(); }
-int DateLib::second(Date date) { return toLocal(date).time().second(); }
+int localSecondOfDay(Date date)
+{
+    return ZoneOffsets::localSecondOfDay(date);
+}
+
+} // namespace
+
+int DateLib::weekday(Date date)
+{
+    return qtToWeekday(localDate(date).dayOfWeek());
+}
+
+int DateLib::year(Date date) { return localDate(date).year(); }
+int DateLib::month(Date date) { return localDate(date).month(); }
+int DateLib::day(Date date) { return localDate(date).day(); }
+int DateLib::hour(Date date) { return localSecondOfDay(date) / 3600; }
+int DateLib::minute(Date date) { return localSecondOfDay(date) / 60 % 60; }
+int DateLib::second(Date date) { return localSecondOfDay(date) % 60; }
 
 Date DateLib::startOfDay(Date date)
 {
-    return fromLocal(toLocal(date).date().startOfDay(state().timeZone));
+    const QDate day = localDate(date);
+    if (const std::optional<Date> midnight = midnightOf(day))
+        return *midnight;
+    return fromLocal(day.startOfDay(state().timeZone));
 }
 
 Date DateLib::startOfNextDay(Date date)
 {
-    return fromLocal(toLocal(date).date().addDays(1).startOfDay(state().timeZone));
+    const QDate day = localDate(date).addDays(1);
+    if (const std::optional<Date> midnight = midnightOf(day))
+        return *midnight;
+    return fromLocal(day.startOfDay(state().timeZone));
 }
 
 double DateLib::secondsIntoDay(Date date)
 {
-    const QDateTime local = toLocal(date);
     const double fraction = date.secsSinceEpoch() - std::floor(date.secsSinceEpoch());
-    return local.time().msecsSinceStartOfDay() / 1000 + fraction;
+    return localSecondOfDay(date) + fraction;
 }
 
 Date DateLib::atTimeOfDay(Date day, int hour, int minute, int second)
@@ -164,6 +260,14 @@ Date DateLib::adding(CalendarUnit unit, int value, Date date)
     case CalendarUnit::Month:
     case CalendarUnit::Year: {
         const double fraction = date.secsSinceEpoch() - std::floor(date.secsSinceEpoch());
+        // Whole days and weeks keep the wall-clock time: away from offset changes, plain arithmetic.
+        if (unit == CalendarUnit::Day || unit == CalendarUnit::WeekOfYear) {
+            const qint64 days = unit == CalendarUnit::Day ? qint64(value) : qint64(value) * 7;
+            if (const std::optional<qint64> wall = wallOf(shownSecond(Date::fromSecsSinceEpoch(std::floor(date.secsSinceEpoch())))) ) {
+                if (const std::optional<qint64> instant = ZoneOffsets::current().instantOfWall(*wall + days * kDaySeconds))
+                    return Date::fromSecsSinceEpoch(double(*instant)).addingTimeInterval(fraction);
+            }
+        }
         QDateTime local = toLocal(Date::fromSecsSinceEpoch(std::floor(date.secsSinceEpoch())));
         if (unit == CalendarUnit::Day)
             local = local.addDays(value);
@@ -181,12 +285,12 @@ Date DateLib::adding(CalendarUnit unit, int value, Date date)
 
 bool DateLib::isSameDay(Date a, Date b)
 {
-    return toLocal(a).date() == toLocal(b).date();
+    return localDate(a) == localDate(b);
 }
 
 int DateLib::daysBetween(Date a, Date b)
 {
-    return int(toLocal(a).date().daysTo(toLocal(b).date()));
+    return int(localDate(a).daysTo(localDate(b)));
 }
 
 int DateLib::compare(Date a, Date b, CalendarUnit granularity)

@@ -1,6 +1,7 @@
 #include "worktime/VLCalendar.h"
 
 #include "platform/Localized.h"
+#include "platform/ZoneOffsets.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -13,19 +14,18 @@ namespace {
 
 QDate localDay(Date date)
 {
-    return DateLib::toLocal(date).date();
+    return ZoneOffsets::localDate(date);
 }
 
 // Wall-clock seconds since midnight, the fraction of a second dropped.
 double wallTimeOfDay(Date date)
 {
-    const QDateTime local = DateLib::toLocal(Date::fromSecsSinceEpoch(std::floor(date.secsSinceEpoch())));
-    return local.time().msecsSinceStartOfDay() / 1000;
+    return ZoneOffsets::localSecondOfDay(Date::fromSecsSinceEpoch(std::floor(date.secsSinceEpoch())));
 }
 
 Date midnightOf(const QDate &day)
 {
-    return Date::fromQDateTime(day.startOfDay(DateLib::timeZone()));
+    return ZoneOffsets::localMidnight(day);
 }
 
 // The instant at wall-clock time of day `seconds` on `day`; 86,400 is the midnight that begins the next day.
@@ -36,9 +36,7 @@ Date placeOnDay(const QDate &day, double seconds)
     if (seconds <= 0.0)
         return midnightOf(day).addingTimeInterval(seconds);
     const double whole = std::floor(seconds);
-    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(whole) * 1000);
-    const QDateTime local(day, time, DateLib::timeZone());
-    return Date::fromQDateTime(local).addingTimeInterval(seconds - whole);
+    return ZoneOffsets::localInstant(day, static_cast<int>(whole)).addingTimeInterval(seconds - whole);
 }
 
 // A result at the wall-clock time the walk started from is that very instant: in the hour a

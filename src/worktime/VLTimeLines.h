@@ -6,6 +6,7 @@
 #include "worktime/VLTimeLineEfforts.h"
 #include "worktime/VLTimeLinePieces.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class VLCalendar;
@@ -158,6 +160,10 @@ private:
     const TimeLinesProject *m_project = nullptr;
     QList<VLTimeLineDay> m_generaTimeLines;
     QHash<QString, VLEffortLinePtr> m_effortTimeLines;
+    // Lines by the rate terms they were built with: keys whose resources yield the same terms (the same
+    // units and productivity on the one day list) share one line instead of one each per day.
+    QHash<QByteArray, std::weak_ptr<const VLEffortLine>> m_linesByTerms;
+    static QByteArray termsSignature(const TimeLinesRateTerms &terms, double firstPreDay);
     // The line asked for last: a plan asks for the same one over and over, and hashing its key each
     // time costs more than the walk. Forgotten whenever the lines change.
     mutable QString m_lastLineKey;

@@ -40,6 +40,16 @@ void VLTimeLines::updateCalendarLineWithTask(const TimeLinesTask *task, const QS
     if (!m_generaTimeLines.isEmpty() && (!projectStart || preDay >= m_generaTimeLines.first().day()))
         preDay = std::min(preDay, m_generaTimeLines.first().day() - 1.0);
 
+    // A line for the same terms on the same days is the same line.
+    const double firstPreDay = preDay;
+    const QByteArray signature = termsSignature(terms, firstPreDay);
+    if (const VLEffortLinePtr same = m_linesByTerms.value(signature).lock(); same && !same->isEmpty()
+        && same->size() == m_generaTimeLines.size() && !isStale(*same)) {
+        m_effortTimeLines.insert(key, same);
+        forgetLastLine();
+        return;
+    }
+
     auto line = std::make_shared<VLEffortLine>();
     line->reserve(m_generaTimeLines.size());
     double runningTotal = 0.0;
@@ -67,8 +77,28 @@ void VLTimeLines::updateCalendarLineWithTask(const TimeLinesTask *task, const QS
         line->append(VLTimeLineEfforts(preDay, day.day(), day.date(), day.nextDate(), std::move(segments)));
         preDay = day.day();
     }
+    if (m_linesByTerms.size() > 4 * m_effortTimeLines.size() + 64) {
+        for (auto it = m_linesByTerms.begin(); it != m_linesByTerms.end();)
+            it = it.value().expired() ? m_linesByTerms.erase(it) : std::next(it);
+    }
+    // Filed under what a fresh build gives: a line grown from an older one keeps that one's first entry.
+    if (!line->isEmpty())
+        m_linesByTerms.insert(line->first().preDay() == firstPreDay ? signature : termsSignature(terms, line->first().preDay()), line);
     m_effortTimeLines.insert(key, std::move(line));
     forgetLastLine();
+}
+
+QByteArray VLTimeLines::termsSignature(const TimeLinesRateTerms &terms, double firstPreDay)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(sizeof(double)) * (1 + 2 * terms.terms.size()));
+    auto add = [&bytes](double value) { bytes.append(reinterpret_cast<const char *>(&value), sizeof value); };
+    add(firstPreDay);
+    for (const TimeLinesRateTerms::Term &term : terms.terms) {
+        add(term.unitsFraction);
+        add(term.productivity);
+    }
+    return bytes;
 }
 
 void VLTimeLines::addCalendarLines()

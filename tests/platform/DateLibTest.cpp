@@ -83,3 +83,59 @@ TEST_F(DateLibBerlin, WallClockTimesInTheDaylightSavingGapAndOverlap)
     EXPECT_DOUBLE_EQ(overlap.timeIntervalSinceDate(localDate(2024, 10, 27, 1, 30)), 3600.0);
     EXPECT_DOUBLE_EQ(DateLib::secondsIntoDay(localDate(2024, 10, 27, 4)), 4 * 3600.0);
 }
+
+// The date library reads offsets from a table it learns once; Qt's own answers are the reference, in
+// zones with and without daylight saving, before and after 2038, on and next to the days clocks change.
+TEST(DateLibZones, AnswersAgreeWithQtInEveryZoneAndYear)
+{
+    const char *zones[] = {"Europe/Berlin", "America/New_York", "Australia/Sydney", "Asia/Kolkata", "UTC"};
+    const int years[] = {1950, 2024, 2037, 2038, 2050, 2062, 2150};
+    for (const char *name : zones) {
+        const QTimeZone zone(name);
+        ASSERT_TRUE(zone.isValid()) << name;
+        DateLib::setup(zone, QLocale(QLocale::English));
+        for (int year : years) {
+            // Every 31 h 7 min through March, April, September to November: both changes of any zone
+            // above, at every hour of the day.
+            for (int month : {3, 4, 9, 10, 11}) {
+                const QDateTime first(QDate(year, month, 1), QTime(0, 0), zone);
+                for (qint64 step = 0; step < 25; ++step) {
+                    const QDateTime local = first.addSecs(step * (31 * 3600 + 7 * 60) + 17);
+                    const Date date = Date::fromQDateTime(local);
+                    const QDateTime shown = QDateTime::fromSecsSinceEpoch(local.toSecsSinceEpoch(), zone);
+                    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(name), shown.toString(Qt::ISODate)).toStdString());
+                    const DateComponents c = DateLib::components(date);
+                    EXPECT_EQ(c.year, shown.date().year());
+                    EXPECT_EQ(c.month, shown.date().month());
+                    EXPECT_EQ(c.day, shown.date().day());
+                    EXPECT_EQ(c.hour, shown.time().hour());
+                    EXPECT_EQ(c.minute, shown.time().minute());
+                    EXPECT_EQ(c.weekday, shown.date().dayOfWeek() % 7 + 1);
+                    EXPECT_EQ(DateLib::hour(date), shown.time().hour());
+                    EXPECT_DOUBLE_EQ(DateLib::secondsIntoDay(date), shown.time().msecsSinceStartOfDay() / 1000);
+                    EXPECT_EQ(DateLib::startOfDay(date).secsSinceEpoch(),
+                              double(shown.date().startOfDay(zone).toSecsSinceEpoch()));
+                    EXPECT_EQ(DateLib::startOfNextDay(date).secsSinceEpoch(),
+                              double(shown.date().addDays(1).startOfDay(zone).toSecsSinceEpoch()));
+                    for (int days : {1, -1, 3, 7, 40}) {
+                        EXPECT_EQ(DateLib::addingDays(days, date).secsSinceEpoch(),
+                                  double(shown.addDays(days).toSecsSinceEpoch()))
+                            << days;
+                    }
+                    EXPECT_EQ(DateLib::daysBetween(date, Date::fromQDateTime(shown.addDays(40))), 40);
+                    DateComponents wall;
+                    wall.year = shown.date().year();
+                    wall.month = shown.date().month();
+                    wall.day = shown.date().day();
+                    wall.hour = shown.time().hour();
+                    wall.minute = shown.time().minute();
+                    wall.second = shown.time().second();
+                    // A repeated wall time means its first occurrence.
+                    if (shown.offsetFromUtc() == shown.addSecs(-7200).offsetFromUtc())
+                        EXPECT_EQ(DateLib::dateFromComponents(wall).secsSinceEpoch(), date.secsSinceEpoch());
+                }
+            }
+        }
+    }
+    DateLib::setupCurrent();
+}

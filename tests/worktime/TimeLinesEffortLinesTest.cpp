@@ -171,3 +171,43 @@ TEST(TimeLinesEffortLines, SearchesOnAnUnevenLineAgreeWithAPlainScan)
         }
     }
 }
+
+// Keys whose resources yield the same rates on the one day list hold one line, before and after the
+// list grows; a different rate keeps its own line, and the shared one equals a line built alone.
+TEST(TimeLinesEffortLines, EqualRatesShareOneLine)
+{
+    StandardProject fixture;
+    for (qint64 identifier : {1, 2, 3})
+        fixture.project.addResource(identifier);
+    fixture.project.addResource(4)->productivityPercent = 50.0;
+    FakeTask *one = fixture.project.addTask({{1, 100}});
+    FakeTask *two = fixture.project.addTask({{2, 100}});
+    FakeTask *half = fixture.project.addTask({{3, 50}});
+    FakeTask *slow = fixture.project.addTask({{4, 100}});
+    VLTimeLines &engine = fixture.timeLines();
+    ASSERT_EQ(engine.effortTimeLines().size(), 4);
+
+    auto check = [&] {
+        const VLEffortLinePtr a = engine.getEffortLineWithTask(one);
+        ASSERT_TRUE(a && !a->isEmpty());
+        EXPECT_EQ(a->size(), engine.generaTimeLines().size());
+        EXPECT_EQ(a, engine.getEffortLineWithTask(two));
+        // Half the units and half the productivity give the same rate but other terms: not shared.
+        EXPECT_NE(a, engine.getEffortLineWithTask(half));
+        EXPECT_NE(a, engine.getEffortLineWithTask(slow));
+        EXPECT_EQ(segmentsText(a->last()), QStringLiteral("%1-%2 %3-%4")
+                                               .arg((a->size() - 1) * 28800.0)
+                                               .arg((a->size() - 1) * 28800.0 + 14400)
+                                               .arg((a->size() - 1) * 28800.0 + 14400)
+                                               .arg(a->size() * 28800.0));
+        const VLEffortLinePtr h = engine.getEffortLineWithTask(half);
+        EXPECT_EQ(segmentsText(h->first()), QStringLiteral("0-7200 7200-14400"));
+    };
+    check();
+    // The list grows by years: every key's line follows it, still shared.
+    const Date later = DateLib::addingDays(800, engine.generaTimeLines().last().date());
+    engine.checkingBoundariesTimelineWithDate(later);
+    for (FakeTask *task : {one, two, half, slow})
+        engine.updateCalendarLineWithTask(task, task->effortLineID());
+    check();
+}

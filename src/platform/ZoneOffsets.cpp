@@ -1,0 +1,175 @@
+#include "ZoneOffsets.h"
+
+#include "DateLib.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <atomic>
+
+namespace {
+
+constexpr qint64 kDay = 86400;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// The Gregorian year of a day counted from 1970-01-01.
+int yearOfDay(qint64 days)
+{
+    const qint64 z = days + 719468;
+    const qint64 era = floorDiv(z, 146097);
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 mp = (5 * dayOfYear + 2) / 153;
+    const qint64 month = mp < 10 ? mp + 3 : mp - 9;
+    return int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+std::atomic<int> zoneGeneration{0};
+
+} // namespace
+
+void ZoneOffsets::zoneChanged()
+{
+    ++zoneGeneration;
+}
+
+ZoneOffsets &ZoneOffsets::current()
+{
+    static thread_local ZoneOffsets offsets;
+    const int generation = zoneGeneration.load(std::memory_order_relaxed);
+    if (generation != offsets.m_generation)
+        offsets.reset(DateLib::timeZone(), generation);
+    return offsets;
+}
+
+void ZoneOffsets::reset(const QTimeZone &zone, int generation)
+{
+    m_zone = zone;
+    m_generation = generation;
+    m_years.assign(size_t(kLastYear - kFirstYear + 1), Year());
+}
+
+int ZoneOffsets::probe(qint64 utc) const
+{
+    return m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, QTimeZone::utc()));
+}
+
+ZoneOffsets::Year *ZoneOffsets::year(int number)
+{
+    if (number < kFirstYear || number > kLastYear)
+        return nullptr;
+    Year &result = m_years[size_t(number - kFirstYear)];
+    if (result.known)
+        return &result;
+    const qint64 start = QDateTime(QDate(number, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    const qint64 end = QDateTime(QDate(number + 1, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    constexpr qint64 step = 10 * kDay; // shorter than any stretch between two changes
+    result.offsetAtStart = probe(start);
+    int before = result.offsetAtStart;
+    for (qint64 from = start; from < end; from += step) {
+        const qint64 to = std::min(end, from + step);
+        const int after = probe(to);
+        if (after == before)
+            continue;
+        qint64 low = from;
+        qint64 high = to;
+        while (high - low > 1) {
+            const qint64 middle = low + (high - low) / 2;
+            (probe(middle) == before ? low : high) = middle;
+        }
+        result.changes.emplace_back(high, after);
+        before = after;
+    }
+    result.known = true;
+    return &result;
+}
+
+std::optional<int> ZoneOffsets::offsetAt(qint64 utc)
+{
+    const Year *table = year(yearOfDay(floorDiv(utc, kDay)));
+    if (!table)
+        return std::nullopt;
+    int offset = table->offsetAtStart;
+    for (const auto &[at, after] : table->changes) {
+        if (at <= utc)
+            offset = after;
+    }
+    return offset;
+}
+
+std::optional<qint64> ZoneOffsets::instantOfWall(qint64 wall)
+{
+    const qint64 from = wall - 2 * kDay;
+    const qint64 to = wall + 3 * kDay;
+    const int first = yearOfDay(floorDiv(from, kDay));
+    const int last = yearOfDay(floorDiv(to, kDay));
+    for (int number = first; number <= last; ++number) {
+        const Year *table = year(number);
+        if (!table)
+            return std::nullopt;
+        for (const auto &[at, after] : table->changes) {
+            if (at >= from && at <= to)
+                return std::nullopt;
+        }
+    }
+    const std::optional<int> offset = offsetAt(wall);
+    if (!offset)
+        return std::nullopt;
+    return wall - *offset;
+}
+
+namespace {
+
+constexpr qint64 kJulianDayOf1970 = 2440588;
+
+// The whole second toLocal() shows for an instant: it rounds to the millisecond.
+std::optional<qint64> shownWall(Date date)
+{
+    const double seconds = date.secsSinceEpoch();
+    if (!std::isfinite(seconds) || std::abs(seconds) > 1e11)
+        return std::nullopt;
+    const qint64 utc = floorDiv(qint64(std::floor(seconds * 1000.0 + 0.5)), 1000);
+    const std::optional<int> offset = ZoneOffsets::current().offsetAt(utc);
+    if (!offset)
+        return std::nullopt;
+    return utc + *offset;
+}
+
+} // namespace
+
+QDate ZoneOffsets::localDate(Date date)
+{
+    if (const std::optional<qint64> wall = shownWall(date))
+        return QDate::fromJulianDay(floorDiv(*wall, kDay) + kJulianDayOf1970);
+    return DateLib::toLocal(date).date();
+}
+
+int ZoneOffsets::localSecondOfDay(Date date)
+{
+    if (const std::optional<qint64> wall = shownWall(date))
+        return int(*wall - floorDiv(*wall, kDay) * kDay);
+    return DateLib::toLocal(date).time().msecsSinceStartOfDay() / 1000;
+}
+
+Date ZoneOffsets::localMidnight(const QDate &day)
+{
+    return localInstant(day, 0);
+}
+
+Date ZoneOffsets::localInstant(const QDate &day, int secondOfDay)
+{
+    if (day.isValid() && secondOfDay >= 0 && secondOfDay < kDay) {
+        const qint64 wall = (day.toJulianDay() - kJulianDayOf1970) * kDay + secondOfDay;
+        if (const std::optional<qint64> instant = current().instantOfWall(wall))
+            return Date::fromSecsSinceEpoch(double(*instant));
+    }
+    if (secondOfDay == 0)
+        return Date::fromQDateTime(day.startOfDay(DateLib::timeZone()));
+    return Date::fromQDateTime(QDateTime(day, QTime::fromMSecsSinceStartOfDay(secondOfDay * 1000), DateLib::timeZone()));
+}

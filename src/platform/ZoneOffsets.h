@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Date.h"
+
+#include <QDate>
+#include <QTimeZone>
+
+#include <QtGlobal>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// A zone's offsets from UTC, learnt a year at a time (1900 to 2199) and kept: Qt answers an offset
+// slowly, and for years past its table (after 2037) very slowly, while a long plan asks for thousands
+// of dates. Instants are whole seconds since 1970; a "wall" time is the local clock read as if UTC.
+class ZoneOffsets
+{
+public:
+    // The one of the date library's zone, per thread; relearnt when the library's zone changes.
+    static ZoneOffsets &current();
+    // Called by the date library when its zone is set.
+    static void zoneChanged();
+
+    // The offset in force at the instant, exact to the second; nothing outside the years kept.
+    std::optional<int> offsetAt(qint64 utc);
+    // The instant of a wall time, where no offset change falls within two days of it (a repeated or
+    // skipped time is the date library's to settle); nothing otherwise.
+    std::optional<qint64> instantOfWall(qint64 wall);
+
+    // The date library's local date and whole second of the day of an instant, as DateLib::toLocal
+    // shows them (to the millisecond); a local date's midnight, and a wall-clock second of a local
+    // date as an instant (as a QDateTime of the zone builds it). From the table where it answers.
+    static QDate localDate(Date date);
+    static int localSecondOfDay(Date date);
+    static Date localMidnight(const QDate &day);
+    static Date localInstant(const QDate &day, int secondOfDay);
+
+    static constexpr int kFirstYear = 1900;
+    static constexpr int kLastYear = 2199;
+
+private:
+    struct Year
+    {
+        bool known = false;
+        int offsetAtStart = 0;
+        std::vector<std::pair<qint64, int>> changes; // instant of the change, offset after it
+    };
+
+    void reset(const QTimeZone &zone, int generation);
+    Year *year(int number);
+    int probe(qint64 utc) const;
+
+    QTimeZone m_zone;
+    int m_generation = -1;
+    std::vector<Year> m_years;
+};
