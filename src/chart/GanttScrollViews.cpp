@@ -101,9 +101,9 @@ void GantScrollView::chartScrolled(QPointF offset)
 
 void GantScrollView::chartResized()
 {
-    if (RowOrganaizerInterface *rows = m_canvas->doc() ? m_canvas->doc()->rowOrganizer() : nullptr)
-        rows->refreshTaskInfoViewsForRect(m_canvas->documentVisibleRect());
     if (m_canvas->isConfigured())
         m_canvas->fitAllParentViewsToContent();
+    if (RowOrganaizerInterface *rows = m_canvas->doc() ? m_canvas->doc()->rowOrganizer() : nullptr)
+        rows->refreshTaskInfoViewsForRect(m_canvas->documentVisibleRect());
     m_header->setOffsetX(m_canvas->contentOffset().x());
 }
