@@ -60,8 +60,11 @@ std::optional<QRectF> ChartRowKeeper::firstRowBarFrame() const
 
 void ChartRowKeeper::makeRowsWiderToTheRightIn(const QRectF &rect)
 {
-    if (rect.x() > 0.5)
-        RowOrganaizer::makeRowsWiderToTheRightIn(rect.x());
+    if (rect.x() <= 0.5)
+        return;
+    RowOrganaizer::makeRowsWiderToTheRightIn(rect.x());
+    // New frames drop the rows' labels: lay them out again for the rows in view.
+    refreshTaskInfoViewsForRect(visibleRect());
 }
 
 void ChartRowKeeper::refrashAllRowsWithConnectionsExeptRow(qint64 taskID)

@@ -5,6 +5,7 @@
 #include "chart/ResourceLoadView.h"
 
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -72,6 +73,12 @@ bool GantScrollView::eventFilter(QObject *watched, QEvent *event)
             event->accept();
             return true;
         }
+        // A step the chart cannot take (held at the outline's end) still leaves the labels of the
+        // rows in view laid out.
+        QTimer::singleShot(0, this, [this] {
+            if (RowOrganaizerInterface *rows = m_canvas->doc() ? m_canvas->doc()->rowOrganizer() : nullptr)
+                rows->refreshTaskInfoViewsForRect(m_canvas->documentVisibleRect());
+        });
     }
     // The viewport's size is final only once it has been resized itself.
     if (watched == m_canvas->viewport() && event->type() == QEvent::Resize) {
@@ -94,9 +101,9 @@ void GantScrollView::chartScrolled(QPointF offset)
 
 void GantScrollView::chartResized()
 {
-    if (RowOrganaizerInterface *rows = m_canvas->doc() ? m_canvas->doc()->rowOrganizer() : nullptr)
-        rows->refreshTaskInfoViewsForRect(m_canvas->documentVisibleRect());
     if (m_canvas->isConfigured())
         m_canvas->fitAllParentViewsToContent();
+    if (RowOrganaizerInterface *rows = m_canvas->doc() ? m_canvas->doc()->rowOrganizer() : nullptr)
+        rows->refreshTaskInfoViewsForRect(m_canvas->documentVisibleRect());
     m_header->setOffsetX(m_canvas->contentOffset().x());
 }

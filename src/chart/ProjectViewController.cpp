@@ -8,6 +8,7 @@
 #include "chart/PGRow.h"
 #include "chart/ResourceLoadView.h"
 #include "editing/ProjectOrginizer.h"
+#include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "table/GantaTableViewController.h"
@@ -75,7 +76,9 @@ void ProjectViewController::runProject(VLDocument *document)
     layoutChildren();
     joinOutline();
     m_canvas->startConfiguration();
+    m_rows->refreshTaskInfoViewsForRect(m_canvas->documentVisibleRect());
     m_headerScrollView->resourseView()->reDrawAllResources();
+    document->undoManager()->changeButtonStatus();
     m_canvas->setFocus();
 }
 

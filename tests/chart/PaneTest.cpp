@@ -191,6 +191,19 @@ TEST_F(PaneTest, HeaderMenuChecksTheModeAndAsksForTheChoice)
     EXPECT_EQ(asked, (QList<QVariant>{qint64(2), qint64(1)}));
 }
 
+TEST_F(PaneTest, HeaderClickClearsTheSelection)
+{
+    int asked = 0;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("SelectTask"), [&](const Notification &n) {
+        if (n.isForDocument(document.get()) && n.object.isNull())
+            ++asked;
+    });
+    QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+    QTest::mouseClick(header()->viewport(), Qt::RightButton, {}, QPoint(40, 10));
+    NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(PaneTest, UndoStepKeepsTheChartsScrollOffset)
 {
     canvas()->setContentOffset(QPointF(300.0, 120.0));

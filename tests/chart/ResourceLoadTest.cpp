@@ -227,6 +227,24 @@ TEST_F(ResourceLoadTest, LoadBarClickOpensThePopoverEveryTimeAfterItCloses)
     }
 }
 
+TEST_F(ResourceLoadTest, ClicksOnALoadBarInItsRow)
+{
+    ResourcePeriodView *bar = row(0)->periodViewArray().first();
+    pane->gantView()->setContentOffset(QPointF(std::max(0.0, bar->scenePos().x() - 100.0), 0.0));
+    QCoreApplication::processEvents();
+    const QPoint at = loadView()->mapFromScene(bar->sceneBoundingRect().center());
+    ASSERT_TRUE(loadView()->viewport()->rect().contains(at));
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(loadView()->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_NE(bar->resourceAssignmentInfoController(), nullptr) << round;
+        bar->resourceAssignmentInfoController()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A click beside the bars opens nothing.
+    QTest::mouseClick(loadView()->viewport(), Qt::LeftButton, {}, QPoint(at.x(), 1));
+    EXPECT_EQ(bar->resourceAssignmentInfoController(), nullptr);
+}
+
 TEST_F(ResourceLoadTest, NamesStayAtTheVisibleLeftEdge)
 {
     pane->gantView()->setContentOffset(QPointF(500.0, 0.0));
