@@ -1,6 +1,9 @@
 #include "chart/ProjectViewController.h"
 
+#include "chart/ChartEditActions.h"
+#include "chart/ChartEditingCommands.h"
 #include "chart/ChartRowKeeper.h"
+#include "chart/RowMouseTracking.h"
 #include "chart/ConnectionOrginizer.h"
 #include "chart/GantView.h"
 #include "chart/GanttHeaderView.h"
@@ -30,6 +33,7 @@ ProjectViewController::ProjectViewController(VLDocument *document, QWidget *pare
 ProjectViewController::~ProjectViewController()
 {
     removeNotifications();
+    m_commands.reset();
     // The rows leave the canvas' scene before the canvas goes.
     delete m_rows;
     m_rows = nullptr;
@@ -56,6 +60,16 @@ void ProjectViewController::runProject(VLDocument *document)
     if (!m_canvas) {
         m_canvas = new GantView(document, this);
         m_rows = new ChartRowKeeper(m_canvas);
+        const auto focusChart = [canvas = m_canvas] { canvas->setFocus(); };
+        m_rows->hooks().focusChart = focusChart;
+        m_commands = std::make_unique<ChartEditingCommands>(document, m_rows);
+        m_commands->hooks().focusChart = focusChart;
+        m_actions = new ChartEditActions(document, m_rows, m_canvas);
+        // The canvas owns its mouse handling; a click on a row body selects through the row keeper.
+        m_mouse = new RowMouseTracking(m_canvas, m_rows);
+        m_mouse->selectBodyView = [rows = m_rows](PGRow *row, qint64 phase, Qt::KeyboardModifiers modifiers) {
+            rows->selectBodyView(row, phase, modifiers);
+        };
         m_headerScrollView = new GanttHeaderScrollView(document, this);
         m_headerScrollView->headerView()->setGantView(m_canvas);
         ResourceScrollView *resources = m_headerScrollView->resourseView();
@@ -189,8 +203,9 @@ void ProjectViewController::addNotifications()
     if (m_observing || !m_canvas)
         return;
     m_observing = true;
-    // The editing commands' handlers come with the commands themselves.
     m_canvas->addNotifications();
+    m_rows->addNotifications();
+    m_commands->addNotifications();
     m_canvas->connectionOrginizer()->addNotifications();
     m_headerScrollView->resourseView()->rowOrganizer()->addNotifications();
 }
@@ -200,6 +215,10 @@ void ProjectViewController::removeNotifications()
     if (!m_observing)
         return;
     m_observing = false;
+    if (m_commands)
+        m_commands->removeNotifications();
+    if (m_rows)
+        m_rows->removeNotifications();
     if (m_canvas) {
         m_canvas->removeNotifications();
         m_canvas->connectionOrginizer()->removeNotifications();

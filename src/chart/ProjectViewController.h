@@ -5,7 +5,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
+class ChartEditActions;
+class ChartEditingCommands;
 class ChartRowKeeper;
+class RowMouseTracking;
 class GantScrollView;
 class GantView;
 class GanttHeaderScrollView;
@@ -30,6 +35,8 @@ public:
     bool isOpen() const { return m_isOpen; }
     GantView *gantView() const { return m_canvas; }
     ChartRowKeeper *rowOrganizer() const { return m_rows; }
+    ChartEditingCommands *editingCommands() const { return m_commands.get(); }
+    ChartEditActions *editActions() const { return m_actions; }
     GantScrollView *gantScrollView() const { return m_scrollView; }
     GanttHeaderScrollView *headerScrollView() const { return m_headerScrollView; }
 
@@ -62,6 +69,9 @@ private:
     bool m_observing = false;
     GantView *m_canvas = nullptr;
     ChartRowKeeper *m_rows = nullptr;
+    std::unique_ptr<ChartEditingCommands> m_commands;
+    ChartEditActions *m_actions = nullptr;
+    RowMouseTracking *m_mouse = nullptr;
     GanttHeaderScrollView *m_headerScrollView = nullptr;
     GantScrollView *m_scrollView = nullptr;
 };
