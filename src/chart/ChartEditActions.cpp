@@ -4,6 +4,7 @@
 #include "chart/PGRow.h"
 #include "chart/RowOrganaizer.h"
 #include "document/VLDocument.h"
+#include "editing/EditRequests.h"
 #include "editing/ProjectOrginizer.h"
 #include "editing/TaskBuffers.h"
 #include "editing/UndoRedoManager.h"
@@ -12,6 +13,7 @@
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/TaskProtocol.h"
+#include "ui/controls/PastePositionMenu.h"
 
 #include <QAction>
 #include <QGraphicsView>
@@ -145,34 +147,27 @@ bool ChartEditActions::isEnabled(Command command) const
 
 void ChartEditActions::undo() const
 {
-    post(QStringLiteral("WillUndo"), QVariant());
+    EditRequests::undo(m_document);
 }
 
 void ChartEditActions::redo() const
 {
-    post(QStringLiteral("WillRedo"), QVariant());
+    EditRequests::redo(m_document);
 }
 
 void ChartEditActions::deleteSelection() const
 {
-    post(QStringLiteral("GDeleteTask"), QVariant());
+    EditRequests::deleteSelection(m_document);
 }
 
 void ChartEditActions::selectAll() const
 {
-    QList<qint64> ids;
-    if (const Project *project = m_document ? m_document->project() : nullptr) {
-        ids.reserve(qsizetype(project->allTasks().size()));
-        for (const auto &[id, task] : project->allTasks())
-            ids.append(id);
-        ids = project->taskIDsSortedByPosition(ids);
-    }
-    post(QStringLiteral("SelectTask"), QVariant::fromValue(ids));
+    EditRequests::selectAll(m_document);
 }
 
 void ChartEditActions::deselectAll() const
 {
-    post(QStringLiteral("SelectTask"), QVariant());
+    EditRequests::deselectAll(m_document);
 }
 
 void ChartEditActions::copy()
@@ -192,29 +187,7 @@ void ChartEditActions::cut()
 void ChartEditActions::paste(const QPoint &globalPosition) const
 {
     const PGRow *row = m_rows ? m_rows->lastTapedRow() : nullptr;
-    auto pasteAt = [this](quint64 position, qint64 target) {
-        PositionObject where;
-        where.position = position;
-        where.ID = target;
-        post(QStringLiteral("MoveCopyInPosition"), where.toVariant());
-    };
-    if (!row || !m_canvas) {
-        pasteAt(3, -1);
-        return;
-    }
-    const qint64 target = row->taskId();
-    QMenu menu(m_canvas);
-    const struct
-    {
-        const char *title;
-        quint64 position;
-    } places[] = {{"Before", 0}, {"Inside", 2}, {"After", 1}};
-    for (const auto &place : places) {
-        const quint64 position = place.position;
-        menu.addAction(TQLocalized::string(QString::fromLatin1(place.title)),
-                       [pasteAt, position, target] { pasteAt(position, target); });
-    }
-    menu.exec(globalPosition);
+    execPastePositionMenu(m_document, row ? row->taskId() : -1, m_canvas, globalPosition);
 }
 
 qint64 ChartEditActions::lastTapedTaskID() const

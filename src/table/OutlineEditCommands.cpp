@@ -1,6 +1,7 @@
 #include "table/OutlineEditCommands.h"
 
 #include "document/VLDocument.h"
+#include "editing/EditRequests.h"
 #include "editing/ProjectOrginizer.h"
 #include "editing/TaskBuffers.h"
 #include "editing/UndoRedoManager.h"
@@ -9,46 +10,35 @@
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/TaskProtocol.h"
+#include "ui/controls/PastePositionMenu.h"
 
 #include <QMenu>
 #include <QSet>
 #include <QVariantMap>
 
-void OutlineEditCommands::post(const QString &name, const QVariant &object) const
-{
-    NotificationCenter::defaultCenter().postNotification(name, object, m_document);
-}
-
 void OutlineEditCommands::undo() const
 {
-    post(QStringLiteral("WillUndo"), QVariant());
+    EditRequests::undo(m_document);
 }
 
 void OutlineEditCommands::redo() const
 {
-    post(QStringLiteral("WillRedo"), QVariant());
+    EditRequests::redo(m_document);
 }
 
 void OutlineEditCommands::deleteSelection() const
 {
-    post(QStringLiteral("GDeleteTask"), QVariant());
+    EditRequests::deleteSelection(m_document);
 }
 
 void OutlineEditCommands::selectAll() const
 {
-    QList<qint64> ids;
-    if (const Project *project = m_document ? m_document->project() : nullptr) {
-        ids.reserve(qsizetype(project->allTasks().size()));
-        for (const auto &[id, task] : project->allTasks())
-            ids.append(id);
-        ids = project->taskIDsSortedByPosition(ids);
-    }
-    post(QStringLiteral("SelectTask"), QVariant::fromValue(ids));
+    EditRequests::selectAll(m_document);
 }
 
 void OutlineEditCommands::deselectAll() const
 {
-    post(QStringLiteral("SelectTask"), QVariant());
+    EditRequests::deselectAll(m_document);
 }
 
 void OutlineEditCommands::copy() const
@@ -65,31 +55,12 @@ void OutlineEditCommands::cut() const
 
 void OutlineEditCommands::pasteAt(int position, qint64 targetTaskID) const
 {
-    QVariantMap where;
-    where.insert(QStringLiteral("position"), position);
-    where.insert(QStringLiteral("ID"), targetTaskID);
-    post(QStringLiteral("MoveCopyInPosition"), where);
+    EditRequests::pasteAt(m_document, quint64(position), targetTaskID);
 }
 
 void OutlineEditCommands::paste(qint64 targetTaskID, QWidget *view, const QPoint &globalPosition) const
 {
-    if (targetTaskID < 0 || !view) {
-        pasteAt(3, -1);
-        return;
-    }
-    QMenu menu(view);
-    const struct
-    {
-        const char *title;
-        int position;
-    } places[] = {{"Before", 0}, {"Inside", 2}, {"After", 1}};
-    for (const auto &place : places) {
-        const int position = place.position;
-        menu.addAction(TQLocalized::string(QString::fromLatin1(place.title)), [this, position, targetTaskID] {
-            pasteAt(position, targetTaskID);
-        });
-    }
-    menu.exec(globalPosition);
+    execPastePositionMenu(m_document, targetTaskID, view, globalPosition);
 }
 
 bool OutlineEditCommands::isEnabled(Command command) const

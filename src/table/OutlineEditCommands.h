@@ -38,7 +38,5 @@ public:
     bool isEnabled(Command command) const;
 
 private:
-    void post(const QString &name, const QVariant &object) const;
-
     VLDocument *m_document;
 };

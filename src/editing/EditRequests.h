@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+class VLDocument;
+
+// The Edit requests the chart and the outline both send: they are posted for the document's command
+// controller, which carries them out with their undo steps.
+namespace EditRequests {
+
+void undo(VLDocument *document);
+void redo(VLDocument *document);
+void deleteSelection(VLDocument *document);
+// Every task of the project in outline order, those the filter hides included.
+void selectAll(VLDocument *document);
+void deselectAll(VLDocument *document);
+// Paste before (0), after (1), inside (2) the target, or at the end (3, target -1).
+void pasteAt(VLDocument *document, quint64 position, qint64 targetTaskID);
+
+} // namespace EditRequests
