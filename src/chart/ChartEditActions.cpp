@@ -111,38 +111,10 @@ void ChartEditActions::updateEnabled()
 
 bool ChartEditActions::isEnabled(Command command) const
 {
-    if (!m_document)
-        return command == Cut || command == Copy || command == SelectAll;
-    const ProjectOrginizer *organizer = m_document->projectOrginizer();
-    const Project *project = m_document->project();
-    switch (command) {
-    case Undo: {
-        const UndoRedoManager *manager = m_document->existingUndoManager();
-        return manager && !manager->undoArr().empty();
-    }
-    case Redo: {
-        const UndoRedoManager *manager = m_document->existingUndoManager();
-        return manager && !manager->redoArr().empty();
-    }
-    case Delete:
-    case DeselectAll:
-        return !organizer->selectedTaskID().isEmpty();
-    case Paste: {
-        // The buffers hold ids; one that still names a task makes a paste possible.
-        const DataContainer *data = m_document->dataContainer();
-        for (qint64 id : data->tasksIDsForMove()) {
-            if (project && project->taskFromID(id))
-                return true;
-        }
-        for (qint64 id : data->tasksIDsForCopy()) {
-            if (project && project->taskFromID(id))
-                return true;
-        }
-        return false;
-    }
-    default:
+    // The first eight commands are the shared Edit requests, in the same order.
+    if (command == MoveUp || command == MoveDown)
         return true;
-    }
+    return EditRequests::isEnabled(m_document, EditRequests::Request(command));
 }
 
 void ChartEditActions::undo() const

@@ -1,10 +1,15 @@
 #include "editing/EditRequests.h"
 
 #include "document/VLDocument.h"
+#include "editing/ProjectOrginizer.h"
+#include "editing/UndoRedoManager.h"
+#include "model/DataContainer.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
 
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace EditRequests {
 
@@ -14,6 +19,42 @@ void post(VLDocument *document, const QString &name, const QVariant &object)
     NotificationCenter::defaultCenter().postNotification(name, object, document);
 }
 } // namespace
+
+bool isEnabled(VLDocument *document, Request request)
+{
+    if (!document)
+        return request == Request::Cut || request == Request::Copy || request == Request::SelectAll;
+    switch (request) {
+    case Request::Undo: {
+        const UndoRedoManager *manager = document->existingUndoManager();
+        return manager && !manager->undoArr().empty();
+    }
+    case Request::Redo: {
+        const UndoRedoManager *manager = document->existingUndoManager();
+        return manager && !manager->redoArr().empty();
+    }
+    case Request::Delete:
+    case Request::DeselectAll:
+        return !document->projectOrginizer()->selectedTaskID().isEmpty();
+    case Request::Paste: {
+        // The buffers hold ids; one that still names a task makes a paste possible.
+        const DataContainer *data = document->dataContainer();
+        const Project *project = document->project();
+        if (!project)
+            return false;
+        const auto namesATask = [project](qint64 id) { return project->taskFromID(id) != nullptr; };
+        const QSet<qint64> moving = data->tasksIDsForMove();
+        const QList<qint64> copying = data->tasksIDsForCopy();
+        return std::any_of(moving.begin(), moving.end(), namesATask) ||
+               std::any_of(copying.begin(), copying.end(), namesATask);
+    }
+    case Request::Cut:
+    case Request::Copy:
+    case Request::SelectAll:
+        return true;
+    }
+    return true;
+}
 
 void undo(VLDocument *document)
 {

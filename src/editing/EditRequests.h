@@ -8,6 +8,12 @@ class VLDocument;
 // controller, which carries them out with their undo steps.
 namespace EditRequests {
 
+enum class Request { Undo, Redo, Cut, Copy, Paste, Delete, SelectAll, DeselectAll };
+
+// When a request can do something: the undo and redo lists, the selection, a buffer holding a task
+// that still exists. Without a document only Cut, Copy and Select All stay available.
+bool isEnabled(VLDocument *document, Request request);
+
 void undo(VLDocument *document);
 void redo(VLDocument *document);
 void deleteSelection(VLDocument *document);

@@ -65,38 +65,6 @@ void OutlineEditCommands::paste(qint64 targetTaskID, QWidget *view, const QPoint
 
 bool OutlineEditCommands::isEnabled(Command command) const
 {
-    if (!m_document)
-        return command == Cut || command == Copy || command == SelectAll;
-    const ProjectOrginizer *organizer = m_document->projectOrginizer();
-    switch (command) {
-    case Undo: {
-        const UndoRedoManager *manager = m_document->existingUndoManager();
-        return manager && !manager->undoArr().empty();
-    }
-    case Redo: {
-        const UndoRedoManager *manager = m_document->existingUndoManager();
-        return manager && !manager->redoArr().empty();
-    }
-    case Delete:
-    case DeselectAll:
-        return !organizer->selectedTaskID().isEmpty();
-    case Paste: {
-        const DataContainer *data = m_document->dataContainer();
-        const Project *project = m_document->project();
-        for (qint64 id : data->tasksIDsForMove()) {
-            if (project && project->taskFromID(id))
-                return true;
-        }
-        for (qint64 id : data->tasksIDsForCopy()) {
-            if (project && project->taskFromID(id))
-                return true;
-        }
-        return false;
-    }
-    case Cut:
-    case Copy:
-    case SelectAll:
-        return true;
-    }
-    return true;
+    // The commands are the shared Edit requests, in the same order.
+    return EditRequests::isEnabled(m_document, EditRequests::Request(command));
 }
