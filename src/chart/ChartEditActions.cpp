@@ -74,7 +74,9 @@ ChartEditActions::ChartEditActions(VLDocument *document, RowOrganaizer *rows, QW
 
 bool ChartEditActions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && watched == m_canvas)
+    // A drag's undo step reaches the list with no notification these states follow, and a disabled
+    // action takes no shortcut: the states are read again before every shortcut is matched.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::ShortcutOverride) && watched == m_canvas)
         updateEnabled();
     if (event->type() != QEvent::MouseButtonPress || !m_rows)
         return QObject::eventFilter(watched, event);

@@ -3,6 +3,9 @@
 
 #include "CommandsFixture.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -173,6 +176,21 @@ TEST_F(ChartSelection, EditActionsFollowTheSelectionTheBuffersAndTheUndoList)
     project = document->project();
     EXPECT_EQ(outline(), QStringLiteral("A,B,C"));
     EXPECT_TRUE(actions->action(ChartEditActions::Redo)->isEnabled());
+}
+
+TEST_F(ChartSelection, AStepThatReachesTheListSilentlyIsUndoableByItsShortcut)
+{
+    buildChart(QStringLiteral("A,B"));
+    ASSERT_FALSE(actions->action(ChartEditActions::Undo)->isEnabled());
+    // A bar drag: the buffered step reaches the undo list after the last change it announced.
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+    item(id("A"))->title(QStringLiteral("Moved"));
+    post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
+    ASSERT_FALSE(document->undoManager()->undoArr().empty());
+    // Before the shortcut is matched, the canvas is asked whether it overrides it.
+    QKeyEvent overrideEvent(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(view.get(), &overrideEvent);
+    EXPECT_TRUE(actions->action(ChartEditActions::Undo)->isEnabled());
 }
 
 } // namespace
