@@ -547,30 +547,24 @@ qint64 OutlineViewHideableOutline::moveDownTaskID(qint64 taskID) const
 
 void OutlineViewHideableOutline::moveUpRow()
 {
-    const qint64 start = lastTappedTaskID();
-    if (start < 0)
-        return;
-    const qint64 target = moveUpTaskID(start);
-    if (target == start)
-        return;
-    m_lastTappedTaskID = target;
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotification(QStringLiteral("MoveRowToVisibleRect"), target, m_document);
-    selectTasks({target});
-    scrollTo(m_model->indexForTask(target));
+    moveSelectionTo([this](qint64 start) { return moveUpTaskID(start); });
 }
 
 void OutlineViewHideableOutline::moveDownRow()
 {
+    moveSelectionTo([this](qint64 start) { return moveDownTaskID(start); });
+}
+
+void OutlineViewHideableOutline::moveSelectionTo(const std::function<qint64(qint64)> &neighbour)
+{
     const qint64 start = lastTappedTaskID();
     if (start < 0)
         return;
-    const qint64 target = moveDownTaskID(start);
+    const qint64 target = neighbour(start);
     if (target == start)
         return;
     m_lastTappedTaskID = target;
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotification(QStringLiteral("MoveRowToVisibleRect"), target, m_document);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("MoveRowToVisibleRect"), target, m_document);
     selectTasks({target});
     scrollTo(m_model->indexForTask(target));
 }

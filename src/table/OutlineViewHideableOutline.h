@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "table/OutlineEditCommands.h"
 
 #include <QMenu>
@@ -99,6 +101,8 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;
 
 private:
+    // Selects the neighbour of the last tapped row that `neighbour` names, and shows it.
+    void moveSelectionTo(const std::function<qint64(qint64)> &neighbour);
     void applyColumnState(const QVariant &state);
     void menuItemPressed(QAction *action);
     void selectTasks(const QList<qint64> &ids) const;
