@@ -345,10 +345,14 @@ void MainWindowController::changeCompletion(bool increase)
     // Nothing selected: nothing changes and nothing is announced.
     if (!task)
         return;
-    if (auto *milestone = dynamic_cast<MileStone *>(task))
+    if (auto *milestone = dynamic_cast<MileStone *>(task)) {
         milestone->complited(increase ? 100.0f : 0.0f);
-    else if (auto *plain = dynamic_cast<Task *>(task))
-        increase ? plain->addCompletion(10) : plain->minusCompletion(10);
+    } else if (auto *plain = dynamic_cast<Task *>(task)) {
+        if (increase)
+            plain->addCompletion(10);
+        else
+            plain->minusCompletion(10);
+    }
     // A group's completion follows its children.
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotification(QStringLiteral("TTComplation"), QVariant(), m_document);

@@ -20,7 +20,7 @@ QColor paletteColour(const char *name)
     return AppColors::color(QString::fromLatin1(name)).toQColor();
 }
 
-struct TabSpec
+struct TabEntry
 {
     const char *title;
     const char *image;
@@ -28,7 +28,7 @@ struct TabSpec
 };
 
 // Tab number = row.
-constexpr TabSpec kTabs[] = {
+constexpr TabEntry kTabs[] = {
     {"Project", "inspector_project_inactive", "inspector_project_active"},
     {"View", "inspector_view_inactive", "inspector_view_active"},
     {"Resource", "inspector_resources_inactive", "inspector_resources_active"},
@@ -197,7 +197,7 @@ VLTabBarController::VLTabBarController(QWidget *parent) : QWidget(parent)
     resize(kPanelWidth, 600);
     loadView();
     QStringList titles;
-    for (const TabSpec &tab : kTabs)
+    for (const TabEntry &tab : kTabs)
         titles.append(TQLocalized::string(QString::fromLatin1(tab.title)));
     setWithArray(titles);
 }

@@ -28,10 +28,10 @@ QRectF barFrame(const BarDragContext &context)
     return context.row->taskViewObject() ? context.row->taskViewObject()->frame() : QRectF();
 }
 
+// The dragged bar follows the model at once; the other rows follow the model's notifications.
 void redrawBar(BarDragContext &context)
 {
-    if (TaskProtocolMTG *task = context.row->task())
-        context.row->taskViewObjectRedrawing(task);
+    context.row->framesRefrashment();
     context.row->update();
 }
 

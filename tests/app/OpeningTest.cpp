@@ -4,6 +4,7 @@
 #include "document/VLZDocument.h"
 #include "model/Project.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
@@ -108,10 +109,15 @@ TEST_F(OpeningTest, SavingFailsWithAnAlertAndKeepsTheDocumentEdited)
 
 TEST_F(OpeningTest, NewDocumentsOpenInWindowsOfTheirOwn)
 {
-    openUntitled();
-    openUntitled();
+    MainWindowController *first = openUntitled();
+    MainWindowController *second = openUntitled();
     EXPECT_EQ(delegate->windowControllers().size(), 2);
-    EXPECT_NE(delegate->windowControllers()[0]->window(), delegate->windowControllers()[1]->window());
+    EXPECT_NE(first->window(), second->window());
+    // Commands without a window of their own act on the active window's document.
+    QApplication::setActiveWindow(first->window());
+    EXPECT_EQ(delegate->currentDocument(), first->document());
+    QApplication::setActiveWindow(second->window());
+    EXPECT_EQ(delegate->currentDocument(), second->document());
 }
 
 TEST_F(OpeningTest, ApplicationInformation)

@@ -88,6 +88,8 @@ TEST_F(MouseMoveTest, SuccessorsFollowDuringTheDrag)
     EXPECT_EQ(iso(item(QStringLiteral("A"))->startDate()), iso(localDate(2026, 1, 9, 16, 0)));
     EXPECT_GE(item(QStringLiteral("B"))->startDate()->timeIntervalSinceDate(*item(QStringLiteral("A"))->endDate()), 0.0);
     EXPECT_GT(item(QStringLiteral("B"))->startDate()->timeIntervalSinceDate(localDate(2026, 1, 12, 8, 0)), 0.0);
+    // The dragged bar follows at once.
+    EXPECT_EQ(bar(QStringLiteral("A")).x(), view->xForDate(localDate(2026, 1, 9, 16, 0)));
     release(grab + QPointF(70.0, 0.0));
 }
 
