@@ -21,21 +21,12 @@ QColor named(const char *name)
 
 } // namespace
 
-void GantGridRowView::setFrame(const QRectF &frame)
-{
-    if (frame == m_frame)
-        return;
-    prepareGeometryChange();
-    m_frame = frame;
-}
-
-void GantGridRowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void GantGridRowView::paint(QPainter *painter, const QColor &border) const
 {
     if (color)
         painter->fillRect(m_frame, *color);
     if (selectColor)
         painter->fillRect(m_frame, *selectColor);
-    const QColor border = named("GantRowBorderColor");
     if (drawTopBorder)
         painter->fillRect(QRectF(m_frame.left(), m_frame.top(), m_frame.width(), 0.5), border);
     if (drawBottomBorder)
@@ -44,9 +35,30 @@ void GantGridRowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
 
 GantGridView::GantGridView(VLDocument *document) : m_document(document), m_arrows(new ArrowView(document))
 {
-    setFlag(ItemHasNoContents);
+    setFlag(ItemUsesExtendedStyleOption); // the exposed area bounds the stripes painted
     m_arrows->setParentItem(this);
     m_arrows->setZValue(1.0); // above the stripes
+}
+
+GantGridView::~GantGridView()
+{
+    qDeleteAll(m_rows);
+}
+
+void GantGridView::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    if (m_rows.isEmpty())
+        return;
+    // Stripes are stacked at one height from the header down: the exposed area names their range.
+    const double height = m_rows.front()->frame().height();
+    if (height <= 0.0)
+        return;
+    const QRectF area = option ? option->exposedRect : m_frame;
+    const qsizetype first = std::clamp<qsizetype>(qsizetype((area.top() - kHeaderHeight) / height), 0, m_rows.size());
+    const qsizetype last = std::clamp<qsizetype>(qsizetype((area.bottom() - kHeaderHeight) / height) + 1, 0, m_rows.size());
+    const QColor border = named("GantRowBorderColor");
+    for (qsizetype i = first; i < last; ++i)
+        m_rows[i]->paint(painter, border);
 }
 
 void GantGridView::setFrame(const QRectF &frame)
@@ -67,12 +79,8 @@ void GantGridView::updateStripes()
         delete m_rows.takeLast();
     if (count == 0)
         m_selectedRowsIndex.clear();
-    while (m_rows.size() < count) {
-        auto *stripe = new GantGridRowView;
-        stripe->setParentItem(this);
-        stripe->setZValue(0.0);
-        m_rows.append(stripe);
-    }
+    while (m_rows.size() < count)
+        m_rows.append(new GantGridRowView);
     const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
     const double height = settings ? double(settings->verticalScale()) : 30.0;
     const QColor fill = named("GantFillColor");
@@ -81,8 +89,7 @@ void GantGridView::updateStripes()
         GantGridRowView *stripe = m_rows[i];
         stripe->color = i % 2 == 0 ? fill : zebra;
         stripe->setFrame(QRectF(0.0, kHeaderHeight + height * double(i), m_frame.width(), height));
-        stripe->update();
-    }
+            }
 }
 
 void GantGridView::selectRows()
@@ -93,8 +100,7 @@ void GantGridView::selectRows()
             stripe->selectColor.reset();
             stripe->drawTopBorder = false;
             stripe->drawBottomBorder = false;
-            stripe->update();
-        }
+                    }
     }
     m_selectedRowsIndex.clear();
     const RowOrganaizerInterface *keeper = m_document ? m_document->rowOrganizer() : nullptr;
@@ -109,8 +115,7 @@ void GantGridView::selectRows()
         stripe->selectColor = selection;
         stripe->drawTopBorder = !(j > 0 && index - selected[j - 1] == 1);
         stripe->drawBottomBorder = !(j + 1 < selected.size() && selected[j + 1] - index == 1);
-        stripe->update();
-    }
+            }
 }
 
 GantPeriodLinesView::GantPeriodLinesView(LinesSource source) : m_source(std::move(source))

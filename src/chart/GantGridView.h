@@ -11,30 +11,30 @@ class ArrowView;
 class VLDocument;
 
 // One stripe of the row grid: its fill, the selection over it and the borders of a selected block.
-class GantGridRowView : public QGraphicsItem
+class GantGridRowView
 {
 public:
-    GantGridRowView() = default;
     QRectF frame() const { return m_frame; }
-    void setFrame(const QRectF &frame);
+    void setFrame(const QRectF &frame) { m_frame = frame; }
     std::optional<QColor> color;
     std::optional<QColor> selectColor;
     bool drawTopBorder = false;
     bool drawBottomBorder = false;
 
-    QRectF boundingRect() const override { return m_frame; }
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    void paint(QPainter *painter, const QColor &border) const;
 
 private:
     QRectF m_frame;
 };
 
 // The row grid behind the bars: zebra stripes for the visible rows, selection bands, and the arrow
-// view of the connectors above the stripes.
+// view of the connectors above the stripes. The stripes are records painted by this one item, only
+// those in the exposed area: a scene item per row would make every paint walk all of them.
 class GantGridView : public QGraphicsItem
 {
 public:
     explicit GantGridView(VLDocument *document = nullptr);
+    ~GantGridView() override;
     void setFrame(const QRectF &frame);
     QRectF frame() const { return m_frame; }
     ArrowView *pdfArrowsView() const { return m_arrows; }
@@ -48,7 +48,7 @@ public:
     const QList<int> &selectedRowsIndex() const { return m_selectedRowsIndex; }
 
     QRectF boundingRect() const override { return m_frame; }
-    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
     VLDocument *m_document = nullptr;
