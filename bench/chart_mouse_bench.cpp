@@ -96,11 +96,10 @@ struct Chart
     }
 };
 
-// A drag under way on the first task; each iteration is one drag event an hour away from the last.
-void BM_DragEventWhole(benchmark::State &state)
+// Drags the first task's bar back and forth by an hour: each iteration one drag event, the rows in
+// view placed again and one screen painted.
+void dragBackAndForth(benchmark::State &state, Chart &chart)
 {
-    Chart chart(int(state.range(0)));
-    const Date start = *chart.document->project()->taskFromID(chart.first)->startDate();
     const QPointF from = chart.grab();
     chart.send(QEvent::MouseButtonPress, from);
     chart.send(QEvent::MouseMove, from + QPointF(1.0, 0.0));
@@ -112,6 +111,13 @@ void BM_DragEventWhole(benchmark::State &state)
         chart.paint();
     }
     chart.send(QEvent::MouseButtonRelease, from);
+}
+
+void BM_DragEventWhole(benchmark::State &state)
+{
+    Chart chart(int(state.range(0)));
+    const Date start = *chart.document->project()->taskFromID(chart.first)->startDate();
+    dragBackAndForth(state, chart);
     // Proof that the events moved the task: its start after the last one, in hours from the first.
     const TaskProtocolMTG *task = chart.document->project()->taskFromID(chart.first);
     state.counters["moved_h"] = task->startDate()->timeIntervalSinceDate(start) / 3600.0;
@@ -136,17 +142,7 @@ void BM_DragEventChart(benchmark::State &state)
 {
     Chart chart(int(state.range(0)));
     chart.document->project()->taskFromID(chart.first)->isStartDateConstant(true);
-    const QPointF from = chart.grab();
-    chart.send(QEvent::MouseButtonPress, from);
-    chart.send(QEvent::MouseMove, from + QPointF(1.0, 0.0));
-    const double hour = chart.view->pixelsPerWorkingHour();
-    int step = 0;
-    for (auto _ : state) {
-        chart.send(QEvent::MouseMove, from + QPointF(hour * double(1 + step++ % 2), 0.0));
-        chart.layoutRowsInView();
-        chart.paint();
-    }
-    chart.send(QEvent::MouseButtonRelease, from);
+    dragBackAndForth(state, chart);
 }
 BENCHMARK(BM_DragEventChart)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include "table/TableCellEditor.h"
 
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -235,9 +236,12 @@ void GantaTableViewController::selectTaskWithoutChart(const Notification &notifi
         return;
     Project *project = m_document->project();
     QList<qint64> ids;
+    QSet<qint64> seen; // select all names every task: no search of the list per identifier
     for (qint64 id : identifiersOf(notification.object)) {
-        if (project->taskFromID(id) && !ids.contains(id))
+        if (project->taskFromID(id) && !seen.contains(id)) {
+            seen.insert(id);
             ids.append(id);
+        }
     }
     ProjectOrginizer *organizer = m_document->projectOrginizer();
     organizer->setSelectedTaskID(ids);

@@ -61,6 +61,16 @@ public:
     }
 };
 
+// A column edited only in a popover (resources, notes): no in-place editor, nothing to commit there.
+class PopoverTableCellEditor : public TableCellEditor
+{
+public:
+    QWidget *createEditor(QWidget *, VLDocument *, qint64) const override { return nullptr; }
+    void setEditorData(QWidget *, VLDocument *, qint64) const override {}
+    Commit commit(QWidget *, VLDocument *, qint64) const override { return {}; }
+    bool opensPopover() const override { return true; }
+};
+
 namespace TableCellEditors {
 
 using Factory = std::function<std::unique_ptr<TableCellEditor>()>;

@@ -34,13 +34,9 @@ private:
 
 // The resources column: the names of the assigned resources; a click on a task or milestone opens the
 // assignment popover. A group opens nothing.
-class AssignedGantTableCell : public TableCellEditor
+class AssignedGantTableCell : public PopoverTableCellEditor
 {
 public:
-    QWidget *createEditor(QWidget *, VLDocument *, qint64) const override { return nullptr; }
-    void setEditorData(QWidget *, VLDocument *, qint64) const override {}
-    Commit commit(QWidget *, VLDocument *, qint64) const override { return {}; }
-    bool opensPopover() const override { return true; }
     void openPopover(QWidget *view, const QRect &cellRect, VLDocument *document, qint64 taskID) const override;
 
     // The popover now open from this column, if any.

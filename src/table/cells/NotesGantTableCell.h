@@ -25,13 +25,9 @@ private:
 };
 
 // The notes column: a click opens the note popover, for every kind of task.
-class NotesGantTableCell : public TableCellEditor
+class NotesGantTableCell : public PopoverTableCellEditor
 {
 public:
-    QWidget *createEditor(QWidget *, VLDocument *, qint64) const override { return nullptr; }
-    void setEditorData(QWidget *, VLDocument *, qint64) const override {}
-    Commit commit(QWidget *, VLDocument *, qint64) const override { return {}; }
-    bool opensPopover() const override { return true; }
     void openPopover(QWidget *view, const QRect &cellRect, VLDocument *document, qint64 taskID) const override;
 
     static NotePopoverController *openController();
