@@ -1,5 +1,6 @@
 #include "MSPElement.h"
 
+#include <QBuffer>
 #include <QLocale>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -104,7 +105,12 @@ void MSPMapping::readElement(MSPElement &object, QXmlStreamReader &reader)
 
 bool MSPMapping::read(const QByteArray &text, MSPElement &root, QString *error)
 {
-    QXmlStreamReader reader(text);
+    // Read through a device: the reader then decodes a few kilobytes at a time instead of the whole
+    // file into one string twice its size, which grew the import faster than the file.
+    QBuffer device;
+    device.setData(text);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
     auto fail = [error](const QString &message) {
         if (error)
             *error = message;
