@@ -22,10 +22,69 @@ double fractionOf(const QString &digits)
     return (QStringLiteral("0.") + digits).toDouble();
 }
 
+struct DateTimeFields
+{
+    int year, month, day, hour, minute, second;
+};
+
+// A wall-clock time of the local zone.
+OptionalDate localDate(const DateTimeFields &f, double fraction)
+{
+    const QDate day(f.year, f.month, f.day);
+    if (!day.isValid() || f.hour > 23 || f.minute > 59 || f.second > 59)
+        return std::nullopt;
+    // A file holds thousands of dates: the zone's offsets come from the kept table, and only days
+    // next to an offset change go to the date library, which settles repeated and skipped times.
+    if (fraction == 0 && (day.year() >= ZoneOffsets::kFirstYear && day.year() <= ZoneOffsets::kLastYear)) {
+        const qint64 wall = (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
+        if (const std::optional<qint64> instant = ZoneOffsets::current().instantOfWall(wall))
+            return Date::fromSecsSinceEpoch(double(*instant));
+    }
+    DateComponents c;
+    c.year = day.year();
+    c.month = day.month();
+    c.day = day.day();
+    c.hour = f.hour;
+    c.minute = f.minute;
+    c.second = f.second;
+    return DateLib::dateFromComponents(c).addingTimeInterval(fraction);
+}
+
+} // namespace
+
+namespace {
+
+// The digits of text[from, from + count) as a number, or -1 when any is not an ASCII digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "2024-01-01T08:00:00", the form nearly every date of a file takes, read without the pattern.
+std::optional<DateTimeFields> plainDateTime(QStringView text)
+{
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    const DateTimeFields fields{digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2),
+                                 digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
+    if (fields.year < 0 || fields.month < 0 || fields.day < 0 || fields.hour < 0 || fields.minute < 0 || fields.second < 0)
+        return std::nullopt;
+    return fields;
+}
+
 } // namespace
 
 OptionalDate MSPDateTime::date(const QString &text)
 {
+    if (const std::optional<DateTimeFields> plain = plainDateTime(text))
+        return localDate(*plain, 0.0);
     static const QRegularExpression pattern(QStringLiteral(
         "^(\\d{4})-(\\d{2})-(\\d{2})"
         "(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?)?"
@@ -33,32 +92,18 @@ OptionalDate MSPDateTime::date(const QString &text)
     const QRegularExpressionMatch match = pattern.match(text.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
-    const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    const int hour = match.captured(4).toInt();
-    const int minute = match.captured(5).toInt();
-    const int second = match.captured(6).toInt();
-    if (!day.isValid() || hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
+    const DateTimeFields fields{match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                                 match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt()};
     const double fraction = fractionOf(match.captured(7));
     const QString zone = match.captured(8);
-
-    if (zone.isEmpty()) {
-        // A file holds thousands of dates: the zone's offsets come from the kept table, and only days
-        // next to an offset change go to the date library, which settles repeated and skipped times.
-        if (fraction == 0 && (day.year() >= ZoneOffsets::kFirstYear && day.year() <= ZoneOffsets::kLastYear)) {
-            const qint64 wall = (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hour * 3600 + minute * 60 + second;
-            if (const std::optional<qint64> instant = ZoneOffsets::current().instantOfWall(wall))
-                return Date::fromSecsSinceEpoch(double(*instant));
-        }
-        DateComponents c;
-        c.year = day.year();
-        c.month = day.month();
-        c.day = day.day();
-        c.hour = hour;
-        c.minute = minute;
-        c.second = second;
-        return DateLib::dateFromComponents(c).addingTimeInterval(fraction);
-    }
+    if (zone.isEmpty())
+        return localDate(fields, fraction);
+    const QDate day(fields.year, fields.month, fields.day);
+    const int hour = fields.hour;
+    const int minute = fields.minute;
+    const int second = fields.second;
+    if (!day.isValid() || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
     int offsetSeconds = 0;
     if (zone != QLatin1String("Z")) {
         QString digits = zone.mid(1);
@@ -151,8 +196,42 @@ void scanFields(const QString &part, const char units[3], std::optional<double> 
 
 } // namespace
 
+namespace {
+
+// "PT8H0M0S", the form nearly every duration of a file takes: whole hours, minutes and seconds, each at
+// most once and in that order, read without splitting the text.
+std::optional<double> plainDurationSeconds(QStringView text)
+{
+    if (text.size() < 4 || text[0] != u'P' || text[1] != u'T')
+        return std::nullopt;
+    static constexpr char16_t kUnits[3] = {u'H', u'M', u'S'};
+    static constexpr double kSeconds[3] = {3600.0, 60.0, 1.0};
+    double total = 0;
+    int unit = 0;
+    qsizetype i = 2;
+    while (i < text.size()) {
+        const qsizetype digitsStart = i;
+        qint64 value = 0;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && i - digitsStart < 12)
+            value = value * 10 + (text[i++].unicode() - u'0');
+        if (i == digitsStart || i == text.size())
+            return std::nullopt;
+        while (unit < 3 && kUnits[unit] != text[i])
+            ++unit;
+        if (unit == 3)
+            return std::nullopt;
+        total += double(value) * kSeconds[unit++];
+        ++i;
+    }
+    return total;
+}
+
+} // namespace
+
 std::optional<double> MSPDateTime::durationSeconds(const QString &text)
 {
+    if (const std::optional<double> plain = plainDurationSeconds(text))
+        return plain;
     QString rest = text;
     double sign = 1.0;
     if (rest.startsWith(QLatin1Char('-'))) {
