@@ -6,9 +6,13 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/Log.h"
 
+#include "scheduling/Group.h"
+
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -157,11 +161,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     record->m_notes = ArchiveValue::fromString(project.notes());
 
     if (memo) {
-        std::vector<const TaskProtocolMTG *> tasks;
-        tasks.reserve(project.allTasks().size());
-        for (const auto &[id, task] : entriesByIdentifier(project.allTasks()))
-            tasks.push_back(task);
-        memo->taskRecords(tasks, document, &record->m_tasks, &record->m_taskNumbers);
+        memo->taskRecords(project.allTasks(), document, &record->m_tasks, &record->m_taskNumbers);
     } else {
         record->m_tasks.reserve(qsizetype(project.allTasks().size()));
         for (const auto &[id, task] : entriesByIdentifier(project.allTasks())) {
@@ -184,11 +184,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     record->m_calendarUID = ArchiveValue::fromInt64(project.calendarUID());
 
     if (memo) {
-        std::vector<const Relation *> relations;
-        relations.reserve(project.allRelations().size());
-        for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
-            relations.push_back(relation);
-        record->m_relations = memo->relationRecords(relations, document);
+        record->m_relations = memo->relationRecords(project.allRelations(), document);
     } else {
         for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
             record->m_relations.append(RelationSerializingFactory::initWithRelation(*relation, document));
@@ -325,6 +321,139 @@ QList<std::pair<qint64, ArchiveValue>> ProjectSerializingFactory::taskCompletion
             completions.append({record->uniqueID().toInt64(), record->comlited()});
     }
     return completions;
+}
+
+namespace {
+
+template<class Record>
+bool sameRecordList(const QList<std::shared_ptr<Record>> &a, const QList<std::shared_ptr<Record>> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i])
+            continue;
+        if (!a[i] || !b[i]
+            || KeyedArchiver::archivedDataWithRootObject(*a[i]) != KeyedArchiver::archivedDataWithRootObject(*b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Every item's critical-path values and hand-on marks as a rebuilt item starts with them.
+void forgetPassValues(TaskProtocolMTG &item)
+{
+    item.setEarlyStartDate(std::nullopt);
+    item.setEarlyFinishDate(std::nullopt);
+    item.setLateStartDate(std::nullopt);
+    item.setLateFinishDate(std::nullopt);
+    item.setStartDateTimeReserve(0);
+    item.setFinishDateTimeReserve(0);
+    item.setBranchFinishDate(std::nullopt);
+    item.setBranchStartDate(std::nullopt);
+    item.setBranchFinishUniqueID(-1);
+    item.setBranchStartUniqueID(-1);
+    if (item.taskType() == kGroupKind)
+        static_cast<Group &>(item).forgetHandedOnSpan();
+}
+
+} // namespace
+
+bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const ProjectSerializingFactory &present) const
+{
+    if (&present == this || m_tasks.size() != present.m_tasks.size()
+        || project.allTasks().size() != size_t(m_tasks.size())
+        || project.allRelations().size() != size_t(m_relations.size()))
+        return false;
+    // Shared records are made anew whenever anything but an item's numbers changed: the same record
+    // in the same place is the same item, apart from its numbers.
+    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+        if (!m_tasks[i] || m_tasks[i] != present.m_tasks[i])
+            return false;
+    }
+    if (m_relations.size() != present.m_relations.size())
+        return false;
+    for (qsizetype i = 0; i < m_relations.size(); ++i) {
+        if (!m_relations[i] || m_relations[i] != present.m_relations[i])
+            return false;
+    }
+    if (!(m_direction == present.m_direction && m_taskCurID == present.m_taskCurID
+          && m_resourceCurID == present.m_resourceCurID && m_relationCurID == present.m_relationCurID
+          && m_conflictCurID == present.m_conflictCurID && m_calendarCurID == present.m_calendarCurID
+          && m_notes == present.m_notes && m_attachments == present.m_attachments
+          && m_showingResources == present.m_showingResources && m_calendarUID == present.m_calendarUID)
+        || !sameRecordList(m_conflicts, present.m_conflicts))
+        return false;
+
+    // The items whose numbers differ, found before anything changes.
+    struct Change
+    {
+        TaskProtocolMTG *item;
+        TaskNumbersCursor::Held mine;
+        TaskNumbersCursor::Held present;
+        std::pair<double, double> dates;
+        const TaskRecordNumbers *numbers;
+        qint32 index;
+    };
+    std::vector<Change> changes;
+    TaskNumbersCursor mine(m_taskNumbers);
+    TaskNumbersCursor theirs(present.m_taskNumbers);
+    for (qint32 index = 0; index < qint32(m_tasks.size()); ++index) {
+        Change change{nullptr, TaskNumbersCursor::Held::Nothing, TaskNumbersCursor::Held::Nothing, {}, nullptr, index};
+        std::pair<double, double> presentDates;
+        const TaskRecordNumbers *presentNumbers = nullptr;
+        change.mine = mine.find(index, &change.dates, &change.numbers);
+        const TaskNumbersCursor::Held held = theirs.find(index, &presentDates, &presentNumbers);
+        change.present = held;
+        if (change.mine == TaskNumbersCursor::Held::Nothing && held == TaskNumbersCursor::Held::Nothing)
+            continue;
+        if (change.mine == TaskNumbersCursor::Held::Dates && held == TaskNumbersCursor::Held::Dates
+            && std::memcmp(&change.dates, &presentDates, sizeof presentDates) == 0)
+            continue;
+        const qint64 id = qint32(m_tasks[index]->uniqueID().toInt64());
+        const auto found = project.allTasks().find(id);
+        if (found == project.allTasks().end())
+            return false;
+        change.item = found->second.get();
+        changes.push_back(change);
+    }
+
+    for (const Change &change : changes) {
+        const int kind = change.item->taskType();
+        if (change.mine == TaskNumbersCursor::Held::Dates) {
+            // Only the dates differ from the record: its other numbers go back with them, unless the
+            // item holds them already.
+            const OptionalDate start =
+                std::isnan(change.dates.first) ? OptionalDate() : OptionalDate(Date(change.dates.first));
+            const OptionalDate end =
+                std::isnan(change.dates.second) ? OptionalDate() : OptionalDate(Date(change.dates.second));
+            if (change.present != TaskNumbersCursor::Held::Numbers) {
+                TaskRecordNumbers::putDatesInto(*change.item, kind, start, end);
+                continue;
+            }
+            TaskRecordNumbers numbers = SharedRecordMemo::recordedNumbers(*m_tasks[change.index]);
+            numbers.startDate = start;
+            numbers.endDate = end;
+            numbers.putInto(*change.item, kind);
+        } else if (change.mine == TaskNumbersCursor::Held::Numbers) {
+            change.numbers->putInto(*change.item, kind);
+        } else {
+            SharedRecordMemo::recordedNumbers(*m_tasks[change.index]).putInto(*change.item, kind);
+        }
+    }
+    for (const auto &[id, item] : project.allTasks()) {
+        forgetPassValues(*item);
+        // A task without effort answers 0 and keeps what it held; its record, and a rebuild, hold 0.
+        if (item->taskType() == kTaskKind && item->effort() == 0.0)
+            item->setComplitedValue(0.0f);
+    }
+    project.duration(m_duration.toDouble());
+    project.setEndDateValue(m_endDate.toDate());
+    project.setLastTaskEditedID(m_lastTaskEditedID.isNull() ? std::nullopt
+                                                            : std::optional<qint64>(m_lastTaskEditedID.toInt64()));
+    // A filter may choose by dates or completion.
+    project.reloadTasks();
+    return true;
 }
 
 Project *ProjectSerializingFactory::deserializedProject()

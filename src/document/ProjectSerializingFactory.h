@@ -35,6 +35,13 @@ public:
     Project *deserializedProject();
     // The rebuilt parts, as the project takes them over.
     ProjectContents projectContents();
+    // Gives `project` this record's plan without rebuilding it, when `present` (a record of that
+    // project as it is now, from the same memo) holds the same items and relations in the same shared
+    // records, and the same project fields apart from its end and duration: only the numbers that
+    // differ are put back, into the present objects, so that the project holds what a rebuild from this
+    // record would. The caller has checked that calendars, resources and the start are the same. False,
+    // with the project untouched, otherwise.
+    bool restoreNumbersInPlace(Project &project, const ProjectSerializingFactory &present) const;
 
     QString archiveClassName() const override { return kClassName; }
     void encodeWithCoder(KeyedArchiver &coder) const override;

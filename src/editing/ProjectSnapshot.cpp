@@ -87,6 +87,13 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         && sameSettingsAs(*presentState);
     const bool keepTimeLines =
         keepSettings && document->project()->timeLines() && sameWorkingTimeAs(*presentState);
+    // The same items, relations, calendars and settings: the present objects stay and take back
+    // their numbers, which gives what a rebuild would, without one.
+    if (keepTimeLines && m_record->restoreNumbersInPlace(*document->project(), *presentState->m_record)) {
+        m_record.reset();
+        m_settingsRecord.reset();
+        return true;
+    }
     std::unique_ptr<Project> present(document->takeProject());
     const QString path = present->path();
     const QString title = present->title();

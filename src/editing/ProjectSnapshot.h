@@ -28,7 +28,9 @@ public:
     // rebuild, so everything the rebuild looks up through the document is the new project. False
     // (and the document unchanged) when the snapshot was already used or the document has no project.
     // With `presentState`, a snapshot of the document as it is now: where the settings and everything the
-    // working time is made of are the same in both, the present settings and working-time lines stay.
+    // working time is made of are the same in both, the present settings and working-time lines stay;
+    // where the items and relations are the same too, the present project stays and takes back its
+    // numbers.
     bool restoreInto(VLDocument *document, const ProjectSnapshot *presentState = nullptr);
 
 private:
