@@ -1,6 +1,8 @@
 #include "EditingFixture.h"
 
 #include "document/PackageRecords.h"
+#include "document/SharedRecordSerializingFactory.h"
+#include "editing/ProjectSnapshot.h"
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
 #include "scheduling/CriticalPaths.h"
@@ -55,6 +57,13 @@ QStringList fields(const Project *project)
                      .arg(t->resourcesCost(), 0, 'g', 17)
                      .arg(resources.join(QLatin1Char(' ')), relations.join(QLatin1Char(' ')))
                      .arg(t->fixedTaskType());
+        // What the critical-path pass leaves on the item.
+        lines << QStringLiteral("path %1 %2 %3 %4 %5 r%6 %7")
+                     .arg(id)
+                     .arg(date(t->earlyStartDate()), date(t->earlyFinishDate()), date(t->lateStartDate()),
+                          date(t->lateFinishDate()))
+                     .arg(t->startDateTimeReserve())
+                     .arg(t->finishDateTimeReserve());
     }
     std::map<qint64, const Relation *> relations;
     for (const auto &[id, relation] : project->allRelations())
@@ -321,6 +330,65 @@ TEST_F(UndoPropertyTest, LongSequencesStayExactAndStepsShareRecords)
     for (int i = 0; i < edits; ++i)
         doUndo();
     EXPECT_EQ(task(id(QStringLiteral("t0")))->duration(), firstDuration);
+}
+
+// An undo whose items and relations are the same keeps the present objects and puts back their
+// numbers: the plan, its critical path and the next edit on it must be what a rebuild gives.
+TEST_F(UndoPropertyTest, KeptObjectsGiveWhatARebuildGives)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> first;
+        std::function<void()> next;
+    };
+    auto duration = [this](const char *name, double days) {
+        return [this, name, days] { task(id(QLatin1String(name)))->setDurationWithNumber(days * 8 * 3600.0); };
+    };
+    const std::vector<Case> cases = {
+        // The group's span moves with its child and is handed on to the task after it.
+        {"child then its sibling", duration("x", 3), duration("y", 4)},
+        // The group takes the span again that it handed on before the undo.
+        {"the same edit again", duration("x", 3), duration("x", 3)},
+        {"predecessor then child", duration("a", 5), duration("y", 2)},
+        {"completion then duration",
+         [this] { task(id(QStringLiteral("y")))->complited(40.5f); }, duration("x", 2)},
+        {"last task then first", duration("c", 3), duration("a", 2)},
+    };
+    document->projectSetings()->criticalPath()->setEnabled(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        build(QStringLiteral("a,G{x,y,m1},b,c"));
+        for (const auto &[from, to] : {std::pair{"a", "x"}, {"y", "b"}, {"G", "c"}, {"x", "m1"}})
+            Relation::createDefaultFrom(id(QLatin1String(from)), id(QLatin1String(to)), document.get());
+        project->calculatingCriticalPath(true);
+        SharedRecordMemo memo;
+        std::unique_ptr<ProjectSnapshot> kept = ProjectSnapshot::take(document.get(), &memo);
+        std::unique_ptr<ProjectSnapshot> rebuilt = ProjectSnapshot::take(document.get());
+        const QStringList before = fields(document.get());
+
+        c.first();
+        std::unique_ptr<ProjectSnapshot> present = ProjectSnapshot::take(document.get(), &memo);
+        ASSERT_NE(fields(document.get()), before);
+        const Project *presentProject = project;
+        ASSERT_TRUE(kept->restoreInto(document.get(), present.get()));
+        ASSERT_EQ(document->project(), presentProject) << "the objects were rebuilt";
+        project->calculatingCriticalPath(true);
+        QStringList now = fields(document.get());
+        EXPECT_EQ(now, before) << diff(before, now).toStdString();
+        c.next();
+        const QStringList nextOnKept = fields(document.get());
+
+        ASSERT_TRUE(rebuilt->restoreInto(document.get()));
+        project = document->project();
+        ASSERT_NE(project, presentProject);
+        project->calculatingCriticalPath(true);
+        now = fields(document.get());
+        EXPECT_EQ(now, before) << diff(before, now).toStdString();
+        c.next();
+        now = fields(document.get());
+        EXPECT_EQ(now, nextOnKept) << diff(nextOnKept, now).toStdString();
+    }
 }
 
 } // namespace
