@@ -310,7 +310,7 @@ QList<std::pair<qint64, ArchiveValue>> ProjectSerializingFactory::taskCompletion
     QList<std::pair<qint64, ArchiveValue>> completions;
     completions.reserve(m_tasks.size());
     for (qsizetype i = 0; i < m_tasks.size(); ++i) {
-        const auto &record = m_tasks[i];
+        const auto &record = std::as_const(m_tasks)[i];
         if (!record)
             continue;
         TaskRecordNumbers numbers;
@@ -361,14 +361,16 @@ void forgetPassValues(TaskProtocolMTG &item)
 
 bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const ProjectSerializingFactory &present) const
 {
-    if (&present == this || m_tasks.size() != present.m_tasks.size()
-        || project.allTasks().size() != size_t(m_tasks.size())
+    // Read only: the lists are shared with the memo and later snapshots.
+    const QList<std::shared_ptr<TaskSerializingFactory>> &tasks = m_tasks;
+    const QList<std::shared_ptr<TaskSerializingFactory>> &presentTasks = present.m_tasks;
+    if (&present == this || tasks.size() != presentTasks.size() || project.allTasks().size() != size_t(tasks.size())
         || project.allRelations().size() != size_t(m_relations.size()))
         return false;
     // Shared records are made anew whenever anything but an item's numbers changed: the same record
     // in the same place is the same item, apart from its numbers.
-    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
-        if (!m_tasks[i] || m_tasks[i] != present.m_tasks[i])
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (!tasks[i] || tasks[i] != presentTasks[i])
             return false;
     }
     if (m_relations.size() != present.m_relations.size())
@@ -398,7 +400,7 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
     std::vector<Change> changes;
     TaskNumbersCursor mine(m_taskNumbers);
     TaskNumbersCursor theirs(present.m_taskNumbers);
-    for (qint32 index = 0; index < qint32(m_tasks.size()); ++index) {
+    for (qint32 index = 0; index < qint32(tasks.size()); ++index) {
         Change change{nullptr, TaskNumbersCursor::Held::Nothing, TaskNumbersCursor::Held::Nothing, {}, nullptr, index};
         std::pair<double, double> presentDates;
         const TaskRecordNumbers *presentNumbers = nullptr;
@@ -410,7 +412,7 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
         if (change.mine == TaskNumbersCursor::Held::Dates && held == TaskNumbersCursor::Held::Dates
             && std::memcmp(&change.dates, &presentDates, sizeof presentDates) == 0)
             continue;
-        const qint64 id = qint32(m_tasks[index]->uniqueID().toInt64());
+        const qint64 id = qint32(tasks[index]->uniqueID().toInt64());
         const auto found = project.allTasks().find(id);
         if (found == project.allTasks().end())
             return false;
@@ -431,14 +433,19 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
                 TaskRecordNumbers::putDatesInto(*change.item, kind, start, end);
                 continue;
             }
-            TaskRecordNumbers numbers = SharedRecordMemo::recordedNumbers(*m_tasks[change.index]);
+            TaskRecordNumbers numbers = SharedRecordMemo::recordedNumbers(*tasks[change.index]);
             numbers.startDate = start;
             numbers.endDate = end;
             numbers.putInto(*change.item, kind);
         } else if (change.mine == TaskNumbersCursor::Held::Numbers) {
             change.numbers->putInto(*change.item, kind);
+        } else if (change.present == TaskNumbersCursor::Held::Dates) {
+            // The item differs from the record in its dates alone.
+            const TaskSerializingFactory &record = *tasks[change.index];
+            TaskRecordNumbers::putDatesInto(*change.item, kind, record.startDate().toDate(),
+                                            record.endDate().toDate());
         } else {
-            SharedRecordMemo::recordedNumbers(*m_tasks[change.index]).putInto(*change.item, kind);
+            SharedRecordMemo::recordedNumbers(*tasks[change.index]).putInto(*change.item, kind);
         }
     }
     for (const auto &[id, item] : project.allTasks()) {
