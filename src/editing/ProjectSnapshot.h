@@ -7,6 +7,7 @@
 class VLDocument;
 class ProjectSerializingFactory;
 class ProjectSettingsSerializingFactory;
+class ProjectSettings;
 class SharedRecordMemo;
 
 // The whole project of a document as one undo step holds it: the project record and the settings
@@ -36,6 +37,7 @@ public:
 private:
     ProjectSnapshot() = default;
     bool sameSettingsAs(const ProjectSnapshot &other) const;
+    void putPositionInto(ProjectSettings &settings) const;
     bool sameWorkingTimeAs(const ProjectSnapshot &other) const;
     std::shared_ptr<ProjectSerializingFactory> m_record;
     std::shared_ptr<ProjectSettingsSerializingFactory> m_settingsRecord;

@@ -362,11 +362,14 @@ TEST_F(UndoPropertyTest, KeptObjectsGiveWhatARebuildGives)
         for (const auto &[from, to] : {std::pair{"a", "x"}, {"y", "b"}, {"G", "c"}, {"x", "m1"}})
             Relation::createDefaultFrom(id(QLatin1String(from)), id(QLatin1String(to)), document.get());
         project->calculatingCriticalPath(true);
+        // Each step keeps the chart position of its moment.
+        document->projectSetings()->setPositon(QPointF(120.0, 48.0));
         SharedRecordMemo memo;
         std::unique_ptr<ProjectSnapshot> kept = ProjectSnapshot::take(document.get(), &memo);
         std::unique_ptr<ProjectSnapshot> rebuilt = ProjectSnapshot::take(document.get());
         const QStringList before = fields(document.get());
 
+        document->projectSetings()->setPositon(QPointF(300.0, 96.0));
         c.first();
         std::unique_ptr<ProjectSnapshot> present = ProjectSnapshot::take(document.get(), &memo);
         ASSERT_NE(fields(document.get()), before);
