@@ -346,12 +346,12 @@ bool SharedRecordMemo::TaskBody::refresh(const TaskProtocolMTG &task, const Task
 {
     bool changed = kind != view.kind;
     kind = view.kind;
-    refreshField(title, task.title(), changed);
+    refreshField(title, task.m_title, changed);
     refreshField(conflictes, task.conflictes(), changed);
     refreshField(curentPosition, task.curentPosition(), changed);
     refreshField(father, task.father(), changed);
     refreshField(priority, task.priority(), changed);
-    refreshField(notes, task.notes(), changed);
+    refreshField(notes, task.m_notes, changed);
     refreshField(relations, task.relations(), changed);
     refreshField(isStartDateConstant, task.isStartDateConstant(), changed);
     refreshField(fixedTaskType, task.fixedTaskType(), changed);
@@ -359,8 +359,10 @@ bool SharedRecordMemo::TaskBody::refresh(const TaskProtocolMTG &task, const Task
     refreshField(borderColor, task.borderColorValue(), changed);
     refreshField(compliteColor, task.compliteColorValue(), changed);
     refreshField(direction, task.direction(), changed);
-    refreshField(WBSString, task.WBSString(), changed);
-    refreshField(resources, view.group ? QHash<qint64, double>() : task.resources(), changed);
+    refreshField(WBSString, task.m_WBSString, changed);
+    static const QHash<qint64, double> noResources;
+    // A group's own answer is made from its children; its record holds none.
+    refreshField(resources, view.group ? noResources : task.m_resources, changed);
     const TaskProtocolTG *span = view.task ? static_cast<const TaskProtocolTG *>(view.task) : view.group;
     refreshField(isEndDateConstant, span ? span->isEndDateConstant() : false, changed);
     static const QSet<qint64> noChildren;
