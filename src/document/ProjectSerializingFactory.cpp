@@ -309,14 +309,16 @@ QList<std::pair<qint64, ArchiveValue>> ProjectSerializingFactory::taskCompletion
 {
     QList<std::pair<qint64, ArchiveValue>> completions;
     completions.reserve(m_tasks.size());
+    // Held-aside dates leave the completion as the record holds it.
+    TaskNumbersCursor cursor(m_taskNumbers);
     for (qsizetype i = 0; i < m_tasks.size(); ++i) {
         const auto &record = std::as_const(m_tasks)[i];
         if (!record)
             continue;
-        TaskRecordNumbers numbers;
-        if (!m_taskNumbers.isEmpty()
-            && m_taskNumbers.lookUp(qint32(i), SharedRecordMemo::recordedNumbers(*record), &numbers))
-            completions.append({record->uniqueID().toInt64(), ArchiveValue::fromFloat(numbers.complited)});
+        std::pair<double, double> dates;
+        const TaskRecordNumbers *numbers = nullptr;
+        if (cursor.find(qint32(i), &dates, &numbers) == TaskNumbersCursor::Held::Numbers)
+            completions.append({record->uniqueID().toInt64(), ArchiveValue::fromFloat(numbers->complited)});
         else
             completions.append({record->uniqueID().toInt64(), record->comlited()});
     }

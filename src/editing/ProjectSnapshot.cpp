@@ -169,6 +169,8 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         if (TaskProtocolMTG *task = rebuilt->taskFromID(taskID); task && std::isfinite(completion))
             task->setComplitedValue(float(completion));
     }
+    // The filtered view was chosen with the whole percents: a filter by completion chooses again.
+    rebuilt->reloadTasks();
     if (document->project() != rebuilt)
         document->setProject(rebuilt);
     rebuilt->setPath(path);

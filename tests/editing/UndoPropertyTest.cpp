@@ -332,6 +332,23 @@ TEST_F(UndoPropertyTest, LongSequencesStayExactAndStepsShareRecords)
     EXPECT_EQ(task(id(QStringLiteral("t0")))->duration(), firstDuration);
 }
 
+// A rebuild reads whole percents and then puts the exact completions back: a filter by completion
+// must choose by the exact ones, as before the edit.
+TEST_F(UndoPropertyTest, FilterByCompletionChoosesByTheCompletionGivenBack)
+{
+    build(QStringLiteral("A,m1,B"));
+    emptyLists();
+    milestone(id(QStringLiteral("m1")))->complited(0.25f);
+    constexpr qint64 kInProgress = 7;
+    project->filter(kInProgress);
+    ASSERT_TRUE(project->tasks().contains(id(QStringLiteral("m1"))));
+    post(QStringLiteral("UndoManagerAddChanges"));
+    project->addNewTask(kTaskKind, id(QStringLiteral("A")));
+    doUndo();
+    EXPECT_EQ(milestone(id(QStringLiteral("m1")))->complited(), 0.25f);
+    EXPECT_TRUE(project->tasks().contains(id(QStringLiteral("m1"))));
+}
+
 // An undo whose items and relations are the same keeps the present objects and puts back their
 // numbers: the plan, its critical path and the next edit on it must be what a rebuild gives.
 TEST_F(UndoPropertyTest, KeptObjectsGiveWhatARebuildGives)
