@@ -359,6 +359,34 @@ void forgetPassValues(TaskProtocolMTG &item)
         static_cast<Group &>(item).forgetHandedOnSpan();
 }
 
+// Two records of one item that differ at most in fields no other object refers to or is ordered by:
+// its texts, colours, priority, constraint flags, fixed type and direction.
+bool sameStructure(const TaskSerializingFactory &a, const TaskSerializingFactory &b)
+{
+    return a.type() == b.type() && a.uniqueID() == b.uniqueID() && a.curentPosition() == b.curentPosition()
+        && a.father() == b.father() && a.relations() == b.relations() && a.resourcesKeys() == b.resourcesKeys()
+        && a.resourcesValues() == b.resourcesValues() && a.childrens() == b.childrens()
+        && a.conflictes() == b.conflictes() && a.collapsedInUI() == b.collapsedInUI()
+        && a.collapsedInUIND() == b.collapsedInUIND();
+}
+
+// Those fields from the record, as the item's rebuild takes them.
+void putPlainFields(const TaskSerializingFactory &record, TaskProtocolMTG &item, int kind)
+{
+    item.setTitle(record.title().toString());
+    item.setNotes(record.notes().toString());
+    item.setWBSStringValue(record.WBSString().toString());
+    item.priority(qint32(record.priority().toInt64()));
+    item.setFixedTaskTypeValue(qint32(record.fixedTaskType().toInt64()));
+    item.direction(record.direction().toInt64());
+    item.isStartDateConstant(record.isStartDateConstant().toBool());
+    if (kind != kMileStoneKind)
+        item.isEndDateConstant(record.isEndDateConstant().toBool());
+    item.setColorValue(Color::colorFrom(record.color()).toQColor());
+    item.setBorderColorValue(Color::colorFrom(record.borderColor()).toQColor());
+    item.setCompliteColorValue(Color::colorFrom(record.compliteColor()).toQColor());
+}
+
 } // namespace
 
 bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const ProjectSerializingFactory &present) const
@@ -370,10 +398,17 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
         || project.allRelations().size() != size_t(m_relations.size()))
         return false;
     // Shared records are made anew whenever anything but an item's numbers changed: the same record
-    // in the same place is the same item, apart from its numbers.
+    // in the same place is the same item, apart from its numbers. An item whose record was made anew
+    // takes its plain fields back too, as long as nothing else refers to what changed.
+    std::vector<qint32> remade;
     for (qsizetype i = 0; i < tasks.size(); ++i) {
-        if (!tasks[i] || tasks[i] != presentTasks[i])
+        if (!tasks[i] || !presentTasks[i])
             return false;
+        if (tasks[i] == presentTasks[i])
+            continue;
+        if (!sameStructure(*tasks[i], *presentTasks[i]))
+            return false;
+        remade.push_back(qint32(i));
     }
     if (m_relations.size() != present.m_relations.size())
         return false;
@@ -402,18 +437,26 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
     std::vector<Change> changes;
     TaskNumbersCursor mine(m_taskNumbers);
     TaskNumbersCursor theirs(present.m_taskNumbers);
+    size_t nextRemade = 0;
     for (qint32 index = 0; index < qint32(tasks.size()); ++index) {
         Change change{nullptr, TaskNumbersCursor::Held::Nothing, TaskNumbersCursor::Held::Nothing, {}, nullptr, index};
         std::pair<double, double> presentDates;
         const TaskRecordNumbers *presentNumbers = nullptr;
         change.mine = mine.find(index, &change.dates, &change.numbers);
         const TaskNumbersCursor::Held held = theirs.find(index, &presentDates, &presentNumbers);
-        change.present = held;
-        if (change.mine == TaskNumbersCursor::Held::Nothing && held == TaskNumbersCursor::Held::Nothing)
-            continue;
-        if (change.mine == TaskNumbersCursor::Held::Dates && held == TaskNumbersCursor::Held::Dates
-            && std::memcmp(&change.dates, &presentDates, sizeof presentDates) == 0)
-            continue;
+        const bool recordRemade = nextRemade < remade.size() && remade[nextRemade] == index;
+        if (recordRemade) {
+            ++nextRemade;
+            // Numbers held aside belong to each side's own record: all of them go back.
+            change.present = TaskNumbersCursor::Held::Numbers;
+        } else {
+            change.present = held;
+            if (change.mine == TaskNumbersCursor::Held::Nothing && held == TaskNumbersCursor::Held::Nothing)
+                continue;
+            if (change.mine == TaskNumbersCursor::Held::Dates && held == TaskNumbersCursor::Held::Dates
+                && std::memcmp(&change.dates, &presentDates, sizeof presentDates) == 0)
+                continue;
+        }
         const qint64 id = qint32(tasks[index]->uniqueID().toInt64());
         const auto found = project.allTasks().find(id);
         if (found == project.allTasks().end())
@@ -424,6 +467,8 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
 
     for (const Change &change : changes) {
         const int kind = change.item->taskType();
+        if (std::binary_search(remade.begin(), remade.end(), change.index))
+            putPlainFields(*tasks[change.index], *change.item, kind);
         if (change.mine == TaskNumbersCursor::Held::Dates) {
             // Only the dates differ from the record: its other numbers go back with them, unless the
             // item holds them already.

@@ -57,6 +57,15 @@ QStringList fields(const Project *project)
                      .arg(t->resourcesCost(), 0, 'g', 17)
                      .arg(resources.join(QLatin1Char(' ')), relations.join(QLatin1Char(' ')))
                      .arg(t->fixedTaskType());
+        lines << QStringLiteral("plain %1 '%2' p%3 dir%4 c%5 %6 %7 %8 %9")
+                     .arg(id)
+                     .arg(t->notes())
+                     .arg(t->priority())
+                     .arg(t->direction())
+                     .arg(t->colorValue().name(QColor::HexArgb), t->borderColorValue().name(QColor::HexArgb),
+                          t->compliteColorValue().name(QColor::HexArgb))
+                     .arg(t->isStartDateConstant())
+                     .arg(t->isEndDateConstant());
         // What the critical-path pass leaves on the item.
         lines << QStringLiteral("path %1 %2 %3 %4 %5 r%6 %7")
                      .arg(id)
@@ -371,6 +380,17 @@ TEST_F(UndoPropertyTest, KeptObjectsGiveWhatARebuildGives)
         {"completion then duration",
          [this] { task(id(QStringLiteral("y")))->complited(40.5f); }, duration("x", 2)},
         {"last task then first", duration("c", 3), duration("a", 2)},
+        // Fields nothing else refers to go back into the kept item.
+        {"title, notes and colour then duration",
+         [this] {
+             TaskProtocolMTG *x = item(id(QStringLiteral("x")));
+             x->title(QStringLiteral("renamed"));
+             x->setNotes(QStringLiteral("a note"));
+             x->color(QColor(10, 120, 200));
+             item(id(QStringLiteral("G")))->title(QStringLiteral("group renamed"));
+             item(id(QStringLiteral("m1")))->priority(900);
+         },
+         duration("y", 3)},
     };
     document->projectSetings()->criticalPath()->setEnabled(true);
     for (const Case &c : cases) {
