@@ -341,6 +341,55 @@ TEST_F(UndoPropertyTest, LongSequencesStayExactAndStepsShareRecords)
     EXPECT_EQ(task(id(QStringLiteral("t0")))->duration(), firstDuration);
 }
 
+// Random edits: the state an undo step gives back the way the keeper restores it (keeping what equals
+// the present state) and the state a rebuild from the same step gives must be the same, and so must the
+// next edit made on each.
+TEST_F(UndoPropertyTest, RestoredStateAndTheNextEditMatchARebuild)
+{
+    document->projectSetings()->criticalPath()->setEnabled(true);
+    std::mt19937 random(5u);
+    int keptObjects = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 15 == 0)
+            buildChain(40);
+        project->calculatingCriticalPath(true);
+        SharedRecordMemo memo;
+        std::unique_ptr<ProjectSnapshot> asKept = ProjectSnapshot::take(document.get(), &memo);
+        std::unique_ptr<ProjectSnapshot> asRebuilt = ProjectSnapshot::take(document.get());
+        const QStringList before = fields(document.get());
+        edit(random);
+        const int firstKind = lastKind;
+        std::unique_ptr<ProjectSnapshot> present = ProjectSnapshot::take(document.get(), &memo);
+        const Project *presentProject = project;
+        ASSERT_TRUE(asKept->restoreInto(document.get(), present.get()));
+        project = document->project();
+        keptObjects += project == presentProject;
+        organizer->rebuildTreeThroughRows();
+        project->calculatingCriticalPath(true);
+        QStringList now = fields(document.get());
+        ASSERT_EQ(now, before) << "after edit " << firstKind << ":\n" << diff(before, now).toStdString();
+
+        std::mt19937 sameNext = random;
+        edit(random);
+        const int nextKind = lastKind;
+        const QStringList nextOnKept = fields(document.get());
+
+        ASSERT_TRUE(asRebuilt->restoreInto(document.get()));
+        project = document->project();
+        organizer->rebuildTreeThroughRows();
+        project->calculatingCriticalPath(true);
+        now = fields(document.get());
+        ASSERT_EQ(now, before) << diff(before, now).toStdString();
+        edit(sameNext);
+        now = fields(document.get());
+        ASSERT_EQ(now, nextOnKept) << "edit " << nextKind << " after edit " << firstKind << ":\n"
+                                   << diff(nextOnKept, now).toStdString();
+    }
+    // Date, completion and title edits keep the objects; the others rebuild.
+    EXPECT_GT(keptObjects, 5);
+}
+
 // A rebuild reads whole percents and then puts the exact completions back: a filter by completion
 // must choose by the exact ones, as before the edit.
 TEST_F(UndoPropertyTest, FilterByCompletionChoosesByTheCompletionGivenBack)
