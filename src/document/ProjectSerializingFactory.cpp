@@ -264,7 +264,30 @@ ProjectContents ProjectSerializingFactory::projectContents()
         m_resources, QStringLiteral("resources"),
         [](const ResorceSerializingFactory &record) { return record.deserializedAnyResource(); });
     contents.resourcesOrder = integersFrom(m_resourcesOrder);
-    if (m_taskNumbers.isEmpty()) {
+    std::vector<bool> taken;
+    std::vector<std::unique_ptr<TaskProtocolMTG>> takenOver = takeOverFromDonor(&taken);
+    if (!takenOver.empty()) {
+        // Lists made by a memo hold no empty entries: positions count every record.
+        QList<std::shared_ptr<TaskSerializingFactory>> rest;
+        rest.reserve(m_tasks.size() - qsizetype(takenOver.size()));
+        qint32 index = 0;
+        std::vector<qint32> indexes;
+        for (const auto &record : std::as_const(m_tasks)) {
+            if (!taken[size_t(index)]) {
+                rest.append(record);
+                indexes.push_back(index);
+            }
+            ++index;
+        }
+        size_t next = 0;
+        TaskNumbersCursor cursor(m_taskNumbers);
+        contents.tasks = rebuiltAll<TaskProtocolMTG>(
+            rest, QStringLiteral("tasks"), [&next, &indexes, &cursor](const TaskSerializingFactory &record) {
+                return record.deserializedAnyTaskForProject(cursor, indexes[next++]);
+            });
+        for (auto &task : takenOver)
+            contents.tasks.push_back(std::move(task));
+    } else if (m_taskNumbers.isEmpty()) {
         contents.tasks = rebuiltAll<TaskProtocolMTG>(
             m_tasks, QStringLiteral("tasks"),
             [](const TaskSerializingFactory &record) { return record.deserializedAnyTaskForProject(); });
@@ -388,6 +411,65 @@ void putPlainFields(const TaskSerializingFactory &record, TaskProtocolMTG &item,
 }
 
 } // namespace
+
+// Both lists come from the same memo in ascending identifier order: a record both hold is an item
+// whose everything but its numbers is as this record says. Such an item leaves the donor and takes
+// this record's numbers, and starts as a rebuilt one would (no pass values, no marks of the donor's
+// passes).
+std::vector<std::unique_ptr<TaskProtocolMTG>> ProjectSerializingFactory::takeOverFromDonor(std::vector<bool> *taken)
+{
+    std::vector<std::unique_ptr<TaskProtocolMTG>> result;
+    Project *donor = std::exchange(m_donor, nullptr);
+    const ProjectSerializingFactory *donorRecord = std::exchange(m_donorRecord, nullptr);
+    if (!donor || !donorRecord || donorRecord == this)
+        return result;
+    const QList<std::shared_ptr<TaskSerializingFactory>> &tasks = m_tasks;
+    const QList<std::shared_ptr<TaskSerializingFactory>> &donorTasks = donorRecord->m_tasks;
+    taken->assign(size_t(tasks.size()), false);
+    TaskNumbersCursor cursor(m_taskNumbers);
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (!tasks[i])
+            continue;
+        const qint64 id = tasks[i]->uniqueID().toInt64();
+        while (j < donorTasks.size() && (!donorTasks[j] || donorTasks[j]->uniqueID().toInt64() < id))
+            ++j;
+        if (j == donorTasks.size() || donorTasks[j] != tasks[i])
+            continue;
+        std::pair<double, double> dates;
+        const TaskRecordNumbers *held = nullptr;
+        TaskRecordNumbers numbers;
+        switch (cursor.find(qint32(i), &dates, &held)) {
+        case TaskNumbersCursor::Held::Numbers:
+            numbers = *held;
+            break;
+        case TaskNumbersCursor::Held::Dates:
+            numbers = SharedRecordMemo::recordedNumbers(*tasks[i]);
+            numbers.startDate = std::isnan(dates.first) ? OptionalDate() : OptionalDate(Date(dates.first));
+            numbers.endDate = std::isnan(dates.second) ? OptionalDate() : OptionalDate(Date(dates.second));
+            break;
+        case TaskNumbersCursor::Held::Nothing:
+            numbers = SharedRecordMemo::recordedNumbers(*tasks[i]);
+            break;
+        }
+        std::unique_ptr<TaskProtocolMTG> item = donor->releaseTaskObject(qint32(id));
+        if (!item)
+            continue;
+        const int kind = item->taskType();
+        numbers.putInto(*item, kind);
+        forgetPassValues(*item);
+        if (kind == kTaskKind && item->effort() == 0.0)
+            item->setComplitedValue(0.0f);
+        item->setVisitStamp(0);
+        item->setQueueStamp(0);
+        item->setScheduleRank(0);
+        item->setOutlineLevel(0);
+        item->checkLoopRelations() = IdentifierSet();
+        (*taken)[size_t(i)] = true;
+        result.push_back(std::move(item));
+    }
+    return result;
+}
 
 bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const ProjectSerializingFactory &present) const
 {

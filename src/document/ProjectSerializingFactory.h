@@ -47,6 +47,15 @@ public:
     void encodeWithCoder(KeyedArchiver &coder) const override;
     void initWithCoder(KeyedUnarchiver &coder) override;
 
+    // The project a rebuild may take unchanged items from (it is dropped afterwards), and the record
+    // of it as it is now, made by the same memo as this one: an item whose record both share is
+    // taken over with this record's numbers instead of being rebuilt.
+    void setDonor(Project *project, const ProjectSerializingFactory *present)
+    {
+        m_donor = project;
+        m_donorRecord = present;
+    }
+
     VLDocument *document() const { return m_document; }
     // Binds every nested record to the same document.
     void setDocument(VLDocument *document);
@@ -142,4 +151,7 @@ private:
     std::unique_ptr<Project> m_base;
     qint64 m_filter = 0;
     VLDocument *m_document = nullptr;
+    Project *m_donor = nullptr;
+    const ProjectSerializingFactory *m_donorRecord = nullptr;
+    std::vector<std::unique_ptr<TaskProtocolMTG>> takeOverFromDonor(std::vector<bool> *taken);
 };

@@ -141,6 +141,9 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
             document->setProjectSetings(presentSettings);
         }
     }
+    // Items whose records the present state shares are taken over rather than rebuilt.
+    if (presentState && presentState->m_record)
+        record->setDonor(present.get(), presentState->m_record.get());
     Project *rebuilt = record->deserializedProject();
     if (!rebuilt) {
         if (settingsReplaced) {
