@@ -179,6 +179,7 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
         qint32 index;
     };
     std::vector<Change> changes;
+    changes.reserve(m_taskNumbers.size() + present.m_taskNumbers.size() + remade.size());
     TaskNumbersCursor mine(m_taskNumbers);
     TaskNumbersCursor theirs(present.m_taskNumbers);
     size_t nextRemade = 0;
