@@ -88,11 +88,12 @@ struct EditPlan
     }
 
     Task *first() const { return dynamic_cast<Task *>(project->taskFromID(firstTask)); }
-    // Each edit really changes the duration: one day and two days in turn.
+    // Each edit really changes the duration, from one day to two or back: an edit that changed
+    // nothing would leave no step, and the undo after it would undo an earlier edit or nothing.
     void edit()
     {
         ++edits;
-        first()->setDurationWithNumber(edits % 2 ? 2 * kDay : kDay);
+        first()->setDurationWithNumber(first()->duration() == kDay ? 2 * kDay : kDay);
         project = document->project();
     }
     void undo()

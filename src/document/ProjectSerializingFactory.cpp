@@ -157,11 +157,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     record->m_notes = ArchiveValue::fromString(project.notes());
 
     if (memo) {
-        std::vector<const TaskProtocolMTG *> tasks;
-        tasks.reserve(project.allTasks().size());
-        for (const auto &[id, task] : entriesByIdentifier(project.allTasks()))
-            tasks.push_back(task);
-        memo->taskRecords(tasks, document, &record->m_tasks, &record->m_taskNumbers);
+        memo->taskRecords(project.allTasks(), document, &record->m_tasks, &record->m_taskNumbers);
     } else {
         record->m_tasks.reserve(qsizetype(project.allTasks().size()));
         for (const auto &[id, task] : entriesByIdentifier(project.allTasks())) {
@@ -184,11 +180,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     record->m_calendarUID = ArchiveValue::fromInt64(project.calendarUID());
 
     if (memo) {
-        std::vector<const Relation *> relations;
-        relations.reserve(project.allRelations().size());
-        for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
-            relations.push_back(relation);
-        record->m_relations = memo->relationRecords(relations, document);
+        record->m_relations = memo->relationRecords(project.allRelations(), document);
     } else {
         for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
             record->m_relations.append(RelationSerializingFactory::initWithRelation(*relation, document));
@@ -268,7 +260,30 @@ ProjectContents ProjectSerializingFactory::projectContents()
         m_resources, QStringLiteral("resources"),
         [](const ResorceSerializingFactory &record) { return record.deserializedAnyResource(); });
     contents.resourcesOrder = integersFrom(m_resourcesOrder);
-    if (m_taskNumbers.isEmpty()) {
+    std::vector<bool> taken;
+    std::vector<std::unique_ptr<TaskProtocolMTG>> takenOver = takeOverFromDonor(&taken);
+    if (!takenOver.empty()) {
+        // Lists made by a memo hold no empty entries: positions count every record.
+        QList<std::shared_ptr<TaskSerializingFactory>> rest;
+        rest.reserve(m_tasks.size() - qsizetype(takenOver.size()));
+        qint32 index = 0;
+        std::vector<qint32> indexes;
+        for (const auto &record : std::as_const(m_tasks)) {
+            if (!taken[size_t(index)]) {
+                rest.append(record);
+                indexes.push_back(index);
+            }
+            ++index;
+        }
+        size_t next = 0;
+        TaskNumbersCursor cursor(m_taskNumbers);
+        contents.tasks = rebuiltAll<TaskProtocolMTG>(
+            rest, QStringLiteral("tasks"), [&next, &indexes, &cursor](const TaskSerializingFactory &record) {
+                return record.deserializedAnyTaskForProject(cursor, indexes[next++]);
+            });
+        for (auto &task : takenOver)
+            contents.tasks.push_back(std::move(task));
+    } else if (m_taskNumbers.isEmpty()) {
         contents.tasks = rebuiltAll<TaskProtocolMTG>(
             m_tasks, QStringLiteral("tasks"),
             [](const TaskSerializingFactory &record) { return record.deserializedAnyTaskForProject(); });
@@ -313,14 +328,16 @@ QList<std::pair<qint64, ArchiveValue>> ProjectSerializingFactory::taskCompletion
 {
     QList<std::pair<qint64, ArchiveValue>> completions;
     completions.reserve(m_tasks.size());
+    // Held-aside dates leave the completion as the record holds it.
+    TaskNumbersCursor cursor(m_taskNumbers);
     for (qsizetype i = 0; i < m_tasks.size(); ++i) {
-        const auto &record = m_tasks[i];
+        const auto &record = std::as_const(m_tasks)[i];
         if (!record)
             continue;
-        TaskRecordNumbers numbers;
-        if (!m_taskNumbers.isEmpty()
-            && m_taskNumbers.lookUp(qint32(i), SharedRecordMemo::recordedNumbers(*record), &numbers))
-            completions.append({record->uniqueID().toInt64(), ArchiveValue::fromFloat(numbers.complited)});
+        std::pair<double, double> dates;
+        const TaskRecordNumbers *numbers = nullptr;
+        if (cursor.find(qint32(i), &dates, &numbers) == TaskNumbersCursor::Held::Numbers)
+            completions.append({record->uniqueID().toInt64(), ArchiveValue::fromFloat(numbers->complited)});
         else
             completions.append({record->uniqueID().toInt64(), record->comlited()});
     }

@@ -35,10 +35,26 @@ public:
     Project *deserializedProject();
     // The rebuilt parts, as the project takes them over.
     ProjectContents projectContents();
+    // Gives `project` this record's plan without rebuilding it, when `present` (a record of that
+    // project as it is now, from the same memo) holds the same items and relations in the same shared
+    // records, and the same project fields apart from its end and duration: only the numbers that
+    // differ are put back, into the present objects, so that the project holds what a rebuild from this
+    // record would. The caller has checked that calendars, resources and the start are the same. False,
+    // with the project untouched, otherwise.
+    bool restoreNumbersInPlace(Project &project, const ProjectSerializingFactory &present) const;
 
     QString archiveClassName() const override { return kClassName; }
     void encodeWithCoder(KeyedArchiver &coder) const override;
     void initWithCoder(KeyedUnarchiver &coder) override;
+
+    // The project a rebuild may take unchanged items from (it is dropped afterwards), and the record
+    // of it as it is now, made by the same memo as this one: an item whose record both share is
+    // taken over with this record's numbers instead of being rebuilt.
+    void setDonor(Project *project, const ProjectSerializingFactory *present)
+    {
+        m_donor = project;
+        m_donorRecord = present;
+    }
 
     VLDocument *document() const { return m_document; }
     // Binds every nested record to the same document.
@@ -135,4 +151,7 @@ private:
     std::unique_ptr<Project> m_base;
     qint64 m_filter = 0;
     VLDocument *m_document = nullptr;
+    Project *m_donor = nullptr;
+    const ProjectSerializingFactory *m_donorRecord = nullptr;
+    std::vector<std::unique_ptr<TaskProtocolMTG>> takeOverFromDonor(std::vector<bool> *taken);
 };

@@ -55,6 +55,25 @@ bool TaskRecordNumbers::sameAs(const TaskRecordNumbers &other) const
 TaskRecordKind TaskRecordKind::of(const TaskProtocolMTG &item)
 {
     TaskRecordKind kind;
+    // The kind the item tells first: one check for the usual item.
+    switch (item.taskType()) {
+    case kMileStoneKind:
+        if ((kind.milestone = dynamic_cast<const MileStone *>(&item)))
+            kind.kind = kMileStoneKind;
+        break;
+    case kTaskKind:
+        if ((kind.task = dynamic_cast<const Task *>(&item)))
+            kind.kind = kTaskKind;
+        break;
+    case kGroupKind:
+        if ((kind.group = dynamic_cast<const Group *>(&item)))
+            kind.kind = kGroupKind;
+        break;
+    default:
+        break;
+    }
+    if (kind.kind != 0)
+        return kind;
     if ((kind.milestone = dynamic_cast<const MileStone *>(&item)))
         kind.kind = kMileStoneKind;
     else if ((kind.task = dynamic_cast<const Task *>(&item)))
@@ -127,6 +146,28 @@ void TaskRecordNumbers::writeInto(TaskRecordValues &values, int kind) const
     values.effortDone = effortDone;
 }
 
+void TaskRecordNumbers::putDatesInto(TaskProtocolMTG &item, int kind, const OptionalDate &start,
+                                     const OptionalDate &end)
+{
+    item.setStartDateValue(start);
+    item.setEndDateValue(kind == kMileStoneKind ? start : end);
+}
+
+void TaskRecordNumbers::putInto(TaskProtocolMTG &item, int kind) const
+{
+    putDatesInto(item, kind, startDate, endDate);
+    item.setTaskCostValue(taskCost);
+    item.setResourcesCostValue(resourcesCost);
+    // The completion as an undo gives it back: exact, where the rebuild's own reading is whole percents.
+    item.setComplitedValue(std::isfinite(complited) ? complited : 0.0f);
+    if (kind == kMileStoneKind)
+        return;
+    item.setDurationValue(duration);
+    item.setEffortValue(effort);
+    if (auto *span = dynamic_cast<TaskProtocolTG *>(&item))
+        span->setEffortDoneValue(effortDone);
+}
+
 // ---- overlay -----------------------------------------------------------------------------------------
 
 void TaskNumbersOverlay::clear()
@@ -153,23 +194,42 @@ void TaskNumbersOverlay::finish()
     m_wide.shrink_to_fit();
 }
 
-void TaskNumbersCursor::apply(qint32 index, int kind, TaskRecordValues &values)
+TaskNumbersCursor::Held TaskNumbersCursor::find(qint32 index, std::pair<double, double> *dates,
+                                                const TaskRecordNumbers **numbers)
 {
-    const auto &dates = m_overlay.m_dateIndexes;
-    while (m_date < dates.size() && dates[m_date] < index)
+    const auto &dateIndexes = m_overlay.m_dateIndexes;
+    while (m_date < dateIndexes.size() && dateIndexes[m_date] < index)
         ++m_date;
-    if (m_date < dates.size() && dates[m_date] == index) {
-        const auto &[start, end] = m_overlay.m_dates[m_date];
-        values.startDate = fromPlain(start);
-        if (kind != kMileStoneKind)
-            values.endDate = fromPlain(end);
-        return;
+    if (m_date < dateIndexes.size() && dateIndexes[m_date] == index) {
+        *dates = m_overlay.m_dates[m_date];
+        return Held::Dates;
     }
     const auto &wide = m_overlay.m_wide;
     while (m_wide < wide.size() && wide[m_wide].first < index)
         ++m_wide;
-    if (m_wide < wide.size() && wide[m_wide].first == index)
-        wide[m_wide].second.writeInto(values, kind);
+    if (m_wide < wide.size() && wide[m_wide].first == index) {
+        *numbers = &wide[m_wide].second;
+        return Held::Numbers;
+    }
+    return Held::Nothing;
+}
+
+void TaskNumbersCursor::apply(qint32 index, int kind, TaskRecordValues &values)
+{
+    std::pair<double, double> dates;
+    const TaskRecordNumbers *numbers = nullptr;
+    switch (find(index, &dates, &numbers)) {
+    case Held::Dates:
+        values.startDate = fromPlain(dates.first);
+        if (kind != kMileStoneKind)
+            values.endDate = fromPlain(dates.second);
+        break;
+    case Held::Numbers:
+        numbers->writeInto(values, kind);
+        break;
+    case Held::Nothing:
+        break;
+    }
 }
 
 bool TaskNumbersOverlay::lookUp(qint32 index, const TaskRecordNumbers &recorded, TaskRecordNumbers *out) const
@@ -211,28 +271,87 @@ TaskRecordNumbers SharedRecordMemo::recordedNumbers(const TaskSerializingFactory
 }
 
 namespace {
-template<class Field, class Value>
-void refreshField(Field &field, Value &&value, bool &changed)
+
+// Equal without reading the data: the same shared data, or the same plain value.
+bool identical(const QString &a, const QString &b)
 {
-    if (field == value)
-        field = std::forward<Value>(value); // shares the item's own data from now on
-    else {
-        field = std::forward<Value>(value);
-        changed = true;
-    }
+    return a.constData() == b.constData() && a.size() == b.size();
 }
+bool identical(const QList<qint64> &a, const QList<qint64> &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+bool identical(const IdentifierSet &a, const IdentifierSet &b)
+{
+    return a.begin() == b.begin() && a.size() == b.size();
+}
+bool identical(const QHash<qint64, double> &a, const QHash<qint64, double> &b)
+{
+    return a.isSharedWith(b);
+}
+bool identical(const QSet<qint64> &a, const QSet<qint64> &b)
+{
+    return a == b; // compares the shared data first
+}
+template<class T>
+bool identical(const T &a, const T &b)
+{
+    return a == b;
+}
+
+// A field equal to the item's value shares the item's data from then on, so that the next
+// comparison reads no data.
+template<class Field>
+void refreshField(Field &field, const Field &value, bool &changed)
+{
+    if (identical(field, value))
+        return;
+    if (!(field == value))
+        changed = true;
+    field = value;
+}
+
+// The map's objects in ascending identifier order: in the order of the memo's entries when the map
+// holds exactly their identifiers (true), sorted afresh otherwise.
+template<class Map, class Entries, class Object>
+bool inIdentifierOrder(const Map &map, const Entries &entries, std::vector<const Object *> *order)
+{
+    order->clear();
+    if (map.size() == entries.size()) {
+        order->reserve(map.size());
+        for (const auto &entry : entries) {
+            const auto found = map.find(entry.id);
+            if (found == map.end())
+                break;
+            order->push_back(found->second.get());
+        }
+        if (order->size() == map.size())
+            return true;
+        order->clear();
+    }
+    std::vector<std::pair<qint64, const Object *>> sorted;
+    sorted.reserve(map.size());
+    for (const auto &[id, object] : map)
+        sorted.emplace_back(id, object.get());
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    order->reserve(sorted.size());
+    for (const auto &[id, object] : sorted)
+        order->push_back(object);
+    return false;
+}
+
 } // namespace
 
 bool SharedRecordMemo::TaskBody::refresh(const TaskProtocolMTG &task, const TaskRecordKind &view)
 {
     bool changed = kind != view.kind;
     kind = view.kind;
-    refreshField(title, task.title(), changed);
+    refreshField(title, task.m_title, changed);
     refreshField(conflictes, task.conflictes(), changed);
     refreshField(curentPosition, task.curentPosition(), changed);
     refreshField(father, task.father(), changed);
     refreshField(priority, task.priority(), changed);
-    refreshField(notes, task.notes(), changed);
+    refreshField(notes, task.m_notes, changed);
     refreshField(relations, task.relations(), changed);
     refreshField(isStartDateConstant, task.isStartDateConstant(), changed);
     refreshField(fixedTaskType, task.fixedTaskType(), changed);
@@ -240,32 +359,31 @@ bool SharedRecordMemo::TaskBody::refresh(const TaskProtocolMTG &task, const Task
     refreshField(borderColor, task.borderColorValue(), changed);
     refreshField(compliteColor, task.compliteColorValue(), changed);
     refreshField(direction, task.direction(), changed);
-    refreshField(WBSString, task.WBSString(), changed);
-    refreshField(resources, view.group ? QHash<qint64, double>() : task.resources(), changed);
+    refreshField(WBSString, task.m_WBSString, changed);
+    static const QHash<qint64, double> noResources;
+    // A group's own answer is made from its children; its record holds none.
+    refreshField(resources, view.group ? noResources : task.m_resources, changed);
     const TaskProtocolTG *span = view.task ? static_cast<const TaskProtocolTG *>(view.task) : view.group;
     refreshField(isEndDateConstant, span ? span->isEndDateConstant() : false, changed);
-    refreshField(childrens, view.group ? view.group->allChildrens() : QSet<qint64>(), changed);
+    static const QSet<qint64> noChildren;
+    refreshField(childrens, view.group ? view.group->allChildrens() : noChildren, changed);
     refreshField(collapsedInUI, view.group ? view.group->collapsedInUI() : false, changed);
     refreshField(collapsedInUIND, view.group ? view.group->collapsedInUIND() : false, changed);
     return changed;
 }
 
-template<class Map>
-void SharedRecordMemo::forget(Map &map)
+void SharedRecordMemo::taskRecords(const TaskMap &tasks, VLDocument *document,
+                                   QList<std::shared_ptr<TaskSerializingFactory>> *records,
+                                   TaskNumbersOverlay *overlay)
 {
-    for (auto it = map.begin(); it != map.end();) {
-        if (it->second.seen != m_generation)
-            it = map.erase(it);
-        else
-            ++it;
-    }
+    inIdentifierOrder(tasks, m_tasks, &m_taskOrder);
+    taskRecords(m_taskOrder, document, records, overlay);
 }
 
 void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &tasks, VLDocument *document,
                                    QList<std::shared_ptr<TaskSerializingFactory>> *records,
                                    TaskNumbersOverlay *overlay)
 {
-    ++m_generation;
     records->clear();
     overlay->clear();
     // Mostly the same items as last time: the entries are then brought up to date where they are.
@@ -275,7 +393,6 @@ void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &t
     std::vector<TaskEntry> rebuilt;
     if (!aligned)
         rebuilt.reserve(tasks.size());
-    std::vector<TaskEntry> &entries = aligned ? m_tasks : rebuilt;
     size_t count = 0; // entries made so far
     size_t old = 0;
     // The list is made only from the first record that differs from the last snapshot's.
@@ -335,32 +452,54 @@ void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &t
     }
 }
 
-QList<std::shared_ptr<RelationSerializingFactory>>
-SharedRecordMemo::relationRecords(const std::vector<const Relation *> &relations, VLDocument *document)
+QList<std::shared_ptr<RelationSerializingFactory>> SharedRecordMemo::relationRecords(const RelationMap &map,
+                                                                                   VLDocument *document)
 {
+    const bool aligned = inIdentifierOrder(map, m_relations, &m_relationOrder);
+    const qsizetype count = qsizetype(m_relationOrder.size());
+    std::vector<RelationEntry> rebuilt;
+    if (!aligned)
+        rebuilt.reserve(m_relationOrder.size());
     QList<std::shared_ptr<RelationSerializingFactory>> records;
-    records.reserve(qsizetype(relations.size()));
-    bool sameAsLast = m_lastRelations.size() == qsizetype(relations.size());
-    for (const Relation *relation : relations) {
-        RelationEntry &entry = m_relations[relation->uniqueID()];
+    bool sameAsLast = m_lastRelations.size() == count;
+    size_t old = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Relation *relation = m_relationOrder[size_t(i)];
+        RelationEntry *entry = nullptr;
+        if (aligned) {
+            entry = &m_relations[size_t(i)];
+        } else {
+            const qint64 id = relation->uniqueID();
+            while (old < m_relations.size() && m_relations[old].id < id)
+                ++old;
+            rebuilt.emplace_back();
+            if (old < m_relations.size() && m_relations[old].id == id)
+                rebuilt.back() = std::move(m_relations[old++]);
+            entry = &rebuilt.back();
+            entry->id = id;
+        }
         const quint64 type = static_cast<quint64>(relation->typeOfRelation());
         const double lag = relation->connectionTimeBuffer();
-        if (!entry.record || entry.record->document() != document || entry.from != relation->from()
-            || entry.to != relation->to() || entry.type != type || !sameBits(entry.lag, lag)) {
-            entry.record = RelationSerializingFactory::initWithRelation(*relation, document);
-            entry.from = relation->from();
-            entry.to = relation->to();
-            entry.type = type;
-            entry.lag = lag;
+        if (!entry->record || entry->record->document() != document || entry->from != relation->from()
+            || entry->to != relation->to() || entry->type != type || !sameBits(entry->lag, lag)) {
+            entry->record = RelationSerializingFactory::initWithRelation(*relation, document);
+            entry->from = relation->from();
+            entry->to = relation->to();
+            entry->type = type;
+            entry->lag = lag;
         }
-        entry.seen = m_generation;
-        sameAsLast = sameAsLast && m_lastRelations.at(records.size()) == entry.record;
-        records.append(entry.record);
+        if (sameAsLast && m_lastRelations.at(i) != entry->record) {
+            sameAsLast = false;
+            records.reserve(count);
+            records.append(m_lastRelations.mid(0, i));
+        }
+        if (!sameAsLast)
+            records.append(entry->record);
     }
+    if (!aligned)
+        m_relations = std::move(rebuilt);
     if (sameAsLast)
         return m_lastRelations;
     m_lastRelations = records;
-    if (m_relations.size() > 2 * relations.size() + 64)
-        forget(m_relations);
     return records;
 }

@@ -55,6 +55,10 @@ struct TaskRecordNumbers
     void writeInto(TaskSerializingFactory &record) const;
     // Puts them into the values a rebuild takes.
     void writeInto(TaskRecordValues &values, int kind) const;
+    // Puts them into a present item of that kind as its rebuild from a record holding them would
+    // (a milestone ends where it starts; a completion that is no number reads 0).
+    void putInto(TaskProtocolMTG &item, int kind) const;
+    static void putDatesInto(TaskProtocolMTG &item, int kind, const OptionalDate &start, const OptionalDate &end);
 };
 
 // The numbers of a project record's task records that differ from what the shared records hold,
@@ -85,6 +89,10 @@ public:
     explicit TaskNumbersCursor(const TaskNumbersOverlay &overlay) : m_overlay(overlay) {}
     // Puts what the overlay holds for the record at `index` into the values of its rebuild.
     void apply(qint32 index, int kind, TaskRecordValues &values);
+    // What the overlay holds for the record at `index`: nothing, its two dates (start, end; NaN for
+    // none), or all its numbers.
+    enum class Held { Nothing, Dates, Numbers };
+    Held find(qint32 index, std::pair<double, double> *dates, const TaskRecordNumbers **numbers);
 
 private:
     const TaskNumbersOverlay &m_overlay;
@@ -98,11 +106,13 @@ private:
 class SharedRecordMemo
 {
 public:
+    using TaskMap = std::unordered_map<qint64, std::unique_ptr<TaskProtocolMTG>>;
+    using RelationMap = std::unordered_map<qint64, std::unique_ptr<Relation>>;
     // The task list and its overlay for the project's items in ascending identifier order.
-    void taskRecords(const std::vector<const TaskProtocolMTG *> &tasks, VLDocument *document,
-                     QList<std::shared_ptr<TaskSerializingFactory>> *records, TaskNumbersOverlay *overlay);
-    QList<std::shared_ptr<RelationSerializingFactory>> relationRecords(const std::vector<const Relation *> &relations,
-                                                                      VLDocument *document);
+    void taskRecords(const TaskMap &tasks, VLDocument *document, QList<std::shared_ptr<TaskSerializingFactory>> *records,
+                     TaskNumbersOverlay *overlay);
+    // The relation list in ascending identifier order.
+    QList<std::shared_ptr<RelationSerializingFactory>> relationRecords(const RelationMap &relations, VLDocument *document);
     // The numbers a shared record holds, as it was made.
     static TaskRecordNumbers recordedNumbers(const TaskSerializingFactory &record);
 
@@ -143,20 +153,22 @@ private:
     };
     struct RelationEntry
     {
+        qint64 id = 0;
         qint64 from = 0;
         qint64 to = 0;
         quint64 type = 0;
         double lag = 0.0;
         std::shared_ptr<RelationSerializingFactory> record;
-        quint64 seen = 0;
     };
-    template<class Map>
-    void forget(Map &map);
+    void taskRecords(const std::vector<const TaskProtocolMTG *> &tasks, VLDocument *document,
+                     QList<std::shared_ptr<TaskSerializingFactory>> *records, TaskNumbersOverlay *overlay);
 
-    // Ascending by identifier, as snapshots list the items: the next snapshot walks it alongside.
+    // Ascending by identifier, as snapshots list the items: the next snapshot walks them alongside.
     std::vector<TaskEntry> m_tasks;
-    std::unordered_map<qint64, RelationEntry> m_relations;
+    std::vector<RelationEntry> m_relations;
     QList<std::shared_ptr<TaskSerializingFactory>> m_lastTasks;
     QList<std::shared_ptr<RelationSerializingFactory>> m_lastRelations;
-    quint64 m_generation = 0;
+    // Reused from snapshot to snapshot.
+    std::vector<const TaskProtocolMTG *> m_taskOrder;
+    std::vector<const Relation *> m_relationOrder;
 };

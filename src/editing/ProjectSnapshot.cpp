@@ -59,9 +59,29 @@ bool sameRecords(const QList<std::shared_ptr<Record>> &a, const QList<std::share
 
 } // namespace
 
+// The chart position is left out: each step keeps the one of its moment, and restoring puts it back
+// into the settings that stay.
 bool ProjectSnapshot::sameSettingsAs(const ProjectSnapshot &other) const
 {
-    return m_settingsRecord && other.m_settingsRecord && sameRecord(m_settingsRecord, other.m_settingsRecord);
+    if (!m_settingsRecord || !other.m_settingsRecord)
+        return false;
+    if (m_settingsRecord == other.m_settingsRecord)
+        return true;
+    // Compared with the other's position in place of its own, which then goes back.
+    ProjectSettingsSerializingFactory &mine = *m_settingsRecord;
+    const ArchiveValue x = mine.positionX();
+    const ArchiveValue y = mine.positionY();
+    mine.setPositionX(other.m_settingsRecord->positionX());
+    mine.setPositionY(other.m_settingsRecord->positionY());
+    const bool same = sameRecord(m_settingsRecord, other.m_settingsRecord);
+    mine.setPositionX(x);
+    mine.setPositionY(y);
+    return same;
+}
+
+void ProjectSnapshot::putPositionInto(ProjectSettings &settings) const
+{
+    settings.setPositon(QPointF(m_settingsRecord->positionX().toDouble(), m_settingsRecord->positionY().toDouble()));
 }
 
 // The day list is cut from the calendars and the resources (who works when); the effort lines also
@@ -87,6 +107,14 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         && sameSettingsAs(*presentState);
     const bool keepTimeLines =
         keepSettings && document->project()->timeLines() && sameWorkingTimeAs(*presentState);
+    // The same items, relations, calendars and settings: the present objects stay and take back
+    // their numbers, which gives what a rebuild would, without one.
+    if (keepTimeLines && m_record->restoreNumbersInPlace(*document->project(), *presentState->m_record)) {
+        putPositionInto(*document->projectSetings());
+        m_record.reset();
+        m_settingsRecord.reset();
+        return true;
+    }
     std::unique_ptr<Project> present(document->takeProject());
     const QString path = present->path();
     const QString title = present->title();
@@ -113,6 +141,9 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
             document->setProjectSetings(presentSettings);
         }
     }
+    // Items whose records the present state shares are taken over rather than rebuilt.
+    if (presentState && presentState->m_record)
+        record->setDonor(present.get(), presentState->m_record.get());
     Project *rebuilt = record->deserializedProject();
     if (!rebuilt) {
         if (settingsReplaced) {
@@ -124,6 +155,8 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         document->setProject(present.release());
         return false;
     }
+    if (keepSettings)
+        putPositionInto(*document->projectSetings());
     m_settingsRecord.reset();
     if (keepTimeLines) {
         auto lines = std::make_unique<VLTimeLines>(std::move(*present->timeLines()));
@@ -139,6 +172,8 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         if (TaskProtocolMTG *task = rebuilt->taskFromID(taskID); task && std::isfinite(completion))
             task->setComplitedValue(float(completion));
     }
+    // The filtered view was chosen with the whole percents: a filter by completion chooses again.
+    rebuilt->reloadTasks();
     if (document->project() != rebuilt)
         document->setProject(rebuilt);
     rebuilt->setPath(path);

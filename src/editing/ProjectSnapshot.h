@@ -7,11 +7,12 @@
 class VLDocument;
 class ProjectSerializingFactory;
 class ProjectSettingsSerializingFactory;
+class ProjectSettings;
 class SharedRecordMemo;
 
 // The whole project of a document as one undo step holds it: the project record and the settings
-// record, the same ones the document file holds, kept in memory. Restoring rebuilds both; a snapshot
-// can be restored once.
+// record, the same ones the document file holds, kept in memory. Restoring rebuilds both, or keeps
+// what equals the present state; a snapshot can be restored once.
 class ProjectSnapshot
 {
 public:
@@ -28,12 +29,15 @@ public:
     // rebuild, so everything the rebuild looks up through the document is the new project. False
     // (and the document unchanged) when the snapshot was already used or the document has no project.
     // With `presentState`, a snapshot of the document as it is now: where the settings and everything the
-    // working time is made of are the same in both, the present settings and working-time lines stay.
+    // working time is made of are the same in both, the present settings and working-time lines stay;
+    // where the items and relations are the same too (apart from fields nothing else refers to), the
+    // present project stays and takes back its numbers and those fields.
     bool restoreInto(VLDocument *document, const ProjectSnapshot *presentState = nullptr);
 
 private:
     ProjectSnapshot() = default;
     bool sameSettingsAs(const ProjectSnapshot &other) const;
+    void putPositionInto(ProjectSettings &settings) const;
     bool sameWorkingTimeAs(const ProjectSnapshot &other) const;
     std::shared_ptr<ProjectSerializingFactory> m_record;
     std::shared_ptr<ProjectSettingsSerializingFactory> m_settingsRecord;

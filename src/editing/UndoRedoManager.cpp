@@ -156,6 +156,8 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
     std::unique_ptr<UndoObject> restored = std::move(from.back());
     from.pop_back();
     const std::optional<qint64> changedTaskID = restored->changedTaskID;
+    const Project *projectBefore = m_document->project();
+    const QHash<qint64, TaskProtocolMTG *> shownBefore = projectBefore->tasks();
     if (!restoreProjectWithUndoObject(*restored, present.get())) {
         // Nothing was replaced: the step stays where it was.
         if (restored->projectSnapshot)
@@ -169,7 +171,10 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotification(QStringLiteral("ReloadAllRowsInGantView"), QVariant(), m_document);
-    if (ProjectOrginizer *organizer = m_document->projectOrginizer())
+    // A project kept in place with the same items shown keeps its outline tree.
+    const bool sameOutline =
+        m_document->project() == projectBefore && m_document->project()->tasks().isSharedWith(shownBefore);
+    if (ProjectOrginizer *organizer = m_document->projectOrginizer(); organizer && !sameOutline)
         organizer->rebuildTreeThroughRows();
     if (GantaTableInterface *table = m_document->gantTableViewController())
         table->reloadData();

@@ -83,6 +83,9 @@ public:
     static Project *initWithProjectSettings(VLDocument *document);
     // A stored project. The document's project is set only when it has none yet.
     static Project *initWithContents(ProjectContents contents, VLDocument *document);
+    // Takes an item out without its teardown, for a project that is dropped next: a rebuild of the
+    // same plan takes it over. Null when there is no such item.
+    std::unique_ptr<TaskProtocolMTG> releaseTaskObject(qint64 taskID);
 
     VLDocument *document() const { return m_document; }
     void setDocument(VLDocument *document) { m_document = document; }

@@ -38,3 +38,14 @@ void Project::takeSettingsCalendarWhenNoneStored(ProjectContents &contents)
     addCalendar(settings->calendar());
     contents.calendarUID = settings->calendar()->uniqueID();
 }
+
+std::unique_ptr<TaskProtocolMTG> Project::releaseTaskObject(qint64 taskID)
+{
+    const auto found = m_allTasks.find(taskID);
+    if (found == m_allTasks.end())
+        return nullptr;
+    std::unique_ptr<TaskProtocolMTG> task = std::move(found->second);
+    m_allTasks.erase(found);
+    m_tasks.remove(taskID);
+    return task;
+}

@@ -45,6 +45,12 @@ public:
     void addChild(qint64 childID) override;
     void removeChild(qint64 childID) override;
     const QSet<qint64> &allChildrens() const { return m_childrens; }
+    // As a group rebuilt from its record: nothing handed on yet.
+    void forgetHandedOnSpan()
+    {
+        m_handedOnStart.reset();
+        m_handedOnEnd.reset();
+    }
     void setChildrensValue(const QSet<qint64> &value) { m_childrens = value; }
     QSet<qint64> childrens() const override;
     QSet<qint64> attachedChildrens() const override;

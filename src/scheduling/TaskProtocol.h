@@ -76,6 +76,9 @@ public:
 // of them through this interface; the common fields live here so that every kind carries them alike.
 class TaskProtocolMTG : public Observable, public TimeLinesTask
 {
+    // Undo snapshots compare every item's fields on each step without copying them.
+    friend class SharedRecordMemo;
+
 public:
     explicit TaskProtocolMTG(VLDocument *document) : m_document(document) {}
     ~TaskProtocolMTG() override = default;

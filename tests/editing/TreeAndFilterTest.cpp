@@ -1,6 +1,9 @@
 #include "EditingFixture.h"
 
 #include "model/Staff.h"
+#include "platform/NotificationCenter.h"
+
+#include <functional>
 
 namespace editingtest {
 namespace {
@@ -83,6 +86,47 @@ TEST_F(TreeTest, RemovingABranchDropsItsSubtree)
     organizer->removeBranch(organizer->nodeForTask(id("A")));
     EXPECT_EQ(tree(), QStringLiteral("G{x,w},T"));
     organizer->removeBranch(nullptr);
+}
+
+// Undo and redo leave the tree on the present project's objects and on the items it shows, whether
+// the step kept the objects or rebuilt them.
+TEST_F(TreeTest, UndoAndRedoLeaveTheTreeOnTheShownItems)
+{
+    constexpr qint64 kInProgress = 7;
+    struct Case
+    {
+        const char *name;
+        qint64 filter;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases = {
+        {"dates", 0, [this] { task(id("x"))->setDurationWithNumber(3 * 8 * 3600.0); }},
+        {"completion under a filter by it", kInProgress, [this] { task(id("y"))->complited(50.0f); }},
+        {"a new item", 0, [this] {
+             NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
+                                                                  document.get());
+             project->addNewTask(kTaskKind, id("A"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        build(QStringLiteral("A,G{x,y,H{z}},B"));
+        task(id("x"))->complited(30.0f);
+        project->filter(c.filter);
+        organizer->refreshTreeTasks();
+        const QString before = tree();
+        c.edit();
+        project->reloadTasks();
+        organizer->refreshTreeTasks();
+        const QString edited = tree();
+        for (const bool undoing : {true, false}) {
+            undoing ? doUndo() : doRedo();
+            EXPECT_EQ(tree(), undoing ? before : edited);
+            for (auto it = organizer->objectsTreeDictionary().cbegin(); it != organizer->objectsTreeDictionary().cend(); ++it)
+                EXPECT_EQ(it.value()->task(), project->taskFromID(it.key()));
+            EXPECT_EQ(organizer->objectsTreeDictionary().size(), project->tasks().size());
+        }
+    }
 }
 
 TEST_F(TreeTest, SelectionEnds)

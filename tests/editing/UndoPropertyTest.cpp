@@ -1,6 +1,8 @@
 #include "EditingFixture.h"
 
 #include "document/PackageRecords.h"
+#include "document/SharedRecordSerializingFactory.h"
+#include "editing/ProjectSnapshot.h"
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
 #include "scheduling/CriticalPaths.h"
@@ -55,6 +57,22 @@ QStringList fields(const Project *project)
                      .arg(t->resourcesCost(), 0, 'g', 17)
                      .arg(resources.join(QLatin1Char(' ')), relations.join(QLatin1Char(' ')))
                      .arg(t->fixedTaskType());
+        lines << QStringLiteral("plain %1 '%2' p%3 dir%4 c%5 %6 %7 %8 %9")
+                     .arg(id)
+                     .arg(t->notes())
+                     .arg(t->priority())
+                     .arg(t->direction())
+                     .arg(t->colorValue().name(QColor::HexArgb), t->borderColorValue().name(QColor::HexArgb),
+                          t->compliteColorValue().name(QColor::HexArgb))
+                     .arg(t->isStartDateConstant())
+                     .arg(t->isEndDateConstant());
+        // What the critical-path pass leaves on the item.
+        lines << QStringLiteral("path %1 %2 %3 %4 %5 r%6 %7")
+                     .arg(id)
+                     .arg(date(t->earlyStartDate()), date(t->earlyFinishDate()), date(t->lateStartDate()),
+                          date(t->lateFinishDate()))
+                     .arg(t->startDateTimeReserve())
+                     .arg(t->finishDateTimeReserve());
     }
     std::map<qint64, const Relation *> relations;
     for (const auto &[id, relation] : project->allRelations())
@@ -321,6 +339,145 @@ TEST_F(UndoPropertyTest, LongSequencesStayExactAndStepsShareRecords)
     for (int i = 0; i < edits; ++i)
         doUndo();
     EXPECT_EQ(task(id(QStringLiteral("t0")))->duration(), firstDuration);
+}
+
+// Random edits: the state an undo step gives back the way the keeper restores it (keeping what equals
+// the present state) and the state a rebuild from the same step gives must be the same, and so must the
+// next edit made on each.
+TEST_F(UndoPropertyTest, RestoredStateAndTheNextEditMatchARebuild)
+{
+    document->projectSetings()->criticalPath()->setEnabled(true);
+    std::mt19937 random(5u);
+    int keptObjects = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 15 == 0)
+            buildChain(40);
+        project->calculatingCriticalPath(true);
+        SharedRecordMemo memo;
+        std::unique_ptr<ProjectSnapshot> asKept = ProjectSnapshot::take(document.get(), &memo);
+        std::unique_ptr<ProjectSnapshot> asRebuilt = ProjectSnapshot::take(document.get());
+        const QStringList before = fields(document.get());
+        edit(random);
+        const int firstKind = lastKind;
+        std::unique_ptr<ProjectSnapshot> present = ProjectSnapshot::take(document.get(), &memo);
+        const Project *presentProject = project;
+        ASSERT_TRUE(asKept->restoreInto(document.get(), present.get()));
+        project = document->project();
+        keptObjects += project == presentProject;
+        organizer->rebuildTreeThroughRows();
+        project->calculatingCriticalPath(true);
+        QStringList now = fields(document.get());
+        ASSERT_EQ(now, before) << "after edit " << firstKind << ":\n" << diff(before, now).toStdString();
+
+        std::mt19937 sameNext = random;
+        edit(random);
+        const int nextKind = lastKind;
+        const QStringList nextOnKept = fields(document.get());
+
+        ASSERT_TRUE(asRebuilt->restoreInto(document.get()));
+        project = document->project();
+        organizer->rebuildTreeThroughRows();
+        project->calculatingCriticalPath(true);
+        now = fields(document.get());
+        ASSERT_EQ(now, before) << diff(before, now).toStdString();
+        edit(sameNext);
+        now = fields(document.get());
+        ASSERT_EQ(now, nextOnKept) << "edit " << nextKind << " after edit " << firstKind << ":\n"
+                                   << diff(nextOnKept, now).toStdString();
+    }
+    // Date, completion and title edits keep the objects; the others rebuild.
+    EXPECT_GT(keptObjects, 5);
+}
+
+// A rebuild reads whole percents and then puts the exact completions back: a filter by completion
+// must choose by the exact ones, as before the edit.
+TEST_F(UndoPropertyTest, FilterByCompletionChoosesByTheCompletionGivenBack)
+{
+    build(QStringLiteral("A,m1,B"));
+    emptyLists();
+    milestone(id(QStringLiteral("m1")))->complited(0.25f);
+    constexpr qint64 kInProgress = 7;
+    project->filter(kInProgress);
+    ASSERT_TRUE(project->tasks().contains(id(QStringLiteral("m1"))));
+    post(QStringLiteral("UndoManagerAddChanges"));
+    project->addNewTask(kTaskKind, id(QStringLiteral("A")));
+    doUndo();
+    EXPECT_EQ(milestone(id(QStringLiteral("m1")))->complited(), 0.25f);
+    EXPECT_TRUE(project->tasks().contains(id(QStringLiteral("m1"))));
+}
+
+// An undo whose items and relations are the same keeps the present objects and puts back their
+// numbers: the plan, its critical path and the next edit on it must be what a rebuild gives.
+TEST_F(UndoPropertyTest, KeptObjectsGiveWhatARebuildGives)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> first;
+        std::function<void()> next;
+    };
+    auto duration = [this](const char *name, double days) {
+        return [this, name, days] { task(id(QLatin1String(name)))->setDurationWithNumber(days * 8 * 3600.0); };
+    };
+    const std::vector<Case> cases = {
+        // The group's span moves with its child and is handed on to the task after it.
+        {"child then its sibling", duration("x", 3), duration("y", 4)},
+        // The group takes the span again that it handed on before the undo.
+        {"the same edit again", duration("x", 3), duration("x", 3)},
+        {"predecessor then child", duration("a", 5), duration("y", 2)},
+        {"completion then duration",
+         [this] { task(id(QStringLiteral("y")))->complited(40.5f); }, duration("x", 2)},
+        {"last task then first", duration("c", 3), duration("a", 2)},
+        // Fields nothing else refers to go back into the kept item.
+        {"title, notes and colour then duration",
+         [this] {
+             TaskProtocolMTG *x = item(id(QStringLiteral("x")));
+             x->title(QStringLiteral("renamed"));
+             x->setNotes(QStringLiteral("a note"));
+             x->color(QColor(10, 120, 200));
+             item(id(QStringLiteral("G")))->title(QStringLiteral("group renamed"));
+             item(id(QStringLiteral("m1")))->priority(900);
+         },
+         duration("y", 3)},
+    };
+    document->projectSetings()->criticalPath()->setEnabled(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        build(QStringLiteral("a,G{x,y,m1},b,c"));
+        for (const auto &[from, to] : {std::pair{"a", "x"}, {"y", "b"}, {"G", "c"}, {"x", "m1"}})
+            Relation::createDefaultFrom(id(QLatin1String(from)), id(QLatin1String(to)), document.get());
+        project->calculatingCriticalPath(true);
+        // Each step keeps the chart position of its moment.
+        document->projectSetings()->setPositon(QPointF(120.0, 48.0));
+        SharedRecordMemo memo;
+        std::unique_ptr<ProjectSnapshot> kept = ProjectSnapshot::take(document.get(), &memo);
+        std::unique_ptr<ProjectSnapshot> rebuilt = ProjectSnapshot::take(document.get());
+        const QStringList before = fields(document.get());
+
+        document->projectSetings()->setPositon(QPointF(300.0, 96.0));
+        c.first();
+        std::unique_ptr<ProjectSnapshot> present = ProjectSnapshot::take(document.get(), &memo);
+        ASSERT_NE(fields(document.get()), before);
+        const Project *presentProject = project;
+        ASSERT_TRUE(kept->restoreInto(document.get(), present.get()));
+        ASSERT_EQ(document->project(), presentProject) << "the objects were rebuilt";
+        project->calculatingCriticalPath(true);
+        QStringList now = fields(document.get());
+        EXPECT_EQ(now, before) << diff(before, now).toStdString();
+        c.next();
+        const QStringList nextOnKept = fields(document.get());
+
+        ASSERT_TRUE(rebuilt->restoreInto(document.get()));
+        project = document->project();
+        ASSERT_NE(project, presentProject);
+        project->calculatingCriticalPath(true);
+        now = fields(document.get());
+        EXPECT_EQ(now, before) << diff(before, now).toStdString();
+        c.next();
+        now = fields(document.get());
+        EXPECT_EQ(now, nextOnKept) << diff(nextOnKept, now).toStdString();
+    }
 }
 
 } // namespace
