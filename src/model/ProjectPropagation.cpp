@@ -247,10 +247,15 @@ quint64 Project::redateOrderSignature() const
 // the relations leave free, so outline order holds wherever it keeps the relations.
 void Project::reDateAllTasks()
 {
-    const quint64 signature = redateOrderSignature();
-    if (signature != m_redateOrderSignature) {
-        m_redateOrder = taskIDsWithTaskObjects(scheduleOrderForWholeProject());
-        m_redateOrderSignature = signature;
+    // The digest only after a change of structure or direction: most re-dates follow date edits.
+    if (m_redateOrderGeneration != graphgeneration::current() || m_redateOrderDirection != m_direction) {
+        const quint64 signature = redateOrderSignature();
+        if (signature != m_redateOrderSignature) {
+            m_redateOrder = taskIDsWithTaskObjects(scheduleOrderForWholeProject());
+            m_redateOrderSignature = signature;
+        }
+        m_redateOrderGeneration = graphgeneration::current();
+        m_redateOrderDirection = m_direction;
     }
     const QList<qint64> ids = m_redateOrder;
     m_bulkRedate = true;

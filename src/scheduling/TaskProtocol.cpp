@@ -88,6 +88,7 @@ void TaskProtocolMTG::setNewFather(qint64 value, bool announceFather)
         value = -1;
     const qint64 old = m_father;
     m_father = value;
+    graphgeneration::bump();
     if (announceFather)
         announce(QStringLiteral("father"), old, value);
     if (p) {
@@ -164,6 +165,7 @@ void TaskProtocolMTG::formWBSStringFromString(const QString &prefix, qint64 inde
         return;
     const QString old = m_WBSString;
     m_WBSString = number;
+    graphgeneration::bump();
     announce(QStringLiteral("WBSString"), old, number);
     post(QStringLiteral("RefrashSideInfoViews"));
 }
@@ -171,6 +173,7 @@ void TaskProtocolMTG::formWBSStringFromString(const QString &prefix, qint64 inde
 void TaskProtocolMTG::addRelationWithID(qint64 relationID)
 {
     m_relations.insert(relationID);
+    graphgeneration::bump();
     announce(QStringLiteral("relations"));
     if (Project *p = project())
         p->calculatingCriticalPath(true);
@@ -179,6 +182,7 @@ void TaskProtocolMTG::addRelationWithID(qint64 relationID)
 void TaskProtocolMTG::removeRelationWithID(qint64 relationID)
 {
     m_relations.remove(relationID);
+    graphgeneration::bump();
 }
 
 void TaskProtocolMTG::sortedResources()

@@ -2,6 +2,7 @@
 
 #include "platform/Date.h"
 #include "platform/Observable.h"
+#include "scheduling/GraphGeneration.h"
 #include "worktime/TimeLinesInterfaces.h"
 
 #include <QColor>
@@ -91,14 +92,22 @@ public:
     void curentPosition(qint64 value) { m_curentPosition = value; }
     qint64 father() const { return m_father; }
     virtual void father(qint64 value) = 0;
-    void setFatherValue(qint64 value) { m_father = value; }
+    void setFatherValue(qint64 value)
+    {
+        m_father = value;
+        graphgeneration::bump();
+    }
     QString title() const override { return m_title; }
     virtual void title(const QString &value);
     void setTitle(const QString &value) { m_title = value; }
     QString notes() const { return m_notes; }
     void setNotes(const QString &value) { m_notes = value; }
     QString WBSString() const { return m_WBSString; }
-    void setWBSStringValue(const QString &value) { m_WBSString = value; }
+    void setWBSStringValue(const QString &value)
+    {
+        m_WBSString = value;
+        graphgeneration::bump();
+    }
     virtual void formWBSStringFromString(const QString &prefix, qint64 index);
     qint64 priority() const { return m_priority; }
     void priority(qint64 value) { m_priority = value; }
@@ -156,7 +165,11 @@ public:
 
     // Relations, conflicts and assignments, by identifier.
     const IdentifierSet &relations() const { return m_relations; }
-    void setRelations(const IdentifierSet &value) { m_relations = value; }
+    void setRelations(const IdentifierSet &value)
+    {
+        m_relations = value;
+        graphgeneration::bump();
+    }
     virtual void addRelationWithID(qint64 relationID);
     virtual void removeRelationWithID(qint64 relationID);
     void relationsChanged() { announce(QStringLiteral("relations")); }
