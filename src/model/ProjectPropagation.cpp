@@ -116,10 +116,8 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
     auto later = [forward](const std::pair<qint64, qint64> &a, const std::pair<qint64, qint64> &b) {
         return forward ? a.first > b.first : a.first < b.first;
     };
-    for (qint64 relationID : task->relations()) {
-        const Relation *relation = relationFromID(relationID);
-        if (!relation)
-            continue;
+    for (const Relation *relation : task->resolvedRelations(*this)) {
+        const qint64 relationID = relation->uniqueID();
         m_passedRelations.push_back(relationID);
         qint64 dependant = -1;
         if (forward && relation->from() == taskID)

@@ -825,9 +825,8 @@ OptionalDate Task::latestForwardStartBound()
         return std::nullopt;
     const OptionalDate limit = parent->minStartDate();
     OptionalDate latest;
-    for (qint64 id : m_relations) {
-        const Relation *relation = p->relationFromID(id);
-        if (!relation || relation->to() != m_uniqueID)
+    for (const Relation *relation : resolvedRelations(*p)) {
+        if (relation->to() != m_uniqueID)
             continue;
         const OptionalDate date = relation->calculateToTaskStartDate();
         if (date && (!limit || *date > *limit) && (!latest || *latest < *date))

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 class VLDocument;
 class Project;
@@ -165,6 +166,10 @@ public:
 
     // Relations, conflicts and assignments, by identifier.
     const IdentifierSet &relations() const { return m_relations; }
+    // The listed relations the project holds, in the order of the list, looked up once per structure
+    // generation. Good until the structure next changes: nothing that changes it may run while the
+    // list is walked.
+    const std::vector<Relation *> &resolvedRelations(const Project &project) const;
     void setRelations(const IdentifierSet &value)
     {
         m_relations = value;
@@ -343,6 +348,8 @@ protected:
     QColor m_borderColor;
     QColor m_compliteColor;
     IdentifierSet m_relations;
+    mutable std::vector<Relation *> m_resolvedRelations;
+    mutable quint64 m_resolvedRelationsAt = 0;
     IdentifierSet m_checkLoopRelations;
     QList<qint64> m_conflictes;
     QHash<qint64, double> m_resources;
