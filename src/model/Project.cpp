@@ -344,10 +344,22 @@ void Project::findStartDateFromTasks()
     measureDuration();
 }
 
+const std::vector<TaskProtocolMTG *> &Project::taskObjects() const
+{
+    if (m_taskObjectsAt != graphgeneration::current()) {
+        m_taskObjects.clear();
+        m_taskObjects.reserve(m_allTasks.size());
+        for (const auto &[id, task] : m_allTasks)
+            m_taskObjects.push_back(task.get());
+        m_taskObjectsAt = graphgeneration::current();
+    }
+    return m_taskObjects;
+}
+
 void Project::findEndDateFromTasks()
 {
     OptionalDate latest;
-    for (const auto &[id, task] : m_allTasks) {
+    for (const TaskProtocolMTG *task : taskObjects()) {
         const OptionalDate end = task->endDate();
         if (end && (!latest || *end > *latest))
             latest = end;

@@ -269,6 +269,9 @@ public:
     void reDateAllTasks();
     // Tells this project from every other, for caches kept outside it.
     quint64 graphIdentity() const { return m_graphIdentity; }
+    // Every item, in no set order, gathered once per structure generation: walking it reads each
+    // item without walking the dictionary's chains.
+    const std::vector<TaskProtocolMTG *> &taskObjects() const;
 
     // Records the editing organizer's last selected task (0 when none) as the edited one.
     void recordLastSelectedTask();
@@ -361,6 +364,8 @@ private:
     double m_allHoursInProject = 0.0;
     quint64 m_direction = kDirectionForward;
     const quint64 m_graphIdentity = graphgeneration::next();
+    mutable std::vector<TaskProtocolMTG *> m_taskObjects;
+    mutable quint64 m_taskObjectsAt = 0;
     qint64 m_filter = 0;
     qint64 m_taskCurID = 0;
     qint64 m_relationCurID = 0;
