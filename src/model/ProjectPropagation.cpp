@@ -116,14 +116,13 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
     auto later = [forward](const std::pair<qint64, qint64> &a, const std::pair<qint64, qint64> &b) {
         return forward ? a.first > b.first : a.first < b.first;
     };
-    for (const Relation *relation : task->resolvedRelations(*this)) {
-        const qint64 relationID = relation->uniqueID();
-        m_passedRelations.push_back(relationID);
+    for (const TaskProtocolMTG::ResolvedRelation &entry : task->resolvedRelations(*this)) {
+        m_passedRelations.push_back(entry.id);
         qint64 dependant = -1;
-        if (forward && relation->from() == taskID)
-            dependant = relation->to();
-        else if (!forward && relation->to() == taskID)
-            dependant = relation->from();
+        if (forward && entry.from == taskID)
+            dependant = entry.to;
+        else if (!forward && entry.to == taskID)
+            dependant = entry.from;
         TaskProtocolMTG *next = dependant >= 0 ? taskFromID(dependant) : nullptr;
         if (!next || next->queueStamp() == m_passStamp)
             continue;

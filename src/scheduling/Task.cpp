@@ -825,10 +825,10 @@ OptionalDate Task::latestForwardStartBound()
         return std::nullopt;
     const OptionalDate limit = parent->minStartDate();
     OptionalDate latest;
-    for (const Relation *relation : resolvedRelations(*p)) {
-        if (relation->to() != m_uniqueID)
+    for (const ResolvedRelation &entry : resolvedRelations(*p)) {
+        if (entry.to != m_uniqueID)
             continue;
-        const OptionalDate date = relation->calculateToTaskStartDate();
+        const OptionalDate date = entry.relation->calculateToTaskStartDate();
         if (date && (!limit || *date > *limit) && (!latest || *latest < *date))
             latest = date;
     }

@@ -170,14 +170,14 @@ void TaskProtocolMTG::formWBSStringFromString(const QString &prefix, qint64 inde
     post(QStringLiteral("RefrashSideInfoViews"));
 }
 
-const std::vector<Relation *> &TaskProtocolMTG::resolvedRelations(const Project &project) const
+const std::vector<TaskProtocolMTG::ResolvedRelation> &TaskProtocolMTG::resolvedRelations(const Project &project) const
 {
     const quint64 now = graphgeneration::current();
     if (m_resolvedRelationsAt != now) {
         m_resolvedRelations.clear();
         for (qint64 id : m_relations) {
             if (Relation *relation = project.relationFromID(id))
-                m_resolvedRelations.push_back(relation);
+                m_resolvedRelations.push_back({relation, id, relation->from(), relation->to()});
         }
         m_resolvedRelationsAt = now;
     }

@@ -169,7 +169,15 @@ public:
     // The listed relations the project holds, in the order of the list, looked up once per structure
     // generation. Good until the structure next changes: nothing that changes it may run while the
     // list is walked.
-    const std::vector<Relation *> &resolvedRelations(const Project &project) const;
+    // The ends come along, so that a relation leading elsewhere is passed over unread.
+    struct ResolvedRelation
+    {
+        Relation *relation;
+        qint64 id; // as listed
+        qint64 from;
+        qint64 to;
+    };
+    const std::vector<ResolvedRelation> &resolvedRelations(const Project &project) const;
     void setRelations(const IdentifierSet &value)
     {
         m_relations = value;
@@ -348,7 +356,7 @@ protected:
     QColor m_borderColor;
     QColor m_compliteColor;
     IdentifierSet m_relations;
-    mutable std::vector<Relation *> m_resolvedRelations;
+    mutable std::vector<ResolvedRelation> m_resolvedRelations;
     mutable quint64 m_resolvedRelationsAt = 0;
     IdentifierSet m_checkLoopRelations;
     QList<qint64> m_conflictes;
