@@ -167,9 +167,8 @@ public:
     // Relations, conflicts and assignments, by identifier.
     const IdentifierSet &relations() const { return m_relations; }
     // The listed relations the project holds, in the order of the list, looked up once per structure
-    // generation. Good until the structure next changes: nothing that changes it may run while the
-    // list is walked.
-    // The ends come along, so that a relation leading elsewhere is passed over unread.
+    // generation, with their ends (a relation leading elsewhere is passed over unread). Good until the
+    // structure next changes: nothing that changes it may run while the list is walked.
     struct ResolvedRelation
     {
         Relation *relation;
