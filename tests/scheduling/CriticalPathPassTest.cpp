@@ -340,3 +340,22 @@ TEST_F(CriticalPathPass, CachedOrderPassReadsTheRelationsOfEveryStructureEdit)
         EXPECT_EQ(cached, rebuilt);
     }
 }
+
+// The edit the table and the inspector make re-dates the chain and then makes one pass, with the
+// successors' late dates following the new length.
+TEST_F(CriticalPathPass, DurationEditMakesOnePassOverTheRedatedChain)
+{
+    const qint64 a = addTaskOfDays(1);
+    const qint64 b = addTaskOfDays(1);
+    const qint64 c = addTaskOfDays(1);
+    ASSERT_TRUE(Relation::createDefaultFrom(a, b, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(b, c, document.get()));
+    paths->setEnabled(true);
+    const int before = rows.redraws;
+    task(a)->setDurationWithNumber(2 * kDay);
+    EXPECT_EQ(rows.redraws, before + 1);
+    EXPECT_DOUBLE_EQ(hoursIn(item(c)->startDate()), 24.0);
+    EXPECT_EQ(item(c)->lateStartDate(), item(c)->startDate());
+    EXPECT_EQ(item(b)->startDateTimeReserve(), 0);
+    EXPECT_TRUE(item(a)->isCriticalPath());
+}
