@@ -123,7 +123,7 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
             dependant = entry.to;
         else if (!forward && entry.to == taskID)
             dependant = entry.from;
-        TaskProtocolMTG *next = dependant >= 0 ? taskFromID(dependant) : nullptr;
+        TaskProtocolMTG *next = dependant >= 0 ? entry.other : nullptr;
         if (!next || next->queueStamp() == m_passStamp)
             continue;
         next->setQueueStamp(m_passStamp);

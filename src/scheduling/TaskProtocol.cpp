@@ -176,8 +176,12 @@ const std::vector<TaskProtocolMTG::ResolvedRelation> &TaskProtocolMTG::resolvedR
     if (m_resolvedRelationsAt != now) {
         m_resolvedRelations.clear();
         for (qint64 id : m_relations) {
-            if (Relation *relation = project.relationFromID(id))
-                m_resolvedRelations.push_back({relation, id, relation->from(), relation->to()});
+            Relation *relation = project.relationFromID(id);
+            if (!relation)
+                continue;
+            const qint64 from = relation->from();
+            const qint64 to = relation->to();
+            m_resolvedRelations.push_back({relation, id, from, to, project.taskFromID(from == m_uniqueID ? to : from)});
         }
         m_resolvedRelationsAt = now;
     }

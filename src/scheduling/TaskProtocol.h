@@ -175,6 +175,7 @@ public:
         qint64 id; // as listed
         qint64 from;
         qint64 to;
+        TaskProtocolMTG *other; // the item at the other end, none when missing
     };
     const std::vector<ResolvedRelation> &resolvedRelations(const Project &project) const;
     void setRelations(const IdentifierSet &value)
