@@ -115,6 +115,7 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
         const qint64 id = task->uniqueID();
         project->m_allTasks[id] = std::move(task);
     }
+    graphgeneration::bump();
     project->dropAssignmentsToUnknownResources();
     for (auto &relation : contents.relations) {
         if (!relation)
@@ -123,6 +124,7 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
         const qint64 id = relation->uniqueID();
         project->m_allRelations[id] = std::move(relation);
     }
+    graphgeneration::bump();
     for (auto &conflict : contents.conflicts) {
         if (!conflict)
             continue;
@@ -342,10 +344,22 @@ void Project::findStartDateFromTasks()
     measureDuration();
 }
 
+const std::vector<TaskProtocolMTG *> &Project::taskObjects() const
+{
+    if (m_taskObjectsAt != graphgeneration::current()) {
+        m_taskObjects.clear();
+        m_taskObjects.reserve(m_allTasks.size());
+        for (const auto &[id, task] : m_allTasks)
+            m_taskObjects.push_back(task.get());
+        m_taskObjectsAt = graphgeneration::current();
+    }
+    return m_taskObjects;
+}
+
 void Project::findEndDateFromTasks()
 {
     OptionalDate latest;
-    for (const auto &[id, task] : m_allTasks) {
+    for (const TaskProtocolMTG *task : taskObjects()) {
         const OptionalDate end = task->endDate();
         if (end && (!latest || *end > *latest))
             latest = end;
@@ -535,9 +549,11 @@ qint64 Project::addNewTask(int taskType, qint64 afterTaskID)
     const qint64 id = task->uniqueID();
     task->setScheduleRank(++m_maxRank);
     m_allTasks[id] = std::move(created);
+    graphgeneration::bump();
     task->father(father);
     formWBSStrings();
     m_tasks.insert(id, task);
+    graphgeneration::bump();
     post(QStringLiteral("ReloadAllRowsInGantView"));
     if (RowOrganaizerInterface *rows = m_document ? m_document->rowOrganizer() : nullptr)
         rows->insertTaskToTree(task, afterTaskID, father);
@@ -552,9 +568,11 @@ qint64 Project::addTask(std::unique_ptr<TaskProtocolMTG> task)
     TaskProtocolMTG *raw = task.get();
     raw->setScheduleRank(++m_maxRank);
     m_allTasks[id] = std::move(task);
+    graphgeneration::bump();
     m_taskCurID = std::max(m_taskCurID, id + 1);
     formWBSStrings();
     m_tasks.insert(id, raw);
+    graphgeneration::bump();
     return id;
 }
 
@@ -585,6 +603,7 @@ void Project::removeTask(qint64 taskID)
     std::unique_ptr<TaskProtocolMTG> task = std::move(it->second);
     m_allTasks.erase(it);
     m_tasks.remove(taskID);
+    graphgeneration::bump();
     const qint64 position = task->curentPosition();
     for (auto &[id, other] : m_allTasks) {
         if (other->curentPosition() >= position)
@@ -613,6 +632,7 @@ void Project::transformTask(qint64 taskID, int taskType)
         if (shown != m_tasks.end())
             shown.value() = task;
         m_allTasks[taskID] = std::move(converted);
+        graphgeneration::bump();
         task->refreshResources();
         task->refreshRelations(true);
         task->recalculateResourcesCost();
@@ -641,6 +661,7 @@ void Project::addRelation(std::unique_ptr<Relation> relation)
         return;
     Relation *raw = relation.get();
     m_allRelations[raw->uniqueID()] = std::move(relation);
+    graphgeneration::bump();
     if (m_tasks.contains(raw->from()) && m_tasks.contains(raw->to()))
         m_relations.insert(raw->uniqueID(), raw);
     noteRelationAdded(raw);
@@ -652,12 +673,13 @@ void Project::addRelationID(Relation *relation)
     if (!relation || relation->uniqueID() != Relation::kTemporaryID)
         return;
     m_relations.insert(relation->uniqueID(), relation);
+    graphgeneration::bump();
 }
 
 void Project::removeRelationID(Relation *relation)
 {
-    if (relation)
-        m_relations.remove(relation->uniqueID());
+    if (relation && m_relations.remove(relation->uniqueID()))
+        graphgeneration::bump();
 }
 
 Relation *Project::relationFromID(qint64 relationID) const
@@ -678,6 +700,7 @@ void Project::removeRelation(qint64 relationID)
     std::unique_ptr<Relation> relation = std::move(it->second);
     m_allRelations.erase(it);
     m_relations.remove(relationID);
+    graphgeneration::bump();
     relation->killSelf();
     post(QStringLiteral("RemoveRelation"), relationID);
 }
@@ -768,6 +791,7 @@ void Project::reloadTasks()
     if (view == m_tasks)
         return;
     m_tasks = view;
+    graphgeneration::bump();
     reloadRelations();
     post(QStringLiteral("ReloadAllRowsInGantView"));
 }
@@ -779,6 +803,8 @@ void Project::reloadRelations()
         if (m_tasks.contains(relation->from()) && m_tasks.contains(relation->to()))
             view.insert(id, relation.get());
     }
-    if (view != m_relations)
+    if (view != m_relations) {
         m_relations = view;
+        graphgeneration::bump();
+    }
 }

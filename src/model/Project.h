@@ -270,6 +270,11 @@ public:
 
     // Re-dates every item so that all relations hold, in WBS order where the relations allow.
     void reDateAllTasks();
+    // Tells this project from every other, for caches kept outside it.
+    quint64 graphIdentity() const { return m_graphIdentity; }
+    // Every item, in no set order, gathered once per structure generation: walking it reads each
+    // item without walking the dictionary's chains.
+    const std::vector<TaskProtocolMTG *> &taskObjects() const;
 
     // Records the editing organizer's last selected task (0 when none) as the edited one.
     void recordLastSelectedTask();
@@ -361,6 +366,9 @@ private:
     double m_duration = 0.0;
     double m_allHoursInProject = 0.0;
     quint64 m_direction = kDirectionForward;
+    const quint64 m_graphIdentity = graphgeneration::next();
+    mutable std::vector<TaskProtocolMTG *> m_taskObjects;
+    mutable quint64 m_taskObjectsAt = 0;
     qint64 m_filter = 0;
     qint64 m_taskCurID = 0;
     qint64 m_relationCurID = 0;
@@ -386,8 +394,11 @@ private:
     bool m_rankRefreshAfterBatch = false;
     qint64 m_maxRank = 0;
     std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start
-    // The whole-project re-dating order, kept with a digest of what it was built from.
+    // The whole-project re-dating order, kept with a digest of what it was built from and the
+    // structure generation and direction it was last found good at.
     quint64 m_redateOrderSignature = 0;
+    quint64 m_redateOrderGeneration = 0;
+    quint64 m_redateOrderDirection = 0;
     QList<qint64> m_redateOrder;
     quint64 redateOrderSignature() const;
 

@@ -416,6 +416,7 @@ QList<TaskProtocolMTG *> Project::makeTasksCopyFrom(const QList<TaskProtocolMTG 
         TaskProtocolMTG *raw = copy.get();
         raw->setScheduleRank(++m_maxRank);
         m_allTasks[raw->uniqueID()] = std::move(copy);
+        graphgeneration::bump();
         m_tasks.insert(raw->uniqueID(), raw);
         copies.append(raw);
     }

@@ -116,17 +116,14 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
     auto later = [forward](const std::pair<qint64, qint64> &a, const std::pair<qint64, qint64> &b) {
         return forward ? a.first > b.first : a.first < b.first;
     };
-    for (qint64 relationID : task->relations()) {
-        const Relation *relation = relationFromID(relationID);
-        if (!relation)
-            continue;
-        m_passedRelations.push_back(relationID);
+    for (const TaskProtocolMTG::ResolvedRelation &entry : task->resolvedRelations(*this)) {
+        m_passedRelations.push_back(entry.id);
         qint64 dependant = -1;
-        if (forward && relation->from() == taskID)
-            dependant = relation->to();
-        else if (!forward && relation->to() == taskID)
-            dependant = relation->from();
-        TaskProtocolMTG *next = dependant >= 0 ? taskFromID(dependant) : nullptr;
+        if (forward && entry.from == taskID)
+            dependant = entry.to;
+        else if (!forward && entry.to == taskID)
+            dependant = entry.from;
+        TaskProtocolMTG *next = dependant >= 0 ? entry.other : nullptr;
         if (!next || next->queueStamp() == m_passStamp)
             continue;
         next->setQueueStamp(m_passStamp);
@@ -247,10 +244,15 @@ quint64 Project::redateOrderSignature() const
 // the relations leave free, so outline order holds wherever it keeps the relations.
 void Project::reDateAllTasks()
 {
-    const quint64 signature = redateOrderSignature();
-    if (signature != m_redateOrderSignature) {
-        m_redateOrder = taskIDsWithTaskObjects(scheduleOrderForWholeProject());
-        m_redateOrderSignature = signature;
+    // The digest only after a change of structure or direction: most re-dates follow date edits.
+    if (m_redateOrderGeneration != graphgeneration::current() || m_redateOrderDirection != m_direction) {
+        const quint64 signature = redateOrderSignature();
+        if (signature != m_redateOrderSignature) {
+            m_redateOrder = taskIDsWithTaskObjects(scheduleOrderForWholeProject());
+            m_redateOrderSignature = signature;
+        }
+        m_redateOrderGeneration = graphgeneration::current();
+        m_redateOrderDirection = m_direction;
     }
     const QList<qint64> ids = m_redateOrder;
     m_bulkRedate = true;

@@ -27,6 +27,7 @@ void NotificationCenter::addObserver(const void *owner, const QString &name, Han
     auto entry = std::make_shared<Entry>();
     entry->owner = owner;
     entry->handler = std::move(handler);
+    m_recentNames.clear();
     m_byName[name].push_back(std::move(entry));
     ++m_namesByOwner[owner][name];
 }
@@ -60,6 +61,7 @@ void NotificationCenter::removeObserver(const void *owner, const QString &name)
     auto listIt = m_byName.find(name);
     if (listIt == m_byName.end())
         return;
+    m_recentNames.clear();
     EntryList &list = *listIt;
     // Marking the entries lets a post in progress skip them; its snapshot still holds them.
     std::erase_if(list, [owner](const std::shared_ptr<Entry> &entry) {
@@ -92,7 +94,14 @@ void NotificationCenter::forgetOwnerName(const void *owner, const QString &name)
 void NotificationCenter::postNotification(const QString &name, const QVariant &object, VLDocument *document,
                                           bool reloadConnection)
 {
-    postNotification(Notification{name, object, document, reloadConnection});
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        postNotification(Notification{name, object, document, reloadConnection});
+        return;
+    }
+    // Nothing is built for a name nobody observes.
+    if (const EntryList *observers = observersOf(name))
+        deliver(*observers, Notification{name, object, document, reloadConnection});
 }
 
 void NotificationCenter::postNotification(const Notification &notification)
@@ -104,11 +113,29 @@ void NotificationCenter::postNotification(const Notification &notification)
         QMetaObject::invokeMethod(app, [this, notification] { postNotification(notification); }, Qt::QueuedConnection);
         return;
     }
-    auto it = m_byName.constFind(notification.name);
-    if (it == m_byName.constEnd())
-        return;
+    if (const EntryList *observers = observersOf(notification.name))
+        deliver(*observers, notification);
+}
+
+const NotificationCenter::EntryList *NotificationCenter::observersOf(const QString &name)
+{
+    for (const RecentName &recent : m_recentNames) {
+        if (recent.name.size() == name.size() && recent.name == name)
+            return recent.observers;
+    }
+    auto it = m_byName.constFind(name);
+    const EntryList *observers = it == m_byName.constEnd() ? nullptr : &*it;
+    constexpr size_t kRecentNames = 24;
+    if (m_recentNames.size() >= kRecentNames)
+        m_recentNames.clear();
+    m_recentNames.push_back({name, observers});
+    return observers;
+}
+
+void NotificationCenter::deliver(const EntryList &observers, const Notification &notification)
+{
     // A copy of the list: observers added during this post wait for the next one.
-    const EntryList snapshot = *it;
+    const EntryList snapshot = observers;
     for (const auto &entry : snapshot) {
         if (entry->removed)
             continue;

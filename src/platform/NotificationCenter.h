@@ -75,8 +75,19 @@ private:
     using EntryList = std::vector<std::shared_ptr<Entry>>;
 
     void forgetOwnerName(const void *owner, const QString &name);
+    // The observers of a name, null when none; main thread only.
+    const EntryList *observersOf(const QString &name);
+    void deliver(const EntryList &observers, const Notification &notification);
 
     QHash<QString, EntryList> m_byName;
+    // Names posted lately and their lists: a re-date posts a handful of names thousands of times, and
+    // comparing a short name costs less than hashing it. Forgotten whenever the observers change.
+    struct RecentName
+    {
+        QString name;
+        const EntryList *observers = nullptr;
+    };
+    std::vector<RecentName> m_recentNames;
     QHash<const void *, QHash<QString, int>> m_namesByOwner; // owner -> name -> number of entries
     QHash<const void *, QMetaObject::Connection> m_destroyWatch;
 };

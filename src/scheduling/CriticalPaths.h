@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -97,13 +98,13 @@ private:
     // other ends looked up; answers how many relations run the other way.
     int linksOf(const TaskProtocolMTG *task, bool outgoing, std::vector<Link> &links) const;
     std::vector<Link> groupStartToStartLinks(const TaskProtocolMTG *task) const;
-    void lateFinish(TaskProtocolMTG *task, const std::vector<Link> &successors, int predecessorCount);
-    OptionalDate minLateFinishWith(TaskProtocolMTG *task, const std::vector<Link> &successors);
+    void lateFinish(TaskProtocolMTG *task, std::span<const Link> successors, int predecessorCount);
+    OptionalDate minLateFinishWith(TaskProtocolMTG *task, std::span<const Link> successors);
     OptionalDate lateFinishBound(const Link &link, TaskProtocolMTG *task);
     OptionalDate groupsLateFinish(TaskProtocolMTG *task);
-    void earlyStart(TaskProtocolMTG *task, const std::vector<Link> &predecessors);
+    void earlyStart(TaskProtocolMTG *task, std::span<const Link> predecessors);
     void earlyFinish(TaskProtocolMTG *task, bool hasPredecessors);
-    OptionalDate maxEarlyStartWith(TaskProtocolMTG *task, const std::vector<Link> &predecessors);
+    OptionalDate maxEarlyStartWith(TaskProtocolMTG *task, std::span<const Link> predecessors);
     OptionalDate earlyStartBound(const Link &link, TaskProtocolMTG *task);
     OptionalDate groupsEarlyStart(TaskProtocolMTG *task);
 
@@ -131,6 +132,32 @@ private:
     std::optional<quint64> m_forwardSignature;
     std::optional<quint64> m_backwardSignature;
     std::optional<quint64> m_childrenSignature;
+    // The project and structure generation each order (and the children) was last found good at: the
+    // digest is taken only when they differ.
+    struct GraphStamp
+    {
+        quint64 project = 0;
+        quint64 generation = 0;
+        bool operator==(const GraphStamp &) const = default;
+    };
+    GraphStamp stampNow() const;
+    GraphStamp m_forwardChecked;
+    GraphStamp m_backwardChecked;
+    GraphStamp m_childrenChecked;
+    // What a pass reads of the structure, gathered once per order and structure: the item at each
+    // place of the order, and its relations of the pass's side with their other ends.
+    struct PassTable
+    {
+        GraphStamp stamp;
+        std::vector<TaskProtocolMTG *> tasks;
+        std::vector<Link> links;
+        std::vector<int> firstLink; // per place, and one past the last
+        std::vector<int> opposite;  // relations running the other way, per place
+    };
+    void fillPassTable(PassTable &table, const QList<qint64> &order, bool forward);
+    PassTable m_forwardTable;
+    PassTable m_backwardTable;
+    const PassTable *m_passTable = nullptr;
     bool m_enabled = false;
     VLColor m_color;
     QVariant m_slackLimit = QVariant(qint64(0));
@@ -146,5 +173,4 @@ private:
     QHash<qint64, int> m_forwardPositions;
     QHash<qint64, int> m_backwardPositions;
     const QHash<qint64, int> *m_passPositions = nullptr;
-    std::vector<TaskProtocolMTG *> m_passTasks;
 };

@@ -158,20 +158,33 @@ quint64 CriticalPaths::graphSignature() const
     return sum;
 }
 
+CriticalPaths::GraphStamp CriticalPaths::stampNow() const
+{
+    const Project *p = project();
+    return {p ? p->graphIdentity() : 0, graphgeneration::current()};
+}
+
 void CriticalPaths::refreshOrder(bool forward)
 {
+    const GraphStamp stamp = stampNow();
+    GraphStamp &checked = forward ? m_forwardChecked : m_backwardChecked;
+    if (checked == stamp && m_childrenChecked == stamp)
+        return;
     const quint64 signature = graphSignature();
     std::optional<quint64> &held = forward ? m_forwardSignature : m_backwardSignature;
     if (held != signature) {
         QList<qint64> &order = forward ? m_tasksForwardDirection : m_tasksBackwardDirection;
         order = peelingOrder(allTasksObjects(), forward);
         (forward ? m_forwardPositions : m_backwardPositions) = positionsIn(order);
+        (forward ? m_forwardTable : m_backwardTable).stamp = {};
         held = signature;
     }
     if (m_childrenSignature != signature) {
         collectChildren();
         m_childrenSignature = signature;
     }
+    checked = stamp;
+    m_childrenChecked = stamp;
 }
 
 void CriticalPaths::adoptOrdersFrom(const CriticalPaths &other)
@@ -186,17 +199,36 @@ void CriticalPaths::adoptOrdersFrom(const CriticalPaths &other)
     m_forwardSignature = other.m_forwardSignature;
     m_backwardSignature = other.m_backwardSignature;
     m_childrenSignature = other.m_childrenSignature;
+    // Checked against another project: the digest decides again.
+    m_forwardChecked = m_backwardChecked = m_childrenChecked = {};
+    m_forwardTable.stamp = m_backwardTable.stamp = {};
 }
 
 TaskProtocolMTG *CriticalPaths::lookUp(qint64 taskID) const
 {
-    if (m_inPass && m_passPositions) {
+    if (m_inPass && m_passPositions && m_passTable) {
         const int position = m_passPositions->value(taskID, -1);
-        if (position >= 0)
-            return m_passTasks[size_t(position)];
+        if (position >= 0 && size_t(position) < m_passTable->tasks.size())
+            return m_passTable->tasks[size_t(position)];
     }
     const Project *p = project();
     return p ? p->taskFromID(taskID) : nullptr;
+}
+
+// Runs inside the pass (the look-ups find the items of the order).
+void CriticalPaths::fillPassTable(PassTable &table, const QList<qint64> &order, bool forward)
+{
+    const size_t count = size_t(order.size());
+    table.links.clear();
+    table.firstLink.assign(count + 1, 0);
+    table.opposite.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (const TaskProtocolMTG *task = table.tasks[i]) {
+            table.opposite[i] = linksOf(task, forward, m_links);
+            table.links.insert(table.links.end(), m_links.begin(), m_links.end());
+        }
+        table.firstLink[i + 1] = int(table.links.size());
+    }
 }
 
 // Each item of the cached order, in turn: its dates of the other direction, then its start slack. An
@@ -206,31 +238,45 @@ void CriticalPaths::runPass(bool forward)
 {
     Project *p = project();
     const QList<qint64> &order = forward ? m_tasksForwardDirection : m_tasksBackwardDirection;
-    m_passTasks.assign(size_t(order.size()), nullptr);
+    PassTable &table = forward ? m_forwardTable : m_backwardTable;
+    const GraphStamp stamp = stampNow();
+    const bool fresh = table.stamp != stamp || table.tasks.size() != size_t(order.size());
+    if (fresh) {
+        table.tasks.assign(size_t(order.size()), nullptr);
+        for (qsizetype i = 0; i < order.size(); ++i)
+            table.tasks[size_t(i)] = p->taskFromID(order[i]);
+    }
     m_passPositions = forward ? &m_forwardPositions : &m_backwardPositions;
     m_passProject = p;
     m_passEngine = p->environment();
-    // All look-ups first: independent of each other, they overlap instead of waiting one by one.
-    for (qsizetype i = 0; i < order.size(); ++i)
-        m_passTasks[size_t(i)] = p->taskFromID(order[i]);
+    m_passTable = &table;
     m_inPass = true;
-    for (TaskProtocolMTG *task : m_passTasks) {
+    if (fresh) {
+        fillPassTable(table, order, forward);
+        table.stamp = stamp;
+    }
+    const size_t count = table.tasks.size();
+    for (size_t i = 0; i < count; ++i) {
+        TaskProtocolMTG *task = table.tasks[i];
         if (!task)
             continue;
+        const std::span<const Link> links(table.links.data() + table.firstLink[i],
+                                          size_t(table.firstLink[i + 1] - table.firstLink[i]));
         if (forward) {
-            const int predecessors = linksOf(task, true, m_links);
-            lateFinish(task, m_links, predecessors);
+            lateFinish(task, links, table.opposite[i]);
             calculatingLateStartDateTask(task);
         } else {
-            linksOf(task, false, m_links);
-            earlyStart(task, m_links);
-            earlyFinish(task, !m_links.empty());
+            earlyStart(task, links);
+            earlyFinish(task, !links.empty());
         }
         task->refreshStartDateTimeReserve();
     }
     m_inPass = false;
     m_passPositions = nullptr;
-    m_passTasks.clear();
+    m_passTable = nullptr;
+    // Whatever the pass set off that changed the structure is seen by the next one.
+    if (graphgeneration::current() != stamp.generation)
+        table.stamp = {};
 }
 
 void CriticalPaths::calculatingLateFinishDateTask(TaskProtocolMTG *task)
@@ -240,7 +286,7 @@ void CriticalPaths::calculatingLateFinishDateTask(TaskProtocolMTG *task)
     lateFinish(task, successors, predecessors);
 }
 
-void CriticalPaths::lateFinish(TaskProtocolMTG *task, const std::vector<Link> &successors, int predecessorCount)
+void CriticalPaths::lateFinish(TaskProtocolMTG *task, std::span<const Link> successors, int predecessorCount)
 {
     const Project *p = project();
     if (!p)
@@ -344,7 +390,7 @@ OptionalDate CriticalPaths::minLateFinishDate(TaskProtocolMTG *task, const std::
 
 // The branch step runs first: the start-to-start and start-to-finish bounds compare with the fresh
 // branch end. The latest branch end wins, the earliest bound wins; on equal dates the first examined.
-OptionalDate CriticalPaths::minLateFinishWith(TaskProtocolMTG *task, const std::vector<Link> &successors)
+OptionalDate CriticalPaths::minLateFinishWith(TaskProtocolMTG *task, std::span<const Link> successors)
 {
     const Project *p = project();
     if (!p)
@@ -445,7 +491,7 @@ void CriticalPaths::calculatingEarlyStartDateTask(TaskProtocolMTG *task)
     earlyStart(task, predecessors);
 }
 
-void CriticalPaths::earlyStart(TaskProtocolMTG *task, const std::vector<Link> &predecessors)
+void CriticalPaths::earlyStart(TaskProtocolMTG *task, std::span<const Link> predecessors)
 {
     const Project *p = project();
     if (!p)
@@ -534,7 +580,7 @@ OptionalDate CriticalPaths::maxEarlyStartDate(TaskProtocolMTG *task, const std::
 }
 
 // The latest branch start wins, the latest bound wins; on equal dates the first examined.
-OptionalDate CriticalPaths::maxEarlyStartWith(TaskProtocolMTG *task, const std::vector<Link> &predecessors)
+OptionalDate CriticalPaths::maxEarlyStartWith(TaskProtocolMTG *task, std::span<const Link> predecessors)
 {
     const Project *p = project();
     if (!p)

@@ -212,8 +212,10 @@ bool Relation::changeEnd(qint64 taskID, bool predecessor)
     qint64 &end = predecessor ? m_from : m_to;
     const qint64 old = end;
     end = taskID;
+    graphgeneration::bump();
     if (checkForLoopToTask(m_from, false)) {
         end = old;
+        graphgeneration::bump();
         postFor(m_document, "UndoManagerCleanBuffer");
         return false;
     }

@@ -816,12 +816,37 @@ QList<Date> Task::recomendedEndDates()
                                                    : recomendedEndDatesForDirectionForward();
 }
 
+// The latest of the forward bounds, found as they come: a re-date asks this of every item it reaches.
+OptionalDate Task::latestForwardStartBound()
+{
+    FatherProtocol *parent = fatherObject();
+    Project *p = project();
+    if (!parent || !p)
+        return std::nullopt;
+    const OptionalDate limit = parent->minStartDate();
+    OptionalDate latest;
+    for (const ResolvedRelation &entry : resolvedRelations(*p)) {
+        if (entry.to != m_uniqueID)
+            continue;
+        const OptionalDate date = entry.relation->calculateToTaskStartDate();
+        if (date && (!limit || *date > *limit) && (!latest || *latest < *date))
+            latest = date;
+    }
+    const OptionalDate snapped = parent == p ? p->snappedStartForTopLevel()
+                                             : env()->calendarAddWorkTimeInterval(0, limit, true);
+    if (snapped && (!latest || *latest < *snapped))
+        latest = snapped;
+    return latest;
+}
+
 OptionalDate Task::minStartDate()
 {
     if (!canEnumerateStartDate())
         return m_startDate;
     if (!env())
         return std::nullopt;
+    if (projectDirection() == kDirectionForward)
+        return latestForwardStartBound();
     const QList<Date> dates = recomendedStartDates();
     if (dates.isEmpty())
         return std::nullopt;

@@ -190,6 +190,8 @@ private:
 
 private:
     QList<Date> recomendedStartDatesForDirectionForward();
+    // The latest date of recomendedStartDatesForDirectionForward, none when it has none.
+    OptionalDate latestForwardStartBound();
     QList<Date> recomendedStartDatesForDirectionBackward();
     QList<Date> recomendedEndDatesForDirectionForward();
     QList<Date> recomendedEndDatesForDirectionBackward();

@@ -88,6 +88,7 @@ void TaskProtocolMTG::setNewFather(qint64 value, bool announceFather)
         value = -1;
     const qint64 old = m_father;
     m_father = value;
+    graphgeneration::bump();
     if (announceFather)
         announce(QStringLiteral("father"), old, value);
     if (p) {
@@ -164,13 +165,33 @@ void TaskProtocolMTG::formWBSStringFromString(const QString &prefix, qint64 inde
         return;
     const QString old = m_WBSString;
     m_WBSString = number;
+    graphgeneration::bump();
     announce(QStringLiteral("WBSString"), old, number);
     post(QStringLiteral("RefrashSideInfoViews"));
+}
+
+const std::vector<TaskProtocolMTG::ResolvedRelation> &TaskProtocolMTG::resolvedRelations(const Project &project) const
+{
+    const quint64 now = graphgeneration::current();
+    if (m_resolvedRelationsAt != now) {
+        m_resolvedRelations.clear();
+        for (qint64 id : m_relations) {
+            Relation *relation = project.relationFromID(id);
+            if (!relation)
+                continue;
+            const qint64 from = relation->from();
+            const qint64 to = relation->to();
+            m_resolvedRelations.push_back({relation, id, from, to, project.taskFromID(from == m_uniqueID ? to : from)});
+        }
+        m_resolvedRelationsAt = now;
+    }
+    return m_resolvedRelations;
 }
 
 void TaskProtocolMTG::addRelationWithID(qint64 relationID)
 {
     m_relations.insert(relationID);
+    graphgeneration::bump();
     announce(QStringLiteral("relations"));
     if (Project *p = project())
         p->calculatingCriticalPath(true);
@@ -179,6 +200,7 @@ void TaskProtocolMTG::addRelationWithID(qint64 relationID)
 void TaskProtocolMTG::removeRelationWithID(qint64 relationID)
 {
     m_relations.remove(relationID);
+    graphgeneration::bump();
 }
 
 void TaskProtocolMTG::sortedResources()

@@ -2,6 +2,7 @@
 
 #include "platform/Date.h"
 #include "platform/Observable.h"
+#include "scheduling/GraphGeneration.h"
 #include "worktime/TimeLinesInterfaces.h"
 
 #include <QColor>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 class VLDocument;
 class Project;
@@ -94,14 +96,22 @@ public:
     void curentPosition(qint64 value) { m_curentPosition = value; }
     qint64 father() const { return m_father; }
     virtual void father(qint64 value) = 0;
-    void setFatherValue(qint64 value) { m_father = value; }
+    void setFatherValue(qint64 value)
+    {
+        m_father = value;
+        graphgeneration::bump();
+    }
     QString title() const override { return m_title; }
     virtual void title(const QString &value);
     void setTitle(const QString &value) { m_title = value; }
     QString notes() const { return m_notes; }
     void setNotes(const QString &value) { m_notes = value; }
     QString WBSString() const { return m_WBSString; }
-    void setWBSStringValue(const QString &value) { m_WBSString = value; }
+    void setWBSStringValue(const QString &value)
+    {
+        m_WBSString = value;
+        graphgeneration::bump();
+    }
     virtual void formWBSStringFromString(const QString &prefix, qint64 index);
     qint64 priority() const { return m_priority; }
     void priority(qint64 value) { m_priority = value; }
@@ -159,7 +169,23 @@ public:
 
     // Relations, conflicts and assignments, by identifier.
     const IdentifierSet &relations() const { return m_relations; }
-    void setRelations(const IdentifierSet &value) { m_relations = value; }
+    // The listed relations the project holds, in the order of the list, looked up once per structure
+    // generation, with their ends (a relation leading elsewhere is passed over unread). Good until the
+    // structure next changes: nothing that changes it may run while the list is walked.
+    struct ResolvedRelation
+    {
+        Relation *relation;
+        qint64 id; // as listed
+        qint64 from;
+        qint64 to;
+        TaskProtocolMTG *other; // the item at the other end, none when missing
+    };
+    const std::vector<ResolvedRelation> &resolvedRelations(const Project &project) const;
+    void setRelations(const IdentifierSet &value)
+    {
+        m_relations = value;
+        graphgeneration::bump();
+    }
     virtual void addRelationWithID(qint64 relationID);
     virtual void removeRelationWithID(qint64 relationID);
     void relationsChanged() { announce(QStringLiteral("relations")); }
@@ -333,6 +359,8 @@ protected:
     QColor m_borderColor;
     QColor m_compliteColor;
     IdentifierSet m_relations;
+    mutable std::vector<ResolvedRelation> m_resolvedRelations;
+    mutable quint64 m_resolvedRelationsAt = 0;
     IdentifierSet m_checkLoopRelations;
     QList<qint64> m_conflictes;
     QHash<qint64, double> m_resources;

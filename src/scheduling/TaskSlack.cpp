@@ -22,7 +22,12 @@ qint64 slackBetween(const TaskProtocolMTG *task, OptionalDate early, OptionalDat
     SchedulingEnvironment *engine = project ? project->environment() : nullptr;
     if (!engine || !early || !late)
         return 0;
-    return engine->workSeconds(task, startOfMinute(early), startOfMinute(late));
+    const OptionalDate from = startOfMinute(early);
+    const OptionalDate to = startOfMinute(late);
+    // No working time lies between an instant and itself: a critical item needs no walk.
+    if (from == to)
+        return 0;
+    return engine->workSeconds(task, from, to);
 }
 
 } // namespace

@@ -269,13 +269,14 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
 
     const VLTimeLineIndexes found =
         searchIndexesWithEffort(target, *line, std::max<qint64>(location->day - 1, 0), line->size() - 1);
-    const QString title = task ? task->title() : QString();
+    // The title only for the log: reading it touches every task's string on a re-date.
+    auto title = [task] { return task ? task->title() : QString(); };
     if (found.day == NSNotFound) {
-        writeLogLine(QStringLiteral("addWorkTimeInterval ") + title + QStringLiteral(" відсутній день закінчення"));
+        writeLogLine(QStringLiteral("addWorkTimeInterval ") + title() + QStringLiteral(" відсутній день закінчення"));
         return std::nullopt;
     }
     if (found.segment == NSNotFound) {
-        writeLogLine(QStringLiteral("addWorkTimeInterval ") + title + QStringLiteral(" відсутня година закінчення"));
+        writeLogLine(QStringLiteral("addWorkTimeInterval ") + title() + QStringLiteral(" відсутня година закінчення"));
         return std::nullopt;
     }
     const VLTimeLineEffort &segment = (*line)[found.day].dayEfforts()[found.segment];

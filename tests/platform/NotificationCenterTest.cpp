@@ -183,3 +183,35 @@ TEST(NotificationCenter, PostFromAWorkerThreadIsDeliveredOnTheMainThread)
     EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
     EXPECT_EQ(object.toLongLong(), 5);
 }
+
+// Names are remembered between posts: whatever was posted before, a change of observers counts from
+// the next post, and names of one length or built at run time reach only their own observers.
+TEST(NotificationCenter, ObserversChangedBetweenPostsOfTheSameNameCountFromTheNextPost)
+{
+    NotificationCenter center;
+    int owner = 0;
+    QStringList calls;
+    const QString task = QStringLiteral("ChangeTask");
+    const QString same = QStringLiteral("ChangeTesk"); // same length, other name
+    center.postNotification(task);                     // nobody observes it yet
+    center.postNotification(same);
+    center.addObserver(&owner, task, [&](const Notification &n) { calls << n.name; });
+    center.postNotification(task);
+    center.postNotification(same);
+    center.postNotification(QStringLiteral("Change") + QStringLiteral("Task")); // not a literal
+    EXPECT_EQ(calls, QStringList({task, task}));
+
+    // More names than are remembered, then the first again.
+    for (int i = 0; i < 100; ++i)
+        center.postNotification(QStringLiteral("Name%1").arg(i));
+    center.postNotification(task);
+    EXPECT_EQ(calls.size(), 3);
+
+    center.removeObserver(&owner, task);
+    center.postNotification(task);
+    EXPECT_EQ(calls.size(), 3);
+    center.addObserver(&owner, same, [&](const Notification &n) { calls << n.name; });
+    center.postNotification(same);
+    center.postNotification(task);
+    EXPECT_EQ(calls, QStringList({task, task, task, same}));
+}

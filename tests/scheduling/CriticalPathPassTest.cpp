@@ -289,3 +289,73 @@ TEST_F(CriticalPathPass, CachedOrderPassesOverADeletedItem)
     EXPECT_EQ(item(a)->lateFinishDate(), project->endDate());
     EXPECT_TRUE(item(a)->isCriticalPath());
 }
+
+// A pass on the cached order reads the relations as they are now, whatever structure edit came since:
+// each edit here keeps the cached order a valid one, so the pass must give what a pass on new orders
+// gives. B's late finish tells: D (three days) bounds it earlier than C (one day).
+TEST_F(CriticalPathPass, CachedOrderPassReadsTheRelationsOfEveryStructureEdit)
+{
+    struct Plan
+    {
+        qint64 a, b, c, d, bc;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(Plan &)> prepare; // before the first pass
+        std::function<void(Plan &)> edit;
+    };
+    const auto nothing = [](Plan &) {};
+    const std::vector<Case> cases = {
+        {"relation added", nothing, [this](Plan &p) { link(p.b, p.d); }},
+        {"relation end moved", nothing,
+         [this](Plan &p) { ASSERT_TRUE(project->relationFromID(p.bc)->to(p.d)); }},
+        {"relation removed", [this](Plan &p) { link(p.b, p.d); },
+         [this](Plan &p) { project->removeRelation(p.bc); }},
+        {"successor converted", [this](Plan &p) { link(p.b, p.d); },
+         [this](Plan &p) { project->transformTask(p.d, kMileStoneKind); }},
+    };
+    paths->setEnabled(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan plan{};
+        plan.a = addTaskOfDays(1);
+        plan.b = addTaskOfDays(1);
+        plan.c = addTaskOfDays(1);
+        plan.d = addTaskOfDays(3);
+        link(plan.a, plan.b);
+        plan.bc = link(plan.b, plan.c);
+        c.prepare(plan);
+        project->calculatingCriticalPath(true);
+        c.edit(plan);
+        project->calculatingCriticalPath(false);
+        std::vector<OptionalDate> cached;
+        for (qint64 id : {plan.a, plan.b, plan.c, plan.d})
+            cached.push_back(item(id)->lateFinishDate());
+        CriticalPaths fresh(document.get()); // orders and tables of its own
+        fresh.criticalPathDirectionForward(true);
+        std::vector<OptionalDate> rebuilt;
+        for (qint64 id : {plan.a, plan.b, plan.c, plan.d})
+            rebuilt.push_back(item(id)->lateFinishDate());
+        EXPECT_EQ(cached, rebuilt);
+    }
+}
+
+// The edit the table and the inspector make re-dates the chain and then makes one pass, with the
+// successors' late dates following the new length.
+TEST_F(CriticalPathPass, DurationEditMakesOnePassOverTheRedatedChain)
+{
+    const qint64 a = addTaskOfDays(1);
+    const qint64 b = addTaskOfDays(1);
+    const qint64 c = addTaskOfDays(1);
+    ASSERT_TRUE(Relation::createDefaultFrom(a, b, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(b, c, document.get()));
+    paths->setEnabled(true);
+    const int before = rows.redraws;
+    task(a)->setDurationWithNumber(2 * kDay);
+    EXPECT_EQ(rows.redraws, before + 1);
+    EXPECT_DOUBLE_EQ(hoursIn(item(c)->startDate()), 24.0);
+    EXPECT_EQ(item(c)->lateStartDate(), item(c)->startDate());
+    EXPECT_EQ(item(b)->startDateTimeReserve(), 0);
+    EXPECT_TRUE(item(a)->isCriticalPath());
+}
