@@ -157,7 +157,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     record->m_notes = ArchiveValue::fromString(project.notes());
 
     if (memo) {
-        memo->taskRecords(project.allTasks(), document, &record->m_tasks, &record->m_taskNumbers);
+        memo->taskRecords(project, document, &record->m_tasks, &record->m_taskNumbers);
     } else {
         record->m_tasks.reserve(qsizetype(project.allTasks().size()));
         for (const auto &[id, task] : entriesByIdentifier(project.allTasks())) {
@@ -180,7 +180,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     record->m_calendarUID = ArchiveValue::fromInt64(project.calendarUID());
 
     if (memo) {
-        record->m_relations = memo->relationRecords(project.allRelations(), document);
+        record->m_relations = memo->relationRecords(project, document);
     } else {
         for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
             record->m_relations.append(RelationSerializingFactory::initWithRelation(*relation, document));

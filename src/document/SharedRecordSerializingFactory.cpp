@@ -1,5 +1,7 @@
 #include "document/SharedRecordSerializingFactory.h"
 
+#include "model/Project.h"
+#include "scheduling/GraphGeneration.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
 #include "scheduling/Relation.h"
@@ -372,24 +374,56 @@ bool SharedRecordMemo::TaskBody::refresh(const TaskProtocolMTG &task, const Task
     return changed;
 }
 
-void SharedRecordMemo::taskRecords(const TaskMap &tasks, VLDocument *document,
+void SharedRecordMemo::bindTo(VLDocument *document)
+{
+    if (document == m_document)
+        return;
+    m_document = document;
+    m_tasks.clear();
+    m_entriesFollowOrder = false;
+    m_relations.clear();
+    m_lastTasks.clear();
+    m_lastRelations.clear();
+}
+
+bool SharedRecordMemo::orderHolds(const Project &project, quint64 generation) const
+{
+    return m_orderProject == project.graphIdentity() && generation == graphgeneration::current();
+}
+
+void SharedRecordMemo::taskRecords(const Project &project, VLDocument *document,
                                    QList<std::shared_ptr<TaskSerializingFactory>> *records,
                                    TaskNumbersOverlay *overlay)
 {
-    inIdentifierOrder(tasks, m_tasks, &m_taskOrder);
-    taskRecords(m_taskOrder, document, records, overlay);
+    bindTo(document);
+    const auto &tasks = project.allTasks();
+    // The entries follow the order they were last made in, unless the order is made anew.
+    bool aligned = m_entriesFollowOrder;
+    if (!orderHolds(project, m_taskOrderGeneration) || m_taskOrder.size() != tasks.size()) {
+        aligned = false;
+        inIdentifierOrder(tasks, m_tasks, &m_taskOrder);
+        if (m_orderProject != project.graphIdentity()) {
+            m_orderProject = project.graphIdentity();
+            m_relationOrderGeneration = 0;
+        }
+        m_taskOrderGeneration = graphgeneration::current();
+    }
+    taskRecords(m_taskOrder, aligned, document, records, overlay);
 }
 
-void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &tasks, VLDocument *document,
-                                   QList<std::shared_ptr<TaskSerializingFactory>> *records,
+void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &tasks, bool aligned,
+                                   VLDocument *document, QList<std::shared_ptr<TaskSerializingFactory>> *records,
                                    TaskNumbersOverlay *overlay)
 {
     records->clear();
     overlay->clear();
     // Mostly the same items as last time: the entries are then brought up to date where they are.
-    bool aligned = m_tasks.size() == tasks.size();
-    for (size_t i = 0; aligned && i < tasks.size(); ++i)
-        aligned = m_tasks[i].id == tasks[i]->uniqueID();
+    aligned = aligned && m_tasks.size() == tasks.size();
+    for (size_t i = 0; !aligned && m_tasks.size() == tasks.size() && i < tasks.size(); ++i) {
+        if (m_tasks[i].id != tasks[i]->uniqueID())
+            break;
+        aligned = i + 1 == tasks.size();
+    }
     std::vector<TaskEntry> rebuilt;
     if (!aligned)
         rebuilt.reserve(tasks.size());
@@ -425,7 +459,7 @@ void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &t
         }
         const TaskRecordNumbers numbers = TaskRecordNumbers::of(*task, kind);
         const bool changed = entry->body.refresh(*task, kind);
-        if (changed || !entry->record || entry->record->document() != document) {
+        if (changed || !entry->record) {
             entry->record = TaskSerializingFactory::initWithAnyTask(*task, document);
             entry->numbers = numbers;
         } else if (!numbers.sameAs(entry->numbers)) {
@@ -450,12 +484,23 @@ void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &t
     } else {
         m_tasks = std::move(rebuilt);
     }
+    m_entriesFollowOrder = m_tasks.size() == tasks.size();
 }
 
-QList<std::shared_ptr<RelationSerializingFactory>> SharedRecordMemo::relationRecords(const RelationMap &map,
+QList<std::shared_ptr<RelationSerializingFactory>> SharedRecordMemo::relationRecords(const Project &project,
                                                                                    VLDocument *document)
 {
-    const bool aligned = inIdentifierOrder(map, m_relations, &m_relationOrder);
+    bindTo(document);
+    const auto &map = project.allRelations();
+    bool aligned = m_relationOrder.size() == m_relations.size() && m_relationOrder.size() == map.size();
+    if (!aligned || !orderHolds(project, m_relationOrderGeneration)) {
+        aligned = inIdentifierOrder(map, m_relations, &m_relationOrder);
+        if (m_orderProject != project.graphIdentity()) {
+            m_orderProject = project.graphIdentity();
+            m_taskOrderGeneration = 0;
+        }
+        m_relationOrderGeneration = graphgeneration::current();
+    }
     const qsizetype count = qsizetype(m_relationOrder.size());
     std::vector<RelationEntry> rebuilt;
     if (!aligned)
@@ -480,7 +525,7 @@ QList<std::shared_ptr<RelationSerializingFactory>> SharedRecordMemo::relationRec
         }
         const quint64 type = static_cast<quint64>(relation->typeOfRelation());
         const double lag = relation->connectionTimeBuffer();
-        if (!entry->record || entry->record->document() != document || entry->from != relation->from()
+        if (!entry->record || entry->from != relation->from()
             || entry->to != relation->to() || entry->type != type || !sameBits(entry->lag, lag)) {
             entry->record = RelationSerializingFactory::initWithRelation(*relation, document);
             entry->from = relation->from();

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+class Project;
 class Relation;
 struct TaskRecordValues;
 
@@ -106,13 +107,11 @@ private:
 class SharedRecordMemo
 {
 public:
-    using TaskMap = std::unordered_map<qint64, std::unique_ptr<TaskProtocolMTG>>;
-    using RelationMap = std::unordered_map<qint64, std::unique_ptr<Relation>>;
     // The task list and its overlay for the project's items in ascending identifier order.
-    void taskRecords(const TaskMap &tasks, VLDocument *document, QList<std::shared_ptr<TaskSerializingFactory>> *records,
-                     TaskNumbersOverlay *overlay);
+    void taskRecords(const Project &project, VLDocument *document,
+                     QList<std::shared_ptr<TaskSerializingFactory>> *records, TaskNumbersOverlay *overlay);
     // The relation list in ascending identifier order.
-    QList<std::shared_ptr<RelationSerializingFactory>> relationRecords(const RelationMap &relations, VLDocument *document);
+    QList<std::shared_ptr<RelationSerializingFactory>> relationRecords(const Project &project, VLDocument *document);
     // The numbers a shared record holds, as it was made.
     static TaskRecordNumbers recordedNumbers(const TaskSerializingFactory &record);
 
@@ -160,15 +159,28 @@ private:
         double lag = 0.0;
         std::shared_ptr<RelationSerializingFactory> record;
     };
-    void taskRecords(const std::vector<const TaskProtocolMTG *> &tasks, VLDocument *document,
+    // `aligned`: the entries are known to follow `tasks` one for one.
+    void taskRecords(const std::vector<const TaskProtocolMTG *> &tasks, bool aligned, VLDocument *document,
                      QList<std::shared_ptr<TaskSerializingFactory>> *records, TaskNumbersOverlay *overlay);
+    // Forgets every record when the document differs from the one they were made for.
+    void bindTo(VLDocument *document);
+    // Whether an order made at `generation` still lists the project's objects: the same project, and
+    // no change of which items and relations exist since.
+    bool orderHolds(const Project &project, quint64 generation) const;
 
     // Ascending by identifier, as snapshots list the items: the next snapshot walks them alongside.
     std::vector<TaskEntry> m_tasks;
+    // The entries follow the task order one for one (no item was left out last time).
+    bool m_entriesFollowOrder = false;
     std::vector<RelationEntry> m_relations;
     QList<std::shared_ptr<TaskSerializingFactory>> m_lastTasks;
     QList<std::shared_ptr<RelationSerializingFactory>> m_lastRelations;
-    // Reused from snapshot to snapshot.
+    // The document every record was made for.
+    VLDocument *m_document = nullptr;
+    // Reused from snapshot to snapshot, and kept while the structure is (see `orderHolds`).
     std::vector<const TaskProtocolMTG *> m_taskOrder;
     std::vector<const Relation *> m_relationOrder;
+    quint64 m_orderProject = 0;
+    quint64 m_taskOrderGeneration = 0;
+    quint64 m_relationOrderGeneration = 0;
 };

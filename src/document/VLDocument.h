@@ -152,6 +152,8 @@ public:
     void setSchedulingEnvironment(std::unique_ptr<SchedulingEnvironment> environment);
 
     DataContainer *dataContainer();
+    // The data container when one was made, without making it (it loads images and fonts).
+    DataContainer *existingDataContainer() const { return m_dataContainer.get(); }
 
     RowOrganaizerInterface *rowOrganizer() const { return m_rowOrganizer; }
     void setRowOrganizer(RowOrganaizerInterface *value) { m_rowOrganizer = value; }

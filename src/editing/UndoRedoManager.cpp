@@ -63,7 +63,9 @@ std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
         if (offset && m_document->projectSetings())
             m_document->projectSetings()->setPositon(*offset);
     }
-    step->dict = m_document->dataContainer()->dateHoursDictionary();
+    // A document without a data container has an empty cache: none is made for it.
+    if (const DataContainer *container = m_document->existingDataContainer())
+        step->dict = container->dateHoursDictionary();
     step->changedTaskID = project->lastTaskEditedID();
     return step;
 }
@@ -141,7 +143,10 @@ bool UndoRedoManager::restoreProjectWithUndoObject(UndoObject &step, const UndoO
     const ProjectSnapshot *presentState = present ? present->projectSnapshot.get() : nullptr;
     if (!step.projectSnapshot || !step.projectSnapshot->restoreInto(m_document, presentState))
         return false;
-    m_document->dataContainer()->setDateHoursDictionary(step.dict);
+    if (DataContainer *container = m_document->existingDataContainer())
+        container->setDateHoursDictionary(step.dict);
+    else if (!step.dict.isEmpty())
+        m_document->dataContainer()->setDateHoursDictionary(step.dict);
     return true;
 }
 

@@ -1,0 +1,104 @@
+#include "EditingFixture.h"
+
+#include "document/ProjectSerializingFactory.h"
+#include "document/SharedRecordSerializingFactory.h"
+#include "platform/KeyedArchiver.h"
+
+namespace editingtest {
+namespace {
+
+// Snapshots taken with one memo keep the memo's item order while the plan's structure is unchanged:
+// after any change, a record made with the memo must hold what a record made afresh holds.
+class SharedRecordMemoTest : public EditingTest
+{
+protected:
+    QByteArray withMemo()
+    {
+        auto record = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+        return KeyedArchiver::archivedDataWithRootObject(*record);
+    }
+    QByteArray afresh()
+    {
+        auto record = ProjectSerializingFactory::initWithProject(*project, document.get());
+        return KeyedArchiver::archivedDataWithRootObject(*record);
+    }
+    Relation *relationBetween(const char *from, const char *to) const
+    {
+        for (const auto &[relationID, relation] : project->allRelations()) {
+            if (relation->from() == id(QLatin1String(from)) && relation->to() == id(QLatin1String(to)))
+                return relation.get();
+        }
+        return nullptr;
+    }
+
+    SharedRecordMemo memo;
+};
+
+TEST_F(SharedRecordMemoTest, RecordsFollowEveryChangeBetweenSnapshots)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"dates only", [this] { task(id(QStringLiteral("a")))->setDurationWithNumber(3 * 8 * 3600.0); }},
+        {"a task added", [this] { project->addNewTask(kTaskKind, id(QStringLiteral("b"))); }},
+        {"a task removed", [this] { project->removeTask(id(QStringLiteral("c"))); }},
+        // The same identifier, another object of another kind.
+        {"a task made a milestone", [this] { project->transformTask(id(QStringLiteral("b")), kMileStoneKind); }},
+        {"a relation added",
+         [this] { Relation::createDefaultFrom(id(QStringLiteral("a")), id(QStringLiteral("d")), document.get()); }},
+        {"a relation removed", [this] { project->removeRelation(relationBetween("b", "c")->uniqueID()); }},
+        {"a relation's type and lag", [this] {
+             relationBetween("a", "b")->typeOfRelation(kStartToStart);
+             relationBetween("c", "d")->connectionTimeBuffer(3600.0);
+         }},
+        {"a title", [this] { item(id(QStringLiteral("d")))->title(QStringLiteral("renamed")); }},
+        {"a task moved into the group", [this] { item(id(QStringLiteral("d")))->father(id(QStringLiteral("G"))); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        build(QStringLiteral("a,b,G{x,y},c,d"));
+        for (const auto &[from, to] : {std::pair{"a", "b"}, {"b", "c"}, {"c", "d"}, {"x", "y"}})
+            Relation::createDefaultFrom(id(QLatin1String(from)), id(QLatin1String(to)), document.get());
+        // Twice: the second snapshot is the one that reuses the order.
+        withMemo();
+        ASSERT_EQ(withMemo(), afresh());
+        c.change();
+        EXPECT_EQ(withMemo(), afresh());
+        // And once more, with nothing changed in between.
+        EXPECT_EQ(withMemo(), afresh());
+    }
+}
+
+// Records are bound to the document they were made for: a memo that meets another document's plan,
+// even one with the same identifiers, makes its records anew for that document.
+TEST_F(SharedRecordMemoTest, AnotherDocumentGetsItsOwnRecords)
+{
+    build(QStringLiteral("a,b"));
+    withMemo();
+    auto other = std::make_unique<VLDocument>();
+    Project *otherProject = Project::initWithProjectSettings(other.get());
+    // The same items, field for field.
+    for (const char *name : {"a", "b"}) {
+        const TaskProtocolMTG *mine = item(id(QLatin1String(name)));
+        std::unique_ptr<Task> copy =
+            Task::initWithDefaultsAndTitle(mine->title(), mine->curentPosition(), mine->father(), other.get());
+        copy->setUniqueID(mine->uniqueID());
+        otherProject->addTask(std::move(copy));
+    }
+    ASSERT_EQ(otherProject->allTasks().size(), project->allTasks().size());
+    auto record = ProjectSerializingFactory::initWithProject(*otherProject, other.get(), &memo);
+    ASSERT_EQ(record->tasks().size(), 2);
+    for (const auto &task : record->tasks())
+        EXPECT_EQ(task->document(), other.get());
+    for (const auto &relation : record->relations())
+        EXPECT_EQ(relation->document(), other.get());
+    EXPECT_EQ(KeyedArchiver::archivedDataWithRootObject(*record),
+              KeyedArchiver::archivedDataWithRootObject(
+                  *ProjectSerializingFactory::initWithProject(*otherProject, other.get())));
+}
+
+} // namespace
+} // namespace editingtest
