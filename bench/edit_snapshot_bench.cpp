@@ -7,14 +7,9 @@
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include "EditChain.h"
 #include "document/SharedRecordSerializingFactory.h"
-#include "document/VLDocument.h"
 #include "editing/ProjectSnapshot.h"
-#include "model/Project.h"
-#include "model/ProjectSettings.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
 
 #include <QDateTime>
 
@@ -23,7 +18,7 @@
 
 namespace {
 
-constexpr double kDay = 8 * 3600.0;
+constexpr double kDay = benchplan::kEditDay;
 
 struct ChainPlan
 {
@@ -33,34 +28,9 @@ struct ChainPlan
 
     explicit ChainPlan(int taskCount)
     {
-        VLDocument *doc = document.get();
-        project = Project::initWithProjectSettings(doc);
-        project->setStartDateValue(Date::fromQDateTime(QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
-        project->lockDrawing();
-        std::vector<qint64> ids;
-        ids.reserve(size_t(taskCount));
-        for (int i = 0; i < taskCount; ++i) {
-            std::unique_ptr<Task> task = Task::initWithDefaultsAndTitle(QStringLiteral("Task %1").arg(i + 1), i, -1, doc);
-            task->setDurationValue(kDay);
-            task->setEffortValue(kDay);
-            ids.push_back(project->addTask(std::move(task)));
-        }
-        auto link = [&](qint64 from, qint64 to) {
-            const qint64 id = project->takeRelationID();
-            project->addRelation(std::make_unique<Relation>(id, from, to, kFinishToStart, 0.0, doc));
-            for (qint64 end : {from, to})
-                project->taskFromID(end)->addRelationWithID(id);
-        };
-        for (int i = 0; i + 1 < taskCount; ++i) {
-            link(ids[size_t(i)], ids[size_t(i + 1)]);
-            if (i % 7 == 0 && i + 3 < taskCount)
-                link(ids[size_t(i)], ids[size_t(i + 3)]);
-        }
-        project->reDateAllTasks();
-        project->unlockDrawing();
-        project->findEndDateFromTasks();
-        doc->projectSetings()->criticalPath()->setEnabled(true);
-        first = dynamic_cast<Task *>(project->taskFromID(ids.front()));
+        const benchplan::EditChain chain = benchplan::buildEditChain(document.get(), taskCount);
+        project = chain.project;
+        first = dynamic_cast<Task *>(project->taskFromID(chain.ids.front()));
     }
 
     // The edit without its own undo step: the duration and every date after it change.

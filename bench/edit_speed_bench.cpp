@@ -12,14 +12,9 @@
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include "document/VLDocument.h"
+#include "EditChain.h"
 #include "editing/ProjectOrginizer.h"
 #include "editing/UndoRedoManager.h"
-#include "model/Project.h"
-#include "model/ProjectSettings.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -31,7 +26,7 @@
 
 namespace {
 
-constexpr double kDay = 8 * 3600.0;
+constexpr double kDay = benchplan::kEditDay;
 
 // Heap in use, large blocks (mapped on their own) included.
 double heapInUse()
@@ -51,35 +46,10 @@ struct EditPlan
     explicit EditPlan(int taskCount)
     {
         VLDocument *doc = document.get();
-        project = Project::initWithProjectSettings(doc);
-        project->setStartDateValue(Date::fromQDateTime(QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
-        project->lockDrawing();
-        std::vector<qint64> ids;
-        ids.reserve(size_t(taskCount));
-        for (int i = 0; i < taskCount; ++i) {
-            std::unique_ptr<Task> task = Task::initWithDefaultsAndTitle(QStringLiteral("Task %1").arg(i + 1), i, -1, doc);
-            task->setDurationValue(kDay);
-            task->setEffortValue(kDay);
-            ids.push_back(project->addTask(std::move(task)));
-        }
-        // Built directly: the loop check of a relation made by hand walks the plan each time.
-        auto link = [&](qint64 from, qint64 to) {
-            const qint64 id = project->takeRelationID();
-            project->addRelation(std::make_unique<Relation>(id, from, to, kFinishToStart, 0.0, doc));
-            for (qint64 end : {from, to})
-                project->taskFromID(end)->addRelationWithID(id);
-            ++relations;
-        };
-        for (int i = 0; i + 1 < taskCount; ++i) {
-            link(ids[size_t(i)], ids[size_t(i + 1)]);
-            if (i % 7 == 0 && i + 3 < taskCount)
-                link(ids[size_t(i)], ids[size_t(i + 3)]);
-        }
-        project->reDateAllTasks();
-        project->unlockDrawing();
-        project->findEndDateFromTasks();
-        firstTask = ids.front();
-        doc->projectSetings()->criticalPath()->setEnabled(true);
+        const benchplan::EditChain chain = benchplan::buildEditChain(doc, taskCount);
+        project = chain.project;
+        relations = chain.relations;
+        firstTask = chain.ids.front();
         doc->projectOrginizer();
         doc->undoManager();
         // The first snapshot of a document holds every record; the edits measured follow it.
