@@ -99,6 +99,14 @@ public:
     static VLTimeLineIndexes searchIndexesWithEffort(double effort, const VLEffortLine &line, qint64 low, qint64 high);
     static VLTimeLineIndexes searchIndexesWithDate(Date date, const VLEffortLine &line);
     static VLTimeLineIndexes searchIndexesWithEffort(double effort, const VLEffortLine &line);
+    // The same answers, first trying the entries next to `hint` (any index, even a stale one): a
+    // re-date walks a chain in date order, so each look-up lands beside the one before.
+    static VLTimeLineIndexes searchIndexesWithDateNear(Date date, const VLEffortLine &line, qint64 hint);
+    static VLTimeLineIndexes searchIndexesWithEffortNear(double effort, const VLEffortLine &line, qint64 low,
+                                                         qint64 high);
+    // Index of the first entry whose day begins after the instant, NSNotFound when none.
+    static qint64 firstEntryAfter(const VLEffortLine &line, Date date);
+    static qint64 firstEntryAfterNear(const VLEffortLine &line, Date date, qint64 hint);
 
     // ---- measuring ----
     qint64 effortSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate);
@@ -138,10 +146,8 @@ private:
     // Algorithm of preparing a task's line: grows the cache to the date and rebuilds a missing or stale line.
     VLEffortLinePtr preparedLine(const TimeLinesTask *task, const QString &key, Date date);
     VLEffortLinePtr rebuiltLine(const TimeLinesTask *task, const QString &key);
-    static std::optional<Location> locate(const VLEffortLine &line, Date date, bool fromStart);
-    static double runningTotal(const VLEffortLine &line, Date date, bool fromStart);
-    // Index of the first entry whose day begins after the instant, NSNotFound when none.
-    static qint64 firstEntryAfter(const VLEffortLine &line, Date date);
+    std::optional<Location> locate(const VLEffortLine &line, Date date, bool fromStart) const;
+    double runningTotal(const VLEffortLine &line, Date date, bool fromStart) const;
 
     Date spanStart() const;
     Date spanEnd() const;
@@ -173,6 +179,8 @@ private:
         m_lastLineKey = QString();
         m_lastLine.reset();
     }
+    // The entry the last look-up ended on; only ever a guess, checked before use.
+    mutable qint64 m_dayHint = 0;
     // Midnights of the first and last calendar day ever built, working or not.
     OptionalDate m_builtFrom;
     OptionalDate m_builtTo;

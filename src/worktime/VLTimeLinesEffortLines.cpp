@@ -326,3 +326,62 @@ qint64 VLTimeLines::firstEntryAfter(const VLEffortLine &line, Date date)
     const auto it = std::upper_bound(line.cbegin(), line.cend(), date, before);
     return it == line.cend() ? NSNotFound : it - line.cbegin();
 }
+
+// ---- searches from a hint ----
+
+namespace {
+
+// Entries tried next to a hint before a fresh search: the day itself, the working day after it and the
+// one before.
+constexpr qint64 kNearOffsets[] = {0, 1, -1};
+// Entries walked forward from the low end of an effort search: a chain's tasks are mostly a few days long.
+constexpr qint64 kEffortSteps = 4;
+
+bool holds(const VLTimeLineEfforts &entry, Date date) { return entry.date() <= date && date < entry.nextDate(); }
+
+} // namespace
+
+VLTimeLineIndexes VLTimeLines::searchIndexesWithDateNear(Date date, const VLEffortLine &line, qint64 hint)
+{
+    // Entries are disjoint days in order: the one that holds the instant is what the full search finds.
+    for (qint64 offset : kNearOffsets) {
+        const qint64 i = hint + offset;
+        if (i >= 0 && i < line.size() && holds(line[i], date))
+            return {i, line[i].searchIndex(date)};
+    }
+    return searchIndexesWithDate(date, line);
+}
+
+qint64 VLTimeLines::firstEntryAfterNear(const VLEffortLine &line, Date date, qint64 hint)
+{
+    for (qint64 offset : kNearOffsets) {
+        const qint64 i = hint + offset;
+        if (i < 0 || i >= line.size() || date < line[i].date())
+            continue;
+        // Entry i begins at or before the instant and the next one (if any) after it.
+        if (i + 1 == line.size())
+            return NSNotFound;
+        if (date < line[i + 1].date())
+            return i + 1;
+    }
+    return firstEntryAfter(line, date);
+}
+
+VLTimeLineIndexes VLTimeLines::searchIndexesWithEffortNear(double effort, const VLEffortLine &line, qint64 low,
+                                                           qint64 high)
+{
+    if (line.isEmpty())
+        return {};
+    low = std::max<qint64>(low, 0);
+    high = std::min<qint64>(high, line.size() - 1);
+    // Running totals grow along the line, so the first entry whose range reaches the effort is the only
+    // one that holds it.
+    for (qint64 i = low; i <= high && i < low + kEffortSteps; ++i) {
+        const QList<VLTimeLineEffort> &segments = line[i].dayEfforts();
+        if (segments.isEmpty() || !(segments.first().start() < effort))
+            break;
+        if (effort <= segments.last().end())
+            return {i, line[i].searchIndexWithEffort(effort)};
+    }
+    return searchIndexesWithEffort(effort, line, low, high);
+}

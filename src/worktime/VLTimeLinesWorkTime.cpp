@@ -70,9 +70,11 @@ VLEffortLinePtr VLTimeLines::preparedLine(const TimeLinesTask *task, const QStri
     return line;
 }
 
-std::optional<VLTimeLines::Location> VLTimeLines::locate(const VLEffortLine &line, Date date, bool fromStart)
+std::optional<VLTimeLines::Location> VLTimeLines::locate(const VLEffortLine &line, Date date, bool fromStart) const
 {
-    const VLTimeLineIndexes found = searchIndexesWithDate(date, line);
+    const VLTimeLineIndexes found = searchIndexesWithDateNear(date, line, m_dayHint);
+    if (found.day != NSNotFound)
+        m_dayHint = found.day;
     if (found.day != NSNotFound && found.segment != NSNotFound) {
         const VLTimeLineEffort &segment = line[found.day].dayEfforts()[found.segment];
         const VLTimeLine &piece = segment.timeLine();
@@ -91,13 +93,14 @@ std::optional<VLTimeLines::Location> VLTimeLines::locate(const VLEffortLine &lin
             return std::nullopt;
         return Location{segments[available].start(), found.day};
     }
-    const qint64 next = firstEntryAfter(line, date);
+    const qint64 next = firstEntryAfterNear(line, date, m_dayHint);
     if (next == NSNotFound)
         return std::nullopt;
+    m_dayHint = next;
     return Location{line[next].dayEfforts().first().start(), next};
 }
 
-double VLTimeLines::runningTotal(const VLEffortLine &line, Date date, bool fromStart)
+double VLTimeLines::runningTotal(const VLEffortLine &line, Date date, bool fromStart) const
 {
     if (const std::optional<Location> location = locate(line, date, fromStart))
         return location->base;
@@ -235,7 +238,8 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     if (effort < 0.0)
         return minusWorkTimeIntervalEffort(task, -effort, startDate, forStartDate);
     const QString key = keyForTask(task);
-    const TimeLinesRateTerms terms = TimeLinesRateTerms::forTask(task);
+    // Only growth needs the terms, and a re-date seldom grows: they are looked up then.
+    auto terms = [task] { return TimeLinesRateTerms::forTask(task); };
 
     VLEffortLinePtr line = preparedLine(task, key, *startDate);
     if (!line)
@@ -248,7 +252,7 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     // A target at the very first working moment of the cache has no earlier piece to end in:
     // an end there belongs to the working day before, so the cache grows back once to find it.
     if (target == 0.0 && !forStartDate) {
-        if (growBackwardForEffort(terms, std::numeric_limits<double>::min())) {
+        if (growBackwardForEffort(terms(), std::numeric_limits<double>::min())) {
             line = rebuiltLine(task, key);
             location = locate(*line, *startDate, true);
             if (!location)
@@ -260,7 +264,7 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
         return line->first().dayEfforts().first().timeLine().start();
 
     if (lastSegment(*line).end() < target) {
-        if (!growForwardForEffort(terms, lastSegment(*line).end(), target))
+        if (!growForwardForEffort(terms(), lastSegment(*line).end(), target))
             return std::nullopt;
         line = rebuiltLine(task, key);
         if (!line || line->isEmpty())
@@ -268,7 +272,9 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     }
 
     const VLTimeLineIndexes found =
-        searchIndexesWithEffort(target, *line, std::max<qint64>(location->day - 1, 0), line->size() - 1);
+        searchIndexesWithEffortNear(target, *line, std::max<qint64>(location->day - 1, 0), line->size() - 1);
+    if (found.day != NSNotFound)
+        m_dayHint = found.day;
     // The title only for the log: reading it touches every task's string on a re-date.
     auto title = [task] { return task ? task->title() : QString(); };
     if (found.day == NSNotFound) {
@@ -295,7 +301,7 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     // growth rebuilds the effort lines.
     const qsizetype before = m_generaTimeLines.size();
     growForward();
-    if (m_generaTimeLines.size() == before && !growForwardForEffort(terms, 0.0, std::numeric_limits<double>::min()))
+    if (m_generaTimeLines.size() == before && !growForwardForEffort(terms(), 0.0, std::numeric_limits<double>::min()))
         return std::nullopt;
     line = rebuiltLine(task, key);
     if (!line || found.day + 1 >= line->size())
