@@ -47,7 +47,11 @@ public:
     const TimeLinesProject *project() const { return m_project; }
     void setProject(const TimeLinesProject *project) { m_project = project; }
     const QList<VLTimeLineDay> &generaTimeLines() const { return m_generaTimeLines; }
-    void setGeneraTimeLines(const QList<VLTimeLineDay> &days) { m_generaTimeLines = days; }
+    void setGeneraTimeLines(const QList<VLTimeLineDay> &days)
+    {
+        m_generaTimeLines = days;
+        forgetLastLine();
+    }
     const QHash<QString, VLEffortLinePtr> &effortTimeLines() const { return m_effortTimeLines; }
     void setEffortTimeLines(const QHash<QString, VLEffortLinePtr> &lines)
     {
@@ -178,7 +182,18 @@ private:
     {
         m_lastLineKey = QString();
         m_lastLine.reset();
+        m_prepared.reset();
     }
+    // The last line prepared and the span the days covered then: a date inside it needs neither growth
+    // nor a rebuild while the days and lines stay as they were (any change forgets it).
+    struct Prepared
+    {
+        QString key;
+        VLEffortLinePtr line;
+        Date from;
+        Date to;
+    };
+    std::optional<Prepared> m_prepared;
     // The entry the last look-up ended on; only ever a guess, checked before use.
     mutable qint64 m_dayHint = 0;
     // Midnights of the first and last calendar day ever built, working or not.

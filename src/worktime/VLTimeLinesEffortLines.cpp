@@ -331,34 +331,38 @@ qint64 VLTimeLines::firstEntryAfter(const VLEffortLine &line, Date date)
 
 namespace {
 
-// Entries tried next to a hint before a fresh search: the day itself, the working day after it and the
-// one before.
-constexpr qint64 kNearOffsets[] = {0, 1, -1};
 // Entries walked forward from the low end of an effort search: a chain's tasks are mostly a few days long.
 constexpr qint64 kEffortSteps = 4;
 
-bool holds(const VLTimeLineEfforts &entry, Date date) { return entry.date() <= date && date < entry.nextDate(); }
+// The hint's entry, or the neighbour on the instant's side of it: at most two entries are read before
+// a miss falls back to the full search.
+qint64 nearCandidate(const VLEffortLine &line, Date date, qint64 hint)
+{
+    if (hint < 0 || hint >= line.size())
+        return NSNotFound;
+    if (date < line[hint].date())
+        return hint > 0 ? hint - 1 : NSNotFound;
+    if (date < line[hint].nextDate() || hint + 1 == line.size())
+        return hint;
+    return hint + 1;
+}
 
 } // namespace
 
 VLTimeLineIndexes VLTimeLines::searchIndexesWithDateNear(Date date, const VLEffortLine &line, qint64 hint)
 {
     // Entries are disjoint days in order: the one that holds the instant is what the full search finds.
-    for (qint64 offset : kNearOffsets) {
-        const qint64 i = hint + offset;
-        if (i >= 0 && i < line.size() && holds(line[i], date))
-            return {i, line[i].searchIndex(date)};
-    }
+    const qint64 i = nearCandidate(line, date, hint);
+    if (i != NSNotFound && line[i].date() <= date && date < line[i].nextDate())
+        return {i, line[i].searchIndex(date)};
     return searchIndexesWithDate(date, line);
 }
 
 qint64 VLTimeLines::firstEntryAfterNear(const VLEffortLine &line, Date date, qint64 hint)
 {
-    for (qint64 offset : kNearOffsets) {
-        const qint64 i = hint + offset;
-        if (i < 0 || i >= line.size() || date < line[i].date())
-            continue;
-        // Entry i begins at or before the instant and the next one (if any) after it.
+    // Entry i begins at or before the instant and the next one (if any) after it.
+    const qint64 i = nearCandidate(line, date, hint);
+    if (i != NSNotFound && line[i].date() <= date) {
         if (i + 1 == line.size())
             return NSNotFound;
         if (date < line[i + 1].date())

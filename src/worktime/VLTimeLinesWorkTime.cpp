@@ -61,12 +61,16 @@ VLEffortLinePtr VLTimeLines::rebuiltLine(const TimeLinesTask *task, const QStrin
 
 VLEffortLinePtr VLTimeLines::preparedLine(const TimeLinesTask *task, const QString &key, Date date)
 {
+    if (m_prepared && m_prepared->from <= date && date <= m_prepared->to && key == m_prepared->key)
+        return m_prepared->line;
     checkingBoundariesTimelineWithDate(date);
     VLEffortLinePtr line = getEffortLine(key);
     if (!line || line->isEmpty() || isStale(*line))
         line = rebuiltLine(task, key);
     if (!line || line->isEmpty())
         return nullptr;
+    if (!m_generaTimeLines.isEmpty())
+        m_prepared = Prepared{key, line, spanStart(), spanEnd()};
     return line;
 }
 
