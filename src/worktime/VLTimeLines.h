@@ -183,6 +183,7 @@ private:
         m_lastLineKey = QString();
         m_lastLine.reset();
         m_prepared.reset();
+        m_lastPlacement = Placement();
     }
     // The last line prepared and the span the days covered then: a date inside it needs neither growth
     // nor a rebuild while the days and lines stay as they were (any change forgets it).
@@ -194,6 +195,17 @@ private:
         Date to;
     };
     std::optional<Prepared> m_prepared;
+    // The last placement: its line, start and effort, and the segment and running total it ended at.
+    // The line is not held: every change of the lines forgets the placement before a line can go.
+    struct Placement
+    {
+        const VLEffortLine *line = nullptr;
+        Date start;
+        double effort = 0.0;
+        double target = 0.0;
+        VLTimeLineIndexes found;
+    };
+    Placement m_lastPlacement;
     // The entry the last look-up ended on; only ever a guess, checked before use.
     mutable qint64 m_dayHint = 0;
     // Midnights of the first and last calendar day ever built, working or not.

@@ -248,47 +248,56 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     VLEffortLinePtr line = preparedLine(task, key, *startDate);
     if (!line)
         return std::nullopt;
-    std::optional<Location> location = locate(*line, *startDate, true);
-    if (!location)
-        return std::nullopt;
-    double target = location->base + effort;
+    VLTimeLineIndexes found;
+    double target = 0.0;
+    // The same placement on the same line as the last one finds the same segment: a relation asks for
+    // the start after the end its predecessor was just given, from the same start with the same effort.
+    if (m_lastPlacement.line == line.get() && m_lastPlacement.start == *startDate && m_lastPlacement.effort == effort) {
+        found = m_lastPlacement.found;
+        target = m_lastPlacement.target;
+    } else {
+        std::optional<Location> location = locate(*line, *startDate, true);
+        if (!location)
+            return std::nullopt;
+        target = location->base + effort;
 
-    // A target at the very first working moment of the cache has no earlier piece to end in:
-    // an end there belongs to the working day before, so the cache grows back once to find it.
-    if (target == 0.0 && !forStartDate) {
-        if (growBackwardForEffort(terms(), std::numeric_limits<double>::min())) {
-            line = rebuiltLine(task, key);
-            location = locate(*line, *startDate, true);
-            if (!location)
-                return std::nullopt;
-            target = location->base + effort;
+        // A target at the very first working moment of the cache has no earlier piece to end in:
+        // an end there belongs to the working day before, so the cache grows back once to find it.
+        if (target == 0.0 && !forStartDate) {
+            if (growBackwardForEffort(terms(), std::numeric_limits<double>::min())) {
+                line = rebuiltLine(task, key);
+                location = locate(*line, *startDate, true);
+                if (!location)
+                    return std::nullopt;
+                target = location->base + effort;
+            }
         }
-    }
-    if (target == 0.0)
-        return line->first().dayEfforts().first().timeLine().start();
+        if (target == 0.0)
+            return line->first().dayEfforts().first().timeLine().start();
 
-    if (lastSegment(*line).end() < target) {
-        if (!growForwardForEffort(terms(), lastSegment(*line).end(), target))
-            return std::nullopt;
-        line = rebuiltLine(task, key);
-        if (!line || line->isEmpty())
-            return std::nullopt;
-    }
+        if (lastSegment(*line).end() < target) {
+            if (!growForwardForEffort(terms(), lastSegment(*line).end(), target))
+                return std::nullopt;
+            line = rebuiltLine(task, key);
+            if (!line || line->isEmpty())
+                return std::nullopt;
+        }
 
-    const VLTimeLineIndexes found =
-        searchIndexesWithEffortNear(target, *line, std::max<qint64>(location->day - 1, 0), line->size() - 1);
-    if (found.day != NSNotFound)
-        m_dayHint = found.day;
-    // The title only for the log: reading it touches every task's string on a re-date.
-    auto title = [task] { return task ? task->title() : QString(); };
-    if (found.day == NSNotFound) {
-        writeLogLine(QStringLiteral("addWorkTimeInterval ") + title() + QStringLiteral(" відсутній день закінчення"));
-        return std::nullopt;
+        found =
+            searchIndexesWithEffortNear(target, *line, std::max<qint64>(location->day - 1, 0), line->size() - 1);
+        // The title only for the log: reading it touches every task's string on a re-date.
+        auto title = [task] { return task ? task->title() : QString(); };
+        if (found.day == NSNotFound) {
+            writeLogLine(QStringLiteral("addWorkTimeInterval ") + title() + QStringLiteral(" відсутній день закінчення"));
+            return std::nullopt;
+        }
+        if (found.segment == NSNotFound) {
+            writeLogLine(QStringLiteral("addWorkTimeInterval ") + title() + QStringLiteral(" відсутня година закінчення"));
+            return std::nullopt;
+        }
+        m_lastPlacement = Placement{line.get(), *startDate, effort, target, found};
     }
-    if (found.segment == NSNotFound) {
-        writeLogLine(QStringLiteral("addWorkTimeInterval ") + title() + QStringLiteral(" відсутня година закінчення"));
-        return std::nullopt;
-    }
+    m_dayHint = found.day;
     const VLTimeLineEffort &segment = (*line)[found.day].dayEfforts()[found.segment];
     const double remaining = (segment.end() - target) / segment.coefficientDurationEffort();
     if (!forStartDate || remaining != 0.0)

@@ -68,9 +68,10 @@ TEST(TimeLinesHint, SearchesFromAnyHintAgreeWithFreshSearches)
     }
 }
 
-// One engine keeps its hint across placements that walk forward, jump back, cross the end of the first
-// built block (the lines grow under the hint) and follow a calendar change (the lines are rebuilt with
-// other days at the same indexes): every answer is the one the calendar walk gives.
+// One engine keeps its hint and its last placement across placements that walk forward, jump back,
+// repeat as an end and as a start, cross the end of the first built block (the lines grow under the
+// hint) and follow a calendar change (the lines are rebuilt with other days at the same indexes):
+// every answer is the one the calendar walk gives.
 TEST(TimeLinesHint, PlacementsInAnyOrderAgreeWithTheCalendarWalk)
 {
     StandardProject fixture;
@@ -96,6 +97,10 @@ TEST(TimeLinesHint, PlacementsInAnyOrderAgreeWithTheCalendarWalk)
         {"backward day by day", false, {{12, 9, 8, false}, {11, 9, 8, true}, {10, 9, 8, false}, {9, 13, 3, true}}},
         {"over the break and back", false, {{18, 8, 24, true}, {81, 8, 8, false}, {19, 16, 1, true}, {-3, 10, 8, true}}},
         {"across the first block's end", false, {{360, 8, 8, true}, {362, 15, 40, true}, {366, 8, 8, false}, {10, 8, 8, true}}},
+        // Ends on a piece's end (12:00 as an end, 13:00 as a start), inside a piece, on a Friday's end, and
+        // from the same start with another effort.
+        {"one placement as an end and as a start", false,
+         {{0, 8, 4, false}, {0, 8, 4, true}, {0, 8, 4, false}, {0, 9, 5, true}, {0, 9, 5, false}, {4, 8, 8, true}, {4, 8, 8, false}, {4, 8, 8, true}, {4, 8, 16, true}, {4, 8, 4, false}}},
         {"far ahead then near", false, {{900, 8, 8, true}, {5, 8, 8, true}, {901, 8, 1, false}}},
         {"after a calendar change", true, {{0, 8, 8, true}, {1, 8, 8, false}, {30, 8, 8, true}, {362, 8, 16, true}}},
     };
