@@ -108,6 +108,8 @@ public:
     static VLTimeLineIndexes searchIndexesWithDateNear(Date date, const VLEffortLine &line, qint64 hint);
     static VLTimeLineIndexes searchIndexesWithEffortNear(double effort, const VLEffortLine &line, qint64 low,
                                                          qint64 high);
+    // The same as the full search, walking back first from `high`: a subtraction ends at or before its start.
+    static VLTimeLineIndexes searchIndexesWithEffortBackFrom(double effort, const VLEffortLine &line, qint64 high);
     // Index of the first entry whose day begins after the instant, NSNotFound when none.
     static qint64 firstEntryAfter(const VLEffortLine &line, Date date);
     static qint64 firstEntryAfterNear(const VLEffortLine &line, Date date, qint64 hint);

@@ -389,3 +389,18 @@ VLTimeLineIndexes VLTimeLines::searchIndexesWithEffortNear(double effort, const 
     }
     return searchIndexesWithEffort(effort, line, low, high);
 }
+
+VLTimeLineIndexes VLTimeLines::searchIndexesWithEffortBackFrom(double effort, const VLEffortLine &line, qint64 high)
+{
+    if (line.isEmpty())
+        return {};
+    high = std::min<qint64>(high, line.size() - 1);
+    for (qint64 i = high; i >= 0 && i > high - kEffortSteps; --i) {
+        const QList<VLTimeLineEffort> &segments = line[i].dayEfforts();
+        if (segments.isEmpty() || segments.last().end() < effort)
+            break;
+        if (segments.first().start() < effort)
+            return {i, line[i].searchIndexWithEffort(effort)};
+    }
+    return searchIndexesWithEffort(effort, line);
+}

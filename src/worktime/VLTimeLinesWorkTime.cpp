@@ -351,7 +351,7 @@ OptionalDate VLTimeLines::minusWorkTimeIntervalEffort(const TimeLinesTask *task,
         }
 
         // One effort second more, so that a target on the boundary of two pieces resolves to the later.
-        VLTimeLineIndexes found = searchIndexesWithEffort(target + 1.0, *line);
+        VLTimeLineIndexes found = searchIndexesWithEffortBackFrom(target + 1.0, *line, location->day + 1);
         if (found.day == NSNotFound && target + 1.0 > lastSegment(*line).end() && target <= lastSegment(*line).end()) {
             // The target lies in the cache's last effort second: the later piece is not cached yet.
             if (growForward() > 0) {

@@ -58,11 +58,13 @@ TEST(TimeLinesHint, SearchesFromAnyHintAgreeWithFreshSearches)
             const VLTimeLineIndexes whole = VLTimeLines::searchIndexesWithEffort(effort + nudge, line);
             std::vector<qint64> lows(std::begin(hints), std::end(hints));
             if (whole.day != NSNotFound)
-                lows.insert(lows.end(), {whole.day - 4, whole.day - 1, whole.day, whole.day + 1});
+                lows.insert(lows.end(), {whole.day - 4, whole.day - 1, whole.day, whole.day + 1, whole.day + 3, whole.day + 4});
             for (qint64 low : lows) {
                 EXPECT_EQ(VLTimeLines::searchIndexesWithEffortNear(effort + nudge, line, low, last),
                           VLTimeLines::searchIndexesWithEffort(effort + nudge, line, low, last))
                     << effort + nudge << " from " << low;
+                EXPECT_EQ(VLTimeLines::searchIndexesWithEffortBackFrom(effort + nudge, line, low), whole)
+                    << effort + nudge << " back from " << low;
             }
         }
     }
