@@ -308,14 +308,18 @@ OptionalDate Relation::calculateToTaskStartDate() const
     Project *p = project();
     if (!p)
         return std::nullopt;
-    if (p->direction() != kDirectionForward) {
-        const TaskProtocolMTG *successor = toTask();
+    return calculateToTaskStartDate(*p, fromTask(), toTask());
+}
+
+OptionalDate Relation::calculateToTaskStartDate(Project &project, const TaskProtocolMTG *predecessor,
+                                                const TaskProtocolMTG *successor) const
+{
+    Project *p = &project;
+    if (p->direction() != kDirectionForward)
         return successor ? successor->startDate() : std::nullopt;
-    }
-    const TaskProtocolMTG *predecessor = fromTask();
     if (!predecessor || !predecessor->startDate())
         return std::nullopt;
-    const double d = timeDifference(predecessor, toTask());
+    const double d = timeDifference(predecessor, successor);
     SchedulingEnvironment *engine = p->environment();
     if (d >= 0)
         return engine->addWorkTimeIntervalDuration(predecessor, d, *predecessor->startDate(), true);

@@ -72,6 +72,9 @@ public:
     double timeDifferenceEndDate() const;
     double timeDifference(const TaskProtocolMTG *predecessor, const TaskProtocolMTG *successor) const;
     OptionalDate calculateToTaskStartDate() const;
+    // The same for a caller that already holds the project and both ends (looked up otherwise by identifier).
+    OptionalDate calculateToTaskStartDate(Project &project, const TaskProtocolMTG *predecessor,
+                                          const TaskProtocolMTG *successor) const;
     OptionalDate calculateToTaskEndDate() const;
     OptionalDate calculateFromTaskStartDate() const;
     OptionalDate calculateFromTaskEndDate() const;

@@ -828,7 +828,7 @@ OptionalDate Task::latestForwardStartBound()
     for (const ResolvedRelation &entry : resolvedRelations(*p)) {
         if (entry.to != m_uniqueID)
             continue;
-        const OptionalDate date = entry.relation->calculateToTaskStartDate();
+        const OptionalDate date = entry.relation->calculateToTaskStartDate(*p, entry.other, this);
         if (date && (!limit || *date > *limit) && (!latest || *latest < *date))
             latest = date;
     }

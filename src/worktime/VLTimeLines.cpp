@@ -273,6 +273,7 @@ void VLTimeLines::addForward(const QList<VLTimeLineDay> &block, bool removedEnd,
 {
     if (block.isEmpty())
         return;
+    forgetLastLine();
     if (m_generaTimeLines.isEmpty() || withoutInspections) {
         m_generaTimeLines.append(block);
         return;

@@ -47,7 +47,11 @@ public:
     const TimeLinesProject *project() const { return m_project; }
     void setProject(const TimeLinesProject *project) { m_project = project; }
     const QList<VLTimeLineDay> &generaTimeLines() const { return m_generaTimeLines; }
-    void setGeneraTimeLines(const QList<VLTimeLineDay> &days) { m_generaTimeLines = days; }
+    void setGeneraTimeLines(const QList<VLTimeLineDay> &days)
+    {
+        m_generaTimeLines = days;
+        forgetLastLine();
+    }
     const QHash<QString, VLEffortLinePtr> &effortTimeLines() const { return m_effortTimeLines; }
     void setEffortTimeLines(const QHash<QString, VLEffortLinePtr> &lines)
     {
@@ -99,6 +103,16 @@ public:
     static VLTimeLineIndexes searchIndexesWithEffort(double effort, const VLEffortLine &line, qint64 low, qint64 high);
     static VLTimeLineIndexes searchIndexesWithDate(Date date, const VLEffortLine &line);
     static VLTimeLineIndexes searchIndexesWithEffort(double effort, const VLEffortLine &line);
+    // The same answers, first trying the entries next to `hint` (any index, even a stale one): a
+    // re-date walks a chain in date order, so each look-up lands beside the one before.
+    static VLTimeLineIndexes searchIndexesWithDateNear(Date date, const VLEffortLine &line, qint64 hint);
+    static VLTimeLineIndexes searchIndexesWithEffortNear(double effort, const VLEffortLine &line, qint64 low,
+                                                         qint64 high);
+    // The same as the full search, walking back first from `high`: a subtraction ends at or before its start.
+    static VLTimeLineIndexes searchIndexesWithEffortBackFrom(double effort, const VLEffortLine &line, qint64 high);
+    // Index of the first entry whose day begins after the instant, NSNotFound when none.
+    static qint64 firstEntryAfter(const VLEffortLine &line, Date date);
+    static qint64 firstEntryAfterNear(const VLEffortLine &line, Date date, qint64 hint);
 
     // ---- measuring ----
     qint64 effortSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate);
@@ -138,10 +152,8 @@ private:
     // Algorithm of preparing a task's line: grows the cache to the date and rebuilds a missing or stale line.
     VLEffortLinePtr preparedLine(const TimeLinesTask *task, const QString &key, Date date);
     VLEffortLinePtr rebuiltLine(const TimeLinesTask *task, const QString &key);
-    static std::optional<Location> locate(const VLEffortLine &line, Date date, bool fromStart);
-    static double runningTotal(const VLEffortLine &line, Date date, bool fromStart);
-    // Index of the first entry whose day begins after the instant, NSNotFound when none.
-    static qint64 firstEntryAfter(const VLEffortLine &line, Date date);
+    std::optional<Location> locate(const VLEffortLine &line, Date date, bool fromStart) const;
+    double runningTotal(const VLEffortLine &line, Date date, bool fromStart) const;
 
     Date spanStart() const;
     Date spanEnd() const;
@@ -172,7 +184,32 @@ private:
     {
         m_lastLineKey = QString();
         m_lastLine.reset();
+        m_prepared.reset();
+        m_lastPlacement = Placement();
     }
+    // The last line prepared and the span the days covered then: a date inside it needs neither growth
+    // nor a rebuild while the days and lines stay as they were (any change forgets it).
+    struct Prepared
+    {
+        QString key;
+        VLEffortLinePtr line;
+        Date from;
+        Date to;
+    };
+    std::optional<Prepared> m_prepared;
+    // The last placement: its line, start and effort, and the segment and running total it ended at.
+    // The line is not held: every change of the lines forgets the placement before a line can go.
+    struct Placement
+    {
+        const VLEffortLine *line = nullptr;
+        Date start;
+        double effort = 0.0;
+        double target = 0.0;
+        VLTimeLineIndexes found;
+    };
+    Placement m_lastPlacement;
+    // The entry the last look-up ended on; only ever a guess, checked before use.
+    mutable qint64 m_dayHint = 0;
     // Midnights of the first and last calendar day ever built, working or not.
     OptionalDate m_builtFrom;
     OptionalDate m_builtTo;

@@ -326,3 +326,81 @@ qint64 VLTimeLines::firstEntryAfter(const VLEffortLine &line, Date date)
     const auto it = std::upper_bound(line.cbegin(), line.cend(), date, before);
     return it == line.cend() ? NSNotFound : it - line.cbegin();
 }
+
+// ---- searches from a hint ----
+
+namespace {
+
+// Entries walked forward from the low end of an effort search: a chain's tasks are mostly a few days long.
+constexpr qint64 kEffortSteps = 4;
+
+// The hint's entry, or the neighbour on the instant's side of it: at most two entries are read before
+// a miss falls back to the full search.
+qint64 nearCandidate(const VLEffortLine &line, Date date, qint64 hint)
+{
+    if (hint < 0 || hint >= line.size())
+        return NSNotFound;
+    if (date < line[hint].date())
+        return hint > 0 ? hint - 1 : NSNotFound;
+    if (date < line[hint].nextDate() || hint + 1 == line.size())
+        return hint;
+    return hint + 1;
+}
+
+} // namespace
+
+VLTimeLineIndexes VLTimeLines::searchIndexesWithDateNear(Date date, const VLEffortLine &line, qint64 hint)
+{
+    // Entries are disjoint days in order: the one that holds the instant is what the full search finds.
+    const qint64 i = nearCandidate(line, date, hint);
+    if (i != NSNotFound && line[i].date() <= date && date < line[i].nextDate())
+        return {i, line[i].searchIndex(date)};
+    return searchIndexesWithDate(date, line);
+}
+
+qint64 VLTimeLines::firstEntryAfterNear(const VLEffortLine &line, Date date, qint64 hint)
+{
+    // Entry i begins at or before the instant and the next one (if any) after it.
+    const qint64 i = nearCandidate(line, date, hint);
+    if (i != NSNotFound && line[i].date() <= date) {
+        if (i + 1 == line.size())
+            return NSNotFound;
+        if (date < line[i + 1].date())
+            return i + 1;
+    }
+    return firstEntryAfter(line, date);
+}
+
+VLTimeLineIndexes VLTimeLines::searchIndexesWithEffortNear(double effort, const VLEffortLine &line, qint64 low,
+                                                           qint64 high)
+{
+    if (line.isEmpty())
+        return {};
+    low = std::max<qint64>(low, 0);
+    high = std::min<qint64>(high, line.size() - 1);
+    // Running totals grow along the line, so the first entry whose range reaches the effort is the only
+    // one that holds it.
+    for (qint64 i = low; i <= high && i < low + kEffortSteps; ++i) {
+        const QList<VLTimeLineEffort> &segments = line[i].dayEfforts();
+        if (segments.isEmpty() || !(segments.first().start() < effort))
+            break;
+        if (effort <= segments.last().end())
+            return {i, line[i].searchIndexWithEffort(effort)};
+    }
+    return searchIndexesWithEffort(effort, line, low, high);
+}
+
+VLTimeLineIndexes VLTimeLines::searchIndexesWithEffortBackFrom(double effort, const VLEffortLine &line, qint64 high)
+{
+    if (line.isEmpty())
+        return {};
+    high = std::min<qint64>(high, line.size() - 1);
+    for (qint64 i = high; i >= 0 && i > high - kEffortSteps; --i) {
+        const QList<VLTimeLineEffort> &segments = line[i].dayEfforts();
+        if (segments.isEmpty() || segments.last().end() < effort)
+            break;
+        if (segments.first().start() < effort)
+            return {i, line[i].searchIndexWithEffort(effort)};
+    }
+    return searchIndexesWithEffort(effort, line);
+}

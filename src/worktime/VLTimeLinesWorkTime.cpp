@@ -61,18 +61,24 @@ VLEffortLinePtr VLTimeLines::rebuiltLine(const TimeLinesTask *task, const QStrin
 
 VLEffortLinePtr VLTimeLines::preparedLine(const TimeLinesTask *task, const QString &key, Date date)
 {
+    if (m_prepared && m_prepared->from <= date && date <= m_prepared->to && key == m_prepared->key)
+        return m_prepared->line;
     checkingBoundariesTimelineWithDate(date);
     VLEffortLinePtr line = getEffortLine(key);
     if (!line || line->isEmpty() || isStale(*line))
         line = rebuiltLine(task, key);
     if (!line || line->isEmpty())
         return nullptr;
+    if (!m_generaTimeLines.isEmpty())
+        m_prepared = Prepared{key, line, spanStart(), spanEnd()};
     return line;
 }
 
-std::optional<VLTimeLines::Location> VLTimeLines::locate(const VLEffortLine &line, Date date, bool fromStart)
+std::optional<VLTimeLines::Location> VLTimeLines::locate(const VLEffortLine &line, Date date, bool fromStart) const
 {
-    const VLTimeLineIndexes found = searchIndexesWithDate(date, line);
+    const VLTimeLineIndexes found = searchIndexesWithDateNear(date, line, m_dayHint);
+    if (found.day != NSNotFound)
+        m_dayHint = found.day;
     if (found.day != NSNotFound && found.segment != NSNotFound) {
         const VLTimeLineEffort &segment = line[found.day].dayEfforts()[found.segment];
         const VLTimeLine &piece = segment.timeLine();
@@ -91,13 +97,14 @@ std::optional<VLTimeLines::Location> VLTimeLines::locate(const VLEffortLine &lin
             return std::nullopt;
         return Location{segments[available].start(), found.day};
     }
-    const qint64 next = firstEntryAfter(line, date);
+    const qint64 next = firstEntryAfterNear(line, date, m_dayHint);
     if (next == NSNotFound)
         return std::nullopt;
+    m_dayHint = next;
     return Location{line[next].dayEfforts().first().start(), next};
 }
 
-double VLTimeLines::runningTotal(const VLEffortLine &line, Date date, bool fromStart)
+double VLTimeLines::runningTotal(const VLEffortLine &line, Date date, bool fromStart) const
 {
     if (const std::optional<Location> location = locate(line, date, fromStart))
         return location->base;
@@ -235,50 +242,62 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     if (effort < 0.0)
         return minusWorkTimeIntervalEffort(task, -effort, startDate, forStartDate);
     const QString key = keyForTask(task);
-    const TimeLinesRateTerms terms = TimeLinesRateTerms::forTask(task);
+    // Only growth needs the terms, and a re-date seldom grows: they are looked up then.
+    auto terms = [task] { return TimeLinesRateTerms::forTask(task); };
 
     VLEffortLinePtr line = preparedLine(task, key, *startDate);
     if (!line)
         return std::nullopt;
-    std::optional<Location> location = locate(*line, *startDate, true);
-    if (!location)
-        return std::nullopt;
-    double target = location->base + effort;
+    VLTimeLineIndexes found;
+    double target = 0.0;
+    // The same placement on the same line as the last one finds the same segment: a relation asks for
+    // the start after the end its predecessor was just given, from the same start with the same effort.
+    if (m_lastPlacement.line == line.get() && m_lastPlacement.start == *startDate && m_lastPlacement.effort == effort) {
+        found = m_lastPlacement.found;
+        target = m_lastPlacement.target;
+    } else {
+        std::optional<Location> location = locate(*line, *startDate, true);
+        if (!location)
+            return std::nullopt;
+        target = location->base + effort;
 
-    // A target at the very first working moment of the cache has no earlier piece to end in:
-    // an end there belongs to the working day before, so the cache grows back once to find it.
-    if (target == 0.0 && !forStartDate) {
-        if (growBackwardForEffort(terms, std::numeric_limits<double>::min())) {
-            line = rebuiltLine(task, key);
-            location = locate(*line, *startDate, true);
-            if (!location)
-                return std::nullopt;
-            target = location->base + effort;
+        // A target at the very first working moment of the cache has no earlier piece to end in:
+        // an end there belongs to the working day before, so the cache grows back once to find it.
+        if (target == 0.0 && !forStartDate) {
+            if (growBackwardForEffort(terms(), std::numeric_limits<double>::min())) {
+                line = rebuiltLine(task, key);
+                location = locate(*line, *startDate, true);
+                if (!location)
+                    return std::nullopt;
+                target = location->base + effort;
+            }
         }
-    }
-    if (target == 0.0)
-        return line->first().dayEfforts().first().timeLine().start();
+        if (target == 0.0)
+            return line->first().dayEfforts().first().timeLine().start();
 
-    if (lastSegment(*line).end() < target) {
-        if (!growForwardForEffort(terms, lastSegment(*line).end(), target))
-            return std::nullopt;
-        line = rebuiltLine(task, key);
-        if (!line || line->isEmpty())
-            return std::nullopt;
-    }
+        if (lastSegment(*line).end() < target) {
+            if (!growForwardForEffort(terms(), lastSegment(*line).end(), target))
+                return std::nullopt;
+            line = rebuiltLine(task, key);
+            if (!line || line->isEmpty())
+                return std::nullopt;
+        }
 
-    const VLTimeLineIndexes found =
-        searchIndexesWithEffort(target, *line, std::max<qint64>(location->day - 1, 0), line->size() - 1);
-    // The title only for the log: reading it touches every task's string on a re-date.
-    auto title = [task] { return task ? task->title() : QString(); };
-    if (found.day == NSNotFound) {
-        writeLogLine(QStringLiteral("addWorkTimeInterval ") + title() + QStringLiteral(" відсутній день закінчення"));
-        return std::nullopt;
+        found =
+            searchIndexesWithEffortNear(target, *line, std::max<qint64>(location->day - 1, 0), line->size() - 1);
+        // The title only for the log: reading it touches every task's string on a re-date.
+        auto title = [task] { return task ? task->title() : QString(); };
+        if (found.day == NSNotFound) {
+            writeLogLine(QStringLiteral("addWorkTimeInterval ") + title() + QStringLiteral(" відсутній день закінчення"));
+            return std::nullopt;
+        }
+        if (found.segment == NSNotFound) {
+            writeLogLine(QStringLiteral("addWorkTimeInterval ") + title() + QStringLiteral(" відсутня година закінчення"));
+            return std::nullopt;
+        }
+        m_lastPlacement = Placement{line.get(), *startDate, effort, target, found};
     }
-    if (found.segment == NSNotFound) {
-        writeLogLine(QStringLiteral("addWorkTimeInterval ") + title() + QStringLiteral(" відсутня година закінчення"));
-        return std::nullopt;
-    }
+    m_dayHint = found.day;
     const VLTimeLineEffort &segment = (*line)[found.day].dayEfforts()[found.segment];
     const double remaining = (segment.end() - target) / segment.coefficientDurationEffort();
     if (!forStartDate || remaining != 0.0)
@@ -295,7 +314,7 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     // growth rebuilds the effort lines.
     const qsizetype before = m_generaTimeLines.size();
     growForward();
-    if (m_generaTimeLines.size() == before && !growForwardForEffort(terms, 0.0, std::numeric_limits<double>::min()))
+    if (m_generaTimeLines.size() == before && !growForwardForEffort(terms(), 0.0, std::numeric_limits<double>::min()))
         return std::nullopt;
     line = rebuiltLine(task, key);
     if (!line || found.day + 1 >= line->size())
@@ -332,7 +351,7 @@ OptionalDate VLTimeLines::minusWorkTimeIntervalEffort(const TimeLinesTask *task,
         }
 
         // One effort second more, so that a target on the boundary of two pieces resolves to the later.
-        VLTimeLineIndexes found = searchIndexesWithEffort(target + 1.0, *line);
+        VLTimeLineIndexes found = searchIndexesWithEffortBackFrom(target + 1.0, *line, location->day + 1);
         if (found.day == NSNotFound && target + 1.0 > lastSegment(*line).end() && target <= lastSegment(*line).end()) {
             // The target lies in the cache's last effort second: the later piece is not cached yet.
             if (growForward() > 0) {
