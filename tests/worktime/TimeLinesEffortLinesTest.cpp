@@ -129,16 +129,7 @@ TEST(TimeLinesEffortLines, SearchesByDateByEffortAndForAvailableWork)
 TEST(TimeLinesEffortLines, SearchesOnAnUnevenLineAgreeWithAPlainScan)
 {
     StandardProject fixture;
-    VLCalendar *calendar = fixture.project.calendar;
-    for (int offset = 20; offset < 80; ++offset)
-        calendar->addRestDay(CalendarDay::fromDate(day(offset)));
-    for (int offset : {2, 3, 90, 91, 92, 150})
-        calendar->addRestDay(CalendarDay::fromDate(day(offset)));
-    VLTimeLines &engine = fixture.timeLines();
-    fixture.project.addTask();
-    engine.checkingBoundariesTimelineWithDate(day(200));
-    engine.addCalendarLines();
-    const VLEffortLine &line = *engine.getEffortLine(QStringLiteral("None"));
+    const VLEffortLine &line = unevenEffortLine(fixture);
     ASSERT_GT(line.size(), 100);
 
     auto scanByDate = [&line](Date date) -> VLTimeLineIndexes {

@@ -143,6 +143,27 @@ struct StandardProject
     }
 };
 
+// "Standard" with a two-month break and scattered days off: neighbouring entries of its lines are not
+// always a day apart.
+inline void makeUneven(VLCalendar *calendar)
+{
+    for (int offset = 20; offset < 80; ++offset)
+        calendar->addRestDay(CalendarDay::fromDate(day(offset)));
+    for (int offset : {2, 3, 90, 91, 92, 150})
+        calendar->addRestDay(CalendarDay::fromDate(day(offset)));
+}
+
+// The uneven calendar's plain effort line, grown over the first 200 days.
+inline const VLEffortLine &unevenEffortLine(StandardProject &fixture)
+{
+    makeUneven(fixture.project.calendar);
+    VLTimeLines &engine = fixture.timeLines();
+    fixture.project.addTask();
+    engine.checkingBoundariesTimelineWithDate(day(200));
+    engine.addCalendarLines();
+    return *engine.getEffortLine(QStringLiteral("None"));
+}
+
 inline TimeIntervale hm(int beginHour, int beginMinute, int endHour, int endMinute)
 {
     return TimeIntervale::fromHoursMinutes(beginHour, beginMinute, endHour, endMinute);

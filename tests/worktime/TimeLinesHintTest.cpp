@@ -6,31 +6,13 @@
 
 using namespace timelinestest;
 
-namespace {
-
-// "Standard" with a two-month break and scattered days off: neighbouring entries are not always a day apart.
-void makeUneven(VLCalendar *calendar)
-{
-    for (int offset = 20; offset < 80; ++offset)
-        calendar->addRestDay(CalendarDay::fromDate(day(offset)));
-    for (int offset : {2, 3, 90, 91, 92, 150})
-        calendar->addRestDay(CalendarDay::fromDate(day(offset)));
-}
-
-} // namespace
-
 // A hint is any index, right, off by one, far away or out of range: the searches that start from it
 // must answer what the full searches answer, for instants in pieces, between pieces, on days off and
 // outside the line, and for efforts on and off boundaries.
 TEST(TimeLinesHint, SearchesFromAnyHintAgreeWithFreshSearches)
 {
     StandardProject fixture;
-    makeUneven(fixture.project.calendar);
-    VLTimeLines &engine = fixture.timeLines();
-    fixture.project.addTask();
-    engine.checkingBoundariesTimelineWithDate(day(200));
-    engine.addCalendarLines();
-    const VLEffortLine &line = *engine.getEffortLine(QStringLiteral("None"));
+    const VLEffortLine &line = unevenEffortLine(fixture);
     ASSERT_GT(line.size(), 100);
     const qint64 last = line.size() - 1;
     const qint64 hints[] = {-7, -1, 0, 1, 17, 18, 19, last / 2, last - 1, last, last + 1, last + 40};
