@@ -342,6 +342,20 @@ bool inIdentifierOrder(const Map &map, const Entries &entries, std::vector<const
     return false;
 }
 
+// The entry of `id` in a list being made afresh in ascending identifier order: taken over from the
+// memo's old entries (walked once, from `old` on) when one has that identifier, new otherwise.
+template<class Entry>
+Entry *freshEntry(std::vector<Entry> &entries, size_t &old, std::vector<Entry> &rebuilt, qint64 id)
+{
+    while (old < entries.size() && entries[old].id < id)
+        ++old;
+    rebuilt.emplace_back();
+    if (old < entries.size() && entries[old].id == id)
+        rebuilt.back() = std::move(entries[old++]);
+    rebuilt.back().id = id;
+    return &rebuilt.back();
+}
+
 } // namespace
 
 bool SharedRecordMemo::TaskBody::refresh(const TaskProtocolMTG &task, const TaskRecordKind &view)
@@ -449,13 +463,7 @@ void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &t
         if (aligned) {
             entry = &m_tasks[i];
         } else {
-            while (old < m_tasks.size() && m_tasks[old].id < id)
-                ++old;
-            rebuilt.emplace_back();
-            if (old < m_tasks.size() && m_tasks[old].id == id)
-                rebuilt.back() = std::move(m_tasks[old++]);
-            entry = &rebuilt.back();
-            entry->id = id;
+            entry = freshEntry(m_tasks, old, rebuilt, id);
         }
         const TaskRecordNumbers numbers = TaskRecordNumbers::of(*task, kind);
         const bool changed = entry->body.refresh(*task, kind);
@@ -514,14 +522,7 @@ QList<std::shared_ptr<RelationSerializingFactory>> SharedRecordMemo::relationRec
         if (aligned) {
             entry = &m_relations[size_t(i)];
         } else {
-            const qint64 id = relation->uniqueID();
-            while (old < m_relations.size() && m_relations[old].id < id)
-                ++old;
-            rebuilt.emplace_back();
-            if (old < m_relations.size() && m_relations[old].id == id)
-                rebuilt.back() = std::move(m_relations[old++]);
-            entry = &rebuilt.back();
-            entry->id = id;
+            entry = freshEntry(m_relations, old, rebuilt, relation->uniqueID());
         }
         const quint64 type = static_cast<quint64>(relation->typeOfRelation());
         const double lag = relation->connectionTimeBuffer();
