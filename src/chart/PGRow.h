@@ -140,6 +140,7 @@ private:
     double rowHeight() const { return m_height; }
     void findTaskInfoLablePositionsForRect(const QRectF &rect);
     void findGroupInfoLablePositionForRect(const QRectF &rect);
+    void findInfoLablePositionForRect(const QRectF &rect, bool bodyInView);
     void paintLabels(QPainter *painter);
 
     VLDocument *m_document;

@@ -278,32 +278,30 @@ void PGRow::refrashSideViews()
 void PGRow::findTaskInfoLablePositionsForRect(const QRectF &rect)
 {
     const double bx = m_clearInfoBodyView.x(), bw = m_clearInfoBodyView.width();
-    if (bx <= rect.right() && bx + bw >= rect.left()) {
-        m_taskInfoLablePositions = kBodyInView;
-        return;
-    }
-    if (rect.isNull())
-        return;
-    if (rect.left() < bx)
-        m_taskInfoLablePositions = kBodyRightOfView;
-    else if (rect.left() > bx + bw)
-        m_taskInfoLablePositions = kBodyLeftOfView;
+    findInfoLablePositionForRect(rect, bx <= rect.right() && bx + bw >= rect.left());
 }
 
 void PGRow::findGroupInfoLablePositionForRect(const QRectF &rect)
 {
     const double bx = m_clearInfoBodyView.x(), bw = m_clearInfoBodyView.width();
-    if ((rect.left() < bx && bx < rect.right()) || (rect.left() < bx + bw && bx + bw < rect.right())) {
+    findInfoLablePositionForRect(rect, (rect.left() < bx && bx < rect.right()) || (rect.left() < bx + bw && bx + bw < rect.right()));
+}
+
+// Tasks and groups judge "in view" each their own way; outside it, the body lies to one side. A body
+// that covers the whole view without being judged in it keeps the position it had.
+void PGRow::findInfoLablePositionForRect(const QRectF &rect, bool bodyInView)
+{
+    if (bodyInView) {
         m_taskInfoLablePositions = kBodyInView;
         return;
     }
     if (rect.isNull())
         return;
+    const double bx = m_clearInfoBodyView.x(), bw = m_clearInfoBodyView.width();
     if (rect.left() < bx)
         m_taskInfoLablePositions = kBodyRightOfView;
     else if (rect.left() > bx + bw)
         m_taskInfoLablePositions = kBodyLeftOfView;
-    // A body that covers the whole view keeps the position it had.
 }
 
 void PGRow::setFramesForInfoViewsForFrame(const QRectF &rect)
