@@ -44,17 +44,25 @@ void Functional::executeAfterSpecifiedTime(double seconds, std::function<void()>
         Qt::QueuedConnection);
 }
 
+int Functional::nearestQuarterHourMinutes(int minutesOfDay)
+{
+    const int rest = minutesOfDay % 15;
+    const int quarter = minutesOfDay - rest;
+    return rest > 7 ? quarter + 15 : quarter;
+}
+
 Date Functional::dateToNearest15Minutes(Date date)
 {
     DateComponents components = DateLib::components(date);
-    const int minute = components.minute;
     const int hour = components.hour;
-    const int rest = minute % 15;
-    const int quarter = minute - rest;
-    if (minute > 45 && hour == 23)
+    const int minute = components.minute;
+    // Callers here want a time of the same day, so the last quarter stops short of midnight.
+    if (minute > 45 && hour == 23) {
         components.minute = 59;
-    else
-        components.minute = rest > 7 ? quarter + 15 : quarter;
+    } else {
+        const int rounded = nearestQuarterHourMinutes(hour * 60 + minute);
+        components.minute = rounded - hour * 60;
+    }
     components.second = 0;
     components.nanosecond = 0;
     components.weekday = DateComponents::kUndefined;

@@ -18,6 +18,9 @@ public:
     // The same day's time snapped to a quarter hour (a minute past 45 in the last hour gives 23:59),
     // seconds dropped.
     static Date dateToNearest15Minutes(Date date);
+    // The quarter-hour rule itself on minutes after midnight: minutes 0-7 of a quarter round down, 8-14
+    // up. Nothing keeps the result in the day: 23:53 gives 1440, the end of the day.
+    static int nearestQuarterHourMinutes(int minutesOfDay);
 
     // Ensures the "Documents" folder of the cloud container; there is no such container here, so
     // nothing is done.

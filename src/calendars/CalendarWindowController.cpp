@@ -1,0 +1,200 @@
+#include "calendars/CalendarWindowController.h"
+
+#include "calendars/CalendarSheets.h"
+#include "calendars/DayTimeline.h"
+#include "document/VLDocument.h"
+#include "editing/UndoRedoManager.h"
+#include "model/ProjectSettings.h"
+#include "platform/DateLib.h"
+#include "platform/Localized.h"
+#include "platform/NotificationCenter.h"
+#include "ui/controls/AppColors.h"
+#include "ui/controls/AppFonts.h"
+#include "ui/controls/ButtonCells.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor named(const char *name)
+{
+    return AppColors::color(QString::fromLatin1(name)).toQColor();
+}
+
+void useHeaderColor(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, named("WorkHoursHeaderFontColor"));
+    palette.setColor(QPalette::ButtonText, named("WorkHoursHeaderFontColor"));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TQCalendarSplitView::TQCalendarSplitView(QWidget *parent) : QSplitter(parent)
+{
+    setChildrenCollapsible(false);
+    setHandleWidth(1);
+}
+
+void TQCalendarSplitView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter.fillPath(path, named("WorkHoursFillColor"));
+    painter.setPen(QPen(named("WorkHoursBorder"), 1));
+    painter.drawPath(path);
+    painter.end();
+    QSplitter::paintEvent(event);
+}
+
+CalendarWindowController::CalendarWindowController(VLDocument *document, QWidget *parent)
+    : QDialog(parent), m_document(document)
+{
+    setWindowTitle(TQLocalized::string(QStringLiteral("Calendar")));
+    if (document)
+        document->undoManager();
+    ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    if (settings && settings->calendar())
+        m_calendarCopy = settings->calendar()->copy();
+
+    m_mainSplitView = new TQCalendarSplitView(this);
+    auto *left = new QWidget(m_mainSplitView);
+    m_downButtonn = new QToolButton(left);
+    m_downButtonn->setArrowType(Qt::LeftArrow);
+    m_downButtonn->setAutoRaise(true);
+    m_upButton = new QToolButton(left);
+    m_upButton->setArrowType(Qt::RightArrow);
+    m_upButton->setAutoRaise(true);
+    m_labelTitle = new QLabel(left);
+    m_labelTitle->setFont(AppFonts::SFProTextLight12());
+    useHeaderColor(m_labelTitle);
+    m_calendarView = new CalendarView(left);
+    m_calendarView->setFixedSize(350, 268);
+    auto *navigation = new QHBoxLayout;
+    navigation->addWidget(m_labelTitle);
+    navigation->addStretch();
+    navigation->addWidget(m_downButtonn);
+    navigation->addWidget(m_upButton);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(16, 12, 16, 12);
+    leftLayout->addLayout(navigation);
+    leftLayout->addWidget(m_calendarView);
+    leftLayout->addStretch();
+
+    auto *right = new QWidget(m_mainSplitView);
+    m_checkButton = new ChButtonCell(QString(), right);
+    m_checkButton->setFont(AppFonts::SFProTextLight12());
+    useHeaderColor(m_checkButton);
+    m_dayTimeline = new DayTimeline(right);
+    m_dayTimeline->setMinimumSize(300, 530);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 12, 12, 0);
+    rightLayout->addWidget(m_checkButton, 0, Qt::AlignLeft);
+    rightLayout->addWidget(m_dayTimeline, 1);
+    m_mainSplitView->addWidget(left);
+    m_mainSplitView->addWidget(right);
+    m_mainSplitView->setSizes({382, 360});
+
+    connect(m_upButton, &QToolButton::clicked, m_calendarView, &CalendarView::upButtonPressed);
+    connect(m_downButtonn, &QToolButton::clicked, m_calendarView, &CalendarView::downButtonPressed);
+
+    m_buttonCancel = new QPushButton(TQLocalized::string(QStringLiteral("Cancel")), this);
+    m_buttonOK = new QPushButton(TQLocalized::string(QStringLiteral("OK")), this);
+    for (QPushButton *button : {m_buttonCancel, m_buttonOK})
+        button->setFont(AppFonts::SFProTextLight12());
+    m_buttonOK->setDefault(true);
+    connect(m_buttonOK, &QPushButton::clicked, this, &CalendarWindowController::actionButtonOK);
+    connect(m_buttonCancel, &QPushButton::clicked, this, &CalendarWindowController::actionButtonCancel);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_buttonCancel);
+    buttons->addWidget(m_buttonOK);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->addWidget(m_mainSplitView, 1);
+    layout->addLayout(buttons);
+
+    // Prepared on today.
+    m_calendarView->setCalendarDelegate(this);
+    m_dayTimeline->setChackButton(m_checkButton);
+    m_dayTimeline->setCalendar(m_calendarCopy.get());
+    m_calendarView->setCalendar(m_calendarCopy.get());
+    m_dayTimeline->setCalendarDelegate(settings);
+    m_dayTimeline->setDocument(document);
+    m_checkButton->setText(switchTitle(m_calendarView->currentDate()));
+    m_calendarView->reloadNavigationTitle();
+    m_dayTimeline->setDate(m_calendarView->currentDate());
+}
+
+CalendarWindowController::~CalendarWindowController()
+{
+    // The views point at the copy; they go with the dialog, after it.
+    m_dayTimeline->setCalendar(nullptr);
+    m_calendarView->setCalendar(nullptr);
+}
+
+CalendarWindowController *CalendarWindowController::openSheet(VLDocument *document, QWidget *parent)
+{
+    auto *sheet = new CalendarWindowController(document, parent ? parent : CalendarSheets::documentWindow(document));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    return sheet;
+}
+
+QString CalendarWindowController::switchTitle(Date date)
+{
+    const DateComponents c = DateLib::components(date);
+    return QStringLiteral("%1 %2, %3  ")
+        .arg(DateLib::locale().monthName(c.month, QLocale::LongFormat).toUpper())
+        .arg(c.day)
+        .arg(c.year);
+}
+
+void CalendarWindowController::didChangeCalendarDate(Date date, int, int)
+{
+    m_checkButton->setText(switchTitle(date));
+    m_dayTimeline->setDate(date);
+}
+
+void CalendarWindowController::setCalendarTitle(const QString &title)
+{
+    m_labelTitle->setText(title);
+}
+
+void CalendarWindowController::actionButtonOK()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("StartLoadingCicle"));
+    center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), m_document);
+    m_dayTimeline->save();
+    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    if (settings && m_calendarCopy) {
+        // The copy's days go into the calendar object the project already holds, so its calendar
+        // list and the settings keep naming one calendar.
+        VLCalendar *calendar = settings->calendar().get();
+        calendar->setWorkDayExceptions(m_calendarCopy->workDayExceptions());
+        calendar->setRestDays(m_calendarCopy->restDays());
+        calendar->setWorkingPlanCalendar(m_calendarCopy->workingPlanCalendar());
+        calendar->weekIntervals().setIntervals();
+        settings->calendarWasChanged(calendar);
+    }
+    center.postNotification(QStringLiteral("UndoManagerMoveBufferProjectToList"), QVariant(), m_document);
+    center.postNotification(QStringLiteral("StopLoadingCicle"));
+    done(QDialog::Accepted);
+    center.postNotification(QStringLiteral("PCalendar"), QVariant(), m_document);
+}
+
+void CalendarWindowController::actionButtonCancel()
+{
+    done(QDialog::Rejected);
+}
