@@ -2,7 +2,6 @@
 
 #include "calendars/CalendarSheets.h"
 #include "platform/DateLib.h"
-#include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
 #include "ui/controls/VLClickGestureRecognizer.h"
 #include "worktime/CalendarDay.h"
@@ -12,10 +11,7 @@
 
 namespace {
 
-QColor named(const char *name)
-{
-    return AppColors::color(QString::fromLatin1(name)).toQColor();
-}
+using CalendarSheets::color;
 
 Date dateOf(int year, int month, int day)
 {
@@ -156,13 +152,13 @@ void CalendarView::paintEvent(QPaintEvent *event)
     const QFont font = AppFonts::SFProTextLight12();
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    const QColor dayColor = named("CalendarDayFontColor");
-    const QColor offColor = named("CalendarWDayFontColor");
-    const QColor selectedColor = named("CalendarSelectDayFontColor");
+    const QColor dayColor = color("CalendarDayFontColor");
+    const QColor offColor = color("CalendarWDayFontColor");
+    const QColor selectedColor = color("CalendarSelectDayFontColor");
 
     const QLocale locale = DateLib::locale();
     const int first = CalendarSheets::firstWeekday();
-    painter.setPen(named("WorkHoursHeaderFontColor"));
+    painter.setPen(color("WorkHoursHeaderFontColor"));
     for (int i = 0; i < 7; ++i) {
         const int weekday = (first - 1 + i) % 7 + 1;
         const QString name = locale.dayName((weekday + 5) % 7 + 1, QLocale::ShortFormat).toUpper();

@@ -8,30 +8,25 @@
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
 #include "ui/controls/ButtonCells.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-QColor named(const char *name)
-{
-    return AppColors::color(QString::fromLatin1(name)).toQColor();
-}
+using CalendarSheets::color;
 
 void useHeaderColor(QWidget *widget)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, named("WorkHoursHeaderFontColor"));
-    palette.setColor(QPalette::ButtonText, named("WorkHoursHeaderFontColor"));
+    palette.setColor(QPalette::WindowText, color("WorkHoursHeaderFontColor"));
+    palette.setColor(QPalette::ButtonText, color("WorkHoursHeaderFontColor"));
     widget->setPalette(palette);
 }
 
@@ -45,14 +40,10 @@ TQCalendarSplitView::TQCalendarSplitView(QWidget *parent) : QSplitter(parent)
 
 void TQCalendarSplitView::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    painter.fillPath(path, named("WorkHoursFillColor"));
-    painter.setPen(QPen(named("WorkHoursBorder"), 1));
-    painter.drawPath(path);
-    painter.end();
+    {
+        QPainter painter(this);
+        CalendarSheets::paintPanel(painter, QRectF(rect()));
+    }
     QSplitter::paintEvent(event);
 }
 
@@ -107,21 +98,9 @@ CalendarWindowController::CalendarWindowController(VLDocument *document, QWidget
     connect(m_upButton, &QToolButton::clicked, m_calendarView, &CalendarView::upButtonPressed);
     connect(m_downButtonn, &QToolButton::clicked, m_calendarView, &CalendarView::downButtonPressed);
 
-    m_buttonCancel = new QPushButton(TQLocalized::string(QStringLiteral("Cancel")), this);
-    m_buttonOK = new QPushButton(TQLocalized::string(QStringLiteral("OK")), this);
-    for (QPushButton *button : {m_buttonCancel, m_buttonOK})
-        button->setFont(AppFonts::SFProTextLight12());
-    m_buttonOK->setDefault(true);
+    CalendarSheets::layOutSheet(this, m_mainSplitView, &m_buttonOK, &m_buttonCancel);
     connect(m_buttonOK, &QPushButton::clicked, this, &CalendarWindowController::actionButtonOK);
     connect(m_buttonCancel, &QPushButton::clicked, this, &CalendarWindowController::actionButtonCancel);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_buttonCancel);
-    buttons->addWidget(m_buttonOK);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 16);
-    layout->addWidget(m_mainSplitView, 1);
-    layout->addLayout(buttons);
 
     // Prepared on today.
     m_calendarView->setCalendarDelegate(this);

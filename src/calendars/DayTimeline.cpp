@@ -1,19 +1,12 @@
 #include "calendars/DayTimeline.h"
 
 #include "platform/DateLib.h"
-#include "ui/controls/AppColors.h"
+#include "calendars/CalendarSheets.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>
 
-namespace {
-
-QColor named(const char *name)
-{
-    return AppColors::color(QString::fromLatin1(name)).toQColor();
-}
-
-} // namespace
+using CalendarSheets::color;
 
 TimeIntervalView::TimeIntervalView(TimeBlockOwner *owner, QWidget *parent)
     : TimeBlockView(owner, Grips::Inclusive, 1.0, parent)
@@ -32,14 +25,8 @@ void DayTimeline::setup()
         m_gridView->lower();
     }
     m_gridView->setGeometry(rect());
-    if (!m_viewNewInterval) {
-        m_viewNewInterval = new TimeBlockView(this, TimeBlockView::Grips::Inclusive, 1.0, this);
-        m_viewNewInterval->setIsNewTimeBlock(true);
-        m_viewNewInterval->setBorderColor(named("WorkHoursTimeBlockBorderColor"));
-        m_viewNewInterval->setBackgroundColor(named("WorkHoursTimeBlockFillColor"));
-        m_viewNewInterval->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_viewNewInterval->hide();
-    }
+    if (!m_drawing)
+        m_drawing = std::make_unique<NewIntervalDrawing>(this, TimeBlockView::Grips::Inclusive, 1.0, this);
 }
 
 void DayTimeline::setDocument(VLDocument *document)
@@ -72,7 +59,6 @@ void DayTimeline::setDate(Date date)
 {
     save();
     m_selectedTimeIntervalIndex = -1;
-    m_isNewDrawing = false;
     m_date = date;
     m_intervals.clear();
     setRestSwitch(false);
@@ -121,8 +107,8 @@ void DayTimeline::drawIntervals()
         for (int index = 0; index < m_intervals.size(); ++index) {
             auto *block = new TimeIntervalView(this, this);
             block->setIntervalIndex(index);
-            block->setBorderColor(named("WorkHoursTimeBlockBorderColor"));
-            block->setBackgroundColor(named("WorkHoursTimeBlockFillColor"));
+            block->setBorderColor(color("WorkHoursTimeBlockBorderColor"));
+            block->setBackgroundColor(color("WorkHoursTimeBlockFillColor"));
             block->setGeometry(blockFrame(m_intervals[index]));
             block->show();
             m_arrayTimePeriod.append(block);
@@ -132,8 +118,8 @@ void DayTimeline::drawIntervals()
     auto *block = new TimeIntervalView(this, this);
     block->setIsNonWorking(true);
     block->setFocusPolicy(Qt::NoFocus);
-    block->setBackgroundColor(named("WorkHoursNotWorkingFillColor"));
-    block->setBorderColor(named("WorkHoursNotWorkingBorderColor"));
+    block->setBackgroundColor(color("WorkHoursNotWorkingFillColor"));
+    block->setBorderColor(color("WorkHoursNotWorkingBorderColor"));
     block->setGeometry(m_gridView->contentRect().toRect());
     block->show();
     m_arrayTimePeriod.append(block);
@@ -223,62 +209,32 @@ void DayTimeline::save()
     m_calendar->removeException(key);
 }
 
-double DayTimeline::locationOnView(double y) const
-{
-    return std::min(std::max(y, m_newIntervalMin), m_newIntervalMax);
-}
-
 void DayTimeline::mousePressEvent(QMouseEvent *event)
 {
-    m_isPressed = false;
     if (event->button() != Qt::LeftButton || isRestSwitchOn() || !m_date)
         return;
     m_selectedTimeIntervalIndex = -1;
-    const QPointF point = event->position();
-    m_newIntervalMin = BlockLimits::upper(m_arrayTimePeriod, point.y(), blockScale());
-    m_newIntervalMax = BlockLimits::lower(m_arrayTimePeriod, point.y(), blockScale());
-    m_newIntervalStartY = locationOnView(point.y());
     const QRectF content = m_gridView->contentRect();
-    m_viewNewInterval->setGeometry(int(content.x()), int(m_newIntervalStartY), int(content.width()), 0);
-    m_viewNewInterval->show();
-    m_viewNewInterval->raise();
-    m_isPressed = true;
+    m_drawing->begin(m_arrayTimePeriod, event->position().y(), int(content.x()), int(content.width()));
 }
 
 void DayTimeline::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_isPressed || !(event->buttons() & Qt::LeftButton))
+    if (!m_drawing->isActive() || !(event->buttons() & Qt::LeftButton))
         return;
-    m_isNewDrawing = true;
-    m_viewNewInterval->raise();
-    const DayScale scale = blockScale();
-    const double y = locationOnView(event->position().y());
-    const double snapped = scale.positionOfMinutes(scale.roundedMinutesAt(y));
-    const double anchor = m_newIntervalStartY;
-    const QRect frame = m_viewNewInterval->geometry();
-    const double top = std::min(anchor, snapped);
-    m_viewNewInterval->setGeometry(frame.x(), int(top), frame.width(), int(std::abs(snapped - anchor)));
-    m_viewNewInterval->setTimeBlockStringValue(CalendarTimes::blockTitle(
-        m_viewNewInterval->startMinutes(), m_viewNewInterval->endMinutes(), m_viewNewInterval->height()));
+    m_drawing->drag(event->position().y());
     setCursor(Qt::SizeVerCursor);
 }
 
 void DayTimeline::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!m_isPressed || event->button() != Qt::LeftButton)
+    if (!m_drawing->isActive() || event->button() != Qt::LeftButton)
         return;
-    m_isPressed = false;
-    if (m_isNewDrawing) {
-        const int start = m_viewNewInterval->startMinutes();
-        const int end = m_viewNewInterval->endMinutes();
-        if (start != end)
-            m_intervals.append(CalendarTimes::intervalFromMinutes(start, end));
-    }
-    m_viewNewInterval->setGeometry(QRect());
-    m_viewNewInterval->hide();
-    if (m_isNewDrawing)
+    // A new interval goes at the end of the list; the list is sorted when written back.
+    if (const auto drawn = m_drawing->finish()) {
+        m_intervals.append(CalendarTimes::intervalFromMinutes(drawn->first, drawn->second));
         drawIntervals();
-    m_isNewDrawing = false;
+    }
     unsetCursor();
 }
 

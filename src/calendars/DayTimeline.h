@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 #include <QAbstractButton>
 class ProjectSettings;
 class VLDocument;
@@ -69,21 +71,15 @@ private:
     bool isRestSwitchOn() const;
     void setRestSwitch(bool on);
     QRect blockFrame(const TimeIntervale &interval) const;
-    double locationOnView(double y) const;
 
     VLDocument *m_document = nullptr;
     VLCalendar *m_calendar = nullptr;
     ProjectSettings *m_calendarDelegate = nullptr;
     QPointer<QAbstractButton> m_chackButton;
     DayTimelineGrid *m_gridView = nullptr;
-    TimeBlockView *m_viewNewInterval = nullptr;
+    std::unique_ptr<NewIntervalDrawing> m_drawing;
     std::optional<Date> m_date;
     TimeIntervaleList m_intervals;
     QList<TimeBlockView *> m_arrayTimePeriod;
     int m_selectedTimeIntervalIndex = -1;
-    double m_newIntervalStartY = 0.0;
-    double m_newIntervalMin = 0.0;
-    double m_newIntervalMax = 0.0;
-    bool m_isNewDrawing = false;
-    bool m_isPressed = false;
 };

@@ -1,5 +1,6 @@
 #include "calendars/TimeBlockView.h"
 
+#include "calendars/CalendarSheets.h"
 #include "platform/Localized.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
@@ -115,12 +116,7 @@ void TimeBlockView::paintEvent(QPaintEvent *)
     painter.setFont(AppFonts::SFProTextLight10());
     painter.setPen(AppColors::color(QStringLiteral("WorkHoursTimeBlockFontColor")).toQColor());
     const QRectF box(5, 0, std::max(0, width() - 10), height());
-    const QString text = title();
-    const QFontMetricsF metrics(painter.font());
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = metrics.elidedText(line, Qt::ElideRight, box.width());
-    painter.drawText(box, Qt::AlignCenter, lines.join(QLatin1Char('\n')));
+    painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, title());
 }
 
 void TimeBlockView::mousePressEvent(QMouseEvent *event)
@@ -272,4 +268,56 @@ void TimeBlockView::getConstraints(double top)
             return;
     }
     getConstraintsMoved(top);
+}
+
+NewIntervalDrawing::NewIntervalDrawing(TimeBlockOwner *owner, TimeBlockView::Grips grips, double borderWidth,
+                                       QWidget *editor)
+    : m_owner(owner), m_view(new TimeBlockView(owner, grips, borderWidth, editor))
+{
+    m_view->setIsNewTimeBlock(true);
+    m_view->setBorderColor(CalendarSheets::color("WorkHoursTimeBlockBorderColor"));
+    m_view->setBackgroundColor(CalendarSheets::color("WorkHoursTimeBlockFillColor"));
+    m_view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_view->hide();
+}
+
+void NewIntervalDrawing::begin(const QList<TimeBlockView *> &blocks, double y, int x, int width)
+{
+    const DayScale scale = m_owner->blockScale();
+    m_min = BlockLimits::upper(blocks, y, scale);
+    m_max = BlockLimits::lower(blocks, y, scale);
+    m_startY = std::min(std::max(y, m_min), m_max);
+    m_view->setGeometry(x, int(m_startY), width, 0);
+    m_view->show();
+    m_view->raise();
+    m_active = true;
+    m_isNewDrawing = false;
+}
+
+void NewIntervalDrawing::drag(double y)
+{
+    if (!m_active)
+        return;
+    m_isNewDrawing = true;
+    m_view->raise();
+    const DayScale scale = m_owner->blockScale();
+    const double limited = std::min(std::max(y, m_min), m_max);
+    const double snapped = scale.positionOfMinutes(scale.roundedMinutesAt(limited));
+    const QRect frame = m_view->geometry();
+    m_view->setGeometry(frame.x(), int(std::min(m_startY, snapped)), frame.width(), int(std::abs(snapped - m_startY)));
+    m_view->setTimeBlockStringValue(
+        CalendarTimes::blockTitle(m_view->startMinutes(), m_view->endMinutes(), m_view->height()));
+}
+
+std::optional<std::pair<int, int>> NewIntervalDrawing::finish()
+{
+    std::optional<std::pair<int, int>> drawn;
+    const int start = m_view->startMinutes();
+    const int end = m_view->endMinutes();
+    if (m_active && m_isNewDrawing && start != end)
+        drawn = std::make_pair(start, end);
+    m_view->setGeometry(QRect());
+    m_view->hide();
+    m_active = m_isNewDrawing = false;
+    return drawn;
 }

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class TimeBlockView;
 
 // A band a moved block must keep to: its top not above `startY`, its bottom not below `endY`.
@@ -111,4 +114,30 @@ private:
     QColor m_backgroundColor;
     QColor m_borderColor;
     QString m_timeBlockStringValue;
+};
+
+// The block an editor stretches while the user draws a new interval: it starts where the press was,
+// within a quarter hour of the blocks around it, follows the pointer on quarter hours, and ends as
+// the interval between its rounded edges.
+class NewIntervalDrawing
+{
+public:
+    NewIntervalDrawing(TimeBlockOwner *owner, TimeBlockView::Grips grips, double borderWidth, QWidget *editor);
+
+    TimeBlockView *view() const { return m_view; }
+    bool isActive() const { return m_active; }
+    void begin(const QList<TimeBlockView *> &blocks, double y, int x, int width);
+    void drag(double y);
+    // Start and end minutes of what was drawn, none when nothing was dragged or both ends round to
+    // the same quarter hour. The block is put away.
+    std::optional<std::pair<int, int>> finish();
+
+private:
+    TimeBlockOwner *m_owner;
+    TimeBlockView *m_view;
+    double m_startY = 0.0;
+    double m_min = 0.0;
+    double m_max = 0.0;
+    bool m_active = false;
+    bool m_isNewDrawing = false;
 };

@@ -5,22 +5,13 @@
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
 #include "ui/controls/ButtonCells.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
-namespace {
-
-QColor named(const char *name)
-{
-    return AppColors::color(QString::fromLatin1(name)).toQColor();
-}
-
-} // namespace
+using CalendarSheets::color;
 
 TimeIntervalWeekView::TimeIntervalWeekView(TimeBlockOwner *owner, int columnNumber, QWidget *parent)
     : TimeBlockView(owner, Grips::Exclusive, 0.5, parent), m_columnNumber(columnNumber)
@@ -35,6 +26,11 @@ WorkHoursView::WorkHoursView(QWidget *parent) : FlippedView(parent)
 
 WorkHoursView::~WorkHoursView() = default;
 
+TimeBlockView *WorkHoursView::newIntervalView() const
+{
+    return m_drawing->view();
+}
+
 void WorkHoursView::setup()
 {
     if (!m_gridView) {
@@ -42,14 +38,8 @@ void WorkHoursView::setup()
         m_gridView->lower();
     }
     m_gridView->setGeometry(rect());
-    if (!m_viewNewInterval) {
-        m_viewNewInterval = new TimeBlockView(this, TimeBlockView::Grips::Exclusive, 0.5, this);
-        m_viewNewInterval->setIsNewTimeBlock(true);
-        m_viewNewInterval->setBorderColor(named("WorkHoursTimeBlockBorderColor"));
-        m_viewNewInterval->setBackgroundColor(named("WorkHoursTimeBlockFillColor"));
-        m_viewNewInterval->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_viewNewInterval->hide();
-    }
+    if (!m_drawing)
+        m_drawing = std::make_unique<NewIntervalDrawing>(this, TimeBlockView::Grips::Exclusive, 0.5, this);
 }
 
 void WorkHoursView::setDocument(VLDocument *document)
@@ -73,7 +63,6 @@ void WorkHoursView::generateDateArray(int firstWeekday)
     }
     drawRectCheckButtons();
     clearSelection();
-    m_isNewDrawing = false;
     getIntervals();
     // The grid's geometry is fixed, so the blocks can be laid out at once.
     drawIntervals();
@@ -88,8 +77,8 @@ void WorkHoursView::drawRectCheckButtons()
         auto *button = new ChButtonCell(DateLib::locale().dayName(qtDay, QLocale::LongFormat), this);
         button->setFont(AppFonts::SFProTextLight11());
         QPalette palette = button->palette();
-        palette.setColor(QPalette::WindowText, named("WorkHoursHeaderFontColor"));
-        palette.setColor(QPalette::ButtonText, named("WorkHoursHeaderFontColor"));
+        palette.setColor(QPalette::WindowText, color("WorkHoursHeaderFontColor"));
+        palette.setColor(QPalette::ButtonText, color("WorkHoursHeaderFontColor"));
         button->setPalette(palette);
         connect(button, &QAbstractButton::clicked, this, [this, column] { makeItRestSwitchValueChanged(column); });
         button->show();
@@ -145,16 +134,16 @@ void WorkHoursView::drawIntervals()
             for (int index = 0; index < list.size(); ++index) {
                 auto *block = new TimeIntervalWeekView(this, column, this);
                 block->setIntervalIndex(index);
-                block->setBorderColor(named("WorkHoursTimeBlockBorderColor"));
-                block->setBackgroundColor(named("WorkHoursTimeBlockFillColor"));
+                block->setBorderColor(color("WorkHoursTimeBlockBorderColor"));
+                block->setBackgroundColor(color("WorkHoursTimeBlockFillColor"));
                 block->setGeometry(blockFrame(column, list[index]));
                 blocks.append(block);
             }
         } else {
             auto *block = new TimeIntervalWeekView(this, column, this);
             block->setIsNonWorking(true);
-            block->setBorderColor(named("WorkHoursNotWorkingBorderColor"));
-            block->setBackgroundColor(named("WorkHoursNotWorkingFillColor"));
+            block->setBorderColor(color("WorkHoursNotWorkingBorderColor"));
+            block->setBackgroundColor(color("WorkHoursNotWorkingFillColor"));
             block->setGeometry(int(m_gridView->xAtColumn(column)) + 2, int(WorkHoursViewGrid::kContentTop),
                                int(m_gridView->rowWidth()) - 4, int(24 * m_gridView->rowHeight()));
             blocks.append(block);
@@ -269,14 +258,8 @@ void WorkHoursView::didDeleteTimeIntervalView(TimeBlockView *block)
     drawIntervals();
 }
 
-double WorkHoursView::locationOnView(double y) const
-{
-    return std::min(std::max(y, m_newIntervalMin), m_newIntervalMax);
-}
-
 void WorkHoursView::mousePressEvent(QMouseEvent *event)
 {
-    m_isPressed = false;
     if (event->button() != Qt::LeftButton || !m_calendar)
         return;
     const QPointF point = event->position();
@@ -284,57 +267,28 @@ void WorkHoursView::mousePressEvent(QMouseEvent *event)
     if (chackButtonAtColumn(m_newIntervalColumn)->isChecked())
         return;
     clearSelection();
-    const QList<TimeBlockView *> blocks = arrayTimePeriod(m_newIntervalColumn);
-    m_newIntervalMin = BlockLimits::upper(blocks, point.y(), blockScale());
-    m_newIntervalMax = BlockLimits::lower(blocks, point.y(), blockScale());
-    m_newIntervalStartY = locationOnView(point.y());
-    m_viewNewInterval->setGeometry(int(m_gridView->xAtColumn(m_newIntervalColumn)) + 2, int(m_newIntervalStartY),
-                                   int(m_gridView->rowWidth()) - 4, 0);
-    m_viewNewInterval->show();
-    m_viewNewInterval->raise();
-    m_isPressed = true;
+    m_drawing->begin(arrayTimePeriod(m_newIntervalColumn), point.y(),
+                     int(m_gridView->xAtColumn(m_newIntervalColumn)) + 2, int(m_gridView->rowWidth()) - 4);
 }
 
 void WorkHoursView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_isPressed || !(event->buttons() & Qt::LeftButton))
+    if (!m_drawing->isActive() || !(event->buttons() & Qt::LeftButton))
         return;
-    m_isNewDrawing = true;
-    const DayScale scale = blockScale();
-    const double y = locationOnView(event->position().y());
-    const double snapped = scale.positionOfMinutes(scale.roundedMinutesAt(y));
-    const double anchor = m_newIntervalStartY;
-    const QRect frame = m_viewNewInterval->geometry();
-    if (anchor < snapped)
-        m_viewNewInterval->setGeometry(frame.x(), int(anchor), frame.width(), int(snapped - anchor));
-    else
-        m_viewNewInterval->setGeometry(frame.x(), int(snapped), frame.width(), int(anchor - snapped));
-    drawTimeString();
+    m_drawing->drag(event->position().y());
     setCursor(Qt::SizeVerCursor);
-}
-
-void WorkHoursView::drawTimeString()
-{
-    m_viewNewInterval->setTimeBlockStringValue(CalendarTimes::blockTitle(
-        m_viewNewInterval->startMinutes(), m_viewNewInterval->endMinutes(), m_viewNewInterval->height()));
 }
 
 void WorkHoursView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!m_isPressed || event->button() != Qt::LeftButton)
+    if (!m_drawing->isActive() || event->button() != Qt::LeftButton)
         return;
-    m_isPressed = false;
-    if (m_isNewDrawing) {
-        const int start = m_viewNewInterval->startMinutes();
-        const int end = m_viewNewInterval->endMinutes();
-        if (start != end) {
-            m_intervalsCopy[weekdayAtColumn(m_newIntervalColumn)].append(CalendarTimes::intervalFromMinutes(start, end));
-            drawIntervals();
-        }
+    // A new interval goes at the end of its day's list; the list is sorted when written back.
+    if (const auto drawn = m_drawing->finish()) {
+        m_intervalsCopy[weekdayAtColumn(m_newIntervalColumn)].append(
+            CalendarTimes::intervalFromMinutes(drawn->first, drawn->second));
+        drawIntervals();
     }
-    m_viewNewInterval->setGeometry(QRect());
-    m_viewNewInterval->hide();
-    m_isNewDrawing = false;
     unsetCursor();
 }
 
@@ -350,12 +304,7 @@ void WorkHoursView::paintEvent(QPaintEvent *event)
 {
     FlippedView::paintEvent(event);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    painter.fillPath(path, named("WorkHoursFillColor"));
-    painter.setPen(QPen(named("WorkHoursBorder"), 1));
-    painter.drawPath(path);
+    CalendarSheets::paintPanel(painter, QRectF(rect()));
 }
 
 VLCalendar::WeeklyPlan WorkHoursView::writtenWeek(const VLCalendar::WeeklyPlan &plan,

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <memory>
+
 class ChButtonCell;
 class ProjectSettings;
 class VLDocument;
@@ -58,7 +60,7 @@ public:
     TimeIntervaleList workingIntervals(int weekday) const { return m_intervalsCopy.value(weekday); }
     QList<TimeBlockView *> arrayTimePeriod(int column) const;
     WHIndexPath selectedTimeIntervalIndex() const { return m_selected; }
-    TimeBlockView *newIntervalView() const { return m_viewNewInterval; }
+    TimeBlockView *newIntervalView() const;
 
     void drawIntervals();
     void redraw();
@@ -94,14 +96,12 @@ private:
     void getIntervals();
     void clearSelection();
     QRect blockFrame(int column, const TimeIntervale &interval) const;
-    void drawTimeString();
-    double locationOnView(double y) const;
 
     VLDocument *m_document = nullptr;
     VLCalendar *m_calendar = nullptr;
     ProjectSettings *m_calendarDelegate = nullptr;
     WorkHoursViewGrid *m_gridView = nullptr;
-    TimeBlockView *m_viewNewInterval = nullptr;
+    std::unique_ptr<NewIntervalDrawing> m_drawing;
     QList<int> m_weekdayOfColumn;
     QList<ChButtonCell *> m_checkButtonArray;
     QMap<int, TimeIntervaleList> m_intervalsDictionary;
@@ -109,9 +109,4 @@ private:
     QMap<int, QList<TimeBlockView *>> m_arrayTimePeriod;
     WHIndexPath m_selected;
     int m_newIntervalColumn = 0;
-    double m_newIntervalStartY = 0.0;
-    double m_newIntervalMin = 0.0;
-    double m_newIntervalMax = 0.0;
-    bool m_isNewDrawing = false;
-    bool m_isPressed = false;
 };

@@ -6,11 +6,7 @@
 #include "editing/UndoRedoManager.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppFonts.h"
-
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 WorkHoursWindowController::WorkHoursWindowController(VLDocument *document, QWidget *parent)
     : QDialog(parent), m_document(document)
@@ -22,22 +18,9 @@ WorkHoursWindowController::WorkHoursWindowController(VLDocument *document, QWidg
     m_workHoursView = new WorkHoursView(this);
     m_workHoursView->setFixedSize(840, 530);
     m_workHoursView->setDocument(document);
-    m_buttonCancel = new QPushButton(TQLocalized::string(QStringLiteral("Cancel")), this);
-    m_buttonOK = new QPushButton(TQLocalized::string(QStringLiteral("OK")), this);
-    for (QPushButton *button : {m_buttonCancel, m_buttonOK})
-        button->setFont(AppFonts::SFProTextLight12());
-    m_buttonOK->setDefault(true);
+    CalendarSheets::layOutSheet(this, m_workHoursView, &m_buttonOK, &m_buttonCancel);
     connect(m_buttonOK, &QPushButton::clicked, this, &WorkHoursWindowController::actionButtonOK);
     connect(m_buttonCancel, &QPushButton::clicked, this, &WorkHoursWindowController::actionButtonCancel);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_buttonCancel);
-    buttons->addWidget(m_buttonOK);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 16);
-    layout->addWidget(m_workHoursView);
-    layout->addLayout(buttons);
 }
 
 WorkHoursWindowController *WorkHoursWindowController::openSheet(VLDocument *document, QWidget *parent)

@@ -1,0 +1,57 @@
+#include "Gallery.h"
+
+#include "calendars/CalendarWindowController.h"
+#include "calendars/WorkHoursWindowController.h"
+#include "document/VLDocument.h"
+#include "model/ProjectSettings.h"
+#include "platform/DateLib.h"
+#include "testsupport/TestSupport.h"
+#include "worktime/VLCalendar.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A calendar with a little of everything: a short Friday, a late Wednesday shift that runs to
+// midnight, a rest day, a working Saturday and a shortened day, shown on Tuesday 10 March 2026.
+class CalendarSheetsGallery : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DateLib::setup(QTimeZone(QByteArrayLiteral("Europe/Berlin")), QLocale(QStringLiteral("en_GB")));
+        setDateClockForTesting(testsupport::localDate(2026, 3, 10, 9, 0));
+        document = VLDocument::initWithType(VLDocument::nativeTypeName());
+        VLCalendar &calendar = *document->projectSetings()->calendar();
+        calendar.setWeekdayIntervals(6, {TimeIntervale::fromHoursMinutes(8, 0, 13, 0)});
+        calendar.setWeekdayIntervals(4, {TimeIntervale::fromHoursMinutes(8, 0, 12, 0),
+                                         TimeIntervale::fromHoursMinutes(18, 0, 0, 0)});
+        calendar.addRestDay(CalendarDay{2026, 3, 12});
+        calendar.setExceptionIntervals(CalendarDay{2026, 3, 14}, {TimeIntervale::fromHoursMinutes(9, 0, 14, 0)});
+        calendar.setExceptionIntervals(CalendarDay{2026, 3, 10}, {TimeIntervale::fromHoursMinutes(7, 30, 11, 45),
+                                                                  TimeIntervale::fromHoursMinutes(12, 30, 15, 0)});
+    }
+    void TearDown() override
+    {
+        document.reset();
+        setDateClockForTesting(std::nullopt);
+        DateLib::setupCurrent();
+    }
+    std::unique_ptr<VLDocument> document;
+};
+
+TEST_F(CalendarSheetsGallery, WorkingHoursSheet)
+{
+    gallery::shoot(QStringLiteral("calendars-work-hours"),
+                   [this] { return new WorkHoursWindowController(document.get()); });
+}
+
+TEST_F(CalendarSheetsGallery, CalendarExceptionsSheet)
+{
+    gallery::shoot(QStringLiteral("calendars-exceptions"),
+                   [this] { return new CalendarWindowController(document.get()); }, QSize(800, 640));
+}
+
+} // namespace
