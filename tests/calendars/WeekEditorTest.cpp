@@ -60,6 +60,11 @@ TEST_F(WeekEditorTest, ColumnsStartOnTheUsersFirstWeekday)
     EXPECT_EQ(monday[0]->geometry(), QRect(52, 196, 107, 80));
     EXPECT_EQ(monday[1]->geometry(), QRect(52, 296, 107, 80));
 
+    // A whole day, 00:00-00:00, fills its column.
+    calendar().setWeekdayIntervals(5, {TimeIntervale::fromHoursMinutes(0, 0, 0, 0)});
+    view->generateDateArray(2);
+    EXPECT_EQ(view->arrayTimePeriod(3).first()->geometry(), QRect(52 + 3 * 111, 36, 107, 480));
+
     sheet.reset();
     useLocale("Asia/Tokyo", "en_US");
     open();
