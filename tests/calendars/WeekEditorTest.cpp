@@ -2,10 +2,13 @@
 
 #include "calendars/WorkHoursView.h"
 #include "calendars/WorkHoursWindowController.h"
+#include "app/MainWindowController.h"
+#include "calendars/CalendarWindowController.h"
 #include "scheduling/TaskProtocol.h"
 #include "model/Project.h"
 #include "ui/controls/ButtonCells.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 namespace caltest {
@@ -250,6 +253,33 @@ TEST_F(WeekEditorTest, CancelWritesNothing)
     EXPECT_EQ(describe(calendar()), before);
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_EQ(sheet->result(), QDialog::Rejected);
+}
+
+} // namespace
+} // namespace caltest
+
+namespace caltest {
+namespace {
+
+// Both sheets open window-modal on the document's own window and go when closed.
+TEST_F(CalendarTest, SheetsOpenOnTheDocumentWindow)
+{
+    auto *controller = new MainWindowController();
+    controller->setDocument(document.get());
+    QWidget *window = controller->window();
+    window->show();
+    const QList<QDialog *> sheets{WorkHoursWindowController::openSheet(document.get()),
+                                  CalendarWindowController::openSheet(document.get())};
+    for (QDialog *opened : sheets) {
+        QPointer<QDialog> sheet(opened);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(sheet->parentWidget(), window);
+        sheet->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(sheet.isNull());
+    }
+    delete window; // and its controller with it
 }
 
 } // namespace
