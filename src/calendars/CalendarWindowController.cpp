@@ -82,14 +82,14 @@ CalendarWindowController::CalendarWindowController(VLDocument *document, QWidget
     leftLayout->addStretch();
 
     auto *right = new QWidget(m_mainSplitView);
-    m_checkButton = new ChButtonCell(QString(), right);
-    m_checkButton->setFont(AppFonts::SFProTextLight12());
-    useHeaderColor(m_checkButton);
     m_dayTimeline = new DayTimeline(right);
     m_dayTimeline->setMinimumSize(300, 530);
+    // The switch sits in the band above the day, over the blocks' column.
+    m_checkButton = new ChButtonCell(QString(), m_dayTimeline);
+    m_checkButton->setFont(AppFonts::SFProTextLight12());
+    useHeaderColor(m_checkButton);
     auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 12, 12, 0);
-    rightLayout->addWidget(m_checkButton, 0, Qt::AlignLeft);
+    rightLayout->setContentsMargins(0, 4, 12, 0);
     rightLayout->addWidget(m_dayTimeline, 1);
     m_mainSplitView->addWidget(left);
     m_mainSplitView->addWidget(right);
@@ -109,7 +109,7 @@ CalendarWindowController::CalendarWindowController(VLDocument *document, QWidget
     m_calendarView->setCalendar(m_calendarCopy.get());
     m_dayTimeline->setCalendarDelegate(settings);
     m_dayTimeline->setDocument(document);
-    m_checkButton->setText(switchTitle(m_calendarView->currentDate()));
+    showSwitchTitle(m_calendarView->currentDate());
     m_calendarView->reloadNavigationTitle();
     m_dayTimeline->setDate(m_calendarView->currentDate());
 }
@@ -139,9 +139,16 @@ QString CalendarWindowController::switchTitle(Date date)
         .arg(c.year);
 }
 
-void CalendarWindowController::didChangeCalendarDate(Date date, int, int)
+void CalendarWindowController::showSwitchTitle(Date date)
 {
     m_checkButton->setText(switchTitle(date));
+    m_checkButton->adjustSize();
+    m_checkButton->move(int(m_dayTimeline->gridView()->contentRect().x()), 10);
+}
+
+void CalendarWindowController::didChangeCalendarDate(Date date, int, int)
+{
+    showSwitchTitle(date);
     m_dayTimeline->setDate(date);
 }
 

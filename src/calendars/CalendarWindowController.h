@@ -59,6 +59,8 @@ public:
     void setCalendarTitle(const QString &title) override;
 
 private:
+    void showSwitchTitle(Date date);
+
     VLDocument *m_document;
     std::unique_ptr<VLCalendar> m_calendarCopy;
     QLabel *m_labelTitle;
