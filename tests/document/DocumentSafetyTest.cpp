@@ -1,6 +1,7 @@
 #include "PackageTestSupport.h"
 
 #include "document/DocumentRecovery.h"
+#include "document/VLDocumentController.h"
 #include "document/VLZDocument.h"
 #include "document/ZipArchive.h"
 #include "editing/UndoRedoManager.h"
@@ -125,6 +126,32 @@ TEST_F(DocumentSafetyTest, AChangeOnDiskIsNoticedUntilTheDocumentSavesAgain)
     QDir(path()).removeRecursively();
     EXPECT_FALSE(first->packageChangedOnDisk());
     EXPECT_FALSE(VLDocument::initWithType(VLDocument::nativeTypeName())->packageChangedOnDisk());
+}
+
+TEST_F(DocumentSafetyTest, TheControllerKeepsOneDocumentPerPackageAndNumbersUntitledOnes)
+{
+    savedDocument(path(), QStringLiteral("plan"));
+    ASSERT_TRUE(QFile::link(dir.path(), path(QStringLiteral("link"))));
+    VLDocumentController controller;
+    VLDocument *opened = controller.openDocumentWithContentsOfURL(path(), true);
+    ASSERT_TRUE(opened);
+    opened->project()->setNotes(QStringLiteral("not saved yet"));
+    for (const QString &again : {path(), dir.path() + QStringLiteral("/./Plan.vpj/"), path(QStringLiteral("link/Plan.vpj"))}) {
+        SCOPED_TRACE(again.toStdString());
+        EXPECT_EQ(controller.openDocumentWithContentsOfURL(again, true), opened);
+    }
+    EXPECT_EQ(controller.documents().size(), 1u);
+    EXPECT_EQ(opened->project()->notes(), "not saved yet");
+
+    QStringList names;
+    QList<VLDocument *> untitled;
+    for (int i = 0; i < 3; ++i) {
+        untitled.append(controller.newDocument());
+        names.append(untitled.last()->displayName());
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Untitled"), QStringLiteral("Untitled 2"), QStringLiteral("Untitled 3")}));
+    controller.removeDocument(untitled[1]);
+    EXPECT_EQ(controller.newDocument()->displayName(), "Untitled 2");
 }
 
 // ---- autosave ----
