@@ -40,8 +40,9 @@ protected:
     QStringList folderEntries() const
     {
         QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        names.removeAll(QStringLiteral("settings.ini"));
-        names.removeAll(QStringLiteral("Recovery"));
+        names.removeIf([](const QString &name) {
+            return name.startsWith(QStringLiteral("settings.ini")) || name == QStringLiteral("Recovery");
+        });
         return names;
     }
 };
