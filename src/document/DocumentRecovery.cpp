@@ -1,5 +1,6 @@
 #include "document/DocumentRecovery.h"
 
+#include "document/FolderLock.h"
 #include "document/VLDocumentPackage.h"
 
 #include <QCoreApplication>
@@ -12,37 +13,16 @@
 
 #include <algorithm>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace {
 
 const QLatin1String kSessionPrefix("session-");
 
 } // namespace
 
-// A lock on a session folder, held from taking it to the end of the process (or of the session).
-struct DocumentRecovery::Lock
+// A session folder's lock, held from taking it to the end of the process (or of the session).
+struct DocumentRecovery::Lock : FolderLock
 {
-    int descriptor = -1;
-
-    bool take(const QString &folder)
-    {
-        descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (descriptor < 0)
-            return false;
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        ::close(descriptor);
-        descriptor = -1;
-        return false;
-    }
-    ~Lock()
-    {
-        if (descriptor >= 0)
-            ::close(descriptor);
-    }
+    bool take(const QString &folder) { return lock(folder, false); }
 };
 
 QString DocumentRecovery::defaultFolder()

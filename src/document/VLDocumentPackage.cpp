@@ -1,5 +1,7 @@
 #include "document/VLDocumentPackage.h"
 
+#include "document/FolderLock.h"
+
 #include "document/ZipArchive.h"
 #include "platform/Localized.h"
 
@@ -19,7 +21,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,51 +60,6 @@ QStringList foldersDeepestFirst(const QString &root)
     folders.append(root);
     return folders;
 }
-
-// An advisory lock on a save's working folder, held for as long as the save runs: whoever tidies up
-// beside the package (another window, another running instance) removes only folders nobody holds.
-class FolderLock
-{
-public:
-    FolderLock() = default;
-    FolderLock(const FolderLock &) = delete;
-    FolderLock &operator=(const FolderLock &) = delete;
-    ~FolderLock() { release(); }
-
-    bool lock(const QString &path, bool wait)
-    {
-        release();
-        m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_descriptor < 0)
-            return false;
-        if (::flock(m_descriptor, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
-            release();
-            return false;
-        }
-        return true;
-    }
-
-    // Whether the locked folder is still the one at path: a tidy-up may have taken it away between its
-    // making and the lock.
-    bool isAt(const QString &path) const
-    {
-        struct stat locked {}, there {};
-        if (m_descriptor < 0 || ::fstat(m_descriptor, &locked) != 0
-            || ::lstat(QFile::encodeName(path).constData(), &there) != 0)
-            return false;
-        return locked.st_dev == there.st_dev && locked.st_ino == there.st_ino;
-    }
-
-    void release()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor); // closing drops the lock
-        m_descriptor = -1;
-    }
-
-private:
-    int m_descriptor = -1;
-};
 
 // The identity of the folder at path, none when nothing is there.
 std::optional<std::pair<dev_t, ino_t>> folderIdentity(const QString &path)
