@@ -3,18 +3,22 @@
 #include "app/MainWindowController.h"
 #include "app/ShellApplicationInfo.h"
 #include "app/ShellPanels.h"
+#include "document/DocumentRecovery.h"
 #include "document/VLDocument.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
+#include "platform/UserDefaults.h"
 #include "table/cells/GantTableCellEditors.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 
 AppDelegate *AppDelegate::s_shared = nullptr;
 
 AppDelegate::AppDelegate(QObject *parent)
-    : QObject(parent), m_documentController(this), m_panels(std::make_unique<ShellPanels>())
+    : QObject(parent), m_documentController(this), m_panels(std::make_unique<ShellPanels>()),
+      m_recoveryFolder(DocumentRecovery::defaultFolder())
 {
     s_shared = this;
 }
@@ -50,12 +54,60 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList &files)
 {
     calendarSettings();
     installGantTableCellEditors();
+    const QList<VLDocument *> recovered = recoverDocuments();
     if (files.isEmpty()) {
-        newDocument();
+        if (recovered.isEmpty())
+            newDocument();
         return;
     }
     for (const QString &file : files)
         openDocument(file);
+}
+
+void AppDelegate::setRecoveryFolder(const QString &folder)
+{
+    m_recovery.reset();
+    m_recoveryFolder = folder;
+}
+
+DocumentRecovery *AppDelegate::recovery()
+{
+    if (!m_recovery)
+        m_recovery = std::make_unique<DocumentRecovery>(m_recoveryFolder);
+    return m_recovery.get();
+}
+
+QList<VLDocument *> AppDelegate::recoverDocuments()
+{
+    QList<VLDocument *> recovered;
+    const QStringList copies = recovery()->orphanedCopies();
+    if (copies.isEmpty()) {
+        recovery()->removeOrphanedSessions();
+        return recovered;
+    }
+    if (m_panels->offerRecovery(activeWindow(), int(copies.size()))) {
+        for (const QString &copy : copies) {
+            // Taken into this run's folder first: a second crash keeps it recoverable.
+            const QString adopted = recovery()->adopt(copy);
+            QString error;
+            std::unique_ptr<VLDocument> document = adopted.isEmpty() ? nullptr : VLDocument::recoverFromCopy(adopted, &error);
+            if (!document)
+                continue;
+            VLDocument *added = m_documentController.addDocument(std::move(document));
+            showDocument(added);
+            recovered.append(added);
+        }
+    }
+    recovery()->removeOrphanedSessions();
+    return recovered;
+}
+
+void AppDelegate::prepareAutosave(VLDocument *document)
+{
+    document->setAutosavePostponer([] { return QGuiApplication::mouseButtons() != Qt::NoButton; });
+    if (document->fileURL().isEmpty() && document->recoveryURL().isEmpty() && m_autosaveDelay > 0)
+        document->setRecoveryURL(recovery()->newCopyPath());
+    document->setAutosaveDelay(m_autosaveDelay);
 }
 
 void AppDelegate::calendarSettings()
@@ -113,18 +165,50 @@ bool AppDelegate::saveDocument(MainWindowController *controller)
     VLDocument *document = controller ? controller->document() : nullptr;
     if (!document)
         return false;
-    QString error;
-    bool saved = false;
-    if (document->fileURL().isEmpty()) {
-        QString path = m_panels->savePath(controller->window(), document->displayName());
-        if (path.isEmpty())
+    if (document->fileURL().isEmpty())
+        return saveDocumentAs(controller);
+    if (document->packageChangedOnDisk()) {
+        switch (m_panels->packageChangedOnDisk(controller->window(), document->displayName())) {
+        case ShellPanels::DiskChange::Overwrite:
+            break;
+        case ShellPanels::DiskChange::SaveAs:
+            return saveDocumentAs(controller);
+        case ShellPanels::DiskChange::Cancel:
             return false;
-        if (QFileInfo(path).suffix().compare(QLatin1String("vpj"), Qt::CaseInsensitive) != 0)
-            path += QStringLiteral(".vpj");
-        saved = document->saveToURL(path, &error);
-    } else {
-        saved = document->saveDocument(&error);
+        }
     }
+    return saveDocumentTo(controller, document->fileURL());
+}
+
+bool AppDelegate::saveDocumentAs(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document)
+        return false;
+    QString path = m_panels->savePath(controller->window(), document->displayName());
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().compare(QLatin1String("vpj"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".vpj");
+    return saveDocumentTo(controller, path);
+}
+
+bool AppDelegate::saveDocumentTo(MainWindowController *controller, QString path)
+{
+    VLDocument *document = controller->document();
+    path = QFileInfo(path).absoluteFilePath();
+    QString error;
+    // A package inside another one would be lost in it; a package open in another window would end
+    // up with two documents writing over each other.
+    const QString outer = PackageSaveDialog::enclosingPackage(path);
+    VLDocument *other = m_documentController.documentForURL(path);
+    if (!outer.isEmpty())
+        error = TQLocalized::string(QStringLiteral("A project cannot be saved inside the project “%1”."))
+                    .arg(QFileInfo(outer).fileName());
+    else if (other && other != document)
+        error = TQLocalized::string(QStringLiteral("“%1” is open in another window. Close it there first, or choose another name."))
+                    .arg(QFileInfo(path).fileName());
+    const bool saved = error.isEmpty() && document->saveToURL(path, &error);
     if (!saved) {
         m_panels->alert(controller->window(),
                         TQLocalized::string(QStringLiteral("The document “%1” could not be saved."))
@@ -173,6 +257,13 @@ void AppDelegate::windowDidClose(MainWindowController *controller)
 
 bool AppDelegate::terminate()
 {
+    // Saved documents save themselves in place before quitting; what is left edited (untitled work,
+    // a package changed on disk, a failed write) is asked about.
+    for (MainWindowController *controller : std::as_const(m_windowControllers)) {
+        VLDocument *document = controller->document();
+        if (document && !document->fileURL().isEmpty() && document->isDocumentEdited())
+            document->autosave();
+    }
     for (MainWindowController *controller : std::as_const(m_windowControllers)) {
         if (!windowShouldClose(controller))
             return false;
@@ -222,11 +313,35 @@ void AppDelegate::showDocument(VLDocument *document)
         existing->window()->activateWindow();
         return;
     }
+    MainWindowController *previous = m_windowControllers.isEmpty() ? nullptr : m_windowControllers.last();
     auto *controller = new MainWindowController();
     m_windowControllers.append(controller);
     controller->setDocument(document);
+    prepareAutosave(document);
+    cascade(controller, previous);
     controller->window()->setWindowIcon(applicationInfo()->appIcon());
     controller->window()->show();
+}
+
+void AppDelegate::cascade(MainWindowController *controller, MainWindowController *previous)
+{
+    // A window that reopens at its own saved frame stays there.
+    VLDocument *document = controller->document();
+    if (!previous || (!document->fileURL().isEmpty()
+                      && !UserDefaults::standardUserDefaults()
+                              .dataForKey(MainWindowController::frameKeyForFile(document->fileURL()))
+                              .isEmpty()))
+        return;
+    MainWindow *window = controller->window();
+    const QScreen *screen = previous->window()->screen() ? previous->window()->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    // One title bar's step down and to the right of the last window, back to the corner once off screen.
+    constexpr int kStep = 28;
+    QRect frame = window->geometry();
+    frame.moveTopLeft(previous->window()->geometry().topLeft() + QPoint(kStep, kStep));
+    if (available.isValid() && (frame.right() > available.right() || frame.bottom() > available.bottom()))
+        frame.moveTopLeft(available.topLeft() + QPoint(kStep, kStep));
+    window->setGeometry(frame);
 }
 
 QString AppDelegate::unpackLocationForArchive(const UnzipPanelRequest &request)

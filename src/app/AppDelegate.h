@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class DocumentRecovery;
 class MainWindowController;
 class ShellApplicationInfo;
 class ShellPanels;
@@ -29,7 +30,8 @@ public:
 
     // Launch: the connect-handle images, then the date library's calendar, locale and zone.
     void applicationWillFinishLaunching();
-    // Opens each file in its own window, or an untitled document when there is none.
+    // Offers back what an earlier run left unsaved, then opens each file in its own window, or an
+    // untitled document when there is neither.
     void applicationDidFinishLaunching(const QStringList &files);
     void calendarSettings();
 
@@ -44,16 +46,31 @@ public:
     // Off in tests: closing the last window then leaves the event loop running.
     void setQuitsWhenLastWindowCloses(bool quits) { m_quitsWhenLastWindowCloses = quits; }
 
+    // How long after the last edit a document autosaves; 0 turns autosave off. Applies to the
+    // windows opened from then on.
+    static constexpr int kDefaultAutosaveDelay = 5000;
+    void setAutosaveDelay(int milliseconds) { m_autosaveDelay = milliseconds; }
+    // Where untitled documents keep their recovery copies (the XDG data folder unless set, tests
+    // set their own before the first document opens).
+    void setRecoveryFolder(const QString &folder);
+    DocumentRecovery *recovery();
+    // Reopens the recovery copies an earlier run left, after asking; the documents recovered.
+    QList<VLDocument *> recoverDocuments();
+
     // File commands.
     VLDocument *newDocument();
     // Opens a package, archive or Microsoft Project XML file in its own window; null after an alert
     // that names the file and the reason, or when the unpack panel was cancelled.
     VLDocument *openDocument(const QString &path);
     void openDocumentFromPanel(QWidget *parent);
-    // Saves to the document's file, asking for one first when it has none. False when cancelled or
-    // failed (after an alert).
+    // Saves to the document's file, asking for one first when it has none, and asking what to do when
+    // the package changed on disk since it was read or saved. False when cancelled or failed (after
+    // an alert).
     bool saveDocument(MainWindowController *controller);
-    // Reviews every edited document, then closes every window and quits; Cancel stops it all.
+    // Asks where to save, then saves there (an existing package is replaced through the safe save).
+    bool saveDocumentAs(MainWindowController *controller);
+    // Autosaves every saved document, reviews every document still edited, then closes every window
+    // and quits; Cancel stops it all.
     bool terminate();
 
     // The window's close: an edited document is reviewed (Save, Discard, Cancel) first.
@@ -73,6 +90,9 @@ private:
     void showDocument(VLDocument *document) override;
     QString unpackLocationForArchive(const UnzipPanelRequest &request) override;
     QWidget *activeWindow() const;
+    void prepareAutosave(VLDocument *document);
+    void cascade(MainWindowController *controller, MainWindowController *previous);
+    bool saveDocumentTo(MainWindowController *controller, QString path);
 
     static AppDelegate *s_shared;
     VLDocumentController m_documentController;
@@ -82,6 +102,9 @@ private:
     QImage m_righttConnectImage;
     QList<MainWindowController *> m_windowControllers;
     QString m_openingPath;
+    std::unique_ptr<DocumentRecovery> m_recovery;
+    QString m_recoveryFolder;
+    int m_autosaveDelay = kDefaultAutosaveDelay;
     bool m_quitsWhenLastWindowCloses = true;
     bool m_terminating = false;
 };

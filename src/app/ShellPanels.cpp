@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -61,6 +63,106 @@ private:
 
 } // namespace
 
+QString PackageSaveDialog::enclosingPackage(const QString &path)
+{
+    QFileInfo info(QFileInfo(path).absolutePath());
+    while (!info.isRoot() && !info.absoluteFilePath().isEmpty()) {
+        if (isPackageFolder(info.absoluteFilePath()))
+            return info.absoluteFilePath();
+        const QString up = info.absolutePath();
+        if (up == info.absoluteFilePath())
+            break;
+        info = QFileInfo(up);
+    }
+    return {};
+}
+
+namespace {
+
+QString withPackageExtension(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("vpj"), Qt::CaseInsensitive) == 0 ? path
+                                                                                             : path + QStringLiteral(".vpj");
+}
+
+} // namespace
+
+PackageSaveDialog::PackageSaveDialog(QWidget *parent, const QString &proposedName) : QFileDialog(parent, text("Save"))
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilter(text("Velmora project (*.vpj)"));
+    setDefaultSuffix(QStringLiteral("vpj"));
+    setDirectory(QDir::homePath());
+    selectFile(proposedName);
+    confirmReplace = [this](const QString &packagePath) {
+        QMessageBox box(this);
+        box.setIcon(QMessageBox::Warning);
+        box.setText(text("“%1” already exists. Do you want to replace it?").arg(QFileInfo(packagePath).fileName()));
+        box.setInformativeText(text("A project with the same name already exists in “%1”. Replacing it will overwrite its current contents.")
+                                   .arg(QFileInfo(packagePath).absolutePath()));
+        QPushButton *replace = box.addButton(text("Replace"), QMessageBox::DestructiveRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.exec();
+        return box.clickedButton() == replace;
+    };
+    refuse = [this](const QString &message) {
+        QMessageBox::warning(this, text("Save"), message);
+    };
+    // Opening a package in the list would step into it: take it as the file chosen instead.
+    connect(this, &QFileDialog::directoryEntered, this, [this](const QString &folder) {
+        if (!isPackageFolder(folder))
+            return;
+        const QFileInfo package(folder);
+        setDirectory(package.absolutePath());
+        selectFile(package.fileName());
+        choose(package.absoluteFilePath());
+    });
+}
+
+void PackageSaveDialog::accept()
+{
+    const QStringList files = selectedFiles();
+    if (files.size() != 1) {
+        QFileDialog::accept();
+        return;
+    }
+    // A plain folder typed in is where to go, as in any save panel (the selection already carries
+    // the default extension, so the typed text tells).
+    auto *nameField = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    const QString typed = nameField ? QDir(directory()).absoluteFilePath(nameField->text()) : files.constFirst();
+    if (QFileInfo(typed).isDir() && !isPackageFolder(typed)) {
+        setDirectory(typed);
+        if (nameField)
+            nameField->clear();
+        return;
+    }
+    choose(withPackageExtension(files.constFirst()));
+}
+
+void PackageSaveDialog::choose(const QString &chosen)
+{
+    const QString path = QFileInfo(chosen).absoluteFilePath();
+    if (const QString outer = enclosingPackage(path); !outer.isEmpty()) {
+        refuse(text("A project cannot be saved inside the project “%1”: choose a folder outside it.")
+                   .arg(QFileInfo(outer).fileName()));
+        return;
+    }
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        if (!isPackageFolder(path) || info.isSymLink()) {
+            refuse(text("“%1” already exists and is not a project: choose another name.").arg(info.fileName()));
+            return;
+        }
+        if (!confirmReplace(path))
+            return;
+    }
+    m_chosen = path;
+    done(QDialog::Accepted);
+}
+
 QStringList ShellPanels::openPaths(QWidget *parent)
 {
     PackageOpenDialog dialog(parent);
@@ -71,15 +173,10 @@ QStringList ShellPanels::openPaths(QWidget *parent)
 
 QString ShellPanels::savePath(QWidget *parent, const QString &proposedName)
 {
-    QFileDialog dialog(parent, text("Save"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(text("Velmora project (*.vpj)"));
-    dialog.setDefaultSuffix(QStringLiteral("vpj"));
-    dialog.setDirectory(QDir::homePath());
-    dialog.selectFile(proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    PackageSaveDialog dialog(parent, proposedName);
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog.chosenPath();
 }
 
 QString ShellPanels::unpackPath(QWidget *parent, const UnzipPanelRequest &request)
@@ -112,6 +209,41 @@ ShellPanels::Review ShellPanels::reviewChanges(QWidget *parent, const QString &d
     default:
         return Review::Cancel;
     }
+}
+
+ShellPanels::DiskChange ShellPanels::packageChangedOnDisk(QWidget *parent, const QString &documentName)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text("The document “%1” was changed by another application since you opened or saved it.").arg(documentName));
+    box.setInformativeText(text("Saving now replaces those changes with yours. You can also save your version under another name."));
+    QPushButton *overwrite = box.addButton(text("Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton *saveAs = box.addButton(text("Save As…"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(saveAs);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return DiskChange::Overwrite;
+    if (box.clickedButton() == saveAs)
+        return DiskChange::SaveAs;
+    return DiskChange::Cancel;
+}
+
+bool ShellPanels::offerRecovery(QWidget *parent, int documentCount)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Question);
+    box.setText(text("Velmora quit unexpectedly while documents had unsaved changes."));
+    box.setInformativeText(
+        documentCount == 1
+            ? text("One untitled document can be recovered. Recovered documents open as untitled documents; documents you don’t recover are deleted.")
+            : text("%1 untitled documents can be recovered. Recovered documents open as untitled documents; documents you don’t recover are deleted.")
+                  .arg(documentCount));
+    QPushButton *recover = box.addButton(text("Recover"), QMessageBox::AcceptRole);
+    box.addButton(text("Delete"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(recover);
+    box.exec();
+    return box.clickedButton() == recover;
 }
 
 void ShellPanels::alert(QWidget *parent, const QString &message, const QString &information)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QWidget;
 struct UnzipPanelRequest;
@@ -11,6 +14,7 @@ class ShellPanels
 {
 public:
     enum class Review { Save, Discard, Cancel };
+    enum class DiskChange { Overwrite, SaveAs, Cancel };
 
     virtual ~ShellPanels() = default;
     // Files to open; empty when cancelled.
@@ -21,5 +25,33 @@ public:
     virtual QString unpackPath(QWidget *parent, const UnzipPanelRequest &request);
     // Whether to save an edited document before it closes.
     virtual Review reviewChanges(QWidget *parent, const QString &documentName);
+    // The package changed on disk since the document read or saved it: save over it, save under
+    // another name, or leave it.
+    virtual DiskChange packageChangedOnDisk(QWidget *parent, const QString &documentName);
+    // Whether to reopen the untitled documents an earlier run left unsaved when it ended unexpectedly.
+    virtual bool offerRecovery(QWidget *parent, int documentCount);
     virtual void alert(QWidget *parent, const QString &message, const QString &information);
+};
+
+// The save panel. A project package is a folder, which a file dialog would enter: here it is one
+// file, so choosing an existing package (typing its name or opening it) asks to replace it, and no
+// project is ever saved inside another one.
+class PackageSaveDialog : public QFileDialog
+{
+public:
+    PackageSaveDialog(QWidget *parent, const QString &proposedName);
+
+    // Asked before an existing package is replaced; true replaces. The default asks in a message box.
+    std::function<bool(const QString &packagePath)> confirmReplace;
+    // Told why a name cannot be used (inside another package). The default shows a message box.
+    std::function<void(const QString &message)> refuse;
+
+    QString chosenPath() const { return m_chosen; }
+    // The project package that holds path (path itself left out); empty when there is none.
+    static QString enclosingPackage(const QString &path);
+    void accept() override;
+
+private:
+    void choose(const QString &path);
+    QString m_chosen;
 };

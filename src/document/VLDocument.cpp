@@ -69,6 +69,8 @@ void VLDocument::updateChangeCount(int kind)
     default:
         break;
     }
+    if (kind == kChangeDone || kind == kChangeUndone || kind == kChangeRedone)
+        scheduleAutosave();
     if (m_windowController)
         m_windowController->documentChangeCountChanged();
 }

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -225,11 +226,34 @@ public:
     bool isDiscardable() const { return m_discardable; }
     // Installs a project built elsewhere (the XML import) with its settings, replacing both entries.
     void setProject(Project *project, std::unique_ptr<ProjectSettings> settings);
-    // Saves the edited document to its file every interval; 0 stops it. Untitled documents are
-    // left alone. The last autosave failure is kept for the alert.
-    void setAutosaveInterval(int milliseconds);
+    // ---- autosave in place and recovery copies ----
+    // Autosaves a short while (the delay) after the last edit: a saved document into its own package
+    // through the safe save, an untitled one into its recovery copy. 0 turns autosave off.
+    void setAutosaveDelay(int milliseconds);
+    int autosaveDelay() const { return m_autosaveDelay; }
+    bool isAutosavePending() const;
+    // While it answers true (a mouse button held down in a window) the autosave waits; it also waits
+    // while a change in several steps (a drag, a title edit) or a bulk change is under way.
+    void setAutosavePostponer(std::function<bool()> postponer) { m_autosavePostponer = std::move(postponer); }
+    bool autosaveIsPostponed() const;
+    // Autosaves now. A saved document is left alone, edited, when its package changed on disk since
+    // it was read or saved (the next save asks what to do). False, with lastAutosaveError, when
+    // nothing could be written. The undo steps stay either way.
     bool autosave();
     QString lastAutosaveError() const { return m_lastAutosaveError; }
+    // Where an untitled document keeps its recovery copy; empty for none.
+    void setRecoveryURL(const QString &packagePath) { m_recoveryURL = packagePath; }
+    QString recoveryURL() const { return m_recoveryURL; }
+    // An untitled, edited document from a recovery copy, which stays its recovery copy; null with a
+    // message when the copy cannot be read.
+    static std::unique_ptr<VLDocument> recoverFromCopy(const QString &copyPath, QString *error = nullptr);
+    // Removes the recovery copy: the document was saved, discarded or closed.
+    void removeRecoveryCopy();
+    // Whether the package on disk is no longer the one this document read or last saved (another
+    // program, a copy synchronised in, another instance). False for an untitled document and for a
+    // package that is gone (a save writes it anew).
+    bool packageChangedOnDisk() const;
+    // ---- end of autosave ----
     // The close check: writes the preview into the package in memory.
     void canCloseDocument();
     void addPreviewImage();
@@ -255,10 +279,16 @@ private:
     bool m_discardable = false;
     PackageFileWriter *m_packageWriter = nullptr;
     PreviewImageSource *m_previewSource = nullptr;
+    bool writePackage(const QString &packagePath, QString *error, QByteArray *fingerprint = nullptr);
+    void scheduleAutosave();
     std::unique_ptr<QTimer> m_autosaveTimer;
+    int m_autosaveDelay = 0;
+    std::function<bool()> m_autosavePostponer;
     QString m_lastAutosaveError;
+    QString m_recoveryURL;
     QString m_logImport;
     OptionalDate m_packageDateOnDisk;
+    QByteArray m_packageFingerprint; // of the package as read or last saved
     // ---- end of document package and lifecycle ----
 
 private:

@@ -5,7 +5,9 @@
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 VLDocumentController::VLDocumentController(VLDocumentControllerHost *host)
     : m_host(host ? host : &m_headless)
@@ -63,27 +65,70 @@ VLDocument *VLDocumentController::openDocumentWithContentsOfURL(const QString &p
     case DocumentKind::ZippedArchive: {
         VLZDocument archive(this);
         m_lastUnpacked = nullptr;
-        m_unpackError.clear();
         if (!archive.readFromURL(path, QStringLiteral("vpjz"), &message))
             return reportFailure(message, error);
-        if (!m_unpackError.isEmpty()) {
-            // Already presented by the open of the unpacked package.
-            if (error)
-                *error = m_unpackError;
-            return nullptr;
-        }
         return m_lastUnpacked; // null when the panel was cancelled
     }
     case DocumentKind::Native:
         break;
     }
+    VLDocument *opened = openNativePackage(path, display, &message);
+    return opened ? opened : reportFailure(message, error);
+}
+
+VLDocument *VLDocumentController::openNativePackage(const QString &path, bool display, QString *error)
+{
+    // One document per package: opening it again shows the window it already has.
+    if (VLDocument *existing = documentForURL(path)) {
+        if (display)
+            m_host->showDocument(existing);
+        return existing;
+    }
     auto document = std::make_unique<VLDocument>();
-    if (!document->readFromURL(path, &message))
-        return reportFailure(message, error);
+    if (!document->readFromURL(path, error))
+        return nullptr;
     VLDocument *added = addDocument(std::move(document));
     if (display)
         m_host->showDocument(added);
     return added;
+}
+
+QString VLDocumentController::canonicalPackagePath(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+VLDocument *VLDocumentController::documentForURL(const QString &path) const
+{
+    const QString wanted = canonicalPackagePath(path);
+    if (wanted.isEmpty())
+        return nullptr;
+    for (const std::unique_ptr<VLDocument> &document : m_documents) {
+        if (!document->fileURL().isEmpty() && canonicalPackagePath(document->fileURL()) == wanted)
+            return document.get();
+    }
+    return nullptr;
+}
+
+QString VLDocumentController::untitledName() const
+{
+    const QString base = TQLocalized::string(QStringLiteral("Untitled"));
+    QSet<QString> taken;
+    for (const std::unique_ptr<VLDocument> &document : m_documents) {
+        if (document->fileURL().isEmpty())
+            taken.insert(document->displayName());
+    }
+    if (!taken.contains(base))
+        return base;
+    for (int number = 2;; ++number) {
+        const QString name = base + QLatin1Char(' ') + QString::number(number);
+        if (!taken.contains(name))
+            return name;
+    }
 }
 
 VLDocument *VLDocumentController::newDocument()
@@ -95,6 +140,11 @@ VLDocument *VLDocumentController::addDocument(std::unique_ptr<VLDocument> docume
 {
     if (!document)
         return nullptr;
+    // Each untitled document has a name of its own, so that its window and the questions about it
+    // can be told apart.
+    if (document->fileURL().isEmpty()
+        && document->displayName() == TQLocalized::string(QStringLiteral("Untitled")))
+        document->setDisplayName(untitledName());
     m_documents.push_back(std::move(document));
     return m_documents.back().get();
 }
@@ -108,7 +158,9 @@ void VLDocumentController::removeDocument(VLDocument *document)
     std::unique_ptr<VLDocument> closing = std::move(*it);
     m_documents.erase(it);
     closing->canCloseDocument();
-    closing->setAutosaveInterval(0);
+    closing->setAutosaveDelay(0);
+    // Saved, discarded or closed: its recovery copy has done its work.
+    closing->removeRecoveryCopy();
     // The views go first: nothing may reach the model while it is taken apart.
     closing->setRowOrganizer(nullptr);
     closing->setGantTableViewController(nullptr);
@@ -124,11 +176,9 @@ QString VLDocumentController::unpackLocationForArchive(const UnzipPanelRequest &
     return m_host->unpackLocationForArchive(request);
 }
 
-void VLDocumentController::packageWasUnpacked(VLZDocument *archive, const QString &packagePath)
+bool VLDocumentController::packageWasUnpacked(VLZDocument *archive, const QString &packagePath, QString *error)
 {
     Q_UNUSED(archive);
-    QString message;
-    m_lastUnpacked = openDocumentWithContentsOfURL(packagePath, true, &message);
-    if (!m_lastUnpacked)
-        m_unpackError = message;
+    m_lastUnpacked = openNativePackage(packagePath, true, error);
+    return m_lastUnpacked != nullptr;
 }

@@ -45,9 +45,16 @@ public:
     void setXMLImportHook(XMLImportHook hook) { m_xmlImport = std::move(hook); }
 
     // Opens a file by its kind. Null with a message (also presented) when nothing opened; an archive
-    // whose unpack panel was cancelled opens nothing without an error.
+    // whose unpack panel was cancelled opens nothing without an error. A package that is open
+    // already is not read again: its document is shown and answered.
     VLDocument *openDocumentWithContentsOfURL(const QString &path, bool display, QString *error = nullptr);
+    // A new untitled document named "Untitled", or "Untitled 2", "Untitled 3"... while the name is taken.
     VLDocument *newDocument();
+    // The open document of that package, matched by canonical path; null when it is not open.
+    VLDocument *documentForURL(const QString &path) const;
+    static QString canonicalPackagePath(const QString &path);
+    // The first untitled name no open untitled document has.
+    QString untitledName() const;
     // Takes a document made elsewhere (a template, an import) into the list.
     VLDocument *addDocument(std::unique_ptr<VLDocument> document);
     // Closes a document: the close check, then its object graph is taken apart and destroyed.
@@ -58,7 +65,8 @@ public:
 
 private:
     QString unpackLocationForArchive(const UnzipPanelRequest &request) override;
-    void packageWasUnpacked(VLZDocument *archive, const QString &packagePath) override;
+    bool packageWasUnpacked(VLZDocument *archive, const QString &packagePath, QString *error) override;
+    VLDocument *openNativePackage(const QString &path, bool display, QString *error);
     VLDocument *reportFailure(const QString &message, QString *error);
 
     VLDocumentControllerHost *m_host = nullptr;
@@ -67,5 +75,4 @@ private:
     QString m_openFileExtension;
     std::vector<std::unique_ptr<VLDocument>> m_documents;
     VLDocument *m_lastUnpacked = nullptr;
-    QString m_unpackError;
 };

@@ -3,6 +3,7 @@
 
 #include "document/PackageRecords.h"
 #include "document/VLZDocument.h"
+#include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
@@ -105,6 +106,8 @@ std::unique_ptr<VLDocument> VLDocument::initWithURL(const QString &templatePath,
 
 bool VLDocument::readFromURL(const QString &packagePath, QString *error)
 {
+    // Taken before reading: a save elsewhere during the read makes the next save ask, not pass.
+    const QByteArray fingerprint = VLDocumentPackage::fingerprintOnDisk(packagePath);
     const OptionalDate onDisk = VLDocumentPackage::modificationDateOnDisk(packagePath);
     VLDocumentPackage package;
     if (!VLDocumentPackage::readFromFolder(packagePath, &package, error))
@@ -122,6 +125,7 @@ bool VLDocument::readFromURL(const QString &packagePath, QString *error)
         return false;
     }
     m_packageDateOnDisk = onDisk;
+    m_packageFingerprint = fingerprint;
     return true;
 }
 
@@ -238,18 +242,28 @@ const VLDocumentPackage &VLDocument::fileWrapperOfType()
     return m_package;
 }
 
+bool VLDocument::writePackage(const QString &packagePath, QString *error, QByteArray *fingerprint)
+{
+    const VLDocumentPackage &package = fileWrapperOfType();
+    return package.writeToFolder(packagePath, error, m_packageWriter, fingerprint);
+}
+
 bool VLDocument::saveToURL(const QString &packagePath, QString *error)
 {
     if (packagePath.isEmpty())
         return fail(error, TQLocalized::string(QStringLiteral("The document has no place to be saved to.")));
     // Every saved package carries the chart's picture, not only the one saved on closing.
     addPreviewImage();
-    const VLDocumentPackage &package = fileWrapperOfType();
-    if (!package.writeToFolder(packagePath, error, m_packageWriter))
+    QByteArray fingerprint;
+    if (!writePackage(packagePath, error, &fingerprint))
         return false;
     m_fileURL = QFileInfo(packagePath).absoluteFilePath();
     m_displayName = QFileInfo(packagePath).fileName();
     m_packageDateOnDisk = VLDocumentPackage::modificationDateOnDisk(m_fileURL);
+    m_packageFingerprint = fingerprint;
+    removeRecoveryCopy();
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
     updateChangeCount(kChangeCleared);
     return true;
 }
@@ -261,25 +275,104 @@ bool VLDocument::saveDocument(QString *error)
     return saveToURL(m_fileURL, error);
 }
 
-void VLDocument::setAutosaveInterval(int milliseconds)
+bool VLDocument::packageChangedOnDisk() const
 {
-    if (milliseconds <= 0) {
+    if (m_fileURL.isEmpty())
+        return false;
+    const QByteArray now = VLDocumentPackage::fingerprintOnDisk(m_fileURL);
+    return !now.isEmpty() && now != m_packageFingerprint;
+}
+
+void VLDocument::setAutosaveDelay(int milliseconds)
+{
+    m_autosaveDelay = std::max(0, milliseconds);
+    if (m_autosaveDelay == 0) {
         m_autosaveTimer.reset();
         return;
     }
     if (!m_autosaveTimer) {
         m_autosaveTimer = std::make_unique<QTimer>();
-        m_autosaveTimer->callOnTimeout([this] { autosave(); });
+        m_autosaveTimer->setSingleShot(true);
+        m_autosaveTimer->callOnTimeout([this] {
+            // A drag or an edit in several steps is not saved half-way: try again a while later.
+            if (autosaveIsPostponed())
+                scheduleAutosave();
+            else
+                autosave();
+        });
     }
-    m_autosaveTimer->start(milliseconds);
+    if (isDocumentEdited())
+        scheduleAutosave();
+}
+
+void VLDocument::scheduleAutosave()
+{
+    // Restarted on every edit, so it runs once the edits pause.
+    if (m_autosaveTimer && m_autosaveDelay > 0)
+        m_autosaveTimer->start(m_autosaveDelay);
+}
+
+bool VLDocument::isAutosavePending() const
+{
+    return m_autosaveTimer && m_autosaveTimer->isActive();
+}
+
+bool VLDocument::autosaveIsPostponed() const
+{
+    if (const UndoRedoManager *undo = existingUndoManager(); undo && (undo->hasBuffer() || undo->lock()))
+        return true;
+    return m_autosavePostponer && m_autosavePostponer();
 }
 
 bool VLDocument::autosave()
 {
-    if (!isDocumentEdited() || m_fileURL.isEmpty())
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    if (!isDocumentEdited())
         return true;
     m_lastAutosaveError.clear();
-    return saveDocument(&m_lastAutosaveError);
+    if (m_fileURL.isEmpty()) {
+        if (m_recoveryURL.isEmpty())
+            return true;
+        // The recovery copy is no save: the document stays untitled and edited.
+        return writePackage(m_recoveryURL, &m_lastAutosaveError);
+    }
+    if (packageChangedOnDisk()) {
+        m_lastAutosaveError = TQLocalized::string(
+            QStringLiteral("The document “%1” was changed by another application; it was not saved over.")).arg(m_displayName);
+        return false;
+    }
+    // In place, without a new preview: drawing the chart is kept for explicit saves and closing.
+    QByteArray fingerprint;
+    if (!writePackage(m_fileURL, &m_lastAutosaveError, &fingerprint))
+        return false;
+    m_packageDateOnDisk = VLDocumentPackage::modificationDateOnDisk(m_fileURL);
+    m_packageFingerprint = fingerprint;
+    updateChangeCount(kChangeCleared);
+    return true;
+}
+
+std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath, QString *error)
+{
+    VLDocumentPackage package;
+    if (!VLDocumentPackage::readFromFolder(copyPath, &package, error))
+        return nullptr;
+    auto document = std::make_unique<VLDocument>();
+    document->m_displayName = TQLocalized::string(QStringLiteral("Untitled"));
+    if (!document->openWithFileWrapper(package, error))
+        return nullptr;
+    document->m_recoveryURL = copyPath;
+    // Work nobody saved: closing it asks again.
+    document->updateChangeCount(kChangeDone);
+    return document;
+}
+
+void VLDocument::removeRecoveryCopy()
+{
+    if (m_recoveryURL.isEmpty())
+        return;
+    QDir(m_recoveryURL).removeRecursively();
+    m_recoveryURL.clear();
 }
 
 void VLDocument::canCloseDocument()

@@ -1,5 +1,7 @@
 #include "document/VLDocumentPackage.h"
 
+#include "document/FolderLock.h"
+
 #include "document/ZipArchive.h"
 #include "platform/Localized.h"
 
@@ -11,12 +13,15 @@
 #include <QUuid>
 
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +59,39 @@ QStringList foldersDeepestFirst(const QString &root)
     }
     folders.append(root);
     return folders;
+}
+
+// The identity of the folder at path, none when nothing is there.
+std::optional<std::pair<dev_t, ino_t>> folderIdentity(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return std::make_pair(info.st_dev, info.st_ino);
+}
+
+bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *entries, QString *error)
+{
+    const QFileInfo info(packagePath);
+    bool listed = false;
+    const QStringList files = ZipArchive::regularFilesBelow(packagePath, &listed);
+    if (!listed)
+        return fail(error, localized("The document “%1” could not be read.").arg(info.fileName()));
+    const QDir root(packagePath);
+    for (const QString &relative : files) {
+        QFile file(root.filePath(relative));
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
+        PackageEntry entry;
+        entry.data = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
+        const QDateTime modified = QFileInfo(file).lastModified();
+        if (modified.isValid())
+            entry.date = Date::fromQDateTime(modified);
+        entries->insert(relative, entry);
+    }
+    return true;
 }
 
 } // namespace
@@ -136,30 +174,30 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
     if (!info.isDir() || info.isSymLink())
         return fail(error, localized("The document “%1” could not be found.").arg(info.fileName()));
     removeLeftoversOfEarlierSaves(packagePath);
-    bool listed = false;
-    const QStringList files = ZipArchive::regularFilesBelow(packagePath, &listed);
-    if (!listed)
-        return fail(error, localized("The document “%1” could not be read.").arg(info.fileName()));
-    VLDocumentPackage read;
-    const QDir root(packagePath);
-    for (const QString &relative : files) {
-        QFile file(root.filePath(relative));
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
-        PackageEntry entry;
-        entry.data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
-        const QDateTime modified = QFileInfo(file).lastModified();
-        if (modified.isValid())
-            entry.date = Date::fromQDateTime(modified);
-        read.m_entries.insert(relative, entry);
+    // A save elsewhere may swap a new package in while this one is read: read again until the folder
+    // stayed the same from start to end.
+    constexpr int kAttempts = 8;
+    QString reason;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const auto before = folderIdentity(packagePath);
+        if (!before)
+            return fail(error, localized("The document “%1” could not be found.").arg(info.fileName()));
+        EntryMap entries;
+        reason.clear();
+        const bool read = readPackageOnce(packagePath, &entries, &reason);
+        if (folderIdentity(packagePath) != before)
+            continue;
+        if (!read)
+            return fail(error, reason);
+        package->m_entries = std::move(entries);
+        return true;
     }
-    *package = std::move(read);
-    return true;
+    return fail(error, reason.isEmpty() ? localized("The document “%1” could not be read.").arg(info.fileName())
+                                        : reason);
 }
 
-bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error, PackageFileWriter *writer) const
+bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error, PackageFileWriter *writer,
+                                      QByteArray *fingerprint) const
 {
     const QFileInfo target(packagePath);
     if (packagePath.isEmpty() || target.fileName().isEmpty())
@@ -167,9 +205,21 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     if (target.exists() && (!target.isDir() || target.isSymLink()))
         return fail(error, localized("“%1” is not a document package.").arg(target.fileName()));
     removeLeftoversOfEarlierSaves(packagePath);
-    const QString saving = siblingPath(target, "saving");
     QDir dir;
-    if (!dir.mkdir(saving))
+    QString saving;
+    FolderLock savingLock;
+    for (int attempt = 0; attempt < 4 && saving.isEmpty(); ++attempt) {
+        const QString candidate = siblingPath(target, "saving");
+        if (!dir.mkdir(candidate))
+            return fail(error, localized("The document could not be saved: the folder “%1” cannot be written.")
+                                   .arg(target.absolutePath()));
+        // Made and locked are two steps: another process tidying up in between takes the folder away.
+        if (savingLock.lock(candidate, true) && savingLock.isAt(candidate))
+            saving = candidate;
+        else
+            savingLock.release();
+    }
+    if (saving.isEmpty())
         return fail(error, localized("The document could not be saved: the folder “%1” cannot be written.")
                                .arg(target.absolutePath()));
 
@@ -211,6 +261,9 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     }
     // The folder holding the package records the new name; a failure there leaves a whole package.
     const QString parent = target.absolutePath();
+    // Renaming keeps the folder's and the files' identities, so this is the package's once swapped in.
+    if (fingerprint)
+        *fingerprint = fingerprintOnDisk(saving);
 
     // Swap in: the old package steps aside, the new one takes its name, and only then is the old removed.
     if (!target.exists()) {
@@ -261,9 +314,35 @@ void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath
             continue;
         if (match.captured(1) == QLatin1String("previous") && !packageIsThere)
             continue;
+        // A save under way holds its folder's lock; this one is kept while it is removed.
+        FolderLock lock;
+        if (!lock.lock(sibling.absoluteFilePath(), false))
+            continue;
         std::error_code code;
         std::filesystem::remove_all(QFile::encodeName(sibling.absoluteFilePath()).toStdString(), code);
     }
+}
+
+QByteArray VLDocumentPackage::fingerprintOnDisk(const QString &packagePath)
+{
+    const auto folder = folderIdentity(packagePath);
+    if (!folder)
+        return {};
+    bool listed = false;
+    const QStringList files = ZipArchive::regularFilesBelow(packagePath, &listed);
+    QByteArray print = QByteArray::number(quint64(folder->first)) + ':' + QByteArray::number(quint64(folder->second));
+    if (!listed)
+        return print + "?";
+    const QDir root(packagePath);
+    for (const QString &relative : files) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(root.filePath(relative)).constData(), &info) != 0)
+            continue;
+        print += '\n' + relative.toUtf8() + ' ' + QByteArray::number(qint64(info.st_size)) + ' '
+            + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(info.st_mtim.tv_nsec))
+            + ' ' + QByteArray::number(quint64(info.st_ino));
+    }
+    return print;
 }
 
 OptionalDate VLDocumentPackage::modificationDateOnDisk(const QString &packagePath)

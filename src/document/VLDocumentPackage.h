@@ -33,6 +33,8 @@ struct PackageEntry
 class VLDocumentPackage
 {
 public:
+    using EntryMap = QMap<QString, PackageEntry>;
+
     static QString packageExtension();   // "vpj"
     static QString recordExtension();    // "vbin"
     static QString settingsEntryName();  // "Settings.vbin"
@@ -64,16 +66,24 @@ public:
     // Writes the package beside packagePath and swaps it in only once every file is written (in one
     // atomic exchange where the file system offers it). On any failure the folder that was there
     // stays as it was and the message says why.
+    // `fingerprint`, when given, receives the written package's fingerprintOnDisk, taken before the
+    // swap so that a save elsewhere right after it is still noticed.
     bool writeToFolder(const QString &packagePath, QString *error = nullptr,
-                       PackageFileWriter *writer = nullptr) const;
+                       PackageFileWriter *writer = nullptr, QByteArray *fingerprint = nullptr) const;
 
     // Removes what saves of this package left beside it when they were stopped part-way: the hidden
-    // ".NAME.saving-…" folders, and ".NAME.previous-…" ones while the package itself is there.
+    // ".NAME.saving-…" folders, and ".NAME.previous-…" ones while the package itself is there. A
+    // folder whose save is still running (in this or another process) holds a lock and stays.
     static void removeLeftoversOfEarlierSaves(const QString &packagePath);
+
+    // What identifies the package's present content on disk: the folder, and each file's path, size,
+    // modification time and inode. Empty when no package is there. Any save (ours swaps a new folder
+    // in) or any change by another program gives a different one.
+    static QByteArray fingerprintOnDisk(const QString &packagePath);
 
     // The newest modification time among the package's files on disk; none when nothing is there.
     static OptionalDate modificationDateOnDisk(const QString &packagePath);
 
 private:
-    QMap<QString, PackageEntry> m_entries;
+    EntryMap m_entries;
 };

@@ -54,17 +54,16 @@ bool VLZDocument::addProjectFromURL(const QString &packagePath, QString *error)
 {
     if (m_fileURL.isEmpty() || packagePath.isEmpty())
         return fail(error, message("The archive could not be opened."));
-    const bool existed = QFileInfo::exists(packagePath);
-    if (!QDir().mkpath(packagePath))
+    // Whatever this makes goes again when the archive or the package in it is refused, so that
+    // nothing is left that would open as an empty default project or fill the disk.
+    MadeFolders made;
+    if (!made.make(packagePath))
         return fail(error, message("The folder “%1” could not be created.").arg(packagePath));
-    if (!extractArchivedFileToPath(packagePath, m_fileURL, error)) {
-        // Leave nothing behind that would open as an empty default project.
-        if (!existed)
-            QDir().rmdir(packagePath);
+    if (!extractArchivedFileToPath(packagePath, m_fileURL, error))
         return false;
-    }
-    if (m_host)
-        m_host->packageWasUnpacked(this, packagePath);
+    if (m_host && !m_host->packageWasUnpacked(this, packagePath, error))
+        return false;
+    made.keep();
     return true;
 }
 

@@ -24,8 +24,9 @@ public:
     virtual ~VLZDocumentHost() = default;
     // The package path the user chose; empty when the panel was cancelled.
     virtual QString unpackLocationForArchive(const UnzipPanelRequest &request) = 0;
-    // Opens and shows the package, then closes the archive document.
-    virtual void packageWasUnpacked(VLZDocument *archive, const QString &packagePath) = 0;
+    // Opens and shows the package, then closes the archive document. False, with the message, when
+    // the package was refused: the unpacking is then undone where it made the folder.
+    virtual bool packageWasUnpacked(VLZDocument *archive, const QString &packagePath, QString *error) = 0;
 };
 
 // An opened vpjz archive: asks where to unpack it, unpacks it and hands the package on. It shows
@@ -42,8 +43,8 @@ public:
     // Opening an archive. Cancelling the panel is not a failure; an archive that cannot be
     // unpacked is, with the message for the alert.
     bool readFromURL(const QString &archivePath, const QString &typeName, QString *error = nullptr);
-    // Unpacks this archive into packagePath and hands the package to the host. On failure a
-    // folder made for the purpose is removed again and nothing is opened.
+    // Unpacks this archive into packagePath and hands the package to the host. When the archive or
+    // the package is refused, the folders made for the purpose are removed again.
     bool addProjectFromURL(const QString &packagePath, QString *error = nullptr);
 
     // Unpacks with overwrite; false with a message when the archive cannot be opened or unpacked.

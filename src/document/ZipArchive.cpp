@@ -12,10 +12,13 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <QLocale>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -137,8 +140,14 @@ struct Entry
     tm_unz date{};
 };
 
+QString sizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes);
+}
+
 // Reads the names and sizes of every entry without extracting anything.
-bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &entries, QString *error)
+bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &entries, quint64 &total,
+                   QString *error)
 {
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK)
@@ -148,7 +157,7 @@ bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &ent
                                .arg(global.number_entry).arg(limits.maxEntries));
     entries.reserve(size_t(global.number_entry));
 
-    quint64 total = 0;
+    total = 0;
     int status = unzGoToFirstFile(zip);
     for (; status == UNZ_OK; status = unzGoToNextFile(zip)) {
         unz_file_info64 info{};
@@ -170,10 +179,22 @@ bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &ent
         if (qint64(entries.size()) >= limits.maxEntries)
             return fail(error, message("The archive holds more files than can be unpacked (more than %1).")
                                    .arg(limits.maxEntries));
+        const QString shownName = QString::fromUtf8(name);
+        if (info.uncompressed_size > quint64(limits.maxEntryBytes))
+            return fail(error, message("The archive was not opened: its entry “%1” unpacks to %2, more than "
+                                       "the %3 a project file may hold.")
+                                   .arg(shownName, sizeText(qint64(std::min<quint64>(info.uncompressed_size, quint64(LLONG_MAX)))),
+                                        sizeText(limits.maxEntryBytes)));
+        if (info.uncompressed_size > quint64(limits.expansionCheckedFrom)
+            && info.uncompressed_size / std::max<quint64>(info.compressed_size, 1) > quint64(limits.maxExpansion))
+            return fail(error, message("The archive was not opened: its entry “%1” would unpack from %2 to %3, "
+                                       "far more than a project file compresses.")
+                                   .arg(shownName, sizeText(qint64(info.compressed_size)),
+                                        sizeText(qint64(info.uncompressed_size))));
         if (info.uncompressed_size > quint64(limits.maxTotalBytes)
             || total + info.uncompressed_size > quint64(limits.maxTotalBytes))
-            return fail(error, message("The archive unpacks to more than %1 bytes and was not opened.")
-                                   .arg(limits.maxTotalBytes));
+            return fail(error, message("The archive was not opened: it unpacks to more than %1.")
+                                   .arg(sizeText(limits.maxTotalBytes)));
         total += info.uncompressed_size;
         Entry entry;
         entry.isFolder = name.endsWith('/');
@@ -263,6 +284,35 @@ bool isEmptyFolder(const fs::path &path)
 }
 
 } // namespace
+
+bool MadeFolders::make(const QString &folderPath)
+{
+    QStringList missing;
+    QFileInfo info(QFileInfo(folderPath).absoluteFilePath());
+    while (!info.exists() && !info.isSymLink()) {
+        missing.prepend(info.absoluteFilePath());
+        const QString up = info.absolutePath();
+        if (up == info.absoluteFilePath())
+            break;
+        info = QFileInfo(up);
+    }
+    for (const QString &folder : std::as_const(missing)) {
+        if (!QDir().mkdir(folder))
+            return false;
+        m_made.append(folder);
+    }
+    return QFileInfo(folderPath).isDir();
+}
+
+void MadeFolders::removeMade()
+{
+    if (m_made.isEmpty())
+        return;
+    // The outermost one holds all the others.
+    std::error_code code;
+    fs::remove_all(toPath(m_made.constFirst()), code);
+    m_made.clear();
+}
 
 bool ZipArchive::isSafeEntryName(const QByteArray &name)
 {
@@ -360,15 +410,21 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
         return fail(error, message("The archive “%1” could not be opened: it is damaged or not a zip archive.")
                                .arg(QFileInfo(archivePath).fileName()));
     std::vector<Entry> entries;
-    if (!readDirectory(zip.handle, limits, entries, error))
+    quint64 declared = 0;
+    if (!readDirectory(zip.handle, limits, entries, declared, error))
         return false;
 
     const QFileInfo destination(folderPath);
     if (destination.exists() && !destination.isDir())
         return fail(error, message("“%1” is not a folder.").arg(folderPath));
     const QString parent = destination.absolutePath();
-    if (!QDir().mkpath(parent))
+    MadeFolders madeParent;
+    if (!madeParent.make(parent))
         return fail(error, message("The folder “%1” could not be created.").arg(parent));
+    const QStorageInfo storage(parent);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && quint64(storage.bytesAvailable()) < declared)
+        return fail(error, message("The archive was not opened: it unpacks to %1, but only %2 are free there.")
+                               .arg(sizeText(qint64(declared)), sizeText(storage.bytesAvailable())));
 
     // Everything comes out into a hidden folder beside the destination first.
     QTemporaryDir staging(parent + QLatin1String("/.") + destination.fileName()
@@ -415,6 +471,7 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
         if (code)
             return fail(error, message("The package could not be moved to “%1”.").arg(folderPath));
         staging.setAutoRemove(false);
+        madeParent.keep();
         return true;
     }
 
@@ -443,5 +500,6 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
             return fail(error, message("The file “%1” could not be written.")
                                    .arg(fromPath(relative)));
     }
+    madeParent.keep();
     return true;
 }

@@ -3,11 +3,39 @@
 #include <QString>
 #include <QStringList>
 
-// Bounds on what one unpack may write, so that a small hostile archive cannot fill the disk.
+// Bounds on what one unpack may write, so that a small hostile archive cannot fill the disk. They are
+// checked against the sizes the archive declares before anything is written, and again while writing.
 struct ZipLimits
 {
     qint64 maxEntries = 100000;
-    qint64 maxTotalBytes = qint64(4) << 30; // uncompressed, summed over every entry
+    qint64 maxTotalBytes = qint64(1) << 30; // uncompressed, summed over every entry
+    qint64 maxEntryBytes = qint64(256) << 20;
+    // An entry above this size may unpack to at most maxExpansion times what it takes in the archive:
+    // a package's records and pictures never compress anywhere near that far.
+    qint64 expansionCheckedFrom = qint64(1) << 20;
+    qint64 maxExpansion = 100;
+};
+
+// Makes a folder with whatever folders lead to it, remembering which of them it made, so that a step
+// that fails afterwards can take away exactly those (emptied ones only) and leave nothing behind.
+class MadeFolders
+{
+public:
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders &) = delete;
+    MadeFolders &operator=(const MadeFolders &) = delete;
+    // Removes the folders it made unless kept.
+    ~MadeFolders() { removeMade(); }
+
+    bool make(const QString &folderPath);
+    bool madeAny() const { return !m_made.isEmpty(); }
+    // The folders stay: the step they were made for succeeded.
+    void keep() { m_made.clear(); }
+    // Removes every folder made here, deepest first, each with everything in it.
+    void removeMade();
+
+private:
+    QStringList m_made; // outermost first
 };
 
 // The zip container of a package (the vpjz form): packs the regular files of a folder and
@@ -26,8 +54,9 @@ public:
 
     // Extracts every entry of the archive into folderPath (created when missing), replacing files
     // of the same path and keeping every other file. Every entry name is checked before anything
-    // is written: a name that could reach outside the folder refuses the whole archive. Entries are
-    // extracted beside the folder first and moved in only when all of them came out whole.
+    // is written: a name that could reach outside the folder refuses the whole archive, and so do
+    // declared sizes beyond the limits or beyond the free space. Entries are extracted beside the
+    // folder first and moved in only when all of them came out whole; a refusal leaves nothing.
     static bool unpackToFolder(const QString &archivePath, const QString &folderPath,
                                QString *error = nullptr, const ZipLimits &limits = {});
 

@@ -41,6 +41,9 @@ TEST_F(OpeningTest, WithoutFilesTheLaunchOpensAnUntitledDocument)
 
 TEST_F(OpeningTest, EachFileOpensInItsOwnWindow)
 {
+    // The sample files live beside the project, not in it: a clone of the project alone has none.
+    if (!QFileInfo::exists(kSample))
+        GTEST_SKIP() << "no sample file at " << kSample.toStdString();
     const QString package = savedPackage(QStringLiteral("Three.vpj"), 3);
     const QString archive = path(QStringLiteral("Three.vpjz"));
     ASSERT_TRUE(VLZDocument::writeArchiveOfPackage(package, archive));

@@ -23,6 +23,10 @@ public:
     std::deque<QString> saveAnswers;
     QString unpackAnswer;
     std::deque<Review> reviewAnswers;
+    std::deque<DiskChange> diskChangeAnswers;
+    bool recoverAnswer = true;
+    QList<int> recoveryOffers; // the number of documents each offer named
+    int diskChangeQuestions = 0;
     QStringList alerts; // message, then information
     QStringList reviewedNames;
 
@@ -45,6 +49,20 @@ public:
         reviewAnswers.pop_front();
         return answer;
     }
+    DiskChange packageChangedOnDisk(QWidget *, const QString &) override
+    {
+        ++diskChangeQuestions;
+        if (diskChangeAnswers.empty())
+            return DiskChange::Cancel;
+        DiskChange answer = diskChangeAnswers.front();
+        diskChangeAnswers.pop_front();
+        return answer;
+    }
+    bool offerRecovery(QWidget *, int documentCount) override
+    {
+        recoveryOffers.append(documentCount);
+        return recoverAnswer;
+    }
     void alert(QWidget *, const QString &message, const QString &information) override
     {
         alerts << message << information;
@@ -61,6 +79,7 @@ protected:
         UserDefaults::setStandardFileForTesting(dir.filePath(QStringLiteral("settings.ini")));
         delegate = std::make_unique<AppDelegate>();
         delegate->setQuitsWhenLastWindowCloses(false);
+        delegate->setRecoveryFolder(recoveryFolder());
         auto fake = std::make_unique<FakePanels>();
         panels = fake.get();
         delegate->setPanels(std::move(fake));
@@ -81,6 +100,7 @@ protected:
     }
 
     QString path(const QString &name) const { return dir.filePath(name); }
+    QString recoveryFolder() const { return dir.filePath(QStringLiteral("Recovery")); }
 
     QTemporaryDir dir;
     std::unique_ptr<AppDelegate> delegate;

@@ -252,14 +252,18 @@ TEST_F(WindowTest, TheFileMenuCommandsActOnTheApplication)
     EXPECT_EQ(second->document()->fileURL(), path(QStringLiteral("Menu.vpj")));
     EXPECT_TRUE(second->window()->windowTitle().startsWith(QStringLiteral("Menu.vpj")));
 
+    // Open while it is open: its window comes forward, no second document is made.
     panels->openAnswer = {path(QStringLiteral("Menu.vpj"))};
     controller->openAction()->trigger();
-    ASSERT_EQ(delegate->windowControllers().size(), 3);
-    EXPECT_EQ(delegate->windowControllers().last()->document()->fileURL(), path(QStringLiteral("Menu.vpj")));
+    EXPECT_EQ(delegate->windowControllers().size(), 2);
+    EXPECT_EQ(delegate->documentController()->documents().size(), 2u);
 
     second->closeAction()->trigger();
     flushDeletes();
-    EXPECT_EQ(delegate->windowControllers().size(), 2);
+    EXPECT_EQ(delegate->windowControllers().size(), 1);
+    controller->openAction()->trigger();
+    ASSERT_EQ(delegate->windowControllers().size(), 2);
+    EXPECT_EQ(delegate->windowControllers().last()->document()->fileURL(), path(QStringLiteral("Menu.vpj")));
 
     controller->quitAction()->trigger();
     flushDeletes();

@@ -351,12 +351,12 @@ TEST_F(PackageTest, AutosaveSavesAnEditedDocumentOnItsTimer)
     ASSERT_TRUE(document->saveToURL(path()));
     document->project()->setNotes(QStringLiteral("autosaved"));
     document->updateChangeCount(VLDocument::kChangeDone);
-    document->setAutosaveInterval(5);
+    document->setAutosaveDelay(5);
     QElapsedTimer timer;
     timer.start();
     while (document->isDocumentEdited() && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    document->setAutosaveInterval(0);
+    document->setAutosaveDelay(0);
     EXPECT_FALSE(document->isDocumentEdited());
     VLDocument opened;
     ASSERT_TRUE(opened.readFromURL(path()));

@@ -22,10 +22,14 @@ public:
         requests.append(request);
         return answer;
     }
-    void packageWasUnpacked(VLZDocument *, const QString &packagePath) override
+    bool packageWasUnpacked(VLZDocument *, const QString &packagePath, QString *error) override
     {
         opened.append(packagePath);
+        if (refuse && error)
+            *error = QStringLiteral("refused");
+        return !refuse;
     }
+    bool refuse = false;
 };
 
 } // namespace

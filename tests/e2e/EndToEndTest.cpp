@@ -19,6 +19,9 @@ const QString kDriver = QStringLiteral(VELMORA_FIXTURES "/../e2e/drive.sh");
 
 TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
 {
+    // The sample files live beside the project, not in it: a clone of the project alone has none.
+    if (!QFileInfo::exists(kSample))
+        GTEST_SKIP() << "no sample file at " << kSample.toStdString();
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xvfbRun.isEmpty())

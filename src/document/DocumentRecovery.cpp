@@ -1,0 +1,122 @@
+#include "document/DocumentRecovery.h"
+
+#include "document/FolderLock.h"
+#include "document/VLDocumentPackage.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+const QLatin1String kSessionPrefix("session-");
+
+} // namespace
+
+// A session folder's lock, held from taking it to the end of the process (or of the session).
+struct DocumentRecovery::Lock : FolderLock
+{
+    bool take(const QString &folder) { return lock(folder, false); }
+};
+
+QString DocumentRecovery::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Recovery");
+}
+
+DocumentRecovery::DocumentRecovery(const QString &folder) : m_folder(folder) {}
+
+DocumentRecovery::~DocumentRecovery()
+{
+    if (!m_session.isEmpty())
+        QDir(m_session).removeRecursively();
+}
+
+bool DocumentRecovery::openSession()
+{
+    if (!m_session.isEmpty())
+        return true;
+    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+        return false;
+    // Copies of unsaved work are the user's alone.
+    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString session = QDir(m_folder).filePath(kSessionPrefix + QUuid::createUuid().toString(QUuid::Id128));
+    if (!QDir().mkdir(session))
+        return false;
+    auto lock = std::make_unique<Lock>();
+    if (!lock->take(session)) {
+        QDir().rmdir(session);
+        return false;
+    }
+    m_session = session;
+    m_sessionLock = std::move(lock);
+    return true;
+}
+
+QString DocumentRecovery::newCopyPath()
+{
+    if (!openSession())
+        return {};
+    QString path;
+    do {
+        path = QDir(m_session).filePath(QStringLiteral("Untitled-%1.%2").arg(++m_serial).arg(VLDocumentPackage::packageExtension()));
+    } while (QFileInfo::exists(path));
+    return path;
+}
+
+QStringList DocumentRecovery::orphanedCopies()
+{
+    struct Found
+    {
+        QString path;
+        QDateTime modified;
+    };
+    QList<Found> found;
+    const QDir root(m_folder);
+    for (const QFileInfo &session : root.entryInfoList({kSessionPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString sessionPath = session.absoluteFilePath();
+        if (sessionPath == m_session || session.isSymLink())
+            continue;
+        bool held = false;
+        for (const auto &orphan : m_orphans)
+            held = held || orphan.first == sessionPath;
+        if (!held) {
+            auto lock = std::make_unique<Lock>();
+            if (!lock->take(sessionPath))
+                continue; // a running instance holds it
+            m_orphans.emplace_back(sessionPath, std::move(lock));
+        }
+        for (const QFileInfo &copy : QDir(sessionPath).entryInfoList({QStringLiteral("*.") + VLDocumentPackage::packageExtension()},
+                                                                       QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!copy.isSymLink())
+                found.append({copy.absoluteFilePath(), VLDocumentPackage::modificationDateOnDisk(copy.absoluteFilePath())
+                                                            .value_or(Date()).toQDateTime()});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.modified < b.modified; });
+    QStringList paths;
+    for (const Found &item : found)
+        paths.append(item.path);
+    return paths;
+}
+
+QString DocumentRecovery::adopt(const QString &copy)
+{
+    const QString target = newCopyPath();
+    if (target.isEmpty() || !QDir().rename(copy, target))
+        return {};
+    return target;
+}
+
+void DocumentRecovery::removeOrphanedSessions()
+{
+    for (auto &orphan : m_orphans)
+        QDir(orphan.first).removeRecursively();
+    m_orphans.clear();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// The recovery copies of untitled documents, in a folder under the user's data folder. Each running
+// instance keeps its copies in a session folder of its own and holds a lock on it while it runs, so
+// a session folder that nobody holds was left by an instance that ended without closing its
+// documents (a crash, a kill): its copies are the ones to offer back.
+class DocumentRecovery
+{
+public:
+    // "Recovery" in the application's folder under the XDG data home.
+    static QString defaultFolder();
+
+    explicit DocumentRecovery(const QString &folder = defaultFolder());
+    // A session that ends normally takes its folder with it.
+    ~DocumentRecovery();
+    DocumentRecovery(const DocumentRecovery &) = delete;
+    DocumentRecovery &operator=(const DocumentRecovery &) = delete;
+
+    QString folder() const { return m_folder; }
+    // A fresh package path in this session's folder (made and locked on first use); empty when the
+    // folder cannot be made.
+    QString newCopyPath();
+
+    // The copies of sessions that are no longer running, oldest first. Their sessions stay locked
+    // by this instance from now on, so that another instance starting beside it does not offer
+    // them too.
+    QStringList orphanedCopies();
+    // Moves an orphaned copy into this session, answering its new path (empty on failure).
+    QString adopt(const QString &copy);
+    // Removes the orphaned sessions with whatever copies were not adopted.
+    void removeOrphanedSessions();
+
+private:
+    struct Lock;
+    bool openSession();
+
+    QString m_folder;
+    QString m_session;
+    std::unique_ptr<Lock> m_sessionLock;
+    std::vector<std::pair<QString, std::unique_ptr<Lock>>> m_orphans;
+    int m_serial = 0;
+};
