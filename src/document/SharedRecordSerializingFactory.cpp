@@ -301,6 +301,22 @@ bool identical(const T &a, const T &b)
     return a == b;
 }
 
+// Lists of identifiers compared element by element: Qt's own comparison hands an empty list's null
+// data to memcmp, which is undefined behaviour.
+bool sameValues(const QList<qint64> &a, const QList<qint64> &b)
+{
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin());
+}
+bool sameValues(const IdentifierSet &a, const IdentifierSet &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+template<class T>
+bool sameValues(const T &a, const T &b)
+{
+    return a == b;
+}
+
 // A field equal to the item's value shares the item's data from then on, so that the next
 // comparison reads no data.
 template<class Field>
@@ -308,7 +324,7 @@ void refreshField(Field &field, const Field &value, bool &changed)
 {
     if (identical(field, value))
         return;
-    if (!(field == value))
+    if (!sameValues(field, value))
         changed = true;
     field = value;
 }

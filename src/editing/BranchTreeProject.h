@@ -4,7 +4,8 @@
 
 #include <optional>
 
-class TaskProtocolMTG;
+#include "scheduling/TaskProtocol.h"
+
 
 // One node of the editing organizer's task tree. The organizer owns every node (through its
 // dictionary); parent and child links are plain references. Only group nodes have child lists.
@@ -28,7 +29,14 @@ public:
     BranchTreeProject *parent() const { return m_parent; }
     void setParent(BranchTreeProject *value) { m_parent = value; }
     TaskProtocolMTG *task() const { return m_task; }
-    void setTask(TaskProtocolMTG *value) { m_task = value; }
+    void setTask(TaskProtocolMTG *value)
+    {
+        m_task = value;
+        m_taskID = value ? value->uniqueID() : -1;
+    }
+    // The task's identifier as it was set: readable after the project has freed the task, which the
+    // tree may still hold until its next rebuild.
+    qint64 taskID() const { return m_taskID; }
     // Present (possibly empty) on a group node, absent otherwise.
     const std::optional<QList<BranchTreeProject *>> &childrens() const { return m_childrens; }
     const std::optional<QList<TaskProtocolMTG *>> &childrensObjects() const { return m_childrensObjects; }
@@ -40,6 +48,7 @@ private:
     qint64 m_lavel = -1;
     BranchTreeProject *m_parent = nullptr;
     TaskProtocolMTG *m_task = nullptr;
+    qint64 m_taskID = -1;
     std::optional<QList<BranchTreeProject *>> m_childrens;
     std::optional<QList<TaskProtocolMTG *>> m_childrensObjects;
 };

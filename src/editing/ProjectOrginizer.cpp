@@ -207,21 +207,28 @@ void ProjectOrginizer::addTaskToTree(TaskProtocolMTG *task, qint64 afterTaskID, 
         return;
     BranchTreeProject *node = makeNode(task, parent);
     if (!parent) {
+        qsizetype at = m_objectsTree.size();
         for (qsizetype i = 0; i < m_objectsTree.size(); ++i) {
-            const TaskProtocolMTG *t = m_objectsTree[i]->task();
-            if (t && t->uniqueID() == afterTaskID) {
-                m_objectsTree.insert(i + 1, node);
-                return;
+            if (m_objectsTree[i]->taskID() == afterTaskID) {
+                at = i + 1;
+                break;
             }
         }
-        m_objectsTree.append(node);
+        m_objectsTree.insert(at, node);
+        // The first level holds the same tasks in the same order as the top of the tree.
+        qsizetype objectAt = m_firstLavelObjects.size();
+        if (at + 1 < m_objectsTree.size()) {
+            const qsizetype next = m_firstLavelObjects.indexOf(m_objectsTree[at + 1]->task());
+            if (next >= 0)
+                objectAt = next;
+        }
+        m_firstLavelObjects.insert(objectAt, task);
         return;
     }
     QList<BranchTreeProject *> &children = *parent->childrens();
     QList<TaskProtocolMTG *> &objects = *parent->childrensObjects();
     for (qsizetype i = 0; i < children.size(); ++i) {
-        const TaskProtocolMTG *t = children[i]->task();
-        if (t && t->uniqueID() == afterTaskID) {
+        if (children[i]->taskID() == afterTaskID) {
             children.insert(i + 1, node);
             objects.insert(std::min(i + 1, objects.size()), task);
             return;
@@ -235,7 +242,9 @@ void ProjectOrginizer::removeBranch(BranchTreeProject *node)
 {
     if (!node || !node->task() || !m_nodes.count(node))
         return;
-    const qint64 id = node->task()->uniqueID();
+    // Compared by identity, never read: the task may be freed already.
+    const qint64 id = node->taskID();
+    const TaskProtocolMTG *task = node->task();
     if (m_objectsTreeDictionary.value(id) == node)
         m_objectsTreeDictionary.remove(id);
     if (node->childrens()) {
@@ -246,17 +255,12 @@ void ProjectOrginizer::removeBranch(BranchTreeProject *node)
     if (BranchTreeProject *parent = node->parent()) {
         if (parent->childrens())
             parent->childrens()->removeOne(node);
-        if (parent->childrensObjects()) {
-            QList<TaskProtocolMTG *> &objects = *parent->childrensObjects();
-            for (qsizetype i = 0; i < objects.size(); ++i) {
-                if (objects[i] && objects[i]->uniqueID() == id) {
-                    objects.removeAt(i);
-                    break;
-                }
-            }
-        }
+        if (parent->childrensObjects())
+            parent->childrensObjects()->removeOne(task);
     } else {
         m_objectsTree.removeOne(node);
+        // The first level follows the tree, so that nothing reads a deleted top-level task from it.
+        m_firstLavelObjects.removeOne(task);
     }
     m_nodes.erase(node);
 }

@@ -5,6 +5,7 @@
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskProtocol.h"
+#include "platform/Localized.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,17 +33,24 @@ bool isAsciiDigit(QChar c)
 }
 } // namespace
 
-std::optional<TQRelationSpan> TQRelationFormatter::relationFromString(const QString &text, VLDocument *document)
+std::optional<TQRelationSpan> TQRelationFormatter::relationFromString(const QString &text, VLDocument *document,
+                                                                     QString *why)
 {
-    if (text.isEmpty())
+    auto refuse = [why](const QString &reason) -> std::optional<TQRelationSpan> {
+        if (why)
+            *why = reason;
         return std::nullopt;
+    };
+    const QString notARelation = TQLocalized::string(QStringLiteral("“%1” is not a relation")).arg(trimmedBlanks(text));
+    if (text.isEmpty())
+        return refuse(notARelation);
     qsizetype split = text.indexOf(QLatin1Char('+'));
     if (split < 0)
         split = text.indexOf(QLatin1Char('-'));
     QString taskPart = trimmedBlanks(split < 0 ? text : text.left(split));
     QString lagPart = trimmedBlanks(split < 0 ? QString() : text.mid(split));
     if (taskPart.isEmpty() || !isAsciiDigit(taskPart[0]))
-        return std::nullopt;
+        return refuse(notARelation);
 
     TQRelationSpan span;
     qsizetype position = 0;
@@ -51,7 +59,7 @@ std::optional<TQRelationSpan> TQRelationFormatter::relationFromString(const QStr
     bool ok = false;
     const qint64 number = taskPart.left(position).toLongLong(&ok);
     if (!ok || number < 0)
-        return std::nullopt;
+        return refuse(notARelation);
     span.setNumber(number);
     while (position < taskPart.size() && isBlank(taskPart[position]))
         ++position;
@@ -64,11 +72,15 @@ std::optional<TQRelationSpan> TQRelationFormatter::relationFromString(const QStr
     for (const auto &entry : kTypeWords) {
         if (rest == QLatin1String(entry.word)) {
             span.setType(entry.type);
+            position += 2;
             break;
         }
     }
+    // Whatever follows the number and the type would be lost: a second number, a lag without its sign.
+    if (position != taskPart.size())
+        return refuse(notARelation);
 
-    if (!lagPart.isEmpty()) {
+    if (split >= 0) {
         float sign = 1.0f;
         if (lagPart.startsWith(QLatin1Char('-'))) {
             sign = -1.0f;
@@ -76,16 +88,43 @@ std::optional<TQRelationSpan> TQRelationFormatter::relationFromString(const QStr
         }
         if (lagPart.startsWith(QLatin1Char('+')))
             lagPart.remove(0, 1);
+        lagPart = trimmedBlanks(lagPart);
         const SchedulingEnvironment *environment = document ? document->schedulingEnvironment() : nullptr;
         const std::optional<double> seconds =
-            environment ? environment->durationFromText(trimmedBlanks(lagPart)) : std::nullopt;
+            environment && !lagPart.isEmpty() ? environment->durationFromText(lagPart) : std::nullopt;
+        if (!seconds || std::isnan(*seconds)) {
+            return refuse(
+                TQLocalized::string(QStringLiteral("“%1”: “%2” is not a lag")).arg(trimmedBlanks(text), lagPart));
+        }
         // The lag passes through single precision, as the duration text hands it over.
-        double lag = seconds ? double(float(*seconds) * sign) : 0.0;
-        if (std::isnan(lag))
-            lag = 0.0;
+        const double lag = double(float(*seconds) * sign);
         span.setTimeBuffer(std::clamp(lag, -Relation::kMaxTimeBuffer, Relation::kMaxTimeBuffer));
     }
     return span;
+}
+
+bool TQRelationFormatter::readRelations(const QString &text, VLDocument *document, QList<TQRelationSpan> *spans,
+                                        QString *why)
+{
+    QList<TQRelationSpan> result;
+    for (const QString &item : text.split(QLatin1Char(';'))) {
+        if (trimmedBlanks(item).isEmpty())
+            continue;
+        const std::optional<TQRelationSpan> span = relationFromString(item, document, why);
+        if (!span)
+            return false;
+        const bool repeated = std::any_of(result.cbegin(), result.cend(), [&span](const TQRelationSpan &kept) {
+            return kept.number() == span->number() && kept.timeBuffer() == span->timeBuffer()
+                   && kept.type() == span->type();
+        });
+        if (!repeated)
+            result.append(*span);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const TQRelationSpan &a, const TQRelationSpan &b) { return a.number() < b.number(); });
+    if (spans)
+        *spans = result;
+    return true;
 }
 
 QList<TQRelationSpan> TQRelationFormatter::relationsFromString(const QString &text, VLDocument *document)

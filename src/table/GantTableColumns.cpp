@@ -3,6 +3,7 @@
 #include "document/VLDocument.h"
 #include "model/DataContainer.h"
 #include "model/ProjectSettings.h"
+#include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
@@ -80,10 +81,12 @@ QString dateText(VLDocument *document, OptionalDate date)
 {
     if (!date)
         return {};
-    const QDateTime moment = date->toQDateTime();
+    // The wall clock of the date library's zone, in the user's locale, as the date picker shows it.
+    const QDateTime moment = DateLib::toLocal(*date);
+    const QLocale locale = DateLib::locale();
     const bool withTime = document && document->projectSetings() && document->projectSetings()->timeOfDay();
-    return withTime ? QLocale().toString(moment, QLocale::ShortFormat)
-                    : QLocale().toString(moment.date(), QLocale::ShortFormat);
+    return withTime ? locale.toString(moment, locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"))
+                    : locale.toString(moment.date(), QLocale::ShortFormat);
 }
 
 QString effortText(VLDocument *document, double seconds)

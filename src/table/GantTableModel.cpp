@@ -71,9 +71,11 @@ const QList<BranchTreeProject *> *GantTableModel::siblings(const BranchTreeProje
 int GantTableModel::rowOf(BranchTreeProject *node) const
 {
     const QList<BranchTreeProject *> *list = siblings(node);
-    if (!list || !node->task())
+    if (!list || node->taskID() < 0)
         return -1;
-    const qint64 id = node->task()->uniqueID();
+    // Identifiers only: a node may outlive its task until the tree is rebuilt (an ungroup frees the
+    // group before the outline hears of it).
+    const qint64 id = node->taskID();
     const int cached = m_rowCache.value(id, -1);
     if (cached >= 0 && cached < list->size() && list->at(cached) == node)
         return cached;
@@ -81,8 +83,8 @@ int GantTableModel::rowOf(BranchTreeProject *node) const
     int found = -1;
     for (int i = 0; i < list->size(); ++i) {
         const BranchTreeProject *sibling = list->at(i);
-        if (sibling && sibling->task())
-            m_rowCache.insert(sibling->task()->uniqueID(), i);
+        if (sibling && sibling->taskID() >= 0)
+            m_rowCache.insert(sibling->taskID(), i);
         if (sibling == node)
             found = i;
     }
@@ -102,8 +104,9 @@ BranchTreeProject *GantTableModel::node(const QModelIndex &index) const
 
 TaskProtocolMTG *GantTableModel::task(const QModelIndex &index) const
 {
-    const BranchTreeProject *n = node(index);
-    return n ? n->task() : nullptr;
+    // The project answers, never the node: its task may already be gone.
+    const Project *project = m_document ? m_document->project() : nullptr;
+    return project && node(index) ? project->taskFromID(taskID(index)) : nullptr;
 }
 
 QModelIndex GantTableModel::indexForTask(qint64 taskID, int column) const
@@ -127,9 +130,9 @@ QModelIndex GantTableModel::index(int row, int column, const QModelIndex &parent
     } else if (const ProjectOrginizer *o = organizer()) {
         list = &o->objectsTree();
     }
-    if (!list || row >= list->size() || !list->at(row) || !list->at(row)->task())
+    if (!list || row >= list->size() || !list->at(row) || list->at(row)->taskID() < 0)
         return {};
-    const qint64 id = list->at(row)->task()->uniqueID();
+    const qint64 id = list->at(row)->taskID();
     m_rowCache.insert(id, row);
     return createIndex(row, column, quintptr(id));
 }
@@ -138,10 +141,10 @@ QModelIndex GantTableModel::parent(const QModelIndex &child) const
 {
     const BranchTreeProject *n = node(child);
     BranchTreeProject *p = n ? n->parent() : nullptr;
-    if (!p || !p->task())
+    if (!p || p->taskID() < 0)
         return {};
     const int row = rowOf(p);
-    return row < 0 ? QModelIndex() : createIndex(row, 0, quintptr(p->task()->uniqueID()));
+    return row < 0 ? QModelIndex() : createIndex(row, 0, quintptr(p->taskID()));
 }
 
 int GantTableModel::rowCount(const QModelIndex &parent) const
@@ -259,7 +262,7 @@ bool GantTableModel::insertTaskRow(qint64 taskID)
     const int row = rowOf(n);
     if (row < 0)
         return false;
-    const QModelIndex parentIndex = n->parent() ? indexForTask(n->parent()->task()->uniqueID()) : QModelIndex();
+    const QModelIndex parentIndex = n->parent() ? indexForTask(n->parent()->taskID()) : QModelIndex();
     if (n->parent() && !parentIndex.isValid())
         return false;
     // The organizer's tree holds the node already: later siblings moved down by one.
@@ -276,8 +279,7 @@ bool GantTableModel::removeTaskRow(qint64 taskID)
     if (!n)
         return false;
     const int row = rowOf(n);
-    const QModelIndex parentIndex = n->parent() && n->parent()->task() ? indexForTask(n->parent()->task()->uniqueID())
-                                                                       : QModelIndex();
+    const QModelIndex parentIndex = n->parent() ? indexForTask(n->parent()->taskID()) : QModelIndex();
     if (row < 0 || !m_accessReload || (n->parent() && !parentIndex.isValid())) {
         o->removeBranch(n);
         m_rowCache.clear();
@@ -335,12 +337,25 @@ QList<qint64> GantTableModel::draggedTaskIDs(const QMimeData *data) const
 
 QList<TaskProtocolMTG *> GantTableModel::dropSiblings(const QModelIndex &parent) const
 {
+    // The rows as the outline shows them, each task looked up afresh: a list of task objects kept
+    // beside the tree may still hold one the project has freed.
+    const QList<BranchTreeProject *> *nodes = nullptr;
     if (parent.isValid()) {
         const BranchTreeProject *p = node(parent);
-        return p && p->groupe() && p->childrensObjects() ? *p->childrensObjects() : QList<TaskProtocolMTG *>();
+        nodes = p && p->groupe() && p->childrens() ? &*p->childrens() : nullptr;
+    } else if (const ProjectOrginizer *o = organizer()) {
+        nodes = &o->objectsTree();
     }
-    const ProjectOrginizer *o = organizer();
-    return o ? o->firstLavelObjects() : QList<TaskProtocolMTG *>();
+    const Project *project = m_document ? m_document->project() : nullptr;
+    QList<TaskProtocolMTG *> tasks;
+    if (!nodes || !project)
+        return tasks;
+    tasks.reserve(nodes->size());
+    for (const BranchTreeProject *n : *nodes) {
+        if (TaskProtocolMTG *t = n ? project->taskFromID(n->taskID()) : nullptr)
+            tasks.append(t);
+    }
+    return tasks;
 }
 
 bool GantTableModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,

@@ -263,10 +263,12 @@ void GantaTableViewController::reloadDataBecomeFirstResponder(const Notification
     if (!organizer->nodeForTask(taskID) && !m_document->rowOrganizer())
         organizer->refreshTreeTasks();
     const BranchTreeProject *node = organizer->nodeForTask(taskID);
-    if (!node || !node->task())
+    const Project *project = m_document->project();
+    if (!node || !project || !project->taskFromID(taskID))
         return;
     for (const BranchTreeProject *up = node->parent(); up; up = up->parent()) {
-        if (up->task() && up->task()->collapsedInUI())
+        const TaskProtocolMTG *group = project->taskFromID(up->taskID());
+        if (group && group->collapsedInUI())
             return; // inside a collapsed group the task has no row
     }
     // A reload rather than one inserted row: other announcements of the same edit may have shown the

@@ -311,14 +311,19 @@ void OutlineViewHideableOutline::reloadExpandents()
     const ProjectOrginizer *organizer = m_model ? m_model->organizer() : nullptr;
     if (!organizer || !m_model->accessReload())
         return;
+    const Project *project = m_model->document() ? m_model->document()->project() : nullptr;
+    if (!project)
+        return;
     m_reloading = true;
-    // Every group open unless the person collapsed it; after a reset the view only notes them.
+    // Every group open unless the person collapsed it; after a reset the view only notes them. Tasks
+    // are looked up by identifier: the tree may still hold a node whose task the project freed.
     std::function<void(const QList<BranchTreeProject *> &)> walk = [&](const QList<BranchTreeProject *> &nodes) {
         for (const BranchTreeProject *node : nodes) {
-            if (!node || !node->groupe() || !node->task())
+            const TaskProtocolMTG *task = node && node->groupe() ? project->taskFromID(node->taskID()) : nullptr;
+            if (!task)
                 continue;
-            const QModelIndex index = m_model->indexForTask(node->task()->uniqueID());
-            setExpanded(index, !node->task()->collapsedInUI());
+            const QModelIndex index = m_model->indexForTask(node->taskID());
+            setExpanded(index, !task->collapsedInUI());
             if (node->childrens())
                 walk(*node->childrens());
         }

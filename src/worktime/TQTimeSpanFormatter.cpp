@@ -60,26 +60,31 @@ bool TQDecimalNumberFormat::scanNumber(const QString &text, qsizetype &position,
                                                                                           : m_locale.groupSeparator();
     const QString decimal = m_locale.decimalPoint();
     const QStringView view(text);
+    auto digitsAt = [&text](qsizetype at) {
+        qsizetype count = 0;
+        while (at + count < text.size() && isAsciiDigit(text[at + count]))
+            ++count;
+        return count;
+    };
     qsizetype i = position;
     QString digits;
-    while (i < text.size()) {
-        if (isAsciiDigit(text[i])) {
-            digits += text[i++];
-            continue;
+    const qsizetype leading = digitsAt(i);
+    digits += view.mid(i, leading);
+    i += leading;
+    // A group separator counts only where it groups: after one to three digits, then before exactly
+    // three each time, so "2,5" in English is not twenty-five.
+    if (!group.isEmpty() && leading > 0 && leading <= 3) {
+        while (view.mid(i).startsWith(group) && digitsAt(i + group.size()) == 3) {
+            digits += view.mid(i + group.size(), 3);
+            i += group.size() + 3;
         }
-        // A group separator counts only between digits.
-        if (!group.isEmpty() && !digits.isEmpty() && view.mid(i).startsWith(group)
-            && i + group.size() < text.size() && isAsciiDigit(text[i + group.size()])) {
-            i += group.size();
-            continue;
-        }
-        break;
     }
-    if (view.mid(i).startsWith(decimal) && i + decimal.size() < text.size() && isAsciiDigit(text[i + decimal.size()])) {
+    if (view.mid(i).startsWith(decimal) && digitsAt(i + decimal.size()) > 0) {
         digits += u'.';
         i += decimal.size();
-        while (i < text.size() && isAsciiDigit(text[i]))
-            digits += text[i++];
+        const qsizetype fraction = digitsAt(i);
+        digits += view.mid(i, fraction);
+        i += fraction;
     }
     if (digits.isEmpty() || digits == QLatin1String("."))
         return false;
@@ -89,6 +94,22 @@ bool TQDecimalNumberFormat::scanNumber(const QString &text, qsizetype &position,
         return false;
     value = number;
     position = i;
+    return true;
+}
+
+bool TQDecimalNumberFormat::numberFromString(const QString &text, double &value) const
+{
+    const QString trimmed = text.trimmed();
+    qsizetype position = 0;
+    bool negative = false;
+    if (trimmed.startsWith(u'-') || trimmed.startsWith(m_locale.negativeSign())) {
+        negative = true;
+        position = trimmed.startsWith(u'-') ? 1 : m_locale.negativeSign().size();
+    }
+    double number = 0.0;
+    if (!scanNumber(trimmed, position, number) || position != trimmed.size() || !std::isfinite(number))
+        return false;
+    value = negative ? -number : number;
     return true;
 }
 
@@ -434,39 +455,52 @@ bool TQTimeSpanFormatter::getObjectValue(QVariant *object, const QString &string
         return {-1, 0};
     };
 
+    // The word at a matched unit must be one of that unit's words or the start of its plural ("min"),
+    // so that no stray letters pass for a unit.
+    auto isWordOfUnit = [&units](int unitIndex, QStringView word) {
+        const TQTimeSpanUnit &unit = units[unitIndex];
+        for (const QString &candidate : {unit.localizedPluralString, unit.localizedSingularString,
+                                         unit.localizedAbbreviatedString, unit.pluralString, unit.singularString,
+                                         unit.abbreviatedString}) {
+            if (!candidate.isEmpty() && word.compare(candidate, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        for (const QString &plural : {unit.localizedPluralString, unit.pluralString}) {
+            if (plural.startsWith(word, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    };
+
+    // The whole text must read: every part a number with an optional unit, nothing left over.
     for (;;) {
         skipWhiteSpace(text, position);
+        if (parsed && position == text.size())
+            break;
+        bool signed_ = false;
         if (position < text.size() && text[position] == u'-') {
             negative = true;
+            signed_ = true;
             ++position;
         } else if (position < text.size() && text[position] == u'+') {
             negative = false;
+            signed_ = true;
             ++position;
         }
 
         skipWhiteSpace(text, position);
         double number = 0.0;
         if (!m_numberFormatter.scanNumber(text, position, number)) {
-            if (parsed)
-                break;
-            if (view.mid(position) == QLatin1String("."))
+            if (!parsed && !signed_ && view.mid(position) == QLatin1String("."))
                 return succeedEmpty();
             return fail();
         }
 
         if (position < text.size() && text[position] == u'/') {
             ++position;
-            if (position >= text.size()) {
-                if (parsed)
-                    break;
-                return succeedEmpty();
-            }
             double denominator = 0.0;
-            if (!m_numberFormatter.scanNumber(text, position, denominator)) {
-                if (parsed)
-                    break;
+            if (!m_numberFormatter.scanNumber(text, position, denominator))
                 return fail();
-            }
             // A zero denominator would give an infinite or undefined duration.
             if (denominator == 0.0)
                 return fail();
@@ -476,9 +510,21 @@ bool TQTimeSpanFormatter::getObjectValue(QVariant *object, const QString &string
             return fail();
 
         const float value = float(negative ? -number : number);
+        const qsizetype numberEnd = position;
         skipWhiteSpace(text, position);
+        const qsizetype wordStart = position;
         auto [unitIndex, length] = matchUnit(position);
         position += length;
+        while (position < text.size() && text[position].isLetter())
+            ++position;
+        if (unitIndex >= 0 && !isWordOfUnit(unitIndex, view.mid(wordStart, position - wordStart)))
+            return fail();
+        // A number without a unit ends at a blank, a sign or the end ("2.5.1d" is no two parts).
+        if (unitIndex < 0
+            && (position > wordStart
+                || (wordStart == numberEnd && position < text.size() && text[position] != u'+'
+                    && text[position] != u'-')))
+            return fail();
         if (unitIndex < 0)
             unitIndex = smallest;
         if (unitIndex >= 0) {
@@ -487,8 +533,6 @@ bool TQTimeSpanFormatter::getObjectValue(QVariant *object, const QString &string
                 return fail();
             span.setAmount(unitIndex, sum);
         }
-        while (position < text.size() && text[position].isLetter())
-            ++position;
         parsed = true;
     }
 
@@ -507,6 +551,32 @@ QVariant TQTimeSpanFormatter::timeSpanValueForString(const QString &string, QStr
     if (!getObjectValue(&object, string, errorDescription))
         return {};
     return object;
+}
+
+bool TQTimeSpanFormatter::secondsFromString(const QString &text, double *seconds, QString *why,
+                                            bool allowNegative) const
+{
+    const QString trimmed = text.trimmed();
+    QVariant value;
+    if (!trimmed.isEmpty() && !getObjectValue(&value, trimmed)) {
+        if (why)
+            *why = TQLocalized::string(QStringLiteral("“%1” is not a duration")).arg(trimmed);
+        return false;
+    }
+    double result = 0.0;
+    if (value.typeId() == qMetaTypeId<TQTimeSpan>())
+        result = double(value.value<TQTimeSpan>().floatValueInSeconds());
+    else if (value.isValid())
+        result = m_floatValuesInSeconds ? value.toDouble() : value.toDouble() * 3600.0;
+    if (!std::isfinite(result) || (result < 0.0 && !allowNegative)) {
+        if (why)
+            *why = TQLocalized::string(QStringLiteral("“%1” is less than nothing: a duration cannot be negative"))
+                       .arg(trimmed);
+        return false;
+    }
+    if (seconds)
+        *seconds = result;
+    return true;
 }
 
 // ---- archiving --------------------------------------------------------------------------------------

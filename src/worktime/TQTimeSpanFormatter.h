@@ -21,6 +21,9 @@ public:
     QString stringFromNumber(double value) const;
     // Reads an unsigned number at `position` and moves past it; false (position unchanged) when none.
     bool scanNumber(const QString &text, qsizetype &position, double &value) const;
+    // The whole text (blanks around it and a leading minus allowed) as one number; false when any of
+    // it does not read.
+    bool numberFromString(const QString &text, double &value) const;
 
 private:
     QLocale m_locale;
@@ -104,6 +107,11 @@ public:
     // text, a lone "."); on failure it is left alone and `errorDescription`, when given, gets the message.
     bool getObjectValue(QVariant *object, const QString &string, QString *errorDescription = nullptr) const;
     QVariant timeSpanValueForString(const QString &string, QString *errorDescription = nullptr) const;
+    // A typed duration read whole, in seconds (single precision, as a span holds it): false, with the
+    // reason in `why`, when the text does not read or, unless allowed, reads below zero. An empty
+    // text, or one that reads as no value, is 0. The outline's cells and the inspectors read with it.
+    bool secondsFromString(const QString &text, double *seconds, QString *why = nullptr,
+                           bool allowNegative = false) const;
     // Spreads a number of hours (or seconds) over the shown units.
     TQTimeSpan timeSpanValueForNumberValue(double number) const;
 

@@ -1,5 +1,6 @@
 #include "SchedulingFixture.h"
 
+#include "platform/DateLib.h"
 #include "scheduling/TQRelationFormatter.h"
 
 using namespace schedtest;
@@ -24,13 +25,20 @@ TEST_F(SchedulingTest, RelationItemsParse)
         {"3 SS", true, 3, kStartToStart, 0},
         {" 12SF ", true, 12, kStartToFinish, 0},
         {"7FF+2d", true, 7, kFinishToFinish, 2 * kDay},
-        {"3XY", true, 3, kFinishToStart, 0},
         {"x3", false, 0, 0, 0},
         {"-3", false, 0, 0, 0},
         {"5-1d", true, 5, kFinishToStart, -kDay},
         {"5 FS + 4h", true, 5, kFinishToStart, 4 * 3600.0},
-        {"5+soon", true, 5, kFinishToStart, 0},
-        {"5-1d+2d", true, 5, kFinishToStart, 2 * kDay}, // a "+" wins over an earlier "-"
+        {"12 -4h", true, 12, kFinishToStart, -4 * 3600.0}, // a printed lead
+        // An item reads whole or not at all: what it would leave out is refused, not dropped.
+        {"3XY", false, 0, 0, 0},
+        {"16,17", false, 0, 0, 0},
+        {"23 24", false, 0, 0, 0},
+        {"30FF 2d", false, 0, 0, 0}, // a lag needs its sign
+        {"37+zz", false, 0, 0, 0},
+        {"5+soon", false, 0, 0, 0},
+        {"5+", false, 0, 0, 0},
+        {"5-1d+2d", false, 0, 0, 0}, // a "+" wins over an earlier "-", which the number cannot take
         // Lags and leads reach no further than the longest task.
         {"4FS+99999d", true, 4, kFinishToStart, Relation::kMaxTimeBuffer},
         {"4SS-99999d", true, 4, kStartToStart, -Relation::kMaxTimeBuffer},
@@ -58,12 +66,41 @@ TEST_F(SchedulingTest, RelationListsDropRepeatsAndSortByNumber)
         {";;", {}},
         {"3FS+2d; 3FS+2d; 1", {1, 3}},
         {"3FS+2d; 3SS+2d", {3, 3}},
-        {"9; x; 4SS", {4, 9}},
+        {"9; x; 4SS", {4, 9}}, // the list form of the Part drops what does not read
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text);
         QList<qint64> numbers;
         for (const TQRelationSpan &span : TQRelationFormatter::relationsFromString(QString::fromUtf8(c.text), document.get()))
+            numbers.append(span.number());
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
+TEST_F(SchedulingTest, TypedRelationListsReadWholeOrSayWhy)
+{
+    const struct
+    {
+        const char *text;
+        bool readable;
+        QList<qint64> numbers;
+    } kCases[] = {
+        {"", true, {}},
+        {" ; ;", true, {}},
+        {"9; 4SS +1d", true, {4, 9}},
+        {"3FS+2d; 3FS+2d", true, {3}},
+        {"9; x; 4SS", false, {}},
+        {"16,17", false, {}},
+        {"1 +1d; 37+zz", false, {}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text);
+        QList<TQRelationSpan> spans;
+        QString why;
+        ASSERT_EQ(TQRelationFormatter::readRelations(QString::fromUtf8(c.text), document.get(), &spans, &why), c.readable);
+        EXPECT_EQ(why.isEmpty(), c.readable);
+        QList<qint64> numbers;
+        for (const TQRelationSpan &span : spans)
             numbers.append(span.number());
         EXPECT_EQ(numbers, c.numbers);
     }
@@ -93,4 +130,36 @@ TEST_F(SchedulingTest, PrintedRelationListsReadBack)
     EXPECT_EQ(spans[2].number(), d);
     EXPECT_EQ(spans[2].type(), kStartToStart);
     EXPECT_DOUBLE_EQ(spans[2].timeBuffer(), kDay);
+}
+
+// On the document's own working time, whose duration text follows the user's locale.
+class DocumentRelationTextTest : public SchedulingTest
+{
+protected:
+    void SetUp() override { setUpWith(true); }
+};
+
+TEST_F(DocumentRelationTextTest, PrintedLagsReadBackInEveryLocale)
+{
+    const qint64 b = addTask();
+    const qint64 c = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(0, b, kFinishToStart, 1.5 * kDay + 1800.0, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(0, c, kStartToStart, -(1234 * kDay + 4 * 3600.0), document.get()));
+    const QLocale saved = DateLib::locale();
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        DateLib::setup(DateLib::timeZone(), locale);
+        const QString text = TQRelationFormatter::dependenciesStringWithTask(task(0));
+        // Grouped thousands, a decimal separator and a lead of two parts.
+        EXPECT_TRUE(text.contains(locale.toString(1234)) && text.contains(locale.decimalPoint())) << text.toStdString();
+        QList<TQRelationSpan> spans;
+        QString why;
+        ASSERT_TRUE(TQRelationFormatter::readRelations(text, document.get(), &spans, &why))
+            << text.toStdString() << " " << why.toStdString();
+        ASSERT_EQ(spans.size(), 2);
+        EXPECT_DOUBLE_EQ(spans[0].timeBuffer(), 1.5 * kDay + 1800.0);
+        EXPECT_DOUBLE_EQ(spans[1].timeBuffer(), double(-float(1234 * kDay + 4 * 3600.0)));
+    }
+    DateLib::setup(DateLib::timeZone(), saved);
 }

@@ -111,9 +111,9 @@ TEST(DurationText, ParsesTheGrammar)
     const Case cases[] = {
         {"2d 4h", 72000}, {"2d4h", 72000}, {"2 days 4 hours", 72000}, {"2D 4H", 72000},
         {"1/2d", 14400}, {"1.5", 5400}, {"d", 28800}, {"day", 28800}, {"5 min", 300},
-        {"5 mo", 5 * 576000}, {"-1h 30m", -5400}, {"-1h +30m", -1800}, {"1 / 2d", 3600},
+        {"5 mo", 5 * 576000}, {"-1h 30m", -5400}, {"-1h +30m", -1800},
         {"< 2h", 7200}, {"> 1d", 28800}, {"3w", 3 * 144000}, {"1y", 6912000}, {"10s", 10},
-        {"1h 1h", 7200}, {"1h 2/", 3600},
+        {"1h 1h", 7200}, {"2 Days", 57600}, {"3 minutes", 180},
     };
     for (const Case &c : cases) {
         QString error;
@@ -136,7 +136,7 @@ TEST(DurationText, ParsesTheGrammar)
 TEST(DurationText, EmptyAndFailingTexts)
 {
     const TQTimeSpanFormatter parser = spanParser();
-    const char *succeedsEmpty[] = {"", ".", "2/"};
+    const char *succeedsEmpty[] = {"", "."};
     for (const char *text : succeedsEmpty) {
         QVariant object = 5;
         EXPECT_TRUE(parser.getObjectValue(&object, text)) << text;
@@ -144,7 +144,11 @@ TEST(DurationText, EmptyAndFailingTexts)
     }
     // Division by zero and numbers beyond range are errors, never infinite or undefined durations.
     const char *failures[] = {"?", "1/0d", "0/0h", "2h 1/0d", "1/-2", "-",
-                              "99999999999999999999999999999999999999999999999d"};
+                              "99999999999999999999999999999999999999999999999d",
+                              // The text must read whole: stray letters, a word that is no unit, a
+                              // separator that groups nothing, a part left unread.
+                              "abc", "7FF+2d", "2,5d", "2.5.1d", "1 / 2d", "2/", "1h 2/", "2dd", "2d %",
+                              "2d -", "5 minx", "1,5h", "1,2345h", "12345,678h"};
     for (const char *text : failures) {
         QString error;
         QVariant object = 5;
@@ -229,7 +233,47 @@ TEST(DurationText, LocaleSeparators)
     formatter.setFloatValuesInSeconds(false);
     EXPECT_DOUBLE_EQ(formatter.timeSpanValueForString("1,5h").toDouble(), 1.5);
     EXPECT_DOUBLE_EQ(formatter.timeSpanValueForString("1.234d").toDouble(), 1234 * 8.0);
+    // A point that groups nothing is no decimal point here: "2.5d" is not twenty-five days.
+    EXPECT_FALSE(formatter.timeSpanValueForString("2.5d").isValid());
+    EXPECT_FALSE(formatter.timeSpanValueForString("1.23d").isValid());
+    // The same in English: a comma groups thousands, and only them.
+    DateLib::setup(DateLib::timeZone(), QLocale(QLocale::English, QLocale::UnitedStates));
+    TQTimeSpanFormatter english = daysAndHours();
+    english.setShouldReturnNumber(true);
+    english.setFloatValuesInSeconds(false);
+    EXPECT_DOUBLE_EQ(english.timeSpanValueForString("1,000h").toDouble(), 1000.0);
+    EXPECT_DOUBLE_EQ(english.timeSpanValueForString("2.5d").toDouble(), 20.0);
+    EXPECT_FALSE(english.timeSpanValueForString("2,5d").isValid());
     DateLib::setup(DateLib::timeZone(), saved);
+}
+
+TEST(DurationText, TypedDurationsReadWholeAndNotBelowZero)
+{
+    const TQTimeSpanFormatter parser = spanParser();
+    const struct
+    {
+        const char *text;
+        bool readable;
+        double seconds;
+    } cases[] = {
+        {"", true, 0},          {"  ", true, 0},         {"2d 4h", true, 72000},  {" 3d ", true, 86400},
+        {".", true, 0},         {"-2d", false, 0},       {"-1h +2h", true, 3600}, {"abc", false, 0},
+        {"7FF+2d", false, 0},   {"2,5d", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        double seconds = -1;
+        QString why;
+        EXPECT_EQ(parser.secondsFromString(QString::fromUtf8(c.text), &seconds, &why), c.readable);
+        EXPECT_EQ(why.isEmpty(), c.readable);
+        if (c.readable)
+            EXPECT_DOUBLE_EQ(seconds, c.seconds);
+        else
+            EXPECT_DOUBLE_EQ(seconds, -1); // left alone
+    }
+    double lead = 0;
+    EXPECT_TRUE(parser.secondsFromString(QStringLiteral("-2d"), &lead, nullptr, true));
+    EXPECT_DOUBLE_EQ(lead, -57600);
 }
 
 TEST(DurationText, ArchiveKeepsTheSettings)

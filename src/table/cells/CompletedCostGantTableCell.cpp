@@ -1,25 +1,19 @@
 #include "table/cells/CompletedCostGantTableCell.h"
 
 #include "platform/DateLib.h"
+#include "platform/Localized.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
+#include "worktime/TQTimeSpanFormatter.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 namespace {
 constexpr double kMaxCost = 999999999.99;
-
-// The leading number of a text the way the C library reads it: 0 when there is none.
-double leadingNumber(const QString &text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return std::strtod(bytes.constData(), nullptr);
-}
 
 template<class Text>
 QString byKind(TaskProtocolMTG *task, Text text)
@@ -32,60 +26,68 @@ QString byKind(TaskProtocolMTG *task, Text text)
         return text(g);
     return {};
 }
+
+bool isBlank(QChar c)
+{
+    return c.isSpace() || c == QChar(0x202F);
+}
+
+// The currency text's own number form: blanks group the thousands, a point starts the decimals.
+std::optional<double> readCurrencyNumber(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^-?\\d{1,3}(?:[ \\x{00A0}\\x{202F}]\\d{3})+(?:\\.\\d+)?$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    QString digits = text;
+    digits.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
 } // namespace
 
-NumberFieldValidator::NumberFieldValidator(double minimum, double maximum, QObject *parent)
-    : QValidator(parent), m_minimum(minimum), m_maximum(maximum)
+std::optional<double> CompletedCostGantTableCell::readTypedNumber(const QString &text)
 {
-}
-
-QValidator::State NumberFieldValidator::validate(QString &input, int &) const
-{
-    if (input == m_previous)
-        return Acceptable;
-    // What was inserted: the part between the common beginning and the common end.
-    qsizetype prefix = 0;
-    while (prefix < input.size() && prefix < m_previous.size() && input[prefix] == m_previous[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < input.size() - prefix && suffix < m_previous.size() - prefix
-           && input[input.size() - 1 - suffix] == m_previous[m_previous.size() - 1 - suffix])
-        ++suffix;
-    const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
-    if (!inserted.isEmpty() && !QStringLiteral("0123456789.").contains(inserted.front()))
-        return Invalid;
-    if (input.count(QLatin1Char('.')) > 1)
-        return Invalid;
-    const double value = leadingNumber(input);
-    if (value < m_minimum || value > m_maximum)
-        return Invalid;
-    m_previous = input;
-    return Acceptable;
-}
-
-double CompletedCostGantTableCell::readTypedNumber(const QString &text)
-{
-    QString cleaned;
-    for (QChar c : text) {
-        if (QStringLiteral("0123456789.,").contains(c))
-            cleaned.append(c == QLatin1Char(',') ? QLatin1Char('.') : c);
-    }
-    return leadingNumber(cleaned);
-}
-
-std::optional<double> CompletedCostGantTableCell::readCurrencyText(const QString &text)
-{
-    const QLocale locale = DateLib::locale();
-    QString number;
-    for (QChar c : text) {
-        if (c.isDigit() || c == locale.decimalPoint().front() || c == locale.groupSeparator().front())
-            number.append(c);
-    }
-    if (number.isEmpty() || !number.contains(locale.groupSeparator()))
+    const QString trimmed = text.trimmed();
+    double value = 0.0;
+    if (TQDecimalNumberFormat(DateLib::locale()).numberFromString(trimmed, value))
+        return value;
+    // Digits with one point or one comma for the decimals, whatever the locale.
+    static const QRegularExpression plain(QStringLiteral("^-?(?:\\d+(?:[.,]\\d*)?|[.,]\\d+)$"));
+    if (!plain.match(trimmed).hasMatch())
         return std::nullopt;
     bool ok = false;
-    const double value = locale.toDouble(number, &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    value = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<double> CompletedCostGantTableCell::readCostText(const QString &text)
+{
+    // The sign or code of the currency stands before or after the number, the minus before either.
+    QString rest = text.trimmed();
+    bool negative = false;
+    auto stripCurrency = [&rest]() {
+        auto isCurrency = [](QChar c) { return c.isLetter() || c.category() == QChar::Symbol_Currency || isBlank(c); };
+        qsizetype begin = 0;
+        qsizetype end = rest.size();
+        while (begin < end && isCurrency(rest[begin]))
+            ++begin;
+        while (end > begin && isCurrency(rest[end - 1]))
+            --end;
+        rest = rest.mid(begin, end - begin);
+    };
+    stripCurrency();
+    if (rest.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        rest.remove(0, 1);
+        stripCurrency();
+    }
+    std::optional<double> value = readCurrencyNumber(rest);
+    if (!value)
+        value = readTypedNumber(rest);
+    if (!value || (negative && *value < 0))
+        return std::nullopt;
+    return negative ? -*value : *value;
 }
 
 double CompletedCostGantTableCell::cutToHundredths(double amount)
@@ -99,12 +101,9 @@ QWidget *CompletedCostGantTableCell::createEditor(QWidget *parent, VLDocument *d
     TaskProtocolMTG *task = CellSupport::taskOf(document, taskID);
     if (!task || task->isGroup())
         return nullptr;
-    QLineEdit *editor = CellSupport::makeLineEditor(parent);
-    if (m_amount == Amount::Completed)
-        editor->setValidator(new NumberFieldValidator(0.0, 100.0, editor));
-    else
-        editor->setValidator(new NumberFieldValidator(-std::numeric_limits<double>::infinity(), kMaxCost, editor));
-    return editor;
+    // No keystroke filter: one that drops what it dislikes turns "150" into 15 and "-10" into 10. The
+    // whole text is judged when the edit ends, and the person is told what was wrong.
+    return CellSupport::makeLineEditor(parent);
 }
 
 void CompletedCostGantTableCell::setEditorData(QWidget *widget, VLDocument *document, qint64 taskID) const
@@ -114,10 +113,7 @@ void CompletedCostGantTableCell::setEditorData(QWidget *widget, VLDocument *docu
         return;
     const QString text = m_amount == Amount::Completed ? byKind(task, [](auto *t) { return t->complitedStringValue(); })
                                                        : byKind(task, [](auto *t) { return t->taskCostStringValue(); });
-    auto *editor = static_cast<QLineEdit *>(widget);
-    if (auto *validator = dynamic_cast<NumberFieldValidator *>(const_cast<QValidator *>(editor->validator())))
-        validator->prime(text);
-    CellSupport::setShownText(editor, text);
+    CellSupport::setShownText(static_cast<QLineEdit *>(widget), text);
 }
 
 TableCellEditor::Commit CompletedCostGantTableCell::commit(QWidget *widget, VLDocument *document, qint64 taskID) const
@@ -128,25 +124,48 @@ TableCellEditor::Commit CompletedCostGantTableCell::commit(QWidget *widget, VLDo
     auto *editor = static_cast<QLineEdit *>(widget);
     const bool completion = m_amount == Amount::Completed;
     Commit result;
-    // The shown text ("<1%", "33%", "€1,234.00") does not read back as the stored value: a text left
+    // The shown text ("<1%", "33%", "€1 234.00") need not read back as the stored value: a text left
     // as shown changes nothing.
     if (!CellSupport::textUnchanged(editor)) {
+        QString typed = editor->text().trimmed();
+        const QString unchanged = TQLocalized::string(QStringLiteral("%1; nothing was changed."));
         if (completion) {
-            double value = readTypedNumber(editor->text());
-            auto *milestone = dynamic_cast<MileStone *>(task);
-            if (milestone)
-                value = value > 0.0 ? 100.0 : 0.0;
-            const float current = milestone ? milestone->complited() : dynamic_cast<Task *>(task)->complited();
-            if (value != double(current)) {
-                milestone ? milestone->complited(float(value)) : dynamic_cast<Task *>(task)->complited(float(value));
-                result.changed = true;
+            const QString percent = DateLib::locale().percent();
+            if (typed.endsWith(QLatin1Char('%')) || (!percent.isEmpty() && typed.endsWith(percent)))
+                typed.chop(typed.endsWith(QLatin1Char('%')) ? 1 : percent.size());
+            const std::optional<double> read = typed.isEmpty() ? std::optional<double>(0.0) : readTypedNumber(typed);
+            if (!read) {
+                result.message = unchanged.arg(
+                    TQLocalized::string(QStringLiteral("“%1” is not a percentage")).arg(editor->text().trimmed()));
+            } else if (*read < 0.0 || *read > 100.0) {
+                result.message = unchanged.arg(
+                    TQLocalized::string(QStringLiteral("A completion lies between 0 and 100 %, not %1"))
+                        .arg(editor->text().trimmed()));
+            } else {
+                double value = *read;
+                auto *milestone = dynamic_cast<MileStone *>(task);
+                if (milestone)
+                    value = value > 0.0 ? 100.0 : 0.0;
+                const float current = milestone ? milestone->complited() : dynamic_cast<Task *>(task)->complited();
+                if (value != double(current)) {
+                    milestone ? milestone->complited(float(value)) : dynamic_cast<Task *>(task)->complited(float(value));
+                    result.changed = true;
+                }
             }
         } else {
-            const std::optional<double> shown = readCurrencyText(editor->text());
-            const double value = cutToHundredths(shown ? *shown : readTypedNumber(editor->text()));
-            if (value != task->taskCost()) {
-                task->taskCost(value);
-                result.changed = true;
+            const std::optional<double> read = typed.isEmpty() ? std::optional<double>(0.0) : readCostText(typed);
+            if (!read) {
+                result.message =
+                    unchanged.arg(TQLocalized::string(QStringLiteral("“%1” is not an amount")).arg(typed));
+            } else if (*read > kMaxCost) {
+                result.message = unchanged.arg(
+                    TQLocalized::string(QStringLiteral("A cost can be at most 999 999 999.99, not %1")).arg(typed));
+            } else {
+                const double value = cutToHundredths(*read);
+                if (value != task->taskCost()) {
+                    task->taskCost(value);
+                    result.changed = true;
+                }
             }
         }
     }

@@ -4,9 +4,15 @@
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
+#include "platform/DateLib.h"
+#include "platform/Localized.h"
 #include "table/cells/CellSupport.h"
 #include "ui/controls/DatePicker.h"
 #include "ui/controls/DatePickerPopover.h"
+
+#include <QKeyEvent>
+
+#include <optional>
 
 namespace {
 
@@ -19,6 +25,25 @@ OptionalDate shownDate(VLDocument *document, const TaskProtocolMTG *task, DateGa
     return start ? start : CellSupport::projectOf(document)->startDate();
 }
 
+// A date typed element by element is complete only when the person leaves the field: "1" on the way
+// to "15" is no date to place. Keys that type are told apart from those that step (Up, Down, Page Up,
+// Page Down), whose date, like one picked in the calendar, is placed at once.
+bool isTypingKey(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return false;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return !event->text().isEmpty() && event->text().front().isPrint();
+    }
+}
+
 // The picker's owner: it applies each date the person enters to the task, looked up by identifier.
 class DateCellOwner : public QObject, public TFDatePickerDelegate
 {
@@ -26,18 +51,50 @@ public:
     DateCellOwner(TFDatePicker *picker, VLDocument *document, qint64 taskID, DateGantTableCell::Edge edge)
         : QObject(picker), m_document(document), m_taskID(taskID), m_edge(edge)
     {
+        picker->installEventFilter(this);
     }
     bool loading = false;
+    // The date typed so far, placed when the edit ends.
+    std::optional<Date> pending;
+    // Why the last date was not placed, for the cell to say.
+    QString refusal;
 
-    void datePickerCellValidateProposedDateValue(TFDatePicker *picker, Date &proposed, double &) override
+    void datePickerCellValidateProposedDateValue(TFDatePicker *, Date &proposed, double &) override
     {
-        TaskProtocolMTG *task = CellSupport::taskOf(m_document, m_taskID);
-        if (loading || !task)
+        if (loading || !CellSupport::taskOf(m_document, m_taskID))
             return;
+        // The proposal is left as the person typed it.
+        if (m_typing) {
+            m_typing = false;
+            pending = proposed;
+            return;
+        }
+        pending.reset();
+        place(proposed);
+    }
+
+    // Places the date; true when the task moved. A date out of reach is refused with the reason.
+    bool place(Date &proposed)
+    {
+        refusal.clear();
+        TaskProtocolMTG *task = CellSupport::taskOf(m_document, m_taskID);
+        if (!task)
+            return false;
         const bool start = m_edge == DateGantTableCell::Edge::Start;
         const OptionalDate current = start ? task->startDate() : task->endDate();
         if (current && *current == proposed)
-            return;
+            return false;
+        const auto [earliest, latest] = DateGantTableCell::placeableRange(m_document);
+        if (proposed < earliest || latest < proposed) {
+            refusal = TQLocalized::string(QStringLiteral("%1 is too far from the plan to place a task; dates "
+                                                         "from %2 to %3 can be set"))
+                          .arg(DateLib::locale().toString(DateLib::toLocal(proposed).date(), QLocale::ShortFormat),
+                               DateLib::locale().toString(DateLib::toLocal(earliest).date(), QLocale::ShortFormat),
+                               DateLib::locale().toString(DateLib::toLocal(latest).date(), QLocale::ShortFormat));
+            if (current)
+                proposed = *current;
+            return false;
+        }
         const OptionalDate startBefore = task->startDate();
         const OptionalDate endBefore = task->endDate();
         CellSupport::post(QStringLiteral("StartLoadingCicle"), QVariant(), nullptr);
@@ -56,13 +113,22 @@ public:
             if (const OptionalDate placed = start ? task->startDate() : task->endDate())
                 proposed = *placed;
         }
-        Q_UNUSED(picker);
+        return moved;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            m_typing = isTypingKey(static_cast<QKeyEvent *>(event));
+        return QObject::eventFilter(watched, event);
     }
 
 private:
     VLDocument *m_document;
     qint64 m_taskID;
     DateGantTableCell::Edge m_edge;
+    bool m_typing = false;
 };
 
 } // namespace
@@ -98,7 +164,18 @@ void DateGantTableCell::setEditorData(QWidget *editor, VLDocument *document, qin
     owner->loading = true;
     if (DataContainer *data = document->dataContainer())
         picker->setFont(data->fontForTaskInfoLables(task));
-    if (const OptionalDate date = shownDate(document, task, m_edge))
+    // The calendar and the steps stay where a date can be placed, and where the task stands now.
+    const OptionalDate date = shownDate(document, task, m_edge);
+    auto [earliest, latest] = placeableRange(document);
+    if (date && *date < earliest)
+        earliest = *date;
+    if (date && latest < *date)
+        latest = *date;
+    const DateComponents low = DateLib::components(earliest);
+    const DateComponents high = DateLib::components(latest);
+    picker->setDateTimeRange(QDateTime(QDate(low.year, low.month, low.day), QTime(0, 0), Qt::UTC),
+                             QDateTime(QDate(high.year, high.month, high.day), QTime(23, 59, 59), Qt::UTC));
+    if (date)
         picker->setDateValue(*date);
     const ProjectSettings *settings = document->projectSetings();
     picker->setDatePickerElements(YearMonthDayDatePickerElementFlag
@@ -106,7 +183,33 @@ void DateGantTableCell::setEditorData(QWidget *editor, VLDocument *document, qin
     owner->loading = false;
 }
 
-TableCellEditor::Commit DateGantTableCell::commit(QWidget *, VLDocument *, qint64) const
+TableCellEditor::Commit DateGantTableCell::commit(QWidget *editor, VLDocument *document, qint64 taskID) const
 {
-    return {};
+    auto *picker = static_cast<TFDatePicker *>(editor);
+    auto *owner = dynamic_cast<DateCellOwner *>(picker->delegate());
+    if (!owner || !CellSupport::taskOf(document, taskID))
+        return {};
+    Commit result;
+    if (owner->pending) {
+        Date date = *owner->pending;
+        owner->pending.reset();
+        result.changed = owner->place(date);
+    }
+    if (!owner->refusal.isEmpty())
+        result.message = TQLocalized::string(QStringLiteral("%1; nothing was changed.")).arg(owner->refusal);
+    owner->refusal.clear();
+    return result;
+}
+
+std::pair<Date, Date> DateGantTableCell::placeableRange(VLDocument *document)
+{
+    // The working-time engine builds the calendar day by day out from the project: far from it a
+    // placement takes seconds, and beyond its reach it finds no end at all.
+    const Project *project = CellSupport::projectOf(document);
+    const OptionalDate start = project ? project->startDate() : std::nullopt;
+    const OptionalDate end = project ? project->endDate() : std::nullopt;
+    const Date from = start ? *start : DateLib::startOfDay(Date::now());
+    const Date to = end && from < *end ? *end : from;
+    return {DateLib::adding(CalendarUnit::Year, -kPlaceableYears, DateLib::startOfDay(from)),
+            DateLib::adding(CalendarUnit::Year, kPlaceableYears, DateLib::startOfNextDay(to))};
 }

@@ -26,20 +26,14 @@ double DurationEffortGantTableCell::stepLength(const ProjectSettings &settings, 
 }
 
 bool DurationEffortGantTableCell::readSeconds(const ProjectSettings &settings, bool effort, const QString &text,
-                                              double *seconds)
+                                              double *seconds, QString *why)
 {
-    *seconds = 0.0;
-    if (text.trimmed().isEmpty())
-        return true;
     TQTimeSpanFormatter formatter;
     formatter.setShouldReturnNumber(false);
     formatter.setDisplayUnitsValues(effort ? settings.effortFormat() : settings.durationFormat());
     formatter.setStandardWorkTimeProject(settings);
-    QVariant value;
-    if (!formatter.getObjectValue(&value, text) || !value.canConvert<TQTimeSpan>())
-        return false;
-    *seconds = double(value.value<TQTimeSpan>().floatValueInSeconds());
-    return true;
+    *seconds = 0.0;
+    return formatter.secondsFromString(text, seconds, why);
 }
 
 QWidget *DurationEffortGantTableCell::createEditor(QWidget *parent, VLDocument *document, qint64 taskID) const
@@ -67,10 +61,9 @@ TableCellEditor::Commit DurationEffortGantTableCell::commit(QWidget *widget, VLD
         return {};
     const bool effort = m_amount == Amount::Effort;
     double seconds = 0.0;
-    if (!readSeconds(*settings, effort, editor->text(), &seconds)) {
-        return {false, TQLocalized::string(QStringLiteral("“%1” is not a duration; nothing was changed."))
-                           .arg(editor->text())};
-    }
+    QString why;
+    if (!readSeconds(*settings, effort, editor->text(), &seconds, &why))
+        return {false, TQLocalized::string(QStringLiteral("%1; nothing was changed.")).arg(why)};
     const double current = effort ? task->effort() : task->duration();
     if (seconds == current)
         return {};

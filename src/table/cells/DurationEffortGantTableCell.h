@@ -20,9 +20,10 @@ public:
     // Seconds of one arrow-key step: the first of hours, days and weeks the display units show, else
     // an hour.
     static double stepLength(const ProjectSettings &settings, bool effort);
-    // Reads a duration text in the display units of the amount; false when it cannot be read. An
-    // empty text reads as 0.
-    static bool readSeconds(const ProjectSettings &settings, bool effort, const QString &text, double *seconds);
+    // Reads a duration text whole in the display units of the amount; false, with the reason, when it
+    // cannot be read or is negative. An empty text reads as 0.
+    static bool readSeconds(const ProjectSettings &settings, bool effort, const QString &text, double *seconds,
+                            QString *why = nullptr);
 
 private:
     Amount m_amount;

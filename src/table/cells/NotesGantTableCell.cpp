@@ -3,6 +3,7 @@
 #include "scheduling/TaskProtocol.h"
 #include "table/cells/CellSupport.h"
 #include "ui/controls/AppFonts.h"
+#include "ui/controls/PlainTextView.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -10,7 +11,7 @@
 QPointer<NotePopoverController> NotesGantTableCell::s_open;
 
 NotePopoverController::NotePopoverController(VLDocument *document, qint64 taskID, QWidget *parent)
-    : TablePopover(document, taskID, parent), m_text(new QPlainTextEdit(this))
+    : TablePopover(document, taskID, parent), m_text(new VLPlainTextView(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

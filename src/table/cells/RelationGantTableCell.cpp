@@ -49,23 +49,25 @@ TableCellEditor::Commit RelationGantTableCell::applyText(const QString &text, VL
     TaskProtocolMTG *task = CellSupport::taskOf(document, taskID);
     if (!project || !task)
         return {};
-    // A piece that is not a relation stops the edit: read as nothing, it would remove relations.
-    for (const QString &piece : text.split(QLatin1Char(';'))) {
-        if (!piece.trimmed().isEmpty() && !TQRelationFormatter::relationFromString(piece.trimmed(), document)) {
-            return {false, TQLocalized::string(QStringLiteral("“%1” is not a relation; nothing was changed."))
-                               .arg(piece.trimmed())};
-        }
-    }
+    const QString unchanged = TQLocalized::string(QStringLiteral("%1; nothing was changed."));
+    // Any item that does not read, or names a task that cannot be linked, stops the whole edit: applied
+    // without it, the rest would remove the relations the person meant to keep.
+    QList<TQRelationSpan> items;
+    QString why;
+    if (!TQRelationFormatter::readRelations(text, document, &items, &why))
+        return {false, unchanged.arg(why)};
     const bool predecessors = m_direction == Direction::Predecessors;
-    const QList<TQRelationSpan> items = TQRelationFormatter::relationsFromString(text, document);
     const QSet<qint64> own = predecessors ? task->toMeRelations() : task->fromMeRelations();
     QList<qint64> remaining(own.cbegin(), own.cend());
     std::sort(remaining.begin(), remaining.end());
     QList<TQRelationSpan> newItems;
     QList<ChangedPair> changed;
     for (const TQRelationSpan &item : items) {
-        if (!project->taskFromID(item.number()) || item.number() == taskID)
-            continue;
+        if (!project->taskFromID(item.number())) {
+            return {false, unchanged.arg(TQLocalized::string(QStringLiteral("There is no task %1")).arg(item.number()))};
+        }
+        if (item.number() == taskID)
+            return {false, unchanged.arg(TQLocalized::string(QStringLiteral("A task cannot be linked to itself")))};
         bool matched = false;
         for (qsizetype i = 0; i < remaining.size(); ++i) {
             // Only relations the task filter shows take part; hidden ones stay as they are.
@@ -82,6 +84,20 @@ TableCellEditor::Commit RelationGantTableCell::applyText(const QString &text, VL
         }
         if (!matched)
             newItems.append(item);
+    }
+    // A link the model would refuse (a loop, a group and what it holds) is found before anything
+    // changes. Removing this cell's other relations never makes room for one: they all start or end
+    // at this task, on the side a loop through the new link could not use.
+    for (const TQRelationSpan &item : newItems) {
+        const qint64 from = predecessors ? item.number() : taskID;
+        const qint64 to = predecessors ? taskID : item.number();
+        QString reason = Relation::refusalReasonFrom(from, to, item.type(), document);
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        if (!reason.isEmpty())
+            return {false, unchanged.arg(TQLocalized::string(QStringLiteral("Not linked: %1: %2"))
+                                             .arg(item.number())
+                                             .arg(reason))};
     }
 
     // The whole edit is one undo step, whatever number of relations it touches.
@@ -109,10 +125,9 @@ TableCellEditor::Commit RelationGantTableCell::applyText(const QString &text, VL
         const qint64 from = predecessors ? item.number() : taskID;
         const qint64 to = predecessors ? taskID : item.number();
         const qint64 relationsBefore = project->relations().size();
-        const QString reason = Relation::refusalReasonFrom(from, to, item.type(), document);
         const Relation *relation = Relation::createDefaultFrom(from, to, item.type(), item.timeBuffer(), document);
         if (!relation)
-            refused << refusedLine.arg(item.number()).arg(reason);
+            refused << refusedLine.arg(item.number()).arg(Relation::refusalReasonFrom(from, to, item.type(), document));
         else if (project->relations().size() != relationsBefore)
             anyChange = true;
         CellSupport::post(QStringLiteral("ChangeRelation"), relation ? relation->uniqueID() : qint64(0), document);

@@ -3,6 +3,8 @@
 #include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
 #include "table/cells/CompletedCostGantTableCell.h"
+#include "platform/DateLib.h"
+#include "table/GantTableDelegate.h"
 
 using namespace cellstest;
 
@@ -14,12 +16,20 @@ TEST_F(CellsTest, CompletionTypedTextsAndMilestoneRule)
         QString typed;
         float after;
         bool changed;
+        bool message;
     } cases[] = {
-        {QStringLiteral("A"), QStringLiteral("40"), 40.0f, true},
-        {QStringLiteral("A"), QStringLiteral("12,5"), 12.5f, true}, // a comma reads as a point
-        {QStringLiteral("A"), QStringLiteral("0"), 0.0f, false},   // as it was
-        {QStringLiteral("m1"), QStringLiteral("30"), 100.0f, true}, // a milestone is done or not
-        {QStringLiteral("m1"), QStringLiteral("0"), 0.0f, false},
+        {QStringLiteral("A"), QStringLiteral("40"), 40.0f, true, false},
+        {QStringLiteral("A"), QStringLiteral("40 %"), 40.0f, true, false},
+        {QStringLiteral("A"), QStringLiteral("12,5"), 12.5f, true, false}, // a comma reads as a point
+        {QStringLiteral("A"), QStringLiteral("12.5"), 12.5f, true, false},
+        {QStringLiteral("A"), QStringLiteral("0"), 0.0f, false, false},   // as it was
+        // Outside 0-100 or not a number: unchanged, with a message; never cut to a smaller number.
+        {QStringLiteral("A"), QStringLiteral("150"), 0.0f, false, true},
+        {QStringLiteral("A"), QStringLiteral("-10"), 0.0f, false, true},
+        {QStringLiteral("A"), QStringLiteral("12abc"), 0.0f, false, true},
+        {QStringLiteral("m1"), QStringLiteral("30"), 100.0f, true, false}, // a milestone is done or not
+        {QStringLiteral("m1"), QStringLiteral("0"), 0.0f, false, false},
+        {QStringLiteral("m1"), QStringLiteral("101"), 0.0f, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((c.name + QLatin1Char(' ') + c.typed).toStdString());
@@ -29,6 +39,7 @@ TEST_F(CellsTest, CompletionTypedTextsAndMilestoneRule)
         const TableCellEditor::Commit result = type(QStringLiteral("completed"), c.name, c.typed);
         EXPECT_FLOAT_EQ(project->taskFromID(id(c.name))->complitedValue(), c.after);
         EXPECT_EQ(result.changed, c.changed);
+        EXPECT_EQ(!result.message.isEmpty(), c.message);
         EXPECT_EQ(steps() - stepsBefore, c.changed ? 1u : 0u);
         EXPECT_EQ(recorder.posts.size(), 1); // after every end of editing
         if (c.changed) {
@@ -36,6 +47,39 @@ TEST_F(CellsTest, CompletionTypedTextsAndMilestoneRule)
             EXPECT_EQ(state(), before);
         }
     }
+}
+
+// In a decimal-comma locale the fraction is kept, and the Part's point form still reads.
+TEST_F(CellsTest, CompletionAndCostReadTheUsersDecimalComma)
+{
+    const QLocale saved = DateLib::locale();
+    DateLib::setup(DateLib::timeZone(), QLocale(QLocale::German, QLocale::Germany));
+    const struct
+    {
+        QString column;
+        QString typed;
+        double after;
+    } cases[] = {
+        {QStringLiteral("completed"), QStringLiteral("12,5"), 12.5},
+        {QStringLiteral("completed"), QStringLiteral("33.3"), double(33.3f)},
+        {QStringLiteral("taskCost"), QStringLiteral("12,5"), 12.5},
+        {QStringLiteral("taskCost"), QStringLiteral("1.234,56"), 1234.56},
+        {QStringLiteral("taskCost"), QStringLiteral("1 234.56 €"), 1234.56},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.column + QLatin1Char(' ') + c.typed).toStdString());
+        Task *t = task(id("A"));
+        t->setEffortValue(0); // completion is then held, not derived from effort done
+        t->setComplitedValue(0.0f);
+        t->setTaskCostValue(0.0);
+        const TableCellEditor::Commit result = type(c.column, QStringLiteral("A"), c.typed);
+        EXPECT_TRUE(result.changed);
+        EXPECT_TRUE(result.message.isEmpty()) << result.message.toStdString();
+        const double value = c.column == QLatin1String("completed") ? double(task(id("A"))->complitedValue())
+                                                                      : task(id("A"))->taskCost();
+        EXPECT_DOUBLE_EQ(value, c.after);
+    }
+    DateLib::setup(DateLib::timeZone(), saved);
 }
 
 TEST_F(CellsTest, CompletionOrCostLeftAsShownKeepsItsValue)
@@ -103,7 +147,7 @@ TEST_F(CellsTest, CostEditedInItsShownFormKeepsItsThousands)
     EXPECT_DOUBLE_EQ(task(id("A"))->taskCost(), 1234.5);
 }
 
-TEST_F(CellsTest, NumberFieldsFilterKeystrokes)
+TEST_F(CellsTest, NumberFieldsKeepWhatIsTypedAndJudgeItAtTheEnd)
 {
     makeTable();
     const QModelIndex index = row(QStringLiteral("A"), column(QStringLiteral("completed")));
@@ -113,23 +157,27 @@ TEST_F(CellsTest, NumberFieldsFilterKeystrokes)
     ASSERT_TRUE(line);
     line->selectAll();
     QTest::keyClick(line, Qt::Key_Backspace);
-    QTest::keyClicks(line, QStringLiteral("1000"));
-    EXPECT_EQ(line->text(), QStringLiteral("100")); // the fourth digit passes 100
-    QTest::keyClicks(line, QStringLiteral(".5"));
-    EXPECT_EQ(line->text(), QStringLiteral("100.")); // 100.5 passes 100
-    QTest::keyClicks(line, QStringLiteral("."));
-    EXPECT_EQ(line->text(), QStringLiteral("100.")); // a second point
-    line->clear();
-    QTest::keyClicks(line, QStringLiteral("a"));
-    EXPECT_EQ(line->text(), QString()); // a letter first
+    QTest::keyClicks(line, QStringLiteral("150"));
+    EXPECT_EQ(line->text(), QStringLiteral("150")); // no keystroke is dropped
+    auto *delegate = static_cast<GantTableDelegate *>(outline()->itemDelegate());
+    QStringList refusals;
+    QObject::connect(delegate, &GantTableDelegate::commitRefused, [&refusals](const QString &why) { refusals << why; });
+    emit delegate->commitData(line);
+    EXPECT_EQ(refusals.size(), 1);
+    EXPECT_FLOAT_EQ(task(id("A"))->complitedValue(), 0.0f);
+    EXPECT_EQ(steps(), 0u);
 
-    NumberFieldValidator cost(-1e300, 999999999.99, nullptr);
-    cost.prime(QString());
-    QString text = QStringLiteral("1000000000");
-    int position = 0;
-    EXPECT_EQ(cost.validate(text, position), QValidator::Invalid);
-    text = QStringLiteral("999999999.99");
-    EXPECT_EQ(cost.validate(text, position), QValidator::Acceptable);
+    // Costs above the bound are refused alike; the bound itself is taken.
+    const struct
+    {
+        QString typed;
+        bool message;
+    } costs[] = {{QStringLiteral("1000000000"), true}, {QStringLiteral("999999999.99"), false}, {QStringLiteral("abc"), true}};
+    for (const auto &c : costs) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(!type(QStringLiteral("taskCost"), QStringLiteral("A"), c.typed).message.isEmpty(), c.message);
+    }
+    EXPECT_DOUBLE_EQ(task(id("A"))->taskCost(), 999999999.99);
 }
 
 TEST_F(CellsTest, GroupsOpenNoCompletionOrCostEditor)

@@ -1,7 +1,11 @@
 #include "CellsFixture.h"
 
+#include "model/ProjectSettings.h"
+#include "platform/DateLib.h"
 #include "table/cells/DateGantTableCell.h"
 #include "ui/controls/DatePicker.h"
+
+#include <QTimeZone>
 
 using namespace cellstest;
 
@@ -80,4 +84,111 @@ TEST_F(CellsTest, BackwardPlanningPlacesTheEndDate)
     EXPECT_EQ(steps() - stepsBefore, 1u);
     doUndo();
     EXPECT_EQ(state(), before);
+}
+
+// The date columns show the wall clock of the date library's zone, in the user's locale, as the date
+// picker does. Task A runs from Monday 5 January 2026 09:00 to 18:00 in Berlin (08:00 to 17:00 UTC).
+TEST_F(CellsTest, DateColumnsShowTheLocalWallClock)
+{
+    ASSERT_EQ(*task(id("A"))->startDate(), localDate(2026, 1, 5, 9, 0));
+    ASSERT_EQ(*task(id("A"))->endDate(), localDate(2026, 1, 5, 18, 0));
+    document->projectSetings()->setTimeOfDay(true);
+    const QTimeZone savedZone = DateLib::timeZone();
+    const QLocale savedLocale = DateLib::locale();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct
+    {
+        const char *zone;
+        QLocale locale;
+        QDate startDay;
+        const char *startTime;
+        QDate endDay;
+        const char *endTime;
+    } cases[] = {
+        {"Europe/Berlin", QLocale::c(), QDate(2026, 1, 5), "09:00", QDate(2026, 1, 5), "18:00"},
+        {"Asia/Tokyo", QLocale::c(), QDate(2026, 1, 5), "17:00", QDate(2026, 1, 6), "02:00"},
+        {"America/Los_Angeles", QLocale::c(), QDate(2026, 1, 5), "00:00", QDate(2026, 1, 5), "09:00"},
+        {"Europe/Berlin", german, QDate(2026, 1, 5), "09:00", QDate(2026, 1, 5), "18:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.locale.name().toStdString());
+        DateLib::setup(QTimeZone(c.zone), c.locale);
+        const TaskProtocolMTG *t = project->taskFromID(id("A"));
+        const QString day = c.locale.toString(c.startDay, QLocale::ShortFormat);
+        EXPECT_EQ(GantTableColumns::readOnlyText(QStringLiteral("start"), document.get(), t),
+                  day + QLatin1Char(' ') + QLatin1String(c.startTime));
+        EXPECT_EQ(GantTableColumns::readOnlyText(QStringLiteral("end"), document.get(), t),
+                  c.locale.toString(c.endDay, QLocale::ShortFormat) + QLatin1Char(' ') + QLatin1String(c.endTime));
+        // Without the time of day, the local day alone.
+        document->projectSetings()->setTimeOfDay(false);
+        EXPECT_EQ(GantTableColumns::readOnlyText(QStringLiteral("end"), document.get(), t),
+                  c.locale.toString(c.endDay, QLocale::ShortFormat));
+        document->projectSetings()->setTimeOfDay(true);
+    }
+    DateLib::setup(savedZone, savedLocale);
+}
+
+// Typing a day is placing nothing until the edit ends: "1" on the way to "15" moves no task.
+TEST_F(CellsTest, ATypedDateIsPlacedWhenTheEditEnds)
+{
+    const QLocale savedLocale = DateLib::locale();
+    DateLib::setup(DateLib::timeZone(), QLocale(QLocale::German, QLocale::Germany));
+    makeTable();
+    const QString before = state();
+    const QModelIndex index = row(QStringLiteral("A"), column(QStringLiteral("start")));
+    outline()->setCurrentIndex(index);
+    outline()->edit(index);
+    auto *picker = qobject_cast<TFDatePicker *>(outline()->indexWidget(index));
+    ASSERT_TRUE(picker);
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, QStringLiteral("15"));
+    EXPECT_EQ(state(), before); // nothing placed while typing
+    EXPECT_EQ(steps(), 0u);
+    EXPECT_EQ(picker->date().day(), 15); // and the field keeps what was typed
+    emit outline()->itemDelegate()->commitData(picker);
+    EXPECT_EQ(*task(id("A"))->startDate(), localDate(2026, 1, 15, 9, 0));
+    EXPECT_EQ(steps(), 1u);
+    doUndo();
+    EXPECT_EQ(state(), before);
+    DateLib::setup(DateLib::timeZone(), savedLocale);
+}
+
+// A date far beyond the plan is refused with the reason, typed or picked, and the task keeps its end.
+TEST_F(CellsTest, ADateTooFarFromThePlanIsRefused)
+{
+    const struct
+    {
+        const char *what;
+        bool backwardPlanning;
+        Date date;
+    } cases[] = {
+        {"forward start in 2300", false, localDate(2300, 3, 4, 9, 0)},
+        {"backward end in 1850", true, localDate(1850, 3, 4, 18, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        build(QStringLiteral("A,B"));
+        if (c.backwardPlanning)
+            backward(localDate(2026, 3, 2, 18, 0));
+        const QString column = c.backwardPlanning ? QStringLiteral("end") : QStringLiteral("start");
+        const TableCellEditor *editor = cell(column);
+        std::unique_ptr<QWidget> picker(editor->createEditor(&parent, document.get(), id("A")));
+        ASSERT_TRUE(picker);
+        editor->setEditorData(picker.get(), document.get(), id("A"));
+        const QString before = state();
+        const size_t stepsBefore = steps();
+        propose(picker.get(), c.date);
+        const TableCellEditor::Commit result = editor->commit(picker.get(), document.get(), id("A"));
+        EXPECT_FALSE(result.changed);
+        EXPECT_FALSE(result.message.isEmpty());
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(steps(), stepsBefore);
+        EXPECT_TRUE(task(id("A"))->endDate().has_value());
+        // The picker itself offers no such date.
+        const auto [earliest, latest] = DateGantTableCell::placeableRange(document.get());
+        EXPECT_TRUE(c.date < earliest || latest < c.date);
+        auto *field = static_cast<TFDatePicker *>(picker.get());
+        EXPECT_LE(field->maximumDate().year(), DateLib::year(latest));
+        EXPECT_GE(field->minimumDate().year(), DateLib::year(earliest));
+    }
 }

@@ -1,6 +1,7 @@
 #include "CellsFixture.h"
 
 #include "model/ProjectSettings.h"
+#include "platform/DateLib.h"
 #include "scheduling/Task.h"
 #include "table/cells/DurationEffortGantTableCell.h"
 
@@ -32,6 +33,11 @@ TEST_F(CellsTest, DurationTypedTextsChangeTheModelOrSayWhy)
         {threeDays, 3 * kDay, true, false},
         {QStringLiteral("?3"), 2 * kDay, false, true}, // unreadable: nothing, and a reason
         {QStringLiteral("%"), 2 * kDay, false, true},
+        {QStringLiteral("abc"), 2 * kDay, false, true},    // no unit, not one hour
+        {QStringLiteral("-2d"), 2 * kDay, false, true},    // below zero, not the shortest duration
+        {QStringLiteral("7FF+2d"), 2 * kDay, false, true}, // a relation, not a duration
+        {QStringLiteral("2,5d"), 2 * kDay, false, true},   // no grouping of that shape
+        {QStringLiteral("3d 4"), 3 * kDay + 4 * 3600.0, true, false}, // a bare number in the smallest unit
         {QString(), 60.0, true, false},                 // emptied: the shortest duration, as before
     };
     for (const auto &c : cases) {
@@ -133,4 +139,28 @@ TEST_F(CellsTest, StepLengthFollowsTheDisplayUnits)
             settings.setDurationFormat(unit, c.shown.value(unit, false));
         EXPECT_DOUBLE_EQ(DurationEffortGantTableCell::stepLength(settings, false), c.step);
     }
+}
+
+// In a decimal-comma locale the comma is the decimal point and the point groups thousands.
+TEST_F(CellsTest, DurationsReadTheUsersDecimalComma)
+{
+    const QLocale saved = DateLib::locale();
+    DateLib::setup(DateLib::timeZone(), QLocale(QLocale::German, QLocale::Germany));
+    const struct
+    {
+        QString typed;
+        double after;
+        bool message;
+    } cases[] = {
+        {QStringLiteral("2,5d"), 2.5 * kDay, false},
+        {QStringLiteral("2.5d"), 2 * kDay, true}, // not twenty-five days
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        task(id("A"))->setDurationWithNumber(2 * kDay);
+        const TableCellEditor::Commit result = type(QStringLiteral("duration"), QStringLiteral("A"), c.typed);
+        EXPECT_DOUBLE_EQ(task(id("A"))->duration(), c.after);
+        EXPECT_EQ(!result.message.isEmpty(), c.message);
+    }
+    DateLib::setup(DateLib::timeZone(), saved);
 }

@@ -2,6 +2,11 @@
 
 #include "table/cells/AssignedGantTableCell.h"
 #include "table/cells/NotesGantTableCell.h"
+#include "ui/controls/PlainTextView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -130,4 +135,27 @@ TEST_F(PopoverCellsTest, NotesAreStoredOnCloseOnlyWhenChanged)
                                            QStringLiteral("GTVNotesTask:%1").arg(id("A"))}));
     doUndo();
     EXPECT_EQ(state(), before);
+}
+
+// A paste from a clipboard that offers nothing does nothing in the note editor; one that offers text
+// pastes it.
+TEST_F(PopoverCellsTest, NotePasteFromAnEmptyClipboardDoesNothing)
+{
+    openCell(cell(QStringLiteral("notes")), &view, document.get(), id("A"));
+    NotePopoverController *note = NotesGantTableCell::openController();
+    ASSERT_TRUE(note);
+    auto *editor = dynamic_cast<VLPlainTextView *>(note->noteTextView());
+    ASSERT_TRUE(editor);
+    editor->setPlainText(QStringLiteral("kept"));
+    editor->moveCursor(QTextCursor::End);
+    EXPECT_FALSE(VLPlainTextView::offersSomething(nullptr));
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    EXPECT_FALSE(VLPlainTextView::offersSomething(QGuiApplication::clipboard()->mimeData()));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("kept"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" and more"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("kept and more"));
+    QGuiApplication::clipboard()->clear();
+    note->close();
 }

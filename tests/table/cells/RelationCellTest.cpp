@@ -22,7 +22,14 @@ TEST_F(CellsTest, RelationTextIsReconciledWithTheModel)
         {"remove", QString(), QString(), 1, false},
         {"malformed piece", QStringLiteral("%B; ?5"), QStringLiteral("%B"), 0, true},
         {"only malformed", QStringLiteral("??"), QStringLiteral("%B"), 0, true},
-        {"own or unknown task", QStringLiteral("%B; %D; 999"), QStringLiteral("%B"), 0, false},
+        // Whatever does not read whole, or names a task that cannot be linked, changes nothing at
+        // all: applied without it, the edit would remove the relation to B.
+        {"comma for a semicolon", QStringLiteral("%B,%C"), QStringLiteral("%B"), 0, true},
+        {"two numbers in one item", QStringLiteral("%C %B"), QStringLiteral("%B"), 0, true},
+        {"lag without its sign", QStringLiteral("%CFF 2d"), QStringLiteral("%B"), 0, true},
+        {"lag that is no duration", QStringLiteral("%C+zz"), QStringLiteral("%B"), 0, true},
+        {"unknown task", QStringLiteral("999"), QStringLiteral("%B"), 0, true},
+        {"own task", QStringLiteral("%B; %D"), QStringLiteral("%B"), 0, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -49,14 +56,17 @@ TEST_F(CellsTest, RelationTextIsReconciledWithTheModel)
 
 TEST_F(CellsTest, ARefusedRelationIsReported)
 {
-    build(QStringLiteral("A,B,G{x}"));
+    build(QStringLiteral("A,B,C,G{x}"));
     ASSERT_TRUE(Relation::createDefaultFrom(id("A"), id("B"), kFinishToStart, 0.0, document.get()));
-    // B before A would close a loop; the group cannot follow its own task.
+    ASSERT_TRUE(Relation::createDefaultFrom(id("B"), id("C"), kFinishToStart, 3600.0, document.get()));
+    // B before A would close a loop; the group cannot follow its own task. The relation B held before
+    // stays: a refused entry changes nothing.
     const size_t stepsBefore = steps();
+    const QString held = TaskHelper::dependenciesStringWithTask(project->taskFromID(id("B")));
     const TableCellEditor::Commit loop = type(QStringLiteral("dependents"), QStringLiteral("B"), QString::number(id("A")));
     EXPECT_FALSE(loop.changed);
     EXPECT_FALSE(loop.message.isEmpty());
-    EXPECT_EQ(TaskHelper::dependenciesStringWithTask(project->taskFromID(id("B"))), QString());
+    EXPECT_EQ(TaskHelper::dependenciesStringWithTask(project->taskFromID(id("B"))), held);
     const TableCellEditor::Commit group = type(QStringLiteral("prerequisite"), QStringLiteral("G"), QString::number(id("x")));
     EXPECT_FALSE(group.message.isEmpty());
     EXPECT_EQ(steps(), stepsBefore);

@@ -1,0 +1,54 @@
+// Placing a task at the far edge of the dates the outline's date cells accept, on the document's own
+// working-time engine, which builds the calendar out from the project as far as the date.
+// Run: TZ=Europe/Berlin ./build/bench/date_placement_bench --benchmark_repetitions=5
+//      --benchmark_report_aggregates_only=true
+// Target: under 500 ms for the farthest accepted date either way, on a fresh document (nothing built
+// yet beyond the project's first year), so that no accepted date blocks the window for long.
+#include <benchmark/benchmark.h>
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "scheduling/Task.h"
+#include "table/cells/DateGantTableCell.h"
+
+#include <memory>
+
+namespace {
+
+void placeAtTheEdge(benchmark::State &state, bool forward)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<VLDocument>();
+        Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), document.get());
+        const qint64 id = project->addNewTask(kTaskKind, -1);
+        auto *task = dynamic_cast<Task *>(project->taskFromID(id));
+        const auto [earliest, latest] = DateGantTableCell::placeableRange(document.get());
+        if (!forward)
+            project->direction(kDirectionBackward);
+        state.ResumeTiming();
+        if (forward)
+            task->startDate(latest);
+        else
+            task->endDate(earliest);
+        benchmark::DoNotOptimize(task->endDate());
+        state.counters["has_end"] = task->endDate().has_value() ? 1 : 0;
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ForwardStartAtTheLatestDate(benchmark::State &state)
+{
+    placeAtTheEdge(state, true);
+}
+BENCHMARK(BM_ForwardStartAtTheLatestDate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BackwardEndAtTheEarliestDate(benchmark::State &state)
+{
+    placeAtTheEdge(state, false);
+}
+BENCHMARK(BM_BackwardEndAtTheEarliestDate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
