@@ -48,7 +48,11 @@ public:
     QList<qint64>::const_iterator begin() const { return m_ids.cbegin(); }
     QList<qint64>::const_iterator end() const { return m_ids.cend(); }
     QSet<qint64> toSet() const { return QSet<qint64>(m_ids.cbegin(), m_ids.cend()); }
-    bool operator==(const IdentifierSet &) const = default;
+    // Not QList's own comparison: on an empty list Qt 6.4 hands memcmp a null pointer.
+    bool operator==(const IdentifierSet &other) const
+    {
+        return std::equal(m_ids.cbegin(), m_ids.cend(), other.m_ids.cbegin(), other.m_ids.cend());
+    }
 
 private:
     QList<qint64> m_ids;
