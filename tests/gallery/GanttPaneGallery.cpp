@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "chart/ChartRowKeeper.h"
 #include "chart/GantView.h"
 #include "chart/GanttSplitViewController.h"
 #include "chart/ProjectViewController.h"
@@ -138,8 +139,10 @@ TEST(GanttPaneGallery, CollapsedGroupAndBarsOutsideTheView)
         window.show();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
+        // The summary bar a little in from the left edge: the bars before it lie outside the view.
         GantView *chart = controller->projectViewController()->gantView();
-        chart->setContentOffset(QPointF(chart->xForDate(localDate(2026, 3, 12, 8, 0)), 0.0));
+        const QRectF summary = controller->projectViewController()->rowOrganizer()->barFrameForTask(group);
+        chart->setContentOffset(QPointF(summary.left() - 60.0, 0.0));
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
         QImage image = window.grab().toImage();
