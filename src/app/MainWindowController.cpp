@@ -159,6 +159,17 @@ void MainWindowController::setDocument(VLDocument *document)
     if (!document)
         return;
     document->setWindowController(this);
+    // Every view announces its selection of this document here, so the window follows it whichever
+    // pane is shown (the chart's own observers stop while it is hidden).
+    NotificationCenter::defaultCenter().addObserver(
+        static_cast<QObject *>(this), QStringLiteral("ChangedSelectedTask"), [this](const Notification &n) {
+            if (!n.isForDocument(m_document))
+                return;
+            const QList<qint64> selection = n.object.isValid() && !n.object.isNull()
+                                                ? n.object.value<QList<qint64>>()
+                                                : QList<qint64>();
+            selectionRowsWasChanged(selection, nullptr);
+        });
     setMainViewController(qobject_cast<MainViewController *>(m_window->centralWidget()));
     m_mainViewController->setDocument(document);
     installGanttPane(document);

@@ -199,14 +199,14 @@ qint64 ChartEditActions::moveUpTaskID(qint64 taskID) const
     qsizetype at = ids.indexOf(taskID);
     if (at <= 0)
         return taskID;
-    // Walk up over hidden rows; the first task answers itself.
+    // Walk up over hidden rows and tasks without a row; with none shown above, the task stays.
     while (at > 0) {
         --at;
         const PGRow *row = m_rows->rowForTaskID(ids.at(at));
-        if (!row || !row->isHiddenRow())
+        if (row && !row->isHiddenRow())
             return ids.at(at);
     }
-    return ids.first();
+    return taskID;
 }
 
 qint64 ChartEditActions::moveDownTaskID(qint64 taskID) const
@@ -232,7 +232,9 @@ qint64 ChartEditActions::moveDownTaskID(qint64 taskID) const
         ++at;
         const qint64 candidate = ids.at(at);
         const PGRow *row = m_rows->rowForTaskID(candidate);
-        if (!row || !row->isHiddenRow())
+        if (!row)
+            continue;
+        if (!row->isHiddenRow())
             return candidate;
         const TaskProtocolMTG *task = project->taskFromID(candidate);
         if (task && task->father() != -1 && lastShown) {

@@ -104,6 +104,8 @@ QList<qint64> ChartEditingCommands::pasteMoved(const PositionObject &where)
         if (dropped)
             post(QStringLiteral("ChangeRelationsCount"));
     }
+    // The held tasks are shown again from here on, at their new place.
+    data->setTasksIDsForMove({});
     p->reloadTasks();
     QSet<qint64> placed(result.cbegin(), result.cend());
     if (where.position == 2)
@@ -112,7 +114,6 @@ QList<qint64> ChartEditingCommands::pasteMoved(const PositionObject &where)
         p->moveTasks(placed, where.ID, where.position != 0);
     // A second paste pastes copies of the tasks just moved.
     data->setTasksIDsForCopy(result);
-    data->setTasksIDsForMove({});
     return result;
 }
 

@@ -33,6 +33,18 @@ ChartRowKeeper::ChartRowKeeper(GantView *canvas)
     own.fitAllParentViewsToContent = [canvas] { canvas->fitAllParentViewsToContent(); };
     own.visibleRect = [canvas] { return canvas->isVisible() ? canvas->documentVisibleRect() : QRectF(); };
     own.scrollToOffset = [canvas](QPointF offset) { canvas->setContentOffset(offset); };
+    own.moveToTaskButtonPresed = [this](PGRow *row) { moveToTaskButtonPresed(row); };
+}
+
+void ChartRowKeeper::moveToTaskButtonPresed(PGRow *row)
+{
+    const QRectF bar = row ? barFrameForTask(row->taskId()) : QRectF();
+    if (bar.isNull())
+        return;
+    const QRectF visible = m_canvas->documentVisibleRect();
+    m_canvas->setContentOffset(QPointF(bar.x() - (visible.width() - bar.width()) / 2.0, visible.y()));
+    refreshTaskInfoViewsForRect(m_canvas->documentVisibleRect());
+    moveToButtonRowPressingSelection();
 }
 
 ChartRowKeeper::~ChartRowKeeper()
@@ -81,10 +93,12 @@ bool ChartRowKeeper::collapseUncollapseGroup(qint64 groupID)
     return true;
 }
 
+// A hidden row lies on the line of the collapsed summary task that hides it: its connectors to tasks
+// outside start or end on that line, and those inside the summary task lie flat and are not drawn.
 QRectF ChartRowKeeper::rowFrameForTask(qint64 taskID) const
 {
     const PGRow *row = rowForTaskID(taskID);
-    if (!row || row->isHiddenRow())
+    if (!row)
         return {};
     return row->frame();
 }
@@ -92,7 +106,7 @@ QRectF ChartRowKeeper::rowFrameForTask(qint64 taskID) const
 QRectF ChartRowKeeper::barFrameForTask(qint64 taskID) const
 {
     const PGRow *row = rowForTaskID(taskID);
-    if (!row || row->isHiddenRow() || !row->taskViewObject())
+    if (!row || !row->taskViewObject())
         return {};
     const QRectF bar = row->taskViewObject()->frame();
     if (bar.isNull())

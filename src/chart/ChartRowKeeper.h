@@ -32,9 +32,12 @@ public:
     // The outline's collapse and expand: true when the chart carried it out.
     bool collapseUncollapseGroup(qint64 groupID) override;
 
-    // ---- ChartBarFrames, in scene coordinates; hidden rows answer empty ----
+    // ---- ChartBarFrames, in scene coordinates; a hidden row answers its place on its summary line ----
     QRectF rowFrameForTask(qint64 taskID) const override;
     QRectF barFrameForTask(qint64 taskID) const override;
+
+    // Centres the row's bar in the chart's width; the header follows the chart.
+    void moveToTaskButtonPresed(PGRow *row);
 
 private:
     GantView *m_canvas;

@@ -244,14 +244,12 @@ void GantView::startConfiguration()
         }
         setCurrentTimeViewPositionWithTimer();
     }
-    const QPointF saved = settings()->positon();
-    if (!saved.isNull()) {
-        if (!rows || !rows->hasLastSelectedRow())
-            setContentOffset(saved);
-    } else if (rows) {
-        // A chart without rows keeps its place.
+    // The first view shows the plan from its first task on, with room for a milestone's diamond, never
+    // the empty start of the axis (a stored place may belong to another scale). A selected task is
+    // brought into view by the pane; a chart without rows keeps its place.
+    if (rows && !rows->hasLastSelectedRow()) {
         if (const std::optional<QRectF> bar = rows->firstRowBarFrame())
-            setContentOffset(QPointF(std::max(0.0, bar->x()), contentOffset().y()));
+            setContentOffset(QPointF(bar->x() - kFirstViewMargin, contentOffset().y()));
     }
     emit axisChanged();
     postLock(false);

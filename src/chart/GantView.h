@@ -48,6 +48,8 @@ public:
     void setTimeHeaderView(QGraphicsScene *header);
 
     // ---- configuration and layout ----
+    // What the first view shows left of the first task's bar.
+    static constexpr double kFirstViewMargin = 60.0;
     void startConfiguration();
     void timerFunktion();
     void fillMissingViewsReDrawVerticalLinesOnAllScreen(bool allPeriods);

@@ -15,9 +15,16 @@
 HeaderTimeStyleMenu::HeaderTimeStyleMenu(const QString &title, VLDocument *document, QWidget *parent)
     : QMenu(title, parent), m_document(document)
 {
-    static const char *const keys[4] = {"day", "week", "month", "year"};
+    // The string table's keys with their English titles: a key without a translation shows the title.
+    static const struct
+    {
+        const char *key;
+        const char *english;
+    } titles[4] = {{"day", "Day"}, {"week", "Week"}, {"month", "Month"}, {"year", "Year"}};
     for (quint64 mode = 0; mode < 4; ++mode) {
-        QAction *item = addAction(TQLocalized::string(QString::fromLatin1(keys[mode])));
+        const QString key = QString::fromLatin1(titles[mode].key);
+        const QString translated = TQLocalized::string(key);
+        QAction *item = addAction(translated == key ? QString::fromLatin1(titles[mode].english) : translated);
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, mode] { menuClickWithMode(mode); });
         m_items[mode] = item;

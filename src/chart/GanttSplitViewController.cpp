@@ -2,7 +2,13 @@
 
 #include "chart/ProjectViewController.h"
 #include "chart/ResourceLoadView.h"
+#include "table/GantTableHeaderView.h"
 #include "table/GantaTableViewController.h"
+
+#include <QHeaderView>
+#include <QTreeView>
+
+#include <algorithm>
 
 #include <QEvent>
 #include <QSplitter>
@@ -15,11 +21,19 @@ GanttSplitViewController::GanttSplitViewController(VLDocument *document, QObject
     auto *layout = new QVBoxLayout(m_outlineSide);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_strip = new TQTableResourcesView(m_outlineSide);
-    m_strip->setFixedHeight(0);
-    m_strip->hide();
-    layout->addWidget(m_strip);
     layout->addWidget(m_table->view());
+    if (auto *outline = qobject_cast<QTreeView *>(m_table->view())) {
+        // The chart's scroll bar scrolls both; the outline keeps a horizontal bar as high as the
+        // chart's, so that both panes end at the same line.
+        outline->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        outline->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_header = outline->header();
+    }
+    // The strip beside the load rows lies under the column header, which is level with the time scale.
+    m_strip = new TQTableResourcesView(m_header ? static_cast<QWidget *>(m_header.data()) : m_outlineSide.data());
+    m_strip->hide();
+    if (m_header)
+        m_header->installEventFilter(this);
     m_pane = new ProjectViewController(document);
     m_pane->setGantaTableViewController(m_table);
     connect(m_pane, &ProjectViewController::resourceAreaHeightChanged, this,
@@ -47,6 +61,8 @@ void GanttSplitViewController::installInto(QSplitter *split)
 
 bool GanttSplitViewController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_header && event->type() == QEvent::Resize)
+        placeStrip();
     // The outline a third, the chart the rest, once the split has its first width.
     if (watched == m_split && event->type() == QEvent::Resize && !m_sized && m_split->width() > 0 &&
         m_split->count() == 2) {
@@ -68,6 +84,16 @@ void GanttSplitViewController::showResourcesView(int height)
 {
     if (!m_strip)
         return;
-    m_strip->setFixedHeight(height);
-    m_strip->setVisible(height > 0);
+    m_stripHeight = std::max(0, height);
+    // The header grows by the strip, so the first outline row stays level with the first chart row.
+    if (m_header)
+        m_header->setFixedHeight(GantTableHeaderView::kHeight + m_stripHeight);
+    placeStrip();
+    m_strip->setVisible(m_stripHeight > 0);
+}
+
+void GanttSplitViewController::placeStrip()
+{
+    if (m_strip && m_header)
+        m_strip->setGeometry(0, GantTableHeaderView::kHeight, m_header->width(), m_stripHeight);
 }

@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <QSplitter>
 
+class QHeaderView;
+
 
 // The Gantt split of a document window: the task outline on the left, the chart pane on the right.
-// The outline side carries the strip that lies beside the resource-load rows, so that the first
-// outline row stays level with the first chart row.
+// The outline's column header, level with the time scale, carries below it the strip that lies beside
+// the resource-load rows, so that the first outline row stays level with the first chart row.
 class GanttSplitViewController : public QObject
 {
     Q_OBJECT
@@ -38,11 +40,14 @@ protected:
 
 private:
     void showResourcesView(int height);
+    void placeStrip();
 
     GantaTableViewController *m_table = nullptr;
     QPointer<QWidget> m_outlineSide;
     QPointer<ProjectViewController> m_pane;
     QPointer<TQTableResourcesView> m_strip;
+    QPointer<QHeaderView> m_header;
+    int m_stripHeight = 0;
     QPointer<QSplitter> m_split;
     bool m_isActive = false;
     int m_dividerT = 0;

@@ -36,11 +36,6 @@ QSizeF textSize(const QFontMetricsF &metrics, const QString &text)
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
-bool optionHeld()
-{
-    return QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
-}
-
 QString dateText(VLDocument *document, OptionalDate date)
 {
     if (!date)
@@ -70,21 +65,21 @@ QString kindText(const TaskProtocolMTG *task, Text text)
 
 quint64 PGRow::leftLabelInfo() const
 {
-    if (m_completedChanged || optionHeld())
+    if (m_completedChanged || (m_rowOrganaizer && m_rowOrganaizer->optionHeld()))
         return 0;
     return m_document->projectSetings() ? m_document->projectSetings()->leftLabelInfo() : 0;
 }
 
 quint64 PGRow::leftLabelPrefix() const
 {
-    if (m_completedChanged || optionHeld())
+    if (m_completedChanged || (m_rowOrganaizer && m_rowOrganaizer->optionHeld()))
         return 0;
     return m_document->projectSetings() ? m_document->projectSetings()->leftLabelPrefix() : 0;
 }
 
 quint64 PGRow::rightLabelInfo() const
 {
-    if (m_completedChanged || optionHeld())
+    if (m_completedChanged || (m_rowOrganaizer && m_rowOrganaizer->optionHeld()))
         return 7;
     return m_document->projectSetings() ? m_document->projectSetings()->rightLabelInfo() : 0;
 }

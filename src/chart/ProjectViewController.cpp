@@ -18,8 +18,12 @@
 #include "ui/controls/AppColors.h"
 #include "worktime/VLCalendar.h"
 
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 ProjectViewController::ProjectViewController(VLDocument *document, QWidget *parent)
     : QWidget(parent), m_document(document)
@@ -104,22 +108,37 @@ void ProjectViewController::joinOutline()
     if (m_joinedTable == m_table)
         return;
     m_joinedTable = m_table;
+    auto *outline = qobject_cast<QAbstractScrollArea *>(m_table->view());
+    if (!outline)
+        return;
     QScrollBar *chartBar = m_canvas->verticalScrollBar();
-    // Both scroll by pixels with rows of one height starting level: the offsets are the same number.
-    connect(m_table, &GantaTableViewController::contentTopChanged, chartBar, [chartBar](int top) {
-        if (chartBar->value() != top)
-            chartBar->setValue(top);
+    QScrollBar *outlineBar = outline->verticalScrollBar();
+    // One vertical position for both: rows of one height start level, so the offsets are the same
+    // number. The equality tests end the echo.
+    connect(outlineBar, &QScrollBar::valueChanged, chartBar, [chartBar](int value) {
+        if (chartBar->value() != value)
+            chartBar->setValue(value);
     });
-    // The chart reaches 50 points further down than the outline; held at the outline's end, the
-    // chart's last row ends at its bottom edge and every row stays level with its outline row.
-    GantaTableViewController *table = m_table;
-    connect(chartBar, &QScrollBar::valueChanged, table, [table, chartBar](int value) {
-        table->setContentTop(value);
-        const int top = table->contentTop();
-        if (top < value && table->view() && table->view()->isVisible())
-            chartBar->setValue(top);
+    connect(chartBar, &QScrollBar::valueChanged, outlineBar, [outlineBar](int value) {
+        if (outlineBar->value() != value)
+            outlineBar->setValue(value);
     });
-    m_table->setContentTop(chartBar->value());
+    // The chart reaches 50 points under its last row, the outline to its last row: beside the outline
+    // the chart stops where the outline does, its last row at its bottom edge, and both keep one range.
+    GantView *canvas = m_canvas;
+    const auto level = [canvas, chartBar, outlineBar, outline] {
+        const int own = std::max(0, int(std::ceil(canvas->sceneRect().bottom())) - canvas->viewport()->height());
+        const int reach = outline->isVisible() ? std::min(own, outlineBar->maximum()) : own;
+        if (chartBar->maximum() != reach)
+            chartBar->setMaximum(reach);
+        if (outlineBar->value() != chartBar->value())
+            outlineBar->setValue(chartBar->value());
+    };
+    // Each tied to the other bar, so that neither pane reaches the other once it is gone.
+    connect(chartBar, &QScrollBar::rangeChanged, outlineBar, level);
+    connect(outlineBar, &QScrollBar::rangeChanged, chartBar, level);
+    level();
+    outlineBar->setValue(chartBar->value());
 }
 
 void ProjectViewController::resourceAreaChanged()

@@ -45,6 +45,10 @@ void RowOrganaizer::collapseUncollapseGroup(PGRow *row, bool, bool)
     row->framesRefrashment();
     applyCollapsedState();
     restack();
+    // Whoever asked (the row's arrow or the outline), connectors and canvas follow the new stacking.
+    reBuildConnections();
+    if (m_hooks.fitAllParentViewsToContent)
+        m_hooks.fitAllParentViewsToContent();
     if (m_hooks.collapseStateChanged)
         m_hooks.collapseStateChanged();
 }
@@ -66,9 +70,6 @@ void RowOrganaizer::groupCollapsingButtonClicked(PGRow *row)
     if (!task || !task->isGroup())
         return;
     collapseUncollapseGroup(row, false, true);
-    reBuildConnections();
-    if (m_hooks.fitAllParentViewsToContent)
-        m_hooks.fitAllParentViewsToContent();
     outlineFollows(task->uniqueID(), task->collapsedInUI());
 }
 

@@ -199,8 +199,20 @@ bool RowMouseTracking::eventFilter(QObject *watched, QEvent *event)
         }
         modifiers.setFlag(own, event->type() == QEvent::KeyPress);
         keyFlagsChange(modifiers);
+        // A drag keeps its labels as they were until it ends.
+        m_optionHeld = modifiers.testFlag(Qt::AltModifier);
+        if (!m_drag)
+            m_rows->setOptionHeld(m_optionHeld);
         return false;
     }
+    case QEvent::FocusOut:
+        // A release that goes to another window (Alt+Tab) never reaches the chart.
+        if (watched == m_view) {
+            m_optionHeld = false;
+            if (!m_drag)
+                m_rows->setOptionHeld(false);
+        }
+        return false;
     default:
         return false;
     }
@@ -236,9 +248,12 @@ bool RowMouseTracking::mousePress(QMouseEvent *event)
     m_hoverTaskID = row->taskId();
     m_hoverPoint = q;
     if (selectBodyView) {
-        // A completion press selects as a plain click does: its modifiers are not a selection gesture.
+        // An Alt press selects as a plain click does; Ctrl+Shift toggles as Ctrl does, whether or not
+        // a completion drag follows.
         const bool completion = type == kRowEventCompletion || type == kRowEventMilestoneCompletion;
-        selectBodyView(row, kDragBegin, completion ? Qt::NoModifier : event->modifiers());
+        const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+        m_drag->toggleClick = completion && !alt;
+        selectBodyView(row, kDragBegin, completion && alt ? Qt::NoModifier : event->modifiers());
     }
     row = dragRow();
     if (!row)
@@ -350,12 +365,15 @@ bool RowMouseTracking::mouseRelease(QMouseEvent *event)
     PGRow *row = dragRow();
     if (row) {
         BarDragContext context{m_view->doc(), m_view, this, row, &*m_drag};
+        const bool toggledOnly = drag.toggleClick && q == drag.pressPoint;
         switch (drag.eventType) {
         case kRowEventMilestoneCompletion:
-            CompletionEditing::compliteMilestoneChanged(context, kDragEnd);
+            if (!toggledOnly)
+                CompletionEditing::compliteMilestoneChanged(context, kDragEnd);
             break;
         case kRowEventCompletion:
-            CompletionEditing::compliteChanged(context, kDragContinue, q);
+            if (!toggledOnly)
+                CompletionEditing::compliteChanged(context, kDragContinue, q);
             CompletionEditing::compliteChanged(context, kDragEnd, q);
             break;
         case kRowEventResizeLeft:
@@ -388,6 +406,7 @@ bool RowMouseTracking::mouseRelease(QMouseEvent *event)
     endPanning();
     const bool wasActive = m_drag && m_drag->isActive;
     m_drag.reset();
+    m_rows->setOptionHeld(m_optionHeld);
     if (!wasActive) {
         if (row && row->taskViewObject()) {
             row->taskViewObject()->showConnectView(false);

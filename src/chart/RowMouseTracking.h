@@ -58,6 +58,8 @@ struct RowDrag
     bool viewsArePanning = false;
     bool isCompletedSetting = false;
     bool bufferOpen = false;
+    // Pressed with Ctrl+Shift: a click toggles the selection, only a drag sets the completion.
+    bool toggleClick = false;
     QPointF lastPanningPoint;
     QPointF lastEventPoint;
     // Where the button went down: a move keeps the bar at the offset it was grabbed at.
@@ -132,6 +134,8 @@ private:
     std::unique_ptr<LinkDragging> m_link;
     std::optional<RowDrag> m_drag;
     int m_hoverType = kRowEventNone;
+    // Alt as the keys last said; the labels follow it once no drag is under way.
+    bool m_optionHeld = false;
     qint64 m_hoverTaskID = -1;
     QPointF m_hoverPoint;
     // One timer per canvas: a drag arms it, it never runs twice at once.

@@ -182,6 +182,9 @@ void RowOrganaizer::scaleReBuildAllRows()
         row->setRowOrganaizer(this);
         row->scaleRowRefrashment();
     }
+    // The canvas follows the number of rows, or the chart scrolls less far than the outline.
+    if (m_hooks.fitAllParentViewsToContent)
+        m_hooks.fitAllParentViewsToContent();
 }
 
 void RowOrganaizer::drawAllRows()
@@ -284,6 +287,18 @@ PGRow *RowOrganaizer::lastSelectedRow() const
 void RowOrganaizer::setLastSelectedRow(PGRow *row)
 {
     m_lastSelectedTaskID = row ? std::optional<qint64>(row->taskId()) : std::nullopt;
+}
+
+void RowOrganaizer::setOptionHeld(bool held)
+{
+    if (held == m_optionHeld)
+        return;
+    m_optionHeld = held;
+    for (PGRow *row : std::as_const(m_rows)) {
+        row->markLabelsDirty();
+        row->update();
+    }
+    refreshTaskInfoViews();
 }
 
 void RowOrganaizer::refreshTaskInfoViews()

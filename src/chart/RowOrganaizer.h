@@ -110,6 +110,9 @@ public:
     void setLastSelectedRow(PGRow *row);
 
     // --- labels ---
+    // Alt held over the chart: the labels show the completion. A change lays the labels out again.
+    bool optionHeld() const { return m_optionHeld; }
+    void setOptionHeld(bool held);
     void refreshTaskInfoViews();
     void refreshTaskInfoViewsCompletedChanged(bool completedChanged);
     // Lays labels out for the rows within 200 points of the visible rectangle only.
@@ -164,6 +167,9 @@ public:
     void setLastSelectedRowsID(const QList<qint64> &value) { m_lastSelectedRowsID = value; }
     // Mirrors the selection to the grid, the blocks, the outline and "ChangedSelectedTask".
     void announceSelection();
+    // After a row's move-to-task button scrolled the chart: the grid and whatever shows the selection
+    // refresh.
+    void moveToButtonRowPressingSelection();
 
     // --- shared by the rows ---
     const QFontMetricsF &metricsFor(const QFont &font) const;
@@ -206,5 +212,6 @@ private:
     void rebuildSelectedRowsIndex();
     void postChangedSelectedTask();
     bool m_locked = false;
+    bool m_optionHeld = false;
     QList<qint64> m_lastSelectedRowsID;
 };

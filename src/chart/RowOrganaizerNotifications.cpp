@@ -126,6 +126,8 @@ void RowOrganaizer::removeRowsNotificationUsed(const Notification &notification)
         for (const PGRow *row : std::as_const(removed))
             removeRow(const_cast<PGRow *>(row));
         reBuildConnections();
+        if (m_hooks.fitAllParentViewsToContent)
+            m_hooks.fitAllParentViewsToContent();
     }
     if (m_document)
         m_document->projectOrginizer()->setSelectedTaskID({});

@@ -77,6 +77,13 @@ void RowOrganaizer::announceSelection()
     postChangedSelectedTask();
 }
 
+void RowOrganaizer::moveToButtonRowPressingSelection()
+{
+    if (m_document && m_document->gantView())
+        m_document->gantView()->updateGrid();
+    postChangedSelectedTask();
+}
+
 void RowOrganaizer::selectRowsWithTasks(const QList<qint64> &taskIDs, Qt::KeyboardModifiers modifiers)
 {
     if (!m_document)

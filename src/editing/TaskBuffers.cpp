@@ -19,13 +19,19 @@ void copySelectedTasks(VLDocument *document)
         return;
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("MoveCopyModeChanged"), true, document);
     DataContainer *data = document->dataContainer();
+    const bool wasCut = !data->tasksIDsForMove().isEmpty();
     data->setTasksIDsForCopy(document->projectOrginizer()->selectedTaskID());
     data->setTasksIDsForMove({});
+    // A Copy drops a pending Cut: its tasks are shown again where they were.
+    if (wasCut) {
+        if (Project *p = document->project())
+            p->reloadTasks();
+    }
 }
 
 QSet<qint64> cutSelectedTasks(VLDocument *document)
 {
-    const Project *p = document ? document->project() : nullptr;
+    Project *p = document ? document->project() : nullptr;
     if (!p)
         return {};
     ProjectOrginizer *organizer = document->projectOrginizer();
@@ -51,6 +57,8 @@ QSet<qint64> cutSelectedTasks(VLDocument *document)
     DataContainer *data = document->dataContainer();
     data->setTasksIDsForMove(held);
     data->setTasksIDsForCopy({});
+    // Out of the shown tasks too, so no rebuild of the rows brings them back before the paste.
+    p->reloadTasks();
     if (GantViewInterface *chart = document->gantView())
         chart->updateGrid();
     if (GantaTableInterface *table = document->gantTableViewController())

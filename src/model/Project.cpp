@@ -1,6 +1,7 @@
 #include "model/Project.h"
 
 #include "document/VLDocument.h"
+#include "model/DataContainer.h"
 #include "model/ResorceProtocolGSME.h"
 #include "model/Staff.h"
 #include "platform/Localized.h"
@@ -783,11 +784,16 @@ void Project::formWBSStrings()
 
 void Project::reloadTasks()
 {
-    if (filteredViewIsCurrent())
+    // Tasks held by a Cut stay out of the shown tasks until the paste places them, whatever reloads.
+    const DataContainer *data = m_document ? m_document->existingDataContainer() : nullptr;
+    const QSet<qint64> held = data ? data->tasksIDsForMove() : QSet<qint64>();
+    if (held.isEmpty() && filteredViewIsCurrent())
         return;
     QHash<qint64, TaskProtocolMTG *> view;
-    for (qint64 id : filteredTaskIDs())
-        view.insert(id, taskFromID(id));
+    for (qint64 id : filteredTaskIDs()) {
+        if (!held.contains(id))
+            view.insert(id, taskFromID(id));
+    }
     if (view == m_tasks)
         return;
     m_tasks = view;

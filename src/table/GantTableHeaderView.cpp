@@ -39,11 +39,13 @@ void GantTableHeaderView::paintSection(QPainter *painter, const QRect &rect, int
     if (!rect.isValid())
         return;
     painter->save();
+    // The cells keep the time scale's height; a strip the header is given below them covers the rest.
+    const QRect cell(rect.x(), rect.y(), rect.width(), qMin(rect.height(), kHeight));
     // A strip of one point along the bottom is the border; the rest is the flat fill.
-    const QRect rest(rect.x(), rect.y(), rect.width(), rect.height() - 1);
+    const QRect rest(cell.x(), cell.y(), cell.width(), cell.height() - 1);
     painter->fillRect(rest, AppColors::color(QStringLiteral("TableHeaderFillColor")).toQColor());
     const QColor border = AppColors::color(QStringLiteral("TableHeaderBorderColor")).toQColor();
-    painter->fillRect(QRect(rect.x(), rect.bottom(), rect.width(), 1), border);
+    painter->fillRect(QRect(cell.x(), cell.bottom(), cell.width(), 1), border);
     painter->fillRect(QRect(rest.right(), rest.y(), 1, rest.height()), border);
     const int inset = qMax(0, (rest.height() - kTitleBoxHeight) / 2);
     const QRect titleBox = rest.adjusted(2, inset, -2, -inset);

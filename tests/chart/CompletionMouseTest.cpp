@@ -1,6 +1,7 @@
 #include "MouseFixture.h"
 
 #include "chart/CompletionEditing.h"
+#include "scheduling/Task.h"
 
 namespace charttest {
 namespace {
@@ -59,10 +60,10 @@ TEST_F(CompletionMouseTest, EitherModifierSetsCompletionAlongTheBar)
         EXPECT_NEAR(item(QStringLiteral("A"))->complitedValue(), 20.0 / b.width() * 100.0, 0.01);
         EXPECT_EQ(undoSteps(), before + 1);
         EXPECT_EQ(completePosts, 3);
-        // A completion press selects the row as a plain click: it never extends the selection.
+        // An Alt press selects the row as a plain click; Ctrl+Shift toggles it as Ctrl does.
         ASSERT_FALSE(selections.isEmpty());
         EXPECT_EQ(selections.first().taskID, id(QStringLiteral("A")));
-        EXPECT_EQ(selections.first().modifiers, Qt::NoModifier);
+        EXPECT_EQ(selections.first().modifiers, m == Qt::AltModifier ? Qt::KeyboardModifiers() : m);
     }
 }
 
@@ -74,6 +75,20 @@ TEST_F(CompletionMouseTest, ModifierClickWithoutMovingSetsTheClickedValue)
     release(p, Qt::AltModifier);
     EXPECT_FLOAT_EQ(item(QStringLiteral("A"))->complitedValue(), 25.0f);
     EXPECT_EQ(completePosts, 2);
+}
+
+TEST_F(CompletionMouseTest, CtrlShiftClickWithoutMovingLeavesTheCompletion)
+{
+    dynamic_cast<Task *>(item(QStringLiteral("A")))->complited(40.0f);
+    item(QStringLiteral("m"))->setComplitedValue(40.0f);
+    for (const char *name : {"A", "m"}) {
+        SCOPED_TRACE(name);
+        const QRectF b = bar(QString::fromLatin1(name));
+        const QPointF p(b.x() + b.width() / 4.0, midY(QString::fromLatin1(name)));
+        press(p, Qt::ControlModifier | Qt::ShiftModifier);
+        release(p, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_FLOAT_EQ(item(QString::fromLatin1(name))->complitedValue(), 40.0f);
+    }
 }
 
 TEST_F(CompletionMouseTest, MilestoneToggles)

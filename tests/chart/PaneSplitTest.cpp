@@ -1,19 +1,26 @@
 #include "ChartFixture.h"
 
 #include "chart/ChartRowKeeper.h"
+#include "chart/ConnectionOrginizer.h"
 #include "chart/GanttScrollViews.h"
 #include "chart/GanttSplitViewController.h"
 #include "chart/PGRow.h"
 #include "chart/ProjectViewController.h"
 #include "chart/ResourceLoadView.h"
+#include "platform/NotificationCenter.h"
 #include "scheduling/Group.h"
+#include "scheduling/Relation.h"
 #include "scheduling/Task.h"
 #include "table/GantTableModel.h"
 
+#include <QGraphicsPathItem>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 using namespace charttest;
 
@@ -156,6 +163,74 @@ TEST_F(PaneSplitTest, CollapseInTheOutlineReachesTheChart)
     outline()->expand(model->indexForTask(group));
     settle();
     EXPECT_EQ(pane()->rowOrganizer()->visibleRowCount(), before);
+}
+
+TEST_F(PaneSplitTest, ACollapsedGroupDrawsItsChildrensConnectorsFromItsRow)
+{
+    // Children 0 and 1 of the summary task, 10 outside it: 0 > 1 lies inside, 1 > 10 leaves it.
+    QList<qint64> children, others;
+    for (qint64 id : order()) {
+        if (id != group)
+            (project->taskFromID(id)->father() == group ? children : others).append(id);
+    }
+    ASSERT_GE(children.size(), 2);
+    const qint64 inner = children.at(0), child = children.at(1), outside = others.at(6);
+    const Relation *inside = Relation::createDefaultFrom(inner, child, document.get());
+    const Relation *leaving = Relation::createDefaultFrom(child, outside, document.get());
+    ASSERT_TRUE(inside);
+    ASSERT_TRUE(leaving);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ReloadAllRowsInGantView"), QVariant(),
+                                                         document.get());
+    settle();
+    ConnectionOrginizer *connectors = canvas()->connectionOrginizer();
+    auto connector = [&](const Relation *relation) { return connectors->relationsToArrowOrginizers().value(relation->uniqueID()); };
+    ASSERT_TRUE(connector(inside) && connector(inside)->isShown());
+
+    ChartRowKeeper *keeper = pane()->rowOrganizer();
+    auto *model = dynamic_cast<GantTableModel *>(outline()->model());
+    const struct
+    {
+        const char *what;
+        std::function<void(bool)> collapse;
+    } ways[] = {
+        {"the summary row's arrow", [&](bool) { keeper->groupCollapsingButtonClicked(keeper->rowForTaskID(group)); }},
+        {"the outline", [&](bool fold) {
+             if (fold)
+                 outline()->collapse(model->indexForTask(group));
+             else
+                 outline()->expand(model->indexForTask(group));
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        way.collapse(true);
+        settle();
+        ASSERT_TRUE(keeper->rowForTaskID(child)->isHiddenRow());
+        const QRectF groupRow = keeper->rowForTaskID(group)->frame();
+        EXPECT_FALSE(connector(inside) && connector(inside)->isShown()) << "both ends on the summary line";
+        ASSERT_TRUE(connector(leaving));
+        EXPECT_TRUE(connector(leaving)->isShown());
+        const ArrowRoute &route = connector(leaving)->arrowRoute();
+        EXPECT_DOUBLE_EQ(route.points[0].y(), groupRow.center().y());
+        // It ends at the task outside, wherever the rows below moved.
+        EXPECT_NEAR(route.points[3].y(), keeper->rowForTaskID(outside)->frame().center().y(), 15.0);
+        // Nothing is left below the summary row where the hidden rows were.
+        for (const auto &arrow : connectors->relationsToArrowOrginizers()) {
+            if (!arrow->isShown())
+                continue;
+            const QRectF bounds = arrow->shapeLayer()->path().boundingRect();
+            EXPECT_GE(bounds.top(), groupRow.top() - 1.0) << arrow->relationID();
+        }
+        // The canvas follows the rows that are left.
+        EXPECT_EQ(canvas()->sceneRect().height(),
+                  std::max(30.0 * keeper->visibleRowCount(), double(canvas()->viewport()->height())) + 50.0);
+
+        way.collapse(false);
+        settle();
+        EXPECT_TRUE(connector(inside)->isShown());
+        EXPECT_DOUBLE_EQ(connector(leaving)->arrowRoute().points[0].y(),
+                         keeper->rowForTaskID(child)->frame().center().y());
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "chart/PGRow.h"
 #include "chart/ProjectViewController.h"
 #include "chart/ResourceLoadView.h"
+#include "editing/ProjectOrginizer.h"
+#include "platform/NotificationCenter.h"
 #include "scheduling/Task.h"
 
 #include <QDir>
@@ -119,6 +121,114 @@ TEST_F(PaneTest, HeaderAndChartStayAlignedAfterScrollingAndZooming)
     }
 }
 
+TEST_F(PaneTest, AltSwitchesTheLabelsToTheCompletionUntilItIsReleased)
+{
+    settings()->setLeftLabelInfo(1);
+    settings()->setRightLabelInfo(6);
+    canvas()->setContentOffset(QPointF(0.0, 0.0));
+    settle();
+    PGRow *row = pane->rowOrganizer()->visibleRows().at(2);
+    auto *task = dynamic_cast<Task *>(row->task());
+    task->complited(40.0f);
+    const QString title = task->title();
+    canvas()->setFocus();
+    pane->rowOrganizer()->refreshTaskInfoViewsForRect(canvas()->documentVisibleRect());
+    ASSERT_EQ(row->labels()->leftText, title);
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        bool completion;
+    };
+    const Step steps[] = {
+        {"Alt pressed", [this] { QTest::keyPress(canvas(), Qt::Key_Alt, Qt::AltModifier); }, true},
+        {"Alt and the wheel zoom", [this] {
+             QWheelEvent zoom(QPointF(100, 100), canvas()->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::AltModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(canvas()->viewport(), &zoom);
+         }, true},
+        {"Alt released", [this] { QTest::keyRelease(canvas(), Qt::Key_Alt, Qt::NoModifier); }, false},
+        {"Alt again, then the window loses the keys", [this] {
+             QTest::keyPress(canvas(), Qt::Key_Alt, Qt::AltModifier);
+             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+             QCoreApplication::sendEvent(canvas(), &out);
+         }, false},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        settle();
+        row = pane->rowOrganizer()->rowForTaskID(task->uniqueID());
+        pane->rowOrganizer()->refreshTaskInfoViewsForRect(canvas()->documentVisibleRect());
+        ASSERT_NE(row->labels(), nullptr) << step.what;
+        if (step.completion) {
+            EXPECT_TRUE(row->labels()->leftText.isEmpty()) << step.what;
+            EXPECT_EQ(row->labels()->rightText, task->complitedStringValue()) << step.what;
+        } else {
+            EXPECT_EQ(row->labels()->leftText, title) << step.what;
+            EXPECT_EQ(row->labels()->rightText, task->durationStringValue()) << step.what;
+        }
+    }
+}
+
+TEST_F(PaneTest, CtrlShiftClickTogglesTheSelectionWithoutChangingTheCompletion)
+{
+    ChartRowKeeper *keeper = pane->rowOrganizer();
+    auto clickBar = [&](int index, Qt::KeyboardModifiers modifiers) {
+        const qint64 id = keeper->visibleRows().at(index)->taskId();
+        const QRectF bar = keeper->barFrameForTask(id);
+        canvas()->setContentOffset(QPointF(bar.x() - 200.0, 0.0));
+        settle();
+        QTest::mouseClick(canvas()->viewport(), Qt::LeftButton, modifiers, canvas()->mapFromScene(bar.center()));
+        settle();
+        return id;
+    };
+    const qint64 first = clickBar(1, Qt::NoModifier);
+    const float before = dynamic_cast<Task *>(project->taskFromID(first))->complited();
+    const qint64 second = clickBar(3, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(document->projectOrginizer()->selectedTaskID(), (QList<qint64>{first, second}));
+    clickBar(3, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(document->projectOrginizer()->selectedTaskID(), QList<qint64>{first});
+    EXPECT_EQ(dynamic_cast<Task *>(project->taskFromID(second))->complited(), before);
+    // Alt keeps to the completion: a plain selection.
+    clickBar(3, Qt::AltModifier);
+    EXPECT_EQ(document->projectOrginizer()->selectedTaskID(), QList<qint64>{second});
+}
+
+TEST_F(PaneTest, TheMoveToTaskButtonOfABarOutsideTheViewBringsItToTheMiddle)
+{
+    ChartRowKeeper *keeper = pane->rowOrganizer();
+    PGRow *row = keeper->visibleRows().at(0);
+    const QRectF bar = keeper->barFrameForTask(row->taskId());
+    canvas()->setContentOffset(QPointF(bar.right() + 600.0, 0.0));
+    settle();
+    ASSERT_GT(canvas()->documentVisibleRect().left(), bar.right());
+    ASSERT_TRUE(row->moveToTaskButtonShown());
+    EXPECT_TRUE(row->moveToTaskButtonState()) << "the left arrow, toward the bar";
+    const QRectF button = row->moveToTaskButtonFrame().translated(row->frame().topLeft());
+    EXPECT_NEAR(button.left(), canvas()->documentVisibleRect().left() + 7.5, 0.5);
+    // Drawn: the button's pixels differ from the empty row beside it.
+    const QImage shot = canvas()->viewport()->grab().toImage();
+    const QPoint inButton = canvas()->mapFromScene(button.center());
+    const QPoint beside = canvas()->mapFromScene(button.center() + QPointF(200.0, 0.0));
+    EXPECT_NE(shot.pixel(inButton), shot.pixel(beside));
+
+    int announced = 0;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ChangedSelectedTask"),
+                                                    [&](const Notification &n) {
+                                                        if (n.isForDocument(document.get()))
+                                                            ++announced;
+                                                    });
+    QTest::mouseClick(canvas()->viewport(), Qt::LeftButton, Qt::NoModifier, inButton);
+    settle();
+    NotificationCenter::defaultCenter().removeObserver(this);
+    const QRectF visible = canvas()->documentVisibleRect();
+    EXPECT_NEAR(visible.center().x(), bar.center().x(), 1.0);
+    EXPECT_DOUBLE_EQ(pane->headerScrollView()->offsetX(), canvas()->contentOffset().x());
+    EXPECT_FALSE(row->moveToTaskButtonShown());
+    EXPECT_EQ(announced, 1);
+}
+
 TEST_F(PaneTest, HeaderSwipeScrollsTheChartHorizontallyOnly)
 {
     canvas()->setContentOffset(QPointF(100.0, 200.0));
@@ -176,6 +286,10 @@ TEST_F(PaneTest, HeaderMenuChecksTheModeAndAsksForTheChoice)
     settings()->setTimeMode(kTimeModeWeek);
     HeaderTimeStyleMenu *menu = header()->timeStyleMenu();
     menu->validateMenuItems();
+    // The items read as titles, not as the string table's keys.
+    EXPECT_EQ(menu->itemDay()->text(), QStringLiteral("Day"));
+    EXPECT_EQ(menu->itemWeek()->text(), QStringLiteral("Week"));
+    EXPECT_EQ(menu->itemMonth()->text(), QStringLiteral("Month"));
     EXPECT_FALSE(menu->itemDay()->isChecked());
     EXPECT_TRUE(menu->itemWeek()->isChecked());
     EXPECT_FALSE(menu->itemMonth()->isChecked());

@@ -3,6 +3,8 @@
 
 #include "CommandsFixture.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace charttest {
@@ -116,6 +118,52 @@ TEST_F(ChartPaste, CutKeepsTheTasksAndTheSecondPastePastesCopies)
     EXPECT_EQ(outline(), QStringLiteral("G'{x',y'},A,C,G{x,y}"));
 }
 
+TEST_F(ChartPaste, CutTasksStayOutOfTheRowsUntilThePaste)
+{
+    // Whatever rebuilds the rows after a Cut, the held tasks stay out of the chart as out of the
+    // outline, and the arrow keys never land on them.
+    const struct
+    {
+        const char *what;
+        const char *request;
+        QVariant object;
+        QStringList rowsAfter;
+    } cases[] = {
+        {"delete", "GDeleteTask", {}, {QStringLiteral("A"), QStringLiteral("D")}},
+        {"add task", "WillAddTask", 2, {QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("Task"), QStringLiteral("D")}},
+        {"full reload", "ReloadAllRowsInGantView", {}, {QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        buildChart(QStringLiteral("A,G{x,y},C,D"));
+        selectTasks({QStringLiteral("G")});
+        actions->cut();
+        EXPECT_FALSE(project->tasks().contains(id(QStringLiteral("G"))));
+        EXPECT_FALSE(project->tasks().contains(id(QStringLiteral("x"))));
+        EXPECT_TRUE(project->taskFromID(id(QStringLiteral("x")))) << "the project keeps the cut tasks";
+        selectTasks({QStringLiteral("C")});
+        post(QString::fromLatin1(c.request), c.object);
+        QStringList rows = rowTitles();
+        rows.replaceInStrings(QRegularExpression(QStringLiteral("^Task.*")), QStringLiteral("Task"));
+        EXPECT_EQ(rows, c.rowsAfter);
+        EXPECT_EQ(rowTitles().size(), qsizetype(project->tasks().size()));
+
+        // Up from the row below the cut group skips it; Down from the first row too.
+        keeper->setLastTapedRow(keeper->rowForTaskID(id(QStringLiteral("D"))));
+        const qint64 above = actions->moveUpTaskID(id(QStringLiteral("D")));
+        EXPECT_NE(above, id(QStringLiteral("G")));
+        EXPECT_NE(above, id(QStringLiteral("y")));
+        EXPECT_TRUE(keeper->rowForTaskID(above));
+        const qint64 below = actions->moveDownTaskID(id(QStringLiteral("A")));
+        EXPECT_NE(below, id(QStringLiteral("G")));
+        EXPECT_TRUE(keeper->rowForTaskID(below));
+
+        pasteAt(3, QString());
+        EXPECT_TRUE(project->tasks().contains(id(QStringLiteral("G"))));
+        EXPECT_TRUE(rowTitles().contains(QStringLiteral("x")));
+    }
+}
+
 TEST_F(ChartPaste, HeldIdentifiersThatNoLongerNameATaskAreSkipped)
 {
     const struct
@@ -147,6 +195,9 @@ TEST_F(ChartPaste, HeldIdentifiersThatNoLongerNameATaskAreSkipped)
             actions->copy();
         if (QLatin1String(c.between) == QLatin1String("undo")) {
             post(QStringLiteral("WillUndo"));
+        } else if (c.cut) {
+            // A cut task is shown nowhere to be deleted from: the model drops it.
+            project->removeTask(id(QStringLiteral("B")));
         } else {
             selectTasks({QStringLiteral("B")});
             post(QStringLiteral("GDeleteTask"));

@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "chart/ChartRowKeeper.h"
 #include "chart/GantView.h"
 #include "chart/GanttSplitViewController.h"
 #include "chart/ProjectViewController.h"
@@ -8,6 +9,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
+#include "scheduling/Group.h"
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
 #include "testsupport/TestSupport.h"
@@ -94,6 +96,55 @@ TEST(GanttPaneGallery, WholeGanttPaneWithTheLoadView)
         GantView *chart = controller->projectViewController()->gantView();
         chart->setContentOffset(QPointF(chart->xForDate(localDate(2026, 3, 2, 8, 0)) - 40.0, 0.0));
         QApplication::processEvents();
+        QImage image = window.grab().toImage();
+        window.hide();
+        return image;
+    });
+    setDateClockForTesting(std::nullopt);
+}
+
+// The same plan with Foundations and Drainage in a collapsed summary task, whose connector to Walls
+// leaves from the summary row, scrolled so that the first bars lie left of the view and show their
+// move-to-task buttons at the chart's left edge.
+TEST(GanttPaneGallery, CollapsedGroupAndBarsOutsideTheView)
+{
+    setDateClockForTesting(localDate(2026, 3, 11, 10, 0));
+    gallery::shootImage(QStringLiteral("gantt-pane-collapsed"), [] {
+        VLDocument document;
+        buildPlan(&document);
+        Project *project = document.project();
+        QSet<qint64> inside;
+        for (const auto &[id, task] : project->allTasks()) {
+            if (task->title() == QStringLiteral("Foundations") || task->title() == QStringLiteral("Drainage"))
+                inside.insert(id);
+        }
+        const qint64 group = project->groupTasks(inside);
+        if (TaskProtocolMTG *summary = project->taskFromID(group)) {
+            summary->setTitle(QStringLiteral("Groundworks"));
+            if (auto *folded = dynamic_cast<Group *>(summary))
+                folded->setCollapsedInUI(true);
+        }
+        QWidget window;
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *split = new QSplitter(&window);
+        layout->addWidget(split);
+        auto *controller = new GanttSplitViewController(&document, &window);
+        split->addWidget(controller->outlineSide());
+        split->addWidget(controller->projectViewController());
+        controller->installInto(split);
+        window.resize(1200, 560);
+        split->setSizes({420, 780});
+        window.show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        // The summary bar a little in from the left edge: the bars before it lie outside the view.
+        GantView *chart = controller->projectViewController()->gantView();
+        const QRectF summary = controller->projectViewController()->rowOrganizer()->barFrameForTask(group);
+        chart->setContentOffset(QPointF(summary.left() - 60.0, 0.0));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
         QImage image = window.grab().toImage();
         window.hide();
         return image;
