@@ -42,8 +42,8 @@ AppDelegate *AppDelegate::shared()
 void AppDelegate::applicationWillFinishLaunching()
 {
     // No iCloud on this platform: no Documents folder to prepare.
-    m_leftConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_left.png"));
-    m_righttConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_right.png"));
+    m_leftConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_left"));
+    m_righttConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_right"));
 }
 
 void AppDelegate::applicationDidFinishLaunching(const QStringList &files)
