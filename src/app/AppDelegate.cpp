@@ -206,13 +206,13 @@ MainWindowController *AppDelegate::windowControllerForDocument(const VLDocument 
     return nullptr;
 }
 
-void AppDelegate::presentError(const QString &message)
+void AppDelegate::presentError(const QString &message, const QString &details)
 {
     QString title = TQLocalized::string(QStringLiteral("The document could not be opened."));
     if (!m_openingPath.isEmpty())
         title = TQLocalized::string(QStringLiteral("The document “%1” could not be opened."))
                     .arg(QFileInfo(m_openingPath).fileName());
-    m_panels->alert(activeWindow(), title, message);
+    m_panels->alert(activeWindow(), title, message, details);
 }
 
 void AppDelegate::showDocument(VLDocument *document)

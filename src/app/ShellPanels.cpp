@@ -114,12 +114,14 @@ ShellPanels::Review ShellPanels::reviewChanges(QWidget *parent, const QString &d
     }
 }
 
-void ShellPanels::alert(QWidget *parent, const QString &message, const QString &information)
+void ShellPanels::alert(QWidget *parent, const QString &message, const QString &information, const QString &details)
 {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Warning);
     box.setText(message);
     box.setInformativeText(information);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }

@@ -21,5 +21,7 @@ public:
     virtual QString unpackPath(QWidget *parent, const UnzipPanelRequest &request);
     // Whether to save an edited document before it closes.
     virtual Review reviewChanges(QWidget *parent, const QString &documentName);
-    virtual void alert(QWidget *parent, const QString &message, const QString &information);
+    // Details, when given, stay folded behind the alert's details button.
+    virtual void alert(QWidget *parent, const QString &message, const QString &information,
+                       const QString &details = QString());
 };

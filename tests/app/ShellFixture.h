@@ -24,6 +24,7 @@ public:
     QString unpackAnswer;
     std::deque<Review> reviewAnswers;
     QStringList alerts; // message, then information
+    QStringList alertDetails;
     QStringList reviewedNames;
 
     QStringList openPaths(QWidget *) override { return openAnswer; }
@@ -45,9 +46,10 @@ public:
         reviewAnswers.pop_front();
         return answer;
     }
-    void alert(QWidget *, const QString &message, const QString &information) override
+    void alert(QWidget *, const QString &message, const QString &information, const QString &details) override
     {
         alerts << message << information;
+        alertDetails << details;
     }
 };
 
