@@ -2,7 +2,10 @@
 # Installs what is missing, builds, and runs every test headless.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+if ! scripts/setup.sh; then
+  echo "test.sh: set-up failed (see above), so this builds nothing and runs no test" >&2
+  exit 1
+fi
 scripts/build.sh
 
 tmp=$(mktemp -d)

@@ -21,9 +21,45 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-if ! "${sudo[@]}" apt-get update -qq >/tmp/velmora-apt.log 2>&1 ||
-   ! "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >>/tmp/velmora-apt.log 2>&1; then
-  echo "setup: installing ${missing[*]} failed; see /tmp/velmora-apt.log" >&2
-  tail -n 20 /tmp/velmora-apt.log >&2
+log=$(mktemp "${TMPDIR:-/tmp}/velmora-apt.XXXXXX")
+
+# Another installation (an update service, a second set-up) holds the package manager's lock for a
+# while; apt gives up at once, so ask again until the lock is free or the bound has passed.
+lock_wait=${VELMORA_APT_LOCK_WAIT:-600}
+deadline=$((SECONDS + lock_wait))
+told=
+apt_get() {
+  while :; do
+    local mark
+    mark=$(wc -l <"$log")
+    if "${sudo[@]}" apt-get "$@" >>"$log" 2>&1; then
+      return 0
+    fi
+    if ! tail -n +"$((mark + 1))" "$log" | grep -qiE 'could not get lock|unable to lock|unable to acquire'; then
+      return 1
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "setup: the package manager stayed locked by another installation for ${lock_wait} s;" \
+           "let it finish (or set VELMORA_APT_LOCK_WAIT to wait longer) and run this again" >&2
+      return 2
+    fi
+    if [ -z "$told" ]; then
+      echo "setup: another installation holds the package manager's lock; waiting up to ${lock_wait} s"
+      told=1
+    fi
+    sleep 3
+  done
+}
+
+status=0
+apt_get update -qq && apt_get install -y -qq "${missing[@]}" || status=$?
+if [ "$status" -ne 0 ]; then
+  if [ "$status" -eq 2 ]; then
+    rm -f "$log"
+  else
+    echo "setup: installing ${missing[*]} failed; see $log" >&2
+    tail -n 20 "$log" >&2
+  fi
   exit 1
 fi
+rm -f "$log"

@@ -106,5 +106,22 @@ int main(int argc, char **argv)
         p.end();
         image.save(out + "/image_item_empty.png");
     }
+    for (int direction : {-1, 1}) {   // connect handles: a ring on a short stem that meets the bar's end
+        QImage image = canvas(12);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor blue(42, 107, 201);
+        // The left handle stands before the bar, so its stem points right; the right one mirrors it.
+        const double ringX = direction < 0 ? 5.0 : 7.0;
+        p.setPen(QPen(blue, 1.5, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(direction < 0 ? 9.0 : 0.0, 6.0), QPointF(direction < 0 ? 12.0 : 3.0, 6.0));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(ringX, 6.0), 3.75, 3.75);
+        p.setPen(Qt::NoPen);
+        p.setBrush(blue);
+        p.drawEllipse(QPointF(ringX, 6.0), 1.5, 1.5);
+        p.end();
+        image.save(out + (direction < 0 ? "/icon_diagram_connect_left.png" : "/icon_diagram_connect_right.png"));
+    }
     return 0;
 }

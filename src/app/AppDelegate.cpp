@@ -46,8 +46,8 @@ AppDelegate *AppDelegate::shared()
 void AppDelegate::applicationWillFinishLaunching()
 {
     // No iCloud on this platform: no Documents folder to prepare.
-    m_leftConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_left.png"));
-    m_righttConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_right.png"));
+    m_leftConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_left"));
+    m_righttConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_right"));
 }
 
 void AppDelegate::applicationDidFinishLaunching(const QStringList &files)
@@ -297,13 +297,13 @@ MainWindowController *AppDelegate::windowControllerForDocument(const VLDocument 
     return nullptr;
 }
 
-void AppDelegate::presentError(const QString &message)
+void AppDelegate::presentError(const QString &message, const QString &details)
 {
     QString title = TQLocalized::string(QStringLiteral("The document could not be opened."));
     if (!m_openingPath.isEmpty())
         title = TQLocalized::string(QStringLiteral("The document “%1” could not be opened."))
                     .arg(QFileInfo(m_openingPath).fileName());
-    m_panels->alert(activeWindow(), title, message);
+    m_panels->alert(activeWindow(), title, message, details);
 }
 
 void AppDelegate::showDocument(VLDocument *document)

@@ -86,7 +86,7 @@ public:
     MainWindowController *windowControllerForDocument(const VLDocument *document) const;
 
 private:
-    void presentError(const QString &message) override;
+    void presentError(const QString &message, const QString &details = QString()) override;
     void showDocument(VLDocument *document) override;
     QString unpackLocationForArchive(const UnzipPanelRequest &request) override;
     QWidget *activeWindow() const;

@@ -88,7 +88,7 @@ void MainWindowController::buildMenus()
 {
     // The shortcuts every Linux desktop gives these commands, whatever the platform theme says.
     auto makeAction = [this](const char *title, QKeyCombination key, auto slot) {
-        auto *action = new QAction(TQLocalized::string(QString::fromLatin1(title)), m_window);
+        auto *action = new QAction(TQLocalized::string(QString::fromUtf8(title)), m_window);
         action->setShortcut(key);
         connect(action, &QAction::triggered, this, slot);
         return action;

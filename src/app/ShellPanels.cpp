@@ -246,12 +246,14 @@ bool ShellPanels::offerRecovery(QWidget *parent, int documentCount)
     return box.clickedButton() == recover;
 }
 
-void ShellPanels::alert(QWidget *parent, const QString &message, const QString &information)
+void ShellPanels::alert(QWidget *parent, const QString &message, const QString &information, const QString &details)
 {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Warning);
     box.setText(message);
     box.setInformativeText(information);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }

@@ -30,7 +30,9 @@ public:
     virtual DiskChange packageChangedOnDisk(QWidget *parent, const QString &documentName);
     // Whether to reopen the untitled documents an earlier run left unsaved when it ended unexpectedly.
     virtual bool offerRecovery(QWidget *parent, int documentCount);
-    virtual void alert(QWidget *parent, const QString &message, const QString &information);
+    // Details, when given, stay folded behind the alert's details button.
+    virtual void alert(QWidget *parent, const QString &message, const QString &information,
+                       const QString &details = QString());
 };
 
 // The save panel. A project package is a folder, which a file dialog would enter: here it is one

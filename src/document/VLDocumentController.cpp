@@ -37,11 +37,11 @@ VLDocumentController::DocumentKind VLDocumentController::documentClassForType(co
     return DocumentKind::Native;
 }
 
-VLDocument *VLDocumentController::reportFailure(const QString &message, QString *error)
+VLDocument *VLDocumentController::reportFailure(const QString &message, QString *error, const QString &details)
 {
     if (error)
         *error = message;
-    m_host->presentError(message);
+    m_host->presentError(message, details);
     return nullptr;
 }
 
@@ -54,9 +54,10 @@ VLDocument *VLDocumentController::openDocumentWithContentsOfURL(const QString &p
         if (!m_xmlImport)
             return reportFailure(TQLocalized::string(QStringLiteral("Microsoft Project XML files cannot be opened yet.")),
                                  error);
-        std::unique_ptr<VLDocument> document = m_xmlImport(path, &message);
+        QString details;
+        std::unique_ptr<VLDocument> document = m_xmlImport(path, &message, &details);
         if (!document)
-            return reportFailure(message, error);
+            return reportFailure(message, error, details);
         VLDocument *added = addDocument(std::move(document));
         if (display)
             m_host->showDocument(added);

@@ -15,7 +15,8 @@ class VLDocumentControllerHost
 {
 public:
     virtual ~VLDocumentControllerHost() = default;
-    virtual void presentError(const QString & /*message*/) {}
+    // The message says what went wrong; details, when there are any, hold the log behind it.
+    virtual void presentError(const QString & /*message*/, const QString & /*details*/ = QString()) {}
     virtual void showDocument(VLDocument * /*document*/) {}
     // Where to unpack an opened archive; empty when the panel was cancelled.
     virtual QString unpackLocationForArchive(const UnzipPanelRequest & /*request*/) { return {}; }
@@ -28,8 +29,10 @@ class VLDocumentController : private VLZDocumentHost
 public:
     enum class DocumentKind { Native, ZippedArchive, MicrosoftProjectXML };
 
-    // Imports a Microsoft Project XML file into a new native document; the XML import sets it.
-    using XMLImportHook = std::function<std::unique_ptr<VLDocument>(const QString &path, QString *error)>;
+    // Imports a Microsoft Project XML file into a new native document; the XML import sets it. On failure
+    // `error` says what is wrong and `details` holds the import's log.
+    using XMLImportHook =
+        std::function<std::unique_ptr<VLDocument>(const QString &path, QString *error, QString *details)>;
 
     explicit VLDocumentController(VLDocumentControllerHost *host = nullptr);
     ~VLDocumentController() override;
@@ -67,7 +70,7 @@ private:
     QString unpackLocationForArchive(const UnzipPanelRequest &request) override;
     bool packageWasUnpacked(VLZDocument *archive, const QString &packagePath, QString *error) override;
     VLDocument *openNativePackage(const QString &path, bool display, QString *error);
-    VLDocument *reportFailure(const QString &message, QString *error);
+    VLDocument *reportFailure(const QString &message, QString *error, const QString &details = QString());
 
     VLDocumentControllerHost *m_host = nullptr;
     VLDocumentControllerHost m_headless;

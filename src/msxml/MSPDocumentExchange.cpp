@@ -71,7 +71,7 @@ bool importIntoDocument(const QString &path, VLDocument *document, QStringList *
     return mspconvert::importFile(path, document, log, error, unreadable);
 }
 
-std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error)
+std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, QString *details)
 {
     openCompanionUntilClosed();
     std::unique_ptr<VLDocument> document = VLDocument::initWithType(VLDocument::nativeTypeName());
@@ -79,17 +79,18 @@ std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error)
     QString reason;
     bool unreadable = false;
     if (!document || !importIntoDocument(path, document.get(), &log, &reason, &unreadable)) {
-        // The half-filled document goes unseen; only its log is kept for the report.
+        // The half-filled document goes unseen; its log stays behind the alert's details, and the
+        // alert itself says what is wrong rather than how far the import got.
         document.reset();
-        if (error) {
-            if (unreadable) {
-                *error = reason;
-            } else {
-                QStringList lines = log;
-                lines.append(XMLProjectDocument::importFailureAlertText(QUrl::fromLocalFile(path)));
-                *error = lines.join(QLatin1Char('\n'));
-            }
+        if (error && unreadable) {
+            *error = reason;
+        } else if (error) {
+            *error = XMLProjectDocument::importFailureAlertText(QUrl::fromLocalFile(path));
+            if (!reason.isEmpty())
+                *error += QStringLiteral("\n\n") + reason;
         }
+        if (details && !unreadable)
+            *details = log.join(QLatin1Char('\n'));
         return nullptr;
     }
     for (const QString &line : std::as_const(log))
@@ -104,7 +105,8 @@ std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error)
 
 void installImport(VLDocumentController &controller)
 {
-    controller.setXMLImportHook([](const QString &path, QString *error) { return importDocument(path, error); });
+    controller.setXMLImportHook(
+        [](const QString &path, QString *error, QString *details) { return importDocument(path, error, details); });
 }
 
 int openImportCompanions()

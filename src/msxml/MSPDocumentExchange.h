@@ -18,9 +18,10 @@ bool importIntoDocument(const QString &path, VLDocument *document, QStringList *
                         bool *unreadable = nullptr);
 
 // A new untitled, edited native document holding the imported project, its import log kept on it.
-// Null when nothing could be imported: `error` then holds the reading error, or the failure
-// document's log followed by the alert text; nothing half-imported survives.
-std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error = nullptr);
+// Null when nothing could be imported: `error` then says what is wrong (the reading error, or the
+// alert text naming the file followed by the reason, with its line where the reader knows it) and
+// `details` holds the import's log; nothing half-imported survives.
+std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error = nullptr, QString *details = nullptr);
 
 // Lets the controller open Microsoft Project XML files through importDocument.
 void installImport(VLDocumentController &controller);

@@ -1,5 +1,7 @@
 #include "MSPElement.h"
 
+#include "platform/Localized.h"
+
 #include <QBuffer>
 #include <QLocale>
 #include <QXmlStreamReader>
@@ -116,26 +118,31 @@ bool MSPMapping::read(const QByteArray &text, MSPElement &root, QString *error)
             *error = message;
         return false;
     };
+    // Where the reader stopped, so that a person can find the fault in the file.
+    auto failAtLine = [&](const QString &message) {
+        return fail(TQLocalized::string(QStringLiteral("Line %1, column %2: %3"))
+                        .arg(reader.lineNumber())
+                        .arg(reader.columnNumber())
+                        .arg(message));
+    };
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::DTD)
-            return fail(QStringLiteral("The XML document has a document type declaration, which is not accepted."));
+            return failAtLine(TQLocalized::string(
+                QStringLiteral("The XML document has a document type declaration, which is not accepted.")));
         if (token == QXmlStreamReader::StartElement)
             break;
     }
     if (reader.hasError())
-        return fail(reader.errorString());
+        return failAtLine(reader.errorString());
     if (!reader.isStartElement())
-        return fail(QStringLiteral("The XML document has no root element."));
+        return fail(TQLocalized::string(QStringLiteral("The XML document has no root element.")));
 
     readElement(root, reader);
     while (!reader.atEnd())
         reader.readNext();
     if (reader.hasError())
-        return fail(QStringLiteral("%1 (line %2, column %3)")
-                        .arg(reader.errorString())
-                        .arg(reader.lineNumber())
-                        .arg(reader.columnNumber()));
+        return failAtLine(reader.errorString());
     return true;
 }
 

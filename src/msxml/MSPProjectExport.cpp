@@ -27,7 +27,8 @@ float completionOf(TaskProtocolMTG *task)
     return task->complitedValue();
 }
 
-std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, const ProjectSettings *settings, bool backward)
+std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, const ProjectSettings *settings, bool backward,
+                                   const Date &projectStart)
 {
     auto element = std::make_shared<MSPTask>();
     element->nodeName = QStringLiteral("Task");
@@ -85,9 +86,13 @@ std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, cons
     }
 
     // A pinned task keeps its date whatever its links say; other tools hold it by a constraint: start no
-    // earlier than its start planning forward, finish no later than its finish planning backward.
+    // earlier than its start planning forward, finish no later than its finish planning backward. A task
+    // without links that starts after the project start stands where its own date put it; without a
+    // constraint a reader would move it back to the project start.
     const bool pinned = task->isStartDateConstant() || task->isEndDateConstant();
-    if (pinned && !task->isGroup()) {
+    const bool placedByItsDate =
+        task->toMeRelations().isEmpty() && task->startDate() && *task->startDate() > projectStart;
+    if ((pinned || placedByItsDate) && !task->isGroup()) {
         const OptionalDate finish = task->isMileStone() ? task->startDate() : task->endDate();
         const OptionalDate date = backward ? finish : task->startDate();
         if (date) {
@@ -240,7 +245,7 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     const double projectSeconds = document->timeLinesWorkSeconds(start, finish);
     root->pTasks->pTask.append(MSPTask::projectSummaryTask(start, finish, projectSeconds));
     for (TaskProtocolMTG *task : ordered)
-        root->pTasks->pTask.append(exportTask(task, taskShift, settings, project->direction() == kDirectionBackward));
+        root->pTasks->pTask.append(exportTask(task, taskShift, settings, project->direction() == kDirectionBackward, start));
 
     // Assignments task by task in outline order, each task's in the project's resource order.
     QHash<qint64, qsizetype> resourceRank;

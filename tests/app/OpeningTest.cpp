@@ -32,6 +32,9 @@ protected:
 TEST_F(OpeningTest, WithoutFilesTheLaunchOpensAnUntitledDocument)
 {
     delegate->applicationWillFinishLaunching();
+    // The connect handles' pictures ship with the program.
+    EXPECT_FALSE(delegate->leftConnectImage().isNull());
+    EXPECT_FALSE(delegate->righttConnectImage().isNull());
     delegate->applicationDidFinishLaunching({});
     ASSERT_EQ(delegate->windowControllers().size(), 1);
     VLDocument *document = delegate->windowControllers().first()->document();

@@ -28,6 +28,7 @@ public:
     QList<int> recoveryOffers; // the number of documents each offer named
     int diskChangeQuestions = 0;
     QStringList alerts; // message, then information
+    QStringList alertDetails;
     QStringList reviewedNames;
 
     QStringList openPaths(QWidget *) override { return openAnswer; }
@@ -63,9 +64,10 @@ public:
         recoveryOffers.append(documentCount);
         return recoverAnswer;
     }
-    void alert(QWidget *, const QString &message, const QString &information) override
+    void alert(QWidget *, const QString &message, const QString &information, const QString &details) override
     {
         alerts << message << information;
+        alertDetails << details;
     }
 };
 

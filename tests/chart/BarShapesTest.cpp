@@ -151,6 +151,41 @@ TEST(BarViews, HandlesSitOutsideTheBarAndFollowIt)
     EXPECT_TRUE(view.rightConnectView().hidden);
 }
 
+// The handles are the shipped pictures, not the fallback dot: two different images of their own size,
+// drawn centred in the handle's frame.
+TEST(BarViews, HandlesShowTheShippedPictures)
+{
+    TaskView view;
+    view.setFrame(QRectF(40, 6, 80, 18));
+    const QImage *left = view.leftConnectView().imageConnect;
+    const QImage *right = view.rightConnectView().imageConnect;
+    ASSERT_TRUE(left && right);
+    ASSERT_FALSE(left->isNull());
+    ASSERT_FALSE(right->isNull());
+    EXPECT_EQ(*left, QImage(QStringLiteral(":/images/icon_diagram_connect_left")));
+    EXPECT_EQ(*right, QImage(QStringLiteral(":/images/icon_diagram_connect_right")));
+    EXPECT_NE(*left, *right);
+    EXPECT_EQ(view.leftConnectView().imageSize(), QSizeF(left->size()));
+
+    view.showConnectView(true, 10.0);
+    QImage canvas(160, 30, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    view.leftConnectView().paint(&painter);
+    painter.end();
+    const QRect handle = view.leftConnectView().frame.toAlignedRect();
+    int painted = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (qAlpha(canvas.pixel(x, y)) != 0) {
+                EXPECT_TRUE(handle.contains(x, y)) << x << "," << y;
+                ++painted;
+            }
+    EXPECT_GT(painted, 0);
+    // The picture, not the black dot the handle falls back to.
+    EXPECT_NE(canvas.pixelColor(handle.center()).rgb(), QColor(Qt::black).rgb());
+}
+
 TEST(BarViews, BaselineBarTypes)
 {
     BaseObjectView base;

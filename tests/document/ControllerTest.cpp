@@ -14,7 +14,7 @@ public:
     QStringList errors;
     QList<VLDocument *> shown;
     QString unpackTo;
-    void presentError(const QString &message) override { errors.append(message); }
+    void presentError(const QString &message, const QString &) override { errors.append(message); }
     void showDocument(VLDocument *document) override { shown.append(document); }
     QString unpackLocationForArchive(const UnzipPanelRequest &) override { return unpackTo; }
 };
@@ -49,7 +49,7 @@ TEST(DocumentController, OpenedExtensionIsNotCarriedIntoNewDocuments)
     RecordingHost host;
     VLDocumentController controller(&host);
     int imports = 0;
-    controller.setXMLImportHook([&](const QString &, QString *) {
+    controller.setXMLImportHook([&](const QString &, QString *, QString *) {
         ++imports;
         return VLDocument::initWithType(VLDocument::nativeTypeName());
     });

@@ -159,6 +159,39 @@ QWidget *controlsSheetOne()
     return sheet;
 }
 
+// The text-field cells and the search field close up: text clear of the border, the placeholder
+// readable on the fill.
+QWidget *textFieldSheet()
+{
+    auto *sheet = new FlippedView;
+    sheet->setAutoFillBackground(true);
+    auto *form = new QFormLayout(sheet);
+    form->setContentsMargins(16, 16, 16, 16);
+    form->setVerticalSpacing(10);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto field = [](std::unique_ptr<TextFieldCellBase> cell, const QString &text) {
+        auto *made = new ValidationTextField(std::move(cell), nullptr);
+        made->setStringValue(text);
+        return fixed(made, 150, 22);
+    };
+    form->addRow(QStringLiteral("Box cell"),
+                 row({field(std::make_unique<TQTextFieldCell>(), QStringLiteral("Wall framing")),
+                      disabled(field(std::make_unique<TQTextFieldCell>(), QStringLiteral("Disabled")))}));
+    auto *readOnly = field(std::make_unique<TextFieldCell>(), QStringLiteral("Read only"));
+    readOnly->setReadOnly(true);
+    auto *noBox = field(std::make_unique<TextFieldCell>(), QStringLiteral("No background"));
+    noBox->setDrawsBackground(false);
+    form->addRow(QStringLiteral("Plain cell"),
+                 row({field(std::make_unique<TextFieldCell>(), QStringLiteral("12,5 h")), readOnly, noBox}));
+    auto *centred = new VLTextField;
+    centred->setStringValue(QStringLiteral("Task title"));
+    form->addRow(QStringLiteral("Centred cell"), row({fixed(centred, 150, 22)}));
+    auto *typed = new ContactSearchField;
+    typed->setText(QStringLiteral("Anna"));
+    form->addRow(QStringLiteral("Search field"), row({fixed(new ContactSearchField, 200, 22), fixed(typed, 200, 22)}));
+    return sheet;
+}
+
 Date galleryDate()
 {
     DateComponents c;
@@ -310,6 +343,11 @@ TEST(ControlsGallery, SheetTwo)
 TEST(ControlsGallery, DatePicker)
 {
     gallery::shoot(QStringLiteral("controls-date-picker"), [] { return datePickerSheet(); }, QSize(760, 260));
+}
+
+TEST(ControlsGallery, TextFields)
+{
+    gallery::shoot(QStringLiteral("controls-text-fields"), [] { return textFieldSheet(); }, QSize(560, 200));
 }
 
 TEST(ControlsGallery, SheetOne)

@@ -25,8 +25,13 @@ class RecordingHost : public VLDocumentControllerHost
 {
 public:
     QStringList errors;
+    QStringList details;
     QList<VLDocument *> shown;
-    void presentError(const QString &message) override { errors.append(message); }
+    void presentError(const QString &message, const QString &log) override
+    {
+        errors.append(message);
+        details.append(log);
+    }
     void showDocument(VLDocument *document) override { shown.append(document); }
 };
 
@@ -178,17 +183,21 @@ TEST(MSPDocumentImport, FilesThatCannotBeImportedOpenNothing)
         const char *name;
         QByteArray bytes;
         bool readable;
+        const char *reason; // what the alert says is wrong
     };
     const QList<Case> cases{
-        {"broken.xml", "<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks>", true},
+        {"broken.xml", "<Project xmlns=\"http://schemas.microsoft.com/project\">\n<Tasks>\n<Task>", true,
+         "Line 3, column 6: Premature end of document."},
         {"doctype.xml",
          "<?xml version=\"1.0\"?><!DOCTYPE Project [<!ENTITY big \"xxxxxxxxxx\">]>"
          "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&big;</Title></Project>",
-         true},
-        {"other.xml", "<Project><Title>Not ours</Title></Project>", true},
+         true, "Line 1, column 68: The XML document has a document type declaration"},
+        {"other.xml", "<Project><Title>Not ours</Title></Project>", true,
+         "The root element does not declare the Microsoft Project XML namespace."},
         {"baddate.xml",
-         "<Project xmlns=\"http://schemas.microsoft.com/project\"><StartDate>soon</StartDate></Project>", true},
-        {"missing.xml", QByteArray(), false},
+         "<Project xmlns=\"http://schemas.microsoft.com/project\"><StartDate>soon</StartDate></Project>", true,
+         "The project's start date cannot be read."},
+        {"missing.xml", QByteArray(), false, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,15 +216,22 @@ TEST(MSPDocumentImport, FilesThatCannotBeImportedOpenNothing)
         if (!c.readable) {
             EXPECT_FALSE(error.isEmpty());
             EXPECT_FALSE(error.contains(alert));
+            EXPECT_TRUE(host.details.first().isEmpty());
             continue;
         }
-        const QStringList lines = error.split(QLatin1Char('\n'));
+        // The alert names the file and says what is wrong, with the line where the reader knows it...
+        EXPECT_TRUE(alert.contains(QString::fromLatin1(c.name)));
+        EXPECT_TRUE(error.startsWith(alert)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("Import from URL"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("Process XML DOM"))) << error.toStdString();
+        // ...and the import's own steps stay behind the details.
+        const QStringList lines = host.details.first().split(QLatin1Char('\n'));
         ASSERT_GE(lines.size(), 4);
         EXPECT_TRUE(lines.first().startsWith("Import from URL:'"));
-        EXPECT_EQ(lines[lines.size() - 3], "Source XML DOM is not a valid MSPDI document.");
-        EXPECT_EQ(lines[lines.size() - 2], "Import FAILED.");
-        EXPECT_EQ(lines.last(), alert);
-        EXPECT_TRUE(alert.contains(QString::fromLatin1(c.name)));
+        EXPECT_TRUE(lines.contains(QStringLiteral("Process XML DOM ...")));
+        EXPECT_EQ(lines[lines.size() - 2], "Source XML DOM is not a valid MSPDI document.");
+        EXPECT_EQ(lines.last(), "Import FAILED.");
     }
 }
 

@@ -458,6 +458,70 @@ TEST(MSPExport, SummaryTaskSpansTheProjectAndOurFirstTaskIsNotID0)
     EXPECT_EQ(back->project()->allTasks().size(), 2u);
 }
 
+// A plan made here, not read from a file: tasks without links stand where their start dates put them.
+// Written out and read back, each comes back at its dates; what only its own date placed travels as
+// a constraint, what the project start or a link places travels without one.
+TEST(MSPExport, UnlinkedTasksComeBackAtTheirOwnDates)
+{
+    for (const bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "backward" : "forward");
+        VLDocument document;
+        Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("P"), &document);
+        if (backward)
+            project->direction(kDirectionBackward);
+        const qint64 first = project->projectTasks().first()->uniqueID();
+        const qint64 later = project->addNewTask(kTaskKind, first);
+        const qint64 gate = project->addNewTask(kMileStoneKind, later);
+        const qint64 linked = project->addNewTask(kTaskKind, gate);
+        const Date start = *project->startDate();
+        project->taskFromID(first)->startDate(start);
+        project->taskFromID(later)->startDate(start.addingTimeInterval(2 * 86400.0));
+        project->taskFromID(gate)->startDate(start.addingTimeInterval(3 * 86400.0 + 4 * 3600.0));
+        ASSERT_TRUE(Relation::createDefaultFrom(later, linked, kFinishToStart, 0.0, &document));
+        for (const qint64 id : {first, later, gate, linked})
+            ASSERT_FALSE(project->taskFromID(id)->isStartDateConstant());
+
+        const std::shared_ptr<MSPProject> tree = exportedTree(&document);
+        ASSERT_TRUE(tree);
+        const struct
+        {
+            const char *name;
+            qint64 id;
+            bool constrained;
+        } cases[] = {
+            {"at the project start", first, false},
+            {"two days in", later, true},
+            {"milestone three days in", gate, true},
+            {"placed by its link", linked, false},
+        };
+        const qint64 shift = project->conteints0IdTask() ? 1 : 0;
+        const auto back = importTree(*tree);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const TaskProtocolMTG *task = project->taskFromID(c.id);
+            const auto written = std::find_if(tree->pTasks->pTask.cbegin(), tree->pTasks->pTask.cend(),
+                                              [&](const auto &element) { return element->pUID == c.id + shift; });
+            ASSERT_NE(written, tree->pTasks->pTask.cend());
+            // Planning backward the tasks hang from the project's end, and its start follows them; which
+            // of them a constraint holds differs, but each comes back all the same (below).
+            if (!backward) {
+                EXPECT_EQ((*written)->pConstraintType.has_value(), c.constrained);
+                EXPECT_EQ((*written)->pConstraintDate.has_value(), c.constrained);
+            }
+            if ((*written)->pConstraintType) {
+                const OptionalDate held = backward ? (task->isMileStone() ? task->startDate() : task->endDate())
+                                                   : task->startDate();
+                EXPECT_EQ((*written)->pConstraintType, backward ? 7 : 4);
+                EXPECT_EQ((*written)->pConstraintDate, MSPDateTime::dateText(*held));
+            }
+            const TaskProtocolMTG *again = back->project()->taskFromID(c.id + shift);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->startDate(), task->startDate());
+            EXPECT_EQ(again->endDate(), task->endDate());
+        }
+    }
+}
+
 TEST(MSPExport, UIDShiftReachesLinksAndAssignments)
 {
     VLDocument document;

@@ -12,8 +12,10 @@ using ControlPainting::namedColor;
 
 TQMultiSelectSegmentView::TQMultiSelectSegmentView(QWidget *parent) : QWidget(parent)
 {
+    // The system font at 12, counted in pixels as every other label of the kit: a point size would
+    // grow by the screen's 96/72 and stand a size above the labels beside it.
     m_titleFont = QApplication::font();
-    m_titleFont.setPointSizeF(12);
+    m_titleFont.setPixelSize(12);
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -14,6 +14,13 @@ namespace {
 using namespace ControlGeometry;
 using ControlPainting::namedColor;
 
+// Button titles use the regular face, as the platform's buttons do: the light face falls back to a far
+// thinner one on many machines, and a thin grey title reads as disabled.
+QFont buttonTitleFont()
+{
+    return AppFonts::SFProTextRegular13();
+}
+
 void drawCentredTitle(QPainter &painter, const QRectF &area, const QString &text, const QColor &color,
                       const QFont &font, qreal drop)
 {
@@ -39,7 +46,7 @@ void PushButtonPainting::drawTypeTwoBox(QPainter &painter, const QRectF &frame, 
 
 TQButtonSelectColor::TQButtonSelectColor(const QString &title, QWidget *parent) : QPushButton(title, parent)
 {
-    setFont(AppFonts::SFProTextLight13());
+    setFont(buttonTitleFont());
 }
 
 QColor TQButtonSelectColor::textColor()
@@ -72,7 +79,9 @@ void TQButtonSelectColor::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     drawBox(painter);
-    drawCentredTitle(painter, QRectF(rect()), text(), currentTitleColor(), font(), titleDrop());
+    // The platform dims the title of a disabled button, whatever colour the title carries.
+    const QColor title = isEnabled() ? currentTitleColor() : ControlPainting::disabledVariant(currentTitleColor());
+    drawCentredTitle(painter, QRectF(rect()), text(), title, font(), titleDrop());
 }
 
 void ButtonCell::drawBox(QPainter &painter)
@@ -87,7 +96,7 @@ qreal ButtonCell::titleDrop() const
 
 ButtonCell2::ButtonCell2(const QString &title, QWidget *parent) : QPushButton(title, parent)
 {
-    setFont(AppFonts::SFProTextLight13());
+    setFont(buttonTitleFont());
 }
 
 void ButtonCell2::paintEvent(QPaintEvent *)
@@ -108,7 +117,7 @@ void ButtonCell2::paintEvent(QPaintEvent *)
 
 AlignmentImageButtonCell::AlignmentImageButtonCell(const QString &title, QWidget *parent) : QPushButton(title, parent)
 {
-    setFont(AppFonts::SFProTextLight13());
+    setFont(buttonTitleFont());
 }
 
 void AlignmentImageButtonCell::paintEvent(QPaintEvent *)

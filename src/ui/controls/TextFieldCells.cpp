@@ -18,6 +18,8 @@ using ControlPainting::namedColor;
 constexpr qreal kSearchIconLeft = 6.0;
 constexpr qreal kSearchBaseTextLeft = 22.0;
 constexpr qreal kSearchCancelWidth = 6.0;
+// Lightness apart from the fill below which a placeholder no longer reads.
+constexpr qreal kPlaceholderMinimumContrast = 0.25;
 
 } // namespace
 
@@ -87,6 +89,16 @@ QColor ContactSearchFieldCell::textColor(const State &) const
     return m_textColor;
 }
 
+QColor ContactSearchFieldCell::shownPlaceholderColor(const QColor &fill) const
+{
+    const qreal alpha = m_placeholderColor.alphaF();
+    const qreal fillLightness = fill.lightnessF();
+    const qreal shown = m_placeholderColor.lightnessF() * alpha + fillLightness * (1 - alpha);
+    if (qAbs(shown - fillLightness) >= kPlaceholderMinimumContrast)
+        return m_placeholderColor;
+    return namedColor("ControlViewType1FontDisableColor");
+}
+
 void ContactSearchFieldCell::drawBackground(QPainter &painter, const QRectF &frame, const State &) const
 {
     const QPainterPath outline = ControlPainting::roundedRectPath(frame, ControlPainting::AllCorners,
@@ -116,6 +128,7 @@ CellLineEdit::CellLineEdit(std::unique_ptr<TextFieldCellBase> cell, QWidget *par
     setFrame(false);
     setMinimumHeight(22);
     applyCell();
+    applyTextInset();
 }
 
 CellLineEdit::~CellLineEdit() = default;
@@ -124,7 +137,15 @@ void CellLineEdit::setCell(std::unique_ptr<TextFieldCellBase> cell)
 {
     m_cell = std::move(cell);
     applyCell();
+    applyTextInset();
     update();
+}
+
+void CellLineEdit::applyTextInset()
+{
+    const int inset = m_cell ? m_cell->textInset() : 0;
+    const QMargins margins = textMargins();
+    setTextMargins(inset, margins.top(), inset, margins.bottom());
 }
 
 void CellLineEdit::setDrawsBackground(bool draws)
@@ -200,7 +221,7 @@ void ContactSearchField::paintEvent(QPaintEvent *event)
     ContactSearchFieldCell *searchFieldCell = searchCell();
     QPainter painter(this);
     painter.setFont(searchFieldCell->placeholderFont());
-    painter.setPen(searchFieldCell->placeholderColor());
+    painter.setPen(searchFieldCell->shownPlaceholderColor(namedColor("ControlViewType1FillColor")));
     const QRectF area = searchTextRect();
     painter.drawText(QRectF(area.x() + 2, 0, area.width() - 2, height()), Qt::AlignLeft | Qt::AlignVCenter,
                      searchFieldCell->placeholderString());

@@ -29,6 +29,8 @@ public:
     virtual bool hasOwnFont() const { return false; }
     virtual QRectF titleRectForBounds(const QRectF &bounds, const QRectF &baseRect, qreal textHeight) const;
     virtual void drawBackground(QPainter &painter, const QRectF &frame, const State &state) const;
+    // Room kept between the field's left and right edges and its text, besides the line edit's own.
+    virtual int textInset() const { return 0; }
 };
 
 // A rounded box with a hairline border, only while the field draws its background; disabled text and
@@ -42,6 +44,9 @@ public:
     QRectF titleRectForBounds(const QRectF &bounds, const QRectF &baseRect, qreal textHeight) const override;
     void drawBackground(QPainter &painter, const QRectF &frame, const State &state) const override;
     virtual QColor borderColor(const State &state) const;
+    // The platform keeps a bordered field's text clear of its border; without a frame of its own the
+    // line edit would set it against the rounded border.
+    int textInset() const override { return 4; }
 };
 
 // As TQTextFieldCell, but the text also shows disabled while the field is not editable; the border
@@ -76,6 +81,9 @@ public:
     QString placeholderString() const { return m_placeholder; }
     QFont placeholderFont() const { return m_placeholderFont; }
     QColor placeholderColor() const { return m_placeholderColor; }
+    // The placeholder colour as shown on the given fill: the set colour where it stands out, the
+    // disabled text colour where the set colour would all but vanish (a light fill).
+    QColor shownPlaceholderColor(const QColor &fill) const;
 
 private:
     void start();
@@ -107,6 +115,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     // Colours and font of the cell, applied before the text is drawn.
     void applyCell();
+    void applyTextInset();
 
 private:
     std::unique_ptr<TextFieldCellBase> m_cell;

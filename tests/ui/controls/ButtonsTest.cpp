@@ -99,6 +99,37 @@ TEST(PushButtonCells, TitleColourFollowsStateAndPress)
     EXPECT_EQ(button->currentTitleColor(), QColor(Qt::red));
 }
 
+// How far the title's strongest pixel stands from the box's fill, in lightness.
+qreal titleInk(QWidget &button)
+{
+    const QImage image = controlstest::render(button);
+    const qreal fill = image.pixelColor(3, image.height() / 2).lightnessF();
+    qreal strongest = 0;
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = 6; x < image.width() - 6; ++x)
+            strongest = qMax(strongest, qAbs(image.pixelColor(x, y).lightnessF() - fill));
+    return strongest;
+}
+
+// An enabled button's title reaches its colour and stands clearly apart from a disabled one's.
+TEST(PushButtonCells, EnabledTitlesStandApartFromDisabledOnes)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        controlstest::AppearanceGuard appearance(dark);
+        auto on = shown(std::make_unique<ButtonCell>(QStringLiteral("Apply")), QSize(80, 24));
+        auto off = shown(std::make_unique<ButtonCell>(QStringLiteral("Apply")), QSize(80, 24));
+        off->setEnabled(false);
+        const qreal fill = namedColor("ControlViewType2FillColor").lightnessF();
+        const qreal full = qAbs(namedColor("ControlViewType2FontColor").lightnessF() - fill);
+        const qreal enabledInk = titleInk(*on);
+        const qreal disabledInk = titleInk(*off);
+        EXPECT_GT(enabledInk, full * 0.85);
+        EXPECT_LT(disabledInk, enabledInk * 0.7);
+        EXPECT_GT(disabledInk, 0.0);
+    }
+}
+
 TEST(PushButtonCells, OnlyButtonCell2VeilsItsBoxWhilePressed)
 {
     auto veiled = shown(std::make_unique<ButtonCell2>(), QSize(80, 24));

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
 
 #include "ControlsTestSupport.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/ControlPainting.h"
+#include "ui/controls/AppFonts.h"
 #include "ui/controls/MultiSelectSegmentView.h"
 #include "ui/controls/SegmentView.h"
 
@@ -161,6 +164,19 @@ TEST(TQMultiSelectSegmentView, LayoutSharesOutRoomByTitleWidth)
     const QList<SegmentViewItem> equal = multiSegmentLayout({150, 20, 20}, 300, true);
     EXPECT_DOUBLE_EQ(equal[0].width, 100);
     EXPECT_DOUBLE_EQ(equal[2].x, 200);
+}
+
+// The unit letters are 12 as the kit counts sizes (pixels for points), so they stand no larger than
+// the 13-point labels beside them.
+TEST(TQMultiSelectSegmentView, UnitLettersAreNoLargerThanTheLabelsBesideThem)
+{
+    TQMultiSelectSegmentView units;
+    EXPECT_EQ(units.titleFont().pixelSize(), 12);
+    EXPECT_EQ(units.titleFont().family(), QApplication::font().family());
+    const QFontMetricsF letters(units.titleFont());
+    const QFontMetricsF labels(AppFonts::SFProTextLight13());
+    EXPECT_LT(letters.height(), labels.height());
+    EXPECT_LT(letters.horizontalAdvance(QStringLiteral("mo")), labels.horizontalAdvance(QStringLiteral("mo")));
 }
 
 TEST(TQMultiSelectSegmentView, ClicksToggleAndReleaseOffTheControlChangesNothing)

@@ -177,6 +177,60 @@ TEST(ContactSearchFieldCell, ImagePlaceholderAndInset)
     EXPECT_EQ(field.textMargins().left(), qRound(field.searchTextRect().x()));
 }
 
+// The leftmost column at or after `from` holding a pixel at least `apart` from the lightness of the
+// field's background; -1 when none.
+int firstInkColumn(const QImage &image, int from, qreal apart)
+{
+    const qreal ground = image.pixelColor(image.width() - 3, image.height() / 2).lightnessF();
+    for (int x = from; x < image.width(); ++x)
+        for (int y = 3; y < image.height() - 3; ++y)
+            if (qAbs(ground - image.pixelColor(x, y).lightnessF()) >= apart)
+                return x;
+    return -1;
+}
+
+// Text keeps clear of the box's rounded border, as in a platform text field, in both appearances and
+// whether the field is editable or not.
+TEST(TextFieldCells, TextKeepsClearOfTheBorder)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        controlstest::AppearanceGuard appearance(dark);
+        for (const bool editable : {true, false}) {
+            auto field = shown(std::make_unique<ValidationTextField>(std::make_unique<TextFieldCell>(), nullptr),
+                               QSize(120, 22));
+            field->setStringValue(QStringLiteral("Wide"));
+            field->setReadOnly(!editable);
+            const QImage image = controlstest::render(*field);
+            // The border is a hairline at the left edge; the first stroke of the "W" comes after a gap.
+            const int ink = firstInkColumn(image, 2, 0.2);
+            EXPECT_GE(ink, 5) << "editable " << editable;
+            EXPECT_LE(ink, 10) << "editable " << editable;
+        }
+    }
+}
+
+// The placeholder keeps its set colour where it stands out (the dark fill) and takes the disabled text
+// colour on the light fill, where the set colour would all but vanish; the painted word shows it.
+TEST(ContactSearchFieldCell, PlaceholderReadsOnEitherFill)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        controlstest::AppearanceGuard appearance(dark);
+        auto field = shown(std::make_unique<ContactSearchField>(), QSize(200, 22));
+        const QColor fill = namedColor("ControlViewType1FillColor");
+        const QColor shown = field->searchCell()->shownPlaceholderColor(fill);
+        EXPECT_EQ(shown, dark ? field->searchCell()->placeholderColor() : namedColor("ControlViewType1FontDisableColor"));
+        const QImage image = controlstest::render(*field);
+        qreal strongest = 0;
+        const QRectF area = field->searchTextRect();
+        for (int x = int(area.left()) + 2; x < int(area.left()) + 40; ++x)
+            for (int y = 4; y < image.height() - 4; ++y)
+                strongest = qMax(strongest, qAbs(image.pixelColor(x, y).lightnessF() - fill.lightnessF()));
+        EXPECT_GE(strongest, 0.3);
+    }
+}
+
 TEST(HyperlinkTextField, LinkOverTwoLinesOpensOncePerClick)
 {
     UrlCatcher catcher;
