@@ -46,7 +46,9 @@ using printpanes::printSettings;
 PrintContentAccessoryController::PrintContentAccessoryController(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    m_radioGanttOutline = new QRadioButton(TQLocalized::string(QStringLiteral("Gantt Chart & Outline")), this);
+    // A lone "&" would mark a shortcut letter.
+    m_radioGanttOutline = new QRadioButton(
+        TQLocalized::string(QStringLiteral("Gantt Chart & Outline")).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
     m_radioGantt = new QRadioButton(TQLocalized::string(QStringLiteral("Gantt Chart")), this);
     m_radioOutline = new QRadioButton(TQLocalized::string(QStringLiteral("Outline")), this);
     auto *group = new QButtonGroup(this);
