@@ -11,6 +11,7 @@
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "print/DocumentPrinting.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
 #include "scheduling/Relation.h"
@@ -111,6 +112,13 @@ void MainWindowController::buildMenus()
             delegate->terminate();
     });
     m_quitAction->setMenuRole(QAction::QuitRole);
+    m_printAction = new QAction(TQLocalized::string(QStringLiteral("Print…")), m_window);
+    m_printAction->setShortcut(Qt::CTRL | Qt::Key_P);
+    connect(m_printAction, &QAction::triggered, this, [this] { DocumentPrinting::printDocument(m_document, m_window); });
+    m_printPreviewAction = new QAction(TQLocalized::string(QStringLiteral("Print Preview…")), m_window);
+    connect(m_printPreviewAction, &QAction::triggered, this,
+            [this] { DocumentPrinting::printPreview(m_document, m_window); });
+    validatePrintActions();
 
     QMenu *file = m_window->menuBar()->addMenu(TQLocalized::string(QStringLiteral("&File")));
     file->addAction(m_newAction);
@@ -119,6 +127,9 @@ void MainWindowController::buildMenus()
     file->addAction(m_closeAction);
     file->addAction(m_saveAction);
     file->addSeparator();
+    file->addAction(m_printPreviewAction);
+    file->addAction(m_printAction);
+    file->addSeparator();
     file->addAction(m_quitAction);
 
     // Shared with the Editor menu's completion items once that menu exists.
@@ -126,6 +137,16 @@ void MainWindowController::buildMenus()
     m_increaseCompletion = new QAction(TQLocalized::string(QStringLiteral("Increase Completion")), m_window);
     connect(m_decreaseCompletion, &QAction::triggered, this, [this] { changeCompletion(false); });
     connect(m_increaseCompletion, &QAction::triggered, this, [this] { changeCompletion(true); });
+}
+
+// The chart and outline print; the network diagram has no printout yet.
+void MainWindowController::validatePrintActions()
+{
+    const bool printable = m_document && m_document->project() && m_viewMode == 0;
+    if (m_printAction)
+        m_printAction->setEnabled(printable);
+    if (m_printPreviewAction)
+        m_printPreviewAction->setEnabled(printable);
 }
 
 void MainWindowController::windowDidLoad()
@@ -156,6 +177,7 @@ void MainWindowController::setDocument(VLDocument *document)
         m_document->setWindowController(nullptr);
     NotificationCenter::defaultCenter().removeObserver(this);
     m_document = document;
+    validatePrintActions();
     if (!document)
         return;
     document->setWindowController(this);
@@ -242,6 +264,7 @@ void MainWindowController::applyFrame()
 void MainWindowController::setViewMode(quint64 mode)
 {
     m_viewMode = mode;
+    validatePrintActions();
     if (m_ganttSplitViewController)
         m_ganttSplitViewController->setIsActive(mode == 0);
     emit viewModeChanged(mode);

@@ -94,6 +94,9 @@ public:
     QAction *saveAction() const { return m_saveAction; }
     QAction *closeAction() const { return m_closeAction; }
     QAction *quitAction() const { return m_quitAction; }
+    // Print… (Ctrl+P) and Print Preview…: the chart of the window's document.
+    QAction *printAction() const { return m_printAction; }
+    QAction *printPreviewAction() const { return m_printPreviewAction; }
 
     // The close sequence: frame saved, observations and the key monitor removed.
     void windowWillClose();
@@ -110,6 +113,7 @@ private:
     void windowDidLoad();
     void installGanttPane(VLDocument *document);
     void buildMenus();
+    void validatePrintActions();
     void applyFrame();
     void changeCompletion(bool increase);
     bool keyMonitorHandles(QObject *receiver, QEvent *event);
@@ -133,4 +137,6 @@ private:
     QAction *m_saveAction = nullptr;
     QAction *m_closeAction = nullptr;
     QAction *m_quitAction = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_printPreviewAction = nullptr;
 };

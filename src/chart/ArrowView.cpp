@@ -40,6 +40,8 @@ void ArrowView::setFrame(const QRectF &frame)
 void ArrowView::setMakingPDF(bool value)
 {
     m_makingPDF = value;
+    m_pdfArrows.clear();
+    m_pdfArrowsMade = false;
     setFlag(ItemHasNoContents, !value);
     m_layer->setVisible(!value);
     update();
@@ -70,21 +72,33 @@ void ArrowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     const ProjectSettings *settings = m_document->projectSetings();
     if (!project || !settings)
         return;
-    const double rowHeight = settings->verticalScale();
-    const std::shared_ptr<CriticalPaths> &paths = settings->criticalPath();
+    if (!m_pdfArrowsMade) {
+        m_pdfArrowsMade = true;
+        const double rowHeight = settings->verticalScale();
+        const std::shared_ptr<CriticalPaths> &paths = settings->criticalPath();
+        for (qint64 id : pdfRelationIDs()) {
+            const Relation *relation = project->relationFromID(id);
+            const ArrowOrginizer &arrow = *m_keeper->relationsToArrowOrginizers().value(id);
+            // Print keeps its own widths and colour.
+            PdfArrow drawn;
+            drawn.color = AppColors::color(QStringLiteral("ConnectArrowColor")).toQColor();
+            if (paths && paths->enabled() && relation->isCriticalPath()) {
+                drawn.color = paths->color().toQColor();
+                drawn.width = 0.75;
+            }
+            drawn.path = ArrowOrginizer::pathFor(arrow.arrowRoute(), rowHeight);
+            drawn.bounds = drawn.path.controlPointRect().adjusted(-1.0, -1.0, 1.0, 1.0);
+            m_pdfArrows.append(std::move(drawn));
+        }
+    }
+    // Only the connectors that reach into the page being drawn.
+    const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);
-    for (qint64 id : pdfRelationIDs()) {
-        const Relation *relation = project->relationFromID(id);
-        const ArrowOrginizer &arrow = *m_keeper->relationsToArrowOrginizers().value(id);
-        // Print keeps its own widths and colour.
-        double width = 0.5;
-        QColor color = AppColors::color(QStringLiteral("ConnectArrowColor")).toQColor();
-        if (paths && paths->enabled() && relation->isCriticalPath()) {
-            color = paths->color().toQColor();
-            width = 0.75;
-        }
-        painter->setPen(QPen(color, width));
-        painter->drawPath(ArrowOrginizer::pathFor(arrow.arrowRoute(), rowHeight));
+    for (const PdfArrow &arrow : std::as_const(m_pdfArrows)) {
+        if (!clip.isEmpty() && !clip.intersects(arrow.bounds))
+            continue;
+        painter->setPen(QPen(arrow.color, arrow.width));
+        painter->drawPath(arrow.path);
     }
 }

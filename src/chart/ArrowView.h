@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QGraphicsItem>
+#include <QList>
+#include <QPainterPath>
 
 class ConnectionOrginizer;
 class VLDocument;
@@ -32,4 +34,14 @@ private:
     QGraphicsItem *m_layer = nullptr;
     QRectF m_frame;
     bool m_makingPDF = false;
+    // Print output paints page by page: the connectors' paths and bounds are made once per output.
+    struct PdfArrow
+    {
+        QPainterPath path;
+        QRectF bounds;
+        QColor color;
+        double width = 0.5;
+    };
+    QList<PdfArrow> m_pdfArrows;
+    bool m_pdfArrowsMade = false;
 };

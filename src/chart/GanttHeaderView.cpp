@@ -113,11 +113,16 @@ void GanttHeaderView::resizeEvent(QResizeEvent *event)
 
 void GanttHeaderView::drawBackground(QPainter *painter, const QRectF &rect)
 {
+    paintScale(painter, rect, m_canvas);
+}
+
+void GanttHeaderView::paintScale(QPainter *painter, const QRectF &rect, const GantView *canvas)
+{
     painter->fillRect(rect, AppColors::color(QStringLiteral("TableHeaderFillColor")).toQColor());
-    if (m_canvas) {
+    if (canvas) {
         QPen line(AppColors::color(QStringLiteral("PeriodLineColor")).toQColor(), 0.5);
         painter->setPen(line);
-        for (const auto &period : m_canvas->periodArray()) {
+        for (const auto &period : canvas->periodArray()) {
             const double x = period->getPeriodEndLineXCoordinate();
             if (x >= rect.left() && x <= rect.right())
                 painter->drawLine(QPointF(x, rect.top()), QPointF(x, rect.bottom()));

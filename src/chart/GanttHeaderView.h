@@ -50,6 +50,10 @@ public:
     GantView *gantView() const { return m_canvas; }
     HeaderTimeStyleMenu *timeStyleMenu();
 
+    // The scale's background for `rect` of the chart's x range: fill, a line at every period's end and
+    // the bottom border. Print output draws it too.
+    static void paintScale(QPainter *painter, const QRectF &rect, const GantView *canvas);
+
     // The header's left edge in chart coordinates.
     double offsetX() const { return m_offsetX; }
     void setOffsetX(double x);

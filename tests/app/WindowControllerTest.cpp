@@ -47,7 +47,7 @@ TEST_F(WindowTest, AnUntitledWindowCoversNinetyPercentOfTheScreenCentred)
     EXPECT_EQ(document->windowController(), controller);
 }
 
-TEST_F(WindowTest, TheFileMenuHoldsTheFiveCommandsWithStandardShortcuts)
+TEST_F(WindowTest, TheFileMenuHoldsItsCommandsWithStandardShortcuts)
 {
     const QList<QAction *> menus = controller->window()->menuBar()->actions();
     ASSERT_EQ(menus.size(), 1);
@@ -56,7 +56,8 @@ TEST_F(WindowTest, TheFileMenuHoldsTheFiveCommandsWithStandardShortcuts)
         if (!action->isSeparator())
             shortcuts << action->shortcut().toString();
     }
-    EXPECT_EQ(shortcuts, (QStringList{"Ctrl+N", "Ctrl+O", "Ctrl+W", "Ctrl+S", "Ctrl+Q"}));
+    // Print Preview has no shortcut of its own.
+    EXPECT_EQ(shortcuts, (QStringList{"Ctrl+N", "Ctrl+O", "Ctrl+W", "Ctrl+S", "", "Ctrl+P", "Ctrl+Q"}));
 }
 
 TEST_F(WindowTest, TheInspectorPaneIsThreeHundredWideOrCollapsed)

@@ -1,4 +1,5 @@
 #include "ui/controls/AppColors.h"
+#include "ui/controls/ForcedAppearance.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -96,8 +97,25 @@ VLColor partnerOf(const VLColor &color, double blackFraction)
 
 } // namespace
 
+namespace {
+// -1 follows the palette; otherwise the forced appearance.
+int g_forcedAppearance = -1;
+} // namespace
+
+ScopedAppearance::ScopedAppearance(AppColors::Appearance appearance) : m_previous(g_forcedAppearance)
+{
+    g_forcedAppearance = int(appearance);
+}
+
+ScopedAppearance::~ScopedAppearance()
+{
+    g_forcedAppearance = m_previous;
+}
+
 AppColors::Appearance AppColors::currentAppearance()
 {
+    if (g_forcedAppearance >= 0)
+        return Appearance(g_forcedAppearance);
     // Without a GUI application there is no palette to follow.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return Appearance::Light;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "print/PrintInfo.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QPagedPaintDevice;
+class QPrintDialog;
+class QPrintPreviewDialog;
+class QPrinter;
+class QWidget;
+class PrintView;
+class VLDocument;
+
+// One print of a document: an off-screen copy laid out for paper and its printable view. The
+// document on screen is left alone but for what the print dialog's panes write through to it and the
+// orientation chosen, which it keeps afterwards.
+class PrintJob : public QObject
+{
+    Q_OBJECT
+public:
+    // Content type 0 outline, 1 chart, 2 both. The copy shows no resource rows.
+    PrintJob(VLDocument *document, quint64 printContentType, QObject *parent = nullptr);
+    ~PrintJob() override;
+
+    VLDocument *document() const { return m_document; }
+    VLDocument *copy() const { return m_copy.get(); }
+    PrintView *view() const { return m_view.get(); }
+
+    // The print dialog for the printer, with the view's three panes as option tabs.
+    QPrintDialog *makePrintDialog(QPrinter *printer, QWidget *parent);
+    // Prints every page (or the printer's page range) and then stores the orientation chosen.
+    bool printTo(QPrinter &printer);
+
+private:
+    VLDocument *m_document = nullptr;
+    // The view goes before the copy it draws.
+    std::unique_ptr<VLDocument> m_copy;
+    std::unique_ptr<PrintView> m_view;
+};
+
+namespace DocumentPrinting {
+
+// Print… for a document window: the print dialog as a sheet on the window, then the printout.
+// Answers the dialog (already open) so that callers and tests can reach it.
+QPrintDialog *printDocument(VLDocument *document, QWidget *window);
+// The print preview of the chart, window-modal on the window.
+QPrintPreviewDialog *printPreview(VLDocument *document, QWidget *window);
+
+// A printer (or PDF writer) prepared for the view's pages: 72 dots per inch, the sheet without
+// margins of its own, the view's paper and orientation.
+void preparePrinter(QPrinter &printer, const PrintInfo &info);
+// Draws the view's pages `from` to `to` (from 1; 0 for all) onto the device, one at a time.
+bool printPages(PrintView &view, QPagedPaintDevice &device, qint64 from = 0, qint64 to = 0);
+// One page as a picture, `zoom` pixels to the point, on white paper.
+QImage renderPage(PrintView &view, qint64 page, double zoom = 1.0);
+// Writes the view's pages as one PDF file; false with the reason when it cannot be written.
+bool writePDF(PrintView &view, const QString &path, QString *error = nullptr);
+// After a print ran, printed or not: the document keeps the orientation chosen.
+void printOperationDidRun(VLDocument *document, const PrintInfo &info, bool success);
+
+} // namespace DocumentPrinting

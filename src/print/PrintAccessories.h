@@ -1,0 +1,174 @@
+#pragma once
+
+#include "model/PrintSettings.h"
+#include "ui/controls/LengthFormatter.h"
+
+#include <QDoubleSpinBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class PrintView;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class VLDocument;
+struct PrintInfo;
+
+// The panes of the print dialog write each change into the print settings of the printed copy, then
+// into those of the document on screen, which counts as edited from then on so that the change is
+// saved with it. Cancelling the dialog keeps what the panes wrote.
+namespace printpanes {
+// Marks the document edited when a value it keeps was changed.
+void markEdited(VLDocument *document);
+PrintSettings *printSettings(VLDocument *document);
+} // namespace printpanes
+
+// "Content": what prints (Gantt chart, outline or both) and how large, as a scale or as pages across
+// and down, each setting the other.
+class PrintContentAccessoryController : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PrintContentAccessoryController(QWidget *parent = nullptr);
+
+    void setPrintView(PrintView *view) { m_printView = view; }
+    PrintView *printView() const { return m_printView; }
+    // Stores the copy, then takes its scale and the view's page counts.
+    void setPrintDocument(VLDocument *document);
+    VLDocument *printDocument() const { return m_printDocument; }
+    void setPrintContentTypeChangeBlock(std::function<void(quint64)> block) { m_changeBlock = std::move(block); }
+
+    quint64 printContentType() const { return m_printContentType; }
+    // Re-hosts the view's content, then counts the pages again at the same scale.
+    void setPrintContentType(quint64 type);
+    double contentScale() const { return m_contentScale; }
+    // Clamped to 0.01 .. 10; not a number changes nothing.
+    void setContentScale(double scale);
+    double contentWidth() const { return m_contentWidth; }
+    double contentHeight() const { return m_contentHeight; }
+    // A page count asked for: the scale that gives it, as near as the clamp allows.
+    void setContentWidth(double pages);
+    void setContentHeight(double pages);
+    void pagesStrings();
+    void steperMax();
+
+    QRadioButton *radioButtonGantt() const { return m_radioGantt; }
+    QRadioButton *radioButtonOutline() const { return m_radioOutline; }
+    QRadioButton *radioButtonGanttOutline() const { return m_radioGanttOutline; }
+    QDoubleSpinBox *scaleField() const { return m_scaleField; }
+    QSpinBox *widthField() const { return m_widthField; }
+    QSpinBox *heightField() const { return m_heightField; }
+    QLineEdit *totalField() const { return m_totalField; }
+
+private:
+    void chanchPrintContentType(QRadioButton *sender);
+    void setPageCount(double pages, bool across);
+    void showRadioButton();
+
+    QPointer<PrintView> m_printView;
+    VLDocument *m_printDocument = nullptr;
+    std::function<void(quint64)> m_changeBlock;
+    quint64 m_printContentType = 0;
+    double m_contentScale = 1.0;
+    double m_contentWidth = 1.0;
+    double m_contentHeight = 1.0;
+    bool m_updatingFields = false;
+    QRadioButton *m_radioGantt = nullptr;
+    QRadioButton *m_radioOutline = nullptr;
+    QRadioButton *m_radioGanttOutline = nullptr;
+    QDoubleSpinBox *m_scaleField = nullptr;
+    QSpinBox *m_widthField = nullptr;
+    QSpinBox *m_heightField = nullptr;
+    QLineEdit *m_totalField = nullptr;
+};
+
+// "Header & Footer": the tag each of the six zones prints, or none.
+class PrintHeaderFooterAccessoryController : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Zone { kHeaderLeft, kHeaderCenter, kHeaderRight, kFooterLeft, kFooterCenter, kFooterRight };
+    struct Choice
+    {
+        QString title;
+        QString key;
+    };
+
+    explicit PrintHeaderFooterAccessoryController(QWidget *parent = nullptr);
+
+    // The copy and the document on screen it was made from; the pop-ups show the copy's zones.
+    void setPrintDocument(VLDocument *document, VLDocument *mainDocument);
+    const QList<Choice> &arrayLabel() const { return m_arrayLabel; }
+    QComboBox *popUpButton(Zone zone) const { return m_popUps[size_t(zone)]; }
+    // The zone list the pop-up wrote last.
+    const QList<PrintHeaderItem> &conteiner(Zone zone) const { return m_conteiners[size_t(zone)]; }
+    // The pop-up's index for a zone list: its first item's tag, "None" for anything else.
+    int selectDefaultValue(const QList<PrintHeaderItem> &list) const;
+    // A pop-up's choice: one tag item, or an empty list for "None".
+    void changedPopUpButton(Zone zone);
+
+private:
+    void showZones();
+
+    VLDocument *m_printDocument = nullptr;
+    VLDocument *m_mainDocument = nullptr;
+    QList<Choice> m_arrayLabel;
+    std::array<QComboBox *, 6> m_popUps = {};
+    std::array<QList<PrintHeaderItem>, 6> m_conteiners;
+};
+
+// A margin field: metres shown and read in the locale's length units, stepping by a quarter inch or
+// half a centimetre.
+class MarginSpinBox : public QDoubleSpinBox
+{
+    Q_OBJECT
+public:
+    explicit MarginSpinBox(QWidget *parent = nullptr);
+    QString textFromValue(double value) const override;
+    double valueFromText(const QString &text) const override;
+    QValidator::State validate(QString &text, int &position) const override;
+    const VLLengthFormatter &formatter() const { return m_formatter; }
+
+private:
+    VLLengthFormatter m_formatter;
+};
+
+// "Page Margins": the four margins in the user's length units. A margin that would leave no paper to
+// print on is refused and the field shows the margin kept.
+class PageMarginsAccessoryController : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double kPointsPerMetre = 2834.6456693;
+    enum Side { kTop, kBottom, kLeft, kRight };
+
+    // `printInfo` is the set-up the pages are laid out by (the print view's).
+    explicit PageMarginsAccessoryController(PrintInfo *printInfo, QWidget *parent = nullptr);
+
+    // Stores the copy and the document on screen, then loads the copy's margins.
+    void setPrintDocument(VLDocument *document, VLDocument *mainDocument);
+    double marge(Side side) const { return m_marges[size_t(side)]; }
+    // A margin in metres; false (and nothing written) when it is refused.
+    bool setMarge(Side side, double metres);
+    MarginSpinBox *field(Side side) const { return m_fields[size_t(side)]; }
+    // The fields' limits: the paper's extent in that direction.
+    double verticalLimit() const;
+    double horizontalLimit() const;
+
+private:
+    double stored(Side side) const;
+    void store(PrintSettings *settings, Side side, double points) const;
+    void showMarge(Side side);
+
+    PrintInfo *m_printInfo = nullptr;
+    VLDocument *m_printDocument = nullptr;
+    VLDocument *m_mainDocument = nullptr;
+    std::array<double, 4> m_marges = {0.0, 0.0, 0.0, 0.0};
+    std::array<MarginSpinBox *, 4> m_fields = {};
+};

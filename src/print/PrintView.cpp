@@ -1,0 +1,404 @@
+#include "print/PrintView.h"
+
+#include "chart/ChartRowKeeper.h"
+#include "chart/GantView.h"
+#include "chart/GanttHeaderView.h"
+#include "chart/GanttSplitViewController.h"
+#include "chart/ProjectViewController.h"
+#include "document/VLDocument.h"
+#include "model/PrintSettings.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "platform/Localized.h"
+#include "platform/NotificationCenter.h"
+#include "print/PrintAccessories.h"
+#include "table/GantaTableViewController.h"
+#include "table/OutlineViewHideableOutline.h"
+#include "ui/controls/AppColors.h"
+#include "ui/controls/ForcedAppearance.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPicture>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kOutlineHeaderHeight = 34.0;
+
+// A widget rendered straight onto a printer becomes a bitmap; recorded first, it stays text and lines.
+void renderWidget(QWidget *widget, QPainter *painter, const QPoint &target, const QRegion &source)
+{
+    if (painter->device()->devType() != QInternal::Printer) {
+        widget->render(painter, target, source);
+        return;
+    }
+    QPicture picture;
+    {
+        QPainter recorder(&picture);
+        widget->render(&recorder, QPoint(), source);
+    }
+    painter->drawPicture(target, picture);
+}
+
+QColor paperColor()
+{
+    return AppColors::color(QStringLiteral("GantFillColor")).toQColor();
+}
+
+} // namespace
+
+PrintView::PrintView(VLDocument *document, quint64 printContentType, VLDocument *mainDocument, const PrintInfo &paper)
+    : m_document(document), m_mainDocument(mainDocument), m_printInfo(paper)
+{
+    // The shared paper, the document's own scale, orientation and margins.
+    if (document && document->projectSetings() && document->projectSetings()->printSettings())
+        m_printInfo.takeSettings(*document->projectSetings()->printSettings());
+    const ScopedAppearance light(AppColors::Appearance::Light);
+    buildContent();
+    prepareForPaper();
+    setPrintContentType(printContentType);
+}
+
+PrintView::~PrintView()
+{
+    // Panes the print dialog never took are still ours.
+    for (QWidget *pane : {static_cast<QWidget *>(m_contentPane.data()), static_cast<QWidget *>(m_headerFooterPane.data()),
+                          static_cast<QWidget *>(m_marginsPane.data())}) {
+        if (pane && !pane->parent())
+            delete pane;
+    }
+    m_host.reset();
+}
+
+void PrintView::buildContent()
+{
+    m_host = std::make_unique<QWidget>();
+    m_host->setAttribute(Qt::WA_DontShowOnScreen);
+    m_host->setPalette(QApplication::style()->standardPalette());
+    if (!m_document || !m_document->project())
+        return;
+    m_split = new GanttSplitViewController(m_document, m_host.get());
+    ProjectViewController *pane = m_split->projectViewController();
+    QWidget *outlineSide = m_split->outlineSide();
+    outlineSide->setParent(m_host.get());
+    pane->setParent(m_host.get());
+    outlineSide->setGeometry(0, 0, 400, 300);
+    pane->setGeometry(400, 0, 600, 300);
+    // Out of the side's layout: the pages size and scroll it as they need.
+    if (OutlineViewHideableOutline *outline = outlineView()) {
+        outline->setParent(m_host.get());
+        outline->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        outline->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        outline->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        outline->setGeometry(0, 0, 400, 300);
+    }
+    m_host->resize(1000, 300);
+    m_host->show();
+    pane->viewWillAppear();
+}
+
+void PrintView::prepareForPaper()
+{
+    if (!m_split)
+        return;
+    GantaTableViewController *table = m_split->gantaTableViewController();
+    ProjectViewController *pane = m_split->projectViewController();
+    GantView *chart = pane->gantView();
+    ChartRowKeeper *rows = pane->rowOrganizer();
+    if (!chart || !rows)
+        return;
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    table->reloadData();
+    chart->setMakingPDF(true);
+    center.postNotification(QStringLiteral("ReloadAllInGantView"), QVariant(), m_document);
+    center.postNotification(QStringLiteral("ReloadAllRowsInGantView"), QVariant(), m_document);
+    rows->refreshTreeTasks();
+    table->reloadData();
+    // The copy stays locked: nothing redraws it behind the pages' back.
+    center.postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), QVariant(1), m_document);
+    m_document->project()->calculatingCriticalPath(true);
+    chart->updateGrid();
+    chart->fitAllParentViewsToContent();
+    chart->fitAllParentViewsToContentPrint();
+    chart->redrawLinesVertical();
+    // Pages ask the scene for small areas many times; an index answers them without a walk of all rows.
+    chart->canvasScene()->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+}
+
+GantView *PrintView::gantView() const
+{
+    return m_split ? m_split->projectViewController()->gantView() : nullptr;
+}
+
+OutlineViewHideableOutline *PrintView::outlineView() const
+{
+    return m_split ? m_split->gantaTableViewController()->gantOutlineView() : nullptr;
+}
+
+double PrintView::outlineWidth() const
+{
+    const OutlineViewHideableOutline *outline = outlineView();
+    return outline && hostsOutline() ? double(outline->header()->length()) : 0.0;
+}
+
+double PrintView::outlineContentHeight() const
+{
+    const OutlineViewHideableOutline *outline = outlineView();
+    if (!outline || !outline->model())
+        return kOutlineHeaderHeight;
+    // An empty outline is its header alone.
+    qint64 shown = 0;
+    for (QModelIndex row = outline->model()->index(0, 0); row.isValid(); row = outline->indexBelow(row))
+        ++shown;
+    return kOutlineHeaderHeight + double(shown) * outline->rowHeight();
+}
+
+PrintView::ChartSpan PrintView::chartSpan() const
+{
+    ChartSpan span;
+    const ChartRowKeeper *rows = m_split ? m_split->projectViewController()->rowOrganizer() : nullptr;
+    if (!rows)
+        return span;
+    span.height = rows->getVisiblePositioY().y();
+    // Without rows the keeper's left edge is the largest double: the chart then has no drawn span.
+    const QPointF x = rows->getVisiblePositioX();
+    if (!rows->rows().isEmpty() && std::isfinite(x.x()) && std::isfinite(x.y()) && x.x() <= x.y()
+        && x.x() < std::numeric_limits<double>::max() / 2) {
+        span.left = x.x();
+        span.right = x.y();
+    }
+    return span;
+}
+
+void PrintView::setPrintContentType(quint64 type)
+{
+    m_printContentType = type;
+    const ScopedAppearance light(AppColors::Appearance::Light);
+    if (m_split)
+        m_split->gantaTableViewController()->reloadData();
+    GantView *chart = gantView();
+    if (hostsChart() && chart) {
+        m_split->projectViewController()->rowOrganizer()->setFramesForInfoViewsForPdfPrint();
+        chart->fitAllParentViewsToContentPrint();
+    }
+    QRectF frame;
+    if (type == kOutline) {
+        frame = QRectF(0.0, 0.0, outlineWidth(), outlineContentHeight());
+    } else if (type == kChart) {
+        frame = chart ? chart->canvasScene()->sceneRect() : QRectF();
+    } else {
+        const ChartSpan span = chartSpan();
+        const double chartHeight = chart ? chart->canvasScene()->sceneRect().height() : span.height;
+        frame = QRectF(0.0, 0.0, outlineWidth() + (span.right - span.left), chartHeight);
+    }
+    const QSizeF printable = PrintOrginizer::printListSize(m_printInfo);
+    m_originalFrame = QRectF(frame.x(), frame.y(), 2.0 * std::max(frame.width(), printable.width()),
+                             2.0 * std::max(frame.height(), printable.height()));
+    m_frame = m_originalFrame;
+    printSize();
+}
+
+void PrintView::printSize()
+{
+    if (m_printContentType == kOutline) {
+        m_printFrame = QRectF(0.0, 0.0, outlineWidth(), outlineContentHeight());
+        return;
+    }
+    const ChartSpan span = chartSpan();
+    if (m_printContentType == kChart)
+        m_printFrame = QRectF(span.left, 0.0, span.right - span.left, span.height);
+    else
+        m_printFrame = QRectF(0.0, 0.0, (span.right - span.left) + outlineWidth(), span.height);
+}
+
+qint64 PrintView::columns(double scale) const
+{
+    return PrintOrginizer::columnsFromRect(m_printInfo, m_printFrame, scale);
+}
+
+qint64 PrintView::rows(double scale) const
+{
+    return PrintOrginizer::rowsFromRect(m_printInfo, m_printFrame, scale);
+}
+
+qint64 PrintView::knowsPageRange()
+{
+    printSize();
+    m_pageCount = columns() * rows();
+    return m_pageCount;
+}
+
+QRectF PrintView::rectForPage(qint64 page)
+{
+    const double s = m_printInfo.scalingFactor;
+    const double width = PrintOrginizer::printWidth(m_printInfo);
+    const double height = PrintOrginizer::printHeight(m_printInfo);
+    const qint64 across = std::max<qint64>(1, columns());
+    const qint64 index = std::max<qint64>(0, page - 1);
+    const qint64 row = index / across;
+    const qint64 column = index - row * across;
+    const double x = m_printFrame.x() + double(column) * width;
+    const double y = m_printFrame.y() + double(row) * height;
+    m_boundsOrigin = s > 1.0 ? QPointF(x - 1.0, y - 1.0) : QPointF(0.0, 0.0);
+    const double right = m_boundsOrigin.x() + m_originalFrame.width() / s;
+    const double bottom = m_boundsOrigin.y() + m_originalFrame.height() / s;
+    return QRectF(x, y, std::min(right - x, width), std::min(bottom - y, height));
+}
+
+PrintPageContext PrintView::pageContext(qint64 page) const
+{
+    PrintPageContext context;
+    context.document = m_document;
+    context.mainDocument = m_mainDocument;
+    context.pageNumber = page;
+    context.pageCount = m_pageCount;
+    return context;
+}
+
+void PrintView::drawPage(QPainter *painter, qint64 page, const PrintPageContext &context)
+{
+    if (!painter)
+        return;
+    const ScopedAppearance light(AppColors::Appearance::Light);
+    const double s = m_printInfo.scalingFactor;
+    painter->save();
+    painter->scale(s, s);
+    PrintOrginizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::header, 8.0, 2.0);
+    PrintOrginizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::footer, 8.0, 2.0);
+    const QRectF area = rectForPage(page);
+    if (area.width() > 0.0 && area.height() > 0.0) {
+        painter->translate(m_printInfo.leftMargin / s, m_printInfo.topMargin / s);
+        const QRectF local(0.0, 0.0, area.width(), area.height());
+        painter->setClipRect(local, Qt::IntersectClip);
+        painter->fillRect(local, paperColor());
+        painter->translate(-area.x(), -area.y());
+        drawContent(painter, area);
+    }
+    painter->restore();
+}
+
+void PrintView::drawContent(QPainter *painter, const QRectF &rect)
+{
+    if (m_printContentType == kOutline) {
+        drawOutline(painter, rect);
+        return;
+    }
+    if (m_printContentType == kChart) {
+        drawChart(painter, rect, 0.0, std::numeric_limits<double>::max());
+        return;
+    }
+    // The chart's first drawn point lands where the outline ends; the outline covers what lies left.
+    const ChartSpan span = chartSpan();
+    const double outline = outlineWidth();
+    painter->save();
+    painter->setClipRect(QRectF(outline, rect.top(), std::max(0.0, rect.right() - outline), rect.height()),
+                         Qt::IntersectClip);
+    drawChart(painter, rect, outline - span.left, span.height);
+    painter->restore();
+    const QRectF covered = rect.intersected(QRectF(0.0, 0.0, outline, span.height));
+    if (!covered.isEmpty())
+        painter->fillRect(covered, paperColor());
+    drawOutline(painter, rect.intersected(QRectF(0.0, 0.0, outline, span.height)));
+}
+
+void PrintView::drawChart(QPainter *painter, const QRectF &rect, double dx, double maxHeight)
+{
+    GantView *chart = gantView();
+    if (!chart)
+        return;
+    QGraphicsScene *scene = chart->canvasScene();
+    const QRectF scene_rect = scene->sceneRect();
+    const QRectF source = rect.translated(-dx, 0.0).intersected(
+        QRectF(scene_rect.x(), scene_rect.y(), scene_rect.width(), std::min(scene_rect.height(), maxHeight)));
+    if (source.isEmpty())
+        return;
+    painter->save();
+    painter->translate(dx, 0.0);
+    painter->setClipRect(source, Qt::IntersectClip);
+    scene->render(painter, source, source, Qt::IgnoreAspectRatio);
+    // The time scale over the chart's top.
+    const QRectF scale = source.intersected(QRectF(source.x(), 0.0, source.width(), GanttHeaderView::kHeight));
+    if (!scale.isEmpty()) {
+        painter->setClipRect(scale, Qt::IntersectClip);
+        GanttHeaderView::paintScale(painter, scale, chart);
+        if (QGraphicsScene *captions = chart->timeHeaderView())
+            captions->render(painter, scale, scale, Qt::IgnoreAspectRatio);
+    }
+    painter->restore();
+}
+
+void PrintView::drawOutline(QPainter *painter, const QRectF &rect)
+{
+    OutlineViewHideableOutline *outline = outlineView();
+    if (!outline)
+        return;
+    const double width = outlineWidth();
+    const QRectF area = rect.intersected(QRectF(0.0, 0.0, width, outlineContentHeight()));
+    if (area.isEmpty())
+        return;
+    const QRectF headerPart = area.intersected(QRectF(0.0, 0.0, width, kOutlineHeaderHeight));
+    if (!headerPart.isEmpty()) {
+        const QRect source = headerPart.toAlignedRect();
+        renderWidget(outline->header(), painter, source.topLeft(), QRegion(source));
+    }
+    const QRectF rowsPart = area.intersected(QRectF(0.0, kOutlineHeaderHeight, width, area.bottom()));
+    if (rowsPart.isEmpty())
+        return;
+    const int left = int(std::floor(rowsPart.left()));
+    const int top = int(std::floor(rowsPart.top()));
+    const int bottom = int(std::ceil(rowsPart.bottom()));
+    // The outline shows the page's rows in its viewport, scrolled to them.
+    const int viewportHeight = bottom - top + 2 * outline->rowHeight();
+    const QSize size(int(std::ceil(width)) + 2 * outline->frameWidth(),
+                     int(kOutlineHeaderHeight) + viewportHeight + 2 * outline->frameWidth());
+    if (outline->size() != size)
+        outline->resize(size);
+    QScrollBar *bar = outline->verticalScrollBar();
+    const int wanted = top - int(kOutlineHeaderHeight);
+    bar->setValue(wanted);
+    const int sourceTop = wanted - bar->value();
+    const QRect source(left, sourceTop, int(std::ceil(rowsPart.right())) - left, bottom - top);
+    renderWidget(outline->viewport(), painter, QPoint(left, top), QRegion(source));
+}
+
+PrintContentAccessoryController *PrintView::printContentAccessoryController()
+{
+    if (!m_contentPane) {
+        m_contentPane = new PrintContentAccessoryController();
+        m_contentPane->setPrintView(this);
+        m_contentPane->setPrintDocument(m_document);
+        m_contentPane->setWindowTitle(TQLocalized::string(QStringLiteral("Content")));
+        QPointer<PrintView> view(this);
+        m_contentPane->setPrintContentTypeChangeBlock([view](quint64 type) {
+            if (view)
+                view->setPrintContentType(type);
+        });
+    }
+    return m_contentPane;
+}
+
+PrintHeaderFooterAccessoryController *PrintView::printHeaderFooterAccessoryController()
+{
+    if (!m_headerFooterPane) {
+        m_headerFooterPane = new PrintHeaderFooterAccessoryController();
+        m_headerFooterPane->setPrintDocument(m_document, m_mainDocument);
+        m_headerFooterPane->setWindowTitle(TQLocalized::string(QStringLiteral("Header & Footer")));
+    }
+    return m_headerFooterPane;
+}
+
+PageMarginsAccessoryController *PrintView::pageMarginsAccessoryController()
+{
+    if (!m_marginsPane) {
+        m_marginsPane = new PageMarginsAccessoryController(&m_printInfo);
+        m_marginsPane->setPrintDocument(m_document, m_mainDocument);
+        m_marginsPane->setWindowTitle(TQLocalized::string(QStringLiteral("Page Margins")));
+    }
+    return m_marginsPane;
+}

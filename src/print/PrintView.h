@@ -1,0 +1,120 @@
+#pragma once
+
+#include "print/PrintInfo.h"
+#include "print/PrintOrginizer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <memory>
+
+class GantView;
+class GanttSplitViewController;
+class OutlineViewHideableOutline;
+class PageMarginsAccessoryController;
+class PrintContentAccessoryController;
+class PrintHeaderFooterAccessoryController;
+class QPainter;
+class QWidget;
+class VLDocument;
+
+// The printable Gantt chart, outline or both, cut into pages of one printable area each at the chosen
+// scale, with the page header and footer in every page's margins. It needs only a document without
+// views of its own (the print or export copy): it builds the outline and chart for it off screen and
+// lays them out for paper. Pages are drawn one at a time, straight from the chart's scene and the
+// outline's rows, so a large plan never becomes one picture.
+//
+// Coordinates are view units: points divided by the scale. Content type 0 is the outline, 1 the
+// chart, anything else both side by side.
+class PrintView : public QObject
+{
+    Q_OBJECT
+public:
+    enum ContentType : quint64 { kOutline = 0, kChart = 1, kChartAndOutline = 2 };
+
+    // `mainDocument` is the document on screen the copy was made from: the panes write through to its
+    // print settings, and the file path and last edit time come from its file. The paper comes from
+    // `paper`, scale, orientation and margins from the document's print settings.
+    PrintView(VLDocument *document, quint64 printContentType, VLDocument *mainDocument = nullptr,
+              const PrintInfo &paper = PrintInfo::shared());
+    ~PrintView() override;
+
+    VLDocument *document() const { return m_document; }
+    VLDocument *mainDocument() const { return m_mainDocument; }
+    PrintInfo &printInfo() { return m_printInfo; }
+    const PrintInfo &printInfo() const { return m_printInfo; }
+
+    quint64 printContentType() const { return m_printContentType; }
+    // Lays the content out anew for the type and recomputes the frames.
+    void setPrintContentType(quint64 type);
+
+    // The content size after enlargement, and the rectangle of content printed.
+    QRectF originalFrame() const { return m_originalFrame; }
+    QRectF frame() const { return m_frame; }
+    QRectF printFrame() const { return m_printFrame; }
+    void setPrintFrame(const QRectF &rect) { m_printFrame = rect; }
+    void printSize();
+
+    // Pages across and down at a scale, and at the set-up's scale.
+    qint64 columns(double scale) const;
+    qint64 rows(double scale) const;
+    qint64 columns() const { return columns(m_printInfo.scalingFactor); }
+    qint64 rows() const { return rows(m_printInfo.scalingFactor); }
+    // Recomputes the layout for the current set-up and answers the page count.
+    qint64 knowsPageRange();
+    // The part of the content one page prints (pages from 1, row by row, left to right).
+    QRectF rectForPage(qint64 page);
+
+    // Draws page `page` with its header and footer. The painter's unit is the point, its origin the
+    // sheet's top left corner (a 72-dot device with no margins of its own).
+    void drawPage(QPainter *painter, qint64 page, const PrintPageContext &context);
+    // Draws the content inside `rect`; the painter is in view units.
+    void drawContent(QPainter *painter, const QRectF &rect);
+    // The context for a page of this view: its documents and the page count of the last pagination.
+    PrintPageContext pageContext(qint64 page) const;
+    qint64 pageCount() const { return m_pageCount; }
+
+    // The print dialog's panes, made on first request.
+    PrintContentAccessoryController *printContentAccessoryController();
+    PrintHeaderFooterAccessoryController *printHeaderFooterAccessoryController();
+    PageMarginsAccessoryController *pageMarginsAccessoryController();
+
+    // What the current type hosts.
+    bool hostsChart() const { return m_printContentType != kOutline; }
+    bool hostsOutline() const { return m_printContentType != kChart; }
+    GantView *gantView() const;
+    OutlineViewHideableOutline *outlineView() const;
+    // Where the outline ends on the page: 0 when only the chart prints.
+    double outlineWidth() const;
+
+private:
+    void buildContent();
+    void prepareForPaper();
+    // The chart's drawn span from the rows' extents; empty without rows.
+    struct ChartSpan
+    {
+        double left = 0.0;
+        double right = 0.0;
+        double height = 0.0;
+    };
+    ChartSpan chartSpan() const;
+    double outlineContentHeight() const;
+    void drawChart(QPainter *painter, const QRectF &rect, double dx, double maxHeight);
+    void drawOutline(QPainter *painter, const QRectF &rect);
+
+    VLDocument *m_document = nullptr;
+    VLDocument *m_mainDocument = nullptr;
+    PrintInfo m_printInfo;
+    quint64 m_printContentType = kChart;
+    QRectF m_originalFrame;
+    QRectF m_frame;
+    QRectF m_printFrame;
+    QPointF m_boundsOrigin;
+    qint64 m_pageCount = 1;
+    std::unique_ptr<QWidget> m_host;
+    GanttSplitViewController *m_split = nullptr;
+    QPointer<PrintContentAccessoryController> m_contentPane;
+    QPointer<PrintHeaderFooterAccessoryController> m_headerFooterPane;
+    QPointer<PageMarginsAccessoryController> m_marginsPane;
+};

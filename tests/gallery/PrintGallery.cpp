@@ -1,0 +1,107 @@
+#include "Gallery.h"
+
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "print/DocumentPrinting.h"
+#include "print/PrintAccessories.h"
+#include "print/PrintView.h"
+#include "scheduling/Relation.h"
+#include "scheduling/Task.h"
+#include "testsupport/TestSupport.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::localDate;
+
+// Forty tasks of a renovation, four starting each working day, each following one of the day before.
+std::unique_ptr<VLDocument> makePlan()
+{
+    auto document = std::make_unique<VLDocument>();
+    Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Renovation"), document.get());
+    project->setStartDateValue(localDate(2026, 3, 2, 8, 0));
+    project->setEndDateValue(localDate(2026, 4, 24, 17, 0));
+    document->projectSetings()->setHorisontalScale(72.0f);
+    project->lockDrawing();
+    QList<qint64> ids;
+    for (int i = 0; i < 40; ++i) {
+        auto *task = dynamic_cast<Task *>(project->taskFromID(project->addNewTask(kTaskKind, -1)));
+        task->setTitle(QStringLiteral("Step %1").arg(i + 1));
+        const Date start = localDate(2026, 3, 2, 8, 0).addingTimeInterval(double((i / 20) * 7 + (i / 4) % 5) * 86400.0);
+        task->setStartDateValue(start);
+        task->setEndDateValue(start.addingTimeInterval(86400.0 + 9.0 * 3600.0));
+        ids.append(task->uniqueID());
+        if (i >= 4)
+            Relation::createDefaultFrom(ids[i - 4], ids[i], 0, 0.0, document.get());
+    }
+    project->unlockDrawing();
+    project->setTitle(QStringLiteral("Renovation"));
+    return document;
+}
+
+void shootFirstPage(const QString &name, quint64 type)
+{
+    setDateClockForTesting(localDate(2026, 3, 13, 11, 30));
+    gallery::shootImage(name, [type] {
+        std::unique_ptr<VLDocument> document = makePlan();
+        PrintJob job(document.get(), type);
+        return DocumentPrinting::renderPage(*job.view(), 1, 1.5);
+    });
+    setDateClockForTesting(std::nullopt);
+}
+
+TEST(PrintGallery, FirstPageOfTheChart)
+{
+    shootFirstPage(QStringLiteral("print-chart"), PrintView::kChart);
+}
+
+TEST(PrintGallery, FirstPageOfTheOutline)
+{
+    shootFirstPage(QStringLiteral("print-outline"), PrintView::kOutline);
+}
+
+TEST(PrintGallery, FirstPageOfChartAndOutline)
+{
+    shootFirstPage(QStringLiteral("print-both"), PrintView::kChartAndOutline);
+}
+
+TEST(PrintGallery, ThePrintDialogsPanes)
+{
+    std::unique_ptr<VLDocument> document = makePlan();
+    const QString names[] = {QStringLiteral("print-pane-content"), QStringLiteral("print-pane-header-footer"),
+                             QStringLiteral("print-pane-margins")};
+    for (int pane = 0; pane < 3; ++pane) {
+        gallery::shoot(
+            names[pane],
+            [&document, pane]() -> QWidget * {
+                // The pane lives in a frame that owns the job, as the dialog does.
+                auto *frame = new QWidget;
+                auto *job = new PrintJob(document.get(), PrintView::kChart, frame);
+                QWidget *widget = pane == 0 ? static_cast<QWidget *>(job->view()->printContentAccessoryController())
+                    : pane == 1             ? static_cast<QWidget *>(job->view()->printHeaderFooterAccessoryController())
+                                            : static_cast<QWidget *>(job->view()->pageMarginsAccessoryController());
+                widget->setParent(frame);
+                widget->resize(420, 300);
+                frame->resize(420, 300);
+                return frame;
+            },
+            QSize(420, 300));
+    }
+    gallery::shoot(
+        QStringLiteral("print-dialog"),
+        [&document]() -> QWidget * {
+            auto *printer = new QPrinter;
+            auto *job = new PrintJob(document.get(), PrintView::kChart);
+            QPrintDialog *dialog = job->makePrintDialog(printer, nullptr);
+            job->setParent(dialog);
+            QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+            return dialog;
+        },
+        QSize(700, 560));
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "document/VLDocument.h"
+#include "model/PrintSettings.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "platform/Date.h"
+#include "scheduling/Relation.h"
+#include "scheduling/Task.h"
+#include "testsupport/TestSupport.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+
+#include <memory>
+
+namespace printtest {
+
+using testsupport::localDate;
+
+// A plan of `count` tasks, ten starting each working day from Monday 2 March 2026, each two days
+// long, each following the one ten places before; titled "Print plan".
+inline std::unique_ptr<VLDocument> makePlan(int count, const QString &title = QStringLiteral("Print plan"))
+{
+    auto document = std::make_unique<VLDocument>();
+    Project *project = Project::initWithDefaultsAndTitle(title, document.get());
+    project->setStartDateValue(localDate(2026, 3, 2, 8, 0));
+    project->setEndDateValue(localDate(2026, 3, 2, 8, 0).addingTimeInterval(double(count / 10 + 30) * 86400.0 * 1.4));
+    document->projectSetings()->setHorisontalScale(72.0f);
+    project->lockDrawing();
+    // A new project starts with one task; these plans hold only their own.
+    QList<qint64> existing;
+    for (const auto &[id, task] : project->allTasks())
+        existing.append(id);
+    for (qint64 id : existing)
+        project->removeTask(id);
+    QList<qint64> ids;
+    for (int i = 0; i < count; ++i) {
+        auto *task = dynamic_cast<Task *>(project->taskFromID(project->addNewTask(kTaskKind, -1)));
+        task->setTitle(QStringLiteral("Task %1").arg(i + 1));
+        const int week = (i / 10) / 5;
+        const int weekday = (i / 10) % 5;
+        const Date start = localDate(2026, 3, 2, 8, 0).addingTimeInterval(double(week * 7 + weekday) * 86400.0);
+        task->setStartDateValue(start);
+        task->setEndDateValue(start.addingTimeInterval(86400.0 + 9.0 * 3600.0));
+        ids.append(task->uniqueID());
+        if (i >= 10 && i % 3 == 0)
+            Relation::createDefaultFrom(ids[i - 10], ids[i], 0, 0.0, document.get());
+    }
+    project->unlockDrawing();
+    project->setTitle(title);
+    return document;
+}
+
+inline PrintSettings *printSettings(VLDocument *document)
+{
+    return document->projectSetings()->printSettings().get();
+}
+
+// The text pdftotext reads from a PDF, or empty when the tool is missing.
+inline QString pdfText(const QString &path)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        return {};
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The page count pdfinfo reads, or -1 when the tool is missing.
+inline int pdfPages(const QString &path)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        return -1;
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {path});
+    process.waitForFinished(60000);
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+}
+
+} // namespace printtest

@@ -1,0 +1,210 @@
+#include "print/DocumentPrinting.h"
+#include "print/PrintAccessories.h"
+#include "print/PrintView.h"
+
+#include "PrintFixture.h"
+#include "chart/GantView.h"
+
+#include <QLineEdit>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using printtest::makePlan;
+
+class PrintViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setDateClockForTesting(printtest::localDate(2026, 3, 13, 11, 30));
+        paper.portraitPaperSize = QSizeF(595.0, 842.0);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        copy.reset();
+        document.reset();
+        setDateClockForTesting(std::nullopt);
+    }
+    PrintView *makeView(int tasks, quint64 type)
+    {
+        document = makePlan(tasks);
+        copy = std::make_unique<PrintJob>(document.get(), type);
+        return copy->view();
+    }
+    PrintInfo paper;
+    std::unique_ptr<VLDocument> document;
+    std::unique_ptr<PrintJob> copy;
+    std::unique_ptr<PrintView> view;
+};
+
+// The chart's printed part starts at its first drawn bar or label; the combined print sets the chart
+// right after the outline; the outline alone is its header and rows.
+TEST_F(PrintViewTest, EachContentTypeFramesItsContent)
+{
+    PrintView *printView = makeView(40, PrintView::kChart);
+    const QRectF chart = printView->printFrame();
+    EXPECT_GT(chart.left(), 0.0);
+    EXPECT_GT(chart.width(), 0.0);
+    EXPECT_DOUBLE_EQ(chart.height(), 40 * 30.0 + 40.0);
+
+    printView->setPrintContentType(PrintView::kChartAndOutline);
+    const double outline = printView->outlineWidth();
+    EXPECT_GT(outline, 0.0);
+    EXPECT_EQ(printView->printFrame(), QRectF(0.0, 0.0, outline + chart.width(), chart.height()));
+
+    printView->setPrintContentType(PrintView::kOutline);
+    EXPECT_EQ(printView->printFrame(), QRectF(0.0, 0.0, outline, 34.0 + 40 * 30.0));
+    EXPECT_FALSE(printView->hostsChart());
+
+    // The view's frame is at least twice a printable page.
+    EXPECT_GE(printView->frame().width(), 2.0 * 523.0);
+    EXPECT_GE(printView->frame().height(), 2.0 * 734.0);
+}
+
+TEST_F(PrintViewTest, PagesRunRowByRowAndTheLastOnesAreCut)
+{
+    PrintView *printView = makeView(120, PrintView::kChart);
+    printView->printInfo().scalingFactor = 1.0;
+    const qint64 count = printView->knowsPageRange();
+    const qint64 across = printView->columns();
+    ASSERT_GE(across, 2);
+    ASSERT_GE(printView->rows(), 2);
+    EXPECT_EQ(count, across * printView->rows());
+    const QRectF frame = printView->printFrame();
+    const QRectF first = printView->rectForPage(1);
+    EXPECT_EQ(first.topLeft(), frame.topLeft());
+    EXPECT_DOUBLE_EQ(first.width(), 523.0);
+    const QRectF secondRow = printView->rectForPage(across + 1);
+    EXPECT_DOUBLE_EQ(secondRow.left(), frame.left());
+    EXPECT_DOUBLE_EQ(secondRow.top(), frame.top() + 734.0);
+    const QRectF second = printView->rectForPage(2);
+    EXPECT_DOUBLE_EQ(second.left(), frame.left() + 523.0);
+}
+
+// A plan printed to a PDF printer: as many pages as computed, the header's title on them.
+TEST_F(PrintViewTest, ThreeHundredTasksPrintToAPdfPrinter)
+{
+    PrintView *printView = makeView(300, PrintView::kChartAndOutline);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageLayout(printView->printInfo().pageLayout());
+    ASSERT_TRUE(copy->printTo(printer));
+    const qint64 expected = printView->columns() * printView->rows();
+    EXPECT_GT(expected, 1);
+    const int pages = printtest::pdfPages(path);
+    if (pages < 0)
+        GTEST_SKIP() << "pdfinfo is not installed (scripts/setup.sh installs poppler-utils)";
+    EXPECT_EQ(pages, expected);
+    const QString text = printtest::pdfText(path);
+    EXPECT_EQ(text.count(QStringLiteral("Print plan")), expected);
+    EXPECT_TRUE(text.contains(QStringLiteral("Task 1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Task 300")));
+    // The footer's page numbers.
+    EXPECT_TRUE(text.contains(QString::number(expected)));
+}
+
+TEST_F(PrintViewTest, AnEmptyPlanPrintsOnePageWithItsHeaderAndFooter)
+{
+    for (quint64 type : {PrintView::kChart, PrintView::kOutline, PrintView::kChartAndOutline}) {
+        PrintView *printView = makeView(0, type);
+        EXPECT_EQ(printView->knowsPageRange(), 1) << type;
+        for (double value : {printView->printFrame().x(), printView->printFrame().width()})
+            EXPECT_TRUE(std::isfinite(value)) << type;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("empty.pdf"));
+        QString error;
+        ASSERT_TRUE(DocumentPrinting::writePDF(*printView, path, &error)) << error.toStdString();
+        const int pages = printtest::pdfPages(path);
+        if (pages < 0)
+            GTEST_SKIP() << "pdfinfo is not installed";
+        EXPECT_EQ(pages, 1);
+        EXPECT_TRUE(printtest::pdfText(path).contains(QStringLiteral("Print plan"))) << type;
+    }
+}
+
+TEST_F(PrintViewTest, AnEmptyOutlineIsItsHeaderAlone)
+{
+    PrintView *printView = makeView(0, PrintView::kOutline);
+    EXPECT_EQ(printView->printFrame(), QRectF(0.0, 0.0, printView->outlineWidth(), 34.0));
+    EXPECT_EQ(printView->knowsPageRange(), 1);
+}
+
+// Stored values no page can be made of: the view lays out usable ones, the content pane writes the
+// clamped scale back, and every count stays finite.
+TEST_F(PrintViewTest, StoredBadScalesAndMarginsAreMadeUsable)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct
+    {
+        double scale;
+        double left, right;
+        double wantScale;
+    } cases[] = {{12.0, 36, 36, 10.0}, {0.0, 36, 36, 0.01}, {nan, 36, 36, 1.0}, {1.0, 300, 300, 1.0},
+                 {1.0, nan, 36, 1.0}};
+    for (const auto &c : cases) {
+        document = makePlan(20);
+        PrintSettings *stored = printtest::printSettings(document.get());
+        stored->setNsScalingFactor(c.scale);
+        stored->setNsLeftMargin(c.left);
+        stored->setNsRightMargin(c.right);
+        copy = std::make_unique<PrintJob>(document.get(), PrintView::kChart);
+        PrintView *printView = copy->view();
+        EXPECT_DOUBLE_EQ(printView->printInfo().scalingFactor, c.wantScale) << c.scale;
+        EXPECT_GT(PrintOrginizer::printListSize(printView->printInfo()).width(), 0.0);
+        const qint64 pages = printView->knowsPageRange();
+        EXPECT_GE(pages, 1);
+        EXPECT_LT(pages, 1000000);
+        PrintContentAccessoryController *pane = printView->printContentAccessoryController();
+        EXPECT_DOUBLE_EQ(pane->contentScale(), c.wantScale);
+        EXPECT_DOUBLE_EQ(printtest::printSettings(copy->copy())->nsScalingFactor(), c.wantScale);
+        EXPECT_DOUBLE_EQ(stored->nsScalingFactor(), c.wantScale);
+    }
+}
+
+// The content pane: a page count asked for gives the scale that meets it; 0 pages of nothing
+// changes nothing.
+TEST_F(PrintViewTest, ContentPaneScaleFromPagesAcross)
+{
+    PrintView *printView = makeView(60, PrintView::kChart);
+    PrintContentAccessoryController *pane = printView->printContentAccessoryController();
+    const double width = printView->printFrame().width();
+    pane->setContentWidth(2.0);
+    EXPECT_NEAR(pane->contentScale(), std::clamp(523.0 / (width / 2.0) - 0.02, 0.01, 10.0), 1e-9);
+    EXPECT_EQ(pane->contentWidth(), double(printView->columns()));
+    EXPECT_DOUBLE_EQ(printtest::printSettings(document.get())->nsScalingFactor(), pane->contentScale());
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    pane->setContentWidth(0.0);
+    EXPECT_DOUBLE_EQ(pane->contentScale(), 0.01);
+    printView->setPrintFrame(QRectF());
+    pane->setContentScale(0.5);
+    pane->setContentHeight(0.0);
+    EXPECT_DOUBLE_EQ(pane->contentScale(), 0.5);
+    EXPECT_EQ(pane->totalField()->text(), QString::number(pane->contentWidth() * pane->contentHeight()));
+}
+
+TEST_F(PrintViewTest, SwitchingContentReHostsAndRecounts)
+{
+    PrintView *printView = makeView(60, PrintView::kChart);
+    PrintContentAccessoryController *pane = printView->printContentAccessoryController();
+    EXPECT_TRUE(pane->radioButtonGantt()->isChecked());
+    pane->radioButtonOutline()->setChecked(true);
+    EXPECT_EQ(printView->printContentType(), PrintView::kOutline);
+    EXPECT_EQ(pane->printContentType(), PrintView::kOutline);
+    EXPECT_EQ(pane->contentWidth(), double(printView->columns()));
+    EXPECT_EQ(pane->contentHeight(), double(printView->rows()));
+}
+
+} // namespace
