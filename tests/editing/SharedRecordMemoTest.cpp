@@ -2,6 +2,7 @@
 
 #include "document/ProjectSerializingFactory.h"
 #include "document/SharedRecordSerializingFactory.h"
+#include "model/ResorceProtocolGSME.h"
 #include "platform/KeyedArchiver.h"
 
 namespace editingtest {
@@ -70,6 +71,38 @@ TEST_F(SharedRecordMemoTest, RecordsFollowEveryChangeBetweenSnapshots)
         // And once more, with nothing changed in between.
         EXPECT_EQ(withMemo(), afresh());
     }
+}
+
+// A resource's record is shared from step to step until something of the resource itself changes;
+// its load, which the tasks give back, is not held, so moving an assigned task shares it too.
+TEST_F(SharedRecordMemoTest, ResourceRecordsAreSharedUntilTheResourceChanges)
+{
+    build(QStringLiteral("a,b,c"));
+    const qint64 worker = project->addResource();
+    const qint64 helper = project->addResource();
+    task(id(QStringLiteral("a")))->addResourceWithID(worker);
+    task(id(QStringLiteral("b")))->addResourceWithID(helper);
+    auto first = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+    ASSERT_EQ(first->resources().size(), 2);
+    EXPECT_TRUE(first->loadsLeftOut());
+    EXPECT_EQ(first->resources().at(0)->periodsForVisualDiagram(), nullptr);
+
+    task(id(QStringLiteral("a")))->setDurationWithNumber(3 * 8 * 3600.0);
+    project->resourceFromID(worker)->reloadDatas();
+    auto moved = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+    EXPECT_EQ(moved->resources().at(0), first->resources().at(0));
+    EXPECT_EQ(moved->resources().at(1), first->resources().at(1));
+
+    project->resourceFromID(helper)->setTitle(QStringLiteral("Helper"));
+    auto renamed = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+    EXPECT_EQ(renamed->resources().at(0), first->resources().at(0));
+    ASSERT_NE(renamed->resources().at(1), first->resources().at(1));
+    EXPECT_EQ(renamed->resources().at(1)->title().toString(), QStringLiteral("Helper"));
+
+    // A record for the file holds the load.
+    auto saved = ProjectSerializingFactory::initWithProject(*project, document.get());
+    EXPECT_FALSE(saved->loadsLeftOut());
+    EXPECT_NE(saved->resources().at(0)->periodsForVisualDiagram(), nullptr);
 }
 
 // Records are bound to the document they were made for: a memo that meets another document's plan,
