@@ -39,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,22 +62,16 @@ public:
     }
 };
 
-// Counts paints of the widgets of one window.
+// Counts paints of the widgets of one window (of any window until one is named), and notes which
+// widgets painted.
 class PaintWatch : public QObject
 {
 public:
     explicit PaintWatch(QWidget *window = nullptr) : m_window(window) { qApp->installEventFilter(this); }
     ~PaintWatch() override { qApp->removeEventFilter(this); }
     void setWindow(QWidget *window) { m_window = window; }
-    void watch(QWidget *widget) { m_watched.append(widget); }
+    bool painted(const QWidget *widget) const { return m_painted.contains(widget); }
     int paints = 0;
-    int watchedPainted = 0;
-    void reset()
-    {
-        paints = 0;
-        watchedPainted = 0;
-        m_seen.clear();
-    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -85,10 +80,7 @@ protected:
             auto *widget = static_cast<QWidget *>(watched);
             if (!m_window || widget->window() == m_window) {
                 ++paints;
-                if (m_watched.contains(widget) && !m_seen.contains(widget)) {
-                    m_seen.append(widget);
-                    ++watchedPainted;
-                }
+                m_painted.insert(widget);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -96,14 +88,13 @@ protected:
 
 private:
     QWidget *m_window = nullptr;
-    QList<QWidget *> m_watched;
-    QList<QWidget *> m_seen;
+    QSet<const QWidget *> m_painted;
 };
 
 // Runs the event loop until `done` holds; a pass of the loop paints whole, so when it returns after a
 // paint the paint has ended.
 template<typename Done>
-bool spinUntil(Done done, int limitMs = 600000)
+bool spinUntil(Done done, int limitMs = 120000)
 {
     QElapsedTimer limit;
     limit.start();
@@ -185,17 +176,12 @@ Opened openTimed(const QString &path)
         return opened;
     opened.controller = delegate().windowControllerForDocument(opened.document);
     QWidget *window = opened.controller->window();
-    watch.setWindow(window);
     spinUntil([&] { return window->isVisible() && watch.paints > 0; });
     opened.windowMs = double(clock.nsecsElapsed()) / 1e6;
     auto *outline = window->findChild<OutlineViewHideableOutline *>();
     auto *chart = window->findChild<GantView *>();
-    if (outline && chart) {
-        watch.watch(outline->viewport());
-        watch.watch(chart->viewport());
-        // Painted after the window appeared: the window's first paint may predate the content.
-        spinUntil([&] { return watch.watchedPainted == 2; });
-    }
+    if (outline && chart)
+        spinUntil([&] { return watch.painted(outline->viewport()) && watch.painted(chart->viewport()); });
     opened.contentMs = double(clock.nsecsElapsed()) / 1e6;
     return opened;
 }

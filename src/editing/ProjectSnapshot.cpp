@@ -46,12 +46,15 @@ bool sameRecord(const std::shared_ptr<Record> &a, const std::shared_ptr<Record> 
     return KeyedArchiver::archivedDataWithRootObject(*a) == KeyedArchiver::archivedDataWithRootObject(*b);
 }
 
-// The loads the snapshot left out, worked out from the restored tasks.
+// The loads the snapshot left out, worked out from the restored tasks; a load that comes out as it
+// is announces nothing.
 void reloadLoads(const Project &project)
 {
     ResourceReloadBatch batch;
-    for (const auto &[id, resource] : project.resources())
-        resource->reloadDatas();
+    for (const auto &[id, resource] : project.resources()) {
+        if (!(resource->createPeriodsForVisualDiagram() == resource->periodsForVisualDiagram()))
+            resource->reloadDatas();
+    }
 }
 
 template<class Record>

@@ -18,10 +18,22 @@ protected:
         auto record = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
         return KeyedArchiver::archivedDataWithRootObject(*record);
     }
+    // Loads are left to the tasks in a memo's records.
     QByteArray afresh()
     {
         auto record = ProjectSerializingFactory::initWithProject(*project, document.get());
+        for (const auto &resource : record->resources())
+            resource->setPeriodsForVisualDiagram(nullptr);
         return KeyedArchiver::archivedDataWithRootObject(*record);
+    }
+    static std::shared_ptr<ResorceSerializingFactory> resourceRecord(const ProjectSerializingFactory &record,
+                                                                     qint64 resourceID)
+    {
+        for (const auto &resource : record.resources()) {
+            if (resource->uniqueID().toInt64() == resourceID)
+                return resource;
+        }
+        return nullptr;
     }
     Relation *relationBetween(const char *from, const char *to) const
     {
@@ -83,26 +95,27 @@ TEST_F(SharedRecordMemoTest, ResourceRecordsAreSharedUntilTheResourceChanges)
     task(id(QStringLiteral("a")))->addResourceWithID(worker);
     task(id(QStringLiteral("b")))->addResourceWithID(helper);
     auto first = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
-    ASSERT_EQ(first->resources().size(), 2);
+    ASSERT_NE(resourceRecord(*first, worker), nullptr);
+    ASSERT_NE(resourceRecord(*first, helper), nullptr);
     EXPECT_TRUE(first->loadsLeftOut());
-    EXPECT_EQ(first->resources().at(0)->periodsForVisualDiagram(), nullptr);
+    EXPECT_EQ(resourceRecord(*first, worker)->periodsForVisualDiagram(), nullptr);
 
     task(id(QStringLiteral("a")))->setDurationWithNumber(3 * 8 * 3600.0);
     project->resourceFromID(worker)->reloadDatas();
     auto moved = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
-    EXPECT_EQ(moved->resources().at(0), first->resources().at(0));
-    EXPECT_EQ(moved->resources().at(1), first->resources().at(1));
+    EXPECT_EQ(resourceRecord(*moved, worker), resourceRecord(*first, worker));
+    EXPECT_EQ(resourceRecord(*moved, helper), resourceRecord(*first, helper));
 
     project->resourceFromID(helper)->setTitle(QStringLiteral("Helper"));
     auto renamed = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
-    EXPECT_EQ(renamed->resources().at(0), first->resources().at(0));
-    ASSERT_NE(renamed->resources().at(1), first->resources().at(1));
-    EXPECT_EQ(renamed->resources().at(1)->title().toString(), QStringLiteral("Helper"));
+    EXPECT_EQ(resourceRecord(*renamed, worker), resourceRecord(*first, worker));
+    ASSERT_NE(resourceRecord(*renamed, helper), resourceRecord(*first, helper));
+    EXPECT_EQ(resourceRecord(*renamed, helper)->title().toString(), QStringLiteral("Helper"));
 
     // A record for the file holds the load.
     auto saved = ProjectSerializingFactory::initWithProject(*project, document.get());
     EXPECT_FALSE(saved->loadsLeftOut());
-    EXPECT_NE(saved->resources().at(0)->periodsForVisualDiagram(), nullptr);
+    EXPECT_NE(resourceRecord(*saved, worker)->periodsForVisualDiagram(), nullptr);
 }
 
 // Records are bound to the document they were made for: a memo that meets another document's plan,
