@@ -67,9 +67,20 @@ std::unique_ptr<Pane> makePane()
     return made;
 }
 
+std::unique_ptr<Pane> &sharedPane()
+{
+    static std::unique_ptr<Pane> shared;
+    return shared;
+}
+
 Pane &pane()
 {
-    static std::unique_ptr<Pane> shared = makePane();
+    std::unique_ptr<Pane> &shared = sharedPane();
+    if (!shared) {
+        shared = makePane();
+        // The pane's widgets go while the application object still exists.
+        qAddPostRoutine([] { sharedPane().reset(); });
+    }
     return *shared;
 }
 

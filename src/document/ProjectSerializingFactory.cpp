@@ -185,13 +185,19 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
         for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
             record->m_relations.append(RelationSerializingFactory::initWithRelation(*relation, document));
     }
-    for (const auto &[id, resource] : entriesByIdentifier(project.resources())) {
-        if (auto resourceRecord = ResorceSerializingFactory::initWithAnyResource(*resource, document))
-            record->m_resources.append(std::move(resourceRecord));
-    }
-    for (const auto &[id, conflict] : entriesByIdentifier(project.conflictes())) {
-        if (auto conflictRecord = ConflictSerializingFactory::initWithAnyConflict(*conflict))
-            record->m_conflicts.append(std::move(conflictRecord));
+    if (memo) {
+        record->m_resources = memo->resourceRecords(project, document);
+        record->m_conflicts = memo->conflictRecords(project);
+        record->m_loadsLeftOut = true;
+    } else {
+        for (const auto &[id, resource] : entriesByIdentifier(project.resources())) {
+            if (auto resourceRecord = ResorceSerializingFactory::initWithAnyResource(*resource, document))
+                record->m_resources.append(std::move(resourceRecord));
+        }
+        for (const auto &[id, conflict] : entriesByIdentifier(project.conflictes())) {
+            if (auto conflictRecord = ConflictSerializingFactory::initWithAnyConflict(*conflict))
+                record->m_conflicts.append(std::move(conflictRecord));
+        }
     }
     record->m_showingResources = ArchiveValue::fromInt64List(const_cast<Project &>(project).showingResources());
     record->m_resourcesOrder = ArchiveValue::fromInt64List(project.resourcesOrder());

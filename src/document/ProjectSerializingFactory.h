@@ -110,6 +110,8 @@ public:
     const QList<std::shared_ptr<RelationSerializingFactory>> &relations() const { return m_relations; }
     void setRelations(const QList<std::shared_ptr<RelationSerializingFactory>> &value) { m_relations = value; }
     const QList<std::shared_ptr<ResorceSerializingFactory>> &resources() const { return m_resources; }
+    // Made for an undo step: the resources' loads are not held and must be worked out again.
+    bool loadsLeftOut() const { return m_loadsLeftOut; }
     void setResources(const QList<std::shared_ptr<ResorceSerializingFactory>> &value) { m_resources = value; }
     const QList<std::shared_ptr<ConflictSerializingFactory>> &conflicts() const { return m_conflicts; }
     void setConflicts(const QList<std::shared_ptr<ConflictSerializingFactory>> &value) { m_conflicts = value; }
@@ -147,6 +149,7 @@ private:
     ArchiveValue m_resourcesOrder;
     ArchiveValue m_appVersion;
     ArchiveValue m_lastTaskEditedID;
+    bool m_loadsLeftOut = false; // not archived
     // Not archived.
     std::unique_ptr<Project> m_base;
     qint64 m_filter = 0;

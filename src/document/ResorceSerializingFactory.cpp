@@ -56,14 +56,14 @@ QVariantList variantsFrom(const ArchiveValue &list)
 } // namespace
 
 std::shared_ptr<ResorceSerializingFactory> ResorceSerializingFactory::initWithAnyResource(
-    const ResorceProtocolGSME &resource, VLDocument *document)
+    const ResorceProtocolGSME &resource, VLDocument *document, bool withLoad)
 {
     auto record = std::make_shared<ResorceSerializingFactory>();
     record->m_document = document;
     if (const auto *staff = dynamic_cast<const Staff *>(&resource)) {
-        record->initWithStaff(*staff);
+        record->initWithStaff(*staff, withLoad);
     } else if (const auto *materials = dynamic_cast<const Materials *>(&resource)) {
-        record->initWithMaterials(*materials);
+        record->initWithMaterials(*materials, withLoad);
     } else {
         // Saving goes on without this resource rather than ending the application.
         TQPrintLog::printLog(QStringLiteral("ResourceSerializingFactory: a resource of an unknown kind is not stored"));
@@ -72,7 +72,7 @@ std::shared_ptr<ResorceSerializingFactory> ResorceSerializingFactory::initWithAn
     return record;
 }
 
-void ResorceSerializingFactory::initWithSharedFields(const ResorceProtocolGSME &resource)
+void ResorceSerializingFactory::initWithSharedFields(const ResorceProtocolGSME &resource, bool withLoad)
 {
     m_uniqueID = ArchiveValue::fromInt64(resource.uniqueID());
     m_title = ArchiveValue::fromString(resource.title());
@@ -82,7 +82,8 @@ void ResorceSerializingFactory::initWithSharedFields(const ResorceProtocolGSME &
     m_totalUses = ArchiveValue::fromInt64(resource.totalUses());
     m_calendar = CalendarSerializingFactory::initWithCalendar(resource.realCalendar(), m_document);
     m_periodsForVisualDiagram =
-        TMTimePeriodCollectionSerializingFactory::initWithPeriodsCollection(resource.periodsForVisualDiagram());
+        withLoad ? TMTimePeriodCollectionSerializingFactory::initWithPeriodsCollection(resource.periodsForVisualDiagram())
+                 : nullptr;
     m_attachments = variantList(resource.attachments());
     m_notes = ArchiveValue::fromString(resource.notes());
     // Sorted, so that the same resource always writes the same bytes.
@@ -94,10 +95,10 @@ void ResorceSerializingFactory::initWithSharedFields(const ResorceProtocolGSME &
     m_calendarID = resource.calendarID() ? ArchiveValue::fromInt64(*resource.calendarID()) : ArchiveValue();
 }
 
-void ResorceSerializingFactory::initWithStaff(const Staff &staff)
+void ResorceSerializingFactory::initWithStaff(const Staff &staff, bool withLoad)
 {
     m_typeR = ArchiveValue::fromInt64(kWorkCode);
-    initWithSharedFields(staff);
+    initWithSharedFields(staff, withLoad);
     m_productivity = wholeNumber(staff.productivity());
     m_totalHours = ArchiveValue::fromInt64(staff.totalHours());
     m_emails = stringList(staff.emails());
@@ -105,10 +106,10 @@ void ResorceSerializingFactory::initWithStaff(const Staff &staff)
     m_phoneNumbers = stringList(staff.phoneNumbers());
 }
 
-void ResorceSerializingFactory::initWithMaterials(const Materials &materials)
+void ResorceSerializingFactory::initWithMaterials(const Materials &materials, bool withLoad)
 {
     m_typeR = ArchiveValue::fromInt64(kMaterialCode);
-    initWithSharedFields(materials);
+    initWithSharedFields(materials, withLoad);
 }
 
 ResourceRecordValues ResorceSerializingFactory::resourceValues() const

@@ -23,11 +23,12 @@ public:
     static constexpr qint64 kMaterialCode = 2;
 
     // Nothing, with a log line, for a resource of another kind: saving goes on without it.
+    // Without `withLoad` the record holds no load pieces (their record stays null).
     static std::shared_ptr<ResorceSerializingFactory> initWithAnyResource(const ResorceProtocolGSME &resource,
-                                                                          VLDocument *document);
+                                                                          VLDocument *document, bool withLoad = true);
     // Fill this record in place from a resource of that kind.
-    void initWithStaff(const Staff &staff);
-    void initWithMaterials(const Materials &materials);
+    void initWithStaff(const Staff &staff, bool withLoad = true);
+    void initWithMaterials(const Materials &materials, bool withLoad = true);
 
     // By "typeR" as a 32-bit integer: 1 a work resource, 2 a material; anything else (also none)
     // rebuilds nothing, with a log line.
@@ -95,7 +96,7 @@ public:
 
 private:
     // The keys both kinds write.
-    void initWithSharedFields(const ResorceProtocolGSME &resource);
+    void initWithSharedFields(const ResorceProtocolGSME &resource, bool withLoad);
 
     ArchiveValue m_typeR;
     ArchiveValue m_uniqueID;

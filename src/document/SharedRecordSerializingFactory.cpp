@@ -1,6 +1,7 @@
 #include "document/SharedRecordSerializingFactory.h"
 
 #include "model/Project.h"
+#include "platform/KeyedArchiver.h"
 #include "scheduling/GraphGeneration.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
@@ -414,6 +415,8 @@ void SharedRecordMemo::bindTo(VLDocument *document)
     m_relations.clear();
     m_lastTasks.clear();
     m_lastRelations.clear();
+    m_resources.clear();
+    m_conflicts.clear();
 }
 
 bool SharedRecordMemo::orderHolds(const Project &project, quint64 generation) const
@@ -563,5 +566,73 @@ QList<std::shared_ptr<RelationSerializingFactory>> SharedRecordMemo::relationRec
     if (sameAsLast)
         return m_lastRelations;
     m_lastRelations = records;
+    return records;
+}
+
+QList<std::shared_ptr<ResorceSerializingFactory>> SharedRecordMemo::resourceRecords(const Project &project,
+                                                                                   VLDocument *document)
+{
+    bindTo(document);
+    std::vector<std::pair<qint64, const ResorceProtocolGSME *>> resources;
+    resources.reserve(project.resources().size());
+    for (const auto &[id, resource] : project.resources())
+        resources.emplace_back(id, resource.get());
+    std::sort(resources.begin(), resources.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<std::shared_ptr<ResorceSerializingFactory>> records;
+    records.reserve(qsizetype(resources.size()));
+    std::unordered_map<qint64, ResourceEntry> kept;
+    for (const auto &[id, resource] : resources) {
+        std::shared_ptr<ResorceSerializingFactory> record =
+            ResorceSerializingFactory::initWithAnyResource(*resource, document, false);
+        if (!record)
+            continue;
+        QByteArray archived = KeyedArchiver::archivedDataWithRootObject(*record);
+        const auto found = m_resources.find(id);
+        if (found != m_resources.end() && found->second.archived == archived) {
+            records.append(found->second.record);
+            kept.emplace(id, std::move(found->second));
+            continue;
+        }
+        records.append(record);
+        kept.emplace(id, ResourceEntry{std::move(archived), std::move(record)});
+    }
+    m_resources = std::move(kept);
+    return records;
+}
+
+namespace {
+
+bool sameConflictRecord(const ConflictSerializingFactory &a, const ConflictSerializingFactory &b)
+{
+    return a.type() == b.type() && a.uniqueID() == b.uniqueID() && a.conflictSort() == b.conflictSort()
+        && a.guilty() == b.guilty() && a.victom() == b.victom()
+        && a.conflictDescriptionForGuilty() == b.conflictDescriptionForGuilty()
+        && a.conflictDescriptionForVictom() == b.conflictDescriptionForVictom()
+        && a.resolvesForGuilty() == b.resolvesForGuilty() && a.resolvesForVictom() == b.resolvesForVictom();
+}
+
+} // namespace
+
+QList<std::shared_ptr<ConflictSerializingFactory>> SharedRecordMemo::conflictRecords(const Project &project)
+{
+    std::vector<std::pair<qint64, const ConflictProtocol *>> conflicts;
+    conflicts.reserve(project.conflictes().size());
+    for (const auto &[id, conflict] : project.conflictes())
+        conflicts.emplace_back(id, conflict.get());
+    std::sort(conflicts.begin(), conflicts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<std::shared_ptr<ConflictSerializingFactory>> records;
+    records.reserve(qsizetype(conflicts.size()));
+    std::unordered_map<qint64, std::shared_ptr<ConflictSerializingFactory>> kept;
+    for (const auto &[id, conflict] : conflicts) {
+        std::shared_ptr<ConflictSerializingFactory> record = ConflictSerializingFactory::initWithAnyConflict(*conflict);
+        if (!record)
+            continue;
+        const auto found = m_conflicts.find(id);
+        if (found != m_conflicts.end() && sameConflictRecord(*found->second, *record))
+            record = found->second;
+        records.append(record);
+        kept.emplace(id, std::move(record));
+    }
+    m_conflicts = std::move(kept);
     return records;
 }

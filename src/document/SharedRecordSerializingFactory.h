@@ -1,6 +1,8 @@
 #pragma once
 
+#include "document/ConflictSerializingFactory.h"
 #include "document/RelationSerializingFactory.h"
+#include "document/ResorceSerializingFactory.h"
 #include "document/TaskSerializingFactory.h"
 
 #include <QColor>
@@ -112,6 +114,11 @@ public:
                      QList<std::shared_ptr<TaskSerializingFactory>> *records, TaskNumbersOverlay *overlay);
     // The relation list in ascending identifier order.
     QList<std::shared_ptr<RelationSerializingFactory>> relationRecords(const Project &project, VLDocument *document);
+    // The resource list in ascending identifier order. The records leave out each resource's load,
+    // which the tasks give back whole: a step that moves tasks would otherwise hold every load again.
+    QList<std::shared_ptr<ResorceSerializingFactory>> resourceRecords(const Project &project, VLDocument *document);
+    // The conflict list in ascending identifier order.
+    QList<std::shared_ptr<ConflictSerializingFactory>> conflictRecords(const Project &project);
     // The numbers a shared record holds, as it was made.
     static TaskRecordNumbers recordedNumbers(const TaskSerializingFactory &record);
 
@@ -159,6 +166,11 @@ private:
         double lag = 0.0;
         std::shared_ptr<RelationSerializingFactory> record;
     };
+    struct ResourceEntry
+    {
+        QByteArray archived; // the record's bytes, to tell a changed resource
+        std::shared_ptr<ResorceSerializingFactory> record;
+    };
     // `aligned`: the entries are known to follow `tasks` one for one.
     void taskRecords(const std::vector<const TaskProtocolMTG *> &tasks, bool aligned, VLDocument *document,
                      QList<std::shared_ptr<TaskSerializingFactory>> *records, TaskNumbersOverlay *overlay);
@@ -175,6 +187,8 @@ private:
     std::vector<RelationEntry> m_relations;
     QList<std::shared_ptr<TaskSerializingFactory>> m_lastTasks;
     QList<std::shared_ptr<RelationSerializingFactory>> m_lastRelations;
+    std::unordered_map<qint64, ResourceEntry> m_resources;
+    std::unordered_map<qint64, std::shared_ptr<ConflictSerializingFactory>> m_conflicts;
     // The document every record was made for.
     VLDocument *m_document = nullptr;
     // Reused from snapshot to snapshot, and kept while the structure is (see `orderHolds`).

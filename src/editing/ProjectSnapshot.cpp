@@ -7,6 +7,7 @@
 #include "document/TaskSerializingFactory.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
+#include "model/ResorceProtocolGSME.h"
 #include "model/ProjectSettings.h"
 #include "platform/KeyedArchiver.h"
 #include "scheduling/CriticalPaths.h"
@@ -43,6 +44,17 @@ bool sameRecord(const std::shared_ptr<Record> &a, const std::shared_ptr<Record> 
     if (!a || !b)
         return false;
     return KeyedArchiver::archivedDataWithRootObject(*a) == KeyedArchiver::archivedDataWithRootObject(*b);
+}
+
+// The loads the snapshot left out, worked out from the restored tasks; a load that comes out as it
+// is announces nothing.
+void reloadLoads(const Project &project)
+{
+    ResourceReloadBatch batch;
+    for (const auto &[id, resource] : project.resources()) {
+        if (!(resource->createPeriodsForVisualDiagram() == resource->periodsForVisualDiagram()))
+            resource->reloadDatas();
+    }
 }
 
 template<class Record>
@@ -110,6 +122,8 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
     // The same items, relations, calendars and settings: the present objects stay and take back
     // their numbers, which gives what a rebuild would, without one.
     if (keepTimeLines && m_record->restoreNumbersInPlace(*document->project(), *presentState->m_record)) {
+        if (m_record->loadsLeftOut())
+            reloadLoads(*document->project());
         putPositionInto(*document->projectSetings());
         m_record.reset();
         m_settingsRecord.reset();
@@ -178,6 +192,8 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         document->setProject(rebuilt);
     rebuilt->setPath(path);
     rebuilt->setTitle(title);
+    if (record->loadsLeftOut())
+        reloadLoads(*rebuilt);
     // The old project may still read settings on its way out; the old settings go after it.
     present.reset();
     ownedPresentSettings.reset();

@@ -21,7 +21,10 @@
 #include <QScrollBar>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr double kMinimumStoredWidth = 20.0;
@@ -338,15 +341,33 @@ void OutlineViewHideableOutline::applyOrganizerSelection()
     if (!m_model || !selectionModel())
         return;
     const ProjectOrginizer *organizer = m_model->organizer();
-    QItemSelection rows;
+    // Runs of neighbouring rows become one range each: the selection model compares old and new
+    // ranges pairwise, so one range per task would make selecting all of a large plan quadratic.
+    std::vector<std::pair<QModelIndex, int>> shown;
     if (organizer) {
-        const int last = m_model->columnCount() - 1;
+        shown.reserve(size_t(organizer->selectedTaskID().size()));
         for (qint64 id : organizer->selectedTaskID()) {
             const QModelIndex index = m_model->indexForTask(id);
             if (index.isValid())
-                rows.select(index, index.siblingAtColumn(last));
+                shown.emplace_back(index.parent(), index.row());
         }
     }
+    std::sort(shown.begin(), shown.end());
+    QItemSelection rows;
+    const int last = m_model->columnCount() - 1;
+    for (size_t first = 0; first < shown.size();) {
+        size_t end = first + 1;
+        while (end < shown.size() && shown[end].first == shown[first].first
+               && shown[end].second <= shown[end - 1].second + 1)
+            ++end;
+        const QModelIndex &parent = shown[first].first;
+        rows.append(QItemSelectionRange(m_model->index(shown[first].second, 0, parent),
+                                        m_model->index(shown[end - 1].second, last, parent)));
+        first = end;
+    }
+    // Mirroring an unchanged selection would only repaint.
+    if (selectionModel()->selection() == rows)
+        return;
     selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
     viewport()->update();
 }

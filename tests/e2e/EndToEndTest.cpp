@@ -3,19 +3,25 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "msxml/MSPDocumentExchange.h"
+#include "testsupport/LargePlanXml.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 const QString kSample = QStringLiteral(VELMORA_SAMPLES "/mspdi/sample.xml");
 const QString kDriver = QStringLiteral(VELMORA_FIXTURES "/../e2e/drive.sh");
+const QString kTimer = QStringLiteral(VELMORA_FIXTURES "/../e2e/time-large.sh");
 
 TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
 {
@@ -59,6 +65,50 @@ TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
     ASSERT_TRUE(imported) << error.toStdString();
     EXPECT_GT(imported->project()->allTasks().size(), 1u);
     EXPECT_EQ(saved.project()->allTasks().size(), imported->project()->allTasks().size());
+}
+
+// Reports how long the program takes from its start to a drawn window on a plan of 10,000 rows.
+TEST(EndToEnd, ALargePlanOpensToDrawnContent)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
+    for (const char *tool : {"xdotool", "import"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool << " is missing";
+    const QString velmora = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
+    ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plan = dir.filePath(QStringLiteral("Large plan.xml"));
+    QFile out(plan);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_GT(out.write(largeplan::mspdiPlan()), 0);
+    out.close();
+    const QString marker = dir.filePath(QStringLiteral("display-started"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QDir().mkpath(dir.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
+                        QStringLiteral("bash"), kTimer, velmora, plan, marker});
+    ASSERT_TRUE(run.waitForFinished(90000)) << "the timed run did not finish";
+    const QString log = QString::fromLocal8Bit(run.readAll());
+    if (!QFileInfo::exists(marker))
+        GTEST_SKIP() << "Xvfb could not start here: " << log.toStdString();
+    ASSERT_EQ(run.exitCode(), 0) << log.toStdString();
+    const QRegularExpressionMatch times =
+        QRegularExpression(QStringLiteral("window_ms=(\\d+) content_ms=(\\d+)")).match(log);
+    ASSERT_TRUE(times.hasMatch()) << log.toStdString();
+    std::cout << "10,000 rows under Xvfb: window after " << times.captured(1).toStdString()
+              << " ms, drawn content after " << times.captured(2).toStdString() << " ms" << std::endl;
+    RecordProperty("window_ms", times.captured(1).toInt());
+    RecordProperty("content_ms", times.captured(2).toInt());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "document/ProjectSerializingFactory.h"
 #include "document/SharedRecordSerializingFactory.h"
+#include "model/ResorceProtocolGSME.h"
 #include "platform/KeyedArchiver.h"
 
 namespace editingtest {
@@ -17,10 +18,22 @@ protected:
         auto record = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
         return KeyedArchiver::archivedDataWithRootObject(*record);
     }
+    // Loads are left to the tasks in a memo's records.
     QByteArray afresh()
     {
         auto record = ProjectSerializingFactory::initWithProject(*project, document.get());
+        for (const auto &resource : record->resources())
+            resource->setPeriodsForVisualDiagram(nullptr);
         return KeyedArchiver::archivedDataWithRootObject(*record);
+    }
+    static std::shared_ptr<ResorceSerializingFactory> resourceRecord(const ProjectSerializingFactory &record,
+                                                                     qint64 resourceID)
+    {
+        for (const auto &resource : record.resources()) {
+            if (resource->uniqueID().toInt64() == resourceID)
+                return resource;
+        }
+        return nullptr;
     }
     Relation *relationBetween(const char *from, const char *to) const
     {
@@ -70,6 +83,39 @@ TEST_F(SharedRecordMemoTest, RecordsFollowEveryChangeBetweenSnapshots)
         // And once more, with nothing changed in between.
         EXPECT_EQ(withMemo(), afresh());
     }
+}
+
+// A resource's record is shared from step to step until something of the resource itself changes;
+// its load, which the tasks give back, is not held, so moving an assigned task shares it too.
+TEST_F(SharedRecordMemoTest, ResourceRecordsAreSharedUntilTheResourceChanges)
+{
+    build(QStringLiteral("a,b,c"));
+    const qint64 worker = project->addResource();
+    const qint64 helper = project->addResource();
+    task(id(QStringLiteral("a")))->addResourceWithID(worker);
+    task(id(QStringLiteral("b")))->addResourceWithID(helper);
+    auto first = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+    ASSERT_NE(resourceRecord(*first, worker), nullptr);
+    ASSERT_NE(resourceRecord(*first, helper), nullptr);
+    EXPECT_TRUE(first->loadsLeftOut());
+    EXPECT_EQ(resourceRecord(*first, worker)->periodsForVisualDiagram(), nullptr);
+
+    task(id(QStringLiteral("a")))->setDurationWithNumber(3 * 8 * 3600.0);
+    project->resourceFromID(worker)->reloadDatas();
+    auto moved = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+    EXPECT_EQ(resourceRecord(*moved, worker), resourceRecord(*first, worker));
+    EXPECT_EQ(resourceRecord(*moved, helper), resourceRecord(*first, helper));
+
+    project->resourceFromID(helper)->setTitle(QStringLiteral("Helper"));
+    auto renamed = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+    EXPECT_EQ(resourceRecord(*renamed, worker), resourceRecord(*first, worker));
+    ASSERT_NE(resourceRecord(*renamed, helper), resourceRecord(*first, helper));
+    EXPECT_EQ(resourceRecord(*renamed, helper)->title().toString(), QStringLiteral("Helper"));
+
+    // A record for the file holds the load.
+    auto saved = ProjectSerializingFactory::initWithProject(*project, document.get());
+    EXPECT_FALSE(saved->loadsLeftOut());
+    EXPECT_NE(resourceRecord(*saved, worker)->periodsForVisualDiagram(), nullptr);
 }
 
 // Records are bound to the document they were made for: a memo that meets another document's plan,

@@ -1,6 +1,7 @@
 #include "EditingFixture.h"
 
 #include "model/Staff.h"
+#include "model/TMTimePeriodCollection.h"
 
 namespace editingtest {
 namespace {
@@ -171,6 +172,37 @@ TEST_F(UndoRedoTest, UndoingAResourceDeletionBringsBackItsAssignments)
     EXPECT_TRUE(project->taskFromID(id("C"))->resources().contains(worker));
     EXPECT_EQ(project->resourceFromID(worker)->tasks(), (QSet<qint64>{id("A"), id("C")}));
     EXPECT_EQ(project->resourceFromID(worker)->project(), project);
+}
+
+// A step leaves the resources' loads out: undoing gives them back as the restored tasks make them,
+// whether the present project stays (dates only) or is rebuilt (a task added as well).
+TEST_F(UndoRedoTest, UndoGivesBackTheLoadOfAssignedResources)
+{
+    const struct
+    {
+        const char *name;
+        bool addTask;
+    } cases[] = {{"dates only", false}, {"a task added too", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        build(QStringLiteral("A,B,C"));
+        const qint64 worker = project->addResource();
+        for (const char *name : {"A", "C"})
+            project->taskFromID(id(QLatin1String(name)))->addResourceWithID(worker);
+        project->resourceFromID(worker)->reloadDatas();
+        const TMTimePeriodCollection before = project->resourceFromID(worker)->periodsForVisualDiagram();
+        ASSERT_FALSE(before.periods().isEmpty());
+        post(QStringLiteral("UndoManagerAddChanges"));
+        task(id(QStringLiteral("A")))->setDurationWithNumber(3 * 8 * 3600.0);
+        if (c.addTask)
+            project->addNewTask(kTaskKind, -1);
+        project->resourceFromID(worker)->reloadDatas();
+        ASSERT_FALSE(project->resourceFromID(worker)->periodsForVisualDiagram() == before);
+        doUndo();
+        ASSERT_NE(project->resourceFromID(worker), nullptr);
+        EXPECT_TRUE(project->resourceFromID(worker)->periodsForVisualDiagram() == before);
+        EXPECT_EQ(project->allTasks().size(), 3u);
+    }
 }
 
 TEST_F(UndoRedoTest, TreeFollowsTheRestoredProject)

@@ -1,0 +1,555 @@
+// The real document window on a large plan: a generated Microsoft Project XML file of 10,000 rows
+// (one-day tasks in a chain with a cross link from every seventh, a summary heading each phase of 20,
+// 100 people, 9,000 assignments to 10 of them) opened through the application delegate as the program
+// opens it, with everything the window shows: outline, chart, resource load, inspector placeholders.
+// Each action is timed from its input event to the end of the next paint of the window.
+//  - StartWithFile: opening the XML file to the window shown, and to its outline and chart painted.
+//  - ReopenPackage: the same for the package the plan was saved to.
+//  - SelectAll, ClickRowAfterSelectAll, ClickTriangleAfterSelectAll: Ctrl+A in the outline, and one
+//    click on a row or a group's disclosure triangle with everything selected.
+//  - DragMoveEvent: one mouse move while dragging a bar in the chart; UndoDrag: Ctrl+Z after a drag.
+//  - YearScale: the time-scale menu's Year (and back to Day, untimed).
+//  - StepMemory: heap one drag's undo step adds.
+// Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/window_bench --benchmark_repetitions=5
+//      --benchmark_report_aggregates_only=true
+// With VELMORA_BENCH_KEEP_PLAN=/some/plan.xml it only writes the XML file there, for timing the real
+// program on it.
+#include <benchmark/benchmark.h>
+
+#include "../tests/testsupport/LargePlanXml.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainViewController.h"
+#include "app/MainWindowController.h"
+#include "app/ShellPanels.h"
+#include "chart/ChartRowKeeper.h"
+#include "chart/GantView.h"
+#include "chart/GanttHeaderView.h"
+#include "chart/PGRow.h"
+#include "chart/ProjectViewController.h"
+#include "document/VLDocument.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "table/GantTableModel.h"
+#include "table/OutlineViewHideableOutline.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Edited documents close without a question.
+class DiscardingPanels : public ShellPanels
+{
+public:
+    Review reviewChanges(QWidget *, const QString &) override { return Review::Discard; }
+    void alert(QWidget *, const QString &message, const QString &information) override
+    {
+        qWarning("alert: %s %s", qPrintable(message), qPrintable(information));
+    }
+};
+
+// Counts paints of the widgets of one window (of any window until one is named), and notes which
+// widgets painted.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *window = nullptr) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    void setWindow(QWidget *window) { m_window = window; }
+    bool painted(const QWidget *widget) const { return m_painted.contains(widget); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (!m_window || widget->window() == m_window) {
+                ++paints;
+                m_painted.insert(widget);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window = nullptr;
+    QSet<const QWidget *> m_painted;
+};
+
+// Runs the event loop until `done` holds; a pass of the loop paints whole, so when it returns after a
+// paint the paint has ended.
+template<typename Done>
+bool spinUntil(Done done, int limitMs = 120000)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (limit.elapsed() > limitMs)
+            return false;
+    }
+    return true;
+}
+
+const QString &planPath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("Large plan.xml"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(largeplan::mspdiPlan()) < 0)
+            return QString();
+        return file;
+    }();
+    return path;
+}
+
+AppDelegate &delegate()
+{
+    static AppDelegate *shared = [] {
+        auto *made = new AppDelegate;
+        made->setQuitsWhenLastWindowCloses(false);
+        made->setPanels(std::make_unique<DiscardingPanels>());
+        made->applicationWillFinishLaunching();
+        // Closed and gone before the application object.
+        qAddPostRoutine([] {
+            AppDelegate *own = AppDelegate::shared();
+            if (!own)
+                return;
+            for (MainWindowController *controller : QList<MainWindowController *>(own->windowControllers()))
+                controller->window()->close();
+            QCoreApplication::sendPostedEvents();
+            delete own;
+        });
+        return made;
+    }();
+    return *shared;
+}
+
+double residentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0.0;
+}
+
+double heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+struct Opened
+{
+    VLDocument *document = nullptr;
+    MainWindowController *controller = nullptr;
+    double windowMs = 0.0;
+    double contentMs = 0.0;
+};
+
+// Opens `path` in a window: the time to the window shown and to its outline and chart painted.
+Opened openTimed(const QString &path)
+{
+    Opened opened;
+    PaintWatch watch;
+    QElapsedTimer clock;
+    clock.start();
+    opened.document = delegate().openDocument(path);
+    if (!opened.document)
+        return opened;
+    opened.controller = delegate().windowControllerForDocument(opened.document);
+    QWidget *window = opened.controller->window();
+    spinUntil([&] { return window->isVisible() && watch.paints > 0; });
+    opened.windowMs = double(clock.nsecsElapsed()) / 1e6;
+    auto *outline = window->findChild<OutlineViewHideableOutline *>();
+    auto *chart = window->findChild<GantView *>();
+    if (outline && chart)
+        spinUntil([&] { return watch.painted(outline->viewport()) && watch.painted(chart->viewport()); });
+    opened.contentMs = double(clock.nsecsElapsed()) / 1e6;
+    return opened;
+}
+
+void closeWindow(MainWindowController *controller)
+{
+    controller->window()->close();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window the actions are timed in, opened once.
+struct Window
+{
+    VLDocument *document = nullptr;
+    MainWindowController *controller = nullptr;
+    QWidget *window = nullptr;
+    OutlineViewHideableOutline *outline = nullptr;
+    GantView *chart = nullptr;
+    ChartRowKeeper *rows = nullptr;
+    GanttHeaderView *header = nullptr;
+    double residentAfterOpen = 0.0;
+    QString error;
+
+    Window()
+    {
+        if (planPath().isEmpty()) {
+            error = QStringLiteral("the plan could not be written");
+            return;
+        }
+        const Opened opened = openTimed(planPath());
+        residentAfterOpen = residentMB();
+        document = opened.document;
+        controller = opened.controller;
+        if (!controller) {
+            error = QStringLiteral("the plan did not open");
+            return;
+        }
+        window = controller->window();
+        window->resize(1600, 1000);
+        outline = window->findChild<OutlineViewHideableOutline *>();
+        chart = window->findChild<GantView *>();
+        header = window->findChild<GanttHeaderView *>();
+        auto *pane = window->findChild<ProjectViewController *>();
+        rows = pane ? pane->rowOrganizer() : nullptr;
+        if (!outline || !chart || !rows || !header)
+            error = QStringLiteral("the window lacks its outline or chart");
+        window->activateWindow();
+        outline->setFocus();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Sends what `input` sends and answers the milliseconds to the end of the next paint.
+    template<typename Input>
+    double timed(Input input)
+    {
+        QCoreApplication::processEvents();
+        PaintWatch watch(window);
+        QElapsedTimer clock;
+        clock.start();
+        input();
+        spinUntil([&] { return watch.paints > 0; });
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+
+    QPoint rowPoint(int row) const
+    {
+        const QModelIndex index = outline->model()->index(row, 0);
+        const QRect rect = outline->visualRect(index);
+        return QPoint(rect.left() + 40, rect.center().y());
+    }
+    // A summary row's disclosure triangle: left of its title.
+    QPoint trianglePoint(int row) const
+    {
+        const QModelIndex index = outline->model()->index(row, 0);
+        const QRect rect = outline->visualRect(index);
+        return QPoint(rect.left() - outline->indentation() / 2, rect.center().y());
+    }
+    void selectAll() { QTest::keyClick(outline, Qt::Key_A, Qt::ControlModifier); }
+    void clickRow(int row) { QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, rowPoint(row)); }
+
+    // The chart point over the middle of a task's bar in view.
+    QPoint barPoint(qint64 taskID) const
+    {
+        const PGRow *row = rows->rowForTaskID(taskID);
+        if (!row || !row->taskViewObject())
+            return {};
+        const QRectF frame = row->taskViewObject()->frame();
+        return chart->mapFromScene(QPointF(frame.center().x(), row->frame().center().y()));
+    }
+    // The first working task in view, a few rows down.
+    qint64 taskInView() const
+    {
+        const int height = std::max(1, outline->visualRect(outline->model()->index(0, 0)).height());
+        for (int row = 2; row < 20; ++row) {
+            const qint64 id = GantTableModel::taskID(outline->indexAt(QPoint(60, height * row + height / 2)));
+            const TaskProtocolMTG *task = document->project()->taskFromID(id);
+            if (task && task->taskType() == kTaskKind && !barPoint(id).isNull())
+                return id;
+        }
+        return -1;
+    }
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+    {
+        QWidget *target = chart->viewport();
+        QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    double dayPixels() const { return chart->pixelsPerWorkingHour() * 8.0; }
+};
+
+Window &window()
+{
+    static Window *shared = new Window;
+    return *shared;
+}
+
+bool ready(benchmark::State &state, Window &own)
+{
+    if (!own.error.isEmpty()) {
+        state.SkipWithError(qPrintable(own.error));
+        return false;
+    }
+    return true;
+}
+
+void BM_StartWithFile(benchmark::State &state)
+{
+    const QString &path = planPath();
+    if (path.isEmpty()) {
+        state.SkipWithError("the plan could not be written");
+        return;
+    }
+    QList<double> windows;
+    for (auto _ : state) {
+        const Opened opened = openTimed(path);
+        if (!opened.controller) {
+            state.SkipWithError("the plan did not open");
+            return;
+        }
+        state.SetIterationTime(opened.contentMs / 1000.0);
+        windows.append(opened.windowMs);
+        state.PauseTiming();
+        closeWindow(opened.controller);
+        state.ResumeTiming();
+    }
+    std::sort(windows.begin(), windows.end());
+    state.counters["window_ms"] = windows.isEmpty() ? 0.0 : windows.at(windows.size() / 2);
+}
+BENCHMARK(BM_StartWithFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_ReopenPackage(benchmark::State &state)
+{
+    static QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Large plan.vpj"));
+    {
+        const Opened opened = openTimed(planPath());
+        QString error;
+        if (!opened.document || !opened.document->saveToURL(package, &error)) {
+            state.SkipWithError("the plan could not be saved");
+            return;
+        }
+        closeWindow(opened.controller);
+    }
+    QList<double> windows;
+    for (auto _ : state) {
+        const Opened opened = openTimed(package);
+        if (!opened.controller) {
+            state.SkipWithError("the package did not open");
+            return;
+        }
+        state.SetIterationTime(opened.contentMs / 1000.0);
+        windows.append(opened.windowMs);
+        state.PauseTiming();
+        closeWindow(opened.controller);
+        state.ResumeTiming();
+    }
+    std::sort(windows.begin(), windows.end());
+    state.counters["window_ms"] = windows.isEmpty() ? 0.0 : windows.at(windows.size() / 2);
+}
+BENCHMARK(BM_ReopenPackage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_MemoryAfterOpening(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(own.residentAfterOpen);
+    state.counters["resident_MB"] = own.residentAfterOpen;
+    state.counters["tasks"] = double(own.document->project()->allTasks().size());
+    state.counters["resources"] = double(own.document->project()->resources().size());
+}
+BENCHMARK(BM_MemoryAfterOpening)->Iterations(1);
+
+void BM_SelectAll(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        own.clickRow(1);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        state.SetIterationTime(own.timed([&] { own.selectAll(); }) / 1000.0);
+    }
+    state.counters["selected"] = double(own.document->projectOrginizer()->selectedTaskID().size());
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_ClickRowAfterSelectAll(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        own.selectAll();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        state.SetIterationTime(own.timed([&] { own.clickRow(3); }) / 1000.0);
+    }
+    state.counters["selected"] = double(own.document->projectOrginizer()->selectedTaskID().size());
+}
+BENCHMARK(BM_ClickRowAfterSelectAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_ClickTriangleAfterSelectAll(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    // The second phase's summary: row 0 is the first phase, its 19 rows follow.
+    const int summaryRow = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        own.selectAll();
+        QCoreApplication::processEvents();
+        const QPoint at = own.trianglePoint(summaryRow);
+        state.ResumeTiming();
+        state.SetIterationTime(
+            own.timed([&] { QTest::mouseClick(own.outline->viewport(), Qt::LeftButton, {}, at); }) / 1000.0);
+    }
+}
+BENCHMARK(BM_ClickTriangleAfterSelectAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+
+// Moves of a quarter day, there and back, while the bar is held.
+void BM_DragMoveEvent(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    own.clickRow(1);
+    QCoreApplication::processEvents();
+    const qint64 task = own.taskInView();
+    const QPoint from = own.barPoint(task);
+    if (task < 0 || from.isNull()) {
+        state.SkipWithError("no bar in view");
+        return;
+    }
+    const Date start = *own.document->project()->taskFromID(task)->startDate();
+    own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    own.mouse(QEvent::MouseMove, from + QPoint(2, 0), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const int step = std::max(1, int(own.dayPixels() / 4.0));
+    int moves = 0;
+    for (auto _ : state) {
+        const QPoint to = from + QPoint(step * (1 + moves++ % 8), 0);
+        state.SetIterationTime(own.timed([&] { own.mouse(QEvent::MouseMove, to, Qt::LeftButton); }) / 1000.0);
+    }
+    const double moved = own.document->project()->taskFromID(task)->startDate()->timeIntervalSinceDate(start);
+    own.mouse(QEvent::MouseButtonRelease, from, Qt::NoButton);
+    QCoreApplication::processEvents();
+    state.counters["moved_h"] = moved / 3600.0;
+}
+BENCHMARK(BM_DragMoveEvent)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
+
+// A drag of two days (press, moves, release), then Ctrl+Z timed.
+void BM_UndoDrag(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    own.clickRow(1);
+    QCoreApplication::processEvents();
+    const qint64 task = own.taskInView();
+    if (task < 0) {
+        state.SkipWithError("no bar in view");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QPoint from = own.barPoint(task);
+        own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            own.mouse(QEvent::MouseMove, from + QPoint(int(own.dayPixels() * i / 2), 0), Qt::LeftButton);
+        own.mouse(QEvent::MouseButtonRelease, from + QPoint(int(own.dayPixels() * 2), 0), Qt::NoButton);
+        QCoreApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : own.outline;
+        state.ResumeTiming();
+        state.SetIterationTime(own.timed([&] { QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier); }) / 1000.0);
+    }
+}
+BENCHMARK(BM_UndoDrag)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_YearScale(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    const quint64 before = own.document->projectSetings()->timeMode();
+    QList<QAction *> items = own.header->timeStyleMenu()->actions();
+    for (auto _ : state) {
+        state.SetIterationTime(own.timed([&] { items.at(3)->trigger(); }) / 1000.0);
+        state.PauseTiming();
+        items.at(int(before))->trigger();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_YearScale)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Heap grown over ten drags of one day there and back, each leaving its undo step.
+void BM_StepMemory(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    own.clickRow(1);
+    QCoreApplication::processEvents();
+    const qint64 task = own.taskInView();
+    if (task < 0) {
+        state.SkipWithError("no bar in view");
+        return;
+    }
+    auto drag = [&](int days) {
+        const QPoint from = own.barPoint(task);
+        own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        own.mouse(QEvent::MouseMove, from + QPoint(int(own.dayPixels() * days / 2), 0), Qt::LeftButton);
+        own.mouse(QEvent::MouseMove, from + QPoint(int(own.dayPixels() * days), 0), Qt::LeftButton);
+        own.mouse(QEvent::MouseButtonRelease, from + QPoint(int(own.dayPixels() * days), 0), Qt::NoButton);
+        QCoreApplication::processEvents();
+    };
+    drag(1);
+    drag(-1);
+    double perStep = 0.0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = heapInUse();
+        for (int i = 0; i < 10; ++i)
+            drag(i % 2 == 0 ? 1 : -1);
+        perStep = (heapInUse() - before) / 10.0 / (1024.0 * 1024.0);
+    }
+    state.counters["step_MB"] = perStep;
+}
+BENCHMARK(BM_StepMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int keepPlanOnly = [] {
+    const QByteArray keep = qgetenv("VELMORA_BENCH_KEEP_PLAN");
+    if (!keep.isEmpty()) {
+        QFile out(QString::fromLocal8Bit(keep));
+        const bool written = out.open(QIODevice::WriteOnly) && out.write(largeplan::mspdiPlan()) > 0;
+        out.close();
+        std::exit(written ? 0 : 1);
+    }
+    return 0;
+}();
