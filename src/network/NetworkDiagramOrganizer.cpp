@@ -557,6 +557,8 @@ void NetworkDiagramOrganizer::addTaskAfterSelected(int kind)
     }
     const TaskProtocolMTG *anchorTask = anchor ? anchor->task() : nullptr;
     post(QStringLiteral("UndoManagerAddChanges"));
+    // The task and its link are one step: the link's own snapshot is not taken under the lock.
+    p->lockDrawing();
     p->setBlockOperation(true);
     qint64 newID = -1;
     if (anchorTask) {
@@ -567,6 +569,7 @@ void NetworkDiagramOrganizer::addTaskAfterSelected(int kind)
         newID = p->addNewTask(kind, -1);
     }
     p->setBlockOperation(false);
+    p->unlockDrawing();
     post(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{newID}));
     post(QStringLiteral("PDidNewTask"), newID);
     if (Project *current = project())
@@ -584,6 +587,7 @@ void NetworkDiagramOrganizer::deleteSelectedTasks()
     p->setLastTaskEditedID(selection.last());
     post(QStringLiteral("UndoManagerAddChanges"));
     const QList<qint64> order = p->reversedTaskIDsSortedByPosition(selection);
+    p->lockDrawing();
     p->setBlockOperation(true);
     for (qsizetype i = 0; i < order.size(); ++i) {
         p->setBlockCalculatingCriticalPath(i + 1 != order.size());
@@ -593,6 +597,7 @@ void NetworkDiagramOrganizer::deleteSelectedTasks()
     }
     p->setBlockCalculatingCriticalPath(false);
     p->setBlockOperation(false);
+    p->unlockDrawing();
     // The outline's tree held the removed tasks: it is rebuilt before anyone reads it.
     m_document->projectOrginizer()->refreshTreeTasks();
     post(QStringLiteral("PDidDeleteTask"));

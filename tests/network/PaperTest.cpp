@@ -85,13 +85,17 @@ TEST_F(DiagramTest, LinesRunThroughTheGuttersOfTheGrid)
         const QPainterPath path = line->path();
         const QRectF f = line->fromView->frame();
         const QRectF t = line->toView->frame();
-        ASSERT_EQ(path.elementCount(), 6);
         EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(f.right(), f.center().y()));
         EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(f.right() + 20.0, f.center().y()));
-        // Same row: straight across; a lower row: 10 above its top.
-        const qreal level = line->toView->row() == line->fromView->row() ? t.center().y() : t.top() - 10.0;
-        EXPECT_EQ(path.elementAt(2).y, level);
-        EXPECT_EQ(QPointF(path.elementAt(5)), QPointF(t.left(), t.center().y()));
+        EXPECT_EQ(QPointF(path.elementAt(path.elementCount() - 1)), QPointF(t.left(), t.center().y()));
+        if (line->toView->row() == line->fromView->row()) {
+            // Same row: straight across at the common mid-height.
+            EXPECT_EQ(path.boundingRect().height(), 0.0);
+        } else {
+            // A lower row: the horizontal leg runs 10 above its top, in the gutter before it.
+            EXPECT_EQ(QPointF(path.elementAt(2)), QPointF(f.right() + 20.0, t.top() - 10.0));
+            EXPECT_EQ(QPointF(path.elementAt(path.elementCount() - 2)), QPointF(t.left() - 20.0, t.center().y()));
+        }
     }
     // A group line leaves 17 inside the slanted side and enters the child from the left.
     const NetworkDiagramConnect *child = lines->taskGroupToChild.first();

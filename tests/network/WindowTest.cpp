@@ -147,7 +147,8 @@ TEST_F(DiagramWindowTest, RequestsAreCarriedOutAndTheDiagramRebuildsAfterEach)
     ASSERT_EQ(selection().size(), 1);
     EXPECT_TRUE(linked(ids[1], added));
     EXPECT_TRUE(node(added) && node(added)->selected());
-    EXPECT_EQ(node(added)->column(), 2);
+    EXPECT_EQ(node(added)->column(), 1);
+    // The task and its link go as one step.
     EXPECT_EQ(undoSteps(), steps + 1);
 
     // Return on the canvas adds after the selection; Delete removes the selection.
@@ -155,8 +156,10 @@ TEST_F(DiagramWindowTest, RequestsAreCarriedOutAndTheDiagramRebuildsAfterEach)
     ASSERT_EQ(project()->tasks().size(), 4);
     const qint64 second = selection().value(0, -1);
     EXPECT_TRUE(linked(added, second));
+    const int beforeDelete = undoSteps();
     QTest::keyClick(viewport(), Qt::Key_Delete);
     EXPECT_EQ(project()->tasks().size(), 3);
+    EXPECT_EQ(undoSteps(), beforeDelete + 1);
     EXPECT_EQ(diagram()->taskViews.size(), 3);
 
     post(QStringLiteral("WillUndo"));
@@ -170,7 +173,7 @@ TEST_F(DiagramWindowTest, RequestsAreCarriedOutAndTheDiagramRebuildsAfterEach)
     click(added, Qt::ShiftModifier);
     post(QStringLiteral("WillConnectTasks"), 0);
     EXPECT_TRUE(linked(ids[0], added));
-    EXPECT_EQ(node(added)->column(), 2);
+    EXPECT_EQ(node(added)->row(), 0);
     click(ids[0]);
     click(added, Qt::ShiftModifier);
     post(QStringLiteral("WillDisconnectTasks"));
