@@ -2,6 +2,7 @@
 
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
+#include "network/NetworkDiagramView.h"
 #include "ui/controls/AppColors.h"
 
 #include <QPainter>
@@ -150,7 +151,7 @@ ViewsDiagramViewController::ViewsDiagramViewController(QWidget *parent) : QWidge
     m_ganttSplitView->setSizes({360, 640});
     m_ganttSplitView->hide();
 
-    m_networkDiagramViewController = new PlaceholderPane(QStringLiteral("NetworkDiagram"), this);
+    m_networkDiagramViewController = new NetworkDiagramViewController(this);
     m_networkDiagramViewController->hide();
 }
 

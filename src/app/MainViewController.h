@@ -3,6 +3,7 @@
 #include <QSplitter>
 #include <QWidget>
 
+class NetworkDiagramViewController;
 class PlaceholderPane;
 class VLDocument;
 class VLTabBarController;
@@ -64,7 +65,7 @@ public:
     QSplitter *ganttSplitView() const { return m_ganttSplitView; }
     // What the border view shows in Gantt mode: the split above.
     QWidget *ganttSplitViewController() const { return m_ganttSplitView; }
-    QWidget *networkDiagramViewController() const { return m_networkDiagramViewController; }
+    NetworkDiagramViewController *networkDiagramViewController() const { return m_networkDiagramViewController; }
     QWidget *outlineView() const { return m_outlineView; }
     QWidget *chartView() const { return m_chartView; }
 
@@ -85,7 +86,7 @@ private:
     QSplitter *m_ganttSplitView = nullptr;
     QWidget *m_outlineView = nullptr;
     QWidget *m_chartView = nullptr;
-    QWidget *m_networkDiagramViewController = nullptr;
+    NetworkDiagramViewController *m_networkDiagramViewController = nullptr;
     bool m_ganttActive = false;
     bool m_networkActive = false;
 };

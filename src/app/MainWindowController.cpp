@@ -5,6 +5,7 @@
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
 #include "chart/GanttSplitViewController.h"
+#include "network/NetworkDiagramView.h"
 #include "document/WorkWithFileSystem.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
@@ -209,6 +210,11 @@ void MainWindowController::installGanttPane(VLDocument *document)
     views->installGanttViews(m_ganttSplitViewController->outlineSide(),
                              m_ganttSplitViewController->projectViewController());
     m_ganttSplitViewController->installInto(views->ganttSplitView());
+    // The outline is hidden with the chart: it does not reload on every announcement meanwhile.
+    connect(this, &MainWindowController::viewModeChanged, m_ganttSplitViewController, [this](quint64 mode) {
+        if (GantaTableViewController *table = m_ganttSplitViewController->gantaTableViewController())
+            table->setAccessReload(mode == 0);
+    });
 }
 
 void MainWindowController::setMainViewController(MainViewController *controller)
@@ -267,8 +273,15 @@ void MainWindowController::setViewMode(quint64 mode)
     validatePrintActions();
     if (m_ganttSplitViewController)
         m_ganttSplitViewController->setIsActive(mode == 0);
+    ViewsDiagramViewController *views = viewsDiagramViewController();
+    // The diagram is rebuilt whole each time it is shown, and stops listening as soon as it is left.
+    if (NetworkDiagramViewController *diagram = views ? views->networkDiagramViewController() : nullptr) {
+        diagram->setIsActive(mode == 1);
+        if (mode == 1)
+            diagram->setDocument(m_document);
+    }
     emit viewModeChanged(mode);
-    if (ViewsDiagramViewController *views = viewsDiagramViewController())
+    if (views)
         views->showViewOfMode(mode);
 }
 

@@ -119,6 +119,20 @@ constexpr AppColorCatalogueEntry kCatalogue[] = {
     {"STBButtonBorder", rgb255(48, 47, 48), grey(0.6f)},
     {"STBButtonFill", rgb255(222, 222, 222), grey(0.27f)},
     {"STBTitle", rgb255(48, 47, 47), grey(0.85f)},
+    {"NDLabelText_11", kBlack, kDarkText},
+    {"NDLabelDetail_11", grey(84.0f / 255.0f), grey(0.65f)},
+    {"NDTViewFill_11", grey(0.0f, 0.0f), grey(0.0f, 0.0f)},
+    {"NDTViewBorder_11", rgb255(64, 128, 212), rgb(0.3f, 0.55f, 0.92f)},
+    {"NDTViewSelectFill_11", rgb255(206, 226, 252), rgb(0.17f, 0.27f, 0.41f)},
+    {"NDTViewSelectBorder_11", rgb255(64, 128, 212), rgb(0.3f, 0.55f, 0.92f)},
+    {"NDGViewBorder_11", grey(139.0f / 255.0f), grey(0.55f)},
+    {"NDGViewSelectFill_11", grey(213.0f / 255.0f), grey(0.3f)},
+    {"NDGViewSelectBorder_11", grey(139.0f / 255.0f), grey(0.55f)},
+    {"NDViewFill_11", kWhite, kDarkGround},
+    {"NDLine_11", kBlack, grey(0.85f)},
+    {"NDCriticalPath_11", rgb255(248, 91, 91), rgb(1.0f, 0.412f, 0.38f)},
+    {"NDLineDark_11", kWhite, kWhite},
+    {"NDLineAqua_11", kBlack, kBlack},
 };
 
 } // namespace

@@ -1,0 +1,75 @@
+// The network diagram of a large plan: the layout of every node, and the rebuild after one edit.
+#include "GeneratedChain.h"
+
+#include "network/NDTaskView.h"
+#include "network/NetworkDiagramOrganizer.h"
+#include "network/NetworkDiagramView.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+struct Plan
+{
+    explicit Plan(int count)
+    {
+        project = Project::initWithDefaultsAndTitle(QStringLiteral("Diagram"), &document);
+        project->lockDrawing();
+        ids = benchplan::extendChain(project, &document, count);
+        project->unlockDrawing();
+        canvas.organizer()->setDocument(&document);
+    }
+    ~Plan() { canvas.organizer()->setDocument(nullptr); }
+    VLDocument document;
+    Project *project = nullptr;
+    std::vector<qint64> ids;
+    NetworkDiagramView canvas;
+};
+
+Plan &plan(int count)
+{
+    static std::map<int, std::unique_ptr<Plan>> plans;
+    auto &slot = plans[count];
+    if (!slot)
+        slot = std::make_unique<Plan>(count);
+    return *slot;
+}
+
+// Nodes of the previous build go once the event loop gets to them: in the count, as in the window.
+void freeDiscardedNodes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Every node built, placed on the grid and framed (targets: 1,000 under 50 ms, 10,000 under 500 ms).
+void BM_NetworkLayout(benchmark::State &state)
+{
+    Plan &p = plan(int(state.range(0)));
+    for (auto _ : state) {
+        p.canvas.organizer()->drawTaskViews(false);
+        freeDiscardedNodes();
+    }
+    state.counters["columns"] = p.canvas.organizer()->columnsCount;
+    state.counters["rows"] = p.canvas.organizer()->rowsCount;
+}
+BENCHMARK(BM_NetworkLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One title edited, then the whole diagram rebuilt with its lines (target: under 50 ms at 1,000).
+void BM_NetworkRebuildAfterEdit(benchmark::State &state)
+{
+    Plan &p = plan(int(state.range(0)));
+    p.canvas.organizer()->drawTasksAndConnectsWithSavedSelected(false);
+    TaskProtocolMTG *edited = p.project->taskFromID(p.ids[p.ids.size() / 2]);
+    int round = 0;
+    for (auto _ : state) {
+        edited->title(QStringLiteral("Edited %1").arg(++round));
+        p.canvas.organizer()->drawTasksAndConnectsWithSavedSelected(false);
+        freeDiscardedNodes();
+    }
+}
+BENCHMARK(BM_NetworkRebuildAfterEdit)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace

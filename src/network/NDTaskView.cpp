@@ -1,0 +1,796 @@
+#include "network/NDTaskView.h"
+
+#include "app/MainWindowController.h"
+#include "document/VLDocument.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "network/NetworkDiagramConnect.h"
+#include "network/NetworkDiagramOrganizer.h"
+#include "network/NetworkDiagramView.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/CriticalPaths.h"
+#include "scheduling/Group.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+
+namespace {
+
+using Type = LabelNetworkInfoViewLabelType;
+
+constexpr qreal kLabelValueIndent = 5.0;
+constexpr qreal kValueLabelIndent = 20.0;
+constexpr qreal kValueValueIndent = 5.0;
+constexpr qreal kRowGap = 8.0;
+constexpr qreal kTrailingIndent = 34.0;
+constexpr qreal kFirstCellMaxWidth = 50.0;
+
+struct NodeFonts
+{
+    QFont first = NetworkDiagramSettings::firstRowFont();
+    QFont detail = NetworkDiagramSettings::detailFont();
+    QFontMetricsF firstMetrics{first};
+    QFontMetricsF detailMetrics{detail};
+};
+
+const NodeFonts &fonts()
+{
+    static const NodeFonts shared;
+    return shared;
+}
+
+const QFontMetricsF &metricsFor(bool firstRow)
+{
+    return firstRow ? fonts().firstMetrics : fonts().detailMetrics;
+}
+
+qreal wrappedHeight(const QString &text, qreal width, bool firstRow)
+{
+    const QFontMetricsF &metrics = metricsFor(firstRow);
+    // Most titles fit on one line: measured without laying the text out.
+    if (text.isEmpty() || width <= 1.0 || metrics.horizontalAdvance(text) <= width)
+        return metrics.height();
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWrapAnywhere, text);
+    return qMax(metrics.height(), bounds.height());
+}
+
+const QStringList &taskKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("relations"), QStringLiteral("title"),       QStringLiteral("resources"),
+        QStringLiteral("resourcesName"), QStringLiteral("duration"), QStringLiteral("effort"),
+        QStringLiteral("complited"), QStringLiteral("effortDone"),  QStringLiteral("startDate"),
+        QStringLiteral("endDate"),
+        // Tasks announce a change of their assignments under this name.
+        QStringLiteral("resourcesValue")};
+    return keys;
+}
+
+} // namespace
+
+// ---- NetworkTitleEditor ----
+
+NetworkTitleEditor::NetworkTitleEditor(NDTaskView *node, const QString &text, const QRectF &frame)
+    : QGraphicsTextItem(node), m_node(node), m_accepted(text)
+{
+    setFont(NetworkDiagramSettings::firstRowFont());
+    setDefaultTextColor(NetworkDiagramSettings::color(QStringLiteral("NDLabelText")));
+    document()->setDocumentMargin(0);
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    document()->setDefaultTextOption(option);
+    setPlainText(text);
+    setTextWidth(frame.width());
+    setPos(frame.topLeft());
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+    connect(document(), &QTextDocument::contentsChanged, this, &NetworkTitleEditor::contentsChanged);
+}
+
+void NetworkTitleEditor::contentsChanged()
+{
+    if (m_reverting)
+        return;
+    const QString text = toPlainText();
+    // The whole change is judged at once, so a paste that would pass the limit is refused whole.
+    if (!NDTaskView::shouldChangeText(m_accepted, 0, int(m_accepted.size()), text, Type::title)) {
+        m_reverting = true;
+        QTextCursor cursor = textCursor();
+        const int position = qMin(cursor.position(), int(m_accepted.size()));
+        setPlainText(m_accepted);
+        cursor = textCursor();
+        cursor.setPosition(position);
+        setTextCursor(cursor);
+        m_reverting = false;
+        return;
+    }
+    m_accepted = text;
+    m_node->titleEditTextChanged(text);
+}
+
+void NetworkTitleEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab) {
+        finish();
+        event->accept();
+        return;
+    }
+    QGraphicsTextItem::keyPressEvent(event);
+}
+
+void NetworkTitleEditor::focusOutEvent(QFocusEvent *event)
+{
+    QGraphicsTextItem::focusOutEvent(event);
+    finish();
+}
+
+void NetworkTitleEditor::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    m_node->editorFinished(this);
+}
+
+// ---- NDTaskView ----
+
+NDTaskView::NDTaskView(QGraphicsItem *parent) : QGraphicsObject(parent)
+{
+    setFlag(QGraphicsItem::ItemIsFocusable);
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+NDTaskView::~NDTaskView()
+{
+    removeTaskObservers();
+}
+
+const NetworkRowTable &NDTaskView::attributes() const
+{
+    static const NetworkRowTable none;
+    return none;
+}
+
+QString NDTaskView::backgroundColor() const
+{
+    return m_diagramView ? m_diagramView->settings().backgroundColor : QString();
+}
+QString NDTaskView::borderColor() const
+{
+    return m_diagramView ? m_diagramView->settings().borderColor : QString();
+}
+QString NDTaskView::selectBackgroundColor() const
+{
+    return m_diagramView ? m_diagramView->settings().selectBackgroundColor : QString();
+}
+QString NDTaskView::selectBorderColor() const
+{
+    return m_diagramView ? m_diagramView->settings().selectBorderColor : QString();
+}
+
+QPainterPath NDTaskView::bezierPath() const
+{
+    QPainterPath path;
+    path.addRect(QRectF(QPointF(0, 0), m_size));
+    return path;
+}
+
+NetworkDiagramOrganizer *NDTaskView::organizer() const
+{
+    return m_diagramView ? m_diagramView->organizer() : nullptr;
+}
+
+Project *NDTaskView::project() const
+{
+    NetworkDiagramOrganizer *owner = organizer();
+    return owner ? owner->project() : nullptr;
+}
+
+TaskProtocolMTG *NDTaskView::task() const
+{
+    Project *p = project();
+    return p && m_viewID ? p->taskFromID(*m_viewID) : nullptr;
+}
+
+void NDTaskView::setTask(TaskProtocolMTG *task)
+{
+    removeTaskObservers();
+    if (!task) {
+        m_viewID.reset();
+        clearRows();
+        return;
+    }
+    m_viewID = task->uniqueID();
+    addTaskObservers();
+    createRows();
+    layoutRows();
+}
+
+void NDTaskView::addTaskObservers()
+{
+    TaskProtocolMTG *observed = task();
+    if (!observed)
+        return;
+    for (const QString &key : taskKeys()) {
+        observed->addSafeObserverWithObserver(this, key, ObservingOption::New,
+                                              [this](const ObservedChange &change) { taskValueChanged(change.keyPath); });
+    }
+    m_observing = true;
+}
+
+void NDTaskView::removeTaskObservers()
+{
+    if (!m_observing)
+        return;
+    m_observing = false;
+    // Only the project that is current can still hold this node's observations: an earlier one took
+    // its registrations with it when it went.
+    if (TaskProtocolMTG *observed = task()) {
+        for (const QString &key : taskKeys())
+            observed->removeSafeObserverWithObserver(this, key);
+    }
+}
+
+void NDTaskView::taskValueChanged(const QString &key)
+{
+    if (key == QLatin1String("relations")) {
+        Project *p = project();
+        NetworkDiagramOrganizer *owner = organizer();
+        if (p && owner && !p->blockOperation())
+            owner->drawTasksAndConnectsWithSavedSelected(true);
+        return;
+    }
+    if (key == QLatin1String("title")) {
+        // The title wraps: its lines decide the height of the box.
+        const qreal oldHeight = m_size.height();
+        createRows();
+        layoutRows();
+        heightMayHaveChanged(oldHeight);
+        return;
+    }
+    if (key == QLatin1String("resources") || key == QLatin1String("resourcesValue")) {
+        const qreal oldHeight = m_size.height();
+        createRows();
+        layoutRows();
+        heightMayHaveChanged(oldHeight);
+        return;
+    }
+    if (key == QLatin1String("resourcesName")) {
+        updateValue(Type::resourceNames);
+    } else if (key == QLatin1String("duration")) {
+        updateValue(Type::duration);
+        updateValue(Type::effort);
+    } else if (key == QLatin1String("effort")) {
+        updateValue(Type::duration);
+        updateValue(Type::effort);
+        updateValue(Type::completed);
+    } else if (key == QLatin1String("complited") || key == QLatin1String("effortDone")) {
+        updateValue(Type::effort);
+        updateValue(Type::completed);
+    } else if (key == QLatin1String("startDate") || key == QLatin1String("endDate")) {
+        updateValue(Type::startDate);
+        updateValue(Type::endDate);
+    }
+}
+
+void NDTaskView::settingsChanged(const QString &key)
+{
+    if (key == QLatin1String("durationFormat") || key == QLatin1String("effortUnitConversions")) {
+        updateValue(Type::duration);
+        updateValue(Type::effort);
+    } else if (key == QLatin1String("timeOfDay")) {
+        updateValue(Type::startDate);
+        updateValue(Type::endDate);
+    }
+}
+
+void NDTaskView::clearRows()
+{
+    m_rowsViews.clear();
+}
+
+void NDTaskView::createRows()
+{
+    if (!m_drawing)
+        return;
+    clearRows();
+    const TaskProtocolMTG *shown = task();
+    const NetworkRowTable &table = attributes();
+    for (qsizetype r = 0; r < table.size(); ++r) {
+        QList<NetworkRowCellView> cells;
+        for (const NetworkCellDescription &description : table.at(r)) {
+            if (!description.value)
+                continue;
+            const QString text = NetworkDiagramSettings::valueText(description.type, shown);
+            if (text.isEmpty())
+                continue;
+            NetworkRowCellView cell;
+            cell.type = description.type;
+            cell.value.isValue = true;
+            cell.value.typeValue = description.type;
+            cell.value.firstRow = r == 0;
+            cell.value.text = text;
+            if (description.type == Type::title)
+                cell.value.allowEditing = true;
+            if (description.label) {
+                NetworkTextField caption;
+                caption.typeValue = description.type;
+                caption.firstRow = r == 0;
+                caption.text = NetworkDiagramSettings::labelText(description.type);
+                if (description.type == Type::title)
+                    caption.allowEditing = false;
+                cell.label = caption;
+            }
+            cells.append(cell);
+        }
+        if (!cells.isEmpty())
+            m_rowsViews.append(cells);
+    }
+}
+
+void NDTaskView::layoutRows()
+{
+    if (!m_drawing)
+        return;
+    prepareGeometryChange();
+    const qreal width = kWidth;
+    qreal anchorBottom = 0.0;
+    qreal bottom = 0.0;
+    for (qsizetype r = 0; r < m_rowsViews.size(); ++r) {
+        QList<NetworkRowCellView> &cells = m_rowsViews[r];
+        const bool first = r == 0;
+        const QFontMetricsF &metrics = metricsFor(first);
+        const qsizetype n = cells.size();
+        const qreal labelWidth = n == 1 ? 60.0 : (width - 68.0 - 5.0 * n - 20.0 * (n - 1)) / n / 3.0;
+        const qreal top = first ? bottomIndent() - 5.0 : anchorBottom + kRowGap;
+        qreal x = leftTextIndent();
+        const NetworkTextField *anchor = nullptr;
+        for (qsizetype c = 0; c < n; ++c) {
+            NetworkRowCellView &cell = cells[c];
+            if (c > 0)
+                x += cell.label ? kValueLabelIndent : kValueValueIndent;
+            if (cell.label) {
+                cell.label->frame = QRectF(x, top, labelWidth, metrics.height());
+                x += labelWidth + kLabelValueIndent;
+            }
+            const qreal available = qMax(0.0, width - kTrailingIndent - x);
+            qreal valueWidth = qMin(available, metrics.horizontalAdvance(cell.value.text) + 1.0);
+            qreal valueHeight = metrics.height();
+            if (cell.type == Type::title) {
+                // The title takes the rest of the row and wraps by characters.
+                valueWidth = available;
+                valueHeight = qMax(wrappedHeight(cell.value.text, valueWidth, first), m_titleEditHeight);
+            } else if (first && c == 0) {
+                valueWidth = qMin(valueWidth, kFirstCellMaxWidth);
+            }
+            cell.value.frame = QRectF(x, top, valueWidth, valueHeight);
+            x += valueWidth;
+            if (!anchor || anchor->typeValue != Type::title) {
+                if (cell.type == Type::title || !anchor || anchor->frame.height() <= valueHeight)
+                    anchor = &cell.value;
+            }
+            bottom = qMax(bottom, cell.value.frame.bottom());
+        }
+        anchorBottom = anchor ? anchor->frame.bottom() : top;
+        if (r == m_rowsViews.size() - 1) {
+            bottom = 0.0;
+            for (const NetworkRowCellView &cell : cells)
+                bottom = qMax(bottom, cell.value.frame.bottom());
+        }
+    }
+    m_size = QSizeF(width, qMax(kMinHeight, bottom + bottomIndent()));
+    update();
+}
+
+void NDTaskView::updateValue(LabelNetworkInfoViewLabelType type)
+{
+    if (!m_drawing || m_rowsViews.isEmpty())
+        return;
+    for (QList<NetworkRowCellView> &cells : m_rowsViews) {
+        for (NetworkRowCellView &cell : cells) {
+            if (cell.type == type) {
+                cell.value.text = NetworkDiagramSettings::valueText(type, task());
+                update();
+                return;
+            }
+        }
+    }
+}
+
+const NetworkTextField *NDTaskView::titleField() const
+{
+    for (const QList<NetworkRowCellView> &cells : m_rowsViews) {
+        for (const NetworkRowCellView &cell : cells) {
+            if (cell.type == Type::title)
+                return &cell.value;
+        }
+    }
+    return nullptr;
+}
+
+void NDTaskView::heightMayHaveChanged(qreal oldHeight)
+{
+    if (!qFuzzyCompare(oldHeight, m_size.height()) && scene() && organizer())
+        organizer()->updateRowHeight(this);
+}
+
+void NDTaskView::setOrigin(QPointF origin)
+{
+    setPos(origin);
+    for (QList<NetworkDiagramConnect *> *list : {&fromConnections, &toConnections}) {
+        for (NetworkDiagramConnect *connect : *list) {
+            if (connect->fromView && connect->toView && connect->type != ConnectType::none)
+                connect->updatePath();
+        }
+    }
+}
+
+void NDTaskView::setFocusMark(bool value)
+{
+    if (m_focus == value)
+        return;
+    m_focus = value;
+    update();
+}
+
+QRectF NDTaskView::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), m_size);
+}
+
+void NDTaskView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const bool light = m_diagramView && m_diagramView->isPrinting();
+    auto colour = [light](const QString &name) { return NetworkDiagramSettings::color(name, light); };
+    const QPainterPath outline = bezierPath();
+    const qreal lineWidth = m_focus ? 4.0 : m_selected ? 3.0 : 2.0;
+    const QColor fill = colour(m_selected || m_focus ? selectBackgroundColor() : backgroundColor());
+    QColor stroke = colour(m_selected ? selectBorderColor() : borderColor());
+    const TaskProtocolMTG *shown = task();
+    VLDocument *document = organizer() ? organizer()->document() : nullptr;
+    if (shown && document && document->projectSetings() && document->projectSetings()->criticalPath()
+        && document->projectSetings()->criticalPath()->enabled() && shown->isCriticalPath())
+        stroke = colour(QStringLiteral("NDCriticalPath"));
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    // The clip hides the outer half of the stroke: the border lies inside the outline.
+    painter->setClipPath(outline);
+    painter->fillPath(outline, fill);
+    painter->strokePath(outline, QPen(stroke, lineWidth));
+    painter->restore();
+
+    const QColor text = colour(QStringLiteral("NDLabelText"));
+    const QColor detail = colour(QStringLiteral("NDLabelDetail"));
+    for (const QList<NetworkRowCellView> &cells : m_rowsViews) {
+        for (const NetworkRowCellView &cell : cells) {
+            const bool first = cell.value.firstRow;
+            painter->setFont(first ? fonts().first : fonts().detail);
+            const QFontMetricsF &metrics = metricsFor(first);
+            if (cell.label) {
+                painter->setPen(first ? text : detail);
+                painter->drawText(cell.label->frame, Qt::AlignLeft | Qt::AlignTop,
+                                  metrics.elidedText(cell.label->text, Qt::ElideRight, cell.label->frame.width()));
+            }
+            if (cell.type == Type::title && m_editor)
+                continue;
+            painter->setPen(text);
+            if (cell.type == Type::title) {
+                painter->drawText(cell.value.frame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, cell.value.text);
+            } else {
+                painter->drawText(cell.value.frame, Qt::AlignLeft | Qt::AlignTop,
+                                  metrics.elidedText(cell.value.text, Qt::ElideRight, cell.value.frame.width()));
+            }
+        }
+    }
+    paintDecorations(painter);
+}
+
+void NDTaskView::selectionChanged()
+{
+    update();
+    NetworkDiagramOrganizer *owner = organizer();
+    VLDocument *document = owner ? owner->document() : nullptr;
+    ProjectOrginizer *projectOrganizer = document ? document->projectOrginizer() : nullptr;
+    if (projectOrganizer && m_viewID) {
+        QList<qint64> &list = projectOrganizer->selectedTaskID();
+        list.removeAll(*m_viewID);
+        if (m_selected)
+            list.append(*m_viewID);
+    }
+    for (QList<NetworkDiagramConnect *> *connections : {&fromConnections, &toConnections}) {
+        for (NetworkDiagramConnect *connect : *connections) {
+            connect->selected = m_selected;
+            connect->updateStyle();
+        }
+    }
+    if (!projectOrganizer)
+        return;
+    const QList<qint64> selection = projectOrganizer->selectedTaskID();
+    if (auto *window = dynamic_cast<MainWindowController *>(document->windowController()))
+        window->selectionRowsWasChanged(selection, owner->diagramViewController.data());
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ChangedSelectedTask"),
+                                                         QVariant::fromValue(selection), document);
+}
+
+void NDTaskView::focusAndReveal()
+{
+    NetworkDiagramOrganizer *owner = organizer();
+    if (!scene())
+        return;
+    if (!scene()->views().isEmpty())
+        setFocus(Qt::OtherFocusReason);
+    NetworkDiagramScrollView *view = owner ? owner->scrollView.data() : nullptr;
+    if (!view)
+        return;
+    const QRectF f = frame();
+    QRectF v = view->visibleRect();
+    if (f.left() > v.right())
+        view->scrollToOrigin(QPointF(f.right() - v.width() + 10.0, v.top()));
+    v = view->visibleRect();
+    if (f.right() < v.left())
+        view->scrollToOrigin(QPointF(f.left() - 10.0, v.top()));
+    v = view->visibleRect();
+    if (f.top() > v.bottom())
+        view->scrollToOrigin(QPointF(v.left(), f.bottom() - v.height() + 10.0));
+    v = view->visibleRect();
+    if (f.bottom() < v.top())
+        view->scrollToOrigin(QPointF(v.left(), f.top() - 10.0));
+}
+
+void NDTaskView::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    event->accept();
+    if (handleButtonPress(event->pos()))
+        return;
+    if (m_diagramView)
+        m_diagramView->connectOrganizer()->setFromViewConnected(this);
+}
+
+void NDTaskView::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    event->accept();
+    if (m_diagramView && m_diagramView->connectOrganizer()->fromViewConnected() == this)
+        m_diagramView->connectOrganizer()->dragTo(event->scenePos());
+}
+
+void NDTaskView::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    event->accept();
+    NetworkDiagramOrganizer *owner = organizer();
+    if (!m_diagramView || !owner || m_diagramView->connectOrganizer()->fromViewConnected() != this)
+        return;
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    if (keys & Qt::ShiftModifier) {
+        m_selected = true;
+        selectionChanged();
+    } else if (keys & Qt::ControlModifier) {
+        m_selected = !m_selected;
+        selectionChanged();
+    } else if (!m_selected) {
+        owner->deselectTaskViews();
+        m_selected = true;
+        selectionChanged();
+    } else {
+        owner->deselectTaskViews();
+        if (m_selected) {
+            m_selected = false;
+            selectionChanged();
+        }
+    }
+    NetworkDiagramConnectOrganizer *connects = m_diagramView->connectOrganizer();
+    if (connects->drawingNew)
+        connects->finishNewConnection();
+    connects->setFromViewConnected(nullptr);
+    connects->drawingNew = false;
+}
+
+void NDTaskView::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    const NetworkTextField *title = titleField();
+    if (title && title->allowEditing.value_or(false) && !m_editor && title->frame.contains(event->pos())) {
+        event->accept();
+        beginTitleEdit();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void NDTaskView::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+    NetworkDiagramOrganizer *owner = organizer();
+    if (!owner)
+        return;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        owner->addTaskAfterSelected(kTaskKind);
+    else if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
+        owner->deleteSelectedTasks();
+}
+
+// ---- title editing ----
+
+bool NDTaskView::shouldChangeText(const QString &current, int location, int length, const QString &replacement,
+                                  std::optional<LabelNetworkInfoViewLabelType> type)
+{
+    if (location < 0 || length < 0 || qint64(location) + length > current.size())
+        return false;
+    const qint64 newLength = current.size() + replacement.size() - length;
+    return !(type == Type::title && newLength > kTitleLimit);
+}
+
+void NDTaskView::beginTitleEdit()
+{
+    const NetworkTextField *title = titleField();
+    if (!title || m_editor)
+        return;
+    m_editor = new NetworkTitleEditor(this, title->text, title->frame);
+    m_editor->setFocus(Qt::MouseFocusReason);
+    QTextCursor cursor = m_editor->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    m_editor->setTextCursor(cursor);
+    update();
+}
+
+void NDTaskView::titleEditTextChanged(const QString &text)
+{
+    const NetworkTextField *title = titleField();
+    if (!title)
+        return;
+    const qreal oldHeight = m_size.height();
+    m_titleEditHeight = wrappedHeight(text, title->frame.width(), true);
+    layoutRows();
+    heightMayHaveChanged(oldHeight);
+}
+
+void NDTaskView::editorFinished(NetworkTitleEditor *editor)
+{
+    const QString text = editor->toPlainText();
+    m_editor = nullptr;
+    editor->deleteLater();
+    m_titleEditHeight = 0.0;
+    const qreal oldHeight = m_size.height();
+    layoutRows();
+    commitTitleEdit(text);
+    heightMayHaveChanged(oldHeight);
+}
+
+void NDTaskView::commitTitleEdit(const QString &text)
+{
+    TaskProtocolMTG *edited = task();
+    VLDocument *document = edited ? edited->document() : nullptr;
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    if (edited && text != edited->title() && !text.isEmpty()) {
+        center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), document);
+        edited->title(text);
+        center.postNotification(QStringLiteral("UndoManagerMoveBufferProjectToList"), QVariant(), document);
+    } else {
+        center.postNotification(QStringLiteral("UndoManagerCleanBuffer"), QVariant(), document);
+    }
+    center.postNotification(QStringLiteral("TTTitle"), QVariant(), document);
+}
+
+// ---- kinds ----
+
+const NetworkRowTable &NDTask::attributes() const
+{
+    static const NetworkRowTable none;
+    return diagramView() ? diagramView()->settings().taskAttributes : none;
+}
+
+QPainterPath NDTask::bezierPath() const
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), m_size), 1.0, 1.0);
+    return path;
+}
+
+const NetworkRowTable &NDMilestone::attributes() const
+{
+    static const NetworkRowTable none;
+    return diagramView() ? diagramView()->settings().milestoneAttributes : none;
+}
+
+QPainterPath NDMilestone::bezierPath() const
+{
+    const qreal w = m_size.width();
+    const qreal h = m_size.height();
+    const qreal i = shapeIndent();
+    QPainterPath path;
+    path.moveTo(1.0, h / 2.0);
+    path.lineTo(i, 0.0);
+    path.lineTo(w - i, 0.0);
+    path.lineTo(w - 1.0, h / 2.0);
+    path.lineTo(w - i, h);
+    path.lineTo(i, h);
+    path.closeSubpath();
+    return path;
+}
+
+const NetworkRowTable &NDGroup::attributes() const
+{
+    static const NetworkRowTable none;
+    return diagramView() ? diagramView()->settings().groupAttributes : none;
+}
+
+QString NDGroup::backgroundColor() const
+{
+    return diagramView() ? diagramView()->settings().backgroundGroupColor : QString();
+}
+QString NDGroup::borderColor() const
+{
+    return diagramView() ? diagramView()->settings().borderGroupColor : QString();
+}
+QString NDGroup::selectBackgroundColor() const
+{
+    return diagramView() ? diagramView()->settings().selectGroupBackgroundColor : QString();
+}
+QString NDGroup::selectBorderColor() const
+{
+    return diagramView() ? diagramView()->settings().selectGroupBorderColor : QString();
+}
+
+QPainterPath NDGroup::bezierPath() const
+{
+    const qreal w = m_size.width();
+    const qreal h = m_size.height();
+    const qreal s = shapeIndent();
+    QPainterPath path;
+    path.moveTo(0.0, h);
+    path.lineTo(s, 0.0);
+    path.lineTo(w, 0.0);
+    path.lineTo(w - s, h);
+    path.closeSubpath();
+    return path;
+}
+
+std::optional<bool> NDGroup::isCollapsed() const
+{
+    if (const auto *group = dynamic_cast<const Group *>(task()))
+        return group->collapsedInUIND();
+    return std::nullopt;
+}
+
+void NDGroup::actionButtonCollapsed()
+{
+    auto *group = dynamic_cast<Group *>(task());
+    if (!group)
+        return;
+    group->setCollapsedInUIND(!group->collapsedInUIND());
+    // A rebuild frees this node later, never while its handler runs.
+    if (NetworkDiagramOrganizer *owner = organizer())
+        owner->drawTasksAndConnectsWithSavedSelected(false);
+}
+
+bool NDGroup::handleButtonPress(QPointF point)
+{
+    if (!buttonRect().contains(point))
+        return false;
+    actionButtonCollapsed();
+    return true;
+}
+
+void NDGroup::paintDecorations(QPainter *painter)
+{
+    const QRectF button = buttonRect();
+    const bool light = diagramView() && diagramView()->isPrinting();
+    const QColor colour = NetworkDiagramSettings::color(QStringLiteral("NDLabelText"), light);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(colour, 1.0));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(button.adjusted(0.5, 0.5, -0.5, -0.5), 2.0, 2.0);
+    // Collapsed shows a plus (there is more inside), expanded a minus.
+    const QPointF c = button.center();
+    painter->drawLine(QPointF(c.x() - 4.0, c.y()), QPointF(c.x() + 4.0, c.y()));
+    if (isCollapsed().value_or(false))
+        painter->drawLine(QPointF(c.x(), c.y() - 4.0), QPointF(c.x(), c.y() + 4.0));
+    painter->restore();
+}

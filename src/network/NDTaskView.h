@@ -1,0 +1,226 @@
+#pragma once
+
+#include "network/NetworkDiagramSettings.h"
+
+#include <QGraphicsObject>
+#include <QGraphicsTextItem>
+#include <QList>
+#include <QPointer>
+
+#include <optional>
+
+class NetworkDiagramConnect;
+class NetworkDiagramOrganizer;
+class NetworkDiagramView;
+class NDTaskView;
+class TaskProtocolMTG;
+class Project;
+
+// One caption or value inside a node: drawn by the node itself, so that a large diagram builds
+// without a text object per field. Only the title value can be edited (in place, by a double click).
+struct NetworkTextField
+{
+    std::optional<bool> allowEditing; // true for the title value, false for a title caption
+    bool isValue = false;
+    std::optional<LabelNetworkInfoViewLabelType> typeValue;
+    bool firstRow = false;
+    QString text;
+    QRectF frame; // in node coordinates
+};
+
+struct NetworkRowCellView
+{
+    LabelNetworkInfoViewLabelType type = LabelNetworkInfoViewLabelType::id;
+    NetworkTextField value;
+    std::optional<NetworkTextField> label;
+};
+
+// The in-place editor of a node's title: it wraps like the title, refuses changes past the length
+// limit, and ends with Return, Tab or a click elsewhere.
+class NetworkTitleEditor : public QGraphicsTextItem
+{
+    Q_OBJECT
+public:
+    NetworkTitleEditor(NDTaskView *node, const QString &text, const QRectF &frame);
+    void finish();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void contentsChanged();
+
+    NDTaskView *m_node;
+    QString m_accepted;
+    bool m_finished = false;
+    bool m_reverting = false;
+};
+
+// The box of one task, milestone or group on the diagram: its rows of captions and values, its
+// outline by kind, selection by mouse, the Return and Delete keys, in-place title editing, and the
+// values kept current by observing the task.
+class NDTaskView : public QGraphicsObject
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kWidth = 260.0;
+    static constexpr qreal kMinHeight = 60.0;
+    static constexpr int kTitleLimit = 200;
+
+    explicit NDTaskView(QGraphicsItem *parent = nullptr);
+    ~NDTaskView() override;
+
+    // Per kind.
+    virtual const NetworkRowTable &attributes() const;
+    virtual qreal bottomIndent() const { return 10.0; }
+    virtual qreal shapeIndent() const { return 0.0; }
+    virtual qreal leftTextIndent() const { return 34.0; }
+    virtual QString backgroundColor() const;
+    virtual QString borderColor() const;
+    virtual QString selectBackgroundColor() const;
+    virtual QString selectBorderColor() const;
+    // The outline of the box in its own coordinates.
+    virtual QPainterPath bezierPath() const;
+    virtual void clearRows();
+
+    // What the layout sets, in this order: drawing, the canvas, the task; later its cell.
+    bool drawing() const { return m_drawing; }
+    void setDrawing(bool value) { m_drawing = value; }
+    NetworkDiagramView *diagramView() const { return m_diagramView; }
+    void setDiagramView(NetworkDiagramView *canvas) { m_diagramView = canvas; }
+    // The task shown, looked up by identifier so that a replaced project never leaves it dangling.
+    TaskProtocolMTG *task() const;
+    void setTask(TaskProtocolMTG *task);
+    std::optional<qint64> viewID() const { return m_viewID; }
+    int column() const { return m_column; }
+    int row() const { return m_row; }
+    void setCell(int column, int row)
+    {
+        m_column = column;
+        m_row = row;
+    }
+
+    // The box in canvas coordinates; setting it re-routes the node's connectors.
+    QRectF frame() const { return QRectF(pos(), m_size); }
+    QSizeF size() const { return m_size; }
+    void setOrigin(QPointF origin);
+
+    bool selected() const { return m_selected; }
+    void setSelected(bool value) { m_selected = value; }
+    bool focus() const { return m_focus; }
+    void setFocusMark(bool value);
+    // After `selected` changed: redraw, the selection list, the connectors, the window.
+    void selectionChanged();
+    // Keyboard focus, and the diagram scrolled until the node is in view.
+    void focusAndReveal();
+
+    QList<NetworkDiagramConnect *> fromConnections;
+    QList<NetworkDiagramConnect *> toConnections;
+
+    const QList<QList<NetworkRowCellView>> &rowsViews() const { return m_rowsViews; }
+    void createRows();
+    void layoutRows();
+    void updateValue(LabelNetworkInfoViewLabelType type);
+    // The title field, when the node shows one.
+    const NetworkTextField *titleField() const;
+
+    // In-place title editing.
+    void beginTitleEdit();
+    NetworkTitleEditor *titleEditor() const { return m_editor; }
+    // Whether replacing `length` characters at `location` of `current` with `replacement` may happen.
+    static bool shouldChangeText(const QString &current, int location, int length, const QString &replacement,
+                                 std::optional<LabelNetworkInfoViewLabelType> type);
+    void commitTitleEdit(const QString &text);
+    // The editor's text grew or shrank: the box follows its lines.
+    void titleEditTextChanged(const QString &text);
+
+    void addTaskObservers();
+    void removeTaskObservers();
+    // A project setting that the values depend on changed.
+    void settingsChanged(const QString &key);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // A group's collapse button takes the click before the node does.
+    virtual bool handleButtonPress(QPointF) { return false; }
+    virtual void paintDecorations(QPainter *) {}
+
+    NetworkDiagramOrganizer *organizer() const;
+    Project *project() const;
+    void taskValueChanged(const QString &key);
+    void heightMayHaveChanged(qreal oldHeight);
+
+    QList<QList<NetworkRowCellView>> m_rowsViews;
+    QSizeF m_size{kWidth, kMinHeight};
+
+private:
+    friend class NetworkTitleEditor;
+    void editorFinished(NetworkTitleEditor *editor);
+
+    NetworkDiagramView *m_diagramView = nullptr;
+    std::optional<qint64> m_viewID;
+    QString m_observedTitle;
+    bool m_drawing = true;
+    bool m_focus = false;
+    bool m_selected = false;
+    bool m_observing = false;
+    int m_column = -1;
+    int m_row = -1;
+    qreal m_titleEditHeight = 0.0;
+    QPointer<NetworkTitleEditor> m_editor;
+};
+
+// An ordinary task: a rectangle with slightly rounded corners.
+class NDTask : public NDTaskView
+{
+    Q_OBJECT
+public:
+    using NDTaskView::NDTaskView;
+    const NetworkRowTable &attributes() const override;
+    QPainterPath bezierPath() const override;
+};
+
+// A milestone: a flat hexagon whose side points lie 1 inside the box.
+class NDMilestone : public NDTaskView
+{
+    Q_OBJECT
+public:
+    using NDTaskView::NDTaskView;
+    const NetworkRowTable &attributes() const override;
+    qreal shapeIndent() const override { return 34.0; }
+    QPainterPath bezierPath() const override;
+};
+
+// A group: a parallelogram leaning right, with a button that collapses and expands its
+// descendants in the diagram (not an undo step).
+class NDGroup : public NDTaskView
+{
+    Q_OBJECT
+public:
+    using NDTaskView::NDTaskView;
+    const NetworkRowTable &attributes() const override;
+    qreal shapeIndent() const override { return 34.0; }
+    qreal leftTextIndent() const override { return 38.0; }
+    QString backgroundColor() const override;
+    QString borderColor() const override;
+    QString selectBackgroundColor() const override;
+    QString selectBorderColor() const override;
+    QPainterPath bezierPath() const override;
+
+    std::optional<bool> isCollapsed() const;
+    // The button: 15 by 15, 16 from the right edge and 7 from the top.
+    QRectF buttonRect() const { return QRectF(m_size.width() - 16.0 - 15.0, 7.0, 15.0, 15.0); }
+    void actionButtonCollapsed();
+
+protected:
+    bool handleButtonPress(QPointF point) override;
+    void paintDecorations(QPainter *painter) override;
+};

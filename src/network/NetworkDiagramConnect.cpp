@@ -1,0 +1,430 @@
+#include "network/NetworkDiagramConnect.h"
+
+#include "app/AppDelegate.h"
+#include "app/ShellPanels.h"
+#include "document/VLDocument.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "network/NDTaskView.h"
+#include "network/NetworkDiagramOrganizer.h"
+#include "network/NetworkDiagramView.h"
+#include "platform/Localized.h"
+#include "platform/Log.h"
+#include "scheduling/CriticalPaths.h"
+#include "scheduling/Group.h"
+#include "scheduling/Relation.h"
+#include "ui/controls/AppColors.h"
+
+#include <QGraphicsView>
+#include <QPainter>
+
+namespace {
+
+// Lines lie beneath the nodes, the rubber band above the lines.
+constexpr qreal kLineZ = -2.0;
+constexpr qreal kBandZ = -1.0;
+
+} // namespace
+
+// ---- NetworkDiagramConnect ----
+
+NetworkDiagramConnect::NetworkDiagramConnect(NetworkDiagramOrganizer *owner, ConnectType kind)
+    : organizer(owner), type(kind)
+{
+    setZValue(kLineZ);
+    setAcceptedMouseButtons(Qt::NoButton);
+    setBrush(Qt::NoBrush);
+    // Only the extent counts here: the widest line drawn is 3.
+    setPen(QPen(Qt::NoBrush, 3.0));
+}
+
+Relation *NetworkDiagramConnect::relation() const
+{
+    Project *p = organizer ? organizer->project() : nullptr;
+    return p && relationID ? p->relationFromID(*relationID) : nullptr;
+}
+
+QPainterPath NetworkDiagramConnect::calculatePath() const
+{
+    QPainterPath path;
+    if (!fromView || !toView || !organizer)
+        return path;
+    const QRectF f = fromView->frame();
+    const QRectF t = toView->frame();
+    const qreal g = (organizer->widthSections - organizer->widthCell) / 2.0;
+    const qreal a = dynamic_cast<const NDGroup *>(fromView) ? fromView->shapeIndent() / 2.0 : 0.0;
+    const qreal b = dynamic_cast<const NDGroup *>(toView) ? toView->shapeIndent() / 2.0 : 0.0;
+    path.moveTo(f.right() - a, f.center().y());
+    path.lineTo(f.right() + g, f.center().y());
+    qreal y = t.center().y();
+    if (fromView->row() < toView->row())
+        y = t.top() - 10.0;
+    else if (fromView->row() > toView->row())
+        y = t.bottom() + 10.0;
+    path.lineTo(f.right() + g, y);
+    const qreal x = qMax(t.left() - g, 10.0);
+    path.lineTo(x, y);
+    path.lineTo(x, t.center().y());
+    path.lineTo(t.left() + b, t.center().y());
+    return path;
+}
+
+void NetworkDiagramConnect::updatePath()
+{
+    if (!fromView || !toView || type == ConnectType::none)
+        return;
+    setPath(calculatePath());
+}
+
+bool NetworkDiagramConnect::isCritical() const
+{
+    VLDocument *document = organizer ? organizer->document() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const Relation *shown = relation();
+    return shown && settings && settings->criticalPath() && settings->criticalPath()->enabled()
+           && shown->isCriticalPath();
+}
+
+void NetworkDiagramConnect::updateStyle()
+{
+    // The pen is chosen at each paint: the appearance and the critical path may change meanwhile.
+    update();
+}
+
+void NetworkDiagramConnect::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!fromView || !toView || type == ConnectType::none)
+        return;
+    const auto *canvas = organizer ? organizer->diagramView : nullptr;
+    const bool printing = canvas && canvas->isPrinting();
+    QPen pen;
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setWidthF(1.0);
+    QString colour = QStringLiteral("NDLine");
+    if (relationID) {
+        if (isCritical()) {
+            pen.setWidthF(selected ? 3.0 : 2.0);
+            colour = QStringLiteral("NDCriticalPath");
+        } else {
+            pen.setWidthF(selected ? 2.0 : 1.0);
+            // Paper always takes the plain line colour.
+            if (!printing)
+                colour = AppColors::isDarkAppearance() ? QStringLiteral("NDLineDark") : QStringLiteral("NDLineAqua");
+        }
+    }
+    pen.setColor(NetworkDiagramSettings::color(colour, printing));
+    if (type == ConnectType::groupToChild)
+        pen.setDashPattern({7.0 / pen.widthF(), 7.0 / pen.widthF()});
+    else if (type == ConnectType::indirectRelation)
+        pen.setDashPattern({5.0 / pen.widthF(), 3.0 / pen.widthF()});
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(path());
+}
+
+// ---- NetworkDiagramConnectOrganizer ----
+
+NetworkDiagramConnectOrganizer::NetworkDiagramConnectOrganizer(NetworkDiagramOrganizer *owner) : organizer(owner) {}
+
+NetworkDiagramConnectOrganizer::~NetworkDiagramConnectOrganizer()
+{
+    removeAllConnections();
+    removeBand();
+}
+
+void NetworkDiagramConnectOrganizer::setFromViewConnected(NDTaskView *view)
+{
+    if (m_fromViewConnected && m_fromViewConnected != view)
+        m_fromViewConnected->setFocusMark(false);
+    if (view && view != m_fromViewConnected)
+        view->setFocusMark(true);
+    m_fromViewConnected = view;
+}
+
+void NetworkDiagramConnectOrganizer::setToViewConnected(NDTaskView *view)
+{
+    if (m_toViewConnected && m_toViewConnected != view)
+        m_toViewConnected->setFocusMark(false);
+    if (view && view != m_toViewConnected)
+        view->setFocusMark(true);
+    m_toViewConnected = view;
+}
+
+void NetworkDiagramConnectOrganizer::clearList(QList<NetworkDiagramConnect *> &list)
+{
+    for (NetworkDiagramConnect *connect : std::as_const(list)) {
+        if (connect->scene())
+            connect->scene()->removeItem(connect);
+        delete connect;
+    }
+    list.clear();
+}
+
+void NetworkDiagramConnectOrganizer::removeAllConnections()
+{
+    clearList(taskConnections);
+    clearList(taskGroupToChild);
+    QList<NetworkDiagramConnect *> indirect = indirectConnections.values();
+    clearList(indirect);
+    indirectConnections.clear();
+    // Nodes of an earlier build may still point at their lines until they are freed.
+    if (organizer) {
+        for (NDTaskView *view : std::as_const(organizer->taskViews)) {
+            view->fromConnections.clear();
+            view->toConnections.clear();
+        }
+    }
+}
+
+QList<NetworkDiagramConnect *> NetworkDiagramConnectOrganizer::allConnections() const
+{
+    QList<NetworkDiagramConnect *> all = indirectConnections.values();
+    all += taskGroupToChild;
+    all += taskConnections;
+    return all;
+}
+
+NDTaskView *NetworkDiagramConnectOrganizer::shownAncestor(NDTaskView *view) const
+{
+    const Project *p = organizer ? organizer->project() : nullptr;
+    const TaskProtocolMTG *task = view ? view->task() : nullptr;
+    QSet<qint64> seen;
+    while (p && task && task->father() != -1 && !seen.contains(task->father())) {
+        seen.insert(task->father());
+        NDTaskView *parent = organizer->taskIDViews.value(task->father());
+        if (!parent)
+            return nullptr;
+        if (parent->drawing())
+            return parent;
+        task = parent->task();
+    }
+    return nullptr;
+}
+
+void NetworkDiagramConnectOrganizer::drawRelationConnections()
+{
+    clearList(taskConnections);
+    {
+        QList<NetworkDiagramConnect *> indirect = indirectConnections.values();
+        clearList(indirect);
+        indirectConnections.clear();
+    }
+    if (!organizer)
+        return;
+    for (NDTaskView *view : std::as_const(organizer->taskViews)) {
+        view->fromConnections.clear();
+        view->toConnections.clear();
+    }
+    QGraphicsScene *canvas = organizer->diagramView;
+    auto addIndirect = [&](NDTaskView *from, NDTaskView *to) {
+        if (!drawingindirectConnections || !from || !to || from == to)
+            return;
+        const QString key = QStringLiteral("%1 %2").arg(*from->viewID()).arg(*to->viewID());
+        if (indirectConnections.contains(key))
+            return;
+        auto *connect = new NetworkDiagramConnect(organizer, ConnectType::indirectRelation);
+        connect->fromView = from;
+        connect->toView = to;
+        from->fromConnections.append(connect);
+        to->toConnections.append(connect);
+        indirectConnections.insert(key, connect);
+        connect->updatePath();
+        if (canvas)
+            canvas->addItem(connect);
+    };
+    for (NDTaskView *source : std::as_const(organizer->taskViews)) {
+        const TaskProtocolMTG *task = source->task();
+        if (!task)
+            continue;
+        for (const Relation *relation : task->fromMeRelationsObjectsArray()) {
+            NDTaskView *target = organizer->taskIDViews.value(relation->to());
+            if (source->drawing()) {
+                if (!target || target->drawing()) {
+                    auto *connect = new NetworkDiagramConnect(organizer, ConnectType::relation);
+                    connect->relationID = relation->uniqueID();
+                    connect->fromView = source;
+                    connect->toView = target;
+                    taskConnections.append(connect);
+                    source->fromConnections.append(connect);
+                    if (target) {
+                        target->toConnections.append(connect);
+                        connect->updatePath();
+                        if (canvas)
+                            canvas->addItem(connect);
+                    }
+                } else {
+                    addIndirect(source, shownAncestor(target));
+                }
+                continue;
+            }
+            // A hidden start: the line, if any, runs between the shown ancestors.
+            if (!target || !target->drawing())
+                continue;
+            addIndirect(shownAncestor(source), target);
+        }
+    }
+}
+
+void NetworkDiagramConnectOrganizer::drawGroupConnections()
+{
+    clearList(taskGroupToChild);
+    if (!drawingGroupToChild || !organizer)
+        return;
+    Project *p = organizer->project();
+    if (!p)
+        return;
+    QGraphicsScene *canvas = organizer->diagramView;
+    for (NDTaskView *groupView : std::as_const(organizer->taskViews)) {
+        if (!groupView->drawing())
+            continue;
+        const auto *group = dynamic_cast<const Group *>(groupView->task());
+        if (!group)
+            continue;
+        // The children in outline order, so that the lines come out the same on every build.
+        for (TaskProtocolMTG *child : p->tasksSortedByPosition(group->allChildrens().values())) {
+            NDTaskView *childView = organizer->taskIDViews.value(child->uniqueID());
+            if (!childView || !childView->drawing())
+                continue;
+            bool fromSibling = false;
+            for (const Relation *incoming : child->toMeRelationsObjectsArray()) {
+                const TaskProtocolMTG *predecessor = p->taskFromID(incoming->from());
+                if (predecessor && predecessor->father() == child->father()) {
+                    fromSibling = true;
+                    break;
+                }
+            }
+            if (fromSibling)
+                continue;
+            auto *connect = new NetworkDiagramConnect(organizer, ConnectType::groupToChild);
+            connect->fromView = groupView;
+            connect->toView = childView;
+            taskGroupToChild.append(connect);
+            groupView->fromConnections.append(connect);
+            childView->toConnections.append(connect);
+            connect->updatePath();
+            if (canvas)
+                canvas->addItem(connect);
+        }
+    }
+}
+
+void NetworkDiagramConnectOrganizer::redrawAllLayers()
+{
+    for (NetworkDiagramConnect *connect : allConnections())
+        connect->update();
+}
+
+void NetworkDiagramConnectOrganizer::updateAllPaths()
+{
+    for (NetworkDiagramConnect *connect : allConnections())
+        connect->updatePath();
+}
+
+void NetworkDiagramConnectOrganizer::dragTo(QPointF point)
+{
+    if (!organizer)
+        return;
+    NDTaskView *under = nullptr;
+    for (NDTaskView *view : std::as_const(organizer->taskViews)) {
+        if (view->drawing() && view->scene() && view->frame().adjusted(0, 0, 0.001, 0.001).contains(point)) {
+            under = view;
+            break;
+        }
+    }
+    // Once the pointer has left the start node the drag draws, even back over the start node.
+    if (m_fromViewConnected && under != m_fromViewConnected)
+        drawingNew = true;
+    // Over the start node the target keeps its last value.
+    if (under != m_fromViewConnected && under != m_toViewConnected)
+        setToViewConnected(under);
+    drawNewConnection(point);
+}
+
+void NetworkDiagramConnectOrganizer::removeBand()
+{
+    if (!m_band)
+        return;
+    if (m_band->scene())
+        m_band->scene()->removeItem(m_band);
+    delete m_band;
+    m_band = nullptr;
+}
+
+void NetworkDiagramConnectOrganizer::drawNewConnection(QPointF pointer)
+{
+    if (!drawingNew || !m_fromViewConnected) {
+        drawingNew = false;
+        removeBand();
+        return;
+    }
+    if (!m_band) {
+        m_band = new QGraphicsPathItem;
+        m_band->setZValue(kBandZ);
+        m_band->setAcceptedMouseButtons(Qt::NoButton);
+        m_band->setBrush(Qt::NoBrush);
+        m_band->setPen(QPen(NetworkDiagramSettings::color(QStringLiteral("NDLine")), 2.0));
+    }
+    QPainterPath path;
+    path.moveTo(m_fromViewConnected->frame().center());
+    path.lineTo(m_toViewConnected ? m_toViewConnected->frame().center() : pointer);
+    m_band->setPath(path);
+    if (!m_band->scene() && organizer && organizer->diagramView)
+        organizer->diagramView->addItem(m_band);
+}
+
+void NetworkDiagramConnectOrganizer::finishNewConnection()
+{
+    m_lastRefusal.clear();
+    NDTaskView *from = m_fromViewConnected;
+    NDTaskView *to = m_toViewConnected;
+    for (NDTaskView *end : {from, to}) {
+        if (end && !end->selected()) {
+            end->setSelected(true);
+            end->selectionChanged();
+        }
+    }
+    VLDocument *document = organizer ? organizer->document() : nullptr;
+    Project *p = organizer ? organizer->project() : nullptr;
+    const TaskProtocolMTG *predecessor = from ? from->task() : nullptr;
+    const TaskProtocolMTG *successor = to ? to->task() : nullptr;
+    if (p && predecessor && successor) {
+        const qint64 fromID = predecessor->uniqueID();
+        const qint64 toID = successor->uniqueID();
+        // Judged before anything is recorded: a refused link leaves no undo step behind.
+        QString reason = Relation::refusalReasonFrom(fromID, toID, kFinishToStart, document);
+        if (reason.isEmpty() && Relation::isSutchRelationExistFrom(predecessor, successor, kFinishToStart))
+            reason = TQLocalized::string(QStringLiteral("These tasks are already linked."));
+        if (!reason.isEmpty()) {
+            m_lastRefusal = reason;
+            if (AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->panels()) {
+                QWidget *parent = organizer->scrollView ? organizer->scrollView->window() : nullptr;
+                delegate->panels()->alert(parent, TQLocalized::string(QStringLiteral("The tasks cannot be linked.")),
+                                          reason);
+            } else {
+                TQPrintLog::printLog(QStringLiteral("The tasks cannot be linked: %1").arg(reason));
+            }
+        } else {
+            p->setBlockOperation(true);
+            document->projectOrginizer()->connectFrom(fromID, toID, kFinishToStart);
+            if (Project *current = organizer->project())
+                current->setBlockOperation(false);
+            setFromViewConnected(nullptr);
+            setToViewConnected(nullptr);
+            organizer->drawTasksAndConnectsWithSavedSelected(true);
+        }
+    }
+    setFromViewConnected(nullptr);
+    setToViewConnected(nullptr);
+    drawingNew = false;
+    removeBand();
+}
+
+void NetworkDiagramConnectOrganizer::forgetDrag()
+{
+    m_fromViewConnected = nullptr;
+    m_toViewConnected = nullptr;
+    drawingNew = false;
+    removeBand();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QGraphicsPathItem>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class NDTaskView;
+class NetworkDiagramOrganizer;
+class Relation;
+
+enum class ConnectType : int { none = 0, relation = 1, groupToChild = 2, indirectRelation = 3 };
+
+// One line of the diagram: a relation between two shown nodes, or a dashed line from a group to a
+// child. It routes itself orthogonally through the gutters of the grid and lies beneath the nodes;
+// its highlight follows the selection of its end nodes.
+class NetworkDiagramConnect : public QGraphicsPathItem
+{
+public:
+    explicit NetworkDiagramConnect(NetworkDiagramOrganizer *organizer, ConnectType type = ConnectType::relation);
+
+    // The relation shown, by identifier: a replaced project never leaves it dangling.
+    std::optional<qint64> relationID;
+    Relation *relation() const;
+    NDTaskView *fromView = nullptr;
+    NDTaskView *toView = nullptr;
+    NetworkDiagramOrganizer *organizer = nullptr;
+    ConnectType type = ConnectType::relation;
+    bool selected = false;
+
+    // The route from `fromView` to `toView`; empty with either missing.
+    QPainterPath calculatePath() const;
+    void updatePath();
+    void updateStyle();
+    bool isCritical() const;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+};
+
+// The keeper of every line of one canvas: it rebuilds them from the relations and the groups, and
+// runs the drag that links two nodes with a finish-to-start relation.
+class NetworkDiagramConnectOrganizer
+{
+public:
+    explicit NetworkDiagramConnectOrganizer(NetworkDiagramOrganizer *organizer);
+    ~NetworkDiagramConnectOrganizer();
+
+    QList<NetworkDiagramConnect *> taskConnections;
+    QList<NetworkDiagramConnect *> taskGroupToChild;
+    QHash<QString, NetworkDiagramConnect *> indirectConnections;
+    NetworkDiagramOrganizer *organizer = nullptr;
+    bool drawingGroupToChild = true;
+    bool drawingindirectConnections = false;
+    bool drawingNew = false;
+
+    NDTaskView *fromViewConnected() const { return m_fromViewConnected; }
+    void setFromViewConnected(NDTaskView *view);
+    NDTaskView *toViewConnected() const { return m_toViewConnected; }
+    void setToViewConnected(NDTaskView *view);
+
+    void drawRelationConnections();
+    void drawGroupConnections();
+    // Takes every line off the canvas and frees it.
+    void removeAllConnections();
+    void redrawAllLayers();
+    void updateAllPaths();
+    QList<NetworkDiagramConnect *> allConnections() const;
+
+    // One step of a connect drag at a canvas point.
+    void dragTo(QPointF point);
+    void drawNewConnection(QPointF pointer);
+    void finishNewConnection();
+    // Why the last drag made no relation; empty when it made one or was not refused.
+    QString lastRefusal() const { return m_lastRefusal; }
+    QGraphicsPathItem *rubberBand() const { return m_band; }
+    // A rebuild took the nodes of a drag under way away.
+    void forgetDrag();
+
+private:
+    void clearList(QList<NetworkDiagramConnect *> &list);
+    void removeBand();
+    NDTaskView *shownAncestor(NDTaskView *view) const;
+
+    NDTaskView *m_fromViewConnected = nullptr;
+    NDTaskView *m_toViewConnected = nullptr;
+    QGraphicsPathItem *m_band = nullptr;
+    QString m_lastRefusal;
+};

@@ -1,0 +1,632 @@
+#include "network/NetworkDiagramOrganizer.h"
+
+#include "document/VLDocument.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "network/NDTaskView.h"
+#include "network/NetworkDiagramConnect.h"
+#include "network/NetworkDiagramView.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/Group.h"
+#include "scheduling/Relation.h"
+
+#include <QGraphicsScene>
+
+#include <algorithm>
+
+// One pending step of the placement walk. The walk keeps its own stack, so a chain of any length
+// is placed without deep recursion; a successor's step decides between the successor and its group
+// only when its turn comes, after the steps before it have placed what they reach.
+struct NetworkDiagramOrganizer::PlaceCall
+{
+    enum Kind { Place, Successor };
+    Kind kind = Place;
+    TaskProtocolMTG *task = nullptr;
+    int row = 0;
+    int column = 0;
+    bool advance = false;
+};
+
+namespace {
+
+// The enclosing groups of a task that the project holds; a damaged parent chain ends.
+template <class Visit>
+void forEachAncestor(const Project *project, const TaskProtocolMTG *task, Visit visit)
+{
+    QSet<qint64> seen;
+    qint64 father = task->father();
+    while (father != -1 && !seen.contains(father)) {
+        seen.insert(father);
+        const TaskProtocolMTG *parent = project->taskFromID(father);
+        if (!parent)
+            return;
+        if (!visit(parent))
+            return;
+        father = parent->father();
+    }
+}
+
+} // namespace
+
+NetworkDiagramOrganizer::NetworkDiagramOrganizer(QObject *parent) : QObject(parent) {}
+
+NetworkDiagramOrganizer::~NetworkDiagramOrganizer()
+{
+    removeNotifications();
+    stopObservingSettings();
+    for (NDTaskView *view : std::as_const(taskViews))
+        view->removeTaskObservers();
+}
+
+QString NetworkDiagramOrganizer::cellKey(int column, int row)
+{
+    return QStringLiteral("%1 %2").arg(column).arg(row);
+}
+
+Project *NetworkDiagramOrganizer::project() const
+{
+    return m_document ? m_document->project() : nullptr;
+}
+
+void NetworkDiagramOrganizer::setDocument(VLDocument *document)
+{
+    stopObservingSettings();
+    m_document = document;
+    removeNotifications();
+    if (!document)
+        return;
+    observeSettings();
+    addNotifications();
+}
+
+void NetworkDiagramOrganizer::observeSettings()
+{
+    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    if (!settings)
+        return;
+    m_settingsObserver = new QObject(this);
+    for (const QString &key : {QStringLiteral("durationFormat"), QStringLiteral("effortUnitConversions"),
+                               QStringLiteral("timeOfDay")}) {
+        settings->addSafeObserverWithObserver(m_settingsObserver, key, ObservingOption::New,
+                                              [this](const ObservedChange &change) {
+                                                  for (NDTaskView *view : std::as_const(taskViews))
+                                                      view->settingsChanged(change.keyPath);
+                                              });
+    }
+}
+
+void NetworkDiagramOrganizer::stopObservingSettings()
+{
+    // Deleting the observer leaves every registry it is in.
+    delete m_settingsObserver;
+    m_settingsObserver = nullptr;
+}
+
+void NetworkDiagramOrganizer::post(const QString &name, const QVariant &object) const
+{
+    NotificationCenter::defaultCenter().postNotification(name, object, m_document);
+}
+
+// ---- rebuild ----
+
+void NetworkDiagramOrganizer::discardNodes()
+{
+    if (diagramView) {
+        if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer()) {
+            connects->forgetDrag();
+            connects->removeAllConnections();
+        }
+    }
+    for (NDTaskView *view : std::as_const(taskViews)) {
+        view->removeTaskObservers();
+        view->clearFocus();
+        if (view->scene())
+            view->scene()->removeItem(view);
+        // A rebuild may start in a node's own handler: the node goes once that handler is done.
+        view->deleteLater();
+    }
+    taskViews.clear();
+    taskIDViews.clear();
+    m_cells.clear();
+}
+
+void NetworkDiagramOrganizer::drawTaskViews(bool savedSelected)
+{
+    rowsCount = 0;
+    columnsCount = 0;
+    discardNodes();
+    if (!savedSelected && m_document)
+        m_document->projectOrginizer()->selectedTaskID().clear();
+    Project *p = project();
+    if (!p) {
+        frameAllNodes();
+        return;
+    }
+    layoutTaskViews(p->projectTasks());
+    frameAllNodes();
+    const QList<qint64> selection = m_document->projectOrginizer()->selectedTaskID();
+    for (qsizetype i = 0; i < selection.size(); ++i) {
+        NDTaskView *view = taskIDViews.value(selection.at(i));
+        if (!view)
+            continue;
+        view->setSelected(true);
+        view->selectionChanged();
+        if (selection.at(i) == selection.last())
+            view->focusAndReveal();
+    }
+}
+
+void NetworkDiagramOrganizer::drawTasksAndConnectsWithSavedSelected(bool savedSelected)
+{
+    drawTaskViews(savedSelected);
+    if (!diagramView)
+        return;
+    NetworkDiagramConnectOrganizer *connects = diagramView->connectOrganizer();
+    connects->drawRelationConnections();
+    connects->drawGroupConnections();
+    // The lines take the selection of their ends.
+    for (NDTaskView *view : std::as_const(taskViews)) {
+        if (!view->selected())
+            continue;
+        for (QList<NetworkDiagramConnect *> *list : {&view->fromConnections, &view->toConnections}) {
+            for (NetworkDiagramConnect *connect : *list)
+                connect->selected = true;
+        }
+    }
+}
+
+void NetworkDiagramOrganizer::layoutTaskViews(const QList<TaskProtocolMTG *> &tasks)
+{
+    Project *p = project();
+    if (!p)
+        return;
+    m_taskNotDrawing.clear();
+    const QList<TaskProtocolMTG *> sorted = p->tasksSortedByPosition(tasks);
+    // A link whose other end the project cannot resolve (a damaged file) counts for nothing.
+    auto hasPredecessor = [p](const TaskProtocolMTG *task) {
+        for (const Relation *relation : task->toMeRelationsObjectsArray()) {
+            if (p->taskFromID(relation->from()))
+                return true;
+        }
+        return false;
+    };
+    QList<TaskProtocolMTG *> roots;
+    for (TaskProtocolMTG *task : sorted) {
+        if (task->father() != -1 || hasPredecessor(task))
+            continue;
+        const auto *group = dynamic_cast<const Group *>(task);
+        if (!group || group->collapsedInUIND() || group->allChildrens().isEmpty()) {
+            roots.append(task);
+            continue;
+        }
+        bool outside = false;
+        for (const TaskProtocolMTG *child : p->taskObjectsWithTaskIDs(group->allChildrens().values())) {
+            for (const Relation *relation : child->toMeRelationsObjectsArray()) {
+                const TaskProtocolMTG *predecessor = p->taskFromID(relation->from());
+                if (!predecessor)
+                    continue;
+                if (!predecessor->fathers().contains(child->father())) {
+                    outside = true;
+                    break;
+                }
+            }
+            if (outside)
+                break;
+        }
+        if (outside)
+            m_taskNotDrawing.append(task);
+        else
+            roots.append(task);
+    }
+    for (TaskProtocolMTG *root : roots)
+        placeTaskView(root, rowsCount, 0, false);
+    for (TaskProtocolMTG *group : std::as_const(m_taskNotDrawing)) {
+        if (!taskIDViews.contains(group->uniqueID()))
+            placeTaskView(group, rowsCount, 0, false);
+    }
+    // What no root reaches (tasks on a relation loop, their successors and groups) still gets its
+    // node: each begins a band of its own from its outermost group that has none yet.
+    for (TaskProtocolMTG *task : sorted) {
+        if (taskIDViews.contains(task->uniqueID()))
+            continue;
+        TaskProtocolMTG *start = task;
+        forEachAncestor(p, task, [&](const TaskProtocolMTG *ancestor) {
+            if (!taskIDViews.contains(ancestor->uniqueID()))
+                start = const_cast<TaskProtocolMTG *>(ancestor);
+            return true;
+        });
+        placeTaskView(start, rowsCount, 0, false);
+        if (!taskIDViews.contains(task->uniqueID()))
+            placeTaskView(task, rowsCount, 0, false);
+    }
+}
+
+void NetworkDiagramOrganizer::placeTaskView(TaskProtocolMTG *task, int row, int column, bool advance)
+{
+    QList<PlaceCall> stack;
+    stack.append(PlaceCall{PlaceCall::Place, task, row, column, advance});
+    while (!stack.isEmpty()) {
+        const PlaceCall call = stack.takeLast();
+        placeOne(call, stack);
+    }
+}
+
+void NetworkDiagramOrganizer::placeOne(const PlaceCall &call, QList<PlaceCall> &stack)
+{
+    Project *p = project();
+    TaskProtocolMTG *task = call.task;
+    if (!task || !p)
+        return;
+    if (call.kind == PlaceCall::Successor) {
+        const qint64 father = task->father();
+        TaskProtocolMTG *group = father == -1 ? nullptr : p->taskFromID(father);
+        if (group && !taskIDViews.contains(father))
+            stack.append(PlaceCall{PlaceCall::Place, group, call.row, call.column, false});
+        else
+            stack.append(PlaceCall{PlaceCall::Place, task, call.row, call.column, true});
+        return;
+    }
+    if (taskIDViews.contains(task->uniqueID()))
+        return;
+
+    NDTaskView *view = nullptr;
+    if (task->isGroup())
+        view = new NDGroup;
+    else if (task->isMileStone())
+        view = new NDMilestone;
+    else
+        view = new NDTask;
+
+    int r = call.row;
+    if (task->father() != -1) {
+        if (NDTaskView *parentView = taskIDViews.value(task->father()))
+            r = std::max(parentView->row(), call.row);
+    }
+    bool drawn = true;
+    forEachAncestor(p, task, [&](const TaskProtocolMTG *ancestor) {
+        const auto *group = dynamic_cast<const Group *>(ancestor);
+        if (group && group->collapsedInUIND()) {
+            drawn = false;
+            return false;
+        }
+        return true;
+    });
+    view->setDrawing(drawn);
+    view->setDiagramView(diagramView);
+    view->setTask(task);
+
+    int c = call.column;
+    if (drawn) {
+        if (call.advance)
+            c = call.column + 1;
+        while (m_cells.contains(cellIndex(c, r)))
+            ++r;
+        rowsCount = std::max(rowsCount, r + 1);
+        columnsCount = std::max(columnsCount, c + 1);
+        view->setCell(c, r);
+        m_cells.insert(cellIndex(c, r), view);
+    }
+    taskIDViews.insert(task->uniqueID(), view);
+    taskViews.append(view);
+
+    // Pushed in reverse, so that they run in order: successors (highest outline position first),
+    // then the children in outline order.
+    QList<PlaceCall> next;
+    QList<std::pair<qint64, TaskProtocolMTG *>> successors;
+    for (const Relation *relation : task->fromMeRelationsObjectsArray()) {
+        if (TaskProtocolMTG *successor = p->taskFromID(relation->to()))
+            successors.append({successor->curentPosition(), successor});
+    }
+    std::stable_sort(successors.begin(), successors.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[position, successor] : successors)
+        next.append(PlaceCall{PlaceCall::Successor, successor, r, c, true});
+    if (const auto *group = dynamic_cast<const Group *>(task)) {
+        for (TaskProtocolMTG *child : p->tasksSortedByPosition(group->allChildrens().values()))
+            next.append(PlaceCall{PlaceCall::Place, child, r, c, true});
+    }
+    for (qsizetype i = next.size() - 1; i >= 0; --i)
+        stack.append(next.at(i));
+}
+
+// ---- framing ----
+
+void NetworkDiagramOrganizer::frameNode(NDTaskView *view)
+{
+    const qreal h = view->size().height();
+    view->setOrigin(QPointF(leftIndent + columnPitch() * view->column(),
+                            maxHeightView * view->row() + (maxHeightView - h) / 2.0));
+}
+
+void NetworkDiagramOrganizer::frameAllNodes()
+{
+    // Every shown node knows its height as soon as it is built: the grid is framed from the shown
+    // nodes alone, whichever node comes last.
+    qreal tallest = 0.0;
+    for (NDTaskView *view : std::as_const(taskViews)) {
+        if (view->drawing())
+            tallest = std::max(tallest, view->size().height());
+    }
+    if (!taskViews.isEmpty())
+        maxHeightView = tallest + 2.0 * topIndent;
+    for (NDTaskView *view : std::as_const(taskViews)) {
+        if (!view->drawing())
+            continue;
+        frameNode(view);
+        if (diagramView)
+            diagramView->addItem(view);
+    }
+    contentSize = QSizeF(columnPitch() * columnsCount, maxHeightView * rowsCount);
+    resizeDiagramView(contentSize->width(), contentSize->height());
+}
+
+void NetworkDiagramOrganizer::updateRowHeight(NDTaskView *changedView)
+{
+    qreal tallest = 0.0;
+    for (NDTaskView *view : std::as_const(taskViews)) {
+        if (view->drawing())
+            tallest = std::max(tallest, view->size().height());
+    }
+    const qreal newHeight = tallest + 2.0 * topIndent;
+    if (qFuzzyCompare(newHeight, maxHeightView)) {
+        // The grid stays: only the node that changed is centred in its row again.
+        if (changedView && changedView->drawing() && changedView->scene())
+            frameNode(changedView);
+        return;
+    }
+    maxHeightView = newHeight;
+    for (NDTaskView *view : std::as_const(taskViews)) {
+        if (view->drawing())
+            frameNode(view);
+    }
+    contentSize = QSizeF(columnPitch() * columnsCount, maxHeightView * rowsCount);
+    resizeDiagramView(contentSize->width(), contentSize->height());
+}
+
+void NetworkDiagramOrganizer::resizeDiagramView(qreal width, qreal height)
+{
+    if (scrollView) {
+        const QRectF visible = scrollView->visibleRect();
+        height = std::max(height, visible.height() - 20.0);
+        width = std::max(width, visible.width());
+    }
+    if (diagramView) {
+        diagramView->setSceneRect(QRectF(0, 0, width, height));
+        QRectF print = diagramView->printRect();
+        print.setSize(QSizeF(width, height));
+        diagramView->setPrintRect(print);
+    }
+}
+
+// ---- requests and changes ----
+
+void NetworkDiagramOrganizer::handle(const Notification &n,
+                                     void (NetworkDiagramOrganizer::*handler)(const Notification &))
+{
+    if (!n.isForDocument(m_document) || !project())
+        return;
+    (this->*handler)(n);
+}
+
+void NetworkDiagramOrganizer::addNotifications()
+{
+    removeNotifications();
+    m_observing = true;
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    const struct
+    {
+        const char *name;
+        void (NetworkDiagramOrganizer::*handler)(const Notification &);
+    } observed[] = {
+        {"IsTransformTask", &NetworkDiagramOrganizer::isTransformTask},
+        {"WillSelectAssignments", &NetworkDiagramOrganizer::selectAssignments},
+        {"WillClearAssignments", &NetworkDiagramOrganizer::clearAssignments},
+        {"WillDeleteAssignments", &NetworkDiagramOrganizer::deleteAssignments},
+        {"WillConnectTasks", &NetworkDiagramOrganizer::connectTasks},
+        {"WillDisconnectTasks", &NetworkDiagramOrganizer::disconnectTasks},
+        {"WillUndo", &NetworkDiagramOrganizer::undo},
+        {"WillRedo", &NetworkDiagramOrganizer::redo},
+        {"GConnectTask", &NetworkDiagramOrganizer::projectChangeRelation},
+        {"PConnectTasks", &NetworkDiagramOrganizer::projectChangeRelation},
+        {"PDidNewTask", &NetworkDiagramOrganizer::projectAddTask},
+        {"PDidDeleteTask", &NetworkDiagramOrganizer::projectDeleteTask},
+    };
+    for (const auto &entry : observed) {
+        const auto handler = entry.handler;
+        center.addObserver(static_cast<QObject *>(this), QString::fromLatin1(entry.name),
+                           [this, handler](const Notification &n) { handle(n, handler); });
+    }
+    // The chart carries out selection requests while it is shown; while the diagram is, it does.
+    center.addObserver(static_cast<QObject *>(this), QStringLiteral("SelectTask"), [this](const Notification &n) {
+        if (!n.isForDocument(m_document) || !project())
+            return;
+        const QList<qint64> wanted = n.object.metaType() == QMetaType::fromType<QList<qint64>>()
+                                         ? n.object.value<QList<qint64>>()
+                                         : QList<qint64>();
+        deselectTaskViews();
+        m_document->projectOrginizer()->setSelectedTaskID({});
+        for (qint64 id : wanted) {
+            if (NDTaskView *view = taskIDViews.value(id)) {
+                view->setSelected(true);
+                view->selectionChanged();
+            }
+        }
+    });
+}
+
+void NetworkDiagramOrganizer::removeNotifications()
+{
+    m_observing = false;
+    NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
+}
+
+void NetworkDiagramOrganizer::isTransformTask(const Notification &n)
+{
+    bool ok = false;
+    n.object.toLongLong(&ok);
+    if (ok)
+        drawTasksAndConnectsWithSavedSelected(true);
+}
+
+void NetworkDiagramOrganizer::selectAssignments(const Notification &n)
+{
+    m_document->projectOrginizer()->selectAssignments(n.object.toLongLong());
+}
+
+void NetworkDiagramOrganizer::deleteAssignments(const Notification &n)
+{
+    m_document->projectOrginizer()->deleteAssignments(n.object.toLongLong());
+}
+
+void NetworkDiagramOrganizer::clearAssignments(const Notification &)
+{
+    m_document->projectOrginizer()->clearAssignments();
+}
+
+void NetworkDiagramOrganizer::connectTasks(const Notification &n)
+{
+    if (m_document->projectOrginizer()->connectSelectedTasksWithConnectType(n.object.toULongLong()))
+        drawTasksAndConnectsWithSavedSelected(false);
+}
+
+void NetworkDiagramOrganizer::disconnectTasks(const Notification &)
+{
+    if (m_document->projectOrginizer()->disconnectTasks())
+        drawTasksAndConnectsWithSavedSelected(false);
+}
+
+void NetworkDiagramOrganizer::undo(const Notification &)
+{
+    m_document->projectOrginizer()->undo();
+    drawTasksAndConnectsWithSavedSelected(false);
+}
+
+void NetworkDiagramOrganizer::redo(const Notification &)
+{
+    m_document->projectOrginizer()->redo();
+    drawTasksAndConnectsWithSavedSelected(false);
+}
+
+void NetworkDiagramOrganizer::projectChangeRelation(const Notification &)
+{
+    // A drag between two nodes rebuilds itself once the relation is made, keeping the selection.
+    if (project()->blockOperation())
+        return;
+    drawTasksAndConnectsWithSavedSelected(false);
+}
+
+void NetworkDiagramOrganizer::projectDeleteTask(const Notification &)
+{
+    drawTasksAndConnectsWithSavedSelected(false);
+}
+
+void NetworkDiagramOrganizer::projectAddTask(const Notification &n)
+{
+    drawTasksAndConnectsWithSavedSelected(false);
+    std::optional<qint64> chosen;
+    if (n.object.metaType() == QMetaType::fromType<QList<qint64>>()) {
+        const QList<qint64> ids = n.object.value<QList<qint64>>();
+        if (!ids.isEmpty())
+            chosen = ids.last();
+    } else {
+        bool ok = false;
+        const qint64 single = n.object.toLongLong(&ok);
+        if (ok)
+            chosen = single;
+    }
+    if (!chosen)
+        return;
+    if (NDTaskView *view = taskIDViews.value(*chosen)) {
+        view->setSelected(true);
+        view->selectionChanged();
+        view->focusAndReveal();
+    }
+}
+
+void NetworkDiagramOrganizer::addTaskAfterSelected(int kind)
+{
+    Project *p = project();
+    if (!p)
+        return;
+    const QList<qint64> selection = m_document->projectOrginizer()->selectedTaskID();
+    NDTaskView *anchor = nullptr;
+    if (!selection.isEmpty()) {
+        p->setLastTaskEditedID(selection.last());
+        anchor = taskIDViews.value(selection.last());
+    }
+    const TaskProtocolMTG *anchorTask = anchor ? anchor->task() : nullptr;
+    post(QStringLiteral("UndoManagerAddChanges"));
+    // The task and its link are one step: the link's own snapshot is not taken under the lock.
+    p->lockDrawing();
+    p->setBlockOperation(true);
+    qint64 newID = -1;
+    if (anchorTask) {
+        const qint64 anchorID = anchorTask->uniqueID();
+        newID = p->addNewTask(kind, anchorID);
+        Relation::createDefaultFrom(anchorID, newID, m_document);
+    } else {
+        newID = p->addNewTask(kind, -1);
+    }
+    p->setBlockOperation(false);
+    p->unlockDrawing();
+    post(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{newID}));
+    post(QStringLiteral("PDidNewTask"), newID);
+    if (Project *current = project())
+        current->calculatingCriticalPath(true);
+}
+
+void NetworkDiagramOrganizer::deleteSelectedTasks()
+{
+    Project *p = project();
+    if (!p)
+        return;
+    const QList<qint64> selection = m_document->projectOrginizer()->selectedTaskID();
+    if (selection.isEmpty())
+        return;
+    p->setLastTaskEditedID(selection.last());
+    post(QStringLiteral("UndoManagerAddChanges"));
+    const QList<qint64> order = p->reversedTaskIDsSortedByPosition(selection);
+    p->lockDrawing();
+    p->setBlockOperation(true);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        p->setBlockCalculatingCriticalPath(i + 1 != order.size());
+        // A child goes with its group: one removed earlier in the list is passed over.
+        if (p->taskFromID(order.at(i)))
+            p->removeTask(order.at(i));
+    }
+    p->setBlockCalculatingCriticalPath(false);
+    p->setBlockOperation(false);
+    p->unlockDrawing();
+    // The outline's tree held the removed tasks: it is rebuilt before anyone reads it.
+    m_document->projectOrginizer()->refreshTreeTasks();
+    post(QStringLiteral("PDidDeleteTask"));
+    if (Project *current = project())
+        current->calculatingCriticalPath(true);
+}
+
+void NetworkDiagramOrganizer::deselectTaskViews()
+{
+    if (!m_document)
+        return;
+    const QList<qint64> snapshot = m_document->projectOrginizer()->selectedTaskID();
+    for (qint64 id : snapshot) {
+        NDTaskView *view = taskIDViews.value(id);
+        if (!view)
+            continue;
+        view->setSelected(false);
+        view->selectionChanged();
+    }
+}
+
+void NetworkDiagramOrganizer::criticalPathDisplayChanged()
+{
+    if (diagramView) {
+        if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer())
+            connects->redrawAllLayers();
+    }
+    for (NDTaskView *view : std::as_const(taskViews)) {
+        if (view->drawing())
+            view->update();
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QVariant>
+
+#include <optional>
+
+class NDTaskView;
+class NetworkDiagramScrollView;
+class NetworkDiagramView;
+class NetworkDiagramViewController;
+class Project;
+class TaskProtocolMTG;
+class VLDocument;
+struct Notification;
+
+// Lays the diagram out on a grid of columns and rows: every task one column to the right of
+// whichever node reaches it first along the relations and groups, roots at the left edge, each root
+// on a new band of rows. Every redraw is a full rebuild. It also carries out the editing requests
+// while the diagram is shown.
+class NetworkDiagramOrganizer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NetworkDiagramOrganizer(QObject *parent = nullptr);
+    ~NetworkDiagramOrganizer() override;
+
+    qreal topIndent = 20.0;
+    qreal leftIndent = 20.0;
+    qreal widthSections = 300.0;
+    qreal widthCell = 260.0;
+    int rowsCount = 0;
+    int columnsCount = 0;
+    // The grid's extent after a build: pitch x columns wide, row height x rows high.
+    std::optional<QSizeF> contentSize;
+    qreal maxHeightView = 140.0;
+    QPointer<NetworkDiagramScrollView> scrollView;
+    NetworkDiagramView *diagramView = nullptr;
+    QPointer<NetworkDiagramViewController> diagramViewController;
+
+    QList<NDTaskView *> taskViews;
+    QHash<qint64, NDTaskView *> taskIDViews;
+    // The drawn node of a cell; the cell key is "column row".
+    static QString cellKey(int column, int row);
+    NDTaskView *viewAtCell(int column, int row) const { return m_cells.value(cellIndex(column, row)); }
+    qreal columnPitch() const { return widthCell + 2.0 * leftIndent; }
+
+    VLDocument *document() const { return m_document; }
+    // Registers the observers again (null removes them).
+    void setDocument(VLDocument *document);
+    Project *project() const;
+
+    // Full rebuild of the nodes; `savedSelected` keeps the selection.
+    void drawTaskViews(bool savedSelected);
+    // The nodes, then the relation lines, then the group lines.
+    void drawTasksAndConnectsWithSavedSelected(bool savedSelected);
+    void layoutTaskViews(const QList<TaskProtocolMTG *> &tasks);
+    void placeTaskView(TaskProtocolMTG *task, int row, int column, bool advance);
+    // A node's height changed: the row height follows the tallest shown node.
+    void updateRowHeight(NDTaskView *changedView);
+    void resizeDiagramView(qreal width, qreal height);
+
+    // Requests and changes, while the diagram is shown.
+    void addNotifications();
+    void removeNotifications();
+    bool isObserving() const { return m_observing; }
+    void addTaskAfterSelected(int kind);
+    void deleteSelectedTasks();
+    void deselectTaskViews();
+    // The critical-path display was switched: lines and nodes repaint.
+    void criticalPathDisplayChanged();
+
+private:
+    struct PlaceCall;
+    static quint64 cellIndex(int column, int row) { return (quint64(quint32(column)) << 32) | quint32(row); }
+    void frameAllNodes();
+    void frameNode(NDTaskView *view);
+    void discardNodes();
+    void placeOne(const PlaceCall &call, QList<PlaceCall> &stack);
+    void handle(const Notification &n, void (NetworkDiagramOrganizer::*handler)(const Notification &));
+    void isTransformTask(const Notification &n);
+    void selectAssignments(const Notification &n);
+    void deleteAssignments(const Notification &n);
+    void clearAssignments(const Notification &n);
+    void connectTasks(const Notification &n);
+    void disconnectTasks(const Notification &n);
+    void undo(const Notification &n);
+    void redo(const Notification &n);
+    void projectChangeRelation(const Notification &n);
+    void projectAddTask(const Notification &n);
+    void projectDeleteTask(const Notification &n);
+    void observeSettings();
+    void stopObservingSettings();
+    void post(const QString &name, const QVariant &object = {}) const;
+
+    VLDocument *m_document = nullptr;
+    QHash<quint64, NDTaskView *> m_cells;
+    QList<TaskProtocolMTG *> m_taskNotDrawing;
+    bool m_observing = false;
+    QObject *m_settingsObserver = nullptr;
+};

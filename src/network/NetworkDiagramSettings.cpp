@@ -1,0 +1,154 @@
+#include "network/NetworkDiagramSettings.h"
+
+#include "model/DataContainer.h"
+#include "platform/DateLib.h"
+#include "platform/Localized.h"
+#include "scheduling/Group.h"
+#include "scheduling/MileStone.h"
+#include "scheduling/Task.h"
+#include "scheduling/TaskHelper.h"
+#include "document/VLDocument.h"
+#include "ui/controls/AppColors.h"
+#include "ui/controls/AppFonts.h"
+
+namespace {
+
+using Type = LabelNetworkInfoViewLabelType;
+
+NetworkCellDescription cell(Type type, bool label)
+{
+    return NetworkCellDescription{type, true, label};
+}
+
+NetworkRowTable taskRows()
+{
+    return {
+        {cell(Type::id, false), cell(Type::title, false)},
+        {cell(Type::startDate, true)},
+        {cell(Type::endDate, true)},
+        {cell(Type::duration, true)},
+        {cell(Type::effort, true)},
+        {cell(Type::resourceNames, true)},
+    };
+}
+
+template <class Text>
+QString byKind(const TaskProtocolMTG *task, Text text)
+{
+    if (const auto *t = dynamic_cast<const Task *>(task))
+        return text(const_cast<Task *>(t));
+    if (const auto *g = dynamic_cast<const Group *>(task))
+        return text(g);
+    if (const auto *m = dynamic_cast<const MileStone *>(task))
+        return text(m);
+    return {};
+}
+
+QString dateText(const TaskProtocolMTG *task, OptionalDate date)
+{
+    if (!date)
+        return {};
+    VLDocument *document = task->document();
+    const QString weekday = DateLib::locale().toString(date->toQDateTime().toTimeZone(DateLib::timeZone()),
+                                                       QStringLiteral("ddd"));
+    const QString formatted =
+        document ? document->dataContainer()->projecDateFormatter()->stringFromDate(*date) : QString();
+    return weekday + QLatin1Char(' ') + formatted;
+}
+
+} // namespace
+
+std::optional<LabelNetworkInfoViewLabelType> labelTypeFromRaw(int raw)
+{
+    if (raw < 0 || raw > 7)
+        return std::nullopt;
+    return LabelNetworkInfoViewLabelType(raw);
+}
+
+NetworkDiagramSettings::NetworkDiagramSettings()
+    : taskAttributes(taskRows()),
+      milestoneAttributes({
+          {cell(Type::id, false), cell(Type::title, false)},
+          {cell(Type::startDate, true)},
+          {cell(Type::completed, true)},
+          {cell(Type::resourceNames, true)},
+      }),
+      groupAttributes(taskRows()),
+      backgroundColor(QStringLiteral("NDTViewFill")),
+      borderColor(QStringLiteral("NDTViewBorder")),
+      selectBackgroundColor(QStringLiteral("NDTViewSelectFill")),
+      selectBorderColor(QStringLiteral("NDTViewSelectBorder")),
+      backgroundGroupColor(QStringLiteral("NDTViewFill")),
+      borderGroupColor(QStringLiteral("NDGViewBorder")),
+      selectGroupBackgroundColor(QStringLiteral("NDGViewSelectFill")),
+      selectGroupBorderColor(QStringLiteral("NDGViewSelectBorder"))
+{
+}
+
+QString NetworkDiagramSettings::labelText(LabelNetworkInfoViewLabelType type)
+{
+    switch (type) {
+    case Type::id: return TQLocalized::string(QStringLiteral("ID"));
+    case Type::title: return TQLocalized::string(QStringLiteral("Title"));
+    case Type::startDate: return TQLocalized::string(QStringLiteral("Start Date"));
+    case Type::endDate: return TQLocalized::string(QStringLiteral("End Date"));
+    case Type::duration: return TQLocalized::string(QStringLiteral("Duration"));
+    case Type::effort: return TQLocalized::string(QStringLiteral("Effort"));
+    case Type::resourceNames: return TQLocalized::string(QStringLiteral("Resources"));
+    case Type::completed: return TQLocalized::string(QStringLiteral("Completed"));
+    }
+    return {};
+}
+
+QString NetworkDiagramSettings::valueText(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task)
+{
+    if (!task)
+        return {};
+    switch (type) {
+    case Type::id: return QString::number(task->uniqueID());
+    case Type::title: return task->title();
+    case Type::startDate: return dateText(task, task->startDate());
+    case Type::endDate: return dateText(task, task->endDate());
+    case Type::duration: return byKind(task, [](auto *t) { return t->durationStringValue(); });
+    case Type::effort: return byKind(task, [](auto *t) { return t->effortStringValue(); });
+    case Type::resourceNames: return TaskHelper::resourcesStringWithTask(task);
+    case Type::completed: return byKind(task, [](auto *t) { return t->complitedStringValue(); });
+    }
+    return {};
+}
+
+bool NetworkDiagramSettings::hasValue(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task)
+{
+    if (!task)
+        return false;
+    switch (type) {
+    case Type::id: return true;
+    case Type::title: return !task->title().isEmpty();
+    case Type::startDate: return task->startDate().has_value();
+    case Type::endDate: return task->endDate().has_value();
+    case Type::resourceNames: {
+        if (task->orderResources().isEmpty())
+            return false;
+        return !TaskHelper::resourcesStringWithTask(task).isEmpty();
+    }
+    case Type::duration:
+    case Type::effort:
+    case Type::completed: return !valueText(type, task).isEmpty();
+    }
+    return false;
+}
+
+QColor NetworkDiagramSettings::color(const QString &name, bool light)
+{
+    return (light ? AppColors::color(name, AppColors::Appearance::Light) : AppColors::color(name)).toQColor();
+}
+
+QFont NetworkDiagramSettings::firstRowFont()
+{
+    return AppFonts::SFProTextRegular12();
+}
+
+QFont NetworkDiagramSettings::detailFont()
+{
+    return AppFonts::SFProTextLight10();
+}

@@ -1,0 +1,370 @@
+#include "network/NetworkDiagramView.h"
+
+#include "document/VLDocument.h"
+#include "editing/ProjectOrginizer.h"
+#include "network/NDTaskView.h"
+#include "network/NetworkDiagramConnect.h"
+#include "network/NetworkDiagramOrganizer.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/TaskProtocol.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+// ---- NetworkDiagramScrollView ----
+
+NetworkDiagramScrollView::NetworkDiagramScrollView(QWidget *parent) : QGraphicsView(parent)
+{
+    setObjectName(QStringLiteral("NetworkDiagramScrollView"));
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFrameShape(QFrame::NoFrame);
+    setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+NetworkDiagramView *NetworkDiagramScrollView::canvas() const
+{
+    return qobject_cast<NetworkDiagramView *>(scene());
+}
+
+void NetworkDiagramScrollView::setMagnification(double magnification, QPointF viewPoint)
+{
+    const QPointF scenePoint = mapToScene(viewPoint.toPoint());
+    m_magnification = magnification;
+    setTransform(QTransform::fromScale(magnification, magnification));
+    const QPointF moved = mapFromScene(scenePoint);
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(moved.x() - viewPoint.x()));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(moved.y() - viewPoint.y()));
+}
+
+QRectF NetworkDiagramScrollView::visibleRect() const
+{
+    return mapToScene(viewport()->rect()).boundingRect();
+}
+
+void NetworkDiagramScrollView::scrollToOrigin(QPointF origin)
+{
+    const QPointF current = visibleRect().topLeft();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound((origin.x() - current.x()) * m_magnification));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound((origin.y() - current.y()) * m_magnification));
+}
+
+void NetworkDiagramScrollView::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+        QGraphicsView::wheelEvent(event);
+        return;
+    }
+    int steps = event->angleDelta().y();
+    // X11 turns a wheel with Alt into a horizontal one; a touchpad's horizontal swipe stays one.
+    if (steps == 0 && (event->modifiers() & Qt::AltModifier) && event->pixelDelta().isNull()
+        && event->phase() == Qt::NoScrollPhase)
+        steps = event->angleDelta().x();
+    event->accept();
+    // A purely sideways movement neither zooms nor scrolls.
+    if (steps == 0)
+        return;
+    if (NetworkDiagramView *diagram = canvas())
+        diagram->boundsZoomWithDelta(steps < 0 ? -kWheelZoomStep : kWheelZoomStep, event->position());
+}
+
+void NetworkDiagramScrollView::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    NetworkDiagramView *diagram = canvas();
+    NetworkDiagramOrganizer *organizer = diagram ? diagram->organizer() : nullptr;
+    if (organizer && organizer->contentSize)
+        organizer->resizeDiagramView(organizer->contentSize->width(), organizer->contentSize->height());
+}
+
+// ---- NetworkDiagramView ----
+
+NetworkDiagramView::NetworkDiagramView(QObject *parent) : QGraphicsScene(parent)
+{
+    // Rebuilds add and remove every item at once: a linear search over the shown items is cheaper
+    // than keeping an index up to date for them.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+    m_organizer = new NetworkDiagramOrganizer(this);
+    m_organizer->diagramView = this;
+}
+
+NetworkDiagramView::~NetworkDiagramView()
+{
+    // Lines first: they point at the nodes. Then the organizer, while its nodes still exist; the
+    // scene frees the nodes afterwards.
+    m_connectOrganizer.reset();
+    m_organizer->setDocument(nullptr);
+    delete m_organizer;
+    m_organizer = nullptr;
+}
+
+NetworkDiagramConnectOrganizer *NetworkDiagramView::connectOrganizer()
+{
+    if (!m_connectOrganizer)
+        m_connectOrganizer = std::make_unique<NetworkDiagramConnectOrganizer>(m_organizer);
+    return m_connectOrganizer.get();
+}
+
+void NetworkDiagramView::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    painter->fillRect(rect, NetworkDiagramSettings::color(QStringLiteral("NDViewFill"), m_printing));
+}
+
+bool NetworkDiagramView::event(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        appearanceChanged();
+    return QGraphicsScene::event(event);
+}
+
+void NetworkDiagramView::appearanceChanged()
+{
+    if (m_connectOrganizer)
+        m_connectOrganizer->redrawAllLayers();
+    update();
+}
+
+void NetworkDiagramView::keyPressEvent(QKeyEvent *event)
+{
+    event->ignore();
+    QGraphicsScene::keyPressEvent(event);
+    if (event->isAccepted())
+        return;
+    event->accept();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        m_organizer->addTaskAfterSelected(kTaskKind);
+    else if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
+        m_organizer->deleteSelectedTasks();
+}
+
+void NetworkDiagramView::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsScene::mousePressEvent(event);
+    if (mouseGrabberItem())
+        return;
+    m_organizer->deselectTaskViews();
+}
+
+void NetworkDiagramView::takeFocus()
+{
+    if (NetworkDiagramScrollView *view = m_organizer->scrollView.data(); view && view->window()) {
+        view->setFocus(Qt::OtherFocusReason);
+        setFocusItem(nullptr);
+    }
+}
+
+void NetworkDiagramView::undo()
+{
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("WillUndo"), QVariant(),
+                                                         m_organizer->document());
+    takeFocus();
+}
+
+void NetworkDiagramView::redo()
+{
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("WillRedo"), QVariant(),
+                                                         m_organizer->document());
+    takeFocus();
+}
+
+void NetworkDiagramView::selectAll()
+{
+    for (NDTaskView *view : m_organizer->taskViews) {
+        if (!view->drawing() || view->selected())
+            continue;
+        view->setSelected(true);
+        view->selectionChanged();
+    }
+    takeFocus();
+}
+
+void NetworkDiagramView::boundsZoomWithDelta(double delta, std::optional<QPointF> viewPoint)
+{
+    NetworkDiagramScrollView *view = m_organizer->scrollView.data();
+    if (!view)
+        return;
+    const double magnification =
+        std::min(view->maxMagnification(), std::max(view->minMagnification(), view->magnification() + delta));
+    view->setMagnification(magnification, viewPoint.value_or(QPointF(view->viewport()->rect().center())));
+}
+
+// ---- paper ----
+
+QRectF NetworkDiagramView::visiblePrintedRect() const
+{
+    QRectF covered;
+    for (const NDTaskView *view : m_organizer->taskViews) {
+        if (view->drawing() && view->scene() == this)
+            covered = covered.united(view->frame());
+    }
+    if (covered.isEmpty())
+        return QRectF();
+    // Lines into the first column turn at x = 10; the grid's margins go round the rest.
+    return QRectF(QPointF(0.0, 0.0),
+                  QPointF(covered.right() + m_organizer->leftIndent, covered.bottom() + m_organizer->topIndent));
+}
+
+void NetworkDiagramView::renderDiagram(QPainter *painter, const QRectF &target, const QRectF &source)
+{
+    m_printing = true;
+    render(painter, target, source, Qt::KeepAspectRatio);
+    m_printing = false;
+}
+
+namespace {
+
+int pagesAlong(qreal length, double scale, qreal printable)
+{
+    if (length <= 0.0 || scale <= 0.0 || printable <= 0.0)
+        return 0;
+    const double page = printable / scale;
+    // A length a hair over whole pages (rounding of the division) still fits them.
+    return int(std::ceil(length / page - 1e-9));
+}
+
+} // namespace
+
+int NetworkDiagramView::columnsFromRect(const QRectF &rect, double scale, QSizeF printable)
+{
+    return pagesAlong(rect.width(), scale, printable.width());
+}
+
+int NetworkDiagramView::rowsFromRect(const QRectF &rect, double scale, QSizeF printable)
+{
+    return pagesAlong(rect.height(), scale, printable.height());
+}
+
+QRectF NetworkDiagramView::pageRect(int n, const QRectF &rect, double scale, QSizeF printable)
+{
+    const int columns = columnsFromRect(rect, scale, printable);
+    const int rows = rowsFromRect(rect, scale, printable);
+    if (columns == 0 || rows == 0 || n < 1 || n > columns * rows)
+        return QRectF();
+    const int c = (n - 1) % columns;
+    const int r = (n - 1) / columns;
+    const qreal width = printable.width() / scale;
+    const qreal height = printable.height() / scale;
+    const QRectF page(rect.x() + c * width, rect.y() + r * height, width, height);
+    return page.intersected(rect);
+}
+
+// ---- NetworkDiagramViewController ----
+
+NetworkDiagramViewController::NetworkDiagramViewController(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("NetworkDiagramViewController"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scrollView = new NetworkDiagramScrollView(this);
+    m_canvas = new NetworkDiagramView(this);
+    m_scrollView->setScene(m_canvas);
+    layout->addWidget(m_scrollView);
+}
+
+NetworkDiagramViewController::~NetworkDiagramViewController()
+{
+    removeObservers();
+    m_scrollView->setScene(nullptr);
+    delete m_canvas;
+}
+
+void NetworkDiagramViewController::setIsActive(bool value)
+{
+    m_isActive = value;
+    if (!value) {
+        removeObservers();
+        m_canvas->organizer()->removeNotifications();
+    }
+}
+
+void NetworkDiagramViewController::setDocument(VLDocument *document)
+{
+    m_document = document;
+    if (!document)
+        return;
+    NetworkDiagramOrganizer *organizer = m_canvas->organizer();
+    organizer->diagramViewController = this;
+    organizer->scrollView = m_scrollView;
+    organizer->diagramView = m_canvas;
+    organizer->setDocument(document);
+    m_canvas->connectOrganizer();
+    organizer->drawTasksAndConnectsWithSavedSelected(true);
+}
+
+void NetworkDiagramViewController::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    viewWillAppear();
+}
+
+void NetworkDiagramViewController::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    viewWillDisappear();
+}
+
+void NetworkDiagramViewController::viewWillAppear()
+{
+    addObservers();
+    if (m_document && !m_canvas->organizer()->isObserving())
+        m_canvas->organizer()->setDocument(m_document);
+    m_canvas->takeFocus();
+}
+
+void NetworkDiagramViewController::viewWillDisappear()
+{
+    removeObservers();
+    m_canvas->organizer()->removeNotifications();
+}
+
+void NetworkDiagramViewController::addObservers()
+{
+    removeObservers();
+    m_observing = true;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("WillAddTask"), [this](const Notification &n) {
+        if (!m_document || !n.isForDocument(m_document))
+            return;
+        bool ok = false;
+        const int kind = n.object.toInt(&ok);
+        if (ok)
+            m_canvas->organizer()->addTaskAfterSelected(kind);
+    });
+}
+
+void NetworkDiagramViewController::removeObservers()
+{
+    m_observing = false;
+    NotificationCenter::defaultCenter().removeObserver(this, QStringLiteral("WillAddTask"));
+}
+
+void NetworkDiagramViewController::deselectAll()
+{
+    m_canvas->organizer()->deselectTaskViews();
+}
+
+bool NetworkDiagramViewController::canSelectAll() const
+{
+    if (!m_document)
+        return false;
+    qsizetype drawn = 0;
+    for (const NDTaskView *view : m_canvas->organizer()->taskViews)
+        drawn += view->drawing() ? 1 : 0;
+    return m_document->projectOrginizer()->selectedTaskID().size() != drawn;
+}
+
+bool NetworkDiagramViewController::canDeselectAll() const
+{
+    return m_document && !m_document->projectOrginizer()->selectedTaskID().isEmpty();
+}
+
+bool NetworkDiagramViewController::canDelete() const
+{
+    return canDeselectAll();
+}

@@ -1,0 +1,161 @@
+#include "NetworkFixture.h"
+
+#include "model/Project.h"
+#include "platform/DateLib.h"
+#include "scheduling/Group.h"
+
+#include <QTimeZone>
+
+namespace networktest {
+namespace {
+
+using Type = LabelNetworkInfoViewLabelType;
+
+QList<Type> rowTypes(const NDTaskView *view)
+{
+    QList<Type> types;
+    for (const QList<NetworkRowCellView> &cells : view->rowsViews())
+        types << cells.first().type;
+    return types;
+}
+
+TEST_F(DiagramTest, EachKindShowsTheRowsOfItsTableWithoutEmptyValues)
+{
+    build("A,m1,G{x}");
+    rebuild();
+    // No resources: the Resources row is left out.
+    EXPECT_EQ(rowTypes(node("A")),
+              (QList<Type>{Type::id, Type::startDate, Type::endDate, Type::duration, Type::effort}));
+    EXPECT_EQ(node("A")->rowsViews().first().size(), 2); // the identifier and the title
+    EXPECT_EQ(rowTypes(node("m1")), (QList<Type>{Type::id, Type::startDate, Type::completed}));
+    EXPECT_EQ(rowTypes(node("G")).size(), 5);
+    EXPECT_NE(dynamic_cast<NDTask *>(node("A")), nullptr);
+    EXPECT_NE(dynamic_cast<NDMilestone *>(node("m1")), nullptr);
+    EXPECT_NE(dynamic_cast<NDGroup *>(node("G")), nullptr);
+    // Every box is 260 wide and at least 60 high; a group's rows start further in.
+    EXPECT_EQ(node("A")->size().width(), 260.0);
+    EXPECT_GE(node("m1")->size().height(), 60.0);
+    EXPECT_EQ(node("A")->rowsViews().at(1).first().label->frame.left(), 34.0);
+    EXPECT_EQ(node("G")->rowsViews().at(1).first().label->frame.left(), 38.0);
+    // An untitled task shows its identifier alone in the first row.
+    project->taskFromID(id("A"))->setTitle(QString());
+    rebuild();
+    EXPECT_EQ(node("A")->rowsViews().first().size(), 1);
+}
+
+TEST_F(DiagramTest, DatesNameTheWeekdayInTheZoneAndLanguageOfTheUser)
+{
+    build("A");
+    const Date end = *project->taskFromID(id("A"))->endDate();
+    const QString berlin = NetworkDiagramSettings::valueText(Type::endDate, project->taskFromID(id("A")));
+    EXPECT_TRUE(berlin.startsWith(QStringLiteral("Mon "))) << berlin.toStdString();
+    DateLib::setup(QTimeZone("Asia/Tokyo"), QLocale(QStringLiteral("de_DE")));
+    const QString tokyo = NetworkDiagramSettings::valueText(Type::endDate, project->taskFromID(id("A")));
+    const QDateTime local = end.toQDateTime().toTimeZone(QTimeZone("Asia/Tokyo"));
+    DateLib::setupCurrent();
+    // The working day ends at 18:00 in Berlin: already the next morning in Tokyo.
+    EXPECT_TRUE(tokyo.startsWith(QLocale(QStringLiteral("de_DE")).toString(local, QStringLiteral("ddd")) + QLatin1Char(' ')))
+        << tokyo.toStdString();
+    EXPECT_NE(local.date().dayOfWeek(), 1);
+}
+
+TEST(NetworkLabelType, CodesOutsideTheRangeNameNoField)
+{
+    EXPECT_FALSE(labelTypeFromRaw(8).has_value());
+    EXPECT_FALSE(labelTypeFromRaw(-1).has_value());
+    EXPECT_EQ(labelTypeFromRaw(6), Type::resourceNames);
+}
+
+TEST(NetworkTitleLength, ChangesPastTheLimitOrOutsideTheTextAreRefused)
+{
+    const QString text199(199, QLatin1Char('a'));
+    struct Case
+    {
+        QString current;
+        int location;
+        int length;
+        QString replacement;
+        std::optional<Type> type;
+        bool allowed;
+    } cases[] = {
+        {text199, 199, 0, QStringLiteral("b"), Type::title, true},     // 200 characters
+        {text199, 199, 0, QStringLiteral("bc"), Type::title, false},   // 201
+        {text199, 0, 199, QString(200, QLatin1Char('c')), Type::title, true},
+        {QStringLiteral("abc"), 2, 2, QString(), Type::title, false},  // the range ends past the text
+        {text199, 199, 0, QStringLiteral("bc"), Type::duration, true}, // only the title is limited
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(NDTaskView::shouldChangeText(c.current, c.location, c.length, c.replacement, c.type), c.allowed)
+            << c.current.size() << " +" << c.replacement.size();
+    }
+}
+
+TEST_F(DiagramTest, TitleCommitIsOneUndoStepOrNone)
+{
+    build("A");
+    rebuild();
+    const int steps = int(undo->undoArr().size());
+    {
+        PostLog log({"UndoManagerAddProjectToBuffer", "UndoManagerMoveBufferProjectToList", "UndoManagerCleanBuffer",
+                     "TTTitle"});
+        node("A")->commitTitleEdit(QStringLiteral("Design"));
+        EXPECT_EQ(log.posts, (QStringList{"UndoManagerAddProjectToBuffer", "UndoManagerMoveBufferProjectToList", "TTTitle"}));
+    }
+    EXPECT_EQ(project->taskFromID(id("A"))->title(), QStringLiteral("Design"));
+    EXPECT_EQ(int(undo->undoArr().size()), steps + 1);
+    for (const QString &unchanged : {QStringLiteral("Design"), QString()}) {
+        PostLog log({"UndoManagerAddProjectToBuffer", "UndoManagerCleanBuffer", "TTTitle"});
+        node("A")->commitTitleEdit(unchanged);
+        EXPECT_EQ(log.posts, (QStringList{"UndoManagerCleanBuffer", "TTTitle"}));
+    }
+    EXPECT_EQ(int(undo->undoArr().size()), steps + 1);
+    doUndo();
+    EXPECT_EQ(project->taskFromID(id("A"))->title(), QStringLiteral("A"));
+}
+
+TEST_F(DiagramTest, CollapsingAGroupHidesItsDescendantsAndTakesNoUndoStep)
+{
+    build("G{x,H{y}},T");
+    link("x", "T");
+    rebuild();
+    node("x")->setSelected(true);
+    node("x")->selectionChanged();
+    const int steps = int(undo->undoArr().size());
+    auto *groupNode = dynamic_cast<NDGroup *>(node("G"));
+    ASSERT_NE(groupNode, nullptr);
+    groupNode->actionButtonCollapsed();
+    EXPECT_EQ(cells(), QStringLiteral("G:0,0 x:- H:- y:- T:1,0"));
+    EXPECT_TRUE(organizer->selectedTaskID().isEmpty());
+    EXPECT_EQ(int(undo->undoArr().size()), steps);
+    // Hidden nodes build no rows; the lines go only between shown nodes.
+    EXPECT_TRUE(node("x")->rowsViews().isEmpty());
+    for (NetworkDiagramConnect *line : canvas->connectOrganizer()->allConnections())
+        EXPECT_TRUE(line->fromView->drawing() && (!line->toView || line->toView->drawing()));
+    dynamic_cast<NDGroup *>(node("G"))->actionButtonCollapsed();
+    EXPECT_EQ(cells(), QStringLiteral("G:0,0 x:1,0 H:1,1 y:2,1 T:2,0"));
+}
+
+TEST_F(DiagramTest, SelectAllLeavesHiddenNodesAlone)
+{
+    build("A,G{x}");
+    group(id("G"))->setCollapsedInUIND(true);
+    rebuild();
+    canvas->selectAll();
+    EXPECT_EQ(organizer->selectedTaskID(), idsOf({"A", "G"}));
+}
+
+TEST_F(DiagramTest, ValuesFollowTheirTaskWithoutARebuild)
+{
+    build("A");
+    rebuild();
+    NDTaskView *before = node("A");
+    const qint64 resource = project->addResource();
+    project->resourceFromID(resource)->setTitle(QStringLiteral("Ada"));
+    project->taskFromID(id("A"))->addResourceWithID(resource);
+    EXPECT_EQ(node("A"), before);
+    EXPECT_EQ(rowTypes(node("A")).last(), Type::resourceNames);
+    EXPECT_EQ(node("A")->rowsViews().last().first().value.text, QStringLiteral("Ada"));
+}
+
+} // namespace
+} // namespace networktest

@@ -1,0 +1,316 @@
+#include "app/ShellFixture.h"
+
+#include "app/MainViewController.h"
+#include "chart/GanttSplitViewController.h"
+#include "editing/ProjectOrginizer.h"
+#include "editing/UndoRedoManager.h"
+#include "model/Project.h"
+#include "network/NDTaskView.h"
+#include "network/NetworkDiagramConnect.h"
+#include "network/NetworkDiagramOrganizer.h"
+#include "network/NetworkDiagramView.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/Group.h"
+#include "scheduling/Relation.h"
+
+#include <QApplication>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+namespace networktest {
+namespace {
+
+using namespace shelltest;
+
+// A document window switched to the network diagram, shown offscreen.
+class DiagramWindowTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        controller = openUntitled();
+        ASSERT_NE(controller, nullptr);
+        document = controller->document();
+        controller->window()->resize(1400, 900);
+        controller->window()->show();
+        QApplication::setActiveWindow(controller->window());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ShellTest::TearDown();
+    }
+
+    Project *project() const { return document->project(); }
+    NetworkDiagramViewController *pane() const
+    {
+        return controller->viewsDiagramViewController()->networkDiagramViewController();
+    }
+    NetworkDiagramOrganizer *diagram() const { return pane()->networkDiagramView()->organizer(); }
+    QWidget *viewport() const { return pane()->networkScrollView()->viewport(); }
+    QList<qint64> &selection() const { return document->projectOrginizer()->selectedTaskID(); }
+    int undoSteps() const { return int(document->undoManager()->undoArr().size()); }
+
+    // Tasks named in outline order; the diagram shown afterwards.
+    QList<qint64> plan(const QStringList &titles)
+    {
+        for (qint64 existing : project()->tasks().keys())
+            project()->removeTask(existing);
+        QList<qint64> ids;
+        for (const QString &title : titles) {
+            const qint64 after = ids.isEmpty() ? -1 : ids.last();
+            ids << project()->addNewTask(kTaskKind, after);
+            project()->taskFromID(ids.last())->setTitle(title);
+        }
+        document->projectOrginizer()->refreshTreeTasks();
+        document->projectOrginizer()->setSelectedTaskID({});
+        controller->setViewMode(1);
+        QCoreApplication::processEvents();
+        return ids;
+    }
+    NDTaskView *node(qint64 taskID) const { return diagram()->taskIDViews.value(taskID); }
+    QPoint at(qint64 taskID, QPointF inside = QPointF(-1, -1)) const
+    {
+        const NDTaskView *view = node(taskID);
+        const QPointF point = inside.x() < 0 ? view->frame().center() : view->frame().topLeft() + inside;
+        return pane()->networkScrollView()->mapFromScene(point);
+    }
+    void mouse(QEvent::Type type, QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = {})
+    {
+        QMouseEvent event(type, point, viewport()->mapToGlobal(point),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, keys);
+        QApplication::sendEvent(viewport(), &event);
+    }
+    void click(qint64 taskID, Qt::KeyboardModifiers keys = {})
+    {
+        mouse(QEvent::MouseButtonPress, at(taskID), Qt::LeftButton, keys);
+        mouse(QEvent::MouseButtonRelease, at(taskID), Qt::NoButton, keys);
+    }
+    void drag(qint64 from, QPoint to)
+    {
+        mouse(QEvent::MouseButtonPress, at(from), Qt::LeftButton);
+        mouse(QEvent::MouseMove, (at(from) + to) / 2, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    void post(const QString &name, const QVariant &object = {})
+    {
+        NotificationCenter::defaultCenter().postNotification(name, object, document);
+    }
+    bool linked(qint64 from, qint64 to) const
+    {
+        for (const Relation *relation : project()->taskFromID(from)->fromMeRelationsObjectsArray()) {
+            if (relation->to() == to)
+                return true;
+        }
+        return false;
+    }
+
+    MainWindowController *controller = nullptr;
+    VLDocument *document = nullptr;
+};
+
+TEST_F(DiagramWindowTest, ClicksSelectByModifierAndTheWindowFollows)
+{
+    const QList<qint64> ids = plan({"A", "B", "C"});
+    click(ids[0]);
+    EXPECT_EQ(selection(), QList<qint64>{ids[0]});
+    // The window knows the diagram as the view that changed the selection: no grouping from there.
+    EXPECT_FALSE(controller->selectionCommandState().group);
+    EXPECT_TRUE(controller->selectionCommandState().resources);
+    click(ids[1], Qt::ShiftModifier);
+    click(ids[0], Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (QList<qint64>{ids[1], ids[0]}));
+    click(ids[1], Qt::ControlModifier);
+    EXPECT_EQ(selection(), QList<qint64>{ids[0]});
+    click(ids[0]);
+    EXPECT_TRUE(selection().isEmpty());
+    click(ids[2]);
+    // A click on the empty canvas deselects.
+    mouse(QEvent::MouseButtonPress, QPoint(5, 850), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(5, 850), Qt::NoButton);
+    EXPECT_TRUE(selection().isEmpty());
+}
+
+TEST_F(DiagramWindowTest, RequestsAreCarriedOutAndTheDiagramRebuildsAfterEach)
+{
+    const QList<qint64> ids = plan({"A", "B"});
+    click(ids[1]);
+    const int steps = undoSteps();
+    post(QStringLiteral("WillAddTask"), kTaskKind);
+    ASSERT_EQ(project()->tasks().size(), 3);
+    const qint64 added = selection().value(0, -1);
+    ASSERT_EQ(selection().size(), 1);
+    EXPECT_TRUE(linked(ids[1], added));
+    EXPECT_TRUE(node(added) && node(added)->selected());
+    EXPECT_EQ(node(added)->column(), 1);
+    // The task and its link go as one step.
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    // Return on the canvas adds after the selection; Delete removes the selection.
+    QTest::keyClick(viewport(), Qt::Key_Return);
+    ASSERT_EQ(project()->tasks().size(), 4);
+    const qint64 second = selection().value(0, -1);
+    EXPECT_TRUE(linked(added, second));
+    const int beforeDelete = undoSteps();
+    QTest::keyClick(viewport(), Qt::Key_Delete);
+    EXPECT_EQ(project()->tasks().size(), 3);
+    EXPECT_EQ(undoSteps(), beforeDelete + 1);
+    EXPECT_EQ(diagram()->taskViews.size(), 3);
+
+    post(QStringLiteral("WillUndo"));
+    EXPECT_EQ(project()->tasks().size(), 4);
+    EXPECT_EQ(diagram()->taskViews.size(), 4);
+    post(QStringLiteral("WillRedo"));
+    EXPECT_EQ(diagram()->taskViews.size(), 3);
+
+    // Connect and disconnect the selection.
+    click(ids[0]);
+    click(added, Qt::ShiftModifier);
+    post(QStringLiteral("WillConnectTasks"), 0);
+    EXPECT_TRUE(linked(ids[0], added));
+    EXPECT_EQ(node(added)->row(), 0);
+    click(ids[0]);
+    click(added, Qt::ShiftModifier);
+    post(QStringLiteral("WillDisconnectTasks"));
+    EXPECT_FALSE(linked(ids[0], added));
+
+    // Assignments reach the node without a rebuild.
+    const qint64 resource = project()->addResource();
+    click(ids[0]);
+    NDTaskView *before = node(ids[0]);
+    post(QStringLiteral("WillSelectAssignments"), resource);
+    EXPECT_EQ(node(ids[0]), before);
+    EXPECT_EQ(before->rowsViews().last().first().type, LabelNetworkInfoViewLabelType::resourceNames);
+    post(QStringLiteral("WillClearAssignments"));
+    EXPECT_NE(before->rowsViews().last().first().type, LabelNetworkInfoViewLabelType::resourceNames);
+}
+
+TEST_F(DiagramWindowTest, DragFromNodeToNodeLinksThemOrSaysWhyNot)
+{
+    const QList<qint64> ids = plan({"A", "B", "C"});
+    int steps = undoSteps();
+    drag(ids[0], at(ids[1]));
+    EXPECT_TRUE(linked(ids[0], ids[1]));
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(selection(), (QList<qint64>{ids[0], ids[1]}));
+    EXPECT_EQ(diagram()->diagramView->connectOrganizer()->taskConnections.size(), 1);
+    EXPECT_EQ(node(ids[1])->column(), 1);
+    EXPECT_TRUE(panels->alerts.isEmpty());
+
+    struct Refused
+    {
+        qint64 from;
+        qint64 to;
+        const char *reason;
+    } refused[] = {
+        {ids[1], ids[0], "loop"},
+        {ids[0], ids[1], "already linked"},
+    };
+    for (const Refused &r : refused) {
+        steps = undoSteps();
+        const qsizetype relations = project()->allRelations().size();
+        panels->alerts.clear();
+        drag(r.from, at(r.to));
+        EXPECT_EQ(undoSteps(), steps) << r.reason;
+        EXPECT_EQ(qsizetype(project()->allRelations().size()), relations) << r.reason;
+        ASSERT_EQ(panels->alerts.size(), 2) << r.reason;
+        EXPECT_TRUE(panels->alerts.at(1).contains(QString::fromLatin1(r.reason))) << panels->alerts.at(1).toStdString();
+    }
+    // Released over empty canvas: nothing linked, the band gone, the start node selected.
+    steps = undoSteps();
+    drag(ids[2], QPoint(1300, 850));
+    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_EQ(diagram()->diagramView->connectOrganizer()->rubberBand(), nullptr);
+    EXPECT_EQ(selection(), QList<qint64>{ids[2]});
+}
+
+TEST_F(DiagramWindowTest, TitleIsEditedInPlaceAsOneUndoStep)
+{
+    const QList<qint64> ids = plan({"A"});
+    const NetworkTextField *title = node(ids[0])->titleField();
+    ASSERT_NE(title, nullptr);
+    const QPoint point = at(ids[0], title->frame.center());
+    const int steps = undoSteps();
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, point);
+    NetworkTitleEditor *editor = node(ids[0])->titleEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(viewport(), QStringLiteral("BC"));
+    QTest::keyClick(viewport(), Qt::Key_Return);
+    EXPECT_EQ(project()->taskFromID(ids[0])->title(), QStringLiteral("ABC"));
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(node(ids[0])->titleField()->text, QStringLiteral("ABC"));
+    post(QStringLiteral("WillUndo"));
+    EXPECT_EQ(project()->taskFromID(ids[0])->title(), QStringLiteral("A"));
+}
+
+TEST_F(DiagramWindowTest, WheelWithAltZoomsByStepsWithinTheLimits)
+{
+    plan({"A"});
+    NetworkDiagramScrollView *view = pane()->networkScrollView();
+    auto wheel = [&](QPoint delta, Qt::KeyboardModifiers keys) {
+        QWheelEvent event(QPointF(200, 200), viewport()->mapToGlobal(QPointF(200, 200)), QPoint(), delta, Qt::NoButton,
+                          keys, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport(), &event);
+    };
+    wheel(QPoint(0, 120), Qt::AltModifier);
+    EXPECT_DOUBLE_EQ(view->magnification(), 1.02);
+    wheel(QPoint(0, -720), Qt::AltModifier);
+    EXPECT_DOUBLE_EQ(view->magnification(), 1.0);
+    const int scrolled = view->horizontalScrollBar()->value();
+    wheel(QPoint(120, 0), Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->magnification(), 1.0);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), scrolled);
+    for (int i = 0; i < 300; ++i)
+        pane()->networkDiagramView()->boundsZoomWithDelta(0.05);
+    EXPECT_DOUBLE_EQ(view->magnification(), view->maxMagnification());
+    for (int i = 0; i < 300; ++i)
+        pane()->networkDiagramView()->boundsZoomWithDelta(-0.05);
+    EXPECT_DOUBLE_EQ(view->magnification(), view->minMagnification());
+}
+
+TEST_F(DiagramWindowTest, EachRequestIsCarriedOutByTheShownViewAlone)
+{
+    const QList<qint64> ids = plan({"A", "B"});
+    controller->setViewMode(1);
+    EXPECT_TRUE(diagram()->isObserving());
+    EXPECT_EQ(diagram()->taskViews.size(), 2);
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(diagram()->isObserving());
+    EXPECT_FALSE(pane()->isObservingAddTask());
+    // The chart adds the task now; the hidden diagram does not add a second one.
+    document->projectOrginizer()->setSelectedTaskID({ids[1]});
+    post(QStringLiteral("WillAddTask"), kTaskKind);
+    EXPECT_EQ(project()->tasks().size(), 3);
+    EXPECT_EQ(diagram()->taskViews.size(), 2);
+    // The outline reloads again once it is shown.
+    EXPECT_TRUE(controller->ganttSplitViewController()->gantaTableViewController()->accessReload());
+    controller->setViewMode(1);
+    EXPECT_FALSE(controller->ganttSplitViewController()->gantaTableViewController()->accessReload());
+    EXPECT_EQ(diagram()->taskViews.size(), 3);
+}
+
+TEST_F(DiagramWindowTest, EditCommandsApplyByTheSelection)
+{
+    const QList<qint64> ids = plan({"A", "B"});
+    EXPECT_TRUE(pane()->canSelectAll());
+    EXPECT_FALSE(pane()->canDeselectAll());
+    EXPECT_FALSE(pane()->canDelete());
+    pane()->networkDiagramView()->selectAll();
+    EXPECT_FALSE(pane()->canSelectAll());
+    EXPECT_TRUE(pane()->canDelete());
+    pane()->deselectAll();
+    EXPECT_TRUE(selection().isEmpty());
+    // A request for another document is not this pane's.
+    VLDocument other;
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("WillAddTask"), kTaskKind, &other);
+    EXPECT_EQ(project()->tasks().size(), 2);
+}
+
+} // namespace
+} // namespace networktest
