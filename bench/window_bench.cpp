@@ -56,7 +56,7 @@ class DiscardingPanels : public ShellPanels
 {
 public:
     Review reviewChanges(QWidget *, const QString &) override { return Review::Discard; }
-    void alert(QWidget *, const QString &message, const QString &information) override
+    void alert(QWidget *, const QString &message, const QString &information, const QString &) override
     {
         qWarning("alert: %s %s", qPrintable(message), qPrintable(information));
     }
