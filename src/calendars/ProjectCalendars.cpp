@@ -151,7 +151,25 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     auto *dayColumn = new QVBoxLayout;
     dayColumn->addWidget(m_restSwitch);
     dayColumn->addWidget(m_dayEditor, 1);
-    exceptionsLayout->addWidget(m_calendarView, 0, Qt::AlignTop);
+    // Navigation bar: the month's title, then back and forward by a month.
+    m_labelTitle = new QLabel(exceptions);
+    auto *down = new QToolButton(exceptions);
+    down->setArrowType(Qt::LeftArrow);
+    down->setAutoRaise(true);
+    auto *up = new QToolButton(exceptions);
+    up->setArrowType(Qt::RightArrow);
+    up->setAutoRaise(true);
+    connect(down, &QToolButton::clicked, m_calendarView, &CalendarView::downButtonPressed);
+    connect(up, &QToolButton::clicked, m_calendarView, &CalendarView::upButtonPressed);
+    auto *navigation = new QHBoxLayout;
+    navigation->addWidget(m_labelTitle, 1);
+    navigation->addWidget(down);
+    navigation->addWidget(up);
+    auto *monthColumn = new QVBoxLayout;
+    monthColumn->addLayout(navigation);
+    monthColumn->addWidget(m_calendarView);
+    monthColumn->addStretch();
+    exceptionsLayout->addLayout(monthColumn);
     exceptionsLayout->addLayout(dayColumn, 1);
     m_editors->addWidget(exceptions);
 
@@ -164,6 +182,7 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     layout->addLayout(tableColumn);
     layout->addLayout(panel, 1);
 
+    m_calendarView->reloadNavigationTitle();
     m_dayEditor->setDate(m_calendarView->currentDate());
     reloadCalendarsArray();
     reloadTable();
@@ -460,6 +479,11 @@ void TQProjectCalendars::setEditMode(CalendarEditMode mode)
 void TQProjectCalendars::didChangeCalendarDate(Date date, int, int)
 {
     m_dayEditor->setDate(date);
+}
+
+void TQProjectCalendars::setCalendarTitle(const QString &title)
+{
+    m_labelTitle->setText(title);
 }
 
 void TQProjectCalendars::showAddMenu()

@@ -98,6 +98,8 @@ public:
 
     // The month calendar's pick moves the day editor, which first writes back the day it showed.
     void didChangeCalendarDate(Date date, int type, int event) override;
+    void setCalendarTitle(const QString &title) override;
+    QLabel *labelTitle() const { return m_labelTitle; }
 
     // OK and Cancel.
     void applyCalendarChanges();
@@ -138,6 +140,7 @@ private:
     CalendarView *m_calendarView = nullptr;
     DayTimeline *m_dayEditor = nullptr;
     QCheckBox *m_restSwitch = nullptr;
+    QLabel *m_labelTitle = nullptr;
 };
 
 // The calendars window: the calendars content above OK and Cancel. Opens window-modal on the document.

@@ -319,6 +319,7 @@ TEST_F(ProjectCalendarsTest, TheMonthCalendarStepsAcrossYearEnds)
             c.steps > 0 ? month->upButtonPressed() : month->downButtonPressed();
         EXPECT_EQ(month->currentYear(), c.wantYear);
         EXPECT_EQ(month->currentMonth(), c.wantMonth);
+        EXPECT_TRUE(calendars->labelTitle()->text().endsWith(QString::number(c.wantYear)));
     }
     // The day editor follows the month calendar.
     EXPECT_EQ(DateLib::components(*calendars->timeLineView()->date()).year, 2027);
