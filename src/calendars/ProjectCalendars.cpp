@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -69,6 +70,7 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     m_table->setShowGrid(false);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->setFixedWidth(220);
+    m_table->installEventFilter(this);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &TQProjectCalendars::updateForSelectedRow);
     connect(m_table, &QTableWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         const int row = m_table->rowAt(at.y());
@@ -197,6 +199,18 @@ TQProjectCalendars::~TQProjectCalendars()
         restoreCounters();
     // The editors point at the copies: they go first.
     delete m_editors;
+}
+
+bool TQProjectCalendars::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
+            removeTableRow(selectedRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 VLCalendar *TQProjectCalendars::calendarWithID(qint64 identifier) const

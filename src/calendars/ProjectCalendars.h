@@ -105,6 +105,9 @@ public:
     void applyCalendarChanges();
     void cancelCalendarChanges();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void reloadCalendarsArray();
     void reloadTable();

@@ -215,14 +215,21 @@ TEST_F(ProjectCalendarsTest, RemovingSelectsTheRowAboveAtTheEndOfTheBaseSection)
     QTest::mouseClick(calendars->buttonMinus(), Qt::LeftButton);
     EXPECT_EQ(calendars->calendarWithID(removed), nullptr);
     EXPECT_EQ(calendars->selectedRow(), 2);
-    // The default calendar and resource calendars stay.
+    // The Delete key removes the selected base calendar; the default calendar and resource calendars stay.
+    calendars->selectRow(2);
+    const qint64 second = calendars->currentCalendar()->uniqueID();
+    QTest::keyClick(calendars->table(), Qt::Key_Delete);
+    EXPECT_EQ(calendars->calendarWithID(second), nullptr);
     const size_t count = calendars->calendars().size();
+    calendars->selectRow(1);
+    QTest::keyClick(calendars->table(), Qt::Key_Delete);
     calendars->removeTableRow(1);
     calendars->removeTableRow(int(calendars->calendarsArray().size()) - 1);
     EXPECT_EQ(calendars->calendars().size(), count);
     EXPECT_TRUE(project->calendarsDictionary().contains(removed));
     ok();
     EXPECT_FALSE(project->calendarsDictionary().contains(removed));
+    EXPECT_FALSE(project->calendarsDictionary().contains(second));
 }
 
 // OK writes back the week and the shown day, installs the calendars and re-dates once, as one step.
