@@ -52,6 +52,13 @@ void WorkHoursView::setDocument(VLDocument *document)
     generateDateArray(CalendarSheets::firstWeekday());
 }
 
+void WorkHoursView::setCalendar(VLCalendar *calendar)
+{
+    m_calendar = calendar;
+    setup();
+    generateDateArray(CalendarSheets::firstWeekday());
+}
+
 void WorkHoursView::generateDateArray(int firstWeekday)
 {
     m_weekdayOfColumn.clear();
@@ -332,6 +339,17 @@ void WorkHoursView::save()
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotification(QStringLiteral("StartLoadingCicle"));
     center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), m_document);
+    writeBack();
+    center.postNotification(QStringLiteral("UndoManagerMoveBufferProjectToList"), QVariant(), m_document);
+    if (m_calendarDelegate)
+        m_calendarDelegate->calendarWasChanged(m_calendar);
+    center.postNotification(QStringLiteral("StopLoadingCicle"));
+}
+
+void WorkHoursView::writeBack()
+{
+    if (!m_calendar)
+        return;
     m_intervalsDictionary = m_intervalsCopy;
     QSet<int> restDays;
     for (int column = 0; column < 7; ++column) {
@@ -340,8 +358,4 @@ void WorkHoursView::save()
     }
     m_calendar->setWorkingPlanCalendar(writtenWeek(m_calendar->workingPlanCalendar(), m_intervalsCopy, restDays));
     m_calendar->weekIntervals().setIntervals();
-    center.postNotification(QStringLiteral("UndoManagerMoveBufferProjectToList"), QVariant(), m_document);
-    if (m_calendarDelegate)
-        m_calendarDelegate->calendarWasChanged(m_calendar);
-    center.postNotification(QStringLiteral("StopLoadingCicle"));
 }

@@ -44,6 +44,8 @@ public:
     ~WorkHoursView() override;
 
     void setDocument(VLDocument *document);
+    // Edits `calendar` instead of the project calendar; `writeBack` then hands the edits over.
+    void setCalendar(VLCalendar *calendar);
     VLDocument *document() const { return m_document; }
     VLCalendar *calendar() const { return m_calendar; }
 
@@ -68,6 +70,8 @@ public:
     bool isAllIntervalNonWorking() const;
     // Writes the working copy into the calendar, bracketed as one undo step, and re-dates the project.
     void save();
+    // Writes the working copy into the calendar, sorted and joined, without an undo step or re-dating.
+    void writeBack();
 
     // The week as written back: working days sorted and joined, rest days without an entry. A week
     // that would be left without any working day keeps its plan.

@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "calendars/CalendarWindowController.h"
+#include "calendars/ProjectCalendars.h"
 #include "calendars/WorkHoursWindowController.h"
 #include "document/VLDocument.h"
 #include "model/ProjectSettings.h"
@@ -52,6 +53,19 @@ TEST_F(CalendarSheetsGallery, CalendarExceptionsSheet)
 {
     gallery::shoot(QStringLiteral("calendars-exceptions"),
                    [this] { return new CalendarWindowController(document.get()); }, QSize(800, 640));
+}
+
+// The calendars window on the project calendar, beside the presets and the first resource's calendar.
+TEST_F(CalendarSheetsGallery, CalendarsWindow)
+{
+    gallery::shoot(QStringLiteral("calendars-window-regular"),
+                   [this] { return new TQProjectCalendarsWindowController(document.get()); }, QSize(1200, 700));
+    gallery::shoot(QStringLiteral("calendars-window-exceptions"), [this] {
+        auto *window = new TQProjectCalendarsWindowController(document.get());
+        window->viewController()->addCalendar(TQCalendarsAddMenuComplited::resource);
+        window->viewController()->setEditMode(CalendarEditMode::exceptions);
+        return window;
+    }, QSize(1200, 700));
 }
 
 } // namespace

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "calendars/CalendarView.h"
+#include "worktime/VLCalendar.h"
+
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DayTimeline;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QToolButton;
+class Staff;
+class VLDocument;
+class WorkHoursView;
+
+// Which editor the settings panel shows.
+enum class CalendarEditMode : quint8 { regular = 0, exceptions = 1 };
+
+// What the add menu asks for.
+enum class TQCalendarsAddMenuComplited : quint8 { base = 0, resource = 1 };
+
+// The calendars window's content: the table of base and resource calendars, the settings panel with the
+// week editor or the month calendar and day editor, and the commands on the set of calendars.
+//
+// Every edit happens on copies of the project's calendars (and on resources made for new resource
+// calendars); `applyCalendarChanges` installs them as one undo step and re-dates the project once;
+// `cancelCalendarChanges` drops them and gives the project's counters back.
+class TQProjectCalendars : public QWidget, public CalendarViewDelegate
+{
+    Q_OBJECT
+public:
+    // A table row: a calendar, or a header text, or the separator (`kSeparator`).
+    struct Row
+    {
+        VLCalendar *calendar = nullptr;
+        QString text;
+        bool isCalendar() const { return calendar != nullptr; }
+        bool isSeparator() const { return !calendar && text == kSeparator; }
+    };
+    static inline const QString kSeparator = QStringLiteral("Seperator");
+
+    explicit TQProjectCalendars(VLDocument *document, QWidget *parent = nullptr);
+    ~TQProjectCalendars() override;
+
+    VLDocument *document() const { return m_document; }
+    const QList<Row> &calendarsArray() const { return m_calendarsArray; }
+    // The working copies, in the order of the project's calendar list, new ones at the end.
+    const std::vector<VLCalendarPtr> &calendars() const { return m_calendars; }
+    VLCalendar *calendarWithID(qint64 identifier) const;
+    VLCalendar *currentCalendar() const { return m_currentCalendar; }
+    qint64 defaultCalendarID() const { return m_defaultCalendarID; }
+    QList<VLCalendar *> baseCalendars() const;
+    // Resources made for resource calendars added here, handed to the project on OK.
+    qsizetype pendingResourceCount() const { return qsizetype(m_newResources.size()); }
+
+    QTableWidget *table() const { return m_table; }
+    QPushButton *buttonMinus() const { return m_buttonMinus; }
+    QToolButton *buttonAdd() const { return m_buttonAdd; }
+    QComboBox *popupSelectBaseCalendar() const { return m_popup; }
+    QWidget *baseCalendarSection() const { return m_baseSection; }
+    WorkHoursView *weekTimeLines() const { return m_weekEditor; }
+    DayTimeline *timeLineView() const { return m_dayEditor; }
+    CalendarView *calendarView() const { return m_calendarView; }
+    QCheckBox *restSwitch() const { return m_restSwitch; }
+    QToolButton *segmentButton(int index) const { return index == 0 ? m_segmentRegular : m_segmentExceptions; }
+
+    // Selects a row alone; header and separator rows are refused.
+    void selectRow(int row);
+    int selectedRow() const;
+    int rowOfCalendar(const VLCalendar *calendar) const;
+
+    CalendarEditMode editMode() const { return m_editMode; }
+    void setEditMode(CalendarEditMode mode);
+
+    // Kind base with a calendar identifier copies that calendar; without one a standard calendar is
+    // made. Kind resource makes a new work resource with a calendar of its own.
+    void addCalendar(TQCalendarsAddMenuComplited kind, std::optional<qint64> fromCalendarID = std::nullopt);
+    void removeSelectedCalendar();
+    // The Delete key on a row.
+    void removeTableRow(int row);
+    // A base calendar may go when it is not the default and no calendar derives from it.
+    bool isRemovable(const VLCalendar *calendar) const;
+    // The pop-up's choice: the current calendar derives from that base calendar from now on.
+    void didChangeBaseCalendar(int index);
+    void setCurrentAsDefault();
+    // An empty title keeps the old one.
+    void renameCurrentCalendar(const QString &title);
+
+    // The month calendar's pick moves the day editor, which first writes back the day it showed.
+    void didChangeCalendarDate(Date date, int type, int event) override;
+    void setCalendarTitle(const QString &title) override;
+    QLabel *labelTitle() const { return m_labelTitle; }
+
+    // OK and Cancel.
+    void applyCalendarChanges();
+    void cancelCalendarChanges();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reloadCalendarsArray();
+    void reloadTable();
+    void updateForSelectedRow();
+    void setCurrentCalendar(VLCalendar *calendar);
+    void reloadBaseCalendarPopUp();
+    void writeEditorsBack();
+    void showAddMenu();
+    QString newCalendarName() const;
+    void restoreCounters();
+
+    VLDocument *m_document;
+    std::vector<VLCalendarPtr> m_calendars;
+    std::vector<std::unique_ptr<Staff>> m_newResources;
+    qint64 m_defaultCalendarID = 0;
+    qint64 m_savedCalendarCurID = 0;
+    qint64 m_savedResourceCurID = 0;
+    bool m_finished = false;
+    VLCalendar *m_currentCalendar = nullptr;
+    QList<Row> m_calendarsArray;
+    QList<VLCalendar *> m_popupCalendars;
+    CalendarEditMode m_editMode = CalendarEditMode::regular;
+
+    QTableWidget *m_table = nullptr;
+    QToolButton *m_buttonAdd = nullptr;
+    QPushButton *m_buttonMinus = nullptr;
+    QToolButton *m_segmentRegular = nullptr;
+    QToolButton *m_segmentExceptions = nullptr;
+    QWidget *m_baseSection = nullptr;
+    QComboBox *m_popup = nullptr;
+    QStackedWidget *m_editors = nullptr;
+    WorkHoursView *m_weekEditor = nullptr;
+    CalendarView *m_calendarView = nullptr;
+    DayTimeline *m_dayEditor = nullptr;
+    QCheckBox *m_restSwitch = nullptr;
+    QLabel *m_labelTitle = nullptr;
+};
+
+// The calendars window: the calendars content above OK and Cancel. Opens window-modal on the document.
+class TQProjectCalendarsWindowController : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TQProjectCalendarsWindowController(VLDocument *document, QWidget *parent = nullptr);
+
+    TQProjectCalendars *viewController() const { return m_viewController; }
+    QPushButton *buttonOK() const { return m_buttonOK; }
+    QPushButton *buttonCancel() const { return m_buttonCancel; }
+
+    void actionButtonOK();
+    void actionButtonCancel();
+
+protected:
+    void reject() override;
+
+private:
+    TQProjectCalendars *m_viewController;
+    QPushButton *m_buttonOK = nullptr;
+    QPushButton *m_buttonCancel = nullptr;
+};

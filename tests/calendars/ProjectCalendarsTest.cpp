@@ -1,0 +1,336 @@
+#include "CalendarFixture.h"
+
+#include "calendars/CalendarView.h"
+#include "calendars/DayTimeline.h"
+#include "calendars/ProjectCalendars.h"
+#include "calendars/WorkHoursView.h"
+#include "model/Project.h"
+#include "model/ResorceProtocolGSME.h"
+#include "scheduling/TaskProtocol.h"
+#include "ui/controls/ButtonCells.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace caltest {
+namespace {
+
+// A new document: the standard calendar (the default), the night and 24-hour presets, and the
+// calendar of its first resource.
+class ProjectCalendarsTest : public CalendarTest
+{
+protected:
+    void SetUp() override
+    {
+        CalendarTest::SetUp();
+        project = document->project();
+        taskID = project->addNewTask(2, -1);
+        open();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        CalendarTest::TearDown();
+    }
+    void open()
+    {
+        window = std::make_unique<TQProjectCalendarsWindowController>(document.get());
+        window->resize(1200, 700);
+        calendars = window->viewController();
+    }
+    // The project's state that the window must leave alone until OK.
+    QString projectState() const
+    {
+        QStringList lines;
+        for (const VLCalendarPtr &calendar : project->calendars())
+            lines << QStringLiteral("%1 %2 base=%3 link=%4\n%5")
+                         .arg(calendar->uniqueID())
+                         .arg(calendar->title())
+                         .arg(calendar->isBaseCalendar())
+                         .arg(calendar->baseCalendarID() ? QString::number(*calendar->baseCalendarID()) : QStringLiteral("-"))
+                         .arg(describe(*calendar));
+        lines << QStringLiteral("default %1 counters %2 %3 resources %4")
+                     .arg(project->calendarUID())
+                     .arg(project->calendarCurID())
+                     .arg(project->resourceCurID())
+                     .arg(project->resourceIdentifiers().size());
+        return lines.join(QLatin1Char('\n'));
+    }
+    QStringList rowTexts() const
+    {
+        QStringList texts;
+        for (const TQProjectCalendars::Row &row : calendars->calendarsArray())
+            texts << (row.isCalendar() ? QStringLiteral("#%1").arg(row.calendar->uniqueID()) : row.text);
+        return texts;
+    }
+    VLCalendar *resourceCalendar() const
+    {
+        for (const VLCalendarPtr &calendar : calendars->calendars()) {
+            if (!calendar->isBaseCalendar())
+                return calendar.get();
+        }
+        return nullptr;
+    }
+    // Undo installs a project of its own.
+    Date taskEnd() const { return *document->project()->taskFromID(taskID)->endDate(); }
+    void ok() { QTest::mouseClick(window->buttonOK(), Qt::LeftButton); }
+    void cancel() { QTest::mouseClick(window->buttonCancel(), Qt::LeftButton); }
+
+    Project *project = nullptr;
+    qint64 taskID = 0;
+    std::unique_ptr<TQProjectCalendarsWindowController> window;
+    TQProjectCalendars *calendars = nullptr;
+};
+
+TEST_F(ProjectCalendarsTest, ListsBaseAndResourceCalendarsAndShowsTheFirstBaseCalendar)
+{
+    const qint64 standard = project->calendarUID();
+    const QStringList rows = rowTexts();
+    ASSERT_GE(rows.size(), 7);
+    EXPECT_EQ(rows[0], QStringLiteral("Base calendars"));
+    EXPECT_EQ(rows[1], QStringLiteral("#%1").arg(standard));
+    EXPECT_EQ(rows[4], TQProjectCalendars::kSeparator);
+    EXPECT_EQ(rows[5], QStringLiteral("Resources calendars"));
+    EXPECT_EQ(rows.size(), 7);
+    EXPECT_EQ(calendars->currentCalendar()->uniqueID(), standard);
+    // The default calendar cannot go; neither the header nor the separator can be selected.
+    EXPECT_FALSE(calendars->buttonMinus()->isEnabled());
+    calendars->selectRow(4);
+    calendars->selectRow(0);
+    EXPECT_EQ(calendars->selectedRow(), 1);
+    EXPECT_EQ(calendars->table()->rowHeight(1), 30);
+    EXPECT_EQ(calendars->table()->rowHeight(4), 15);
+    EXPECT_EQ(calendars->table()->rowHeight(5), 25);
+    // The editors edit a copy, never the project's own calendar.
+    EXPECT_NE(calendars->currentCalendar(), project->calendarsDictionary().value(standard));
+    EXPECT_EQ(calendars->weekTimeLines()->calendar(), calendars->currentCalendar());
+}
+
+TEST_F(ProjectCalendarsTest, CancelLeavesTheProjectAsItWasAfterEveryKindOfEdit)
+{
+    const QString before = projectState();
+    const Date end = taskEnd();
+    const qsizetype steps = undoSteps();
+
+    calendars->addCalendar(TQCalendarsAddMenuComplited::base);
+    calendars->addCalendar(TQCalendarsAddMenuComplited::base, project->calendarUID());
+    calendars->addCalendar(TQCalendarsAddMenuComplited::resource);
+    calendars->renameCurrentCalendar(QStringLiteral("Renamed"));
+    calendars->didChangeBaseCalendar(1);
+    calendars->selectRow(3);
+    calendars->setCurrentAsDefault();
+    calendars->selectRow(2);
+    calendars->removeSelectedCalendar();
+    calendars->selectRow(1);
+    calendars->weekTimeLines()->chackButtonAtColumn(0)->click();
+    cancel();
+
+    EXPECT_EQ(projectState(), before);
+    EXPECT_EQ(taskEnd(), end);
+    EXPECT_EQ(undoSteps(), steps);
+}
+
+TEST_F(ProjectCalendarsTest, NewCalendarsTakeIdentifiersFromTheDocumentsCounter)
+{
+    const qint64 next = project->calendarCurID();
+    const qint64 standard = project->calendarUID();
+    calendars->addCalendar(TQCalendarsAddMenuComplited::base);
+    VLCalendar *fresh = calendars->currentCalendar();
+    EXPECT_EQ(fresh->uniqueID(), next);
+    EXPECT_TRUE(fresh->isBaseCalendar());
+    EXPECT_EQ(text(*fresh->weekdayIntervals(2)), QStringLiteral("08:00-12:00 13:00-17:00"));
+    EXPECT_TRUE(calendars->isRemovable(fresh));
+
+    // A copy derives from its source, which can then no longer go.
+    calendars->addCalendar(TQCalendarsAddMenuComplited::base, fresh->uniqueID());
+    VLCalendar *copy = calendars->currentCalendar();
+    EXPECT_EQ(copy->uniqueID(), next + 1);
+    EXPECT_EQ(copy->baseCalendarID(), std::optional<qint64>(next));
+    EXPECT_NE(copy->title(), fresh->title());
+    EXPECT_FALSE(calendars->isRemovable(fresh));
+    // A copy of a calendar that does not exist adds nothing.
+    const size_t count = calendars->calendars().size();
+    calendars->addCalendar(TQCalendarsAddMenuComplited::base, 9999);
+    EXPECT_EQ(calendars->calendars().size(), count);
+
+    ok();
+    ASSERT_TRUE(project->calendarsDictionary().contains(next));
+    ASSERT_TRUE(project->calendarsDictionary().contains(next + 1));
+    EXPECT_EQ(project->calendarsDictionary().value(next + 1)->baseCalendarID(), std::optional<qint64>(next));
+    EXPECT_EQ(project->calendarCurID(), next + 2);
+    EXPECT_EQ(project->calendarUID(), standard);
+}
+
+TEST_F(ProjectCalendarsTest, AResourceCalendarComesWithItsResourceOnlyOnOK)
+{
+    const qsizetype resources = project->resourceIdentifiers().size();
+    const qint64 nextResource = project->resourceCurID();
+    calendars->addCalendar(TQCalendarsAddMenuComplited::resource);
+    VLCalendar *calendar = calendars->currentCalendar();
+    EXPECT_FALSE(calendar->isBaseCalendar());
+    EXPECT_EQ(calendars->rowOfCalendar(calendar), calendars->calendarsArray().size() - 1);
+    EXPECT_EQ(project->resourceIdentifiers().size(), resources);
+    // Its base-calendar section offers every base calendar and shows the default one.
+    EXPECT_TRUE(calendars->baseCalendarSection()->isVisibleTo(calendars));
+    EXPECT_EQ(calendars->popupSelectBaseCalendar()->count(), calendars->baseCalendars().size());
+    EXPECT_EQ(calendars->popupSelectBaseCalendar()->currentIndex(), 0);
+    calendars->didChangeBaseCalendar(2);
+    const qint64 linked = calendars->baseCalendars()[2]->uniqueID();
+    const qint64 id = calendar->uniqueID();
+
+    const qsizetype steps = undoSteps();
+    ok();
+    EXPECT_EQ(undoSteps(), steps + 1);
+    ASSERT_EQ(project->resourceIdentifiers().size(), resources + 1);
+    const ResorceProtocolGSME *resource = project->resourceFromID(nextResource);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->calendarID(), std::optional<qint64>(id));
+    ASSERT_TRUE(project->calendarsDictionary().contains(id));
+    EXPECT_EQ(project->calendarsDictionary().value(id)->baseCalendarID(), std::optional<qint64>(linked));
+}
+
+TEST_F(ProjectCalendarsTest, RetitleKeepsTheOldTitleForAnEmptyOne)
+{
+    const QString old = calendars->currentCalendar()->title();
+    for (const QString &title : {QString(), QStringLiteral("   ")}) {
+        calendars->renameCurrentCalendar(title);
+        EXPECT_EQ(calendars->currentCalendar()->title(), old);
+        EXPECT_EQ(calendars->table()->item(1, 0)->text(), old);
+    }
+    calendars->table()->item(1, 0)->setText(QStringLiteral("Office"));
+    EXPECT_EQ(calendars->currentCalendar()->title(), QStringLiteral("Office"));
+    EXPECT_EQ(project->calendarsDictionary().value(project->calendarUID())->title(), old);
+    ok();
+    EXPECT_EQ(project->calendarsDictionary().value(project->calendarUID())->title(), QStringLiteral("Office"));
+}
+
+TEST_F(ProjectCalendarsTest, RemovingSelectsTheRowAboveAtTheEndOfTheBaseSection)
+{
+    // Row 3 is the last base calendar, before the separator.
+    const qint64 removed = calendars->calendarsArray()[3].calendar->uniqueID();
+    calendars->selectRow(3);
+    ASSERT_TRUE(calendars->buttonMinus()->isEnabled());
+    QTest::mouseClick(calendars->buttonMinus(), Qt::LeftButton);
+    EXPECT_EQ(calendars->calendarWithID(removed), nullptr);
+    EXPECT_EQ(calendars->selectedRow(), 2);
+    // The Delete key removes the selected base calendar; the default calendar and resource calendars stay.
+    calendars->selectRow(2);
+    const qint64 second = calendars->currentCalendar()->uniqueID();
+    QTest::keyClick(calendars->table(), Qt::Key_Delete);
+    EXPECT_EQ(calendars->calendarWithID(second), nullptr);
+    const size_t count = calendars->calendars().size();
+    calendars->selectRow(1);
+    QTest::keyClick(calendars->table(), Qt::Key_Delete);
+    calendars->removeTableRow(1);
+    calendars->removeTableRow(int(calendars->calendarsArray().size()) - 1);
+    EXPECT_EQ(calendars->calendars().size(), count);
+    EXPECT_TRUE(project->calendarsDictionary().contains(removed));
+    ok();
+    EXPECT_FALSE(project->calendarsDictionary().contains(removed));
+    EXPECT_FALSE(project->calendarsDictionary().contains(second));
+}
+
+// OK writes back the week and the shown day, installs the calendars and re-dates once, as one step.
+TEST_F(ProjectCalendarsTest, OKInstallsTheEditorsEditsAndRedatesOnce)
+{
+    const Date end = taskEnd();
+    ASSERT_EQ(end, localDate(2026, 3, 3, 17, 0));
+    // Tuesday made a rest day in the week editor.
+    WorkHoursView *week = calendars->weekTimeLines();
+    const int tuesday = week->columnOfWeekday(3);
+    week->chackButtonAtColumn(tuesday)->click();
+    // Wednesday 4 March given an exception of its own in the day editor.
+    calendars->setEditMode(CalendarEditMode::exceptions);
+    calendars->didChangeCalendarDate(localDate(2026, 3, 4), 0, 0);
+    calendars->restSwitch()->click();
+    EXPECT_FALSE(calendar().workingPlanCalendar().value(3).isEmpty());
+
+    PostLog log({QStringLiteral("ReloadAllInGantView")});
+    const qsizetype steps = undoSteps();
+    ok();
+    EXPECT_EQ(log.posts.size(), 1);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_TRUE(calendar().workingPlanCalendar().value(3).isEmpty());
+    EXPECT_TRUE(calendar().isRestDay(CalendarDay{2026, 3, 4}));
+    EXPECT_EQ(taskEnd(), localDate(2026, 3, 5, 17, 0));
+    document->undoManager()->undo();
+    EXPECT_EQ(taskEnd(), end);
+}
+
+TEST_F(ProjectCalendarsTest, TheDayEditorWritesItsDayBackBeforeShowingAnotherCalendar)
+{
+    calendars->setEditMode(CalendarEditMode::exceptions);
+    calendars->didChangeCalendarDate(localDate(2026, 3, 4), 0, 0);
+    VLCalendar *first = calendars->currentCalendar();
+    calendars->restSwitch()->click();
+    calendars->selectRow(2);
+    EXPECT_TRUE(first->isRestDay(CalendarDay{2026, 3, 4}));
+    EXPECT_FALSE(calendars->currentCalendar()->isRestDay(CalendarDay{2026, 3, 4}));
+    EXPECT_FALSE(calendars->restSwitch()->isChecked());
+}
+
+TEST_F(ProjectCalendarsTest, TheWeekEditorWritesItsEditsBackBeforeShowingAnotherCalendar)
+{
+    VLCalendar *first = calendars->currentCalendar();
+    WorkHoursView *week = calendars->weekTimeLines();
+    week->chackButtonAtColumn(week->columnOfWeekday(2))->click();
+    calendars->selectRow(2);
+    EXPECT_TRUE(first->workingPlanCalendar().value(2).isEmpty());
+    EXPECT_EQ(week->calendar(), calendars->currentCalendar());
+}
+
+// The project schedules on the settings' calendar: "set default" must move it there, even when the
+// settings hold an object of their own under the default identifier, as after a reopen.
+TEST_F(ProjectCalendarsTest, SetAsDefaultMovesTheSchedule)
+{
+    for (bool separateSettingsCalendar : {false, true}) {
+        SCOPED_TRACE(separateSettingsCalendar);
+        TearDown();
+        SetUp();
+        if (separateSettingsCalendar) {
+            VLCalendarPtr twin = calendar().copy();
+            project->setCalendarCurID(project->calendarCurID() - 1);
+            settings->setCalendar(twin);
+        }
+        open();
+        // The 24-hour preset: the two-day task (16 working hours) starts at midnight and ends at 16:00.
+        VLCalendar *allDay = nullptr;
+        for (VLCalendar *base : calendars->baseCalendars()) {
+            if (text(base->weekdayIntervals(1).value_or(TimeIntervaleList())) == QStringLiteral("00:00-24:00"))
+                allDay = base;
+        }
+        ASSERT_NE(allDay, nullptr);
+        const qint64 id = allDay->uniqueID();
+        calendars->selectRow(calendars->rowOfCalendar(allDay));
+        calendars->setCurrentAsDefault();
+        EXPECT_EQ(calendars->defaultCalendarID(), id);
+        EXPECT_FALSE(calendars->buttonMinus()->isEnabled());
+        PostLog log({QStringLiteral("ReloadAllInGantView")});
+        ok();
+        EXPECT_EQ(log.posts.size(), 1);
+        EXPECT_EQ(project->calendarUID(), id);
+        EXPECT_EQ(settings->calendar().get(), project->calendarsDictionary().value(id));
+        EXPECT_EQ(taskEnd(), localDate(2026, 3, 3, 16, 0));
+    }
+}
+
+TEST_F(ProjectCalendarsTest, TheMonthCalendarStepsAcrossYearEnds)
+{
+    CalendarView *month = calendars->calendarView();
+    struct Case { int year, month, steps, wantYear, wantMonth; };
+    for (const Case &c : {Case{2026, 12, 1, 2027, 1}, Case{2027, 1, -1, 2026, 12}, Case{2026, 11, 3, 2027, 2}}) {
+        month->setCurrentDate(localDate(c.year, c.month, 15));
+        for (int i = 0; i < std::abs(c.steps); ++i)
+            c.steps > 0 ? month->upButtonPressed() : month->downButtonPressed();
+        EXPECT_EQ(month->currentYear(), c.wantYear);
+        EXPECT_EQ(month->currentMonth(), c.wantMonth);
+        EXPECT_TRUE(calendars->labelTitle()->text().endsWith(QString::number(c.wantYear)));
+    }
+    // The day editor follows the month calendar.
+    EXPECT_EQ(DateLib::components(*calendars->timeLineView()->date()).year, 2027);
+}
+
+} // namespace
+} // namespace caltest
