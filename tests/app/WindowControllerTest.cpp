@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/MainViewController.h"
+#include "network/NetworkDiagramView.h"
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
 #include "editing/ProjectOrginizer.h"
