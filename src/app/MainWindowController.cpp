@@ -191,7 +191,11 @@ void MainWindowController::setDocument(VLDocument *document)
             const QList<qint64> selection = n.object.isValid() && !n.object.isNull()
                                                 ? n.object.value<QList<qint64>>()
                                                 : QList<qint64>();
-            selectionRowsWasChanged(selection, nullptr);
+            // The shown view made the change: the diagram's selection allows no grouping.
+            ViewsDiagramViewController *views = viewsDiagramViewController();
+            QObject *active = views && viewMode() == 1 ? static_cast<QObject *>(views->networkDiagramViewController())
+                                                       : nullptr;
+            selectionRowsWasChanged(selection, active);
         });
     setMainViewController(qobject_cast<MainViewController *>(m_window->centralWidget()));
     m_mainViewController->setDocument(document);
