@@ -7,6 +7,7 @@
 #include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
 #include "scheduling/TaskHelper.h"
+#include "scheduling/TextByKind.h"
 #include "document/VLDocument.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
@@ -30,18 +31,6 @@ NetworkRowTable taskRows()
         {cell(Type::effort, true)},
         {cell(Type::resourceNames, true)},
     };
-}
-
-template <class Text>
-QString byKind(const TaskProtocolMTG *task, Text text)
-{
-    if (const auto *t = dynamic_cast<const Task *>(task))
-        return text(const_cast<Task *>(t));
-    if (const auto *g = dynamic_cast<const Group *>(task))
-        return text(g);
-    if (const auto *m = dynamic_cast<const MileStone *>(task))
-        return text(m);
-    return {};
 }
 
 QString dateText(const TaskProtocolMTG *task, OptionalDate date)
@@ -109,10 +98,10 @@ QString NetworkDiagramSettings::valueText(LabelNetworkInfoViewLabelType type, co
     case Type::title: return task->title();
     case Type::startDate: return dateText(task, task->startDate());
     case Type::endDate: return dateText(task, task->endDate());
-    case Type::duration: return byKind(task, [](auto *t) { return t->durationStringValue(); });
-    case Type::effort: return byKind(task, [](auto *t) { return t->effortStringValue(); });
+    case Type::duration: return textByKind(task, [](auto *t) { return t->durationStringValue(); });
+    case Type::effort: return textByKind(task, [](auto *t) { return t->effortStringValue(); });
     case Type::resourceNames: return TaskHelper::resourcesStringWithTask(task);
-    case Type::completed: return byKind(task, [](auto *t) { return t->complitedStringValue(); });
+    case Type::completed: return textByKind(task, [](auto *t) { return t->complitedStringValue(); });
     }
     return {};
 }

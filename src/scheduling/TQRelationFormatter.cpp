@@ -103,6 +103,24 @@ std::optional<TQRelationSpan> TQRelationFormatter::relationFromString(const QStr
     return span;
 }
 
+namespace {
+// A list names each relation once, in the order of the tasks it leads to.
+void addUnlessRepeated(QList<TQRelationSpan> &result, const TQRelationSpan &span)
+{
+    const bool repeated = std::any_of(result.cbegin(), result.cend(), [&span](const TQRelationSpan &kept) {
+        return kept.number() == span.number() && kept.timeBuffer() == span.timeBuffer() && kept.type() == span.type();
+    });
+    if (!repeated)
+        result.append(span);
+}
+
+void sortByNumber(QList<TQRelationSpan> &result)
+{
+    std::stable_sort(result.begin(), result.end(),
+                     [](const TQRelationSpan &a, const TQRelationSpan &b) { return a.number() < b.number(); });
+}
+}
+
 bool TQRelationFormatter::readRelations(const QString &text, VLDocument *document, QList<TQRelationSpan> *spans,
                                         QString *why)
 {
@@ -113,15 +131,9 @@ bool TQRelationFormatter::readRelations(const QString &text, VLDocument *documen
         const std::optional<TQRelationSpan> span = relationFromString(item, document, why);
         if (!span)
             return false;
-        const bool repeated = std::any_of(result.cbegin(), result.cend(), [&span](const TQRelationSpan &kept) {
-            return kept.number() == span->number() && kept.timeBuffer() == span->timeBuffer()
-                   && kept.type() == span->type();
-        });
-        if (!repeated)
-            result.append(*span);
+        addUnlessRepeated(result, *span);
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const TQRelationSpan &a, const TQRelationSpan &b) { return a.number() < b.number(); });
+    sortByNumber(result);
     if (spans)
         *spans = result;
     return true;
@@ -134,15 +146,9 @@ QList<TQRelationSpan> TQRelationFormatter::relationsFromString(const QString &te
         const std::optional<TQRelationSpan> span = relationFromString(item, document);
         if (!span)
             continue;
-        const bool repeated = std::any_of(result.cbegin(), result.cend(), [&span](const TQRelationSpan &kept) {
-            return kept.number() == span->number() && kept.timeBuffer() == span->timeBuffer()
-                   && kept.type() == span->type();
-        });
-        if (!repeated)
-            result.append(*span);
+        addUnlessRepeated(result, *span);
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const TQRelationSpan &a, const TQRelationSpan &b) { return a.number() < b.number(); });
+    sortByNumber(result);
     return result;
 }
 

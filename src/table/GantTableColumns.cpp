@@ -9,6 +9,7 @@
 #include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
 #include "scheduling/TaskHelper.h"
+#include "scheduling/TextByKind.h"
 
 #include <QLocale>
 
@@ -65,18 +66,6 @@ QString title(int column)
 
 namespace {
 
-template<class Text>
-QString byKind(const TaskProtocolMTG *task, Text text)
-{
-    if (const auto *t = dynamic_cast<const Task *>(task))
-        return text(const_cast<Task *>(t));
-    if (const auto *g = dynamic_cast<const Group *>(task))
-        return text(g);
-    if (const auto *m = dynamic_cast<const MileStone *>(task))
-        return text(m);
-    return {};
-}
-
 QString dateText(VLDocument *document, OptionalDate date)
 {
     if (!date)
@@ -109,15 +98,15 @@ QString readOnlyText(const QString &identifier, VLDocument *document, const Task
     if (identifier == QLatin1String("WBSNumber"))
         return task->WBSString();
     if (identifier == QLatin1String("duration"))
-        return byKind(task, [](auto *t) { return t->durationStringValue(); });
+        return textByKind(task, [](auto *t) { return t->durationStringValue(); });
     if (identifier == QLatin1String("effort"))
-        return byKind(task, [](auto *t) { return t->effortStringValue(); });
+        return textByKind(task, [](auto *t) { return t->effortStringValue(); });
     if (identifier == QLatin1String("completed"))
-        return byKind(task, [](auto *t) { return t->complitedStringValue(); });
+        return textByKind(task, [](auto *t) { return t->complitedStringValue(); });
     if (identifier == QLatin1String("taskCost"))
-        return byKind(task, [](auto *t) { return t->taskCostStringValue(); });
+        return textByKind(task, [](auto *t) { return t->taskCostStringValue(); });
     if (identifier == QLatin1String("totalTaskCost"))
-        return byKind(task, [](auto *t) { return t->totalTaskCostStringValue(); });
+        return textByKind(task, [](auto *t) { return t->totalTaskCostStringValue(); });
     if (identifier == QLatin1String("resourceCost"))
         return settings ? settings->currency().stringLikeCostFromDouble(task->resourcesCost()) : QString();
     if (identifier == QLatin1String("start"))
