@@ -66,7 +66,9 @@ std::optional<double> GantScrollView::zoomDeltaForWheel(const QWheelEvent *event
 
 bool GantScrollView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_canvas->viewport() && event->type() == QEvent::Wheel) {
+    // The type first: while the chart is being destroyed its viewport still reports, and the chart
+    // is no longer a scroll area to ask for it.
+    if (event->type() == QEvent::Wheel && watched == m_canvas->viewport()) {
         if (const std::optional<double> delta = zoomDeltaForWheel(static_cast<QWheelEvent *>(event))) {
             if (*delta != 0.0)
                 m_canvas->changeHorisontalScale(*delta);
@@ -81,7 +83,7 @@ bool GantScrollView::eventFilter(QObject *watched, QEvent *event)
         });
     }
     // The viewport's size is final only once it has been resized itself.
-    if (watched == m_canvas->viewport() && event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Resize && watched == m_canvas->viewport()) {
         const auto *resize = static_cast<QResizeEvent *>(event);
         if (resize->oldSize() != resize->size())
             chartResized();
