@@ -61,7 +61,7 @@ void GanttSplitViewController::installInto(QSplitter *split)
 
 bool GanttSplitViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_header && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == m_header)
         placeStrip();
     // The outline a third, the chart the rest, once the split has its first width.
     if (watched == m_split && event->type() == QEvent::Resize && !m_sized && m_split->width() > 0 &&
