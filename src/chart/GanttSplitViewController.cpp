@@ -64,7 +64,7 @@ bool GanttSplitViewController::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && watched == m_header)
         placeStrip();
     // The outline a third, the chart the rest, once the split has its first width.
-    if (watched == m_split && event->type() == QEvent::Resize && !m_sized && m_split->width() > 0 &&
+    if (event->type() == QEvent::Resize && watched == m_split && !m_sized && m_split->width() > 0 &&
         m_split->count() == 2) {
         m_sized = true;
         const int width = m_split->width();
