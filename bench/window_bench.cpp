@@ -310,18 +310,14 @@ bool ready(benchmark::State &state, Window &own)
     return true;
 }
 
-void BM_StartWithFile(benchmark::State &state)
+// Times opening path to drawn content per iteration, and keeps the median time to the window.
+void timeOpenings(benchmark::State &state, const QString &path, const char *failure)
 {
-    const QString &path = planPath();
-    if (path.isEmpty()) {
-        state.SkipWithError("the plan could not be written");
-        return;
-    }
     QList<double> windows;
     for (auto _ : state) {
         const Opened opened = openTimed(path);
         if (!opened.controller) {
-            state.SkipWithError("the plan did not open");
+            state.SkipWithError(failure);
             return;
         }
         state.SetIterationTime(opened.contentMs / 1000.0);
@@ -332,6 +328,16 @@ void BM_StartWithFile(benchmark::State &state)
     }
     std::sort(windows.begin(), windows.end());
     state.counters["window_ms"] = windows.isEmpty() ? 0.0 : windows.at(windows.size() / 2);
+}
+
+void BM_StartWithFile(benchmark::State &state)
+{
+    const QString &path = planPath();
+    if (path.isEmpty()) {
+        state.SkipWithError("the plan could not be written");
+        return;
+    }
+    timeOpenings(state, path, "the plan did not open");
 }
 BENCHMARK(BM_StartWithFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -348,21 +354,7 @@ void BM_ReopenPackage(benchmark::State &state)
         }
         closeWindow(opened.controller);
     }
-    QList<double> windows;
-    for (auto _ : state) {
-        const Opened opened = openTimed(package);
-        if (!opened.controller) {
-            state.SkipWithError("the package did not open");
-            return;
-        }
-        state.SetIterationTime(opened.contentMs / 1000.0);
-        windows.append(opened.windowMs);
-        state.PauseTiming();
-        closeWindow(opened.controller);
-        state.ResumeTiming();
-    }
-    std::sort(windows.begin(), windows.end());
-    state.counters["window_ms"] = windows.isEmpty() ? 0.0 : windows.at(windows.size() / 2);
+    timeOpenings(state, package, "the package did not open");
 }
 BENCHMARK(BM_ReopenPackage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
