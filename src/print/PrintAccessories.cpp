@@ -224,7 +224,8 @@ void PrintContentAccessoryController::steperMax()
 
 // ---- Header & Footer -------------------------------------------------------------------------------
 
-PrintHeaderFooterAccessoryController::PrintHeaderFooterAccessoryController(QWidget *parent) : QWidget(parent)
+PrintHeaderFooterAccessoryController::PrintHeaderFooterAccessoryController(QWidget *parent)
+    : TQPrintAccessoryView(parent)
 {
     const QString keys[] = {PrintSettingsHeader::kNoneIdentifier,         PrintSettingsHeader::kPrintTimeIdentifier,
                             PrintSettingsHeader::kProjectTitleIdentifier, PrintSettingsHeader::kPageNumberIdentifier,
@@ -334,6 +335,13 @@ void PrintHeaderFooterAccessoryController::changedPopUpButton(Zone zone)
         setZoneList(*onScreen, zone, list);
         markEdited(m_mainDocument);
     }
+}
+
+void PrintHeaderFooterAccessoryController::didSelectTagView(TQPrintHeaderTagView *tagView)
+{
+    if (m_lastSelectedTag && m_lastSelectedTag != tagView)
+        m_lastSelectedTag->setIsSelected(false);
+    m_lastSelectedTag = tagView;
 }
 
 // ---- Page Margins ----------------------------------------------------------------------------------

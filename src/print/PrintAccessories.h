@@ -2,6 +2,7 @@
 
 #include "model/PrintSettings.h"
 #include "ui/controls/LengthFormatter.h"
+#include "print/PrintHeaderViews.h"
 
 #include <QDoubleSpinBox>
 #include <QPointer>
@@ -89,7 +90,7 @@ private:
 };
 
 // "Header & Footer": the tag each of the six zones prints, or none.
-class PrintHeaderFooterAccessoryController : public QWidget
+class PrintHeaderFooterAccessoryController : public TQPrintAccessoryView, public TQPrintHeaderTagViewDelegate
 {
     Q_OBJECT
 public:
@@ -113,6 +114,10 @@ public:
     // A pop-up's choice: one tag item, or an empty list for "None".
     void changedPopUpButton(Zone zone);
 
+    // Only one tag is selected at a time: the one clicked last.
+    void didSelectTagView(TQPrintHeaderTagView *tagView) override;
+    TQPrintHeaderTagView *lastSelectedTag() const { return m_lastSelectedTag; }
+
 private:
     void showZones();
 
@@ -121,6 +126,7 @@ private:
     QList<Choice> m_arrayLabel;
     std::array<QComboBox *, 6> m_popUps = {};
     std::array<QList<PrintHeaderItem>, 6> m_conteiners;
+    QPointer<TQPrintHeaderTagView> m_lastSelectedTag;
 };
 
 // A margin field: metres shown and read in the locale's length units, stepping by a quarter inch or

@@ -5,6 +5,9 @@
 #include "model/ProjectSettings.h"
 #include "print/DocumentPrinting.h"
 #include "print/PrintAccessories.h"
+#include "print/PrintHeaderViews.h"
+
+#include <QLabel>
 #include "print/PrintView.h"
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
@@ -102,6 +105,33 @@ TEST(PrintGallery, ThePrintDialogsPanes)
             return dialog;
         },
         QSize(700, 560));
+}
+
+TEST(PrintGallery, TheHeaderEditorsViews)
+{
+    gallery::shoot(
+        QStringLiteral("print-header-editor"),
+        []() -> QWidget * {
+            auto *pane = new TQPrintAccessoryView;
+            auto *block = new TQPrintHeaderBlockView(pane);
+            block->setGeometry(10, 10, 300, 50);
+            auto *tags = new TQPrintHeaderTagBlockView(pane);
+            tags->setGeometry(10, 80, 300, 40);
+            const char *titles[] = {"Project title", "Page number", "Print time"};
+            for (int i = 0; i < 3; ++i) {
+                auto *tag = new TQPrintHeaderTagView(tags);
+                tag->titleTextField()->setText(QString::fromLatin1(titles[i]));
+                tag->setGeometry(6 + i * 96, 8, 90, 24);
+                tag->setIsSelected(i == 1);
+            }
+            auto *line = new TQPrintHeaderSeperatorView(pane);
+            line->setGeometry(10, 130, 300, 1);
+            auto *text = new TQPrintTextView(pane);
+            text->setGeometry(10, 140, 300, 60);
+            text->setPlainText(QStringLiteral("Notes"));
+            return pane;
+        },
+        QSize(320, 210));
 }
 
 } // namespace
