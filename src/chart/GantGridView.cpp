@@ -12,6 +12,12 @@
 
 namespace {
 
+// A scene rendered to paper exposes whole items; the painter's clip (the page) bounds what is drawn.
+QRectF paintedArea(const QPainter *painter, const QRectF &exposed)
+{
+    return painter->hasClipping() ? exposed.intersected(painter->clipBoundingRect()) : exposed;
+}
+
 constexpr double kHeaderHeight = 34.0;
 
 QColor named(const char *name)
@@ -53,7 +59,7 @@ void GantGridView::paint(QPainter *painter, const QStyleOptionGraphicsItem *opti
     const double height = m_rows.front()->frame().height();
     if (height <= 0.0)
         return;
-    const QRectF area = option ? option->exposedRect : m_frame;
+    const QRectF area = paintedArea(painter, option ? option->exposedRect : m_frame);
     const qsizetype first = std::clamp<qsizetype>(qsizetype((area.top() - kHeaderHeight) / height), 0, m_rows.size());
     const qsizetype last = std::clamp<qsizetype>(qsizetype((area.bottom() - kHeaderHeight) / height) + 1, 0, m_rows.size());
     const QColor border = named("GantRowBorderColor");
@@ -145,7 +151,7 @@ QList<double> GantPeriodLinesView::linesIn(const QRectF &area) const
 
 void GantPeriodLinesView::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
-    const QRectF area = option ? option->exposedRect.intersected(m_frame) : m_frame;
+    const QRectF area = paintedArea(painter, option ? option->exposedRect.intersected(m_frame) : m_frame);
     painter->setPen(QPen(named("PeriodLineColor"), 0.5));
     for (double x : linesIn(area))
         painter->drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));

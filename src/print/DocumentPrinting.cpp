@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 #include <QPainter>
+
+#include <malloc.h>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -66,6 +68,29 @@ bool PrintJob::printTo(QPrinter &printer)
     return printed;
 }
 
+namespace {
+
+// The PDF engine takes two 10 MB buffers for every page it finishes. Left to its own rule the allocator
+// trims the heap after each page and every page then pays for fresh memory: while pages are drawn the
+// heap keeps what it had, and afterwards gives it back.
+class HeapKeptForPages
+{
+public:
+    HeapKeptForPages()
+    {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    }
+    ~HeapKeptForPages()
+    {
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        malloc_trim(0);
+    }
+};
+
+} // namespace
+
 namespace DocumentPrinting {
 
 void preparePrinter(QPrinter &printer, const PrintInfo &info)
@@ -77,6 +102,7 @@ void preparePrinter(QPrinter &printer, const PrintInfo &info)
 
 bool printPages(PrintView &view, QPagedPaintDevice &device, qint64 from, qint64 to)
 {
+    HeapKeptForPages keep;
     const qint64 count = view.knowsPageRange();
     from = from > 0 ? std::min(from, count) : 1;
     to = to > 0 ? std::min(to, count) : count;
