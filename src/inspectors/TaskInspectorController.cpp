@@ -199,7 +199,7 @@ void TaskInspectorController::buildView()
     m_textViewTaskNote->setFont(AppFonts::SFProTextLight13());
     auto *noteBox = new NoteScrollView;
     noteBox->setDocumentView(m_textViewTaskNote);
-    noteBox->setMinimumHeight(72);
+    noteBox->setFixedHeight(84);
     infoLayout->addWidget(m_textFieldTaskName, 0, 0, 1, 2);
     infoLayout->addWidget(m_segmentViewTaskType, 1, 0, 1, 2);
     infoLayout->addWidget(caption(m_labelComplation), 2, 0);
@@ -299,6 +299,7 @@ void TaskInspectorController::buildView()
                            static_cast<QWidget *>(m_textFieldEfford), static_cast<QWidget *>(m_textViewTaskNote)})
         field->installEventFilter(this);
     m_segmentViewTaskType->setSelectBlock([this](int index) { changeKind(index); });
+    m_segmentViewTaskType->installEventFilter(this);
     m_datePickerStartDate->setDelegate(this);
     m_datePickerEndDate->setDelegate(this);
     m_colorWell->setTarget(this, [this](DFColorWell *well) { colorWellAction(well); });
@@ -439,12 +440,8 @@ void TaskInspectorController::getAndShowInfo()
         m_textViewTaskNote->setPlainText(task->notes());
         m_textViewTaskNote->document()->setModified(false);
     }
-    if (task->colorValue().isValid()) {
-        showColor(task->colorValue());
-    } else if (VLDocument *document = this->document()) {
-        if (const TaskProtocolMTG *first = document->projectOrginizer()->firstSelectTask())
-            showColor(first->color());
-    }
+    // A colour never set shows as the palette's default, which the bar is drawn in.
+    showColor(task->color());
     applyKindDisplay(task);
     dateInfo();
     reloadResourceData();
@@ -642,8 +639,8 @@ void TaskInspectorController::addObservers()
     task->addSafeObserverWithObserver(this, QStringLiteral("resources"), options,
                                       [this](const ObservedChange &) { reloadResourceData(); });
     task->addSafeObserverWithObserver(this, QStringLiteral("color"), options, [this](const ObservedChange &) {
-        if (const TaskProtocolMTG *t = selectedTask(); t && t->colorValue().isValid())
-            showColor(t->colorValue());
+        if (const TaskProtocolMTG *t = selectedTask())
+            showColor(t->color());
     });
     m_observedTask = task;
     if (ProjectSettings *settings = document ? document->projectSetings() : nullptr) {
@@ -913,7 +910,10 @@ void TaskInspectorController::saveNote()
 
 bool TaskInspectorController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_textViewTaskNote && event->type() == QEvent::FocusOut) {
+    if (watched == m_segmentViewTaskType && event->type() == QEvent::Resize) {
+        // The segments share the control's width as laid out.
+        m_segmentViewTaskType->setItems(QList<TQSegmentViewItem>(m_segmentViewTaskType->items()));
+    } else if (watched == m_textViewTaskNote && event->type() == QEvent::FocusOut) {
         noteDidEndEditing();
     } else if (event->type() == QEvent::KeyPress && watched != m_textViewTaskNote) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -218,8 +218,10 @@ void TaskRelationRow::setCellValue()
     const TaskProtocolMTG *other = otherTask();
     m_numberLabel->setText(relation ? QString::number(m_isPrerequisites ? relation->from() : relation->to())
                                     : QString());
-    if (!m_titleField->hasFocus())
+    if (!m_titleField->hasFocus()) {
         m_titleField->setText(other ? other->title() : QString());
+        m_titleField->setCursorPosition(0);
+    }
     if (relation && relation->typeOfRelation() <= kStartToStart)
         m_typePopUp->setCurrentIndex(int(relation->typeOfRelation()));
     const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
