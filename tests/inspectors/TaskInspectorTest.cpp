@@ -21,6 +21,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/ResorceProtocolGSME.h"
+#include "platform/DateLib.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
@@ -32,6 +33,7 @@
 #include "ui/controls/SegmentView.h"
 
 #include <QLabel>
+#include <QTimeZone>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -453,6 +455,93 @@ TEST_F(TaskInspectorTest, AssignmentsAreAddedChangedAndRemoved)
     EXPECT_EQ(undoSteps(), steps + 1);
 }
 
+TEST_F(TaskInspectorTest, UpAndDownStepTheShownField)
+{
+    ProjectSettings *settings = document()->projectSetings();
+    // Days shown, hours not: the step is one day.
+    settings->setDurationFormat(2, false);
+    settings->setDurationFormat(3, true);
+    struct Case
+    {
+        const char *task;
+        QLineEdit *(*field)(TaskInspectorController *);
+        std::function<void(TaskProtocolMTG *)> before;
+        int key;
+        std::function<double(TaskProtocolMTG *)> value;
+        double expected;
+    };
+    auto completion = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldComplation(); };
+    auto cost = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldTaskCost(); };
+    auto duration = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldDuration(); };
+    auto name = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldTaskName(); };
+    auto completed = [](TaskProtocolMTG *t) { return double(t->complitedValue()); };
+    auto setCompleted = [](float value) {
+        return [value](TaskProtocolMTG *t) {
+            if (auto *milestone = dynamic_cast<MileStone *>(t))
+                milestone->complited(value);
+            else
+                static_cast<Task *>(t)->complited(value);
+        };
+    };
+    const Case cases[] = {
+        {"A", completion, setCompleted(99.5f), Qt::Key_Up, completed, 100.0},
+        {"A", completion, setCompleted(0.5f), Qt::Key_Down, completed, 0.0},
+        {"M", completion, setCompleted(0.0f), Qt::Key_Up, completed, 100.0},
+        {"M", completion, setCompleted(100.0f), Qt::Key_Down, completed, 0.0},
+        {"A", cost, [](TaskProtocolMTG *t) { t->setTaskCostValue(0.4); }, Qt::Key_Down,
+         [](TaskProtocolMTG *t) { return t->taskCost(); }, 0.0},
+        {"A", cost, [](TaskProtocolMTG *t) { t->setTaskCostValue(999999999.5); }, Qt::Key_Up,
+         [](TaskProtocolMTG *t) { return t->taskCost(); }, 999999999.99},
+        {"A", duration, [](TaskProtocolMTG *t) { static_cast<Task *>(t)->setDurationWithNumber(4 * 3600.0); },
+         Qt::Key_Down, [](TaskProtocolMTG *t) { return t->duration(); }, 60.0},
+        {"A", duration, [](TaskProtocolMTG *t) { static_cast<Task *>(t)->setDurationWithNumber(kDay); }, Qt::Key_Up,
+         [](TaskProtocolMTG *t) { return t->duration(); }, 2 * kDay},
+        {"A", name, [](TaskProtocolMTG *) {}, Qt::Key_Up, [](TaskProtocolMTG *t) { return double(t->title().size()); },
+         6.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.task);
+        select(c.task);
+        c.before(task(c.task));
+        inspector()->getAndShowInfo();
+        QLineEdit *field = c.field(inspector());
+        field->setFocus();
+        field->setCursorPosition(1);
+        QTest::keyClick(field, Qt::Key(c.key));
+        settle();
+        EXPECT_DOUBLE_EQ(c.value(task(c.task)), c.expected);
+        EXPECT_EQ(field->cursorPosition() == 1, field == inspector()->textFieldTaskName());
+    }
+}
+
+// Numbers and dates as a person in Tokyo with a German locale reads and types them.
+TEST_F(TaskInspectorTest, TypedNumbersAndDatesFollowTheLocaleAndZone)
+{
+    DateLib::setup(QTimeZone("Asia/Tokyo"), QLocale(QStringLiteral("de_DE")));
+    const std::shared_ptr<void> restore(nullptr, [](void *) { DateLib::setupCurrent(); });
+    select("A");
+    typeInto(inspector()->textFieldComplation(), QStringLiteral("12,5"));
+    EXPECT_FLOAT_EQ(task("A")->complitedValue(), 12.5f);
+    typeInto(inspector()->textFieldTaskCost(), QStringLiteral("1234,56"));
+    EXPECT_DOUBLE_EQ(task("A")->taskCost(), 1234.56);
+
+    // The start picker shows the task's start in the zone, and a step of its day moves the task.
+    TFDatePicker *start = inspector()->datePickerStartDate();
+    ASSERT_TRUE(start->isEnabled());
+    const Date before = *task("A")->startDate();
+    EXPECT_EQ(start->dateValue(), before);
+    EXPECT_EQ(start->date(), before.toQDateTime().toTimeZone(QTimeZone("Asia/Tokyo")).date());
+    const size_t steps = undoSteps();
+    start->setFocus();
+    start->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(start, Qt::Key_Up);
+    settle();
+    ASSERT_TRUE(task("A")->startDate().has_value());
+    EXPECT_GT(task("A")->startDate()->timeIntervalSinceReferenceDate(), before.timeIntervalSinceReferenceDate());
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(start->dateValue(), *task("A")->startDate());
+}
+
 TEST_F(TaskInspectorTest, ColouringSeveralSelectedTasksIsOneStep)
 {
     const QList<qint64> chosen{ids["A"], ids["B"], ids["M"]};
@@ -486,7 +575,10 @@ TEST_F(TaskInspectorTest, AnUndoWhileATaskIsShownLeavesThePaneOnTheNewObjects)
     EXPECT_FLOAT_EQ(task("A")->complitedValue(), 25.0f);
     // A change of kind replaces the object as well.
     select("B");
-    inspector()->changeKind(1);
+    TQSegmentView *kinds = inspector()->segmentViewTaskType();
+    const QPoint milestone(int(kinds->itemWidth() * 1.5), kinds->height() / 2);
+    QTest::mousePress(kinds, Qt::LeftButton, Qt::NoModifier, milestone);
+    QTest::mouseRelease(kinds, Qt::LeftButton, Qt::NoModifier, milestone);
     settle();
     ASSERT_TRUE(task("B")->isMileStone());
     typeInto(inspector()->textFieldTaskName(), QStringLiteral("Design signed"));
