@@ -212,8 +212,8 @@ void VLTabBarController::loadView()
     m_projectInspectorController = new InspectorPane(QStringLiteral("ProjectInspector"), this);
     m_resourceInspectorController = new InspectorPane(QStringLiteral("ResourceInspector"), this);
     m_taskInspectorController = new TaskInspectorController(this);
-    for (QWidget *pane : std::initializer_list<QWidget *>{m_viewInspectorController, m_projectInspectorController, m_resourceInspectorController,
-                          m_taskInspectorController})
+    for (QWidget *pane : std::initializer_list<QWidget *>{m_viewInspectorController, m_projectInspectorController,
+                                                          m_resourceInspectorController, m_taskInspectorController})
         pane->hide();
 }
 
@@ -234,8 +234,8 @@ void VLTabBarController::setWithArray(const QStringList &titles)
     if (!m_tabContentView)
         m_tabContentView = new VLTabBarFlippedView(this);
     m_tabContentView->setGeometry(0, stripHeight, w, h - stripHeight);
-    for (QWidget *pane : std::initializer_list<QWidget *>{m_viewInspectorController, m_projectInspectorController, m_resourceInspectorController,
-                          m_taskInspectorController})
+    for (QWidget *pane : std::initializer_list<QWidget *>{m_viewInspectorController, m_projectInspectorController,
+                                                          m_resourceInspectorController, m_taskInspectorController})
         pane->setParent(m_tabContentView);
 
     QWidget *controllers[] = {m_projectInspectorController, m_viewInspectorController,

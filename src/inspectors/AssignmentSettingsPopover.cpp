@@ -41,7 +41,8 @@ ResourceSettingsViewController::ResourceSettingsViewController(VLDocument *docum
                                                                qint64 resourceID, QWidget *parent)
     : TablePopover(document, taskID, parent), m_resourceID(resourceID),
       m_labelAssign(new QLabel(TQLocalized::string(QStringLiteral("Assign")), this)),
-      m_textFieldAssign(new ValidationTextField(this)), m_buttonAssignMinus(new QPushButton(QStringLiteral("−"), this)),
+      m_textFieldAssign(new ValidationTextField(this)),
+      m_buttonAssignMinus(new QPushButton(QStringLiteral("−"), this)),
       m_buttonAssignPlus(new QPushButton(QStringLiteral("+"), this)),
       m_labelAssignEffort(new QLabel(TQLocalized::string(QStringLiteral("Assignment Effort")), this)),
       m_textFieldAssignEffort(new QLineEdit(this)),
@@ -106,8 +107,8 @@ void ResourceSettingsViewController::startValue()
     m_labelAssignEffort->setVisible(work);
     m_textFieldAssignEffort->setVisible(work);
     m_textFieldAssignEffort->setEnabled(work);
-    m_textFieldAssignEffort->setText(work ? settings->parceEffortNSTimeInterval(task->assigmentEffortForResource(m_resourceID))
-                                          : QString());
+    const double effort = task->assigmentEffortForResource(m_resourceID);
+    m_textFieldAssignEffort->setText(work ? settings->parceEffortNSTimeInterval(effort) : QString());
     auto *costly = const_cast<ResorceProtocolGSME *>(resource);
     m_textFieldResourceCost->setText(settings->currency().stringLikeCostFromDouble(costly->costForTask(taskID())));
     adjustSize();

@@ -175,4 +175,10 @@ private:
 };
 
 // Section numbers of expandedView().
-enum TaskInspectorSection { TaskInfoSection, SchedulingSection, PrerequisitesSection, DependendsSection, AssigntsSection };
+enum TaskInspectorSection {
+    TaskInfoSection,
+    SchedulingSection,
+    PrerequisitesSection,
+    DependendsSection,
+    AssigntsSection
+};

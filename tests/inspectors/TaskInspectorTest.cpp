@@ -391,7 +391,8 @@ TEST_F(TaskInspectorTest, ARefusedRelationIsToldAndChangesNothing)
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_EQ(posted, 0);
     EXPECT_EQ(predecessors->rows().size(), 0);
-    EXPECT_TRUE(inspector()->lastMessage().contains(QStringLiteral("loop"))) << inspector()->lastMessage().toStdString();
+    EXPECT_TRUE(inspector()->lastMessage().contains(QStringLiteral("loop")))
+        << inspector()->lastMessage().toStdString();
 }
 
 TEST_F(TaskInspectorTest, AssignmentsAreAddedChangedAndRemoved)
