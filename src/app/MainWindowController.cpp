@@ -4,6 +4,7 @@
 #include "app/MainViewController.h"
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
+#include "inspectors/TaskInspectorController.h"
 #include "chart/GanttSplitViewController.h"
 #include "network/NetworkDiagramView.h"
 #include "document/WorkWithFileSystem.h"
@@ -353,7 +354,7 @@ void MainWindowController::selectionRowsWasChanged(const QList<qint64> &taskIDs,
     m_selectionState = state;
 
     VLTabBarController *tabBar = masterViewController();
-    InspectorPane *inspector = tabBar ? tabBar->taskInspectorController() : nullptr;
+    TaskInspectorController *inspector = tabBar ? tabBar->taskInspectorController() : nullptr;
     if (!inspector)
         return;
     if (n != 1) {

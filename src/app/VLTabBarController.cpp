@@ -3,6 +3,7 @@
 #include "app/MainWindowController.h"
 #include "app/PlaceholderPane.h"
 #include "app/ShellImages.h"
+#include "inspectors/TaskInspectorController.h"
 #include "platform/Localized.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
@@ -210,9 +211,9 @@ void VLTabBarController::loadView()
     m_viewInspectorController = new InspectorPane(QStringLiteral("ViewInspector"), this);
     m_projectInspectorController = new InspectorPane(QStringLiteral("ProjectInspector"), this);
     m_resourceInspectorController = new InspectorPane(QStringLiteral("ResourceInspector"), this);
-    m_taskInspectorController = new InspectorPane(QStringLiteral("TaskInspector"), this);
-    for (QWidget *pane : {m_viewInspectorController, m_projectInspectorController, m_resourceInspectorController,
-                          m_taskInspectorController})
+    m_taskInspectorController = new TaskInspectorController(this);
+    for (QWidget *pane : std::initializer_list<QWidget *>{m_viewInspectorController, m_projectInspectorController,
+                                                          m_resourceInspectorController, m_taskInspectorController})
         pane->hide();
 }
 
@@ -233,8 +234,8 @@ void VLTabBarController::setWithArray(const QStringList &titles)
     if (!m_tabContentView)
         m_tabContentView = new VLTabBarFlippedView(this);
     m_tabContentView->setGeometry(0, stripHeight, w, h - stripHeight);
-    for (QWidget *pane : {m_viewInspectorController, m_projectInspectorController, m_resourceInspectorController,
-                          m_taskInspectorController})
+    for (QWidget *pane : std::initializer_list<QWidget *>{m_viewInspectorController, m_projectInspectorController,
+                                                          m_resourceInspectorController, m_taskInspectorController})
         pane->setParent(m_tabContentView);
 
     QWidget *controllers[] = {m_projectInspectorController, m_viewInspectorController,

@@ -9,6 +9,7 @@
 class QLabel;
 class VLTabBarController;
 class InspectorPane;
+class TaskInspectorController;
 class VLDocument;
 
 // Base of the strip, the tabs and the content area: fills itself with its background colour, or with
@@ -116,7 +117,7 @@ public:
     InspectorPane *viewInspectorController() const { return m_viewInspectorController; }
     InspectorPane *projectInspectorController() const { return m_projectInspectorController; }
     InspectorPane *resourceInspectorController() const { return m_resourceInspectorController; }
-    InspectorPane *taskInspectorController() const { return m_taskInspectorController; }
+    TaskInspectorController *taskInspectorController() const { return m_taskInspectorController; }
 
 protected:
     void enterEvent(QEnterEvent *event) override;
@@ -134,5 +135,5 @@ private:
     InspectorPane *m_viewInspectorController = nullptr;
     InspectorPane *m_projectInspectorController = nullptr;
     InspectorPane *m_resourceInspectorController = nullptr;
-    InspectorPane *m_taskInspectorController = nullptr;
+    TaskInspectorController *m_taskInspectorController = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "app/MainViewController.h"
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
+#include "inspectors/TaskInspectorController.h"
 #include "chart/ChartRowKeeper.h"
 #include "chart/DrawingNetForProject.h"
 #include "chart/GanttHeaderView.h"

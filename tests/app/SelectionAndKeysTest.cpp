@@ -4,6 +4,7 @@
 #include "network/NetworkDiagramView.h"
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
+#include "inspectors/TaskInspectorController.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
@@ -133,7 +134,7 @@ TEST_F(SelectionTest, WithTheNetworkDiagramGroupIsOffForEverySelection)
 TEST_F(SelectionTest, OneSelectedTaskSwitchesToTheTaskTabOnlyWhenItIsANewTask)
 {
     VLTabBarController *tabs = controller->masterViewController();
-    InspectorPane *inspector = tabs->taskInspectorController();
+    TaskInspectorController *inspector = tabs->taskInspectorController();
     controller->selectionRowsWasChanged({a}, nullptr);
     EXPECT_EQ(tabs->selectedTabNumber(), VLTabBarController::TaskTab);
     EXPECT_EQ(inspector->taskID(), a);

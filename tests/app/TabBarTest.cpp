@@ -1,5 +1,6 @@
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
+#include "inspectors/TaskInspectorController.h"
 
 #include <QLabel>
 #include <QTest>

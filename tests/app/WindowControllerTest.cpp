@@ -4,6 +4,7 @@
 #include "network/NetworkDiagramView.h"
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
+#include "inspectors/TaskInspectorController.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"

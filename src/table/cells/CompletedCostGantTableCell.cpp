@@ -1,5 +1,6 @@
 #include "table/cells/CompletedCostGantTableCell.h"
 
+#include "editing/TypedValues.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "scheduling/Group.h"
@@ -27,74 +28,7 @@ QString byKind(TaskProtocolMTG *task, Text text)
     return {};
 }
 
-bool isBlank(QChar c)
-{
-    return c.isSpace() || c == QChar(0x202F);
-}
-
-// The currency text's own number form: blanks group the thousands, a point starts the decimals.
-std::optional<double> readCurrencyNumber(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^-?\\d{1,3}(?:[ \\x{00A0}\\x{202F}]\\d{3})+(?:\\.\\d+)?$"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    QString digits = text;
-    digits.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
-    bool ok = false;
-    const double value = digits.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
 } // namespace
-
-std::optional<double> CompletedCostGantTableCell::readTypedNumber(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    double value = 0.0;
-    if (TQDecimalNumberFormat(DateLib::locale()).numberFromString(trimmed, value))
-        return value;
-    // Digits with one point or one comma for the decimals, whatever the locale.
-    static const QRegularExpression plain(QStringLiteral("^-?(?:\\d+(?:[.,]\\d*)?|[.,]\\d+)$"));
-    if (!plain.match(trimmed).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    value = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
-
-std::optional<double> CompletedCostGantTableCell::readCostText(const QString &text)
-{
-    // The sign or code of the currency stands before or after the number, the minus before either.
-    QString rest = text.trimmed();
-    bool negative = false;
-    auto stripCurrency = [&rest]() {
-        auto isCurrency = [](QChar c) { return c.isLetter() || c.category() == QChar::Symbol_Currency || isBlank(c); };
-        qsizetype begin = 0;
-        qsizetype end = rest.size();
-        while (begin < end && isCurrency(rest[begin]))
-            ++begin;
-        while (end > begin && isCurrency(rest[end - 1]))
-            --end;
-        rest = rest.mid(begin, end - begin);
-    };
-    stripCurrency();
-    if (rest.startsWith(QLatin1Char('-'))) {
-        negative = true;
-        rest.remove(0, 1);
-        stripCurrency();
-    }
-    std::optional<double> value = readCurrencyNumber(rest);
-    if (!value)
-        value = readTypedNumber(rest);
-    if (!value || (negative && *value < 0))
-        return std::nullopt;
-    return negative ? -*value : *value;
-}
-
-double CompletedCostGantTableCell::cutToHundredths(double amount)
-{
-    // A hair over the value first, so that a typed 0.29 (held as 0.28999…) stays 0.29.
-    return std::trunc(amount * 100.0 + (amount >= 0 ? 1e-7 : -1e-7)) / 100.0;
-}
 
 QWidget *CompletedCostGantTableCell::createEditor(QWidget *parent, VLDocument *document, qint64 taskID) const
 {
@@ -133,7 +67,7 @@ TableCellEditor::Commit CompletedCostGantTableCell::commit(QWidget *widget, VLDo
             const QString percent = DateLib::locale().percent();
             if (typed.endsWith(QLatin1Char('%')) || (!percent.isEmpty() && typed.endsWith(percent)))
                 typed.chop(typed.endsWith(QLatin1Char('%')) ? 1 : percent.size());
-            const std::optional<double> read = typed.isEmpty() ? std::optional<double>(0.0) : readTypedNumber(typed);
+            const std::optional<double> read = typed.isEmpty() ? std::optional<double>(0.0) : TypedValues::readTypedNumber(typed);
             if (!read) {
                 result.message = unchanged.arg(
                     TQLocalized::string(QStringLiteral("“%1” is not a percentage")).arg(editor->text().trimmed()));
@@ -153,7 +87,7 @@ TableCellEditor::Commit CompletedCostGantTableCell::commit(QWidget *widget, VLDo
                 }
             }
         } else {
-            const std::optional<double> read = typed.isEmpty() ? std::optional<double>(0.0) : readCostText(typed);
+            const std::optional<double> read = typed.isEmpty() ? std::optional<double>(0.0) : TypedValues::readCostText(typed);
             if (!read) {
                 result.message =
                     unchanged.arg(TQLocalized::string(QStringLiteral("“%1” is not an amount")).arg(typed));
@@ -161,7 +95,7 @@ TableCellEditor::Commit CompletedCostGantTableCell::commit(QWidget *widget, VLDo
                 result.message = unchanged.arg(
                     TQLocalized::string(QStringLiteral("A cost can be at most 999 999 999.99, not %1")).arg(typed));
             } else {
-                const double value = cutToHundredths(*read);
+                const double value = TypedValues::cutToHundredths(*read);
                 if (value != task->taskCost()) {
                     task->taskCost(value);
                     result.changed = true;

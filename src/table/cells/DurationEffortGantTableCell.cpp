@@ -1,40 +1,12 @@
 #include "table/cells/DurationEffortGantTableCell.h"
 
 #include "document/VLDocument.h"
+#include "editing/TypedValues.h"
 #include "model/ProjectSettings.h"
 #include "platform/Localized.h"
 #include "scheduling/Task.h"
 #include "worktime/TQTimeSpan.h"
 #include "worktime/TQTimeSpanFormatter.h"
-
-namespace {
-constexpr int kHourUnit = 2;
-constexpr int kWeekUnit = 4;
-} // namespace
-
-double DurationEffortGantTableCell::stepLength(const ProjectSettings &settings, bool effort)
-{
-    const ProjectSettings::UnitFormat &format = effort ? settings.effortFormat() : settings.durationFormat();
-    int unit = kHourUnit;
-    for (int candidate = kHourUnit; candidate <= kWeekUnit; ++candidate) {
-        if (format.value(candidate, false)) {
-            unit = candidate;
-            break;
-        }
-    }
-    return settings.effortUnitConversions().value(unit);
-}
-
-bool DurationEffortGantTableCell::readSeconds(const ProjectSettings &settings, bool effort, const QString &text,
-                                              double *seconds, QString *why)
-{
-    TQTimeSpanFormatter formatter;
-    formatter.setShouldReturnNumber(false);
-    formatter.setDisplayUnitsValues(effort ? settings.effortFormat() : settings.durationFormat());
-    formatter.setStandardWorkTimeProject(settings);
-    *seconds = 0.0;
-    return formatter.secondsFromString(text, seconds, why);
-}
 
 QWidget *DurationEffortGantTableCell::createEditor(QWidget *parent, VLDocument *document, qint64 taskID) const
 {
@@ -62,7 +34,7 @@ TableCellEditor::Commit DurationEffortGantTableCell::commit(QWidget *widget, VLD
     const bool effort = m_amount == Amount::Effort;
     double seconds = 0.0;
     QString why;
-    if (!readSeconds(*settings, effort, editor->text(), &seconds, &why))
+    if (!TypedValues::readSeconds(*settings, effort, editor->text(), &seconds, &why))
         return {false, TQLocalized::string(QStringLiteral("%1; nothing was changed.")).arg(why)};
     const double current = effort ? task->effort() : task->duration();
     if (seconds == current)
@@ -86,7 +58,7 @@ TableCellEditor::KeyCommand DurationEffortGantTableCell::keyCommand(QWidget *edi
     if (!task || !settings)
         return KeyCommand::Consumed;
     const bool effort = m_amount == Amount::Effort;
-    const double step = stepLength(*settings, effort);
+    const double step = TypedValues::stepLength(*settings, effort);
     if (effort)
         key == Qt::Key_Up ? task->addEffort(step) : task->minusEffort(step);
     else

@@ -54,6 +54,8 @@ public:
     // Sets the text without asking the delegate.
     void setStringValue(const QString &text);
 
+    // The text before the change being asked about: the delegate's ranges refer to it.
+    QString acceptedText() const { return m_acceptedText; }
     // The answer for a change from the last accepted text to `proposed`.
     bool shouldAccept(const QString &proposed);
 

@@ -1,5 +1,6 @@
 #include "CellsFixture.h"
 
+#include "editing/TypedValues.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "scheduling/Task.h"
@@ -92,7 +93,7 @@ TEST_F(CellsTest, MilestonesAndGroupsOpenNoDurationEditor)
 TEST_F(CellsTest, ArrowKeysStepTheDurationOneUnitEachAsItsOwnStep)
 {
     makeTable();
-    const double step = DurationEffortGantTableCell::stepLength(*document->projectSetings(), false);
+    const double step = TypedValues::stepLength(*document->projectSetings(), false);
     task(id("A"))->setDurationWithNumber(2 * step);
     const QString before = state();
     const size_t stepsBefore = steps();
@@ -137,7 +138,7 @@ TEST_F(CellsTest, StepLengthFollowsTheDisplayUnits)
     for (const auto &c : cases) {
         for (int unit = 0; unit <= 6; ++unit)
             settings.setDurationFormat(unit, c.shown.value(unit, false));
-        EXPECT_DOUBLE_EQ(DurationEffortGantTableCell::stepLength(settings, false), c.step);
+        EXPECT_DOUBLE_EQ(TypedValues::stepLength(settings, false), c.step);
     }
 }
 

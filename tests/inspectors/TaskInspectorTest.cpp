@@ -1,0 +1,589 @@
+// The task inspector in the real document window, offscreen: what a click on a bar shows, the edits
+// of each field by kind with their undo steps, the kind rules right after the pane appears, the
+// relation and assignment tables through add, retype, undo and redo, a refused link, the colour of a
+// multi-selection and an undo while a task is shown.
+
+#include "../app/ShellFixture.h"
+
+#include "app/VLTabBarController.h"
+#include "chart/ChartRowKeeper.h"
+#include "chart/GanttSplitViewController.h"
+#include "chart/GantView.h"
+#include "chart/PGRow.h"
+#include "chart/ProjectViewController.h"
+#include "editing/EditRequests.h"
+#include "editing/ProjectOrginizer.h"
+#include "editing/UndoRedoManager.h"
+#include "inspectors/AssignmentSettingsPopover.h"
+#include "inspectors/TaskAssignmentTable.h"
+#include "inspectors/TaskInspectorController.h"
+#include "inspectors/TaskRelationTable.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "model/ResorceProtocolGSME.h"
+#include "platform/DateLib.h"
+#include "platform/NotificationCenter.h"
+#include "scheduling/Group.h"
+#include "scheduling/MileStone.h"
+#include "scheduling/Relation.h"
+#include "scheduling/Task.h"
+#include "testsupport/TestSupport.h"
+#include "ui/controls/AppColors.h"
+#include "ui/controls/ExpandedView.h"
+#include "ui/controls/SegmentView.h"
+
+#include <QLabel>
+#include <QTimeZone>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace shelltest;
+
+namespace {
+
+constexpr double kDay = 28800.0;
+
+class TaskInspectorTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+        Project *project = document->project();
+        QList<qint64> existing;
+        for (const auto &[id, task] : project->allTasks())
+            existing.append(id);
+        for (qint64 id : existing)
+            project->removeTask(id);
+        for (qint64 resource : QList<qint64>(project->resourcesOrder()))
+            project->removeResource(resource);
+        project->setStartDateValue(testsupport::localDate(2026, 3, 2, 8, 0));
+        VLDocument *raw = document.get();
+        auto add = [&](std::unique_ptr<TaskProtocolMTG> task, qint64 father, int day) {
+            const qint64 id = project->addTask(std::move(task));
+            TaskProtocolMTG *added = project->taskFromID(id);
+            added->father(father);
+            const Date start = testsupport::localDate(2026, 3, 2 + day, 8, 0);
+            added->setStartDateValue(start);
+            added->setEndDateValue(added->isMileStone() ? start : start.addingTimeInterval(9 * 3600.0));
+            return id;
+        };
+        ids["A"] = add(Task::initWithDefaultsAndTitle(QStringLiteral("Survey"), -1, -1, raw), -1, 0);
+        ids["B"] = add(Task::initWithDefaultsAndTitle(QStringLiteral("Design"), -1, -1, raw), -1, 1);
+        ids["M"] = add(MileStone::initWithDefaultsAndTitle(QStringLiteral("Approval"), -1, -1, raw), -1, 2);
+        ids["G"] = add(Group::initWithDefaultsAndTitle(QStringLiteral("Build"), -1, -1, raw), -1, 3);
+        ids["C"] = add(Task::initWithDefaultsAndTitle(QStringLiteral("Walls"), -1, ids["G"], raw), ids["G"], 3);
+        ids["E"] = add(Group::initWithDefaultsAndTitle(QStringLiteral("Spare"), -1, -1, raw), -1, 4);
+        project->formWBSStrings();
+        project->reloadTasks();
+        ids["Ada"] = project->addResource();
+        project->resourceFromID(ids["Ada"])->setTitle(QStringLiteral("Ada"));
+        const QString package = path(QStringLiteral("inspector.vpj"));
+        ASSERT_TRUE(document->saveToURL(package));
+        document.reset();
+        VLDocument *opened = delegate->openDocument(package);
+        ASSERT_NE(opened, nullptr);
+        controller = delegate->windowControllerForDocument(opened);
+        controller->window()->resize(1400, 800);
+        controller->window()->show();
+        settle();
+    }
+    void TearDown() override
+    {
+        panels->reviewAnswers = {ShellPanels::Review::Discard};
+        if (controller)
+            controller->window()->close();
+        flushDeletes();
+        ShellTest::TearDown();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(2);
+        }
+    }
+
+    VLDocument *document() const { return controller->document(); }
+    Project *project() const { return document()->project(); }
+    VLTabBarController *tabs() const { return controller->masterViewController(); }
+    TaskInspectorController *inspector() const { return tabs()->taskInspectorController(); }
+    TaskProtocolMTG *task(const char *name) const { return project()->taskFromID(ids.value(name)); }
+    size_t undoSteps() const { return document()->undoManager()->undoArr().size(); }
+
+    void select(QList<qint64> selection)
+    {
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("ChangedSelectedTask"),
+                                                             QVariant::fromValue(selection), document());
+        settle();
+    }
+    void select(const char *name) { select(QList<qint64>{ids.value(name)}); }
+
+    // Types over the field's text and ends the edit with Return, as a person does.
+    static void typeInto(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+    // Switching tabs hides and shows the pane again.
+    void reappear()
+    {
+        tabs()->selectItem(VLTabBarController::ProjectTab);
+        settle();
+        tabs()->selectItem(VLTabBarController::TaskTab);
+        settle();
+    }
+
+    MainWindowController *controller = nullptr;
+    QHash<QString, qint64> ids;
+};
+
+TEST_F(TaskInspectorTest, AClickOnABarShowsThatTaskInTheInspector)
+{
+    tabs()->selectItem(VLTabBarController::ProjectTab);
+    ProjectViewController *pane = controller->ganttSplitViewController()->projectViewController();
+    GantView *canvas = pane->gantView();
+    const QRectF bar = pane->rowOrganizer()->barFrameForTask(ids["B"]);
+    canvas->setContentOffset(QPointF(bar.x() - 100.0, 0.0));
+    settle();
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, canvas->mapFromScene(bar.center()));
+    settle();
+    EXPECT_EQ(tabs()->selectedTabNumber(), VLTabBarController::TaskTab);
+    EXPECT_EQ(inspector()->taskID(), ids["B"]);
+    EXPECT_TRUE(inspector()->isVisible());
+    EXPECT_EQ(inspector()->textFieldTaskName()->text(), QStringLiteral("Design"));
+    EXPECT_TRUE(inspector()->textFieldTaskName()->isEnabled());
+    EXPECT_EQ(inspector()->segmentViewTaskType()->selectedIndex(), 0);
+}
+
+// One edit per row: the shown text before, what is typed, the model after, then one undo step that
+// undoing takes back.
+TEST_F(TaskInspectorTest, FieldEditsByKindTakeOneUndoStepEach)
+{
+    auto settings = [this] { return document()->projectSetings(); };
+    struct Case
+    {
+        const char *task;
+        QLineEdit *(*field)(TaskInspectorController *);
+        std::function<QString(ProjectSettings *)> typed;
+        std::function<double(TaskProtocolMTG *)> value;
+        double expected;
+    };
+    auto completion = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldComplation(); };
+    auto cost = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldTaskCost(); };
+    auto duration = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldDuration(); };
+    auto effort = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldEfford(); };
+    auto completed = [](TaskProtocolMTG *t) { return double(t->complitedValue()); };
+    auto taskCost = [](TaskProtocolMTG *t) { return t->taskCost(); };
+    const Case cases[] = {
+        {"A", completion, [](ProjectSettings *) { return QStringLiteral("40"); }, completed, 40.0},
+        {"M", completion, [](ProjectSettings *) { return QStringLiteral("30"); }, completed, 100.0},
+        {"A", cost, [](ProjectSettings *) { return QStringLiteral("12.345"); }, taskCost, 12.34},
+        {"M", cost, [](ProjectSettings *) { return QStringLiteral("7"); }, taskCost, 7.0},
+        {"A", duration, [](ProjectSettings *s) { return s->parceDurationNSTimeInterval(3 * kDay); },
+         [](TaskProtocolMTG *t) { return t->duration(); }, 3 * kDay},
+        {"B", effort, [](ProjectSettings *s) { return s->parceEffortNSTimeInterval(2 * kDay); },
+         [](TaskProtocolMTG *t) { return t->effort(); }, 2 * kDay},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.task)).arg(c.typed(settings())).toStdString());
+        select(c.task);
+        const double before = c.value(task(c.task));
+        const size_t steps = undoSteps();
+        typeInto(c.field(inspector()), c.typed(settings()));
+        EXPECT_DOUBLE_EQ(c.value(task(c.task)), c.expected);
+        EXPECT_EQ(undoSteps(), steps + 1);
+        EXPECT_EQ(inspector()->lastMessage(), QString());
+        EditRequests::undo(document());
+        settle();
+        EXPECT_DOUBLE_EQ(c.value(task(c.task)), before);
+    }
+
+    // The name: one step, and an emptied name changes nothing.
+    select("B");
+    size_t steps = undoSteps();
+    typeInto(inspector()->textFieldTaskName(), QStringLiteral("Detailed design"));
+    EXPECT_EQ(task("B")->title(), QStringLiteral("Detailed design"));
+    EXPECT_EQ(undoSteps(), steps + 1);
+    typeInto(inspector()->textFieldTaskName(), QString());
+    EXPECT_EQ(task("B")->title(), QStringLiteral("Detailed design"));
+    EXPECT_EQ(inspector()->textFieldTaskName()->text(), QStringLiteral("Detailed design"));
+    EXPECT_EQ(undoSteps(), steps + 1);
+}
+
+TEST_F(TaskInspectorTest, UnreadableEntriesChangeNothingAndSayWhy)
+{
+    select("A");
+    Task *a = static_cast<Task *>(task("A"));
+    const double duration = a->duration();
+    const double effort = a->effort();
+    const size_t steps = undoSteps();
+    struct Case
+    {
+        QLineEdit *field;
+        const char *typed;
+    };
+    const Case cases[] = {{inspector()->textFieldDuration(), "soon"},
+                          {inspector()->textFieldEfford(), "a lot"},
+                          {inspector()->textFieldComplation(), "."}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInto(c.field, QString::fromUtf8(c.typed));
+        EXPECT_FALSE(inspector()->lastMessage().isEmpty());
+    }
+    EXPECT_DOUBLE_EQ(task("A")->duration(), duration);
+    EXPECT_DOUBLE_EQ(task("A")->effort(), effort);
+    EXPECT_EQ(undoSteps(), steps);
+
+    // A note edit that ends without a change records nothing; a changed one records one step.
+    QPlainTextEdit *note = inspector()->textViewTaskNote();
+    note->setFocus();
+    settle();
+    inspector()->textFieldTaskName()->setFocus();
+    settle();
+    EXPECT_EQ(undoSteps(), steps);
+    note->setFocus();
+    QTest::keyClicks(note, QStringLiteral("Call the surveyor"));
+    inspector()->textFieldTaskName()->setFocus();
+    settle();
+    EXPECT_EQ(task("A")->notes(), QStringLiteral("Call the surveyor"));
+    EXPECT_EQ(undoSteps(), steps + 1);
+}
+
+TEST_F(TaskInspectorTest, KindRulesHoldRightAfterThePaneAppears)
+{
+    struct Case
+    {
+        const char *task;
+        bool amounts; // effort and duration
+        bool completionAndCost;
+        bool kindSegment;
+    };
+    const Case cases[] = {{"A", true, true, true}, {"M", false, true, true}, {"G", false, false, false},
+                          {"E", false, false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.task);
+        select(c.task);
+        reappear();
+        EXPECT_EQ(inspector()->textFieldEfford()->isEnabled(), c.amounts);
+        EXPECT_EQ(inspector()->textFieldDuration()->isEnabled(), c.amounts);
+        EXPECT_EQ(inspector()->textFieldComplation()->isEnabled(), c.completionAndCost);
+        EXPECT_EQ(inspector()->textFieldTaskCost()->isEnabled(), c.completionAndCost);
+        EXPECT_EQ(inspector()->segmentViewTaskType()->isEnabled(), c.kindSegment);
+    }
+
+    // A group's cost field, typed into after the pane appeared, leaves the group as it was.
+    select("G");
+    reappear();
+    const double cost = task("G")->taskCost();
+    typeInto(inspector()->textFieldTaskCost(), QStringLiteral("500"));
+    EXPECT_DOUBLE_EQ(task("G")->taskCost(), cost);
+
+    // No task: the whole no-task list is disabled, the fields empty and the note read-only.
+    select(QList<qint64>{});
+    reappear();
+    EXPECT_EQ(inspector()->taskID(), -1);
+    ASSERT_EQ(inspector()->noTaskControls().size(), 26);
+    for (QWidget *control : inspector()->noTaskControls())
+        EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+    EXPECT_TRUE(inspector()->textFieldTaskName()->text().isEmpty());
+    EXPECT_TRUE(inspector()->textViewTaskNote()->isReadOnly());
+}
+
+TEST_F(TaskInspectorTest, RelationTablesFollowAddRetypeUndoAndRedo)
+{
+    select("B");
+    TaskRelationTable *predecessors = inspector()->tablePrerequisites();
+    EXPECT_TRUE(predecessors->placeholderLabel()->isVisibleTo(inspector()));
+    const size_t steps = undoSteps();
+    // Typing the start of a title in lower case completes it; Return adds it.
+    QLineEdit *typed = predecessors->comboBox()->lineEdit();
+    typed->setFocus();
+    QTest::keyClicks(typed, QStringLiteral("sur"));
+    EXPECT_EQ(typed->text(), QStringLiteral("Survey"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(predecessors->rows().size(), 1);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_FALSE(predecessors->placeholderLabel()->isVisibleTo(inspector()));
+    TaskRelationRow *row = predecessors->rows().first();
+    EXPECT_EQ(row->numberLabel()->text(), QString::number(ids["A"]));
+    EXPECT_EQ(row->titleField()->text(), QStringLiteral("Survey"));
+    EXPECT_EQ(inspector()->tableDependends()->rows().size(), 0);
+
+    // Start to start, in the row's pop-up.
+    emit row->typePopUp()->activated(3);
+    settle();
+    const qint64 relationID = predecessors->relationIDs().first();
+    ASSERT_NE(project()->relationFromID(relationID), nullptr);
+    EXPECT_EQ(project()->relationFromID(relationID)->typeOfRelation(), quint64(kStartToStart));
+    EXPECT_EQ(undoSteps(), steps + 2);
+
+    // Undo and redo put new relation objects in place; the rows show them.
+    EditRequests::undo(document());
+    settle();
+    ASSERT_EQ(predecessors->rows().size(), 1);
+    EXPECT_EQ(predecessors->rows().first()->typePopUp()->currentIndex(), 0);
+    EditRequests::undo(document());
+    settle();
+    EXPECT_EQ(predecessors->rows().size(), 0);
+    EXPECT_TRUE(predecessors->placeholderLabel()->isVisibleTo(inspector()));
+    EditRequests::redo(document());
+    settle();
+    ASSERT_EQ(predecessors->rows().size(), 1);
+    EditRequests::redo(document());
+    settle();
+    EXPECT_EQ(predecessors->rows().first()->typePopUp()->currentIndex(), 3);
+
+    // A typed lag that reads changes it; one that does not changes nothing.
+    TaskRelationRow *current = predecessors->rows().first();
+    const QString twoDays = QStringLiteral("+") + document()->projectSetings()->parceDurationNSTimeInterval(2 * kDay);
+    typeInto(current->lagField(), twoDays);
+    EXPECT_DOUBLE_EQ(project()->relationFromID(predecessors->relationIDs().first())->connectionTimeBuffer(), 2 * kDay);
+    typeInto(predecessors->rows().first()->lagField(), QStringLiteral("whenever"));
+    EXPECT_DOUBLE_EQ(project()->relationFromID(predecessors->relationIDs().first())->connectionTimeBuffer(), 2 * kDay);
+    EXPECT_FALSE(inspector()->lastMessage().isEmpty());
+
+    // Renaming the other task to nothing keeps its title.
+    typeInto(predecessors->rows().first()->titleField(), QString());
+    EXPECT_EQ(task("A")->title(), QStringLiteral("Survey"));
+
+    // Deleting the row's relation leaves the placeholder.
+    QTest::mouseClick(predecessors->rows().first()->deleteButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(predecessors->rows().size(), 0);
+    EXPECT_TRUE(task("B")->toMeRelations().isEmpty());
+}
+
+TEST_F(TaskInspectorTest, ARefusedRelationIsToldAndChangesNothing)
+{
+    select("A");
+    TaskRelationTable *predecessors = inspector()->tablePrerequisites();
+    predecessors->comboBox()->loadCandidates();
+    int designRow = -1;
+    for (int i = 0; i < predecessors->comboBox()->candidates().size(); ++i) {
+        if (predecessors->comboBox()->candidates().at(i).identifier == ids["B"])
+            designRow = i;
+    }
+    ASSERT_GE(designRow, 0);
+    // Meanwhile the chart links A to B: B can no longer come before A.
+    ASSERT_NE(Relation::createDefaultFrom(ids["A"], ids["B"], document()), nullptr);
+    settle();
+    const size_t steps = undoSteps();
+    const qsizetype relations = project()->relations().size();
+    int posted = 0;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("TTPrerequisite"),
+                                                    [&posted](const Notification &) { ++posted; });
+    emit predecessors->comboBox()->activated(designRow);
+    settle();
+    NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(project()->relations().size(), relations);
+    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(predecessors->rows().size(), 0);
+    EXPECT_TRUE(inspector()->lastMessage().contains(QStringLiteral("loop")))
+        << inspector()->lastMessage().toStdString();
+}
+
+TEST_F(TaskInspectorTest, AssignmentsAreAddedChangedAndRemoved)
+{
+    select("A");
+    TaskAssignmentTable *table = inspector()->tableAssignts();
+    EXPECT_TRUE(table->placeholderLabel()->isVisibleTo(inspector()));
+    size_t steps = undoSteps();
+    QLineEdit *typed = table->comboBox()->lineEdit();
+    typed->setFocus();
+    QTest::keyClicks(typed, QStringLiteral("ad"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(table->rows().size(), 1);
+    EXPECT_TRUE(task("A")->resources().contains(ids["Ada"]));
+    EXPECT_EQ(undoSteps(), steps + 1);
+    // Assigning again changes nothing and takes no step.
+    table->assignResource(ids["Ada"]);
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    // The row opens the popover; typed units reach the model, an unreadable entry does not.
+    QTest::mouseClick(table->rows().first(), Qt::LeftButton);
+    settle();
+    ResourceSettingsViewController *popover = table->resourceSettingsViewController();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(popover->textFieldAssign()->text(), QStringLiteral("100%"));
+    steps = undoSteps();
+    typeInto(popover->textFieldAssign(), QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(task("A")->resources().value(ids["Ada"]), 50.0);
+    EXPECT_EQ(popover->textFieldAssign()->text(), QStringLiteral("50%"));
+    EXPECT_EQ(undoSteps(), steps + 1);
+    typeInto(popover->textFieldAssign(), QString());
+    EXPECT_DOUBLE_EQ(task("A")->resources().value(ids["Ada"]), 50.0);
+    EXPECT_FALSE(popover->lastMessage().isEmpty());
+    // A field showing "1 000%" still takes a correction: the length rule counts digits.
+    ValidationTextField *units = popover->textFieldAssign();
+    units->setStringValue(QStringLiteral("1 000%"));
+    units->setFocus();
+    units->setCursorPosition(5);
+    QTest::keyClick(units, Qt::Key_Backspace);
+    EXPECT_EQ(units->text(), QStringLiteral("1 00%"));
+    QTest::keyClicks(units, QStringLiteral("5"));
+    EXPECT_EQ(units->text(), QStringLiteral("1 005%"));
+    QTest::keyClicks(units, QStringLiteral("5"));
+    EXPECT_EQ(units->text(), QStringLiteral("1 005%"));
+    QTest::keyClicks(units, QStringLiteral("x"));
+    EXPECT_EQ(units->text(), QStringLiteral("1 005%"));
+    popover->startValue();
+    QTest::mouseClick(popover->buttonAssignPlus(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(task("A")->resources().value(ids["Ada"]), 60.0);
+    popover->close();
+    settle();
+    EXPECT_TRUE(table->rows().first()->detailLabel()->text().contains(QStringLiteral("60")));
+
+    // The delete button removes it again.
+    steps = undoSteps();
+    QTest::mouseClick(table->rows().first()->buttonDelete(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(task("A")->resources().contains(ids["Ada"]));
+    EXPECT_EQ(table->rows().size(), 0);
+    EXPECT_EQ(undoSteps(), steps + 1);
+}
+
+TEST_F(TaskInspectorTest, UpAndDownStepTheShownField)
+{
+    ProjectSettings *settings = document()->projectSetings();
+    // Days shown, hours not: the step is one day.
+    settings->setDurationFormat(2, false);
+    settings->setDurationFormat(3, true);
+    struct Case
+    {
+        const char *task;
+        QLineEdit *(*field)(TaskInspectorController *);
+        std::function<void(TaskProtocolMTG *)> before;
+        int key;
+        std::function<double(TaskProtocolMTG *)> value;
+        double expected;
+    };
+    auto completion = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldComplation(); };
+    auto cost = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldTaskCost(); };
+    auto duration = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldDuration(); };
+    auto name = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldTaskName(); };
+    auto completed = [](TaskProtocolMTG *t) { return double(t->complitedValue()); };
+    auto setCompleted = [](float value) {
+        return [value](TaskProtocolMTG *t) {
+            if (auto *milestone = dynamic_cast<MileStone *>(t))
+                milestone->complited(value);
+            else
+                static_cast<Task *>(t)->complited(value);
+        };
+    };
+    const Case cases[] = {
+        {"A", completion, setCompleted(99.5f), Qt::Key_Up, completed, 100.0},
+        {"A", completion, setCompleted(0.5f), Qt::Key_Down, completed, 0.0},
+        {"M", completion, setCompleted(0.0f), Qt::Key_Up, completed, 100.0},
+        {"M", completion, setCompleted(100.0f), Qt::Key_Down, completed, 0.0},
+        {"A", cost, [](TaskProtocolMTG *t) { t->setTaskCostValue(0.4); }, Qt::Key_Down,
+         [](TaskProtocolMTG *t) { return t->taskCost(); }, 0.0},
+        {"A", cost, [](TaskProtocolMTG *t) { t->setTaskCostValue(999999999.5); }, Qt::Key_Up,
+         [](TaskProtocolMTG *t) { return t->taskCost(); }, 999999999.99},
+        {"A", duration, [](TaskProtocolMTG *t) { static_cast<Task *>(t)->setDurationWithNumber(4 * 3600.0); },
+         Qt::Key_Down, [](TaskProtocolMTG *t) { return t->duration(); }, 60.0},
+        {"A", duration, [](TaskProtocolMTG *t) { static_cast<Task *>(t)->setDurationWithNumber(kDay); }, Qt::Key_Up,
+         [](TaskProtocolMTG *t) { return t->duration(); }, 2 * kDay},
+        {"A", name, [](TaskProtocolMTG *) {}, Qt::Key_Up, [](TaskProtocolMTG *t) { return double(t->title().size()); },
+         6.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.task);
+        select(c.task);
+        c.before(task(c.task));
+        inspector()->getAndShowInfo();
+        QLineEdit *field = c.field(inspector());
+        field->setFocus();
+        field->setCursorPosition(1);
+        QTest::keyClick(field, Qt::Key(c.key));
+        settle();
+        EXPECT_DOUBLE_EQ(c.value(task(c.task)), c.expected);
+        EXPECT_EQ(field->cursorPosition() == 1, field == inspector()->textFieldTaskName());
+    }
+}
+
+// Numbers and dates as a person in Tokyo with a German locale reads and types them.
+TEST_F(TaskInspectorTest, TypedNumbersAndDatesFollowTheLocaleAndZone)
+{
+    DateLib::setup(QTimeZone("Asia/Tokyo"), QLocale(QStringLiteral("de_DE")));
+    const std::shared_ptr<void> restore(nullptr, [](void *) { DateLib::setupCurrent(); });
+    select("A");
+    typeInto(inspector()->textFieldComplation(), QStringLiteral("12,5"));
+    EXPECT_FLOAT_EQ(task("A")->complitedValue(), 12.5f);
+    typeInto(inspector()->textFieldTaskCost(), QStringLiteral("1234,56"));
+    EXPECT_DOUBLE_EQ(task("A")->taskCost(), 1234.56);
+
+    // The start picker shows the task's start in the zone, and a step of its day moves the task.
+    TFDatePicker *start = inspector()->datePickerStartDate();
+    ASSERT_TRUE(start->isEnabled());
+    const Date before = *task("A")->startDate();
+    EXPECT_EQ(start->dateValue(), before);
+    EXPECT_EQ(start->date(), before.toQDateTime().toTimeZone(QTimeZone("Asia/Tokyo")).date());
+    const size_t steps = undoSteps();
+    start->setFocus();
+    start->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(start, Qt::Key_Up);
+    settle();
+    ASSERT_TRUE(task("A")->startDate().has_value());
+    EXPECT_GT(task("A")->startDate()->timeIntervalSinceReferenceDate(), before.timeIntervalSinceReferenceDate());
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(start->dateValue(), *task("A")->startDate());
+}
+
+TEST_F(TaskInspectorTest, ColouringSeveralSelectedTasksIsOneStep)
+{
+    const QList<qint64> chosen{ids["A"], ids["B"], ids["M"]};
+    const QColor before = task("A")->color();
+    select(chosen);
+    EXPECT_EQ(inspector()->taskID(), -1);
+    EXPECT_TRUE(inspector()->colorWell()->isEnabled());
+    const size_t steps = undoSteps();
+    const VLColor red = AppColors::defaultTaskColors().at(3);
+    inspector()->colorWell()->setColor(red);
+    settle();
+    for (qint64 id : chosen)
+        EXPECT_EQ(VLColor::fromQColor(project()->taskFromID(id)->color()), red);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EditRequests::undo(document());
+    settle();
+    for (qint64 id : chosen)
+        EXPECT_EQ(project()->taskFromID(id)->color(), before);
+}
+
+TEST_F(TaskInspectorTest, AnUndoWhileATaskIsShownLeavesThePaneOnTheNewObjects)
+{
+    select("A");
+    typeInto(inspector()->textFieldTaskName(), QStringLiteral("Site survey"));
+    EditRequests::undo(document());
+    settle();
+    ASSERT_NE(task("A"), nullptr);
+    EXPECT_EQ(inspector()->textFieldTaskName()->text(), QStringLiteral("Survey"));
+    // Edits after the undo reach the object now in the model.
+    typeInto(inspector()->textFieldComplation(), QStringLiteral("25"));
+    EXPECT_FLOAT_EQ(task("A")->complitedValue(), 25.0f);
+    // A change of kind replaces the object as well.
+    select("B");
+    TQSegmentView *kinds = inspector()->segmentViewTaskType();
+    const QPoint milestone(int(kinds->itemWidth() * 1.5), kinds->height() / 2);
+    QTest::mousePress(kinds, Qt::LeftButton, Qt::NoModifier, milestone);
+    QTest::mouseRelease(kinds, Qt::LeftButton, Qt::NoModifier, milestone);
+    settle();
+    ASSERT_TRUE(task("B")->isMileStone());
+    typeInto(inspector()->textFieldTaskName(), QStringLiteral("Design signed"));
+    EXPECT_EQ(task("B")->title(), QStringLiteral("Design signed"));
+}
+
+} // namespace
