@@ -109,7 +109,7 @@ void NewBaselineWindowController::setCustomName()
 bool NewBaselineWindowController::textFieldShouldChangeTextInRange(ValidationTextField *field, int, int length,
                                                                    const QString &replacement)
 {
-    return field->text().size() - length + replacement.size() <= kMaxNameLength;
+    return field->acceptedText().size() - length + replacement.size() <= kMaxNameLength;
 }
 
 void NewBaselineWindowController::actionButtonOK()

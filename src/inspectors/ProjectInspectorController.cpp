@@ -585,6 +585,7 @@ void ProjectInspectorController::effortPlus()
     bool ok = false;
     const float value = m_textFieldECDay->text().toFloat(&ok);
     m_textFieldECDay->setText(QString::asprintf("%f", double((ok ? value : 0.0f) + 1.0f)));
+    m_textFieldECDay->setModified(true);
     controlTextDidEndEditing(m_textFieldECDay);
 }
 
@@ -593,14 +594,21 @@ void ProjectInspectorController::effortMinus()
     bool ok = false;
     const float value = m_textFieldECDay->text().toFloat(&ok);
     m_textFieldECDay->setText(QString::asprintf("%f", double(std::max(0.0f, (ok ? value : 0.0f) - 1.0f))));
+    m_textFieldECDay->setModified(true);
     controlTextDidEndEditing(m_textFieldECDay);
 }
 
 bool ProjectInspectorController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == m_textFieldECDay || watched == m_textFieldTitleProject)) {
+    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (keyEvent && (watched == m_textFieldECDay || watched == m_textFieldTitleProject)) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            // The field keeps the arrows: the window's Move Up and Move Down are for the views.
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
             if (watched == m_textFieldECDay) {
                 if (key == Qt::Key_Up)
                     effortPlus();
@@ -615,9 +623,11 @@ bool ProjectInspectorController::eventFilter(QObject *watched, QEvent *event)
 
 void ProjectInspectorController::controlTextDidEndEditing(QLineEdit *field)
 {
-    // editingFinished comes again when an alert takes the focus away.
-    if (m_endingEdit)
+    // editingFinished comes again when an alert takes the focus away, and at every loss of focus:
+    // only an edit the user made counts.
+    if (m_endingEdit || !field->isModified())
         return;
+    field->setModified(false);
     m_endingEdit = true;
     VLDocument *doc = document();
     // Fresh from the settings: an undo or another window may have changed them since the pane showed.

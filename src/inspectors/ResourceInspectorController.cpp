@@ -515,7 +515,7 @@ void ResourceInspectorController::resourceLoadStatus(qint64 resourceID)
 bool ResourceInspectorController::textFieldShouldChangeTextInRange(ValidationTextField *field, int location,
                                                                    int length, const QString &replacement)
 {
-    const QString current = field->text();
+    const QString current = field->acceptedText();
     if (location < 0 || length < 0 || location + length > current.size())
         return false;
     const int tag = field->property("tag").toInt();
@@ -560,10 +560,15 @@ bool ResourceInspectorController::readAmount(const QString &text, double &value)
 void ResourceInspectorController::controlTextDidEndEditing(ValidationTextField *field)
 {
     ResorceProtocolGSME *resource = selectedResource();
-    if (!resource || m_showingResource) {
+    // Qt ends an edit at every loss of focus; only an edit the user made counts (an undo's reload
+    // that takes the focus must not store the field's text again).
+    if (!resource || m_showingResource || !field->isModified()) {
+        if (m_nameBufferOpen && field == m_textFieldName)
+            post(QStringLiteral("UndoManagerCleanBuffer"));
         m_nameBufferOpen = false;
         return;
     }
+    field->setModified(false);
     const qint64 id = resource->uniqueID();
     if (field == m_textFieldName) {
         const QString name = m_textFieldName->text();
@@ -658,11 +663,17 @@ bool ResourceInspectorController::stepField(ValidationTextField *field, bool up)
 
 bool ResourceInspectorController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
         auto *field = qobject_cast<ValidationTextField *>(watched);
-        if (field && (key == Qt::Key_Up || key == Qt::Key_Down))
-            return stepField(field, key == Qt::Key_Up);
+        if (field && key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            // The field keeps the arrows: the window's Move Up and Move Down are for the views.
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            return stepField(field, key->key() == Qt::Key_Up);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

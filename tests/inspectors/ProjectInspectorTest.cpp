@@ -37,9 +37,15 @@ protected:
     void typeInto(QLineEdit *field, const QString &text)
     {
         field->setFocus();
-        field->selectAll();
+        field->clear();
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // A click where a radio button's label is, not in the empty width of its row.
+    static void clickRadio(QAbstractButton *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     }
 
     void clickSegment(int index)
@@ -66,7 +72,7 @@ TEST_F(ProjectInspectorTest, FieldsReachTheModelAndMarkTheDocumentEdited)
         bool undoable;
     };
     const Case cases[] = {
-        {"backward direction", [this] { QTest::mouseClick(pane->buttonDirectionFixedEnd(), Qt::LeftButton); },
+        {"backward direction", [this] { clickRadio(pane->buttonDirectionFixedEnd()); },
          [this] { return QVariant::fromValue(project->direction()); }, true},
         {"start date",
          [this] {
@@ -86,8 +92,7 @@ TEST_F(ProjectInspectorTest, FieldsReachTheModelAndMarkTheDocumentEdited)
          false},
         {"date or date and time",
          [this] {
-             QTest::mouseClick(settings()->timeOfDay() ? pane->radioButtonDateOnly() : pane->radioButtonDateAndTime(),
-                               Qt::LeftButton);
+             clickRadio(settings()->timeOfDay() ? pane->radioButtonDateOnly() : pane->radioButtonDateAndTime());
          },
          [this] { return settings()->timeOfDay(); }, false},
     };
@@ -136,9 +141,12 @@ TEST_F(ProjectInspectorTest, HoursOfADayAreLimitedAndSetTheLongerUnits)
 // The pane writes back the settings it reads at the edit, not a copy taken when it appeared.
 TEST_F(ProjectInspectorTest, AnEditStoresNoStaleCopyOfTheUnits)
 {
-    settings()->setEffortUnitConversion(2, 1800.0);
-    typeInto(pane->textFieldTitleProject(), project->title());
-    EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(2), 1800.0);
+    for (QLineEdit *field : {pane->textFieldTitleProject(), pane->textFieldECDay()}) {
+        settings()->setEffortUnitConversion(2, 1800.0 + field->text().size());
+        const double changed = settings()->effortUnitConversions().value(2);
+        typeInto(field, field == pane->textFieldECDay() ? QStringLiteral("7") : project->title());
+        EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(2), changed);
+    }
 }
 
 // A unit change in the pane reaches the outline's duration cells, also after an undo put rebuilt
@@ -226,6 +234,7 @@ TEST_F(ProjectRenameTest, TheTitleRenamesTheSavedPackageOnlyWhenItCanBeOneFileNa
         const QString before = document->fileURL();
         panels->alerts.clear();
         pane->textFieldTitleProject()->setText(test.typed);
+        pane->textFieldTitleProject()->setModified(true);
         pane->controlTextDidEndEditing(pane->textFieldTitleProject());
         if (test.renamed) {
             const QString target = QDir(folder).filePath(test.typed + QStringLiteral(".vpj"));
@@ -264,6 +273,7 @@ TEST_F(ProjectRenameTest, AFailedMoveIsReportedAndChangesNothing)
         panels->alerts.clear();
         test.breakIt();
         pane->textFieldTitleProject()->setText(QStringLiteral("Gamma"));
+        pane->textFieldTitleProject()->setModified(true);
         pane->controlTextDidEndEditing(pane->textFieldTitleProject());
         EXPECT_EQ(document->fileURL(), original) << test.name;
         EXPECT_EQ(project->title(), QStringLiteral("Alpha")) << test.name;

@@ -30,20 +30,19 @@ protected:
         ASSERT_TRUE(pane->isVisible());
     }
 
+    // An undo selects its task, which brings the Task tab forward: the Resource tab is shown again.
+    void undoAndReturn()
+    {
+        undo();
+        showTab(VLTabBarController::ResourceTab);
+    }
+
     ResorceProtocolGSME *resource(qint64 id) const { return document->project()->resourceFromID(id); }
 
     void choose(int index)
     {
         pane->popUpButtonResource()->setCurrentIndex(index);
         emit pane->popUpButtonResource()->activated(index);
-    }
-
-    void leaveWith(ValidationTextField *field, const QString &text)
-    {
-        field->setFocus();
-        field->selectAll();
-        field->insert(text);
-        pane->controlTextDidEndEditing(field);
     }
 
     ResourceInspectorController *pane = nullptr;
@@ -97,7 +96,9 @@ TEST_F(ResourceInspectorTest, TypedValuesAreReadRoundedAndCut)
     };
     for (const Case &test : cases) {
         ValidationTextField *field = test.field();
+        // The text as the field holds it when the user leaves it.
         field->setStringValue(test.typed);
+        field->setModified(true);
         pane->controlTextDidEndEditing(field);
         EXPECT_DOUBLE_EQ(test.stored(), test.expected) << test.name;
     }
@@ -154,7 +155,7 @@ TEST_F(ResourceInspectorTest, TheNameIsOneUndoStep)
     QTest::keyClick(pane->textFieldName(), Qt::Key_Return);
     EXPECT_EQ(resource(worker)->title(), QStringLiteral("Ann"));
     EXPECT_EQ(pane->popUpButtonResource()->itemText(0), QStringLiteral("Ann"));
-    undo();
+    undoAndReturn();
     EXPECT_EQ(resource(worker)->title(), before);
     EXPECT_EQ(pane->popUpButtonResource()->itemText(0), before);
 }
@@ -164,8 +165,8 @@ TEST_F(ResourceInspectorTest, KindChangesAndUndoes)
     pane->changeKind(1);
     EXPECT_EQ(resource(worker)->resourceType(), ResorceProtocolGSME::kMaterialResource);
     EXPECT_FALSE(pane->textFieldUnits()->isEnabled());
-    undo();
-    undo();
+    undoAndReturn();
+    undoAndReturn();
     EXPECT_EQ(resource(worker)->resourceType(), ResorceProtocolGSME::kWorkResource);
     EXPECT_EQ(pane->segmentViewType()->selectedIndex(), 0);
 }
@@ -186,11 +187,11 @@ TEST_F(ResourceInspectorTest, NewAndDeleteAreUndoable)
     EXPECT_EQ(pane->selectedResourceID(), material);
     EXPECT_FALSE(pane->textFieldUnits()->isEnabled());
 
-    undo();
+    undoAndReturn();
     EXPECT_NE(resource(worker), nullptr);
     EXPECT_EQ(pane->resourcesIDs().size(), 2);
-    undo();
-    undo();
+    undoAndReturn();
+    undoAndReturn();
     EXPECT_EQ(resource(added), nullptr);
 
     // The only resource gone: nothing left to edit.

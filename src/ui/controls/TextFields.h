@@ -56,6 +56,8 @@ public:
 
     // The answer for a change from the last accepted text to `proposed`.
     bool shouldAccept(const QString &proposed);
+    // The text before the change the delegate is asked about (text() may already hold the change).
+    const QString &acceptedText() const { return m_acceptedText; }
 
 private:
     void install();
