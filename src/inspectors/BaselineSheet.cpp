@@ -36,8 +36,7 @@ NewBaselineWindowController::NewBaselineWindowController(VLDocument *document, Q
     auto *nameRow = new QHBoxLayout;
     m_labelBaselineName = new QLabel(this);
     m_labelBaselineName->setFont(AppFonts::SFProTextLight13());
-    m_textFieldBaselineName = new VLTextField(this);
-    m_textFieldBaselineName->setFocusPolicy(Qt::StrongFocus);
+    m_textFieldBaselineName = new ValidationTextField(this);
     m_textFieldBaselineName->setMinimumWidth(240);
     nameRow->addWidget(m_labelBaselineName);
     nameRow->addWidget(m_textFieldBaselineName, 1);

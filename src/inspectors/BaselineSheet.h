@@ -33,7 +33,7 @@ public:
     QLabel *labelTitle() const { return m_labelTitle; }
     QLabel *labelDescription() const { return m_labelDescription; }
     QLabel *labelProblem() const { return m_labelProblem; }
-    VLTextField *textFieldBaselineName() const { return m_textFieldBaselineName; }
+    ValidationTextField *textFieldBaselineName() const { return m_textFieldBaselineName; }
     QPushButton *buttonOK() const { return m_buttonOK; }
     QPushButton *buttonCancel() const { return m_buttonCancel; }
 
@@ -47,7 +47,7 @@ private:
     QLabel *m_labelDescription = nullptr;
     QLabel *m_labelBaselineName = nullptr;
     QLabel *m_labelProblem = nullptr;
-    VLTextField *m_textFieldBaselineName = nullptr;
+    ValidationTextField *m_textFieldBaselineName = nullptr;
     QPushButton *m_buttonOK = nullptr;
     QPushButton *m_buttonCancel = nullptr;
 };

@@ -286,6 +286,7 @@ void ProjectInspectorController::buildView()
     });
     connect(m_comboBoxCurrency, &QComboBox::activated, this, &ProjectInspectorController::chooseCurrency);
     m_textFieldECDay->installEventFilter(this);
+    m_multiSelectSegmentView->installEventFilter(this);
     m_textFieldTitleProject->installEventFilter(this);
     m_datePickerStart->setDelegate(this);
     m_datePickerEnd->setDelegate(this);
@@ -600,6 +601,9 @@ void ProjectInspectorController::effortMinus()
 
 bool ProjectInspectorController::eventFilter(QObject *watched, QEvent *event)
 {
+    // The segments are laid out over the control's width when they are set: again at each new width.
+    if (watched == m_multiSelectSegmentView && event->type() == QEvent::Resize)
+        m_multiSelectSegmentView->setItems(m_multiSelectSegmentView->items());
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
     if (keyEvent && (watched == m_textFieldECDay || watched == m_textFieldTitleProject)) {
         const int key = static_cast<QKeyEvent *>(event)->key();

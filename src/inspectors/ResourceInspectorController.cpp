@@ -196,16 +196,16 @@ void ResourceInspectorController::buildView()
     m_textFieldName = new ValidationTextField(info);
     infoForm->addRow(m_labelName, m_textFieldName);
     m_labelUnits = new QLabel(info);
-    m_textFieldUnits = new VLTextField(info);
+    m_textFieldUnits = new ValidationTextField(info);
     infoForm->addRow(m_labelUnits, m_textFieldUnits);
     m_labelCostUse = new QLabel(info);
-    m_textFieldCostUse = new VLTextField(info);
+    m_textFieldCostUse = new ValidationTextField(info);
     infoForm->addRow(m_labelCostUse, m_textFieldCostUse);
     m_labelCostHour = new QLabel(info);
-    m_textFieldCostHour = new VLTextField(info);
+    m_textFieldCostHour = new ValidationTextField(info);
     infoForm->addRow(m_labelCostHour, m_textFieldCostHour);
     m_labelProductivity = new QLabel(info);
-    m_textFieldProductivity = new VLTextField(info);
+    m_textFieldProductivity = new ValidationTextField(info);
     infoForm->addRow(m_labelProductivity, m_textFieldProductivity);
     m_labelBarColor = new QLabel(info);
     m_colorWell = new DFColorWell(info);
@@ -241,6 +241,7 @@ void ResourceInspectorController::buildView()
     m_segmentViewType->setTitleFont(font);
     m_segmentViewType->setItems(kinds);
     m_segmentViewType->setSelectBlock([this](int index) { changeKind(index); });
+    m_segmentViewType->installEventFilter(this);
 
     const int tags[] = {NameTag, UnitsTag, CostUseTag, CostHourTag, ProductivityTag};
     const QList<ValidationTextField *> all = fields();
@@ -491,7 +492,7 @@ void ResourceInspectorController::applyKindRule()
 {
     const ResorceProtocolGSME *resource = selectedResource();
     const bool work = resource && resource->isStaff();
-    for (VLTextField *field : {m_textFieldUnits, m_textFieldCostHour, m_textFieldProductivity})
+    for (ValidationTextField *field : {m_textFieldUnits, m_textFieldCostHour, m_textFieldProductivity})
         field->setEnabled(work);
 }
 
@@ -663,6 +664,9 @@ bool ResourceInspectorController::stepField(ValidationTextField *field, bool up)
 
 bool ResourceInspectorController::eventFilter(QObject *watched, QEvent *event)
 {
+    // The segments are laid out over the control's width when they are set: again at each new width.
+    if (watched == m_segmentViewType && event->type() == QEvent::Resize)
+        m_segmentViewType->setItems(m_segmentViewType->items());
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         auto *field = qobject_cast<ValidationTextField *>(watched);

@@ -17,7 +17,6 @@ class ResorceProtocolGSME;
 class TQSegmentView;
 class ValidationTextField;
 class VLDocument;
-class VLTextField;
 
 // The Resource tab of the inspector: the project's resources in a pop-up, the chosen one's kind,
 // name, units, costs, productivity and bar colour, whether the load view draws it, and the commands
@@ -86,10 +85,10 @@ public:
     PopUpButton *popUpButtonResource() const { return m_popUpButtonResource; }
     TQSegmentView *segmentViewType() const { return m_segmentViewType; }
     ValidationTextField *textFieldName() const { return m_textFieldName; }
-    VLTextField *textFieldUnits() const { return m_textFieldUnits; }
-    VLTextField *textFieldCostUse() const { return m_textFieldCostUse; }
-    VLTextField *textFieldCostHour() const { return m_textFieldCostHour; }
-    VLTextField *textFieldProductivity() const { return m_textFieldProductivity; }
+    ValidationTextField *textFieldUnits() const { return m_textFieldUnits; }
+    ValidationTextField *textFieldCostUse() const { return m_textFieldCostUse; }
+    ValidationTextField *textFieldCostHour() const { return m_textFieldCostHour; }
+    ValidationTextField *textFieldProductivity() const { return m_textFieldProductivity; }
     DFColorWell *colorWell() const { return m_colorWell; }
     QRadioButton *radioButtonShow() const { return m_radioButtonShow; }
     QRadioButton *radioButtonHide() const { return m_radioButtonHide; }
@@ -140,13 +139,13 @@ private:
     QLabel *m_labelName = nullptr;
     ValidationTextField *m_textFieldName = nullptr;
     QLabel *m_labelUnits = nullptr;
-    VLTextField *m_textFieldUnits = nullptr;
+    ValidationTextField *m_textFieldUnits = nullptr;
     QLabel *m_labelCostUse = nullptr;
-    VLTextField *m_textFieldCostUse = nullptr;
+    ValidationTextField *m_textFieldCostUse = nullptr;
     QLabel *m_labelCostHour = nullptr;
-    VLTextField *m_textFieldCostHour = nullptr;
+    ValidationTextField *m_textFieldCostHour = nullptr;
     QLabel *m_labelProductivity = nullptr;
-    VLTextField *m_textFieldProductivity = nullptr;
+    ValidationTextField *m_textFieldProductivity = nullptr;
     QLabel *m_labelBarColor = nullptr;
     DFColorWell *m_colorWell = nullptr;
     QLabel *m_labelResourceLoad = nullptr;

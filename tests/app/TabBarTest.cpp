@@ -1,5 +1,8 @@
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
+#include "inspectors/ProjectInspectorController.h"
+#include "inspectors/ResourceInspectorController.h"
+#include "inspectors/ViewInspectorController.h"
 
 #include <QLabel>
 #include <QTest>

@@ -75,7 +75,7 @@ TEST_F(BaselineSheetTest, NamesThatCannotBeOneFileNameAreRefused)
 TEST_F(BaselineSheetTest, TheNameHoldsAtMost249Characters)
 {
     auto sheet = sheetFor(document);
-    VLTextField *field = sheet->textFieldBaselineName();
+    ValidationTextField *field = sheet->textFieldBaselineName();
     field->setStringValue(QString(248, QLatin1Char('b')));
     field->setFocus();
     field->end(false);
