@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
+#include "app/ShellPanels.h"
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
 #include "inspectors/TaskInspectorController.h"
@@ -9,6 +10,7 @@
 #include "network/NetworkDiagramView.h"
 #include "document/WorkWithFileSystem.h"
 #include "editing/ProjectOrginizer.h"
+#include "inspectors/BaselineSheet.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
@@ -296,13 +298,28 @@ void MainWindowController::enableInspector()
         split->setInspectorCollapsed(!split->isInspectorCollapsed());
 }
 
+void MainWindowController::projectSetBaseline()
+{
+    if (m_document && m_window)
+        NewBaselineWindowController::openSheet(m_document, m_window);
+}
+
 void MainWindowController::projectDeleteActualBaseline()
 {
     Project *project = m_document ? m_document->project() : nullptr;
     // With no baseline shown there is nothing to delete.
     if (!project || !project->base())
         return;
-    WorkWithFileSystem::deleteBases({project->base()->title()}, m_document);
+    // The entry leaves the package for good: no undo brings it back.
+    const QString name = project->base()->title();
+    AppDelegate *application = AppDelegate::shared();
+    if (application && application->panels()
+        && !application->panels()->confirmDestructive(
+            m_window, TQLocalized::string(QStringLiteral("Delete the baseline “%1”?")).arg(name),
+            TQLocalized::string(QStringLiteral("The baseline is removed from the document. This cannot be undone.")),
+            TQLocalized::string(QStringLiteral("Delete"))))
+        return;
+    WorkWithFileSystem::deleteBases({name}, m_document);
     project->setBase(nullptr);
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotification(QStringLiteral("ReloadAllRowsInGantView"), QVariant(), m_document);

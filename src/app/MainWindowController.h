@@ -77,8 +77,10 @@ public:
 
     // Flips the inspector panel between shown and collapsed.
     void enableInspector();
-    // Removes the shown baseline from the package and from the chart.
+    // Removes the shown baseline from the package and from the chart, once the user agrees.
     void projectDeleteActualBaseline();
+    // Opens the new-baseline sheet on the window, for its document.
+    void projectSetBaseline();
 
     // A view's selection, in selection order; `activeViewController` is the view that changed it.
     void selectionRowsWasChanged(const QList<qint64> &taskIDs, QObject *activeViewController);

@@ -246,6 +246,21 @@ bool ShellPanels::offerRecovery(QWidget *parent, int documentCount)
     return box.clickedButton() == recover;
 }
 
+bool ShellPanels::confirmDestructive(QWidget *parent, const QString &message, const QString &information,
+                                     const QString &actionTitle)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(message);
+    box.setInformativeText(information);
+    QPushButton *go = box.addButton(actionTitle, QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == go;
+}
+
 void ShellPanels::alert(QWidget *parent, const QString &message, const QString &information, const QString &details)
 {
     QMessageBox box(parent);

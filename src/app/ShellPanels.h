@@ -33,6 +33,9 @@ public:
     // Details, when given, stay folded behind the alert's details button.
     virtual void alert(QWidget *parent, const QString &message, const QString &information,
                        const QString &details = QString());
+    // Whether to go on with a change that cannot be taken back; Cancel is the default answer.
+    virtual bool confirmDestructive(QWidget *parent, const QString &message, const QString &information,
+                                    const QString &actionTitle);
 };
 
 // The save panel. A project package is a folder, which a file dialog would enter: here it is one

@@ -3,7 +3,10 @@
 #include "app/MainWindowController.h"
 #include "app/PlaceholderPane.h"
 #include "app/ShellImages.h"
+#include "inspectors/ProjectInspectorController.h"
+#include "inspectors/ResourceInspectorController.h"
 #include "inspectors/TaskInspectorController.h"
+#include "inspectors/ViewInspectorController.h"
 #include "platform/Localized.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
@@ -207,10 +210,10 @@ VLTabBarController::~VLTabBarController() = default;
 
 void VLTabBarController::loadView()
 {
-    // Made once, living with the panel; the inspectors take their places in a later step.
-    m_viewInspectorController = new InspectorPane(QStringLiteral("ViewInspector"), this);
-    m_projectInspectorController = new InspectorPane(QStringLiteral("ProjectInspector"), this);
-    m_resourceInspectorController = new InspectorPane(QStringLiteral("ResourceInspector"), this);
+    // Made once, living with the panel.
+    m_viewInspectorController = new ViewInspectorController(this);
+    m_projectInspectorController = new ProjectInspectorController(this);
+    m_resourceInspectorController = new ResourceInspectorController(this);
     m_taskInspectorController = new TaskInspectorController(this);
     for (QWidget *pane : std::initializer_list<QWidget *>{m_viewInspectorController, m_projectInspectorController,
                                                           m_resourceInspectorController, m_taskInspectorController})

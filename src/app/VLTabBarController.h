@@ -8,8 +8,10 @@
 
 class QLabel;
 class VLTabBarController;
-class InspectorPane;
+class ProjectInspectorController;
+class ResourceInspectorController;
 class TaskInspectorController;
+class ViewInspectorController;
 class VLDocument;
 
 // Base of the strip, the tabs and the content area: fills itself with its background colour, or with
@@ -113,10 +115,10 @@ public:
     const QList<VLTabBarItem *> &tabItems() const { return m_tabItems; }
     VLTabBarFlippedView *tabContentView() const { return m_tabContentView; }
 
-    // The four inspectors; empty panes until the inspectors are built.
-    InspectorPane *viewInspectorController() const { return m_viewInspectorController; }
-    InspectorPane *projectInspectorController() const { return m_projectInspectorController; }
-    InspectorPane *resourceInspectorController() const { return m_resourceInspectorController; }
+    // The four inspectors.
+    ViewInspectorController *viewInspectorController() const { return m_viewInspectorController; }
+    ProjectInspectorController *projectInspectorController() const { return m_projectInspectorController; }
+    ResourceInspectorController *resourceInspectorController() const { return m_resourceInspectorController; }
     TaskInspectorController *taskInspectorController() const { return m_taskInspectorController; }
 
 protected:
@@ -132,8 +134,8 @@ private:
     VLTabBarNavigationView *m_tabNavigation = nullptr;
     QList<VLTabBarItem *> m_tabItems;
     VLTabBarFlippedView *m_tabContentView = nullptr;
-    InspectorPane *m_viewInspectorController = nullptr;
-    InspectorPane *m_projectInspectorController = nullptr;
-    InspectorPane *m_resourceInspectorController = nullptr;
+    ViewInspectorController *m_viewInspectorController = nullptr;
+    ProjectInspectorController *m_projectInspectorController = nullptr;
+    ResourceInspectorController *m_resourceInspectorController = nullptr;
     TaskInspectorController *m_taskInspectorController = nullptr;
 };

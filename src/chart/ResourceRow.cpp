@@ -5,12 +5,19 @@
 #include "chart/ResourceLoadView.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
+#include "model/NumberFormatterSettings.h"
+#include "platform/DateLib.h"
 #include "platform/Localized.h"
+#include "platform/NotificationCenter.h"
 #include "scheduling/TaskProtocol.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTableWidget>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPainter>
@@ -22,35 +29,194 @@
 
 // ---- the popover ----
 
-ResourceAssignmentInfoController::ResourceAssignmentInfoController(VLDocument *document,
-                                                                   const ResorceProtocolGSME *resource,
+namespace {
+
+QString roundedUnits(double value)
+{
+    return NumberFormatterSettings::formatterGroupSymbol(std::round(value), 0, 0);
+}
+
+void colour(QWidget *widget, const char *name)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, AppColors::color(QString::fromLatin1(name)).toQColor());
+    palette.setColor(QPalette::Text, AppColors::color(QString::fromLatin1(name)).toQColor());
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+ResourceAssignmentInfoController::ResourceAssignmentInfoController(VLDocument *document, RSRow *row,
                                                                    const TMTimePeriod &period, QWidget *parent)
-    : QFrame(parent, Qt::Popup)
+    : QFrame(parent, Qt::Popup), m_document(document), m_period(period)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
-    m_lines.append(resource ? resource->title() : QString());
-    const QString units = resource && !resource->isWorkResource()
-                              ? QString::number(period.unitsSumValue(), 'g', 6)
-                              : QStringLiteral("%1 %").arg(period.unitsSumValue(), 0, 'g', 6);
-    m_lines.append(TQLocalized::string(QStringLiteral("Units")) + QStringLiteral(": ") + units);
-    const Project *project = document ? document->project() : nullptr;
-    for (qint64 id : period.tasksIDs()) {
-        const TaskProtocolMTG *task = project ? project->taskFromID(id) : nullptr;
-        if (task)
-            m_lines.append(task->title());
+    if (row) {
+        m_resourceID = row->resourceID();
+        m_rowsOrginizer = row->rowsOrginizer();
+        // The row goes with its resource's load ("Hide Resource Load", a rebuild of the load view):
+        // the popover goes with it.
+        connect(row, &QObject::destroyed, this, &QWidget::close);
     }
+    if (const Project *project = m_document ? m_document->project() : nullptr) {
+        for (const TaskProtocolMTG *task : project->tasksSortedByPosition(period.tasksIDs()))
+            m_sortedTaskIDs.append(task->uniqueID());
+    }
+
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 8, 10, 8);
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        auto *label = new QLabel(m_lines.at(i), this);
-        if (i == 0) {
-            QFont bold = label->font();
-            bold.setBold(true);
-            label->setFont(bold);
-        }
-        layout->addWidget(label);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(4);
+    m_textFieldTitle = new QLabel(TQLocalized::string(QStringLiteral("Assignments")).toUpper(), this);
+    m_textFieldTitle->setFont(AppFonts::SFProTextLight13());
+    colour(m_textFieldTitle, "AssignmentsTitleFontColor");
+    m_textFieldDetail = new QLabel(detailValue(), this);
+    m_textFieldDetail->setFont(AppFonts::SFProTextLight12());
+    colour(m_textFieldDetail, "AssignmentsSubtitleFontColor");
+    layout->addWidget(m_textFieldTitle);
+    layout->addWidget(m_textFieldDetail);
+
+    m_tblView = new QTableWidget(int(m_sortedTaskIDs.size()), 1, this);
+    m_tblView->horizontalHeader()->hide();
+    m_tblView->verticalHeader()->hide();
+    m_tblView->horizontalHeader()->setStretchLastSection(true);
+    m_tblView->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_tblView->setShowGrid(false);
+    m_tblView->setFrameShape(QFrame::NoFrame);
+    m_tblView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tblView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tblView->setFocusPolicy(Qt::NoFocus);
+    const Project *project = m_document ? m_document->project() : nullptr;
+    for (int i = 0; i < m_sortedTaskIDs.size(); ++i) {
+        const TaskProtocolMTG *task = project ? project->taskFromID(m_sortedTaskIDs.at(i)) : nullptr;
+        auto *cell = new QWidget;
+        auto *cellLayout = new QVBoxLayout(cell);
+        cellLayout->setContentsMargins(2, 4, 2, 4);
+        cellLayout->setSpacing(1);
+        auto *titleLabel = new QLabel(task ? task->title() : QString(), cell);
+        titleLabel->setFont(AppFonts::SFProTextLight13());
+        colour(titleLabel, "AssignmentsCellTitleFontColor");
+        auto *detailLabel = new QLabel(infoStringForResource(m_resourceID, m_sortedTaskIDs.at(i)), cell);
+        detailLabel->setFont(AppFonts::SFProTextLight12());
+        colour(detailLabel, "AssignmentsCellSubtitleFontColor");
+        cellLayout->addWidget(titleLabel);
+        cellLayout->addWidget(detailLabel);
+        m_tblView->setCellWidget(i, 0, cell);
     }
+    // At most three rows show; more scroll.
+    m_tblView->setFixedHeight(kRowHeight * int(std::min<qsizetype>(m_sortedTaskIDs.size(), kVisibleRows)));
+    m_tblView->setMinimumWidth(220);
+    m_tblView->viewport()->installEventFilter(this);
+    layout->addWidget(m_tblView);
+
+    m_textFieldDescription = new QLabel(descriptionValue(), this);
+    m_textFieldDescription->setFont(AppFonts::SFProTextLight13());
+    colour(m_textFieldDescription, "AssignmentsTableFooterTitleFontColor");
+    layout->addWidget(m_textFieldDescription);
+
+    m_viewHideResource = new QWidget(this);
+    m_viewHideResource->setCursor(Qt::PointingHandCursor);
+    auto *hideLayout = new QHBoxLayout(m_viewHideResource);
+    hideLayout->setContentsMargins(0, 4, 0, 0);
+    m_textFieldHideResource = new QLabel(TQLocalized::string(QStringLiteral("Hide Resource Load")), m_viewHideResource);
+    m_textFieldHideResource->setFont(AppFonts::SFProTextLight13());
+    colour(m_textFieldHideResource, "AssignmentsFooterTitleFontColor");
+    hideLayout->addWidget(m_textFieldHideResource);
+    hideLayout->addStretch(1);
+    m_viewHideResource->installEventFilter(this);
+    m_textFieldHideResource->installEventFilter(this);
+    layout->addWidget(m_viewHideResource);
+}
+
+const ResorceProtocolGSME *ResourceAssignmentInfoController::resource() const
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    return project ? project->resourceFromID(m_resourceID) : nullptr;
+}
+
+QString ResourceAssignmentInfoController::descriptionValue() const
+{
+    const ResorceProtocolGSME *owner = resource();
+    if (!owner)
+        return {};
+    const double sum = m_period.unitsSumValue();
+    const QString sumText = sum < 1.0 ? QStringLiteral("< 1") : QString::number(qint64(std::round(sum)));
+    if (owner->isStaff())
+        return QStringLiteral("%1% %2 %3% %4")
+            .arg(sumText, TQLocalized::string(QStringLiteral("assigned of")),
+                 QString::number(qint64(std::round(owner->unit()))), TQLocalized::string(QStringLiteral("available")));
+    return QStringLiteral("%1 %2").arg(sumText, TQLocalized::string(QStringLiteral("units assigned")));
+}
+
+QString ResourceAssignmentInfoController::detailValue() const
+{
+    const QString pattern = QStringLiteral("dd.MM.yy HH:mm");
+    const QString start = DateLib::format(m_period.StartDate(), pattern);
+    const QString end = DateLib::format(m_period.EndDate(), pattern);
+    if (!start.isEmpty() && !end.isEmpty())
+        return QStringLiteral("%1 - %2").arg(start, end);
+    return start.isEmpty() ? end : start;
+}
+
+QString ResourceAssignmentInfoController::infoStringForResource(qint64 resourceID, qint64 taskID) const
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
+    const ResorceProtocolGSME *owner = project ? project->resourceFromID(resourceID) : nullptr;
+    if (!task || !owner)
+        return {};
+    const QString units = roundedUnits(task->resources().value(resourceID));
+    if (owner->resourceType() == ResorceProtocolGSME::kWorkResource)
+        return QStringLiteral("%1% %2").arg(units, TQLocalized::string(QStringLiteral("assigned")));
+    if (owner->resourceType() == ResorceProtocolGSME::kMaterialResource)
+        return QStringLiteral("%1 %2").arg(units, TQLocalized::string(QStringLiteral("units assigned")));
+    return {};
+}
+
+QStringList ResourceAssignmentInfoController::lines() const
+{
+    QStringList result{m_textFieldTitle->text(), m_textFieldDescription->text(), m_textFieldDetail->text()};
+    const Project *project = m_document ? m_document->project() : nullptr;
+    for (qint64 id : m_sortedTaskIDs) {
+        const TaskProtocolMTG *task = project ? project->taskFromID(id) : nullptr;
+        result.append((task ? task->title() : QString()) + QStringLiteral(": ") + infoStringForResource(m_resourceID, id));
+    }
+    return result;
+}
+
+void ResourceAssignmentInfoController::hideResourceLoad()
+{
+    // The row's removal closes the popover; what it needs afterwards is held here.
+    VLDocument *document = m_document;
+    const qint64 resourceID = m_resourceID;
+    if (RSRowsOrginizer *keeper = m_rowsOrginizer.data())
+        keeper->removeResourceWithID(resourceID);
+    else if (Project *project = document ? document->project() : nullptr)
+        project->showingResources().removeAll(resourceID);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ChangeResource"), QVariant(), document);
+}
+
+void ResourceAssignmentInfoController::tableViewDidClickedRow(int row)
+{
+    if (row < 0 || row >= m_sortedTaskIDs.size())
+        return;
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("MoveRowToVisibleRect"),
+                                                         QVariant::fromValue(m_sortedTaskIDs.at(row)), m_document);
+}
+
+bool ResourceAssignmentInfoController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease
+        && (watched == m_viewHideResource || watched == m_textFieldHideResource)) {
+        hideResourceLoad();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_tblView->viewport()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        tableViewDidClickedRow(m_tblView->rowAt(mouse->position().toPoint().y()));
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 // ---- ResourcePeriodView ----
@@ -121,7 +287,7 @@ void ResourcePeriodView::setPopoverFromPoint(QPoint point, QWidget *view)
     // Without a view to show it from there is nothing to hold either.
     if (!m_timePeriod || !m_parentRow || !m_viewController || !view)
         return;
-    m_info = new ResourceAssignmentInfoController(m_parentRow->document(), m_parentRow->resource(), *m_timePeriod,
+    m_info = new ResourceAssignmentInfoController(m_parentRow->document(), m_parentRow, *m_timePeriod,
                                                   m_viewController);
     m_info->adjustSize();
     const QPoint global = view->mapToGlobal(point);

@@ -17,18 +17,62 @@ class RSRowsOrginizer;
 class ResorceProtocolGSME;
 class VLDocument;
 
-// What a load bar's click shows: the piece's resource, its summed units against the resource's, and
-// its tasks. It deletes itself when it closes.
+class QLabel;
+class QTableWidget;
+
+// What a load bar's click shows: how much of the resource the piece uses against what it offers, the
+// piece's dates, and its tasks with each task's units; a click on a task's row scrolls the chart to
+// it, and "Hide Resource Load" takes the resource's row out of the load view. It holds the resource by
+// identifier and closes when its row goes; it deletes itself when it closes.
 class ResourceAssignmentInfoController : public QFrame
 {
     Q_OBJECT
 public:
-    ResourceAssignmentInfoController(VLDocument *document, const ResorceProtocolGSME *resource,
-                                     const TMTimePeriod &period, QWidget *parent = nullptr);
-    QStringList lines() const { return m_lines; }
+    static constexpr int kRowHeight = 46;
+    static constexpr int kVisibleRows = 3;
+
+    // `row` is the resource's row in the load view; the popover closes when that row is destroyed.
+    ResourceAssignmentInfoController(VLDocument *document, RSRow *row, const TMTimePeriod &period,
+                                     QWidget *parent = nullptr);
+
+    VLDocument *document() const { return m_document; }
+    qint64 resourceID() const { return m_resourceID; }
+    const QList<qint64> &sortedTaskIDs() const { return m_sortedTaskIDs; }
+
+    QLabel *textFieldTitle() const { return m_textFieldTitle; }
+    QLabel *textFieldDetail() const { return m_textFieldDetail; }
+    QLabel *textFieldDescription() const { return m_textFieldDescription; }
+    QTableWidget *tblView() const { return m_tblView; }
+    QWidget *viewHideResource() const { return m_viewHideResource; }
+
+    // The texts the popover shows, for tests and the gallery: title, description, dates, then one
+    // line per task ("title: units").
+    QStringList lines() const;
+
+    QString descriptionValue() const;
+    QString detailValue() const;
+    // The units text of one task's assignment of the resource; empty for a resource of another kind.
+    QString infoStringForResource(qint64 resourceID, qint64 taskID) const;
+    void hideResourceLoad();
+    void tableViewDidClickedRow(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QStringList m_lines;
+    const ResorceProtocolGSME *resource() const;
+
+    VLDocument *m_document;
+    QPointer<RSRowsOrginizer> m_rowsOrginizer;
+    qint64 m_resourceID = -1;
+    TMTimePeriod m_period;
+    QList<qint64> m_sortedTaskIDs;
+    QLabel *m_textFieldTitle = nullptr;
+    QLabel *m_textFieldDetail = nullptr;
+    QLabel *m_textFieldDescription = nullptr;
+    QTableWidget *m_tblView = nullptr;
+    QWidget *m_viewHideResource = nullptr;
+    QLabel *m_textFieldHideResource = nullptr;
 };
 
 // One load bar: a piece of the resource's load on the chart's working-time axis, as high as its

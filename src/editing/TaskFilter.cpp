@@ -2,6 +2,8 @@
 
 #include "model/Project.h"
 
+#include "editing/TaskFilterCodes.h"
+
 #include "model/ResorceProtocolGSME.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
@@ -10,17 +12,18 @@
 #include <unordered_set>
 
 namespace {
-constexpr qint64 kResourceCodeBase = 100000000;
-constexpr qint64 kUnassignedArgument = 99999999;
+constexpr qint64 kResourceCodeBase = taskfilter::kResourceBase;
+constexpr qint64 kUnassignedArgument = taskfilter::kUnassignedArgument;
 
 enum FilterKind : qint64 {
     kByResource = 1,
-    kNotStarted = 6,
-    kInProgress = 7,
-    kCompleted = 8,
-    kTasks = 9,
-    kMileStones = 10,
-    kGroups = 11,
+    kNotStarted = taskfilter::kNotStarted,
+    kInProgress = taskfilter::kInProgress,
+    kCompleted = taskfilter::kCompleted,
+    kTasks = taskfilter::kTasks,
+    kMileStones = taskfilter::kMileStones,
+    kGroups = taskfilter::kGroups,
+    kAssigned = taskfilter::kAssigned,
 };
 
 float completionOf(TaskProtocolMTG *item)
@@ -51,6 +54,8 @@ bool passes(qint64 kind, TaskProtocolMTG *item)
         return dynamic_cast<const MileStone *>(item) != nullptr;
     case kGroups:
         return dynamic_cast<const Group *>(item) != nullptr;
+    case kAssigned:
+        return !item->resources().isEmpty();
     default:
         return true;
     }
@@ -68,6 +73,7 @@ bool Project::filteredViewIsCurrent() const
     case kTasks:
     case kMileStones:
     case kGroups:
+    case kAssigned:
         return false;
     default:
         break;
@@ -129,6 +135,7 @@ QList<qint64> Project::filteredTaskIDs() const
     case kTasks:
     case kMileStones:
     case kGroups:
+    case kAssigned:
         for (const auto &[id, item] : m_allTasks) {
             if (passes(kind, item.get()))
                 add(item.get());

@@ -14,6 +14,7 @@
 
 #include <QMimeData>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -187,6 +188,31 @@ void GantTableModel::observe(TaskProtocolMTG *task) const
     for (const QString &keyPath : GantTableColumns::observedKeyPaths()) {
         task->addSafeObserverWithObserver(self, keyPath, ObservingOptions::New,
                                           [self, id](const ObservedChange &) { self->taskChanged(id); });
+    }
+}
+
+void GantTableModel::refreshColumns(const QStringList &identifiers)
+{
+    QList<int> columns;
+    for (int column = 0; column < columnCount(); ++column)
+        if (identifiers.contains(GantTableColumns::identifier(column)))
+            columns.append(column);
+    if (columns.isEmpty())
+        return;
+    const auto [first, last] = std::minmax_element(columns.cbegin(), columns.cend());
+    // One announcement per parent, for the span of columns; the tree is walked once.
+    QList<QModelIndex> parents{QModelIndex()};
+    while (!parents.isEmpty()) {
+        const QModelIndex parent = parents.takeLast();
+        const int rows = rowCount(parent);
+        if (rows == 0)
+            continue;
+        emit dataChanged(index(0, *first, parent), index(rows - 1, *last, parent), {Qt::DisplayRole});
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex child = index(row, 0, parent);
+            if (hasChildren(child))
+                parents.append(child);
+        }
     }
 }
 

@@ -40,6 +40,8 @@ public:
     bool removeTaskRow(qint64 taskID);
 
     QModelIndex indexForTask(qint64 taskID, int column = 0) const;
+    // Every row's cells of these columns show their text anew (after a change of the display units).
+    void refreshColumns(const QStringList &identifiers);
     static qint64 taskID(const QModelIndex &index);
     TaskProtocolMTG *task(const QModelIndex &index) const;
     BranchTreeProject *node(const QModelIndex &index) const;

@@ -213,20 +213,44 @@ void GantaTableViewController::addNotifications()
             reloadData();
         }
     });
-    if (ProjectSettings *settings = m_document->projectSetings()) {
-        settings->addSafeObserverWithObserver(this, QStringLiteral("timeOfDay"), ObservingOptions::New,
-                                              [this](const ObservedChange &) { fitDateColumns(); });
-        settings->addSafeObserverWithObserver(this, QStringLiteral("verticalScale"), ObservingOptions::New,
-                                              [this](const ObservedChange &) { applyRowHeight(); });
-    }
+    // An undo or redo may put rebuilt settings in place: the observations move to them.
+    for (const char *name : {"PDidUndo", "PDidRedo"})
+        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &n) {
+            if (n.isForDocument(m_document))
+                observeSettings();
+        });
+    observeSettings();
+}
+
+void GantaTableViewController::observeSettings()
+{
+    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    if (!settings)
+        return;
+    // Registering a registered pair changes nothing; settings replaced earlier took theirs with them.
+    settings->addSafeObserverWithObserver(this, QStringLiteral("timeOfDay"), ObservingOptions::New,
+                                          [this](const ObservedChange &) {
+                                              m_model->refreshColumns({QStringLiteral("start"), QStringLiteral("end")});
+                                              fitDateColumns();
+                                          });
+    settings->addSafeObserverWithObserver(this, QStringLiteral("verticalScale"), ObservingOptions::New,
+                                          [this](const ObservedChange &) { applyRowHeight(); });
+    for (const char *key : {"durationFormat", "effortFormat", "effortUnitConversions"})
+        settings->addSafeObserverWithObserver(this, QString::fromLatin1(key), ObservingOptions::New,
+                                              [this](const ObservedChange &) {
+                                                  m_model->refreshColumns({QStringLiteral("duration"),
+                                                                           QStringLiteral("effort"),
+                                                                           QStringLiteral("effortDone"),
+                                                                           QStringLiteral("remainingEffort")});
+                                              });
 }
 
 void GantaTableViewController::removeNotifications()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
     if (ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr) {
-        settings->removeSafeObserverWithObserver(this, QStringLiteral("timeOfDay"));
-        settings->removeSafeObserverWithObserver(this, QStringLiteral("verticalScale"));
+        for (const char *key : {"timeOfDay", "verticalScale", "durationFormat", "effortFormat", "effortUnitConversions"})
+            settings->removeSafeObserverWithObserver(this, QString::fromLatin1(key));
     }
 }
 

@@ -55,6 +55,8 @@ private:
     void setupOutlineView();
     void addNotifications();
     void removeNotifications();
+    // Observes the document's present settings.
+    void observeSettings();
     void applyRowHeight();
     void fitDateColumns();
     void reloadDataBecomeFirstResponder(const Notification &notification);

@@ -69,6 +69,13 @@ public:
         alerts << message << information;
         alertDetails << details;
     }
+    bool confirmAnswer = true;
+    QStringList confirmations; // the message of each question
+    bool confirmDestructive(QWidget *, const QString &message, const QString &, const QString &) override
+    {
+        confirmations << message;
+        return confirmAnswer;
+    }
 };
 
 // An application delegate with fake dialogs and settings in a file of its own.

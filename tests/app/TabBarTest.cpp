@@ -1,6 +1,9 @@
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
+#include "inspectors/ProjectInspectorController.h"
+#include "inspectors/ResourceInspectorController.h"
 #include "inspectors/TaskInspectorController.h"
+#include "inspectors/ViewInspectorController.h"
 
 #include <QLabel>
 #include <QTest>

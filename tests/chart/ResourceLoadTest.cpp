@@ -6,11 +6,13 @@
 #include "chart/ResourceRow.h"
 #include "model/Materials.h"
 #include "model/Staff.h"
+#include "platform/NotificationCenter.h"
 #include "scheduling/Task.h"
 #include "ui/controls/AppColors.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 
 using namespace charttest;
@@ -219,12 +221,72 @@ TEST_F(ResourceLoadTest, LoadBarClickOpensThePopoverEveryTimeAfterItCloses)
     for (int round = 0; round < 3; ++round) {
         bar->setPopoverFromPoint(QPoint(20, 40), pane.get());
         ASSERT_NE(bar->resourceAssignmentInfoController(), nullptr) << round;
-        EXPECT_EQ(bar->resourceAssignmentInfoController()->lines().first(), worker->title());
+        EXPECT_EQ(bar->resourceAssignmentInfoController()->resourceID(), worker->uniqueID());
         // The popover closes by a click elsewhere.
         bar->resourceAssignmentInfoController()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(bar->resourceAssignmentInfoController(), nullptr) << round;
     }
+}
+
+// The worker's overlap: two tasks at 100 % each against 100 % available, in outline order.
+TEST_F(ResourceLoadTest, ThePopoverShowsThePieceAndItsTasks)
+{
+    const QList<ResourcePeriodView *> &bars = row(0)->periodViewArray();
+    ResourcePeriodView *overlap = nullptr;
+    for (ResourcePeriodView *bar : bars)
+        if (bar->timePeriod() && bar->timePeriod()->tasksIDs().size() == 2)
+            overlap = bar;
+    ASSERT_NE(overlap, nullptr);
+    overlap->setPopoverFromPoint(QPoint(20, 40), pane.get());
+    ResourceAssignmentInfoController *info = overlap->resourceAssignmentInfoController();
+    ASSERT_NE(info, nullptr);
+    const QStringList lines = info->lines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.at(0), QStringLiteral("ASSIGNMENTS"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("200% assigned of 100% available"));
+    EXPECT_TRUE(lines.at(2).contains(QStringLiteral(" - "))) << lines.at(2).toStdString();
+    EXPECT_TRUE(lines.at(3).endsWith(QStringLiteral(": 100% assigned"))) << lines.at(3).toStdString();
+    EXPECT_EQ(info->sortedTaskIDs(), project->taskIDsSortedByPosition(overlap->timePeriod()->tasksIDs()));
+
+    // A row's click scrolls the chart to its task.
+    QList<QVariant> scrolledTo;
+    NotificationCenter::defaultCenter().addObserver(&scrolledTo, QStringLiteral("MoveRowToVisibleRect"),
+                                                    [&scrolledTo](const Notification &n) { scrolledTo << n.object; });
+    info->tableViewDidClickedRow(1);
+    NotificationCenter::defaultCenter().removeObserver(&scrolledTo);
+    EXPECT_EQ(scrolledTo, QList<QVariant>{QVariant::fromValue(info->sortedTaskIDs().at(1))});
+    info->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The cement reads in units.
+    ResourcePeriodView *cementBar = row(2)->periodViewArray().first();
+    cementBar->setPopoverFromPoint(QPoint(20, 40), pane.get());
+    ASSERT_NE(cementBar->resourceAssignmentInfoController(), nullptr);
+    EXPECT_EQ(cementBar->resourceAssignmentInfoController()->lines().at(1), QStringLiteral("13 units assigned"));
+    EXPECT_TRUE(cementBar->resourceAssignmentInfoController()->lines().at(3).endsWith(QStringLiteral(": 13 units assigned")));
+    cementBar->resourceAssignmentInfoController()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Hiding the resource's load takes its row away, and the popover with it.
+TEST_F(ResourceLoadTest, ThePopoverGoesWithItsRow)
+{
+    ResourcePeriodView *bar = row(0)->periodViewArray().first();
+    bar->setPopoverFromPoint(QPoint(20, 40), pane.get());
+    QPointer<ResourceAssignmentInfoController> info = bar->resourceAssignmentInfoController();
+    ASSERT_NE(info, nullptr);
+    int changes = 0;
+    NotificationCenter::defaultCenter().addObserver(&changes, QStringLiteral("ChangeResource"),
+                                                    [&changes](const Notification &) { ++changes; });
+    QTest::mouseClick(info->viewHideResource(), Qt::LeftButton);
+    NotificationCenter::defaultCenter().removeObserver(&changes);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(info.isNull());
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(keeper()->rowsToResourceIDs().contains(worker->uniqueID()));
+    EXPECT_FALSE(project->showingResources().contains(worker->uniqueID()));
+    EXPECT_EQ(keeper()->rows().size(), 2);
 }
 
 TEST_F(ResourceLoadTest, ClicksOnALoadBarInItsRow)

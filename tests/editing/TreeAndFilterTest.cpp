@@ -204,7 +204,9 @@ TEST_F(FilterTest, EachCode)
         {10, QStringLiteral("m1")},
         {11, QStringLiteral("G,H")},
         {5, all},
-        {12, all},
+        // "Assigned": every item with a resource, the complement of "Unassigned".
+        {12, QStringLiteral("A,G,x,H,y")},
+        {13, all},
         {-3, all},
     };
     for (const Case &c : cases)

@@ -1,0 +1,706 @@
+#include "inspectors/ProjectInspectorController.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainWindowController.h"
+#include "app/ShellPanels.h"
+#include "calendars/CalendarWindowController.h"
+#include "calendars/WorkHoursWindowController.h"
+#include "document/PackageRename.h"
+#include "document/VLDocument.h"
+#include "model/Currency.h"
+#include "model/Project.h"
+#include "platform/Localized.h"
+#include "platform/NotificationCenter.h"
+#include "ui/controls/AppColors.h"
+#include "ui/controls/AppFonts.h"
+#include "ui/controls/ComboBoxes.h"
+#include "ui/controls/ExpandedView.h"
+#include "ui/controls/MultiSelectSegmentView.h"
+#include "worktime/TQTimeSpanFormatter.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char *const kRefreshingNotifications[] = {"PDidUndo", "PDidRedo", "PDirection", "PDetailing", "PCalendar",
+                                                "PWorkHours"};
+
+// Unit codes of the segments: segment i stands for unit i + 1 (minutes to years).
+const char *const kUnitTitles[] = {"m", "h", "d", "w", "mo", "y"};
+
+constexpr double kHour = 3600.0;
+constexpr int kDayUnit = 3;
+
+QColor namedColour(const char *name)
+{
+    return AppColors::color(QString::fromLatin1(name)).toQColor();
+}
+
+void paint(QWidget *widget, const char *colourName)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, namedColour(colourName));
+    palette.setColor(QPalette::ButtonText, namedColour(colourName));
+    palette.setColor(QPalette::Text, namedColour(colourName));
+    widget->setPalette(palette);
+}
+
+// Every ISO 4217 code the locale data knows, gathered once.
+const QStringList &platformCurrencyCodes()
+{
+    static const QStringList codes = [] {
+        QSet<QString> found;
+        const QList<QLocale> locales =
+            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+        for (const QLocale &locale : locales) {
+            const QString code = locale.currencySymbol(QLocale::CurrencyIsoCode);
+            if (code.size() == 3)
+                found.insert(code);
+        }
+        return QStringList(found.cbegin(), found.cend());
+    }();
+    return codes;
+}
+
+QString sampleText(const QString &code)
+{
+    return Currency(code).stringLikeCostFromDouble(double(1234.56f));
+}
+
+} // namespace
+
+ProjectInspectorController::ProjectInspectorController(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ProjectInspector"));
+    buildView();
+    localizable();
+}
+
+ProjectInspectorController::~ProjectInspectorController()
+{
+    removeNotifications();
+    removeObservers();
+}
+
+QStringList ProjectInspectorController::commonCurrencys()
+{
+    return {QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("JPY"),
+            QStringLiteral("CAD"), QStringLiteral("AUD"), QStringLiteral("CHF"), QStringLiteral("CNY"),
+            QStringLiteral("UAH")};
+}
+
+VLDocument *ProjectInspectorController::document() const
+{
+    const auto *mainWindow = qobject_cast<const MainWindow *>(window());
+    return mainWindow && mainWindow->windowController() ? mainWindow->windowController()->document() : nullptr;
+}
+
+void ProjectInspectorController::buildView()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_settingsScrollView = new QScrollArea(this);
+    m_settingsScrollView->setFrameShape(QFrame::NoFrame);
+    m_settingsScrollView->setWidgetResizable(true);
+    m_settingsScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(m_settingsScrollView);
+    auto *body = new QWidget;
+    body->setAutoFillBackground(false);
+    auto *sections = new QVBoxLayout(body);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(0);
+    m_settingsScrollView->setWidget(body);
+    m_settingsScrollView->viewport()->setAutoFillBackground(false);
+
+    auto makeForm = [](QWidget *content) {
+        auto *form = new QFormLayout(content);
+        form->setContentsMargins(14, 8, 14, 10);
+        form->setHorizontalSpacing(10);
+        form->setVerticalSpacing(8);
+        form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        return form;
+    };
+
+    // Data presets: title, direction, dates, total cost.
+    m_expandedViewDataPresets = new ExpandedView(QString(), body);
+    auto *presets = new QWidget;
+    QFormLayout *presetsForm = makeForm(presets);
+    m_labelTitle = new QLabel(presets);
+    m_textFieldTitleProject = new QLineEdit(presets);
+    m_textFieldTitleProject->setObjectName(QStringLiteral("textFieldTitleProject"));
+    presetsForm->addRow(m_labelTitle, m_textFieldTitleProject);
+    m_labelPlanningDierection = new QLabel(presets);
+    auto *directionRow = new QWidget(presets);
+    auto *directionLayout = new QHBoxLayout(directionRow);
+    directionLayout->setContentsMargins(0, 0, 0, 0);
+    m_buttonDirectionFixedStart = new QRadioButton(directionRow);
+    m_buttonDirectionFixedEnd = new QRadioButton(directionRow);
+    // Each button is set by the pane from the project: the pair is not exclusive by itself.
+    m_buttonDirectionFixedStart->setAutoExclusive(false);
+    m_buttonDirectionFixedEnd->setAutoExclusive(false);
+    directionLayout->addWidget(m_buttonDirectionFixedStart);
+    directionLayout->addWidget(m_buttonDirectionFixedEnd);
+    directionLayout->addStretch(1);
+    presetsForm->addRow(m_labelPlanningDierection, directionRow);
+    m_labelStartDate = new QLabel(presets);
+    m_datePickerStart = new TFDatePicker(presets);
+    presetsForm->addRow(m_labelStartDate, m_datePickerStart);
+    m_labelEndDate = new QLabel(presets);
+    m_datePickerEnd = new TFDatePicker(presets);
+    presetsForm->addRow(m_labelEndDate, m_datePickerEnd);
+    m_labelTotalCost = new QLabel(presets);
+    m_textFieldTotalCost = new QLineEdit(presets);
+    m_textFieldTotalCost->setReadOnly(true);
+    m_textFieldTotalCost->setFrame(false);
+    presetsForm->addRow(m_labelTotalCost, m_textFieldTotalCost);
+    m_expandedViewDataPresets->setContentView(presets);
+    sections->addWidget(m_expandedViewDataPresets);
+
+    // Formats: currency, units, hours of a day, date display.
+    m_expandedViewFormats = new ExpandedView(QString(), body);
+    auto *formats = new QWidget;
+    QFormLayout *formatsForm = makeForm(formats);
+    m_labelCurrency = new QLabel(formats);
+    m_comboBoxCurrency = new LMComboBox(formats);
+    m_comboBoxCurrency->setEditable(false);
+    formatsForm->addRow(m_labelCurrency, m_comboBoxCurrency);
+    m_labelDurationAndEffortTimeUnits = new QLabel(formats);
+    m_labelDurationAndEffortTimeUnits->setWordWrap(true);
+    formatsForm->addRow(m_labelDurationAndEffortTimeUnits);
+    m_multiSelectSegmentView = new TQMultiSelectSegmentView(formats);
+    m_multiSelectSegmentView->setMinimumHeight(24);
+    formatsForm->addRow(m_multiSelectSegmentView);
+    m_labelDay = new QLabel(formats);
+    auto *dayRow = new QWidget(formats);
+    auto *dayLayout = new QHBoxLayout(dayRow);
+    dayLayout->setContentsMargins(0, 0, 0, 0);
+    m_textFieldECDay = new QLineEdit(dayRow);
+    m_textFieldECDay->setObjectName(QStringLiteral("textFieldECDay"));
+    m_textFieldECDay->setMaximumWidth(70);
+    m_labelDayH = new QLabel(dayRow);
+    dayLayout->addWidget(m_textFieldECDay);
+    dayLayout->addWidget(m_labelDayH);
+    dayLayout->addStretch(1);
+    formatsForm->addRow(m_labelDay, dayRow);
+    m_labelTimeOptions = new QLabel(formats);
+    auto *timeRow = new QWidget(formats);
+    auto *timeLayout = new QVBoxLayout(timeRow);
+    timeLayout->setContentsMargins(0, 0, 0, 0);
+    m_radioButtonDateOnly = new QRadioButton(timeRow);
+    m_radioButtonDateAndTime = new QRadioButton(timeRow);
+    m_radioButtonDateOnly->setAutoExclusive(false);
+    m_radioButtonDateAndTime->setAutoExclusive(false);
+    timeLayout->addWidget(m_radioButtonDateOnly);
+    timeLayout->addWidget(m_radioButtonDateAndTime);
+    formatsForm->addRow(m_labelTimeOptions, timeRow);
+    m_expandedViewFormats->setContentView(formats);
+    sections->addWidget(m_expandedViewFormats);
+
+    // Work: the two sheets.
+    m_expandedViewWork = new ExpandedView(QString(), body);
+    auto *work = new QWidget;
+    auto *workLayout = new QVBoxLayout(work);
+    workLayout->setContentsMargins(14, 8, 14, 10);
+    m_labelWorkingAndTime = new QLabel(work);
+    workLayout->addWidget(m_labelWorkingAndTime);
+    auto *buttonsRow = new QHBoxLayout;
+    m_buttonWorkHours = new QPushButton(work);
+    m_buttonCalendar = new QPushButton(work);
+    buttonsRow->addWidget(m_buttonWorkHours);
+    buttonsRow->addWidget(m_buttonCalendar);
+    workLayout->addLayout(buttonsRow);
+    m_expandedViewWork->setContentView(work);
+    sections->addWidget(m_expandedViewWork);
+    sections->addStretch(1);
+
+    const QFont font = AppFonts::SFProTextLight13();
+    for (QLabel *label : {m_labelTitle, m_labelDay, m_labelDayH, m_labelEndDate, m_labelCurrency,
+                          m_labelPlanningDierection, m_labelStartDate, m_labelTotalCost, m_labelWorkingAndTime,
+                          m_labelTimeOptions, m_labelDurationAndEffortTimeUnits}) {
+        label->setFont(font);
+        paint(label, "ControlViewType1FontColor");
+    }
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             m_comboBoxCurrency, m_datePickerStart, m_datePickerEnd, m_buttonDirectionFixedStart,
+             m_buttonDirectionFixedEnd, m_radioButtonDateOnly, m_radioButtonDateAndTime, m_buttonWorkHours,
+             m_buttonCalendar, m_textFieldTitleProject, m_textFieldECDay, m_textFieldTotalCost}) {
+        control->setFont(font);
+    }
+
+    QStringList unitTitles;
+    for (const char *title : kUnitTitles)
+        unitTitles.append(TQLocalized::string(QString::fromLatin1(title)));
+    m_multiSelectSegmentView->setIsEqualParts(true);
+    m_multiSelectSegmentView->setItems(unitTitles);
+    m_multiSelectSegmentView->setSelectBlock([this](int index) {
+        VLDocument *doc = document();
+        if (!doc || !doc->projectSetings())
+            return;
+        doc->projectSetings()->setDurationAndEffortFormat(index + 1, true);
+        doc->updateChangeCount(VLDocument::kChangeDone);
+    });
+    m_multiSelectSegmentView->setDeselectBlock([this](int index) {
+        VLDocument *doc = document();
+        if (!doc || !doc->projectSetings())
+            return;
+        doc->projectSetings()->setDurationAndEffortFormat(index + 1, false);
+        doc->updateChangeCount(VLDocument::kChangeDone);
+    });
+
+    connect(m_buttonDirectionFixedStart, &QAbstractButton::clicked, this, [this] { changeDirection(0); });
+    connect(m_buttonDirectionFixedEnd, &QAbstractButton::clicked, this, [this] { changeDirection(1); });
+    connect(m_radioButtonDateOnly, &QAbstractButton::clicked, this, [this] { actionDayOfDay(false); });
+    connect(m_radioButtonDateAndTime, &QAbstractButton::clicked, this, [this] { actionDayOfDay(true); });
+    connect(m_buttonWorkHours, &QPushButton::clicked, this, &ProjectInspectorController::actionButtonWorkHours);
+    connect(m_buttonCalendar, &QPushButton::clicked, this, &ProjectInspectorController::actionButtonCalendar);
+    connect(m_textFieldTitleProject, &QLineEdit::editingFinished, this,
+            [this] { controlTextDidEndEditing(m_textFieldTitleProject); });
+    connect(m_textFieldECDay, &QLineEdit::editingFinished, this,
+            [this] { controlTextDidEndEditing(m_textFieldECDay); });
+    // Only digits and points survive typing; the number is read when the edit ends.
+    connect(m_textFieldECDay, &QLineEdit::textEdited, this, [this](const QString &text) {
+        QString kept;
+        for (QChar c : text)
+            if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+                kept.append(c);
+        if (kept != text) {
+            const int cursor = m_textFieldECDay->cursorPosition() - int(text.size() - kept.size());
+            m_textFieldECDay->setText(kept);
+            m_textFieldECDay->setCursorPosition(std::max(0, cursor));
+        }
+    });
+    connect(m_comboBoxCurrency, &QComboBox::activated, this, &ProjectInspectorController::chooseCurrency);
+    m_textFieldECDay->installEventFilter(this);
+    m_multiSelectSegmentView->installEventFilter(this);
+    m_textFieldTitleProject->installEventFilter(this);
+    m_datePickerStart->setDelegate(this);
+    m_datePickerEnd->setDelegate(this);
+}
+
+void ProjectInspectorController::localizable()
+{
+    auto text = [](const char *key) { return TQLocalized::string(QString::fromLatin1(key)); };
+    m_labelTitle->setText(text("Title"));
+    m_labelPlanningDierection->setText(text("Direction"));
+    m_buttonDirectionFixedStart->setText(text("Forward"));
+    m_buttonDirectionFixedEnd->setText(text("Backward"));
+    m_labelStartDate->setText(text("Start Date"));
+    m_labelEndDate->setText(text("End Date"));
+    m_labelTotalCost->setText(text("Total Cost"));
+    m_labelCurrency->setText(text("Currency"));
+    m_expandedViewDataPresets->labelHeaderTitle()->setText(text("Data presets"));
+    m_expandedViewFormats->labelHeaderTitle()->setText(text("Formats"));
+    m_expandedViewWork->labelHeaderTitle()->setText(text("Work"));
+    m_labelDay->setText(QStringLiteral("1 %1 =").arg(text("day")));
+    m_labelDayH->setText(text("hours"));
+    m_labelTimeOptions->setText(text("Time options"));
+    m_labelWorkingAndTime->setText(text("Work days and hours"));
+    m_labelDurationAndEffortTimeUnits->setText(text("Duration and effort time units"));
+    m_radioButtonDateOnly->setText(text("Date only"));
+    m_radioButtonDateAndTime->setText(text("Date and time"));
+    m_buttonWorkHours->setText(text("Work Hours"));
+    m_buttonCalendar->setText(text("Calendar"));
+}
+
+QString ProjectInspectorController::hoursText(double hours)
+{
+    // "0.#": one fractional digit at most, none for a whole number.
+    const double rounded = std::round(hours * 10.0) / 10.0;
+    QString text = QString::number(rounded, 'f', 1);
+    if (text.endsWith(QLatin1String(".0")))
+        text.chop(2);
+    return text;
+}
+
+// ---- appearing and disappearing ----
+
+void ProjectInspectorController::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    loadCurrencys();
+    loadDataEffort();
+    startValue();
+    addNotification();
+    addObservers();
+    for (QWidget *control : findChildren<QWidget *>())
+        if (control != m_datePickerStart && control != m_datePickerEnd)
+            control->setEnabled(true);
+    directionViewsSettings();
+}
+
+void ProjectInspectorController::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A hide of the whole window keeps the pane shown in its tab.
+    if (event->spontaneous())
+        return;
+    m_shown = false;
+    removeNotifications();
+    removeObservers();
+}
+
+void ProjectInspectorController::addNotification()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    for (const char *name : kRefreshingNotifications)
+        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &) {
+            startValue();
+            // An undo may have put other settings in place: observe the present ones.
+            addObservers();
+        });
+}
+
+void ProjectInspectorController::removeNotifications()
+{
+    NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
+}
+
+void ProjectInspectorController::addObservers()
+{
+    removeObservers();
+    VLDocument *doc = document();
+    ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    if (!settings)
+        return;
+    m_observedSettings = settings;
+    settings->addSafeObserverWithObserver(this, QStringLiteral("timeOfDay"), ObservingOptions::New,
+                                          [this](const ObservedChange &) { applyTimeOfDayToPickers(false); });
+}
+
+void ProjectInspectorController::removeObservers()
+{
+    // Only the document's present settings can still hold the registration; older ones are gone.
+    VLDocument *doc = document();
+    ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    if (settings && settings == m_observedSettings)
+        settings->removeSafeObserverWithObserver(this, QStringLiteral("timeOfDay"));
+    m_observedSettings = nullptr;
+}
+
+void ProjectInspectorController::applyTimeOfDayToPickers(bool withSeconds)
+{
+    VLDocument *doc = document();
+    const ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    if (!settings)
+        return;
+    unsigned elements = YearMonthDayDatePickerElementFlag;
+    if (settings->timeOfDay())
+        elements |= withSeconds ? HourMinuteSecondDatePickerElementFlag : HourMinuteDatePickerElementFlag;
+    m_datePickerStart->setDatePickerElements(elements);
+    m_datePickerEnd->setDatePickerElements(m_datePickerStart->datePickerElements());
+}
+
+// ---- refresh ----
+
+void ProjectInspectorController::setTitleProject(const QString &title)
+{
+    m_textFieldTitleProject->setText(title);
+}
+
+void ProjectInspectorController::startValue()
+{
+    VLDocument *doc = document();
+    Project *project = doc ? doc->project() : nullptr;
+    if (!project)
+        return;
+    m_isChangeDate = false;
+    m_expandedViewDataPresets->blockSetKey(QStringLiteral("ShowSectionDataPresets"));
+    m_expandedViewFormats->blockSetKey(QStringLiteral("ShowSectionFormats"));
+    m_expandedViewWork->blockSetKey(QStringLiteral("ShowSectionWork"));
+    applyTimeOfDayToPickers(true);
+    if (project->startDate())
+        m_datePickerStart->setDateValue(*project->startDate());
+    if (project->endDate())
+        m_datePickerEnd->setDateValue(*project->endDate());
+    m_isChangeDate = true;
+    m_textFieldTitleProject->setText(project->title());
+    m_textFieldTotalCost->setText(project->totalCostString());
+    paint(m_labelTotalCost, "ControlViewType1FontDisableColor");
+    directionViewsSettings();
+
+    const ProjectSettings *settings = doc->projectSetings();
+    if (!settings)
+        return;
+    m_radioButtonDateOnly->setChecked(!settings->timeOfDay());
+    m_radioButtonDateAndTime->setChecked(settings->timeOfDay());
+    for (int unit = 1; unit <= 6; ++unit) {
+        if (settings->durationFormat().value(unit, false))
+            m_multiSelectSegmentView->selectSegment(unit - 1);
+        else
+            m_multiSelectSegmentView->deselectSegment(unit - 1);
+    }
+    const int row = int(m_sortedKeys.indexOf(settings->currency().ISOcode()));
+    if (row >= 0)
+        m_comboBoxCurrency->setCurrentIndex(row);
+}
+
+void ProjectInspectorController::directionViewsSettings()
+{
+    VLDocument *doc = document();
+    const Project *project = doc ? doc->project() : nullptr;
+    if (!project)
+        return;
+    const bool forward = project->direction() == 0;
+    m_buttonDirectionFixedStart->setChecked(forward);
+    m_buttonDirectionFixedEnd->setChecked(!forward);
+    m_datePickerStart->setEnabled(forward);
+    m_datePickerEnd->setEnabled(!forward);
+    paint(m_labelStartDate, forward ? "ControlViewType1FontColor" : "ControlViewType1FontDisableColor");
+    paint(m_labelEndDate, forward ? "ControlViewType1FontDisableColor" : "ControlViewType1FontColor");
+}
+
+void ProjectInspectorController::post(const QString &name, VLDocument *document, bool withObject) const
+{
+    NotificationCenter::defaultCenter().postNotification(name, QVariant(), withObject ? document : nullptr);
+}
+
+// ---- direction and dates ----
+
+void ProjectInspectorController::changeDirection(quint64 direction)
+{
+    VLDocument *doc = document();
+    Project *project = doc ? doc->project() : nullptr;
+    post(QStringLiteral("StartLoadingCicle"), doc, false);
+    if (project)
+        project->direction(direction);
+    directionViewsSettings();
+    post(QStringLiteral("StopLoadingCicle"), doc, false);
+    post(QStringLiteral("PTDirection"), doc);
+    m_buttonDirectionFixedStart->setChecked(direction == 0);
+    m_buttonDirectionFixedEnd->setChecked(direction != 0);
+}
+
+void ProjectInspectorController::datePickerCellValidateProposedDateValue(TFDatePicker *picker, Date &proposed,
+                                                                         double &)
+{
+    if (!m_isChangeDate)
+        return;
+    VLDocument *doc = document();
+    Project *project = doc ? doc->project() : nullptr;
+    const bool start = picker == m_datePickerStart;
+    if (!start && picker != m_datePickerEnd)
+        return;
+    const OptionalDate current = project ? (start ? project->startDate() : project->endDate()) : OptionalDate();
+    if (current && *current == proposed)
+        return;
+    post(QStringLiteral("StartLoadingCicle"), doc, false);
+    post(QStringLiteral("UndoManagerAddProjectToBuffer"), doc);
+    if (project) {
+        if (start)
+            project->startDate(proposed);
+        else
+            project->endDate(proposed);
+    }
+    post(QStringLiteral("UndoManagerMoveBufferProjectToList"), doc);
+    post(QStringLiteral("StopLoadingCicle"), doc, false);
+    post(start ? QStringLiteral("PTStartDate") : QStringLiteral("PTEndDate"), doc);
+}
+
+// ---- sheets ----
+
+void ProjectInspectorController::actionButtonWorkHours()
+{
+    if (VLDocument *doc = document())
+        WorkHoursWindowController::openSheet(doc, window());
+}
+
+void ProjectInspectorController::actionButtonCalendar()
+{
+    if (VLDocument *doc = document())
+        CalendarWindowController::openSheet(doc, window());
+}
+
+// ---- formats ----
+
+void ProjectInspectorController::loadCurrencys()
+{
+    const QStringList common = commonCurrencys();
+    QStringList rest;
+    for (const QString &code : platformCurrencyCodes())
+        if (!common.contains(code))
+            rest.append(code);
+    std::sort(rest.begin(), rest.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    m_sortedKeys = common + rest;
+    const QSignalBlocker blocker(m_comboBoxCurrency);
+    m_comboBoxCurrency->clear();
+    for (const QString &code : std::as_const(m_sortedKeys))
+        m_comboBoxCurrency->addItem(sampleText(code), code);
+}
+
+void ProjectInspectorController::chooseCurrency(int row)
+{
+    if (row < 0 || row >= m_sortedKeys.size())
+        return;
+    VLDocument *doc = document();
+    ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    if (!settings)
+        return;
+    const QString &code = m_sortedKeys.at(row);
+    if (code == settings->currency().ISOcode())
+        return;
+    settings->setCurrency(Currency::initWithISOcode(code));
+    doc->updateChangeCount(VLDocument::kChangeDone);
+    if (doc->project())
+        m_textFieldTotalCost->setText(doc->project()->totalCostString());
+    post(QStringLiteral("PTFormattsCurrency"), doc);
+}
+
+void ProjectInspectorController::loadDataEffort()
+{
+    VLDocument *doc = document();
+    const ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    m_dataDictionary = settings ? settings->effortUnitConversions() : ProjectSettings::UnitConversions();
+    m_textFieldECDay->setText(hoursText(m_dataDictionary.value(kDayUnit) / kHour));
+}
+
+void ProjectInspectorController::actionDayOfDay(bool dateAndTime)
+{
+    VLDocument *doc = document();
+    m_radioButtonDateAndTime->setChecked(dateAndTime);
+    m_radioButtonDateOnly->setChecked(!dateAndTime);
+    if (doc && doc->projectSetings())
+        doc->projectSetings()->setTimeOfDay(dateAndTime);
+}
+
+void ProjectInspectorController::effortPlus()
+{
+    bool ok = false;
+    const float value = m_textFieldECDay->text().toFloat(&ok);
+    m_textFieldECDay->setText(QString::asprintf("%f", double((ok ? value : 0.0f) + 1.0f)));
+    m_textFieldECDay->setModified(true);
+    controlTextDidEndEditing(m_textFieldECDay);
+}
+
+void ProjectInspectorController::effortMinus()
+{
+    bool ok = false;
+    const float value = m_textFieldECDay->text().toFloat(&ok);
+    m_textFieldECDay->setText(QString::asprintf("%f", double(std::max(0.0f, (ok ? value : 0.0f) - 1.0f))));
+    m_textFieldECDay->setModified(true);
+    controlTextDidEndEditing(m_textFieldECDay);
+}
+
+bool ProjectInspectorController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The segments are laid out over the control's width when they are set: again at each new width.
+    if (watched == m_multiSelectSegmentView && event->type() == QEvent::Resize)
+        m_multiSelectSegmentView->setItems(m_multiSelectSegmentView->items());
+    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (keyEvent && (watched == m_textFieldECDay || watched == m_textFieldTitleProject)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            // The field keeps the arrows: the window's Move Up and Move Down are for the views.
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            if (watched == m_textFieldECDay) {
+                if (key == Qt::Key_Up)
+                    effortPlus();
+                else
+                    effortMinus();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProjectInspectorController::controlTextDidEndEditing(QLineEdit *field)
+{
+    // editingFinished comes again when an alert takes the focus away, and at every loss of focus:
+    // only an edit the user made counts.
+    if (m_endingEdit || !field->isModified())
+        return;
+    field->setModified(false);
+    m_endingEdit = true;
+    VLDocument *doc = document();
+    // Fresh from the settings: an undo or another window may have changed them since the pane showed.
+    if (const ProjectSettings *settings = doc ? doc->projectSetings() : nullptr)
+        m_dataDictionary = settings->effortUnitConversions();
+    if (field == m_textFieldTitleProject)
+        titleDidEndEditing(doc);
+    else if (field == m_textFieldECDay)
+        hoursDidEndEditing(doc);
+    post(QStringLiteral("PTEffortConvension"), doc);
+    saveEffort(doc);
+    m_endingEdit = false;
+}
+
+void ProjectInspectorController::titleDidEndEditing(VLDocument *doc)
+{
+    if (!doc || !doc->project())
+        return;
+    const QString typed = m_textFieldTitleProject->text();
+    if (PackageRename::isSavedDocument(doc)) {
+        const PackageRename::Result result = PackageRename::renamePackage(doc, typed);
+        if (result.outcome == PackageRename::Outcome::Refused || result.outcome == PackageRename::Outcome::Failed) {
+            AppDelegate *application = AppDelegate::shared();
+            if (application && application->panels())
+                application->panels()->alert(window(), TQLocalized::string(QStringLiteral("The project keeps its name")),
+                                             result.error);
+        }
+        startValue();
+        if (auto *controller = dynamic_cast<MainWindowController *>(doc->windowController()))
+            controller->synchronizeWindowTitle();
+    } else if (!typed.isEmpty()) {
+        doc->setDisplayName(typed);
+        if (auto *controller = dynamic_cast<MainWindowController *>(doc->windowController()))
+            controller->synchronizeWindowTitle();
+        setTitleProject(doc->project()->title());
+    } else {
+        setTitleProject(doc->project()->title());
+    }
+    post(QStringLiteral("PTTitle"), doc);
+}
+
+void ProjectInspectorController::hoursDidEndEditing(VLDocument *doc)
+{
+    const QString text = m_textFieldECDay->text().trimmed();
+    double hours = 0.0;
+    if (!text.isEmpty() && !TQDecimalNumberFormat(QLocale::c()).numberFromString(text, hours)) {
+        QToolTip::showText(m_textFieldECDay->mapToGlobal(QPoint(0, m_textFieldECDay->height())),
+                           TQLocalized::string(QStringLiteral("“%1” is not a number of hours.")).arg(text),
+                           m_textFieldECDay);
+        m_textFieldECDay->setText(hoursText(m_dataDictionary.value(kDayUnit) / kHour));
+        return;
+    }
+    const double v = std::clamp(std::isfinite(hours) ? hours : 0.0, 0.1, 24.0);
+    m_textFieldECDay->setText(hoursText(v));
+    m_dataDictionary.insert(3, v * kHour);
+    m_dataDictionary.insert(4, 5.0 * v * kHour);
+    m_dataDictionary.insert(5, 20.0 * v * kHour);
+    m_dataDictionary.insert(6, 240.0 * v * kHour);
+}
+
+void ProjectInspectorController::saveEffort(VLDocument *doc)
+{
+    ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    if (!settings)
+        return;
+    // Edits that leave the day as it was (a title edit) store nothing and leave the document as it was.
+    if (m_dataDictionary != settings->effortUnitConversions()) {
+        settings->setEffortUnitConversions(m_dataDictionary);
+        doc->updateChangeCount(VLDocument::kChangeDone);
+    }
+    post(QStringLiteral("ReloadAllRowsInGantView"), doc);
+}

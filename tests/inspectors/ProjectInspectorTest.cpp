@@ -1,0 +1,287 @@
+#include "InspectorFixture.h"
+
+#include "chart/GanttSplitViewController.h"
+#include "inspectors/ProjectInspectorController.h"
+#include "model/ProjectSettings.h"
+#include "table/GantTableColumns.h"
+#include "table/GantTableModel.h"
+#include "table/GantaTableViewController.h"
+#include "testsupport/TestSupport.h"
+#include "ui/controls/ComboBoxes.h"
+#include "ui/controls/MultiSelectSegmentView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+#include <unistd.h>
+
+using namespace inspectortest;
+
+namespace {
+
+class ProjectInspectorTest : public InspectorTest
+{
+protected:
+    void SetUp() override
+    {
+        InspectorTest::SetUp();
+        showTab(VLTabBarController::ProjectTab);
+        pane = tabs->projectInspectorController();
+        ASSERT_TRUE(pane->isVisible());
+    }
+
+    void typeInto(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // A click where a radio button's label is, not in the empty width of its row.
+    static void clickRadio(QAbstractButton *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    }
+
+    void clickSegment(int index)
+    {
+        TQMultiSelectSegmentView *segments = pane->multiSelectSegmentView();
+        const int x = segments->width() * (2 * index + 1) / 12;
+        QTest::mouseClick(segments, Qt::LeftButton, {}, QPoint(x, segments->height() / 2));
+    }
+
+    ProjectSettings *settings() const { return document->projectSetings(); }
+
+    ProjectInspectorController *pane = nullptr;
+};
+
+// Each control reaches the model, marks the document edited, and where the change is undoable an undo
+// brings the old value back.
+TEST_F(ProjectInspectorTest, FieldsReachTheModelAndMarkTheDocumentEdited)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> edit;
+        std::function<QVariant()> read;
+        bool undoable;
+    };
+    const Case cases[] = {
+        {"backward direction", [this] { clickRadio(pane->buttonDirectionFixedEnd()); },
+         [this] { return QVariant::fromValue(project->direction()); }, true},
+        {"start date",
+         [this] {
+             pane->datePickerStart()->setDateTime(
+                 DateLib::toLocal(testsupport::localDate(2027, 3, 1, 9)));
+         },
+         [this] { return QVariant(project->startDate() ? project->startDate()->timeIntervalSinceReferenceDate() : 0.0); }, true},
+        {"currency",
+         [this] {
+             pane->comboBoxCurrency()->setFocus();
+             QTest::keyClick(pane->comboBoxCurrency(), Qt::Key_Down);
+         },
+         [this] { return settings()->currency().ISOcode(); }, true},
+        {"hours of a day", [this] { typeInto(pane->textFieldECDay(), QStringLiteral("7.5")); },
+         [this] { return settings()->effortUnitConversions().value(3); }, false},
+        {"minutes shown", [this] { clickSegment(0); }, [this] { return settings()->durationFormat().value(1); },
+         false},
+        {"date or date and time",
+         [this] {
+             clickRadio(settings()->timeOfDay() ? pane->radioButtonDateOnly() : pane->radioButtonDateAndTime());
+         },
+         [this] { return settings()->timeOfDay(); }, false},
+    };
+    for (const Case &test : cases) {
+        if (test.name == std::string("currency"))
+            settings()->setCurrency(Currency(QStringLiteral("EUR")));
+        document->updateChangeCount(VLDocument::kChangeCleared);
+        pane->startValue();
+        const QVariant before = test.read();
+        test.edit();
+        const QVariant after = test.read();
+        EXPECT_NE(after, before) << test.name;
+        EXPECT_TRUE(document->isDocumentEdited()) << test.name;
+        if (test.undoable) {
+            undo();
+            EXPECT_EQ(test.read(), before) << test.name;
+        }
+    }
+}
+
+TEST_F(ProjectInspectorTest, HoursOfADayAreLimitedAndSetTheLongerUnits)
+{
+    struct Case
+    {
+        const char *typed;
+        double hours;
+        const char *shown;
+    };
+    const Case cases[] = {{"7.5", 7.5, "7.5"}, {"8", 8.0, "8"}, {"30", 24.0, "24"}, {"", 0.1, "0.1"}};
+    for (const Case &test : cases) {
+        typeInto(pane->textFieldECDay(), QString::fromLatin1(test.typed));
+        const ProjectSettings::UnitConversions &units = settings()->effortUnitConversions();
+        EXPECT_DOUBLE_EQ(units.value(3), test.hours * 3600.0) << test.typed;
+        EXPECT_DOUBLE_EQ(units.value(4), 5 * test.hours * 3600.0) << test.typed;
+        EXPECT_DOUBLE_EQ(units.value(6), 240 * test.hours * 3600.0) << test.typed;
+        EXPECT_EQ(pane->textFieldECDay()->text(), QString::fromLatin1(test.shown)) << test.typed;
+    }
+    // Letters do not survive typing; the arrow keys step by one hour.
+    pane->textFieldECDay()->clear();
+    QTest::keyClicks(pane->textFieldECDay(), QStringLiteral("a2b3"));
+    EXPECT_EQ(pane->textFieldECDay()->text(), QStringLiteral("23"));
+    QTest::keyClick(pane->textFieldECDay(), Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(3), 24.0 * 3600.0);
+}
+
+// The pane writes back the settings it reads at the edit, not a copy taken when it appeared.
+TEST_F(ProjectInspectorTest, AnEditStoresNoStaleCopyOfTheUnits)
+{
+    for (QLineEdit *field : {pane->textFieldTitleProject(), pane->textFieldECDay()}) {
+        settings()->setEffortUnitConversion(2, 1800.0 + field->text().size());
+        const double changed = settings()->effortUnitConversions().value(2);
+        typeInto(field, field == pane->textFieldECDay() ? QStringLiteral("7") : project->title());
+        EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(2), changed);
+    }
+}
+
+// A unit change in the pane reaches the outline's duration cells, also after an undo put rebuilt
+// settings in place.
+TEST_F(ProjectInspectorTest, AUnitChangeUpdatesTheOutlineCells)
+{
+    GantaTableViewController *table = controller->ganttSplitViewController()->gantaTableViewController();
+    ASSERT_NE(table, nullptr);
+    GantTableModel *model = table->model();
+    const int durationColumn = int(GantTableColumns::indexOf(QStringLiteral("duration")));
+    auto durationRefreshed = [&](QSignalSpy &spy) {
+        for (const QList<QVariant> &signal : spy) {
+            const auto from = signal.at(0).value<QModelIndex>();
+            const auto to = signal.at(1).value<QModelIndex>();
+            if (from.column() <= durationColumn && to.column() >= durationColumn)
+                return true;
+        }
+        return false;
+    };
+    for (int round = 0; round < 2; ++round) {
+        QSignalSpy spy(model, &QAbstractItemModel::dataChanged);
+        clickSegment(4);
+        EXPECT_TRUE(durationRefreshed(spy)) << round;
+        // A snapshot, then its undo, replaces the settings object the outline first saw.
+        settings()->setCurrency(Currency(round == 0 ? QStringLiteral("JPY") : QStringLiteral("GBP")));
+        ProjectSettings *before = settings();
+        undo();
+        if (round == 0)
+            EXPECT_NE(settings(), before);
+        pane->startValue();
+    }
+}
+
+TEST_F(ProjectInspectorTest, AnUnsavedDocumentTakesTheTitleAsItsName)
+{
+    typeInto(pane->textFieldTitleProject(), QStringLiteral("Plan.final"));
+    EXPECT_EQ(document->displayName(), QStringLiteral("Plan.final"));
+    EXPECT_EQ(project->title(), QStringLiteral("Plan"));
+    EXPECT_EQ(pane->textFieldTitleProject()->text(), QStringLiteral("Plan"));
+}
+
+class ProjectRenameTest : public ProjectInspectorTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectInspectorTest::SetUp();
+        folder = path(QStringLiteral("Plans"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        original = QDir(folder).filePath(QStringLiteral("Alpha.vpj"));
+        ASSERT_TRUE(document->saveToURL(original));
+        project->setTitle(QStringLiteral("Alpha"));
+        pane->startValue();
+    }
+    void TearDown() override
+    {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ProjectInspectorTest::TearDown();
+    }
+
+    QString folder;
+    QString original;
+};
+
+TEST_F(ProjectRenameTest, TheTitleRenamesTheSavedPackageOnlyWhenItCanBeOneFileName)
+{
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("Taken.vpj")));
+    struct Case
+    {
+        const char *name;
+        QString typed;
+        bool renamed;
+        bool alerted;
+    };
+    const Case cases[] = {
+        {"separator", QStringLiteral("a/b"), false, true},
+        {"parent", QStringLiteral(".."), false, true},
+        {"control character", QStringLiteral("a\tb"), false, true},
+        {"too long", QString(300, QLatin1Char('x')), false, true},
+        {"empty keeps the name", QString(), false, false},
+        {"existing name", QStringLiteral("Taken"), false, false},
+        {"plain", QStringLiteral("Beta"), true, false},
+    };
+    for (const Case &test : cases) {
+        const QString before = document->fileURL();
+        panels->alerts.clear();
+        pane->textFieldTitleProject()->setText(test.typed);
+        pane->textFieldTitleProject()->setModified(true);
+        pane->controlTextDidEndEditing(pane->textFieldTitleProject());
+        if (test.renamed) {
+            const QString target = QDir(folder).filePath(test.typed + QStringLiteral(".vpj"));
+            EXPECT_EQ(document->fileURL(), target) << test.name;
+            EXPECT_TRUE(QFileInfo(target).isDir()) << test.name;
+            EXPECT_FALSE(QFileInfo::exists(before)) << test.name;
+            EXPECT_EQ(project->title(), test.typed) << test.name;
+            EXPECT_EQ(document->displayName(), QStringLiteral("Beta.vpj")) << test.name;
+        } else {
+            EXPECT_EQ(document->fileURL(), before) << test.name;
+            EXPECT_TRUE(QFileInfo(before).isDir()) << test.name;
+            EXPECT_EQ(project->title(), QStringLiteral("Alpha")) << test.name;
+            EXPECT_EQ(pane->textFieldTitleProject()->text(), QStringLiteral("Alpha")) << test.name;
+        }
+        EXPECT_EQ(!panels->alerts.isEmpty(), test.alerted) << test.name;
+    }
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("Taken.vpj"))).isDir());
+}
+
+TEST_F(ProjectRenameTest, AFailedMoveIsReportedAndChangesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> breakIt;
+        bool ignoredBySuperuser;
+    };
+    const Case cases[] = {
+        {"read-only folder",
+         [this] { ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner)); }, true},
+        {"package gone from disk", [this] { ASSERT_TRUE(QDir(original).removeRecursively()); }, false},
+    };
+    for (const Case &test : cases) {
+        if (test.ignoredBySuperuser && ::geteuid() == 0)
+            continue; // the superuser writes into read-only folders
+        panels->alerts.clear();
+        test.breakIt();
+        pane->textFieldTitleProject()->setText(QStringLiteral("Gamma"));
+        pane->textFieldTitleProject()->setModified(true);
+        pane->controlTextDidEndEditing(pane->textFieldTitleProject());
+        EXPECT_EQ(document->fileURL(), original) << test.name;
+        EXPECT_EQ(project->title(), QStringLiteral("Alpha")) << test.name;
+        EXPECT_EQ(pane->textFieldTitleProject()->text(), QStringLiteral("Alpha")) << test.name;
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Gamma.vpj")))) << test.name;
+        EXPECT_FALSE(panels->alerts.isEmpty()) << test.name;
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+#include "InspectorFixture.h"
+
+#include "inspectors/ResourceInspectorController.h"
+#include "model/Materials.h"
+#include "model/Staff.h"
+#include "ui/controls/PopUpButtonCells.h"
+#include "ui/controls/SegmentView.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace inspectortest;
+
+namespace {
+
+// A plan with a work resource and a material, in that order.
+class ResourceInspectorTest : public InspectorTest
+{
+protected:
+    void SetUp() override
+    {
+        InspectorTest::SetUp();
+        for (qint64 id : QList<qint64>(project->resourcesOrder()))
+            project->removeResource(id);
+        worker = project->addResource();
+        material = project->addResource();
+        project->transformResource(material, ResorceProtocolGSME::kMaterialResource);
+        showTab(VLTabBarController::ResourceTab);
+        pane = tabs->resourceInspectorController();
+        ASSERT_TRUE(pane->isVisible());
+    }
+
+    // An undo selects its task, which brings the Task tab forward: the Resource tab is shown again.
+    void undoAndReturn()
+    {
+        undo();
+        showTab(VLTabBarController::ResourceTab);
+    }
+
+    ResorceProtocolGSME *resource(qint64 id) const { return document->project()->resourceFromID(id); }
+
+    void choose(int index)
+    {
+        pane->popUpButtonResource()->setCurrentIndex(index);
+        emit pane->popUpButtonResource()->activated(index);
+    }
+
+    ResourceInspectorController *pane = nullptr;
+    qint64 worker = -1;
+    qint64 material = -1;
+};
+
+TEST_F(ResourceInspectorTest, TheShownResourceFollowsItsKind)
+{
+    EXPECT_EQ(pane->selectedResourceID(), worker);
+    EXPECT_EQ(pane->segmentViewType()->selectedIndex(), 0);
+    for (QWidget *field : std::initializer_list<QWidget *>{pane->textFieldUnits(), pane->textFieldCostHour(),
+                                                           pane->textFieldProductivity()})
+        EXPECT_TRUE(field->isEnabled());
+
+    choose(1);
+    EXPECT_EQ(pane->selectedResourceID(), material);
+    EXPECT_EQ(pane->segmentViewType()->selectedIndex(), 1);
+    EXPECT_FALSE(pane->textFieldUnits()->isEnabled());
+    EXPECT_FALSE(pane->textFieldCostHour()->isEnabled());
+    EXPECT_FALSE(pane->textFieldProductivity()->isEnabled());
+    EXPECT_EQ(pane->textFieldProductivity()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(pane->textFieldCostUse()->isEnabled());
+}
+
+TEST_F(ResourceInspectorTest, TypedValuesAreReadRoundedAndCut)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<ValidationTextField *()> field;
+        QString typed;
+        std::function<double()> stored;
+        double expected;
+    };
+    auto units = [this] { return resource(worker)->unit(); };
+    auto costUse = [this] { return resource(worker)->costToUse(); };
+    const Case cases[] = {
+        {"units half up", [this] { return pane->textFieldUnits(); }, QStringLiteral("12.5"), units, 13.0},
+        {"units down", [this] { return pane->textFieldUnits(); }, QStringLiteral("12.4"), units, 12.0},
+        {"units comma", [this] { return pane->textFieldUnits(); }, QStringLiteral("1,5"), units, 2.0},
+        {"units capped", [this] { return pane->textFieldUnits(); }, QStringLiteral("99999"), units, 9999.0},
+        {"cost cut", [this] { return pane->textFieldCostUse(); }, QStringLiteral("12.349"), costUse, 12.34},
+        {"cost kept", [this] { return pane->textFieldCostUse(); }, QStringLiteral("0.29"), costUse, 0.29},
+        {"cost text", [this] { return pane->textFieldCostUse(); }, QStringLiteral("$1 234.50"), costUse,
+         1234.5},
+        {"cost per hour", [this] { return pane->textFieldCostHour(); }, QStringLiteral("45.678"),
+         [this] { return resource(worker)->costPerHour(); }, 45.67},
+        {"productivity", [this] { return pane->textFieldProductivity(); }, QStringLiteral("80.5"),
+         [this] { return resource(worker)->productivity(); }, 81.0},
+    };
+    for (const Case &test : cases) {
+        ValidationTextField *field = test.field();
+        // The text as the field holds it when the user leaves it.
+        field->setStringValue(test.typed);
+        field->setModified(true);
+        pane->controlTextDidEndEditing(field);
+        EXPECT_DOUBLE_EQ(test.stored(), test.expected) << test.name;
+    }
+}
+
+TEST_F(ResourceInspectorTest, TheKeystrokeFilterGuardsEachField)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<ValidationTextField *()> field;
+        QString current;
+        QString typed;
+        bool accepted;
+    };
+    auto units = [this] { return pane->textFieldUnits(); };
+    const Case cases[] = {
+        {"letter", units, QStringLiteral("12"), QStringLiteral("a"), false},
+        {"paste with a letter after a digit", units, QString(), QStringLiteral("12a"), true},
+        {"second point", units, QStringLiteral("1.5"), QStringLiteral("."), false},
+        {"over the limit", units, QStringLiteral("9999"), QStringLiteral("9"), false},
+        {"at the limit", units, QStringLiteral("999"), QStringLiteral("9"), true},
+        {"name at 200", [this] { return pane->textFieldName(); }, QString(200, QLatin1Char('n')),
+         QStringLiteral("x"), false},
+        {"name paste too long", [this] { return pane->textFieldName(); }, QString(190, QLatin1Char('n')),
+         QString(11, QLatin1Char('x')), false},
+    };
+    for (const Case &test : cases) {
+        ValidationTextField *field = test.field();
+        field->setStringValue(test.current);
+        EXPECT_EQ(pane->textFieldShouldChangeTextInRange(field, int(test.current.size()), 0, test.typed), test.accepted)
+            << test.name;
+    }
+}
+
+TEST_F(ResourceInspectorTest, ArrowsStepThroughTheSetters)
+{
+    resource(worker)->unit(9999.0);
+    pane->reload();
+    QTest::keyClick(pane->textFieldUnits(), Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(resource(worker)->unit(), 9999.0);
+    QTest::keyClick(pane->textFieldUnits(), Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(resource(worker)->unit(), 9998.0);
+    QTest::keyClick(pane->textFieldCostUse(), Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(resource(worker)->costToUse(), 1.0);
+}
+
+TEST_F(ResourceInspectorTest, TheNameIsOneUndoStep)
+{
+    const QString before = resource(worker)->title();
+    pane->textFieldName()->setFocus();
+    pane->textFieldName()->selectAll();
+    QTest::keyClicks(pane->textFieldName(), QStringLiteral("Ann"));
+    QTest::keyClick(pane->textFieldName(), Qt::Key_Return);
+    EXPECT_EQ(resource(worker)->title(), QStringLiteral("Ann"));
+    EXPECT_EQ(pane->popUpButtonResource()->itemText(0), QStringLiteral("Ann"));
+    undoAndReturn();
+    EXPECT_EQ(resource(worker)->title(), before);
+    EXPECT_EQ(pane->popUpButtonResource()->itemText(0), before);
+}
+
+TEST_F(ResourceInspectorTest, KindChangesAndUndoes)
+{
+    pane->changeKind(1);
+    EXPECT_EQ(resource(worker)->resourceType(), ResorceProtocolGSME::kMaterialResource);
+    EXPECT_FALSE(pane->textFieldUnits()->isEnabled());
+    undoAndReturn();
+    undoAndReturn();
+    EXPECT_EQ(resource(worker)->resourceType(), ResorceProtocolGSME::kWorkResource);
+    EXPECT_EQ(pane->segmentViewType()->selectedIndex(), 0);
+}
+
+TEST_F(ResourceInspectorTest, NewAndDeleteAreUndoable)
+{
+    QTest::mouseClick(pane->buttonNewResource(), Qt::LeftButton);
+    ASSERT_EQ(pane->resourcesIDs().size(), 3);
+    const qint64 added = pane->resourcesIDs().last();
+    EXPECT_EQ(pane->selectedResourceID(), added);
+    EXPECT_TRUE(pane->radioButtonHide()->isChecked());
+
+    // Deleting the last shows the one before it; deleting the first shows the former second.
+    QTest::mouseClick(pane->buttonDeleteResource(), Qt::LeftButton);
+    EXPECT_EQ(pane->selectedResourceID(), material);
+    choose(0);
+    QTest::mouseClick(pane->buttonDeleteResource(), Qt::LeftButton);
+    EXPECT_EQ(pane->selectedResourceID(), material);
+    EXPECT_FALSE(pane->textFieldUnits()->isEnabled());
+
+    undoAndReturn();
+    EXPECT_NE(resource(worker), nullptr);
+    EXPECT_EQ(pane->resourcesIDs().size(), 2);
+    undoAndReturn();
+    undoAndReturn();
+    EXPECT_EQ(resource(added), nullptr);
+
+    // The only resource gone: nothing left to edit.
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(pane->buttonDeleteResource(), Qt::LeftButton);
+    EXPECT_TRUE(pane->resourcesIDs().isEmpty());
+    EXPECT_EQ(pane->selectedResource(), nullptr);
+    EXPECT_FALSE(pane->buttonDeleteResource()->isEnabled());
+    EXPECT_FALSE(pane->textFieldName()->isEnabled());
+}
+
+TEST_F(ResourceInspectorTest, ShowAndHideMarkTheDocumentEditedWithoutAnUndoStep)
+{
+    document->updateChangeCount(VLDocument::kChangeCleared);
+    QTest::mouseClick(pane->radioButtonShow(), Qt::LeftButton);
+    EXPECT_EQ(project->showingResources(), QList<qint64>{worker});
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_FALSE(pane->radioButtonShowAll()->isChecked());
+    EXPECT_FALSE(pane->radioButtonHideAll()->isChecked());
+
+    QTest::mouseClick(pane->radioButtonShowAll(), Qt::LeftButton);
+    QTest::mouseClick(pane->radioButtonShowAll(), Qt::LeftButton);
+    EXPECT_EQ(project->showingResources(), (QList<qint64>{worker, material}));
+    QTest::mouseClick(pane->radioButtonHideAll(), Qt::LeftButton);
+    EXPECT_TRUE(project->showingResources().isEmpty());
+    EXPECT_TRUE(pane->radioButtonHide()->isChecked());
+}
+
+} // namespace
