@@ -254,6 +254,8 @@ public:
     void setVisistedTasks(const std::vector<qint64> &ids);
     void passChangeOn(TaskProtocolMTG *task, bool reset);
     bool isPassRunning() const { return m_passRunning; }
+    // Numbers the passes: stays the same while one runs.
+    quint64 passStamp() const { return m_passStamp; }
     // A change that leaves every relation's direction as it was (a new parent, a relation's type):
     // inside an outline edit's batch the present order stays a valid one for the passes and is
     // rebuilt once after the batch; outside a batch it is rebuilt when a pass next needs it.

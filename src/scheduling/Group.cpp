@@ -10,7 +10,9 @@
 #include "scheduling/MileStone.h"
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
+#include "scheduling/GraphGeneration.h"
 #include "scheduling/Task.h"
+#include "worktime/VLTimeLinePieces.h"
 
 #include <algorithm>
 #include <functional>
@@ -864,27 +866,68 @@ void Group::minusTaskCost(double step)
 
 // --- assignments ---------------------------------------------------------------------------------
 
-QHash<qint64, double> Group::resources() const
+// Asked on every re-date of the group (its effort line's key): one pass over the children into a
+// short sorted list, without a table per call.
+std::vector<std::pair<qint64, double>> Group::assignmentCounts() const
 {
-    QHash<qint64, double> table;
+    std::vector<std::pair<qint64, double>> counts;
     const Project *p = project();
     if (!p)
-        return table;
+        return counts;
     for (qint64 id : m_childrens) {
         const TaskProtocolMTG *child = p->taskFromID(id);
         if (!child || child->isGroup())
             continue;
         const QHash<qint64, double> assigned = child->resources();
-        for (auto it = assigned.cbegin(); it != assigned.cend(); ++it)
-            table[it.key()] += 1.0;
+        for (auto it = assigned.cbegin(); it != assigned.cend(); ++it) {
+            const auto at = std::lower_bound(counts.begin(), counts.end(), it.key(),
+                                             [](const auto &entry, qint64 key) { return entry.first < key; });
+            if (at != counts.end() && at->first == it.key())
+                at->second += 1.0;
+            else
+                counts.emplace(at, it.key(), 1.0);
+        }
     }
+    return counts;
+}
+
+const Group::AssignmentTally *Group::passTally() const
+{
+    const Project *p = project();
+    if (!p || !p->isPassRunning())
+        return nullptr;
+    if (m_tallyPass != p->passStamp() || m_tallyGeneration != graphgeneration::current()) {
+        m_tally.counts = assignmentCounts();
+        m_tally.table.clear();
+        for (const auto &[id, count] : m_tally.counts)
+            m_tally.table.insert(id, count);
+        m_tally.key = VLTimeLineDay::idEffortTimeLineWithAssignments(m_tally.counts);
+        m_tallyPass = p->passStamp();
+        m_tallyGeneration = graphgeneration::current();
+    }
+    return &m_tally;
+}
+
+QHash<qint64, double> Group::resources() const
+{
+    if (const AssignmentTally *tally = passTally())
+        return tally->table;
+    const std::vector<std::pair<qint64, double>> counts = assignmentCounts();
+    QHash<qint64, double> table;
+    table.reserve(qsizetype(counts.size()));
+    for (const auto &[id, count] : counts)
+        table.insert(id, count);
     return table;
 }
 
 QList<qint64> Group::orderResources() const
 {
-    QList<qint64> ids = resources().keys();
-    std::sort(ids.begin(), ids.end());
+    const AssignmentTally *tally = passTally();
+    const std::vector<std::pair<qint64, double>> counts = tally ? tally->counts : assignmentCounts();
+    QList<qint64> ids;
+    ids.reserve(qsizetype(counts.size()));
+    for (const auto &entry : counts)
+        ids.append(entry.first);
     return ids;
 }
 

@@ -2,11 +2,15 @@
 
 #include "scheduling/TaskProtocol.h"
 
+#include <QHash>
 #include <QList>
+#include <QString>
 #include <QSet>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Task;
 class MileStone;
@@ -145,6 +149,17 @@ private:
     void storeDates(OptionalDate start, OptionalDate end);
     void copyCommonFields(const TaskProtocolMTG &source);
     void forEachChild(const std::function<void(TaskProtocolMTG *)> &visit);
+    // How many working children hold each resource, in ascending resource order.
+    std::vector<std::pair<qint64, double>> assignmentCounts() const;
+    // The tally and what is made of it, kept while one propagation pass runs: a pass re-dates the
+    // group once per re-dated child and changes no assignment.
+    struct AssignmentTally
+    {
+        std::vector<std::pair<qint64, double>> counts;
+        QHash<qint64, double> table;
+        QString key;
+    };
+    const AssignmentTally *passTally() const;
 
     QSet<qint64> m_childrens;
     bool m_collapsedInUI = false;
@@ -154,6 +169,9 @@ private:
     // before the roll-up runs, so the roll-up compares against this, not against the stored dates.
     OptionalDate m_handedOnStart;
     OptionalDate m_handedOnEnd;
+    mutable AssignmentTally m_tally;
+    mutable quint64 m_tallyPass = 0;
+    mutable quint64 m_tallyGeneration = 0;
 };
 
 // While alive, group roll-ups wait: each group asked to re-date is noted and re-dated once, deepest

@@ -25,7 +25,9 @@ QString Group::totalTaskCostStringValue() const
 
 QString Group::effortLineID() const
 {
-    return VLTimeLineDay::idEffortTimeLineWithTask(this);
+    if (const AssignmentTally *tally = passTally())
+        return tally->key;
+    return VLTimeLineDay::idEffortTimeLineWithAssignments(assignmentCounts());
 }
 
 QString MileStone::taskCostStringValue() const

@@ -29,7 +29,8 @@ const QStringList &columnsHiddenAtFirst()
     return hidden;
 }
 
-// Announcements after which the whole outline is read again, whichever document posted them.
+// Announcements after which the whole outline is read again: those of this document, and those
+// posted for no document.
 const QStringList &reloadingNotifications()
 {
     static const QStringList names{
@@ -197,7 +198,11 @@ void GantaTableViewController::addNotifications()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     for (const QString &name : reloadingNotifications())
-        center.addObserver(this, name, [this](const Notification &) { reloadData(); });
+        center.addObserver(this, name, [this](const Notification &n) {
+            // Another document's edit leaves this outline as it is.
+            if (!n.document || n.isForDocument(m_document))
+                reloadData();
+        });
     center.addObserver(this, QStringLiteral("PDidNewTask"),
                        [this](const Notification &n) { reloadDataBecomeFirstResponder(n); });
     center.addObserver(this, QStringLiteral("ChangedSelectedTask"), [this](const Notification &n) {

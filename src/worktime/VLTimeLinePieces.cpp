@@ -166,9 +166,20 @@ QString VLTimeLineDay::idEffortTimeLineWithTask(const TimeLinesTask *task)
     if (order.isEmpty())
         return QStringLiteral("None");
     const QHash<qint64, double> assignments = task->resources();
+    std::vector<std::pair<qint64, double>> ordered;
+    ordered.reserve(size_t(order.size()));
+    for (qint64 identifier : order)
+        ordered.emplace_back(identifier, assignments.value(identifier, 0.0));
+    return idEffortTimeLineWithAssignments(ordered);
+}
+
+QString VLTimeLineDay::idEffortTimeLineWithAssignments(const std::vector<std::pair<qint64, double>> &ordered)
+{
+    if (ordered.empty())
+        return QStringLiteral("None");
     QString key;
-    for (qint64 identifier : order) {
-        const double units = assignments.value(identifier, 0.0);
+    key.reserve(qsizetype(ordered.size()) * 12);
+    for (const auto &[identifier, units] : ordered) {
         QString text = QString::number(units, 'f', QLocale::FloatingPointShortest);
         if (std::isfinite(units) && !text.contains(QLatin1Char('.')))
             text += QStringLiteral(".0");

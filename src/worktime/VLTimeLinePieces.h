@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class VLTimeLineEffort;
 
@@ -112,6 +114,8 @@ public:
     static double dayIndexElement(Date date);
     // The key of the task's effort line.
     static QString idEffortTimeLineWithTask(const TimeLinesTask *task);
+    // The same key from assignments already in ascending identifier order.
+    static QString idEffortTimeLineWithAssignments(const std::vector<std::pair<qint64, double>> &ordered);
     // The day's effort segments for the task, continuing from the previous segment.
     QList<VLTimeLineEffort> effortIntervalWithTask(const TimeLinesTask *task, const VLTimeLineEffort *startLine) const;
     QList<VLTimeLineEffort> effortIntervalWithTerms(const TimeLinesRateTerms &terms, double runningTotal) const;

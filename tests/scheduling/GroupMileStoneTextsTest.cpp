@@ -46,3 +46,27 @@ TEST_F(OutlineTest, GroupEffortLineKeyFollowsTheChildrensAssignments)
     group(g)->setEffortLineID(QStringLiteral("stale"));
     EXPECT_EQ(group(g)->effortLineID(), QStringLiteral("|7.2.0|"));
 }
+
+// The tally counts the working children holding each resource, in ascending resource order; a child
+// group's own children are its tally, not this one's.
+TEST_F(OutlineTest, GroupTallyCountsDirectWorkingChildrenInResourceOrder)
+{
+    for (qint64 id : {9, 3}) {
+        auto material = Materials::initWithDefaultsAndTitle(QStringLiteral("M%1").arg(id), document.get());
+        material->setUniqueID(id);
+        project->addResourceObject(std::move(material));
+    }
+    const qint64 g = addGroup();
+    const qint64 a = addInto(g);
+    const qint64 b = addInto(g);
+    const qint64 inner = addInto(g, kGroupKind);
+    const qint64 deep = addInto(inner);
+    task(a)->addResourceWithID(9);
+    task(b)->addResourceWithID(9);
+    task(b)->addResourceWithID(3);
+    task(deep)->addResourceWithID(3);
+    EXPECT_EQ(group(g)->effortLineID(), QStringLiteral("|3.1.0||9.2.0|"));
+    EXPECT_EQ(group(g)->orderResources(), (QList<qint64>{3, 9}));
+    EXPECT_EQ(group(g)->resources(), (QHash<qint64, double>{{3, 1.0}, {9, 2.0}}));
+    EXPECT_EQ(group(inner)->effortLineID(), QStringLiteral("|3.1.0|"));
+}
