@@ -127,7 +127,7 @@ bool TQFeedbackManager::feedbackIncludeFileDocument(VLDocument *document, const 
         return compose(text, QString());
     std::unique_ptr<VLDocument> copy = reportsDocument(*document);
 
-    const QString folder = QDir(QDir::tempPath())
+    const QString folder = QDir(m_temporaryRoot.isEmpty() ? QDir::tempPath() : m_temporaryRoot)
                                .filePath(QStringLiteral("velmora-feedback-%1")
                                              .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     QString error;

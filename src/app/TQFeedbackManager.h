@@ -44,6 +44,8 @@ public:
 
     // The folders of attached copies; the mail program reads them after xdg-email returns, so they
     // go when the application quits.
+    // Where those folders are made: the system's temporary folder unless set.
+    void setTemporaryRoot(const QString &folder) { m_temporaryRoot = folder; }
     const QStringList &temporaryFolders() const { return m_temporaryFolders; }
     void removeTemporaryFolders();
 
@@ -54,5 +56,6 @@ private:
 
     MailLauncher m_launcher;
     QStringList m_temporaryFolders;
+    QString m_temporaryRoot;
     bool m_cleanupConnected = false;
 };

@@ -83,7 +83,7 @@ protected:
         flushDeletes();
         shelltest::ShellTest::TearDown();
     }
-    MenuHelp *helpMenu() const { return controller->window()->menuBar()->findChild<MenuHelp *>(); }
+    MenuHelp *helpMenu() const { return controller->window()->findChild<MenuHelp *>(); }
 
     MainWindowController *controller = nullptr;
     std::vector<Mail> mails;
@@ -252,16 +252,10 @@ TEST_F(HelpAndFeedbackTest, FeedbackAsksThenComposesWithOrWithoutTheCopy)
 
 TEST_F(HelpAndFeedbackTest, ACopyThatCannotBeSavedIsLeftOutAndTheMessageSaysSo)
 {
-    const QString locked = path(QStringLiteral("locked"));
-    ASSERT_TRUE(QDir().mkpath(locked));
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(locked).isWritable())
-        GTEST_SKIP() << "running as a user who writes everywhere";
-    const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", locked.toLocal8Bit());
+    // A temporary folder where nobody, root included, can make a folder.
+    TQFeedbackManager::shared().setTemporaryRoot(QStringLiteral("/proc/velmora-no-such-folder"));
     const bool composed = TQFeedbackManager::shared().feedbackIncludeFileDocument(controller->document(), QStringLiteral("log line"));
-    qputenv("TMPDIR", oldTemp);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TQFeedbackManager::shared().setTemporaryRoot(QString());
     EXPECT_TRUE(composed);
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_FALSE(mails.front().arguments.contains(QStringLiteral("--attach")));
