@@ -47,6 +47,7 @@ AboutWindowController::AboutWindowController() : QWidget(nullptr, Qt::Window)
     m_copyright = new QLabel(this);
     m_copyright->setAlignment(Qt::AlignCenter);
     m_copyright->setFont(AppFonts::SFProTextLight11());
+    m_copyright->setWordWrap(true);
     m_site = new HyperlinkTextField(this);
     m_email = new HyperlinkTextField(this);
     for (HyperlinkTextField *line : {m_site, m_email})

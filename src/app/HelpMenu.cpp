@@ -174,10 +174,17 @@ QString MenuHelp::shortcutsPage(MainWindowController *controller)
     if (!controller || !controller->window())
         return html + QStringLiteral("</body></html>");
     auto row = [](const QString &title, const QString &keys) {
-        return QStringLiteral("<tr><td style=\"padding: 3px 16px 3px 0;\">%1</td>"
+        return QStringLiteral("<tr><td width=\"65%\" style=\"padding: 3px 16px 3px 0;\">%1</td>"
                               "<td style=\"padding: 3px 0; font-weight: 600;\">%2</td></tr>")
             .arg(plainTitle(title).toHtmlEscaped(), keys.toHtmlEscaped());
     };
+    auto section = [](const QString &title, const QString &rows) {
+        return QStringLiteral("<tr><td colspan=\"2\" style=\"padding-top: 12px; font-size: large; font-weight: 600;\">"
+                              "%1</td></tr>")
+                   .arg(title.toHtmlEscaped())
+               + rows;
+    };
+    QString sections;
     QSet<const QAction *> listed;
     // Menu by menu, as the menu bar shows them; submenus under their menu.
     std::function<void(const QMenu *, QString &)> collect = [&](const QMenu *menu, QString &rows) {
@@ -199,7 +206,7 @@ QString MenuHelp::shortcutsPage(MainWindowController *controller)
         collect(top->menu(), rows);
         if (rows.isEmpty())
             continue;
-        html += QStringLiteral("<h3>%1</h3><table>%2</table>").arg(plainTitle(top->text()).toHtmlEscaped(), rows);
+        sections += section(plainTitle(top->text()), rows);
     }
     // Window commands outside the menus, and the completion keys the window watches for itself.
     QString others;
@@ -214,7 +221,7 @@ QString MenuHelp::shortcutsPage(MainWindowController *controller)
     if (QAction *increase = controller->increaseCompletionAction())
         others += row(increase->text(), QKeySequence(Qt::ALT | Qt::Key_Equal).toString(QKeySequence::NativeText));
     if (!others.isEmpty())
-        html += QStringLiteral("<h3>%1</h3><table>%2</table>")
-                    .arg(TQLocalized::string(QStringLiteral("Other")).toHtmlEscaped(), others);
-    return html + QStringLiteral("</body></html>");
+        sections += section(TQLocalized::string(QStringLiteral("Other")), others);
+    // One table, so the keys line up from section to section.
+    return html + QStringLiteral("<table width=\"100%\">") + sections + QStringLiteral("</table></body></html>");
 }
