@@ -5,6 +5,7 @@
 #include "platform/Date.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
+#include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
 #include "ui/controls/HyperlinkTextField.h"
 
@@ -14,12 +15,12 @@
 
 namespace {
 
-const char *const kLinkColour = "#0a64d8";
-
 QString link(const QString &target, const QString &text)
 {
+    // The platform's blue, lighter on a dark window.
+    const QString colour = AppColors::isDarkAppearance() ? QStringLiteral("#4c9bff") : QStringLiteral("#0a64d8");
     return QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
-        .arg(target.toHtmlEscaped(), QString::fromLatin1(kLinkColour), text.toHtmlEscaped());
+        .arg(target.toHtmlEscaped(), colour, text.toHtmlEscaped());
 }
 
 } // namespace

@@ -250,6 +250,17 @@ TEST_F(HelpAndFeedbackTest, FeedbackAsksThenComposesWithOrWithoutTheCopy)
     }
 }
 
+TEST_F(HelpAndFeedbackTest, WithoutADocumentFeedbackComposesAtOnce)
+{
+    controller->window()->close();
+    flushDeletes();
+    ASSERT_EQ(delegate->currentDocument(), nullptr);
+    EXPECT_EQ(TQFeedbackManager::shared().feedbackSheetAlert(QString()), nullptr);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_FALSE(mails.front().arguments.contains(QStringLiteral("--attach")));
+    EXPECT_TRUE(decode(mails.front().arguments.last()).body.startsWith(QStringLiteral("\r\n\r\nPlease, do not delete")));
+}
+
 TEST_F(HelpAndFeedbackTest, ACopyThatCannotBeSavedIsLeftOutAndTheMessageSaysSo)
 {
     // A temporary folder where nobody, root included, can make a folder.

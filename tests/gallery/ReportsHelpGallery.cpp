@@ -9,6 +9,7 @@
 #include "print/ReportsWindowController.h"
 #include "ui/controls/SegmentView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ TEST(ReportsHelpGallery, AboutWindow)
         about->windowDidLoad(QStringLiteral("https://velmora.example.org"), QStringLiteral("support@velmora.example.org"));
         about->setAttribute(Qt::WA_DontShowOnScreen);
         about->show();
+        QApplication::processEvents();
         QWidget *copy = new QLabel;
         static_cast<QLabel *>(copy)->setPixmap(about->grab());
         about->hide();

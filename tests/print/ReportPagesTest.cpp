@@ -9,6 +9,7 @@
 #include "scheduling/TaskHelper.h"
 
 #include <QTextDocument>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace reporttest {
@@ -148,6 +149,28 @@ TEST(ReportPages, DatesFollowTheDocumentsFormatWithOrWithoutTimes)
                                                         QLocale::ShortFormat);
         EXPECT_EQ(start.contains(clock), timeOfDay) << start.toStdString();
     }
+}
+
+// Another zone and a decimal-comma locale: dates move with the zone and read the German way; the
+// column widths keep their point.
+TEST(ReportPages, DatesFollowTheZoneAndLocaleWidthsDoNot)
+{
+    Plan plan;
+    plan.document->projectSetings()->setTimeOfDay(true);
+    const QTimeZone tokyo("Asia/Tokyo");
+    const QLocale german(QStringLiteral("de_DE"));
+    DateLib::setup(tokyo, german);
+    const QString page = HTMLCreator::taskShortReports(plan.document.get());
+    const QList<QStringList> table = rows(page);
+    DateLib::setupCurrent();
+    const Date start = *plan.project->taskFromID(plan.dig)->startDate();
+    const QDateTime there = start.toQDateTime().toTimeZone(tokyo);
+    const QString cell = table.at(3).at(5);
+    EXPECT_TRUE(cell.startsWith(german.toString(there.date(), QLocale::ShortFormat))) << cell.toStdString();
+    EXPECT_TRUE(cell.contains(QStringLiteral("%1:").arg(there.time().hour(), 2, 10, QLatin1Char('0'))))
+        << cell.toStdString();
+    EXPECT_NE(there.time().hour(), start.toQDateTime().toTimeZone(QTimeZone("Europe/Berlin")).time().hour());
+    EXPECT_TRUE(page.contains(QStringLiteral("style = \"width: 25.0%; \">Title</th>")));
 }
 
 TEST(ReportPages, ResourceReportFollowsTheResourceOrderWithTasksInOutlineOrder)
