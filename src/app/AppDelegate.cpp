@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AboutWindowController.h"
 #include "app/MainWindowController.h"
 #include "app/ShellApplicationInfo.h"
 #include "app/ShellPanels.h"
@@ -276,6 +277,12 @@ bool AppDelegate::terminate()
     if (m_windowControllers.isEmpty() && controllers.isEmpty() && m_quitsWhenLastWindowCloses)
         QCoreApplication::quit();
     return true;
+}
+
+void AppDelegate::about()
+{
+    ShellApplicationInfo *info = applicationInfo();
+    AboutWindowController::defaultController()->showWindow(info->sitePath(), info->supportPath());
 }
 
 VLDocument *AppDelegate::currentDocument() const

@@ -78,6 +78,9 @@ public:
     // After the close: the window and its views go, then the document.
     void windowDidClose(MainWindowController *controller);
 
+    // About: the one About window, in front.
+    void about();
+
     // The document of the active window (the last opened one when no window of ours is active): what
     // commands without a window of their own act on.
     VLDocument *currentDocument() const;

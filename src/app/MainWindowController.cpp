@@ -1,6 +1,7 @@
 #include "app/MainWindowController.h"
 
 #include "app/AppDelegate.h"
+#include "app/HelpMenu.h"
 #include "app/MainViewController.h"
 #include "app/ShellPanels.h"
 #include "app/PlaceholderPane.h"
@@ -16,6 +17,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "print/DocumentPrinting.h"
+#include "print/ReportsWindowController.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
 #include "scheduling/Relation.h"
@@ -84,6 +86,7 @@ MainWindowController::MainWindowController()
 
 MainWindowController::~MainWindowController()
 {
+    delete m_reportsWindowController;
     if (m_document && m_document->windowController() == this)
         m_document->setWindowController(nullptr);
     NotificationCenter::defaultCenter().removeObserver(this);
@@ -122,6 +125,8 @@ void MainWindowController::buildMenus()
     m_printPreviewAction = new QAction(TQLocalized::string(QStringLiteral("Print Preview…")), m_window);
     connect(m_printPreviewAction, &QAction::triggered, this,
             [this] { DocumentPrinting::printPreview(m_document, m_window); });
+    m_reportsAction = new QAction(TQLocalized::string(QStringLiteral("Reports…")), m_window);
+    connect(m_reportsAction, &QAction::triggered, this, &MainWindowController::showReports);
     validatePrintActions();
 
     QMenu *file = m_window->menuBar()->addMenu(TQLocalized::string(QStringLiteral("&File")));
@@ -133,8 +138,11 @@ void MainWindowController::buildMenus()
     file->addSeparator();
     file->addAction(m_printPreviewAction);
     file->addAction(m_printAction);
+    file->addAction(m_reportsAction);
     file->addSeparator();
     file->addAction(m_quitAction);
+
+    m_window->menuBar()->addMenu(new MenuHelp(this, m_window));
 
     // Shared with the Editor menu's completion items once that menu exists.
     m_decreaseCompletion = new QAction(TQLocalized::string(QStringLiteral("Decrease Completion")), m_window);
@@ -151,6 +159,31 @@ void MainWindowController::validatePrintActions()
         m_printAction->setEnabled(printable);
     if (m_printPreviewAction)
         m_printPreviewAction->setEnabled(printable);
+    if (m_reportsAction)
+        m_reportsAction->setEnabled(m_document && m_document->project());
+}
+
+ReportsWindowController *MainWindowController::reportsWindowController() const
+{
+    return static_cast<ReportsWindowController *>(m_reportsWindowController.data());
+}
+
+void MainWindowController::showReports()
+{
+    if (!m_document)
+        return;
+    if (m_reportsWindowController && m_reportsWindowController->isVisible()) {
+        m_reportsWindowController->raise();
+        m_reportsWindowController->activateWindow();
+        return;
+    }
+    if (m_reportsWindowController)
+        m_reportsWindowController->deleteLater();
+    auto *reports = new ReportsWindowController(this);
+    m_reportsWindowController = reports;
+    reports->setWindowTitle(TQLocalized::string(QStringLiteral("Report")));
+    reports->windowSizing();
+    reports->show();
 }
 
 void MainWindowController::windowDidLoad()
@@ -447,6 +480,9 @@ void MainWindowController::windowWillClose()
     m_inspectorObserved = false;
     delete m_keyMonitor;
     m_keyMonitor = nullptr;
+    // The reports read this document: they go with it.
+    if (m_reportsWindowController)
+        m_reportsWindowController->close();
     if (m_document && m_document->windowController() == this)
         m_document->setWindowController(nullptr);
 }

@@ -11,6 +11,7 @@
 class GanttSplitViewController;
 class QAction;
 class MainViewController;
+class ReportsWindowController;
 class MainWindowController;
 class SplitViewController;
 class VLTabBarController;
@@ -100,6 +101,11 @@ public:
     QAction *printAction() const { return m_printAction; }
     QAction *printPreviewAction() const { return m_printPreviewAction; }
 
+    // Reports…: brings this window's reports window forward while it is shown, else opens a new one.
+    void showReports();
+    ReportsWindowController *reportsWindowController() const;
+    QAction *reportsAction() const { return m_reportsAction; }
+
     // The close sequence: frame saved, observations and the key monitor removed.
     void windowWillClose();
     bool isKeyMonitorInstalled() const { return m_keyMonitor != nullptr; }
@@ -141,4 +147,6 @@ private:
     QAction *m_quitAction = nullptr;
     QAction *m_printAction = nullptr;
     QAction *m_printPreviewAction = nullptr;
+    QAction *m_reportsAction = nullptr;
+    QPointer<QMainWindow> m_reportsWindowController; // a ReportsWindowController
 };

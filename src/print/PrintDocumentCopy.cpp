@@ -3,6 +3,9 @@
 #include "document/VLDocument.h"
 #include "editing/ProjectSnapshot.h"
 #include "model/Project.h"
+#include "model/Staff.h"
+#include "platform/Localized.h"
+#include "scheduling/TaskProtocol.h"
 
 std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source)
 {
@@ -20,5 +23,50 @@ std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source)
         project->setTitle(original->title());
         project->setPath(original->path());
     }
+    return copy;
+}
+
+namespace {
+
+QString maskedNotes(QString notes)
+{
+    for (QChar &c : notes) {
+        if (c != QLatin1Char(' '))
+            c = QLatin1Char('x');
+    }
+    return notes;
+}
+
+} // namespace
+
+std::unique_ptr<VLDocument> reportsDocument(VLDocument &source)
+{
+    std::unique_ptr<VLDocument> copy = copyDocumentForPrinting(source);
+    Project *project = copy->project();
+    if (!project)
+        return copy;
+    const QString taskWord = TQLocalized::string(QStringLiteral("Task"));
+    for (const auto &[id, task] : project->allTasks()) {
+        task->setTitle(QStringLiteral("%1 %2").arg(taskWord).arg(id));
+        if (!task->notes().isEmpty())
+            task->setNotes(maskedNotes(task->notes()));
+    }
+    const QString resourceWord = TQLocalized::string(QStringLiteral("Resource"));
+    for (const auto &[id, resource] : project->resources()) {
+        resource->setTitleValue(QStringLiteral("%1 %2").arg(resourceWord).arg(id));
+        resource->setNotes(maskedNotes(resource->notes()));
+        resource->setAttachments({});
+        if (auto *staff = dynamic_cast<Staff *>(resource.get())) {
+            staff->setEmails({});
+            staff->setAddresses({});
+            staff->setPhoneNumbers({});
+        }
+    }
+    project->setNotes(maskedNotes(project->notes()));
+    project->attachments().clear();
+    // A baseline holds the plan's old titles.
+    project->takeBase();
+    copy->changeFileWrapperProject(copy->documentFileWrapper());
+    copy->changeFileWrapperProjectSettings(copy->documentFileWrapper());
     return copy;
 }

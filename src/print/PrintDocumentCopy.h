@@ -9,3 +9,10 @@ class VLDocument;
 // title and task filter of the original. The copy has no window and no views until a print view
 // builds them; its print settings are objects of its own.
 std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source);
+
+// The copy a problem report attaches: the plan's shape, identifiers, dates, relations and amounts
+// kept, everything personal replaced. Tasks and resources are titled "Task 7", "Resource 2"; every
+// character of task, resource and project notes but the blanks becomes "x"; resources lose their
+// e-mail addresses, postal addresses and phone numbers; attachment lists and the baseline go. Both
+// records are archived into the copy's own package, ready to be saved.
+std::unique_ptr<VLDocument> reportsDocument(VLDocument &source);

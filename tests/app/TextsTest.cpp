@@ -57,7 +57,8 @@ TEST_F(TextsTest, MenuTitlesShowAsWritten)
         texts << action->text() << action->toolTip();
     EXPECT_EQ(fileMenu, (QStringList{QStringLiteral("New"), QStringLiteral("Open\u2026"), QStringLiteral("Close"),
                                      QStringLiteral("Save"),
-                                     QStringLiteral("Print Preview\u2026"), QStringLiteral("Print\u2026"), QStringLiteral("Quit")}));
+                                     QStringLiteral("Print Preview\u2026"), QStringLiteral("Print\u2026"),
+                                     QStringLiteral("Reports\u2026"), QStringLiteral("Quit")}));
     for (const QString &text : std::as_const(texts))
         EXPECT_FALSE(looksMisdecoded(text)) << text.toStdString();
 }

@@ -52,14 +52,14 @@ TEST_F(WindowTest, AnUntitledWindowCoversNinetyPercentOfTheScreenCentred)
 TEST_F(WindowTest, TheFileMenuHoldsItsCommandsWithStandardShortcuts)
 {
     const QList<QAction *> menus = controller->window()->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_GE(menus.size(), 1); // File first; Help follows
     QStringList shortcuts;
     for (QAction *action : menus.first()->menu()->actions()) {
         if (!action->isSeparator())
             shortcuts << action->shortcut().toString();
     }
-    // Print Preview has no shortcut of its own.
-    EXPECT_EQ(shortcuts, (QStringList{"Ctrl+N", "Ctrl+O", "Ctrl+W", "Ctrl+S", "", "Ctrl+P", "Ctrl+Q"}));
+    // Print Preview and Reports have no shortcut of their own.
+    EXPECT_EQ(shortcuts, (QStringList{"Ctrl+N", "Ctrl+O", "Ctrl+W", "Ctrl+S", "", "Ctrl+P", "", "Ctrl+Q"}));
 }
 
 TEST_F(WindowTest, TheInspectorPaneIsThreeHundredWideOrCollapsed)

@@ -1,0 +1,227 @@
+#include "app/HelpMenu.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainWindowController.h"
+#include "app/ShellApplicationInfo.h"
+#include "app/TQFeedbackManager.h"
+#include "platform/Localized.h"
+#include "platform/NotificationCenter.h"
+#include "ui/controls/AppColors.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+MenuHelp::UrlOpener &urlOpener()
+{
+    static MenuHelp::UrlOpener opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+QPointer<WebWindowController> &shortcutsWindow()
+{
+    static QPointer<WebWindowController> window;
+    return window;
+}
+
+// The menu title without its mnemonic marker.
+QString plainTitle(QString title)
+{
+    title.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    title.remove(QLatin1Char('&'));
+    title.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return title;
+}
+
+} // namespace
+
+// ---- HelpWebView ----
+
+HelpWebView::HelpWebView(QWidget *parent) : QWidget(parent), m_dark(AppColors::isDarkAppearance()) {}
+
+void HelpWebView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColors::color(QStringLiteral("HelpFillColor")).toQColor());
+}
+
+void HelpWebView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange && event->type() != QEvent::ApplicationPaletteChange)
+        return;
+    const bool dark = AppColors::isDarkAppearance();
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ReportsChangedAppearance"), QVariant());
+}
+
+// ---- WebWindowController ----
+
+WebWindowController::WebWindowController()
+{
+    setWindowFlag(Qt::Window);
+    setObjectName(QStringLiteral("WebWindowController"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_webView = new QTextBrowser(this);
+    m_webView->setObjectName(QStringLiteral("mainWebView"));
+    m_webView->setFrameShape(QFrame::NoFrame);
+    m_webView->setOpenLinks(false);
+    m_webView->viewport()->setAutoFillBackground(false);
+    m_webView->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    connect(m_webView, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { urlOpener()(url); });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addWidget(m_webView);
+    resize(560, 640);
+}
+
+void WebWindowController::loadPage(const QString &html)
+{
+    m_webView->setHtml(html);
+    setWindowTitle(TQLocalized::string(QStringLiteral("Keyboard Shortcuts")));
+}
+
+// ---- MenuHelp ----
+
+MenuHelp::MenuHelp(MainWindowController *controller, QWidget *parent)
+    : QMenu(TQLocalized::string(QStringLiteral("&Help")), parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("MenuHelp"));
+    m_itemHelp = addAction(TQLocalized::string(QStringLiteral("Help")), this, &MenuHelp::menuClickHelp);
+    m_itemHelp->setShortcut(QKeySequence::HelpContents);
+    m_itemHowToVideo = addAction(TQLocalized::string(QStringLiteral("How-To videos")), this,
+                                 &MenuHelp::menuClickHowToVideo);
+    m_itemKeyboardShortcuts = addAction(TQLocalized::string(QStringLiteral("Keyboard Shortcuts")), this,
+                                        &MenuHelp::menuClickKeyboardShortcuts);
+    addSeparator();
+    m_itemFeedback = addAction(TQLocalized::string(QStringLiteral("Feedback")), this, &MenuHelp::menuClickFeedback);
+    addSeparator();
+    m_itemAbout = addAction(TQLocalized::string(QStringLiteral("About %1")).arg(QStringLiteral("Velmora")), this, [] {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->about();
+    });
+    m_itemAbout->setMenuRole(QAction::AboutRole);
+}
+
+void MenuHelp::setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+bool MenuHelp::openUrl(const QString &address)
+{
+    if (address.isEmpty())
+        return false;
+    return urlOpener()(QUrl(address));
+}
+
+void MenuHelp::menuClickHelp()
+{
+    if (AppDelegate *delegate = AppDelegate::shared())
+        openUrl(delegate->applicationInfo()->helpPath());
+}
+
+void MenuHelp::menuClickHowToVideo()
+{
+    if (AppDelegate *delegate = AppDelegate::shared())
+        openUrl(delegate->applicationInfo()->howToVideoPath());
+}
+
+void MenuHelp::menuClickFeedback()
+{
+    TQFeedbackManager::shared().feedbackSheetAlert(QString());
+}
+
+WebWindowController *MenuHelp::keyboardShortcutsWindowController()
+{
+    return shortcutsWindow();
+}
+
+void MenuHelp::menuClickKeyboardShortcuts()
+{
+    QPointer<WebWindowController> &window = shortcutsWindow();
+    if (window && window->isVisible()) {
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    if (window)
+        window->deleteLater();
+    window = new WebWindowController;
+    window->setIsHelp(false);
+    window->loadPage(shortcutsPage(m_controller));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window->move(screen->geometry().center() - window->rect().center());
+    window->show();
+}
+
+QString MenuHelp::shortcutsPage(MainWindowController *controller)
+{
+    QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', sans-serif;\">");
+    html += QStringLiteral("<h2>%1</h2>").arg(TQLocalized::string(QStringLiteral("Keyboard Shortcuts")).toHtmlEscaped());
+    if (!controller || !controller->window())
+        return html + QStringLiteral("</body></html>");
+    auto row = [](const QString &title, const QString &keys) {
+        return QStringLiteral("<tr><td width=\"65%\" style=\"padding: 3px 16px 3px 0;\">%1</td>"
+                              "<td style=\"padding: 3px 0; font-weight: 600;\">%2</td></tr>")
+            .arg(plainTitle(title).toHtmlEscaped(), keys.toHtmlEscaped());
+    };
+    auto section = [](const QString &title, const QString &rows) {
+        return QStringLiteral("<tr><td colspan=\"2\" style=\"padding-top: 12px; font-size: large; font-weight: 600;\">"
+                              "%1</td></tr>")
+                   .arg(title.toHtmlEscaped())
+               + rows;
+    };
+    QString sections;
+    QSet<const QAction *> listed;
+    // Menu by menu, as the menu bar shows them; submenus under their menu.
+    std::function<void(const QMenu *, QString &)> collect = [&](const QMenu *menu, QString &rows) {
+        for (const QAction *action : menu->actions()) {
+            if (action->menu()) {
+                collect(action->menu(), rows);
+                continue;
+            }
+            if (action->shortcut().isEmpty() || listed.contains(action))
+                continue;
+            listed.insert(action);
+            rows += row(action->text(), action->shortcut().toString(QKeySequence::NativeText));
+        }
+    };
+    for (const QAction *top : controller->window()->menuBar()->actions()) {
+        if (!top->menu())
+            continue;
+        QString rows;
+        collect(top->menu(), rows);
+        if (rows.isEmpty())
+            continue;
+        sections += section(plainTitle(top->text()), rows);
+    }
+    // Window commands outside the menus, and the completion keys the window watches for itself.
+    QString others;
+    for (const QAction *action : controller->window()->findChildren<QAction *>()) {
+        if (action->shortcut().isEmpty() || listed.contains(action) || action->menu())
+            continue;
+        listed.insert(action);
+        others += row(action->text(), action->shortcut().toString(QKeySequence::NativeText));
+    }
+    if (QAction *decrease = controller->decreaseCompletionAction())
+        others += row(decrease->text(), QKeySequence(Qt::ALT | Qt::Key_Minus).toString(QKeySequence::NativeText));
+    if (QAction *increase = controller->increaseCompletionAction())
+        others += row(increase->text(), QKeySequence(Qt::ALT | Qt::Key_Equal).toString(QKeySequence::NativeText));
+    if (!others.isEmpty())
+        sections += section(TQLocalized::string(QStringLiteral("Other")), others);
+    // One table, so the keys line up from section to section.
+    return html + QStringLiteral("<table width=\"100%\">") + sections + QStringLiteral("</table></body></html>");
+}

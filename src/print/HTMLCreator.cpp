@@ -1,0 +1,327 @@
+#include "print/HTMLCreator.h"
+
+#include "document/VLDocument.h"
+#include "model/DataContainer.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "model/ResorceProtocolGSME.h"
+#include "platform/Localized.h"
+#include "scheduling/TaskHelper.h"
+#include "scheduling/TextByKind.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <optional>
+
+// The stylesheet sits in the shell's resources, which a static library registers by hand.
+static void registerReportResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(app);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+namespace {
+
+// Cell openings.
+const QString kPlain = QStringLiteral("<td>");
+const QString kCentred = QStringLiteral("<td style = \"text-align: center;\">");
+const QString kWrapping = QStringLiteral("<td style = \"word-wrap: break-word; max-width: 200px;\">");
+const QString kWrappingCentred =
+    QStringLiteral("<td style = \"word-wrap: break-word; max-width: 200px; text-align: center;\">");
+const QString kRegular = QStringLiteral("<td style = \"font-family: SFProText-Regular;\">");
+const QString kRegularCentred = QStringLiteral("<td style = \"font-family: SFProText-Regular; text-align: center;\">");
+const QString kRegularWrapping =
+    QStringLiteral("<td style = \"word-wrap: break-word; font-family: SFProText-Regular; max-width: 200px;\">");
+const QString kRegularWrappingCompact =
+    QStringLiteral("<td style = \"word-wrap:break-word; font-family:SFProText-Regular; max-width: 200px;\">");
+const QString kRegularWrappingCentred = QStringLiteral(
+    "<td style = \"word-wrap: break-word; font-family: SFProText-Regular; max-width: 200px; text-align: center;\">");
+const QString kRegularPreWrapping = QStringLiteral("<td style = \"white-space: pre-wrap; word-wrap: break-word; "
+                                                   "font-family: SFProText-Regular; max-width: 200px;\">");
+
+// Whole empty cells.
+const QString kEmptyRegular = QStringLiteral("\n<td style = \"font-family: SFProText-Regular;\"></td>");
+const QString kEmptyRegularCentred =
+    QStringLiteral("\n<td style = \"font-family: SFProText-Regular; text-align: center;\"></td>");
+const QString kSpacer = QStringLiteral("\n<td>&nbsp; &nbsp; &nbsp;</td>");
+const QString kBareEmpty = QStringLiteral("\n<td></td>");
+
+struct Column
+{
+    const char *title;
+    double width;
+};
+
+enum class Value { ID, WBS, Title, Completed, Duration, Start, End, Successors, Predecessors, Assigned, Cost };
+
+struct TaskColumn
+{
+    Column column;
+    const QString &taskOpening;
+    const QString &groupOpening;
+    Value value;
+};
+
+const TaskColumn kShortColumns[] = {
+    {{"ID", 3}, kWrappingCentred, kRegularWrappingCentred, Value::ID},
+    {{"WBS Number", 4}, kCentred, kRegularCentred, Value::WBS},
+    {{"Title", 25}, kWrapping, kRegularWrapping, Value::Title},
+    {{"Completed", 6}, kPlain, kRegular, Value::Completed},
+    {{"Duration", 12}, kPlain, kRegular, Value::Duration},
+    {{"Start Date", 17}, kPlain, kRegular, Value::Start},
+    {{"End Date", 17}, kPlain, kRegular, Value::End},
+    {{"assigned", 8}, kWrapping, kRegularWrappingCompact, Value::Assigned},
+    {{"Total Task Cost", 8}, kPlain, kRegular, Value::Cost},
+};
+
+const TaskColumn kFullColumns[] = {
+    {{"ID", 3}, kWrappingCentred, kRegularWrappingCentred, Value::ID},
+    {{"WBS Number", 4}, kCentred, kRegularCentred, Value::WBS},
+    {{"Title", 27}, kWrapping, kRegularPreWrapping, Value::Title},
+    {{"Completed", 5}, kPlain, kRegular, Value::Completed},
+    {{"Duration", 5}, kPlain, kRegular, Value::Duration},
+    {{"Start Date", 25}, kPlain, kRegular, Value::Start},
+    {{"End Date", 25}, kPlain, kRegular, Value::End},
+    {{"Successors", 3}, kWrapping, kRegularWrapping, Value::Successors},
+    {{"Predecessors", 3}, kWrapping, kRegularWrapping, Value::Predecessors},
+    {{"assigned", 4}, kWrapping, kRegularWrapping, Value::Assigned},
+    {{"Total Task Cost", 6}, kPlain, kRegular, Value::Cost},
+};
+
+const Column kResourceColumns[] = {
+    {"ID", 3},       {"WBS Number", 2}, {"Resource name", 30}, {"Completed", 8},
+    {"Duration", 8}, {"Start", 20},     {"End", 20},           {"Total Cost", 8},
+};
+
+// The first letter of every word upper case, the others lower case.
+QString capitalized(const QString &text)
+{
+    QString result = text.toLower();
+    bool wordStart = true;
+    for (QChar &c : result) {
+        if (c.isLetterOrNumber()) {
+            if (wordStart)
+                c = c.toUpper();
+            wordStart = false;
+        } else {
+            wordStart = true;
+        }
+    }
+    return result;
+}
+
+QString columnTitle(const char *key)
+{
+    const QString title = TQLocalized::string(QString::fromUtf8(key));
+    return qstrcmp(key, "assigned") == 0 ? capitalized(title) : title;
+}
+
+// What one page reads of its document, gathered once.
+class Page
+{
+public:
+    explicit Page(VLDocument *document) : m_document(document)
+    {
+        m_project = document ? document->project() : nullptr;
+        m_settings = document ? document->projectSetings() : nullptr;
+        if (document) {
+            DataContainer *data = document->dataContainer();
+            m_formatter = m_settings && m_settings->timeOfDay() ? data->dateFormatterMediumShortStyle()
+                                                                 : data->dateFormatterNoStyleShortStyle();
+        }
+    }
+
+    Project *project() const { return m_project; }
+    ProjectSettings *settings() const { return m_settings; }
+
+    QString dateText(OptionalDate date) const
+    {
+        return m_formatter && date ? m_formatter->stringFromDate(*date).toHtmlEscaped() : QString();
+    }
+    QString durationText(double seconds) const
+    {
+        return m_settings ? m_settings->parceDurationNSTimeInterval(seconds).toHtmlEscaped() : QString();
+    }
+    QString costText(double amount) const
+    {
+        return m_settings ? m_settings->currency().stringLikeCostFromDouble(amount).toHtmlEscaped() : QString();
+    }
+
+    void begin(const char *reportTitle, const Column *columns, size_t count, const QString &widthClosing)
+    {
+        m_text = QStringLiteral("<html>");
+        m_text += QLatin1Char('\n') + HTMLCreator::reportsStylesheet();
+        m_text += QStringLiteral("\n<center>");
+        m_text += QStringLiteral("\n<header>");
+        const QString title = m_project ? m_project->title().toHtmlEscaped() : QString();
+        m_text += QStringLiteral("\n<h1>") + TQLocalized::string(QString::fromUtf8(reportTitle)) + QStringLiteral(": ")
+                  + title + QStringLiteral("</h1>");
+        m_text += QStringLiteral("\n</header>");
+        m_text += QStringLiteral("\n<table class = \"Report\">");
+        m_text += QStringLiteral("\n\n<tr>");
+        for (size_t i = 0; i < count; ++i) {
+            m_text += QStringLiteral("\n<th span = \"1\" style = \"width: ") + HTMLCreator::widthText(columns[i].width)
+                      + widthClosing + columnTitle(columns[i].title) + QStringLiteral("</th>");
+        }
+        m_text += QStringLiteral("\n</tr>");
+    }
+
+    void beginRow() { m_text += QStringLiteral("\n\n<tr>"); }
+    void endRow() { m_text += QStringLiteral("\n</tr>"); }
+    // The value is already escaped.
+    void cell(const QString &opening, const QString &value)
+    {
+        m_text += QLatin1Char('\n') + opening + value + QStringLiteral("</td>");
+    }
+    void raw(const QString &text) { m_text += text; }
+
+    QString finish()
+    {
+        m_text += QStringLiteral("\n</table>");
+        m_text += QStringLiteral("\n</center>");
+        const QString now = m_formatter ? m_formatter->stringFromDate(Date::now()).toHtmlEscaped() : QString();
+        m_text += QStringLiteral("\n<p style = \"margin-left: 5em;\">") + TQLocalized::string(QStringLiteral("Exported"))
+                  + QLatin1Char(' ') + now + QStringLiteral("</p>") + QStringLiteral("\n</html>");
+        return m_text;
+    }
+
+private:
+    VLDocument *m_document = nullptr;
+    Project *m_project = nullptr;
+    ProjectSettings *m_settings = nullptr;
+    DocumentDateFormatter *m_formatter = nullptr;
+    QString m_text;
+};
+
+QString taskValue(const Page &page, const TaskProtocolMTG *task, Value value)
+{
+    switch (value) {
+    case Value::ID: return QString::number(task->uniqueID());
+    case Value::WBS: return task->WBSString().toHtmlEscaped();
+    case Value::Title: return task->title().toHtmlEscaped();
+    case Value::Completed:
+        return textByKind(task, [](auto *t) { return t->complitedStringValue(); }).toHtmlEscaped();
+    case Value::Duration: return page.durationText(task->isMileStone() ? 0.0 : task->duration());
+    case Value::Start: return page.dateText(task->startDate());
+    case Value::End: return page.dateText(task->endDate());
+    case Value::Successors: return TaskHelper::dependenciesStringWithTask(task).toHtmlEscaped();
+    case Value::Predecessors: return TaskHelper::prerequisitesStringWithTask(task).toHtmlEscaped();
+    case Value::Assigned: return TaskHelper::assignedResourcesWithTask(task).toHtmlEscaped();
+    case Value::Cost:
+        return textByKind(task, [](auto *t) { return t->totalTaskCostStringValue(); }).toHtmlEscaped();
+    }
+    return {};
+}
+
+template<size_t N>
+QString taskReport(VLDocument *document, const char *reportTitle, const TaskColumn (&columns)[N],
+                   const QString &widthClosing, bool full)
+{
+    Page page(document);
+    Column header[N];
+    for (size_t i = 0; i < N; ++i)
+        header[i] = columns[i].column;
+    page.begin(reportTitle, header, N, widthClosing);
+
+    const Project *project = page.project();
+    page.beginRow();
+    const QString &emptyLead = full ? kEmptyRegularCentred : kEmptyRegular;
+    page.raw(emptyLead);
+    page.raw(emptyLead);
+    page.cell(kRegular, project ? project->title().toHtmlEscaped() : QString());
+    page.cell(kRegular, project ? project->complitedStringValue().toHtmlEscaped() : QString());
+    page.cell(kRegular, project ? page.durationText(project->duration()) : QString());
+    page.cell(kRegular, project ? page.dateText(project->startDate()) : QString());
+    page.cell(kRegular, project ? page.dateText(project->endDate()) : QString());
+    for (int i = 0; i < (full ? 3 : 1); ++i)
+        page.raw(kEmptyRegular);
+    page.cell(kRegular, project ? project->totalCostString().toHtmlEscaped() : QString());
+    page.endRow();
+
+    if (project) {
+        for (const TaskProtocolMTG *task : project->tasksSortedByPosition(project->projectTasks())) {
+            if (!task)
+                continue;
+            page.beginRow();
+            for (const TaskColumn &column : columns)
+                page.cell(task->isGroup() ? column.groupOpening : column.taskOpening,
+                          taskValue(page, task, column.value));
+            page.endRow();
+        }
+    }
+    return page.finish();
+}
+
+} // namespace
+
+QString HTMLCreator::reportsStylesheet()
+{
+    registerReportResources();
+    QFile file(QStringLiteral(":/app/ReportsCSS.css"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(data);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    QString text = decoder(data);
+    return decoder.hasError() ? QString() : text;
+}
+
+QString HTMLCreator::widthText(double width)
+{
+    QString text = QString::number(width, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString HTMLCreator::taskShortReports(VLDocument *document)
+{
+    return taskReport(document, "Task Report (Short)", kShortColumns, QStringLiteral("%; \">"), false);
+}
+
+QString HTMLCreator::taskFullReports(VLDocument *document)
+{
+    return taskReport(document, "Task Report (Full)", kFullColumns, QStringLiteral("%;\">"), true);
+}
+
+QString HTMLCreator::resourcesReports(VLDocument *document)
+{
+    Page page(document);
+    page.begin("Resource Report", kResourceColumns, std::size(kResourceColumns), QStringLiteral("%;\">"));
+    if (Project *project = page.project()) {
+        for (qint64 resourceID : project->resourcesOrder()) {
+            ResorceProtocolGSME *resource = project->resourceFromID(resourceID);
+            if (!resource)
+                continue;
+            page.beginRow();
+            page.cell(kCentred, QString::number(resourceID));
+            page.raw(kBareEmpty);
+            page.cell(kRegular, resource->title().toHtmlEscaped());
+            for (int i = 0; i < 4; ++i)
+                page.raw(kSpacer);
+            page.cell(kRegular, page.costText(resource->totalCost()));
+            page.endRow();
+            const QList<qint64> taskIDs(resource->tasks().cbegin(), resource->tasks().cend());
+            for (TaskProtocolMTG *task : project->tasksSortedByPosition(taskIDs)) {
+                if (!task)
+                    continue;
+                page.beginRow();
+                page.cell(kCentred, QString::number(task->uniqueID()));
+                page.cell(kCentred, task->WBSString().toHtmlEscaped());
+                page.cell(kPlain, task->title().toHtmlEscaped());
+                page.cell(kPlain, taskValue(page, task, Value::Completed));
+                page.cell(kPlain, taskValue(page, task, Value::Duration));
+                page.cell(kPlain, taskValue(page, task, Value::Start));
+                page.cell(kPlain, taskValue(page, task, Value::End));
+                page.cell(kPlain, page.costText(resource->costForTask(task->uniqueID())));
+                page.endRow();
+            }
+        }
+    }
+    return page.finish();
+}

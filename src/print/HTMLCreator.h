@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class VLDocument;
+
+// Builds the three report pages of a document's project as HTML text, fresh on every call from the
+// model as it stands. Nothing is kept between calls. Every text taken from the project is escaped, so
+// a title holding markup reads as text; the page's own fixed markup is written as it stands.
+class HTMLCreator
+{
+public:
+    static QString taskShortReports(VLDocument *document);
+    static QString taskFullReports(VLDocument *document);
+    static QString resourcesReports(VLDocument *document);
+
+    // The stylesheet every page inlines after "<html>\n"; empty when the resource cannot be read.
+    static QString reportsStylesheet();
+    // A column width as the header cells write it: a point and at least one digit after it,
+    // whatever the locale (3 gives "3.0").
+    static QString widthText(double width);
+};

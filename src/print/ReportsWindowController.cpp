@@ -1,0 +1,340 @@
+#include "print/ReportsWindowController.h"
+
+#include "app/MainWindowController.h"
+#include "document/VLDocument.h"
+#include "platform/Localized.h"
+#include "print/HTMLCreator.h"
+#include "ui/controls/AppColors.h"
+#include "ui/controls/AppFonts.h"
+#include "ui/controls/SegmentView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kPDFFilter = QStringLiteral("Portable Document Format (*.pdf)");
+const QString kHTMLFilter = QStringLiteral("HTML Report (*.html)");
+
+QString extensionOf(int format)
+{
+    return format == ReportsWindowController::kHTML ? QStringLiteral("html") : QStringLiteral("pdf");
+}
+
+// A4 landscape at 100 %, the margins of a fresh print.
+PrintInfo reportsDefaults()
+{
+    PrintInfo info;
+    info.portraitPaperSize = QSizeF(595.0, 842.0);
+    info.orientation = 1;
+    info.scalingFactor = 1.0;
+    return info;
+}
+
+QPageLayout reportLayout(const PrintInfo &info)
+{
+    return QPageLayout(QPageSize(info.portraitPaperSize, QPageSize::Point), info.orientation == 1 ? QPageLayout::Landscape
+                                                                                              : QPageLayout::Portrait,
+                       QMarginsF(info.leftMargin, info.topMargin, info.rightMargin, info.bottomMargin),
+                       QPageLayout::Point);
+}
+
+} // namespace
+
+// ---- ReportsView ----
+
+ReportsView::ReportsView(QWidget *parent) : QWidget(parent) {}
+
+void ReportsView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColors::color(QStringLiteral("ReportFillColor")).toQColor());
+}
+
+// ---- ReportsViewController ----
+
+ReportsViewController::ReportsViewController(ReportsWindowController *windowController)
+    : m_windowController(windowController)
+{
+    setObjectName(QStringLiteral("ReportsViewController"));
+    m_segments = new TQSegmentView(this);
+    m_segments->setObjectName(QStringLiteral("reportsSegmentedControl"));
+    m_segments->setItems({TQSegmentViewItem(TQLocalized::string(QStringLiteral("Task Report (Short)"))),
+                          TQSegmentViewItem(TQLocalized::string(QStringLiteral("Task Report (Full)"))),
+                          TQSegmentViewItem(TQLocalized::string(QStringLiteral("Resource Report")))});
+    m_segments->setSegmentType(1);
+    m_segments->setSelectBlock([this](int index) { selectReport(index); });
+    m_segments->setEnabled(true);
+    m_segments->setResizing(true);
+    m_segments->setTitleFont(AppFonts::SFProTextLight13());
+
+    m_webView = new QTextBrowser(this);
+    m_webView->setObjectName(QStringLiteral("reportsWebView"));
+    m_webView->setOpenLinks(false);
+    m_webView->setFrameShape(QFrame::NoFrame);
+    // The page draws no background of its own: the view's colour shows behind it.
+    m_webView->viewport()->setAutoFillBackground(false);
+    m_webView->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 0);
+    layout->setSpacing(10);
+    layout->addWidget(m_segments, 0, Qt::AlignHCenter);
+    layout->addWidget(m_webView, 1);
+}
+
+VLDocument *ReportsViewController::document() const
+{
+    MainWindowController *controller = m_windowController ? m_windowController->mainWindowController() : nullptr;
+    return controller ? controller->document() : nullptr;
+}
+
+void ReportsViewController::selectReport(int index)
+{
+    VLDocument *source = document();
+    // The document went with its window: there is nothing to report on.
+    if (!source)
+        return;
+    switch (index) {
+    case 0: openReportsWithHTML(HTMLCreator::taskShortReports(source)); break;
+    case 1: openReportsWithHTML(HTMLCreator::taskFullReports(source)); break;
+    case 2: openReportsWithHTML(HTMLCreator::resourcesReports(source)); break;
+    default: break;
+    }
+}
+
+void ReportsViewController::openReportsWithHTML(const QString &text)
+{
+    // UTF-16 in the machine's byte order with its byte-order mark, as the exported file holds it.
+    QByteArray bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    const char16_t mark = 0xFEFF;
+    bytes.append(reinterpret_cast<const char *>(&mark), 2);
+    bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    m_loadedBytes = bytes;
+    m_webView->setHtml(text);
+}
+
+QTextDocument *ReportsViewController::page() const
+{
+    return m_webView->document();
+}
+
+void ReportsViewController::showEvent(QShowEvent *event)
+{
+    ReportsView::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_segments->setSelectedIndex(0);
+    selectReport(0);
+}
+
+// ---- ReportsWindowController ----
+
+ReportsWindowController::ReportsWindowController(MainWindowController *mainWindowController)
+    : m_mainWindowController(mainWindowController)
+{
+    setObjectName(QStringLiteral("ReportsWindowController"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_viewController = new ReportsViewController(this);
+    setCentralWidget(m_viewController);
+
+    QToolBar *toolbar = addToolBar(TQLocalized::string(QStringLiteral("Report")));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_printItem = toolbar->addAction(QIcon::fromTheme(QStringLiteral("document-print")),
+                                     TQLocalized::string(QStringLiteral("Print")));
+    m_printItem->setShortcut(QKeySequence::Print);
+    connect(m_printItem, &QAction::triggered, this, [this] { printDocument(); });
+    m_exportItem = toolbar->addAction(QIcon::fromTheme(QStringLiteral("document-save-as")),
+                                      TQLocalized::string(QStringLiteral("Export")));
+    connect(m_exportItem, &QAction::triggered, this, [this] { exportDocument(); });
+    windowSizing();
+}
+
+ReportsWindowController::~ReportsWindowController() = default;
+
+PrintInfo &ReportsWindowController::reportsPrintInfo()
+{
+    static PrintInfo info = reportsDefaults();
+    return info;
+}
+
+void ReportsWindowController::windowSizing()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect frame = screen->geometry();
+    const QSize size(qRound(frame.width() * 0.75), qRound(frame.height() * 0.75));
+    setGeometry(QRect(frame.topLeft() + QPoint((frame.width() - size.width()) / 2, (frame.height() - size.height()) / 2),
+                      size));
+}
+
+bool ReportsWindowController::drawPage(QPagedPaintDevice &device)
+{
+    std::unique_ptr<QTextDocument> page(m_viewController->page()->clone());
+    page->print(&device);
+    return true;
+}
+
+QPrintDialog *ReportsWindowController::printDocument()
+{
+    // Every print starts on A4 landscape at 100 %; margins stay as they are.
+    PrintInfo &info = reportsPrintInfo();
+    info.portraitPaperSize = QSizeF(595.0, 842.0);
+    info.orientation = 1;
+    info.scalingFactor = 1.0;
+    auto *printer = new QPrinter(QPrinter::HighResolution);
+    printer->setPageLayout(reportLayout(info));
+    auto *dialog = new QPrintDialog(printer, this);
+    dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Print")));
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
+                       | QAbstractPrintDialog::PrintShowPageSize);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+    connect(dialog, &QDialog::finished, this, [this, printer](int result) {
+        if (result == QDialog::Accepted)
+            printTo(*printer);
+    });
+    dialog->open();
+    return dialog;
+}
+
+bool ReportsWindowController::printTo(QPrinter &printer)
+{
+    // What the dialog chose becomes the reports' settings, for the next PDF export too.
+    PrintInfo &info = reportsPrintInfo();
+    const QPageLayout chosen = printer.pageLayout();
+    info.portraitPaperSize = chosen.pageSize().size(QPageSize::Point);
+    info.orientation = chosen.orientation() == QPageLayout::Landscape ? 1 : 0;
+    return drawPage(printer);
+}
+
+QFileDialog *ReportsWindowController::exportDocument()
+{
+    if (!m_savePanel) {
+        m_savePanel = new QFileDialog(this, TQLocalized::string(QStringLiteral("Save Report")));
+        m_savePanel->setObjectName(QStringLiteral("savePanel"));
+        m_savePanel->setOption(QFileDialog::DontUseNativeDialog);
+        m_savePanel->setAcceptMode(QFileDialog::AcceptSave);
+        m_savePanel->setFileMode(QFileDialog::AnyFile);
+        m_savePanel->setNameFilters({kPDFFilter, kHTMLFilter});
+        m_savePanel->setLabelText(QFileDialog::FileType,
+                                  TQLocalized::string(QStringLiteral("%1:")).arg(
+                                      TQLocalized::string(QStringLiteral("Formats"))));
+        m_savePanel->setWindowModality(Qt::WindowModal);
+        connect(m_savePanel, &QFileDialog::filterSelected, this,
+                [this](const QString &filter) { selectFormat(filter == kHTMLFilter ? kHTML : kPDF); });
+        connect(m_savePanel, &QFileDialog::accepted, this, &ReportsWindowController::exportAccepted);
+        m_savePanel->selectNameFilter(kPDFFilter);
+    }
+    m_savePanel->open();
+    return m_savePanel;
+}
+
+void ReportsWindowController::selectFormat(int index)
+{
+    if (!m_savePanel)
+        return;
+    // The name as typed in the panel's name field.
+    auto *nameField = m_savePanel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    const QString typed = nameField ? nameField->text() : QString();
+    if (typed.isEmpty())
+        return;
+    const QString base = QFileInfo(typed).suffix().isEmpty() ? typed : typed.left(typed.size() - QFileInfo(typed).suffix().size() - 1);
+    const QString renamed = QStringLiteral("%1.%2").arg(base, extensionOf(index));
+    if (nameField)
+        nameField->setText(renamed);
+}
+
+QString ReportsWindowController::pathWithFormatExtension(const QString &path, int format)
+{
+    const QString wanted = extensionOf(format);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == wanted)
+        return path;
+    if (suffix == QLatin1String("pdf") || suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return path.left(path.size() - suffix.size()) + wanted;
+    return path + QLatin1Char('.') + wanted;
+}
+
+void ReportsWindowController::exportAccepted()
+{
+    const QStringList files = m_savePanel->selectedFiles();
+    if (files.isEmpty())
+        return;
+    const int format = m_savePanel->selectedNameFilter() == kHTMLFilter ? kHTML : kPDF;
+    const QString path = pathWithFormatExtension(files.first(), format);
+    // The panel asked about the name it was given; a name the format changed is asked about here.
+    if (path != files.first() && QFileInfo::exists(path)) {
+        const auto answer = QMessageBox::question(
+            this, TQLocalized::string(QStringLiteral("Save Report")),
+            TQLocalized::string(QStringLiteral("“%1” already exists. Do you want to replace it?"))
+                .arg(QFileInfo(path).fileName()));
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    QString error;
+    if (!writeReport(path, format, &error)) {
+        auto *alert = new QMessageBox(QMessageBox::Warning, TQLocalized::string(QStringLiteral("Save Report")),
+                                      TQLocalized::string(QStringLiteral("The report could not be saved.")),
+                                      QMessageBox::Ok, this);
+        alert->setObjectName(QStringLiteral("exportFailureAlert"));
+        alert->setInformativeText(QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(path), error));
+        alert->setWindowModality(Qt::WindowModal);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->open();
+    }
+}
+
+bool ReportsWindowController::writeReport(const QString &path, int format, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (format == kHTML) {
+        const QByteArray &bytes = m_viewController->loadedBytes();
+        if (file.write(bytes) != bytes.size()) {
+            if (error)
+                *error = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+    } else {
+        // The writer finishes the file when it goes, before the commit.
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Velmora"));
+        writer.setTitle(QFileInfo(path).completeBaseName());
+        writer.setPageLayout(reportLayout(reportsPrintInfo()));
+        drawPage(writer);
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "print/PrintInfo.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class MainWindowController;
+class QAction;
+class QFileDialog;
+class QPagedPaintDevice;
+class QPrintDialog;
+class QPrinter;
+class QTextBrowser;
+class QTextDocument;
+class ReportsWindowController;
+class TQSegmentView;
+class VLDocument;
+
+// The background behind and around the report page.
+class ReportsView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ReportsView(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The window's content: the three-segment report choice above the page.
+class ReportsViewController : public ReportsView
+{
+    Q_OBJECT
+public:
+    explicit ReportsViewController(ReportsWindowController *windowController);
+
+    TQSegmentView *reportsSegmentedControl() const { return m_segments; }
+    QTextBrowser *reportsWebView() const { return m_webView; }
+    // The document of the window that opened the reports; null once that window is gone.
+    VLDocument *document() const;
+
+    // Builds report 0 (short tasks), 1 (full tasks) or 2 (resources) from the document as it is now
+    // and shows it; any other index does nothing.
+    void selectReport(int index);
+    // Shows the page; what was loaded is kept as UTF-16 bytes with a byte-order mark, which the HTML
+    // export writes unchanged.
+    void openReportsWithHTML(const QString &text);
+    const QByteArray &loadedBytes() const { return m_loadedBytes; }
+    // The shown page, laid out for printing.
+    QTextDocument *page() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    ReportsWindowController *m_windowController;
+    TQSegmentView *m_segments;
+    QTextBrowser *m_webView;
+    QByteArray m_loadedBytes;
+    bool m_appeared = false;
+};
+
+// The reports window of one document window: shows a report, prints it and exports it as PDF or
+// as its HTML source. Reports keep print settings of their own (A4 landscape at 100 %), so printing
+// a report leaves the chart's print settings alone.
+class ReportsWindowController : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum Format { kPDF = 0, kHTML = 1 };
+
+    explicit ReportsWindowController(MainWindowController *mainWindowController);
+    ~ReportsWindowController() override;
+
+    ReportsViewController *reportsViewController() const { return m_viewController; }
+    MainWindowController *mainWindowController() const { return m_mainWindowController; }
+    QAction *printToolbarItem() const { return m_printItem; }
+    QAction *exportToolbarItem() const { return m_exportItem; }
+
+    // Paper, orientation and margins of report printouts and PDF exports.
+    static PrintInfo &reportsPrintInfo();
+
+    // Print…: the print dialog as a sheet on this window (answered so that tests can reach it).
+    QPrintDialog *printDocument();
+    // Prints the shown page on the printer, laid out by the reports' print settings.
+    bool printTo(QPrinter &printer);
+
+    // Export…: the save panel as a sheet, made on the first export and reused.
+    QFileDialog *exportDocument();
+    QFileDialog *savePanel() const { return m_savePanel; }
+    // The format pop-up changed: the typed name takes the format's extension.
+    void selectFormat(int index);
+    // Writes the shown page to the file in the format; false with the reason when it failed.
+    bool writeReport(const QString &path, int format, QString *error = nullptr);
+    // The path with the extension of the format: a report extension of the other format is replaced,
+    // anything else gets the extension added.
+    static QString pathWithFormatExtension(const QString &path, int format);
+
+    void windowSizing();
+
+private:
+    void exportAccepted();
+    bool drawPage(QPagedPaintDevice &device);
+
+    QPointer<MainWindowController> m_mainWindowController;
+    ReportsViewController *m_viewController = nullptr;
+    QAction *m_printItem = nullptr;
+    QAction *m_exportItem = nullptr;
+    QFileDialog *m_savePanel = nullptr;
+};

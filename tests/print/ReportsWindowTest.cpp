@@ -1,0 +1,256 @@
+// The reports window as the File menu opens it: one window per document window, the report choice,
+// printing on its own A4 landscape settings, export in the chosen format, and closing with its
+// document.
+#include "print/HTMLCreator.h"
+#include "print/PrintInfo.h"
+#include "print/ReportsWindowController.h"
+
+#include "PrintFixture.h"
+#include "app/ShellFixture.h"
+#include "ui/controls/SegmentView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReportsWindowTest : public shelltest::ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        shelltest::ShellTest::SetUp();
+        controller = openUntitled();
+        ASSERT_NE(controller, nullptr);
+        document = controller->document();
+        document->updateChangeCount(VLDocument::kChangeCleared);
+        document->project()->projectTasks().first()->setTitle(QStringLiteral("Pour <concrete> & wait"));
+    }
+    void TearDown() override
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog *>(widget) || qobject_cast<ReportsWindowController *>(widget))
+                widget->close();
+        }
+        flushDeletes();
+        shelltest::ShellTest::TearDown();
+    }
+    // Reports… as the File menu gives it.
+    ReportsWindowController *openReports()
+    {
+        QAction *reports = controller->reportsAction();
+        EXPECT_TRUE(reports->isEnabled());
+        reports->trigger();
+        return controller->reportsWindowController();
+    }
+    QString shownText(ReportsWindowController *window) const
+    {
+        return window->reportsViewController()->reportsWebView()->toPlainText();
+    }
+    // The save panel with a name typed and a format chosen as a person does, then Save.
+    void exportAs(ReportsWindowController *window, const QString &typedPath, int format)
+    {
+        QFileDialog *panel = window->exportDocument();
+        ASSERT_NE(panel, nullptr);
+        panel->setDirectory(QFileInfo(typedPath).absolutePath());
+        auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QFileInfo(typedPath).fileName());
+        auto *formats = panel->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(formats, nullptr);
+        if (formats->currentIndex() != format) {
+            formats->setCurrentIndex(format);
+            emit formats->activated(format);
+        }
+        static_cast<QDialog *>(panel)->accept(); // as the Save button does
+    }
+
+    MainWindowController *controller = nullptr;
+    VLDocument *document = nullptr;
+};
+
+TEST_F(ReportsWindowTest, FileMenuOpensOneWindowThatShowsTheShortReportFirst)
+{
+    bool inFileMenu = false;
+    for (QAction *menu : controller->window()->menuBar()->actions()) {
+        if (menu->menu() && menu->menu()->actions().contains(controller->reportsAction()))
+            inFileMenu = true;
+    }
+    EXPECT_TRUE(inFileMenu);
+
+    ReportsWindowController *window = openReports();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Report"));
+    EXPECT_EQ(openReports(), window); // shown: brought forward, not made again
+    TQSegmentView *segments = window->reportsViewController()->reportsSegmentedControl();
+    EXPECT_EQ(segments->items().size(), 3);
+    EXPECT_EQ(segments->selectedIndex(), 0);
+    EXPECT_TRUE(shownText(window).contains(QStringLiteral("Task Report (Short): ")));
+    // The title's markup reads as text.
+    EXPECT_TRUE(shownText(window).contains(QStringLiteral("Pour <concrete> & wait")));
+
+    // Three quarters of the screen, centred.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_NEAR(window->width(), screen.width() * 0.75, 1.0);
+    EXPECT_NEAR(window->geometry().center().x(), screen.center().x(), 2.0);
+
+    window->close();
+    flushDeletes();
+    ReportsWindowController *again = openReports();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->reportsViewController()->reportsSegmentedControl()->selectedIndex(), 0);
+    EXPECT_TRUE(shownText(again).contains(QStringLiteral("Task Report (Short): ")));
+}
+
+TEST_F(ReportsWindowTest, ChoosingAReportBuildsItFromTheDocumentAsItIsNow)
+{
+    ReportsWindowController *window = openReports();
+    ReportsViewController *view = window->reportsViewController();
+    document->project()->projectTasks().first()->setTitle(QStringLiteral("Renamed"));
+    EXPECT_FALSE(shownText(window).contains(QStringLiteral("Renamed"))); // a snapshot
+    const struct
+    {
+        int index;
+        const char *heading;
+    } cases[] = {{1, "Task Report (Full): "}, {2, "Resource Report: "}, {0, "Task Report (Short): "}};
+    for (const auto &c : cases) {
+        view->selectReport(c.index);
+        EXPECT_TRUE(shownText(window).contains(QString::fromUtf8(c.heading))) << c.index;
+    }
+    EXPECT_TRUE(shownText(window).contains(QStringLiteral("Renamed")));
+}
+
+TEST_F(ReportsWindowTest, HTMLExportWritesTheShownPageAsUTF16WithAByteOrderMark)
+{
+    ReportsWindowController *window = openReports();
+    exportAs(window, path(QStringLiteral("Report.pdf")), ReportsWindowController::kHTML);
+    // Choosing the format changed the typed name's extension.
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Report.pdf"))));
+    QFile file(path(QStringLiteral("Report.html")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 14);
+    EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2));
+    EXPECT_EQ(bytes.mid(2, 12), QByteArray("<\0h\0t\0m\0l\0>\0", 12));
+    EXPECT_EQ(bytes, window->reportsViewController()->loadedBytes());
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                            (bytes.size() - 2) / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("Pour &lt;concrete&gt; &amp; wait")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("</p>\n</html>")));
+}
+
+TEST_F(ReportsWindowTest, TheContentFollowsTheChosenFormatWhateverExtensionWasTyped)
+{
+    ReportsWindowController *window = openReports();
+    // PDF chosen, ".html" typed: a PDF under the PDF extension.
+    exportAs(window, path(QStringLiteral("Typed.html")), ReportsWindowController::kPDF);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Typed.html"))));
+    QFile pdf(path(QStringLiteral("Typed.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+
+    const struct
+    {
+        const char *typed;
+        int format;
+        const char *written;
+    } names[] = {{"a.html", 0, "a.pdf"}, {"a.PDF", 1, "a.html"}, {"a.htm", 1, "a.html"}, {"a", 0, "a.pdf"},
+                 {"plan.v2", 1, "plan.v2.html"}, {"a.pdf", 0, "a.pdf"}};
+    for (const auto &n : names)
+        EXPECT_EQ(ReportsWindowController::pathWithFormatExtension(QString::fromUtf8(n.typed), n.format),
+                  QString::fromUtf8(n.written))
+            << n.typed;
+}
+
+TEST_F(ReportsWindowTest, PDFExportIsALandscapeA4PrintoutOfThePage)
+{
+    ReportsWindowController *window = openReports();
+    const QString file = path(QStringLiteral("Out.pdf"));
+    QString error;
+    ASSERT_TRUE(window->writeReport(file, ReportsWindowController::kPDF, &error)) << error.toStdString();
+    const QString text = printtest::pdfText(file);
+    if (!text.isEmpty()) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Task Report (Short)")));
+        // The title wraps in its column; its markup prints as text.
+        EXPECT_TRUE(text.contains(QStringLiteral("Pour <concrete> &"))) << text.toStdString();
+    }
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    if (info.waitForFinished(60000)) {
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("842 x 595"))) << out.toStdString();
+    }
+}
+
+TEST_F(ReportsWindowTest, AFailedWriteIsReported)
+{
+    ReportsWindowController *window = openReports();
+    for (int format : {ReportsWindowController::kPDF, ReportsWindowController::kHTML}) {
+        QString error;
+        EXPECT_FALSE(window->writeReport(path(QStringLiteral("missing/folder/r")), format, &error)) << format;
+        EXPECT_FALSE(error.isEmpty()) << format;
+    }
+    // Through the panel, into a folder nobody may create files in: an alert, not silence.
+    exportAs(window, QStringLiteral("/proc/velmora-report.html"), ReportsWindowController::kHTML);
+    auto *alert = window->findChild<QMessageBox *>(QStringLiteral("exportFailureAlert"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("velmora-report.html")));
+}
+
+TEST_F(ReportsWindowTest, PrintingUsesTheReportsOwnSettingsAndLeavesTheChartsAlone)
+{
+    PrintInfo &shared = PrintInfo::shared();
+    const PrintInfo before = shared;
+    shared.scalingFactor = 0.3;
+    shared.orientation = 0;
+    ReportsWindowController *window = openReports();
+    window->printToolbarItem()->trigger();
+    auto *dialog = window->findChild<QPrintDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    QPrinter *printer = dialog->printer();
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer->pageLayout().pageSize().id(), QPageSize::A4);
+    const QString file = path(QStringLiteral("Printed.pdf"));
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    dialog->done(QDialog::Accepted);
+    flushDeletes();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(printtest::pdfPages(file) != 0, true);
+
+    EXPECT_DOUBLE_EQ(shared.scalingFactor, 0.3);
+    EXPECT_EQ(shared.orientation, 0);
+    EXPECT_EQ(ReportsWindowController::reportsPrintInfo().orientation, 1);
+    EXPECT_DOUBLE_EQ(ReportsWindowController::reportsPrintInfo().scalingFactor, 1.0);
+    shared = before;
+}
+
+TEST_F(ReportsWindowTest, ClosingTheDocumentClosesItsReports)
+{
+    QPointer<ReportsWindowController> window = openReports();
+    ASSERT_TRUE(window);
+    controller->window()->close();
+    flushDeletes();
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    if (window) {
+        // Whatever is left reads nothing of the closed document.
+        window->reportsViewController()->selectReport(1);
+        EXPECT_EQ(window->reportsViewController()->document(), nullptr);
+    }
+}
+
+} // namespace
