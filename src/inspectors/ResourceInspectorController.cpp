@@ -1,5 +1,6 @@
 #include "inspectors/ResourceInspectorController.h"
 
+#include "app/ImportResourceViewController.h"
 #include "app/MainWindowController.h"
 #include "chart/GanttScrollViews.h"
 #include "chart/GanttSplitViewController.h"
@@ -271,8 +272,10 @@ void ResourceInspectorController::buildView()
     connect(m_radioButtonHide, &QRadioButton::clicked, this, &ResourceInspectorController::actionRadioButtonHide);
     connect(m_radioButtonShowAll, &QRadioButton::clicked, this, &ResourceInspectorController::actionRadioButtonShowAll);
     connect(m_radioButtonHideAll, &QRadioButton::clicked, this, &ResourceInspectorController::actionRadioButtonHideAll);
-    // The contacts popover is not built yet: its command stays disabled.
-    m_buttonNewResourceFromContacts->setEnabled(false);
+    connect(m_buttonNewResourceFromContacts, &QPushButton::clicked, this, [this] {
+        showContactsImport(document(), m_buttonNewResourceFromContacts,
+                           [this](qint64 resourceID) { importResource(resourceID); });
+    });
 }
 
 void ResourceInspectorController::localizable()

@@ -3,6 +3,8 @@
 #include "app/ImportResourceViewController.h"
 
 #include "ShellFixture.h"
+#include "app/VLTabBarController.h"
+#include "inspectors/ResourceInspectorController.h"
 #include "model/Project.h"
 #include "model/Staff.h"
 
@@ -211,6 +213,28 @@ TEST_F(ContactsImportTest, AClickMakesOneWorkResourceWithWorkEntriesFirst)
         EXPECT_TRUE(staff->addresses().first().contains(QStringLiteral("München"))) << file;
         EXPECT_TRUE(staff->addresses().last().contains(QStringLiteral("Berlin"))) << file;
     }
+}
+
+TEST_F(ContactsImportTest, TheResourceInspectorsButtonImportsIntoItsDocumentAndShowsTheResource)
+{
+    contactssource::setPath(kFixtures + QStringLiteral("contacts-3.0.vcf"));
+    ResourceInspectorController *inspector = controller->masterViewController()->resourceInspectorController();
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_TRUE(inspector->buttonNewResourceFromContacts()->isEnabled());
+    inspector->buttonNewResourceFromContacts()->click();
+    ImportResourceViewController *popover = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *shown = qobject_cast<ImportResourceViewController *>(widget); shown && shown->isVisible())
+            popover = shown;
+    }
+    ASSERT_NE(popover, nullptr);
+    const qsizetype before = document->project()->resources().size();
+    const int row = rowOf(*popover, QStringLiteral("Lee Ann"));
+    ASSERT_GE(row, 0);
+    popover->tableViewDidClickedRow(row);
+    flushDeletes();
+    EXPECT_EQ(document->project()->resources().size(), before + 1);
+    EXPECT_EQ(inspector->popUpButtonResource()->currentText(), QStringLiteral("Lee Ann"));
 }
 
 } // namespace
