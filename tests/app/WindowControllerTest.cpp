@@ -51,9 +51,10 @@ TEST_F(WindowTest, AnUntitledWindowCoversNinetyPercentOfTheScreenCentred)
 TEST_F(WindowTest, TheFileMenuHoldsItsCommandsWithStandardShortcuts)
 {
     const QList<QAction *> menus = controller->window()->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    // The application menu comes first, then File.
+    ASSERT_GE(menus.size(), 2);
     QStringList shortcuts;
-    for (QAction *action : menus.first()->menu()->actions()) {
+    for (QAction *action : menus.at(1)->menu()->actions()) {
         if (!action->isSeparator())
             shortcuts << action->shortcut().toString();
     }
