@@ -157,6 +157,7 @@ WindowCommands::WindowCommands(MainWindowController *controller) : QObject(contr
     // Many keyboards type "+" with Shift on "="; both reach Zoom In.
     action(ZoomIn)->setShortcuts({QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Plus),
                                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Equal)});
+    // Backspace deletes as well, as the outline always let it.
     action(Delete)->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
     action(About)->setMenuRole(QAction::AboutRole);
 

@@ -20,6 +20,8 @@
 #include "scheduling/MileStone.h"
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
+#include "table/GantTableModel.h"
+#include "table/cells/GantTableCellEditors.h"
 #include "table/GantaTableViewController.h"
 #include "ui/controls/PastePositionMenu.h"
 
@@ -486,6 +488,79 @@ TEST_F(MenuTest, ThePasteSubmenuAsksWhereAndReselectsBeforeBeforeAndInside)
     posts.clear();
     paste->actions().at(0)->trigger();
     EXPECT_EQ(posts, QStringList{"Paste:3@-1"});
+}
+
+// The window's Edit actions own Ctrl+Z, Ctrl+C and Delete: each key does its one thing once in the
+// chart and in the outline, and a cell editor keeps its own.
+TEST_F(MenuTest, EditKeysReachTheFocusedViewOnceAndSpareACellEditor)
+{
+    QWidget *window = controller->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    int undos = 0, copies = 0, deletes = 0;
+    auto &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("WillUndo"), [&](const Notification &) { ++undos; });
+    center.addObserver(this, QStringLiteral("MoveCopyModeChanged"), [&](const Notification &) { ++copies; });
+    center.addObserver(this, QStringLiteral("GDeleteTask"), [&](const Notification &) { ++deletes; });
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *()> focus;
+        int expected;
+    };
+    const Case cases[] = {
+        {"chart", [&]() -> QWidget * { return chart(); }, 1},
+        {"outline", [&]() -> QWidget * { return outline(); }, 1},
+        {"cell editor", [&]() -> QWidget * {
+             installGantTableCellEditors();
+             outline()->edit(outline()->tableModel()->indexForTask(c, 0));
+             return QApplication::focusWidget();
+         }, 0},
+    };
+    for (const Case &test : cases) {
+        select({b});
+        action(C::Backward)->trigger(); // something to undo
+        action(C::Forward)->trigger();
+        QCoreApplication::processEvents();
+        select({b});
+        QWidget *target = test.focus();
+        ASSERT_NE(target, nullptr) << test.name;
+        target->setFocus();
+        QCoreApplication::processEvents();
+        undos = copies = deletes = 0;
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        EXPECT_EQ(undos, test.expected) << test.name;
+        EXPECT_EQ(copies, test.expected) << test.name;
+        EXPECT_EQ(deletes, test.expected) << test.name;
+        if (test.expected == 0) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xy"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            EXPECT_EQ(deletes, 0) << "Backspace while typing";
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(MenuTest, TheCompletionKeysFireOnceWithTheEditorMenuBuilt)
+{
+    QWidget *window = controller->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    select({a});
+    chart()->setFocus();
+    QTest::keyClick(chart(), Qt::Key_Equal, Qt::AltModifier);
+    EXPECT_FLOAT_EQ(static_cast<Task *>(task(a))->complited(), 10.0f);
+    QTest::keyClick(chart(), Qt::Key_Minus, Qt::AltModifier);
+    EXPECT_FLOAT_EQ(static_cast<Task *>(task(a))->complited(), 0.0f);
+    // The menu's items are the same two actions and hold no key of their own.
+    QMenu *completed = commands()->menu(QStringLiteral("Editor"))->findChild<QMenu *>(QStringLiteral("Completed"));
+    ASSERT_NE(completed, nullptr);
+    EXPECT_EQ(completed->actions(),
+              (QList<QAction *>{controller->increaseCompletionAction(), controller->decreaseCompletionAction()}));
+    EXPECT_TRUE(controller->increaseCompletionAction()->shortcut().isEmpty());
 }
 
 } // namespace
