@@ -81,8 +81,10 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
     addButton(QStringLiteral("Undo"), commands->action(C::Undo));
     addButton(QStringLiteral("Redo"), commands->action(C::Redo));
     addSeparator();
-    addButton(QStringLiteral("Gantt chart"), commands->action(C::Gantt));
-    addButton(QStringLiteral("Network diagram"), commands->action(C::Network));
+    addButton(QStringLiteral("Gantt chart"), commands->action(C::Gantt))
+        ->setToolTip(TQLocalized::string(QStringLiteral("Gantt chart")));
+    addButton(QStringLiteral("Network diagram"), commands->action(C::Network))
+        ->setToolTip(TQLocalized::string(QStringLiteral("Network diagram")));
     addSeparator();
 
     m_resources = new QAction(TQLocalized::string(QStringLiteral("Resources")), this);

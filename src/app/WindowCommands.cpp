@@ -157,6 +157,13 @@ WindowCommands::WindowCommands(MainWindowController *controller) : QObject(contr
     // Many keyboards type "+" with Shift on "="; both reach Zoom In.
     action(ZoomIn)->setShortcuts({QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Plus),
                                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Equal)});
+    // Choices of one setting show as radio items.
+    for (const QList<Command> &choices :
+         {QList<Command>{Gantt, Network}, QList<Command>{Forward, Backward}, QList<Command>{Exact, Hourly, Daily}}) {
+        auto *group = new QActionGroup(this);
+        for (Command command : choices)
+            group->addAction(action(command));
+    }
     // Backspace deletes as well, as the outline always let it.
     action(Delete)->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
     action(About)->setMenuRole(QAction::AboutRole);
@@ -215,10 +222,11 @@ const SelectionFacts &WindowCommands::facts()
         ++m_computations;
         m_facts = SelectionFacts::compute(document());
         RowOrganaizer *rows = rowOrganizer();
-        m_collapseAllOpen = rows && rows->isCollapseAll(false);
-        m_collapseAllClosed = rows && rows->isCollapseAll(true);
-        m_collapseSelectionOpen = rows && rows->isCollapseSelections(false);
-        m_collapseSelectionClosed = rows && rows->isCollapseSelections(true);
+        // Before the chart was first shown there are no rows to collapse.
+        m_collapseAllOpen = !rows || rows->isCollapseAll(false);
+        m_collapseAllClosed = !rows || rows->isCollapseAll(true);
+        m_collapseSelectionOpen = !rows || rows->isCollapseSelections(false);
+        m_collapseSelectionClosed = !rows || rows->isCollapseSelections(true);
     }
     return m_facts;
 }

@@ -8,6 +8,7 @@
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -69,10 +70,13 @@ TEST(MenusGallery, Toolbar)
 {
     gallery::shootImage(QStringLiteral("main-toolbar"), [] {
         OpenWindow open;
-        MainToolBar *bar = open.controller->toolBar();
-        bar->ensurePolished();
-        bar->resize(bar->sizeHint().width(), bar->sizeHint().height());
-        return bar->grab().toImage();
+        QWidget *window = open.controller->window();
+        window->resize(1100, 600);
+        window->show();
+        QCoreApplication::processEvents();
+        const QImage image = open.controller->toolBar()->grab().toImage();
+        window->hide();
+        return image;
     });
     gallery::shootImage(QStringLiteral("customize-toolbar"), [] {
         OpenWindow open;
