@@ -563,4 +563,60 @@ TEST_F(MenuTest, TheCompletionKeysFireOnceWithTheEditorMenuBuilt)
     EXPECT_TRUE(controller->increaseCompletionAction()->shortcut().isEmpty());
 }
 
+// A resource held by all selected tasks is checked, by some is mixed; groups count only as holders,
+// and identifiers without a task are skipped.
+TEST_F(MenuTest, AssignedResourceShowsHowTheSelectionHoldsEachResource)
+{
+    const qint64 r = project->addResource();
+    static_cast<Task *>(task(a))->addResourceWithID(r);
+    static_cast<Task *>(task(b))->addResourceWithID(r);
+    QMenu *assigned = commands()->menu(QStringLiteral("Editor"))->findChild<QMenu *>(QStringLiteral("Assigned Resource"));
+    ASSERT_NE(assigned, nullptr);
+    QStringList posts;
+    for (const char *name : {"WillSelectAssignments", "WillDeleteAssignments"}) {
+        NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(name), [&posts](const Notification &n) {
+            posts << n.name;
+        });
+    }
+    struct Case
+    {
+        const char *name;
+        QList<qint64> selection;
+        bool enabled, checked, mixed;
+        const char *choice;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, false, false, false, nullptr},
+        {"all hold it", {a, b}, true, true, false, "WillDeleteAssignments"},
+        {"a missing identifier is skipped", {a, 9999, b}, true, true, false, "WillDeleteAssignments"},
+        {"some hold it", {a, c}, true, false, true, "WillSelectAssignments"},
+        {"none holds it", {c}, true, false, false, "WillSelectAssignments"},
+    };
+    for (const Case &test : cases) {
+        // The choice of the case before is carried out: a and b hold the resource again, c does not.
+        for (qint64 holder : {a, b}) {
+            if (!task(holder)->resources().contains(r))
+                static_cast<Task *>(task(holder))->addResourceWithID(r);
+        }
+        if (task(c)->resources().contains(r))
+            static_cast<Task *>(task(c))->removeResourceWithID(r);
+        select(test.selection);
+        emit assigned->aboutToShow();
+        QAction *item = nullptr;
+        for (QAction *candidate : assigned->actions()) {
+            if (candidate->property("resourceID").toLongLong() == r)
+                item = candidate;
+        }
+        ASSERT_NE(item, nullptr) << test.name;
+        EXPECT_EQ(item->isEnabled(), test.enabled) << test.name;
+        EXPECT_EQ(item->isChecked(), test.checked) << test.name;
+        EXPECT_EQ(item->text().startsWith(QStringLiteral("– ")), test.mixed) << test.name;
+        posts.clear();
+        if (test.choice) {
+            item->trigger();
+            EXPECT_EQ(posts.value(0), QString::fromLatin1(test.choice)) << test.name;
+        }
+    }
+}
+
 } // namespace
