@@ -510,6 +510,8 @@ void MainWindowController::windowWillClose()
     UserDefaults::standardUserDefaults().synchronize();
     NotificationCenter::defaultCenter().removeObserver(this);
     m_toolBar->setWindowController(nullptr);
+    // The commands read the document no more once the window is closing.
+    NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(m_commands));
     if (m_mainViewController && m_inspectorObserved)
         disconnect(m_mainViewController->splitViewController(), nullptr, this, nullptr);
     m_inspectorObserved = false;

@@ -18,6 +18,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/ResorceProtocolGSME.h"
+#include "network/NetworkDiagramOrganizer.h"
 #include "network/NetworkDiagramView.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
@@ -386,9 +387,10 @@ void WindowCommands::runEdit(Command command)
         case Redo: diagram->networkDiagramView()->redo(); break;
         case SelectAll: diagram->networkDiagramView()->selectAll(); break;
         case DeselectAll: diagram->deselectAll(); break;
-        case Delete: EditRequests::deleteSelection(doc); break;
+        case Delete: diagram->networkDiagramView()->organizer()->deleteSelectedTasks(); break;
         default: break;
         }
+        invalidate();
         return;
     }
     if (view == View::Outline) {
