@@ -107,12 +107,6 @@ MenuHelp::MenuHelp(MainWindowController *controller, QWidget *parent)
                                         &MenuHelp::menuClickKeyboardShortcuts);
     addSeparator();
     m_itemFeedback = addAction(TQLocalized::string(QStringLiteral("Feedback")), this, &MenuHelp::menuClickFeedback);
-    addSeparator();
-    m_itemAbout = addAction(TQLocalized::string(QStringLiteral("About %1")).arg(QStringLiteral("Velmora")), this, [] {
-        if (AppDelegate *delegate = AppDelegate::shared())
-            delegate->about();
-    });
-    m_itemAbout->setMenuRole(QAction::AboutRole);
 }
 
 void MenuHelp::setUrlOpener(UrlOpener opener)

@@ -56,7 +56,6 @@ public:
     QAction *itemKeyboardShortcuts() const { return m_itemKeyboardShortcuts; }
     QAction *itemFeedback() const { return m_itemFeedback; }
     QAction *itemHowToVideo() const { return m_itemHowToVideo; }
-    QAction *itemAbout() const { return m_itemAbout; }
 
     void menuClickHelp();
     void menuClickHowToVideo();
@@ -81,5 +80,4 @@ private:
     QAction *m_itemKeyboardShortcuts;
     QAction *m_itemFeedback;
     QAction *m_itemHowToVideo;
-    QAction *m_itemAbout;
 };

@@ -2,11 +2,20 @@
 
 #include "app/AppDelegate.h"
 #include "app/HelpMenu.h"
+#include "app/GantContextMenu.h"
+#include "app/MainToolBar.h"
 #include "app/MainViewController.h"
 #include "app/ShellPanels.h"
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
 #include "inspectors/TaskInspectorController.h"
+#include "app/WindowCommands.h"
+#include "chart/ChartEditActions.h"
+#include "chart/ChartRowKeeper.h"
+#include "chart/PGRow.h"
+#include "chart/ProjectViewController.h"
+#include "table/GantaTableViewController.h"
+#include "chart/RowOrganaizer.h"
 #include "chart/GanttSplitViewController.h"
 #include "network/NetworkDiagramView.h"
 #include "document/WorkWithFileSystem.h"
@@ -142,13 +151,17 @@ void MainWindowController::buildMenus()
     file->addSeparator();
     file->addAction(m_quitAction);
 
-    m_window->menuBar()->addMenu(new MenuHelp(this, m_window));
-
     // Shared with the Editor menu's completion items once that menu exists.
     m_decreaseCompletion = new QAction(TQLocalized::string(QStringLiteral("Decrease Completion")), m_window);
     m_increaseCompletion = new QAction(TQLocalized::string(QStringLiteral("Increase Completion")), m_window);
     connect(m_decreaseCompletion, &QAction::triggered, this, [this] { changeCompletion(false); });
     connect(m_increaseCompletion, &QAction::triggered, this, [this] { changeCompletion(true); });
+
+    m_commands = new WindowCommands(this);
+    m_commands->buildMenus(m_window->menuBar());
+    m_window->menuBar()->addMenu(new MenuHelp(this, m_window));
+    m_toolBar = new MainToolBar(this, m_commands);
+    m_window->addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
 // The chart and outline print; the network diagram has no printout yet.
@@ -218,6 +231,7 @@ void MainWindowController::setDocument(VLDocument *document)
     if (!document)
         return;
     document->setWindowController(this);
+    m_toolBar->setWindowController(this);
     // Every view announces its selection of this document here, so the window follows it whichever
     // pane is shown (the chart's own observers stop while it is hidden).
     NotificationCenter::defaultCenter().addObserver(
@@ -239,6 +253,8 @@ void MainWindowController::setDocument(VLDocument *document)
     setViewMode(0);
     applyFrame();
     synchronizeWindowTitle();
+    m_commands->invalidate();
+    m_commands->validate();
 }
 
 void MainWindowController::installGanttPane(VLDocument *document)
@@ -250,11 +266,57 @@ void MainWindowController::installGanttPane(VLDocument *document)
     views->installGanttViews(m_ganttSplitViewController->outlineSide(),
                              m_ganttSplitViewController->projectViewController());
     m_ganttSplitViewController->installInto(views->ganttSplitView());
+    if (GantaTableViewController *table = m_ganttSplitViewController->gantaTableViewController()) {
+        OutlineViewHideableOutline *outline = table->gantOutlineView();
+        connect(outline, &OutlineViewHideableOutline::contextMenuRequested, this, [this, outline](const QPoint &at) {
+            showContextMenu(at, [outline] { return outline->lastTappedTaskID(); });
+        });
+    }
+    ensureChartWired();
     // The outline is hidden with the chart: it does not reload on every announcement meanwhile.
     connect(this, &MainWindowController::viewModeChanged, m_ganttSplitViewController, [this](quint64 mode) {
         if (GantaTableViewController *table = m_ganttSplitViewController->gantaTableViewController())
             table->setAccessReload(mode == 0);
     });
+}
+
+GantContextMenu *MainWindowController::gantContextMenu()
+{
+    if (!m_contextMenu)
+        m_contextMenu = new GantContextMenu(m_commands, m_window);
+    return m_contextMenu;
+}
+
+void MainWindowController::showContextMenu(const QPoint &globalPosition, std::function<qint64()> pasteTarget)
+{
+    GantContextMenu *menu = gantContextMenu();
+    menu->setPasteTarget(std::move(pasteTarget));
+    menu->popup(globalPosition);
+}
+
+void MainWindowController::ensureChartWired()
+{
+    // The chart's parts exist once it was first shown; they are wired the first time they are found.
+    ProjectViewController *pane = m_ganttSplitViewController ? m_ganttSplitViewController->projectViewController() : nullptr;
+    if (m_chartWired || !pane || !pane->editActions() || !pane->rowOrganizer())
+        return;
+    m_chartWired = true;
+    if (ChartEditActions *chart = pane->editActions()) {
+        chart->setContextMenuHandler([this, pane](const QPoint &at) {
+            showContextMenu(at, [pane] {
+                const PGRow *row = pane->rowOrganizer() ? pane->rowOrganizer()->lastTapedRow() : nullptr;
+                return row ? row->taskId() : qint64(-1);
+            });
+        });
+    }
+    // A collapse changes what the collapse commands offer.
+    RowOrganaizer *rows = pane->rowOrganizer();
+    std::function<void()> previous = rows->hooks().collapseStateChanged;
+    rows->hooks().collapseStateChanged = [this, previous] {
+        if (previous)
+            previous();
+        m_commands->invalidate();
+    };
 }
 
 void MainWindowController::setMainViewController(MainViewController *controller)
@@ -275,8 +337,10 @@ void MainWindowController::setMainViewController(MainViewController *controller)
 
 void MainWindowController::inspectorCollapsedChanged(bool collapsed)
 {
-    // The toolbar's Inspectors button follows this once the toolbar exists.
     Q_UNUSED(collapsed);
+    // The toolbar's Inspectors button follows.
+    if (m_commands)
+        m_commands->validate();
 }
 
 QString MainWindowController::frameKeyForFile(const QString &packagePath)
@@ -402,6 +466,11 @@ void MainWindowController::selectionRowsWasChanged(const QList<qint64> &taskIDs,
     if (activeViewController && views && activeViewController == views->networkDiagramViewController())
         state.group = false;
     m_selectionState = state;
+    m_toolBar->applySelectionState(state);
+    ensureChartWired();
+    // The facts are computed once per selection change, here, so shortcuts see them at once.
+    m_commands->invalidate();
+    m_commands->validate();
 
     VLTabBarController *tabBar = masterViewController();
     TaskInspectorController *inspector = tabBar ? tabBar->taskInspectorController() : nullptr;
@@ -421,15 +490,30 @@ void MainWindowController::selectionRowsWasChanged(const QList<qint64> &taskIDs,
 
 bool MainWindowController::keyMonitorHandles(QObject *receiver, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride &&
+        event->type() != QEvent::ContextMenu)
         return false;
     auto *widget = qobject_cast<QWidget *>(receiver);
     if (!widget || widget->window() != m_window)
         return false;
+    if (event->type() == QEvent::ContextMenu) {
+        // Seen here before the chart sees it, so the chart's menu is wired in time.
+        ensureChartWired();
+        return false;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        ensureChartWired();
+        // A disabled action takes no shortcut: the states are read again before keys are matched.
+        m_commands->validate();
+        m_commands->refreshUndoState();
+        return false;
+    }
     auto *key = static_cast<QKeyEvent *>(event);
     // Alt alone: no Shift, Control, Meta or keypad flag.
     if (key->modifiers() != Qt::AltModifier)
         return false;
+    if (key->key() == Qt::Key_Minus || key->key() == Qt::Key_Equal)
+        m_commands->validate();
     if (key->key() == Qt::Key_Minus)
         m_decreaseCompletion->trigger();
     else if (key->key() == Qt::Key_Equal)
@@ -475,6 +559,9 @@ void MainWindowController::windowWillClose()
         UserDefaults::standardUserDefaults().setData(m_window->saveGeometry(), frameKeyForFile(m_document->fileURL()));
     UserDefaults::standardUserDefaults().synchronize();
     NotificationCenter::defaultCenter().removeObserver(this);
+    m_toolBar->setWindowController(nullptr);
+    // The commands read the document no more once the window is closing.
+    NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(m_commands));
     if (m_mainViewController && m_inspectorObserved)
         disconnect(m_mainViewController->splitViewController(), nullptr, this, nullptr);
     m_inspectorObserved = false;

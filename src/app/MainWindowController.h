@@ -8,7 +8,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class GanttSplitViewController;
+class GantContextMenu;
+class MainToolBar;
+class WindowCommands;
 class QAction;
 class MainViewController;
 class ReportsWindowController;
@@ -100,6 +105,13 @@ public:
     // Print… (Ctrl+P) and Print Preview…: the chart of the window's document.
     QAction *printAction() const { return m_printAction; }
     QAction *printPreviewAction() const { return m_printPreviewAction; }
+    // The Edit, Editor, Project, View, Inspectors, Window and application menus' commands.
+    WindowCommands *commands() const { return m_commands; }
+    MainToolBar *toolBar() const { return m_toolBar; }
+    // The chart's and the outline's context menu, made on first use.
+    GantContextMenu *gantContextMenu();
+    // Opens it at a global position; `pasteTarget` names the task a paste goes beside (-1 none).
+    void showContextMenu(const QPoint &globalPosition, std::function<qint64()> pasteTarget);
 
     // Reports…: brings this window's reports window forward while it is shown, else opens a new one.
     void showReports();
@@ -121,6 +133,7 @@ private:
     void windowDidLoad();
     void installGanttPane(VLDocument *document);
     void buildMenus();
+    void ensureChartWired();
     void validatePrintActions();
     void applyFrame();
     void changeCompletion(bool increase);
@@ -149,4 +162,8 @@ private:
     QAction *m_printPreviewAction = nullptr;
     QAction *m_reportsAction = nullptr;
     QPointer<QMainWindow> m_reportsWindowController; // a ReportsWindowController
+    WindowCommands *m_commands = nullptr;
+    MainToolBar *m_toolBar = nullptr;
+    GantContextMenu *m_contextMenu = nullptr;
+    bool m_chartWired = false;
 };

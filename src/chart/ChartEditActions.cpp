@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QGraphicsView>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QCursor>
@@ -47,13 +48,15 @@ ChartEditActions::ChartEditActions(VLDocument *document, RowOrganaizer *rows, QW
     };
     for (const auto &entry : table) {
         auto *action = new QAction(TQLocalized::string(QString::fromLatin1(entry.title)), this);
-        action->setShortcut(entry.keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         const std::function<void()> run = entry.run;
         connect(action, &QAction::triggered, this, [run] { run(); });
         m_actions.append(action);
-        if (canvas)
+        // The window's Edit menu owns the edit shortcuts and hands them here; the arrows stay the canvas's.
+        if (canvas && (&entry - table == MoveUp || &entry - table == MoveDown)) {
+            action->setShortcut(entry.keys);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             canvas->addAction(action);
+        }
     }
     updateEnabled();
     // A disabled action takes no shortcut: the states follow whatever can change them.
@@ -78,6 +81,19 @@ bool ChartEditActions::eventFilter(QObject *watched, QEvent *event)
     // action takes no shortcut: the states are read again before every shortcut is matched.
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::ShortcutOverride) && watched == m_canvas)
         updateEnabled();
+    if (event->type() == QEvent::ContextMenu && m_rows && m_contextMenuHandler) {
+        auto *view = qobject_cast<QGraphicsView *>(m_canvas);
+        const auto *request = static_cast<QContextMenuEvent *>(event);
+        if (view && watched == view->viewport()) {
+            // The row under the pointer becomes the selection before the menu reads it.
+            if (PGRow *row = m_rows->rowAtPoint(view->mapToScene(request->pos()))) {
+                m_rows->setLastTapedRow(row);
+                post(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{row->taskId()}));
+            }
+            m_contextMenuHandler(request->globalPos());
+            return true;
+        }
+    }
     if (event->type() != QEvent::MouseButtonPress || !m_rows)
         return QObject::eventFilter(watched, event);
     auto *view = qobject_cast<QGraphicsView *>(m_canvas);

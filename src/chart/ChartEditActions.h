@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class QAction;
 class QPoint;
 class QPointF;
@@ -14,8 +16,8 @@ class VLDocument;
 // nothing itself: each command posts the request that the chart's editing commands and the row
 // keeper carry out; Copy and Cut fill the document's buffers.
 //
-// The actions are attached to the canvas widget with the standard shortcuts (Ctrl for Command) and
-// a widget-with-children context, so the menu bar can later share them.
+// The window's Edit menu owns the edit shortcuts and calls these commands while the chart has the
+// focus; only the arrow keys are the canvas's own (widget-with-children shortcuts).
 class ChartEditActions : public QObject
 {
     Q_OBJECT
@@ -51,6 +53,8 @@ public:
     // under it once the press is handled (queued, and dropped with this object).
     bool eventFilter(QObject *watched, QEvent *event) override;
     void secondaryClickAt(const QPointF &scenePoint);
+    // Shows the window's context menu at a global position, once the row under it is the selection.
+    void setContextMenuHandler(std::function<void(const QPoint &)> handler) { m_contextMenuHandler = std::move(handler); }
 
 private:
     void post(const QString &name, const QVariant &object) const;
@@ -60,4 +64,5 @@ private:
     RowOrganaizer *m_rows;
     QWidget *m_canvas;
     QList<QAction *> m_actions;
+    std::function<void(const QPoint &)> m_contextMenuHandler;
 };

@@ -530,11 +530,15 @@ void OutlineViewHideableOutline::mouseDoubleClickEvent(QMouseEvent *event)
 
 void OutlineViewHideableOutline::contextMenuEvent(QContextMenuEvent *event)
 {
-    // The row under a right click becomes the selection; the chart's context menu belongs to the window.
+    // The row under a right click becomes the selection, then the window shows its context menu here
+    // (the event goes no further, to no tool bar's own menu).
     const QModelIndex index = indexAt(event->pos());
-    if (index.isValid())
-        selectTasks({GantTableModel::taskID(index)});
-    event->ignore();
+    if (index.isValid()) {
+        m_lastTappedTaskID = GantTableModel::taskID(index);
+        selectTasks({m_lastTappedTaskID});
+    }
+    event->accept();
+    emit contextMenuRequested(event->globalPos());
 }
 
 // --- keyboard --------------------------------------------------------------------------------------
@@ -595,62 +599,10 @@ void OutlineViewHideableOutline::moveSelectionTo(const std::function<qint64(qint
     scrollTo(m_model->indexForTask(target));
 }
 
-bool OutlineViewHideableOutline::runCommandShortcut(QKeyEvent *event)
-{
-    using Command = OutlineEditCommands::Command;
-    const struct
-    {
-        QKeySequence::StandardKey key;
-        Command command;
-    } shortcuts[] = {
-        {QKeySequence::Undo, Command::Undo},   {QKeySequence::Redo, Command::Redo},
-        {QKeySequence::Cut, Command::Cut},     {QKeySequence::Copy, Command::Copy},
-        {QKeySequence::Paste, Command::Paste}, {QKeySequence::Delete, Command::Delete},
-        {QKeySequence::SelectAll, Command::SelectAll}, {QKeySequence::Deselect, Command::DeselectAll},
-    };
-    Command command = Command::Undo;
-    bool found = false;
-    for (const auto &shortcut : shortcuts) {
-        if (event->matches(shortcut.key)) {
-            command = shortcut.command;
-            found = true;
-            break;
-        }
-    }
-    // Platforms without their own bindings for these still get the usual keys.
-    if (!found && event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
-        command = Command::Delete;
-        found = true;
-    }
-    if (!found && event->key() == Qt::Key_A && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        command = Command::DeselectAll;
-        found = true;
-    }
-    if (!found)
-        return false;
-    if (!m_commands.isEnabled(command))
-        return true;
-    switch (command) {
-    case Command::Undo: m_commands.undo(); break;
-    case Command::Redo: m_commands.redo(); break;
-    case Command::Cut: m_commands.cut(); break;
-    case Command::Copy: m_commands.copy(); break;
-    case Command::Paste: m_commands.paste(lastTappedTaskID(), this, QCursor::pos()); break;
-    case Command::Delete: m_commands.deleteSelection(); break;
-    case Command::SelectAll: m_commands.selectAll(); break;
-    case Command::DeselectAll: m_commands.deselectAll(); break;
-    }
-    return true;
-}
-
 void OutlineViewHideableOutline::keyPressEvent(QKeyEvent *event)
 {
     if (state() == EditingState) {
         QTreeView::keyPressEvent(event);
-        return;
-    }
-    if (runCommandShortcut(event)) {
-        event->accept();
         return;
     }
     switch (event->key()) {

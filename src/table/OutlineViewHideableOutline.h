@@ -86,6 +86,8 @@ public:
     qint64 lastTappedTaskID() const;
 
 signals:
+    // A right click asked for the context menu at this global position (its row is the selection).
+    void contextMenuRequested(const QPoint &globalPosition);
     void commitRefused(const QString &message);
 
 protected:
@@ -109,7 +111,6 @@ private:
     void tapTask(qint64 taskID, Qt::KeyboardModifiers modifiers);
     // The index shown for a task: itself, or its nearest ancestor while it sits in a collapsed group.
     QModelIndex shownIndex(qint64 taskID) const;
-    bool runCommandShortcut(QKeyEvent *event);
 
     VLDocument *m_document = nullptr;
     GantTableModel *m_model = nullptr;

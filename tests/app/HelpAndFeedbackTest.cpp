@@ -1,6 +1,7 @@
 // The Help menu of a document window, the shortcuts page against the window's actions, the About
 // window, and feedback by e-mail with and without the anonymised copy.
 #include "app/AboutWindowController.h"
+#include "app/WindowCommands.h"
 #include "app/HelpMenu.h"
 #include "app/TQFeedbackManager.h"
 
@@ -141,7 +142,8 @@ TEST_F(HelpAndFeedbackTest, ShortcutsPageListsEveryShortcutTheWindowHas)
 
 TEST_F(HelpAndFeedbackTest, AboutShowsOneWindowWithNameVersionAndNoLinksToNowhere)
 {
-    helpMenu()->itemAbout()->trigger();
+    // The application menu's About.
+    controller->commands()->action(WindowCommands::About)->trigger();
     AboutWindowController *about = AboutWindowController::defaultController();
     EXPECT_TRUE(about->isVisible());
     EXPECT_EQ(about->appNameLabel()->text(), QStringLiteral("Velmora"));

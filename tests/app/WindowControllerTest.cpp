@@ -52,9 +52,10 @@ TEST_F(WindowTest, AnUntitledWindowCoversNinetyPercentOfTheScreenCentred)
 TEST_F(WindowTest, TheFileMenuHoldsItsCommandsWithStandardShortcuts)
 {
     const QList<QAction *> menus = controller->window()->menuBar()->actions();
-    ASSERT_GE(menus.size(), 1); // File first; Help follows
+    // The application menu comes first, then File; Help is last.
+    ASSERT_GE(menus.size(), 2);
     QStringList shortcuts;
-    for (QAction *action : menus.first()->menu()->actions()) {
+    for (QAction *action : menus.at(1)->menu()->actions()) {
         if (!action->isSeparator())
             shortcuts << action->shortcut().toString();
     }

@@ -140,12 +140,14 @@ TEST_F(ChartSelection, ArrowKeysWalkTheShownRows)
     }
 }
 
-TEST_F(ChartSelection, ArrowKeysAndShortcutsReachTheCanvas)
+TEST_F(ChartSelection, ArrowKeysReachTheCanvasAndEditKeysAreTheWindows)
 {
     buildChart(QStringLiteral("A,B,C"));
     selectTasks({QStringLiteral("A")});
     EXPECT_EQ(actions->action(ChartEditActions::MoveDown)->shortcut(), QKeySequence(Qt::Key_Down));
-    EXPECT_EQ(actions->action(ChartEditActions::Copy)->shortcut(), QKeySequence(QKeySequence::Copy));
+    // A second holder of the Edit keys would make them ambiguous beside the window's Edit menu.
+    EXPECT_TRUE(actions->action(ChartEditActions::Copy)->shortcut().isEmpty());
+    EXPECT_FALSE(view->actions().contains(actions->action(ChartEditActions::Copy)));
     EXPECT_TRUE(view->actions().contains(actions->action(ChartEditActions::MoveDown)));
     actions->action(ChartEditActions::MoveDown)->trigger();
     EXPECT_EQ(selectedTitles(), QStringList{QStringLiteral("B")});

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs inside xvfb-run: starts velmora with a Microsoft Project XML file, saves the new document with
-# Ctrl+S under a name typed into the file dialog, and quits with Ctrl+Q, as a person would.
+# Runs inside xvfb-run: starts velmora with a Microsoft Project XML file, adds a task with the
+# toolbar's Add button and another with Editor > Add > Task from the keyboard, saves the new document
+# with Ctrl+S under a name typed into the file dialog, and quits with Ctrl+Q, as a person would.
 # Usage: drive.sh VELMORA SAMPLE.xml OUTPUT.vpj STARTED_MARKER
 set -u
 velmora=$1 sample=$2 output=$3 marker=$4
@@ -33,6 +34,16 @@ wait_window() {
 window=$(wait_window '^Untitled') || fail "no document window appeared"
 sleep 0.5
 xdotool windowfocus --sync "$window"
+# The toolbar's first button, Add, just below the menu bar.
+xdotool mousemove --window "$window" 20 33 click 1
+sleep 0.5
+# Alt+T opens the Editor menu on its first item, Add; Return opens its submenu on Task.
+xdotool key alt+t
+sleep 0.4
+xdotool key Return
+sleep 0.4
+xdotool key Return
+sleep 0.5
 xdotool key ctrl+s
 
 dialog=$(wait_window '^Save') || fail "Ctrl+S showed no save dialog"

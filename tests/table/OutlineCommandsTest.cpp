@@ -54,9 +54,9 @@ TEST_F(TableTest, ReturnAsksForANewTaskAndDeleteForTheDeletion)
     select({"B"});
     NotificationRecorder recorder(document.get(), {"WillAddTask", "GDeleteTask", "WillUndo", "SelectTask"});
     press(outline(), Qt::Key_Return);
-    press(outline(), Qt::Key_Delete);
-    // Nothing to undo yet: the command is disabled and posts nothing.
-    press(outline(), Qt::Key_Z, Qt::ControlModifier);
+    outline()->commands().deleteSelection();
+    // Nothing to undo yet: the command is disabled.
+    EXPECT_FALSE(outline()->commands().isEnabled(OutlineEditCommands::Undo));
     EXPECT_EQ(recorder.posts, (QStringList{"WillAddTask:2", "GDeleteTask"}));
 }
 
@@ -67,9 +67,9 @@ TEST_F(TableTest, SelectAllTakesEveryTaskAlsoThoseNotShown)
     select({"x"});
     outline()->commands().cut(); // x is held for a move and leaves the outline
     EXPECT_FALSE(row("x").isValid());
-    press(outline(), Qt::Key_A, Qt::ControlModifier);
+    outline()->commands().selectAll();
     EXPECT_EQ(selectedNames(), (QStringList{"A", "G", "x", "y", "T"}));
-    press(outline(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    outline()->commands().deselectAll();
     EXPECT_TRUE(organizer->selectedTaskID().isEmpty());
 }
 
@@ -108,7 +108,7 @@ TEST_F(TableTest, CommandsActOnTheOutlinesOwnDocument)
     NotificationRecorder mine(document.get(), {"WillRedo", "GDeleteTask"});
     NotificationRecorder theirs(&other, {"WillRedo", "GDeleteTask"});
     select({"A"});
-    press(outline(), Qt::Key_Delete);
+    outline()->commands().deleteSelection();
     outline()->commands().redo();
     EXPECT_EQ(mine.posts, (QStringList{"GDeleteTask", "WillRedo"}));
     EXPECT_TRUE(theirs.posts.isEmpty());
@@ -234,11 +234,11 @@ TEST_F(TableTest, PasteWithoutATargetAsksForTheEnd)
     build(QStringLiteral("A,B"));
     makeTable();
     NotificationRecorder recorder(document.get(), {"MoveCopyInPosition"});
-    press(outline(), Qt::Key_V, Qt::ControlModifier); // nothing held: disabled
+    EXPECT_FALSE(outline()->commands().isEnabled(OutlineEditCommands::Paste)); // nothing held
     select({"A"});
     outline()->commands().copy();
     select({});
-    press(outline(), Qt::Key_V, Qt::ControlModifier);
+    outline()->commands().paste(outline()->lastTappedTaskID(), outline(), QPoint());
     ASSERT_EQ(recorder.posts.size(), 1);
     const QVariantMap where = [&] {
         QVariantMap last;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QToolBar>
+
+class MainWindowController;
+class QAction;
+class QMenu;
+class QToolButton;
+class WindowCommands;
+struct SelectionCommandState;
+
+// The document window's toolbar: the view switch, add, group, connect, disconnect, undo and redo,
+// resources, set baseline, critical path and inspectors. Its buttons share the window's actions;
+// the ones that follow the selection take their state from the window controller. People choose the
+// items shown in a small dialog; the choice is kept in the settings.
+class MainToolBar : public QToolBar
+{
+    Q_OBJECT
+public:
+    static constexpr const char *kHiddenItemsKey = "MainToolBarHiddenItems";
+
+    MainToolBar(MainWindowController *controller, WindowCommands *commands);
+    ~MainToolBar() override;
+
+    // Registers the toolbar's observers for the controller's document; null removes them, so that a
+    // closed window's toolbar is never called.
+    void setWindowController(MainWindowController *controller);
+    bool isObserving() const { return m_observing; }
+
+    void applySelectionState(const SelectionCommandState &state);
+
+    // The items by their label keys, in toolbar order.
+    QStringList itemKeys() const;
+    QAction *item(const QString &key) const;
+    QToolButton *button(const QString &key) const;
+    void setItemShown(const QString &key, bool shown);
+    bool isItemShown(const QString &key) const;
+    QMenu *addMenu() const { return m_addMenu; }
+    QMenu *connectMenu() const { return m_connectMenu; }
+    QMenu *assignmentsMenu() const { return m_assignmentsMenu; }
+    QMenu *baselineMenu() const { return m_baselineMenu; }
+    // Shows baseline-menu item `index` (0 "None"); a baseline that cannot be read is named in an alert
+    // and the one shown before stays.
+    void selectBaseline(int index);
+
+    // The dialog that shows and hides the items.
+    void customize();
+
+private:
+    QToolButton *addButton(const QString &key, QAction *action);
+    void rebuildAssignments();
+    void rebuildBaselines();
+    void saveShownItems() const;
+
+    MainWindowController *m_controller = nullptr;
+    WindowCommands *m_commands = nullptr;
+    QList<QPair<QString, QAction *>> m_items;
+    QAction *m_group = nullptr;
+    QAction *m_connect = nullptr;
+    QAction *m_disconnect = nullptr;
+    QAction *m_resources = nullptr;
+    QAction *m_add = nullptr;
+    QMenu *m_addMenu = nullptr;
+    QMenu *m_connectMenu = nullptr;
+    QMenu *m_assignmentsMenu = nullptr;
+    QMenu *m_baselineMenu = nullptr;
+    QStringList m_baselines;
+    bool m_observing = false;
+};

@@ -1,0 +1,154 @@
+#include "editing/SelectionFacts.h"
+
+#include "document/VLDocument.h"
+#include "editing/EditRequests.h"
+#include "editing/ProjectOrginizer.h"
+#include "model/DataContainer.h"
+#include "model/Project.h"
+#include "scheduling/Group.h"
+#include "scheduling/Relation.h"
+#include "scheduling/Task.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Left and Right look at the selection without tasks whose ancestor is selected too.
+void computeSideMoves(const Project &project, const QList<qint64> &upper, SelectionFacts &facts)
+{
+    QHash<qint64, QList<const TaskProtocolMTG *>> byFather;
+    for (qint64 id : upper) {
+        const TaskProtocolMTG *task = project.taskFromID(id);
+        if (!task)
+            continue;
+        if (task->father() != -1)
+            facts.moveLeft = true;
+        byFather[task->father()].append(task);
+    }
+    // A task moves right under its previous sibling: it must not be the first child (by WBS) of its
+    // parent. One pass over each parent's children, so a large selection stays linear.
+    for (auto it = byFather.cbegin(); it != byFather.cend() && !facts.moveRight; ++it) {
+        QList<const TaskProtocolMTG *> siblings;
+        if (const auto *group = dynamic_cast<const Group *>(project.taskFromID(it.key()))) {
+            for (qint64 child : group->allChildrens()) {
+                if (const TaskProtocolMTG *task = project.taskFromID(child))
+                    siblings.append(task);
+            }
+        } else {
+            for (const auto &[id, task] : project.allTasks()) {
+                if (task->father() == it.key())
+                    siblings.append(task.get());
+            }
+        }
+        const TaskProtocolMTG *first = nullptr;
+        for (const TaskProtocolMTG *sibling : siblings) {
+            if (!first || Project::compareWBS(sibling->WBSString(), first->WBSString()) < 0)
+                first = sibling;
+        }
+        for (const TaskProtocolMTG *task : it.value()) {
+            if (task != first && Project::compareWBS(task->WBSString(), first->WBSString()) != 0) {
+                facts.moveRight = true;
+                break;
+            }
+        }
+    }
+}
+
+// Up and Down look at the selection's runs of consecutive outline positions.
+void computeBlockMoves(const Project &project, const QList<QList<qint64>> &blocks, SelectionFacts &facts)
+{
+    std::vector<qint64> positions;
+    positions.reserve(project.allTasks().size());
+    for (const auto &[id, task] : project.allTasks())
+        positions.push_back(task->curentPosition());
+    std::sort(positions.begin(), positions.end());
+    const qint64 taskCount = qint64(positions.size());
+    for (const QList<qint64> &block : blocks) {
+        const TaskProtocolMTG *first = nullptr;
+        const TaskProtocolMTG *last = nullptr;
+        for (qint64 id : block) {
+            const TaskProtocolMTG *task = project.taskFromID(id);
+            if (!task)
+                continue;
+            if (!first || task->curentPosition() < first->curentPosition())
+                first = task;
+            if (!last || task->curentPosition() > last->curentPosition())
+                last = task;
+        }
+        if (first && first->curentPosition() != 0)
+            facts.moveUp = true;
+        if (last) {
+            const qint64 index = std::lower_bound(positions.begin(), positions.end(), last->curentPosition()) -
+                                 positions.begin();
+            qint64 end = index + 1;
+            if (last->isGroup())
+                end += last->childrens().size();
+            if (end < taskCount)
+                facts.moveDown = true;
+        }
+    }
+}
+
+} // namespace
+
+SelectionFacts SelectionFacts::compute(VLDocument *document)
+{
+    SelectionFacts facts;
+    Project *project = document ? document->project() : nullptr;
+    if (!project)
+        return facts;
+    facts.hasDocument = true;
+    facts.paste = EditRequests::isEnabled(document, EditRequests::Request::Paste);
+    const QList<qint64> &selection = document->projectOrginizer()->selectedTaskID();
+    facts.count = selection.size();
+    if (selection.isEmpty())
+        return facts;
+
+    if (TaskProtocolMTG *last = project->taskFromID(selection.last())) {
+        facts.lastKind = last->taskType();
+        if (auto *group = dynamic_cast<Group *>(last)) {
+            facts.lastIsGroup = true;
+            facts.lastGroupHasChildren = !group->allChildrens().isEmpty();
+            facts.lastCollapsed = group->collapsedInUI();
+            facts.lastCompletion = group->complited();
+        } else if (auto *task = dynamic_cast<Task *>(last)) {
+            facts.lastCompletion = task->complited();
+        } else {
+            facts.lastCompletion = last->complitedValue();
+        }
+    }
+
+    const QSet<qint64> selected(selection.cbegin(), selection.cend());
+    qsizetype notGroups = 0;
+    QHash<qint64, qsizetype> holding;
+    for (qint64 id : selected) {
+        const TaskProtocolMTG *task = project->taskFromID(id);
+        // An identifier without a task counts for nothing.
+        if (!task)
+            continue;
+        if (!task->isGroup())
+            ++notGroups;
+        const QHash<qint64, double> resources = task->resources();
+        for (auto it = resources.cbegin(); it != resources.cend(); ++it)
+            ++holding[it.key()];
+        if (!facts.relationInsideSelection) {
+            for (const Relation *relation : task->fromMeRelationsObjectsArray()) {
+                if (relation && selected.contains(relation->to())) {
+                    facts.relationInsideSelection = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (qint64 resource : project->resourcesOrder()) {
+        const qsizetype held = holding.value(resource);
+        facts.assignmentState.insert(resource, held == 0 ? 0 : held == notGroups ? 2 : 1);
+    }
+
+    computeSideMoves(*project, project->getUpperLevelsTasks(selection), facts);
+    computeBlockMoves(*project, document->dataContainer()->blocksMoveTaskIDs(), facts);
+    return facts;
+}
