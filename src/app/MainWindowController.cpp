@@ -1,3 +1,4 @@
+#include "app/FileMenu.h"
 #include "app/MainWindowController.h"
 
 #include "app/AppDelegate.h"
@@ -121,17 +122,7 @@ void MainWindowController::buildMenus()
             [this] { DocumentPrinting::printPreview(m_document, m_window); });
     validatePrintActions();
 
-    QMenu *file = m_window->menuBar()->addMenu(TQLocalized::string(QStringLiteral("&File")));
-    file->addAction(m_newAction);
-    file->addAction(m_openAction);
-    file->addSeparator();
-    file->addAction(m_closeAction);
-    file->addAction(m_saveAction);
-    file->addSeparator();
-    file->addAction(m_printPreviewAction);
-    file->addAction(m_printAction);
-    file->addSeparator();
-    file->addAction(m_quitAction);
+    m_fileMenu = buildFileMenu(this, m_window->menuBar());
 
     // Shared with the Editor menu's completion items once that menu exists.
     m_decreaseCompletion = new QAction(TQLocalized::string(QStringLiteral("Decrease Completion")), m_window);
@@ -179,6 +170,8 @@ void MainWindowController::setDocument(VLDocument *document)
     NotificationCenter::defaultCenter().removeObserver(this);
     m_document = document;
     validatePrintActions();
+    if (m_fileMenu)
+        m_fileMenu->validateItems();
     if (!document)
         return;
     document->setWindowController(this);

@@ -9,6 +9,7 @@
 #include <QString>
 
 class GanttSplitViewController;
+class MenuFile;
 class QAction;
 class MainViewController;
 class MainWindowController;
@@ -98,6 +99,9 @@ public:
     QAction *printAction() const { return m_printAction; }
     QAction *printPreviewAction() const { return m_printPreviewAction; }
 
+    // The window's File menu.
+    MenuFile *fileMenu() const { return m_fileMenu; }
+
     // The close sequence: frame saved, observations and the key monitor removed.
     void windowWillClose();
     bool isKeyMonitorInstalled() const { return m_keyMonitor != nullptr; }
@@ -139,4 +143,5 @@ private:
     QAction *m_quitAction = nullptr;
     QAction *m_printAction = nullptr;
     QAction *m_printPreviewAction = nullptr;
+    MenuFile *m_fileMenu = nullptr;
 };
