@@ -73,6 +73,10 @@ ExportDialog::ExportDialog(QWidget *parent, const QString &proposedName) : QFile
     if (auto *grid = qobject_cast<QGridLayout *>(layout()))
         grid->addWidget(m_accessory, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft);
 
+    // The format list says the type: the panel's own type filter would only repeat it.
+    for (const char *name : {"fileTypeCombo", "fileTypeLabel"})
+        if (QWidget *widget = findChild<QWidget *>(QLatin1String(name)))
+            widget->hide();
     connect(m_format, &QComboBox::currentIndexChanged, this, &ExportDialog::selectFormat);
     setNameFilter(nameFilter(ExportFormats::MicrosoftProjectXML));
     setDefaultSuffix(QStringLiteral("xml"));

@@ -17,10 +17,10 @@
 TEST(FileMenuGallery, TheFileMenu)
 {
     std::unique_ptr<VLDocument> document = VLDocument::initWithType(VLDocument::nativeTypeName());
-    auto controller = std::make_unique<MainWindowController>();
+    auto *controller = new MainWindowController(); // the window owns it
     controller->setDocument(document.get());
-    gallery::shoot(QStringLiteral("file-menu"), [&controller] {
-        auto *menu = new MenuFile(controller.get(), nullptr);
+    gallery::shoot(QStringLiteral("file-menu"), [controller] {
+        auto *menu = new MenuFile(controller, nullptr);
         menu->validateItems();
         return menu;
     });
