@@ -8,10 +8,11 @@
 
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
-#include <memory>
-#include <vector>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace DocumentExport {
 
@@ -49,27 +50,45 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
         return fail(error, QString());
 
     const QByteArray type(ExportFormats::formats().at(format).imageType);
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    // Pages are written to hidden files beside their targets (a plan may have hundreds of pages, so
+    // none stays open), then renamed over them once every page was written.
+    QStringList temporaries;
+    auto discard = [&temporaries] {
+        for (const QString &temporary : std::as_const(temporaries))
+            QFile::remove(temporary);
+    };
     for (qint64 page = 0; page < count; ++page) {
-        const QString &target = paths.at(page);
-        auto file = std::make_unique<QSaveFile>(target);
-        if (!file->open(QIODevice::WriteOnly))
-            return fail(error, localized("“%1” could not be written: %2").arg(QFileInfo(target).fileName(), file->errorString()));
-        const QImage image = DocumentPrinting::renderPage(view, page + 1, kImageZoom);
-        QImageWriter writer(file.get(), type);
-        if (!writer.write(image)) {
-            const QString reason = writer.errorString();
-            file->cancelWriting();
-            return fail(error, localized("“%1” could not be written: %2").arg(QFileInfo(target).fileName(), reason));
+        const QFileInfo target(paths.at(page));
+        QTemporaryFile file(target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1String(".XXXXXX"));
+        file.setAutoRemove(false);
+        if (!file.open()) {
+            discard();
+            return fail(error, localized("“%1” could not be written: %2").arg(target.fileName(), file.errorString()));
         }
-        files.push_back(std::move(file));
+        temporaries.append(file.fileName());
+        const QImage image = DocumentPrinting::renderPage(view, page + 1, kImageZoom);
+        QImageWriter writer(&file, type);
+        const bool encoded = writer.write(image);
+        const QString reason = encoded ? file.errorString() : writer.errorString();
+        const bool flushed = encoded && file.flush() && file.error() == QFileDevice::NoError;
+        file.close();
+        if (!encoded || !flushed) {
+            discard();
+            return fail(error, localized("“%1” could not be written: %2").arg(target.fileName(), reason));
+        }
+        QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!files[i]->commit())
-            return fail(error, localized("“%1” could not be written: %2")
-                                   .arg(QFileInfo(paths.at(qsizetype(i))).fileName(), files[i]->errorString()));
+    for (qsizetype i = 0; i < temporaries.size(); ++i) {
+        // rename(2) replaces the target in one step: there is never a moment without a whole file.
+        if (::rename(QFile::encodeName(temporaries.at(i)).constData(), QFile::encodeName(paths.at(i)).constData()) != 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            for (qsizetype rest = i; rest < temporaries.size(); ++rest)
+                QFile::remove(temporaries.at(rest));
+            return fail(error, localized("“%1” could not be written: %2").arg(QFileInfo(paths.at(i)).fileName(), reason));
+        }
         if (written)
-            written->append(paths.at(qsizetype(i)));
+            written->append(paths.at(i));
     }
     return true;
 }

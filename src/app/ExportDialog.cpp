@@ -131,8 +131,10 @@ void ExportDialog::accept()
         QFileDialog::accept();
         return;
     }
+    if (currentName().trimmed().isEmpty())
+        return;
     const QString typed = QDir(directory()).absoluteFilePath(currentName());
-    if (!currentName().isEmpty() && QFileInfo(typed).isDir()) {
+    if (QFileInfo(typed).isDir()) {
         // A folder typed in is where to go.
         setDirectory(typed);
         if (auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))

@@ -1,7 +1,7 @@
-#include "app/FileMenu.h"
 #include "app/MainWindowController.h"
 
 #include "app/AppDelegate.h"
+#include "app/FileMenu.h"
 #include "app/MainViewController.h"
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"

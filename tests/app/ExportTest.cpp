@@ -345,6 +345,12 @@ TEST(ExportDialogTest, ATypedExtensionOfAnotherFormatIsCorrectedBeforeReplacingI
         asked.append(path);
         return answer;
     };
+    // No name: the folder is no file to write.
+    dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->clear();
+    dialog.accept();
+    EXPECT_TRUE(dialog.request().path.isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
+
     dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("Report.pdf"));
     dialog.accept();
     EXPECT_EQ(asked, QStringList{dir.filePath(QStringLiteral("Report.xml"))});
