@@ -415,7 +415,8 @@ bool AppDelegate::exportDocumentFromPanel(MainWindowController *controller)
     VLDocument *document = controller ? controller->document() : nullptr;
     if (!document || !document->project())
         return false;
-    const ExportRequest request = m_panels->exportRequest(controller->window(), document->displayName());
+    const ExportRequest request = m_panels->exportRequest(
+        controller->window(), document->fileURL().isEmpty() ? document->displayName() : document->fileURL());
     if (request.path.isEmpty())
         return false;
     return exportDocument(controller, request);

@@ -42,7 +42,9 @@ ExportDialog::ExportDialog(QWidget *parent, const QString &proposedName) : QFile
     setOption(QFileDialog::DontConfirmOverwrite);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setDirectory(QDir::homePath());
+    // Beside the document's own file when it has one.
+    const QFileInfo proposed(proposedName);
+    setDirectory(proposed.isAbsolute() ? proposed.absolutePath() : QDir::homePath());
 
     m_accessory = new QWidget(this);
     m_accessory->setObjectName(QStringLiteral("ExportAccessory"));

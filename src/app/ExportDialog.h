@@ -24,6 +24,7 @@ class ExportDialog : public QFileDialog
 {
     Q_OBJECT
 public:
+    // `proposedName` is a name, or the document's package path (the panel then opens in its folder).
     ExportDialog(QWidget *parent, const QString &proposedName);
 
     QWidget *accessoryView() const { return m_accessory; }

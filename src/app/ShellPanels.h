@@ -32,7 +32,8 @@ public:
     virtual DiskChange packageChangedOnDisk(QWidget *parent, const QString &documentName);
     // Whether to reopen the untitled documents an earlier run left unsaved when it ended unexpectedly.
     virtual bool offerRecovery(QWidget *parent, int documentCount);
-    // The Export panel: file, format and content; an empty path when cancelled.
+    // The Export panel: file, format and content; an empty path when cancelled. The proposal is a
+    // name or the document's package path.
     virtual ExportRequest exportRequest(QWidget *parent, const QString &proposedName);
     // Whether to replace files that already exist (the pages after the first of a picture export).
     virtual bool confirmReplaceFiles(QWidget *parent, const QStringList &paths);

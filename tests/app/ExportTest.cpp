@@ -192,8 +192,9 @@ TEST_F(ExportTest, EveryFormatAndContentWritesAFileOfItsKind)
         }
         }
     }
-    // Exporting is no edit.
+    // Exporting is no edit, and the panel proposed the document's own place.
     EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(QFileInfo(panels->exportProposals.value(0)).fileName(), "Plan.vpj");
 }
 
 TEST_F(ExportTest, PicturesOfSeveralPagesAskBeforeReplacingPageFiles)
@@ -304,7 +305,10 @@ TEST_F(ExportTest, TheNetworkDiagramContentIsRefusedUntilItCanBeExported)
 // The panel itself: the accessory follows the format, the name its extension.
 TEST(ExportDialogTest, TheFormatChoiceDrivesTheAccessoryAndTheName)
 {
-    ExportDialog dialog(nullptr, QStringLiteral("Plan.vpj"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ExportDialog dialog(nullptr, dir.filePath(QStringLiteral("Plan.vpj")));
+    EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
     auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     ASSERT_TRUE(name);
     EXPECT_EQ(name->text(), "Plan.xml");
