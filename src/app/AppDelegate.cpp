@@ -1,17 +1,25 @@
 #include "app/AppDelegate.h"
 
 #include "app/AboutWindowController.h"
+#include "app/DocumentExport.h"
+#include "app/ExportFormats.h"
 #include "app/MainWindowController.h"
+#include "app/TemplateWindows.h"
 #include "app/ShellApplicationInfo.h"
 #include "app/ShellPanels.h"
 #include "document/DocumentRecovery.h"
+#include "document/TemplateManager.h"
 #include "document/VLDocument.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/UserDefaults.h"
+#include "chart/GanttSplitViewController.h"
+#include "table/GantaTableViewController.h"
+#include "table/OutlineViewHideableOutline.h"
 #include "table/cells/GantTableCellEditors.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QScreen>
 
@@ -26,6 +34,7 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
+    delete m_templatePreferences.data();
     // Windows (and their views) go before their documents.
     const QList<MainWindowController *> controllers = m_windowControllers;
     m_windowControllers.clear();
@@ -354,4 +363,181 @@ void AppDelegate::cascade(MainWindowController *controller, MainWindowController
 QString AppDelegate::unpackLocationForArchive(const UnzipPanelRequest &request)
 {
     return m_panels->unpackPath(activeWindow(), request);
+}
+
+VLDocument *AppDelegate::duplicateDocument(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document)
+        return nullptr;
+    QString error;
+    std::unique_ptr<VLDocument> copy = document->duplicateDocument(&error);
+    if (!copy) {
+        m_panels->alert(controller->window(),
+                        TQLocalized::string(QStringLiteral("The document “%1” could not be duplicated.")).arg(document->displayName()),
+                        error);
+        return nullptr;
+    }
+    VLDocument *added = m_documentController.addDocument(std::move(copy));
+    showDocument(added);
+    return added;
+}
+
+void AppDelegate::closeWithoutReview(MainWindowController *controller)
+{
+    const bool terminating = m_terminating;
+    m_terminating = true; // no review: the person already chose
+    controller->window()->close();
+    m_terminating = terminating;
+}
+
+bool AppDelegate::revertDocumentToSaved(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document || document->fileURL().isEmpty() || !document->isDocumentEdited())
+        return false;
+    if (!m_panels->confirmRevert(controller->window(), document->displayName()))
+        return false;
+    // Read first: a package that cannot be read leaves the edited document as it is.
+    auto saved = std::make_unique<VLDocument>();
+    QString error;
+    if (!saved->readFromURL(document->fileURL(), &error)) {
+        m_panels->alert(controller->window(),
+                        TQLocalized::string(QStringLiteral("The document “%1” could not be reverted.")).arg(document->displayName()),
+                        error);
+        return false;
+    }
+    saved->updateChangeCount(VLDocument::kChangeCleared);
+    // The edits are thrown away, not autosaved over the file on the way out.
+    document->setAutosaveDelay(0);
+    document->updateChangeCount(VLDocument::kChangeCleared);
+    closeWithoutReview(controller);
+    VLDocument *added = m_documentController.addDocument(std::move(saved));
+    showDocument(added);
+    return true;
+}
+
+bool AppDelegate::exportDocumentFromPanel(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document || !document->project())
+        return false;
+    const ExportRequest request = m_panels->exportRequest(
+        controller->window(), document->fileURL().isEmpty() ? document->displayName() : document->fileURL());
+    if (request.path.isEmpty())
+        return false;
+    return exportDocument(controller, request);
+}
+
+bool AppDelegate::exportDocument(MainWindowController *controller, const ExportRequest &request)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document || !document->project() || request.path.isEmpty())
+        return false;
+    const QString path = ExportFormats::pathWithExtension(QFileInfo(request.path).absoluteFilePath(), request.format);
+    QString error;
+    bool written = false;
+    switch (request.format) {
+    case ExportFormats::MicrosoftProjectXML:
+        written = document->exportToMicrosoftProjectXML(path, &error);
+        break;
+    case ExportFormats::Archive:
+        // The archive holds the package on disk: what is not saved yet would be missing from it.
+        if (document->fileURL().isEmpty() || document->isDocumentEdited()) {
+            if (!saveDocument(controller))
+                return false; // cancelled, or the failure was shown
+        }
+        written = document->save_VPJZ_Format(path, &error);
+        break;
+    case ExportFormats::PDF:
+    case ExportFormats::PNG:
+    case ExportFormats::TIFF:
+    case ExportFormats::JPEG:
+        if (request.content == ExportFormats::NetworkDiagram) {
+            error = TQLocalized::string(QStringLiteral("The network diagram cannot be exported yet."));
+            break;
+        }
+        written = DocumentExport::exportChartAndOutline(
+            document, ExportFormats::printContentType(request.content), request.format, path,
+            [this, controller](const QStringList &existing) { return m_panels->confirmReplaceFiles(controller->window(), existing); },
+            &error);
+        if (!written && error.isEmpty())
+            return false; // the person kept the files there
+        break;
+    default:
+        return false;
+    }
+    if (!written)
+        m_panels->alert(controller->window(),
+                        TQLocalized::string(QStringLiteral("The document “%1” could not be exported.")).arg(document->displayName()),
+                        error);
+    return written;
+}
+
+TemplateManager *AppDelegate::templateManager()
+{
+    return applicationInfo()->templateManager();
+}
+
+VLDocument *AppDelegate::openTemplate(const QString &fileName)
+{
+    QString error;
+    std::unique_ptr<VLDocument> document = templateManager()->openTemplate(fileName, &error);
+    if (!document) {
+        m_panels->alert(activeWindow(),
+                        TQLocalized::string(QStringLiteral("The template “%1” could not be opened.")).arg(QFileInfo(fileName).completeBaseName()),
+                        error);
+        return nullptr;
+    }
+    VLDocument *added = m_documentController.addDocument(std::move(document));
+    showDocument(added);
+    if (MainWindowController *controller = windowControllerForDocument(added)) {
+        if (GanttSplitViewController *split = controller->ganttSplitViewController()) {
+            if (GantaTableViewController *table = split->gantaTableViewController())
+                if (OutlineViewHideableOutline *outline = table->gantOutlineView())
+                    outline->sizeToFitAllColumn();
+        }
+    }
+    return added;
+}
+
+bool AppDelegate::saveAsTemplate(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document)
+        return false;
+    QString proposed = document->displayName();
+    if (proposed.endsWith(QLatin1String(".vpj"), Qt::CaseInsensitive))
+        proposed.chop(4);
+    const QString typed = m_panels->templateName(controller->window(), proposed);
+    if (typed.isEmpty())
+        return false;
+    QString error;
+    if (!templateManager()->saveTemplate(typed, document, &error)) {
+        m_panels->alert(controller->window(),
+                        TQLocalized::string(QStringLiteral("The document could not be saved as a template.")), error);
+        return false;
+    }
+    controller->synchronizeWindowTitle();
+    return true;
+}
+
+TemplatePreferencesWindowController *AppDelegate::showTemplatePreferences()
+{
+    if (m_templatePreferences && m_templatePreferences->isVisible()) {
+        m_templatePreferences->raise();
+        m_templatePreferences->activateWindow();
+        return m_templatePreferences;
+    }
+    delete m_templatePreferences.data();
+    m_templatePreferences = new TemplatePreferencesWindowController(templateManager());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_templatePreferences->move(screen->availableGeometry().center() - m_templatePreferences->rect().center());
+    m_templatePreferences->show();
+    return m_templatePreferences;
+}
+
+TemplatePreferencesWindowController *AppDelegate::templatePreferencesWindowController() const
+{
+    return m_templatePreferences;
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,10 @@ class DocumentRecovery;
 class MainWindowController;
 class ShellApplicationInfo;
 class ShellPanels;
+class TemplateManager;
+class TemplatePreferencesWindowController;
 class QWidget;
+struct ExportRequest;
 
 // The application's delegate: launches, keeps the shared document controller and the application
 // information, gives every open document its window and carries out the File commands. One per
@@ -69,6 +73,27 @@ public:
     bool saveDocument(MainWindowController *controller);
     // Asks where to save, then saves there (an existing package is replaced through the safe save).
     bool saveDocumentAs(MainWindowController *controller);
+    // An untitled copy of the document as it is now, in a window of its own.
+    VLDocument *duplicateDocument(MainWindowController *controller);
+    // After asking, the document as last saved replaces the edited one in a new window; false when
+    // cancelled, when there is nothing to revert or when the file cannot be read (after an alert).
+    bool revertDocumentToSaved(MainWindowController *controller);
+    // The Export panel, then the export of the window's document.
+    bool exportDocumentFromPanel(MainWindowController *controller);
+    // Writes the document in the format asked, always under the format's extension. A failure is
+    // shown with its reason and leaves any earlier file of that name as it was. The archive is made
+    // of the saved package, so an edited or untitled document is saved first.
+    bool exportDocument(MainWindowController *controller, const ExportRequest &request);
+
+    // Templates: the manager of the template folder (tests give their own), a new untitled document
+    // from one, the window's document saved as a template under a name asked for, and the
+    // template preferences window.
+    TemplateManager *templateManager();
+    VLDocument *openTemplate(const QString &fileName);
+    bool saveAsTemplate(MainWindowController *controller);
+    TemplatePreferencesWindowController *showTemplatePreferences();
+    TemplatePreferencesWindowController *templatePreferencesWindowController() const;
+
     // Autosaves every saved document, reviews every document still edited, then closes every window
     // and quits; Cancel stops it all.
     bool terminate();
@@ -96,6 +121,7 @@ private:
     void prepareAutosave(VLDocument *document);
     void cascade(MainWindowController *controller, MainWindowController *previous);
     bool saveDocumentTo(MainWindowController *controller, QString path);
+    void closeWithoutReview(MainWindowController *controller);
 
     static AppDelegate *s_shared;
     VLDocumentController m_documentController;
@@ -110,4 +136,5 @@ private:
     int m_autosaveDelay = kDefaultAutosaveDelay;
     bool m_quitsWhenLastWindowCloses = true;
     bool m_terminating = false;
+    QPointer<TemplatePreferencesWindowController> m_templatePreferences;
 };

@@ -4,6 +4,7 @@
 #include "app/HelpMenu.h"
 #include "app/GantContextMenu.h"
 #include "app/MainToolBar.h"
+#include "app/FileMenu.h"
 #include "app/MainViewController.h"
 #include "app/ShellPanels.h"
 #include "app/PlaceholderPane.h"
@@ -138,18 +139,11 @@ void MainWindowController::buildMenus()
     connect(m_reportsAction, &QAction::triggered, this, &MainWindowController::showReports);
     validatePrintActions();
 
-    QMenu *file = m_window->menuBar()->addMenu(TQLocalized::string(QStringLiteral("&File")));
-    file->addAction(m_newAction);
-    file->addAction(m_openAction);
-    file->addSeparator();
-    file->addAction(m_closeAction);
-    file->addAction(m_saveAction);
-    file->addSeparator();
-    file->addAction(m_printPreviewAction);
-    file->addAction(m_printAction);
-    file->addAction(m_reportsAction);
-    file->addSeparator();
-    file->addAction(m_quitAction);
+    m_fileMenu = buildFileMenu(this, m_window->menuBar());
+    const QList<QAction *> fileItems = m_fileMenu->actions();
+    const qsizetype anchor = fileItems.indexOf(m_fileMenu->reportsAnchor());
+    m_fileMenu->insertAction(anchor >= 0 && anchor + 1 < fileItems.size() ? fileItems.at(anchor + 1) : nullptr,
+                             m_reportsAction);
 
     // Shared with the Editor menu's completion items once that menu exists.
     m_decreaseCompletion = new QAction(TQLocalized::string(QStringLiteral("Decrease Completion")), m_window);
@@ -228,6 +222,8 @@ void MainWindowController::setDocument(VLDocument *document)
     NotificationCenter::defaultCenter().removeObserver(this);
     m_document = document;
     validatePrintActions();
+    if (m_fileMenu)
+        m_fileMenu->validateItems();
     if (!document)
         return;
     document->setWindowController(this);

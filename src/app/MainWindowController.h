@@ -14,6 +14,7 @@ class GanttSplitViewController;
 class GantContextMenu;
 class MainToolBar;
 class WindowCommands;
+class MenuFile;
 class QAction;
 class MainViewController;
 class ReportsWindowController;
@@ -118,6 +119,9 @@ public:
     ReportsWindowController *reportsWindowController() const;
     QAction *reportsAction() const { return m_reportsAction; }
 
+    // The window's File menu.
+    MenuFile *fileMenu() const { return m_fileMenu; }
+
     // The close sequence: frame saved, observations and the key monitor removed.
     void windowWillClose();
     bool isKeyMonitorInstalled() const { return m_keyMonitor != nullptr; }
@@ -166,4 +170,5 @@ private:
     MainToolBar *m_toolBar = nullptr;
     GantContextMenu *m_contextMenu = nullptr;
     bool m_chartWired = false;
+    MenuFile *m_fileMenu = nullptr;
 };

@@ -45,3 +45,8 @@ QString ShellApplicationInfo::howToVideoPath() const
 {
     return QUrl::fromLocalFile(helpDirectory() + QStringLiteral("/how-to.html")).toString();
 }
+
+void ShellApplicationInfo::setTemplateManager(std::unique_ptr<TemplateManager> manager)
+{
+    m_templateManager = std::move(manager);
+}

@@ -20,6 +20,8 @@ public:
 
     // Made on the first call.
     TemplateManager *templateManager();
+    // Tests give a manager on a folder of their own.
+    void setTemplateManager(std::unique_ptr<TemplateManager> manager);
     QIcon appIcon() const;
 
     QString sitePath() const { return {}; }

@@ -1,5 +1,6 @@
 #include "app/ShellPanels.h"
 
+#include "app/TemplateWindows.h"
 #include "document/VLZDocument.h"
 #include "platform/Localized.h"
 
@@ -271,4 +272,54 @@ void ShellPanels::alert(QWidget *parent, const QString &message, const QString &
         box.setDetailedText(details);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
+}
+
+ExportRequest ShellPanels::exportRequest(QWidget *parent, const QString &proposedName)
+{
+    ExportDialog dialog(parent, proposedName);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.request();
+}
+
+bool ShellPanels::confirmReplaceFiles(QWidget *parent, const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names.append(QFileInfo(path).fileName());
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(paths.size() == 1 ? text("“%1” already exists. Do you want to replace it?").arg(names.constFirst())
+                                  : text("%1 files already exist. Do you want to replace them?").arg(paths.size()));
+    box.setInformativeText(text("The export writes one file per page. Replacing overwrites their current contents."));
+    box.setDetailedText(names.join(QLatin1Char('\n')));
+    QPushButton *replace = box.addButton(text("Replace"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+bool ShellPanels::confirmRevert(QWidget *parent, const QString &documentName)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text("Do you want to revert “%1” to the last saved version?").arg(documentName));
+    box.setInformativeText(text("Your current changes will be lost."));
+    QPushButton *revert = box.addButton(text("Revert"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == revert;
+}
+
+QString ShellPanels::templateName(QWidget *parent, const QString &proposedName)
+{
+    TemplateNameWindowController sheet(parent);
+    sheet.textFieldFilename()->setText(proposedName);
+    if (sheet.exec() != QDialog::Accepted)
+        return {};
+    QString name;
+    sheet.getNewFilename([&name](const QString &text) { name = text; });
+    return name;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ExportDialog.h"
+
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,15 @@ public:
     virtual DiskChange packageChangedOnDisk(QWidget *parent, const QString &documentName);
     // Whether to reopen the untitled documents an earlier run left unsaved when it ended unexpectedly.
     virtual bool offerRecovery(QWidget *parent, int documentCount);
+    // The Export panel: file, format and content; an empty path when cancelled. The proposal is a
+    // name or the document's package path.
+    virtual ExportRequest exportRequest(QWidget *parent, const QString &proposedName);
+    // Whether to replace files that already exist (the pages after the first of a picture export).
+    virtual bool confirmReplaceFiles(QWidget *parent, const QStringList &paths);
+    // Whether to throw away the unsaved changes and go back to the saved file.
+    virtual bool confirmRevert(QWidget *parent, const QString &documentName);
+    // The name sheet of the templates: the text typed, or null when cancelled.
+    virtual QString templateName(QWidget *parent, const QString &proposedName);
     // Details, when given, stay folded behind the alert's details button.
     virtual void alert(QWidget *parent, const QString &message, const QString &information,
                        const QString &details = QString());

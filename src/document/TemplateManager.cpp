@@ -267,7 +267,7 @@ bool TemplateManager::saveTemplate(const QString &typedName, VLDocument *documen
     if (!document->fileURL().isEmpty() && QFileInfo(document->fileURL()).isDir()) {
         if (!copyFolder(document->fileURL(), target, error))
             return false;
-        document->setFileURL(target);
+        document->adoptPackageFile(target);
         return true;
     }
     return document->saveToURL(target, error);

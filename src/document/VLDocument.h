@@ -221,6 +221,9 @@ public:
     void setPackageFileWriter(PackageFileWriter *writer) { m_packageWriter = writer; }
     QString fileURL() const { return m_fileURL; }
     void setFileURL(const QString &packagePath) { m_fileURL = packagePath; }
+    // The document works on another package from now on, one holding what it last saved (a copy
+    // of its package): its name follows, and that package counts as the one read.
+    void adoptPackageFile(const QString &packagePath);
     bool initWithTemplate() const { return m_initWithTemplate; }
     bool isDocumentEdited() const { return m_changeCount != 0; }
     bool isDiscardable() const { return m_discardable; }
@@ -259,6 +262,9 @@ public:
     void addPreviewImage();
     PreviewImageSource *previewImageSource() const { return m_previewSource; }
     void setPreviewImageSource(PreviewImageSource *source) { m_previewSource = source; }
+    // An untitled copy of the document as it is now (records, baselines, attachments), named after it
+    // and edited, so that closing it asks; null with a message when it cannot be made.
+    std::unique_ptr<VLDocument> duplicateDocument(QString *error = nullptr);
     // The vpjz of the package as saved on disk.
     bool save_VPJZ_Format(const QString &destinationPath, QString *error = nullptr) const;
     void addLog(const QString &text);

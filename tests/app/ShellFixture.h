@@ -30,6 +30,14 @@ public:
     QStringList alerts; // message, then information
     QStringList alertDetails;
     QStringList reviewedNames;
+    std::deque<ExportRequest> exportAnswers;
+    QStringList exportProposals;
+    std::deque<bool> replaceAnswers;
+    QList<QStringList> replaceQuestions;
+    bool revertAnswer = true;
+    int revertQuestions = 0;
+    std::deque<QString> templateNameAnswers;
+    QStringList templateNameProposals;
 
     QStringList openPaths(QWidget *) override { return openAnswer; }
     QString savePath(QWidget *, const QString &) override
@@ -63,6 +71,38 @@ public:
     {
         recoveryOffers.append(documentCount);
         return recoverAnswer;
+    }
+    ExportRequest exportRequest(QWidget *, const QString &proposedName) override
+    {
+        exportProposals.append(proposedName);
+        if (exportAnswers.empty())
+            return {};
+        ExportRequest answer = exportAnswers.front();
+        exportAnswers.pop_front();
+        return answer;
+    }
+    bool confirmReplaceFiles(QWidget *, const QStringList &paths) override
+    {
+        replaceQuestions.append(paths);
+        if (replaceAnswers.empty())
+            return false;
+        const bool answer = replaceAnswers.front();
+        replaceAnswers.pop_front();
+        return answer;
+    }
+    bool confirmRevert(QWidget *, const QString &) override
+    {
+        ++revertQuestions;
+        return revertAnswer;
+    }
+    QString templateName(QWidget *, const QString &proposedName) override
+    {
+        templateNameProposals.append(proposedName);
+        if (templateNameAnswers.empty())
+            return {};
+        QString answer = templateNameAnswers.front();
+        templateNameAnswers.pop_front();
+        return answer;
     }
     void alert(QWidget *, const QString &message, const QString &information, const QString &details) override
     {

@@ -55,10 +55,12 @@ TEST_F(TextsTest, MenuTitlesShowAsWritten)
     }
     for (QAction *action : controller->window()->findChildren<QAction *>())
         texts << action->text() << action->toolTip();
-    EXPECT_EQ(fileMenu, (QStringList{QStringLiteral("New"), QStringLiteral("Open\u2026"), QStringLiteral("Close"),
-                                     QStringLiteral("Save"),
-                                     QStringLiteral("Print Preview\u2026"), QStringLiteral("Print\u2026"),
-                                     QStringLiteral("Reports\u2026"), QStringLiteral("Quit")}));
+    EXPECT_EQ(fileMenu, (QStringList{QStringLiteral("New"), QStringLiteral("Open\u2026"), QStringLiteral("New From Template"),
+                                     QStringLiteral("Close"), QStringLiteral("Save"), QStringLiteral("Save As\u2026"),
+                                     QStringLiteral("Duplicate"), QStringLiteral("Revert to Saved\u2026"),
+                                     QStringLiteral("Save as Template\u2026"), QStringLiteral("Reports\u2026"),
+                                     QStringLiteral("Export\u2026"), QStringLiteral("Print Preview\u2026"),
+                                     QStringLiteral("Print\u2026"), QStringLiteral("Quit")}));
     for (const QString &text : std::as_const(texts))
         EXPECT_FALSE(looksMisdecoded(text)) << text.toStdString();
 }

@@ -22,6 +22,7 @@ namespace {
 
 const QString kSample = QStringLiteral(VELMORA_SAMPLES "/mspdi/sample.xml");
 const QString kDriver = QStringLiteral(VELMORA_FIXTURES "/../e2e/drive.sh");
+const QString kExporter = QStringLiteral(VELMORA_FIXTURES "/../e2e/export.sh");
 const QString kTimer = QStringLiteral(VELMORA_FIXTURES "/../e2e/time-large.sh");
 
 TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
@@ -67,6 +68,49 @@ TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
     EXPECT_GT(imported->project()->allTasks().size(), 1u);
     // One task from the toolbar's Add button, one from Editor > Add > Task.
     EXPECT_EQ(saved.project()->allTasks().size(), imported->project()->allTasks().size() + 2);
+}
+
+TEST(EndToEnd, AnImportedPlanIsExportedAsXmlAndPdfThroughTheFileMenu)
+{
+    if (!QFileInfo::exists(kSample))
+        GTEST_SKIP() << "no sample file at " << kSample.toStdString();
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) << "xdotool is missing";
+    const QString velmora = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
+    ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString marker = dir.filePath(QStringLiteral("display-started"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QDir().mkpath(dir.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+                        QStringLiteral("bash"), kExporter, velmora, kSample, dir.path(), marker});
+    ASSERT_TRUE(run.waitForFinished(120000)) << "the end-to-end run did not finish";
+    const QString log = QString::fromLocal8Bit(run.readAll());
+    if (!QFileInfo::exists(marker))
+        GTEST_SKIP() << "Xvfb could not start here: " << log.toStdString();
+    ASSERT_EQ(run.exitCode(), 0) << log.toStdString();
+
+    QString error;
+    std::unique_ptr<VLDocument> original = mspdocument::importDocument(kSample, &error);
+    ASSERT_TRUE(original) << error.toStdString();
+    std::unique_ptr<VLDocument> exported = mspdocument::importDocument(dir.filePath(QStringLiteral("Exported plan.xml")), &error);
+    ASSERT_TRUE(exported) << error.toStdString();
+    EXPECT_EQ(exported->project()->allTasks().size(), original->project()->allTasks().size());
+    QFile pdf(dir.filePath(QStringLiteral("Exported plan.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
 }
 
 // Reports how long the program takes from its start to a drawn window on a plan of 10,000 rows.

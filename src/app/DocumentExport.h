@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class VLDocument;
+
+// Writes the chart and outline of a document (from an off-screen copy, so the window is left alone)
+// as one PDF file or as one picture per page. Every file goes through a safe write: written beside,
+// then put in place, so a failure leaves what was there before.
+namespace DocumentExport {
+
+// Asked with the page files beyond the first that already exist; false keeps them and exports nothing.
+using ConfirmReplace = std::function<bool(const QStringList &existingFiles)>;
+
+// Pictures are drawn at this many pixels to the point (144 dots per inch).
+constexpr double kImageZoom = 2.0;
+
+// `format` is one of ExportFormats' PDF, PNG, TIFF or JPEG; `printContentType` 0 outline, 1 chart,
+// 2 both. False with the reason on failure, and when the person declined to replace files (then
+// with an empty reason). `written`, when given, receives the files written.
+bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int format, const QString &path,
+                           const ConfirmReplace &confirmReplace, QString *error, QStringList *written = nullptr);
+
+} // namespace DocumentExport
