@@ -4,7 +4,11 @@
 #include "app/MainViewController.h"
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
+#include "chart/ChartRowKeeper.h"
 #include "chart/GanttSplitViewController.h"
+#include "chart/ProjectViewController.h"
+#include "network/NetworkDiagramOrganizer.h"
+#include "network/NetworkDiagramPrinting.h"
 #include "network/NetworkDiagramView.h"
 #include "document/WorkWithFileSystem.h"
 #include "editing/ProjectOrginizer.h"
@@ -115,10 +119,20 @@ void MainWindowController::buildMenus()
     m_quitAction->setMenuRole(QAction::QuitRole);
     m_printAction = new QAction(TQLocalized::string(QStringLiteral("Print…")), m_window);
     m_printAction->setShortcut(Qt::CTRL | Qt::Key_P);
-    connect(m_printAction, &QAction::triggered, this, [this] { DocumentPrinting::printDocument(m_document, m_window); });
+    connect(m_printAction, &QAction::triggered, this, [this] {
+        if (m_viewMode == 1)
+            NetworkDiagramPrinting::printDiagram(m_document, m_window);
+        else
+            DocumentPrinting::printDocument(m_document, m_window);
+    });
     m_printPreviewAction = new QAction(TQLocalized::string(QStringLiteral("Print Preview…")), m_window);
     connect(m_printPreviewAction, &QAction::triggered, this,
-            [this] { DocumentPrinting::printPreview(m_document, m_window); });
+            [this] {
+                if (m_viewMode == 1)
+                    NetworkDiagramPrinting::printPreview(m_document, m_window);
+                else
+                    DocumentPrinting::printPreview(m_document, m_window);
+            });
     validatePrintActions();
 
     QMenu *file = m_window->menuBar()->addMenu(TQLocalized::string(QStringLiteral("&File")));
@@ -140,10 +154,10 @@ void MainWindowController::buildMenus()
     connect(m_increaseCompletion, &QAction::triggered, this, [this] { changeCompletion(true); });
 }
 
-// The chart and outline print; the network diagram has no printout yet.
+// The chart and outline print in view mode 0, the network diagram in view mode 1.
 void MainWindowController::validatePrintActions()
 {
-    const bool printable = m_document && m_document->project() && m_viewMode == 0;
+    const bool printable = m_document && m_document->project() && (m_viewMode == 0 || m_viewMode == 1);
     if (m_printAction)
         m_printAction->setEnabled(printable);
     if (m_printPreviewAction)
@@ -214,6 +228,15 @@ void MainWindowController::installGanttPane(VLDocument *document)
     views->installGanttViews(m_ganttSplitViewController->outlineSide(),
                              m_ganttSplitViewController->projectViewController());
     m_ganttSplitViewController->installInto(views->ganttSplitView());
+    // The collapse commands act on the shown view: the diagram's groups in view mode 1.
+    if (ChartRowKeeper *rows = m_ganttSplitViewController->projectViewController()->rowOrganizer()) {
+        rows->hooks().viewMode = [this] { return int(m_viewMode); };
+        rows->hooks().rebuildNetworkDiagram = [this] {
+            ViewsDiagramViewController *shown = viewsDiagramViewController();
+            if (NetworkDiagramViewController *diagram = shown ? shown->networkDiagramViewController() : nullptr)
+                diagram->networkDiagramView()->organizer()->drawTasksAndConnectsWithSavedSelected(true);
+        };
+    }
     // The outline is hidden with the chart: it does not reload on every announcement meanwhile.
     connect(this, &MainWindowController::viewModeChanged, m_ganttSplitViewController, [this](quint64 mode) {
         if (GantaTableViewController *table = m_ganttSplitViewController->gantaTableViewController())

@@ -1,8 +1,7 @@
 #include "calendars/ProjectCalendars.h"
 
 #include "calendars/CalendarSheets.h"
-#include "calendars/DayTimeline.h"
-#include "calendars/WorkHoursView.h"
+#include "calendars/CalendarsWindowEditors.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -137,21 +136,17 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     connect(m_popup, &QComboBox::activated, this, &TQProjectCalendars::didChangeBaseCalendar);
 
     m_editors = new QStackedWidget(this);
-    m_weekEditor = new WorkHoursView;
-    m_weekEditor->setMinimumSize(WorkHoursViewGrid::kContentX + 7 * WorkHoursViewGrid::kRowWidth + 10, 520);
+    m_weekEditor = new TQCWeekTimeLines;
+    m_weekEditor->setMinimumSize(440, 530);
     m_editors->addWidget(m_weekEditor);
     auto *exceptions = new QWidget;
     auto *exceptionsLayout = new QHBoxLayout(exceptions);
     m_calendarView = new CalendarView(exceptions);
     m_calendarView->setFixedSize(int(7 * CalendarView::kCellWidth) + 10, 300);
     m_calendarView->setCalendarDelegate(this);
-    m_dayEditor = new DayTimeline(exceptions);
-    m_dayEditor->setMinimumSize(300, 520);
-    m_dayEditor->setDocument(document);
-    m_restSwitch = new QCheckBox(tr_("Non-working day"), exceptions);
-    m_dayEditor->setChackButton(m_restSwitch);
+    m_dayEditor = new TQCDayTimeLines(exceptions);
+    m_dayEditor->setMinimumSize(300, 530);
     auto *dayColumn = new QVBoxLayout;
-    dayColumn->addWidget(m_restSwitch);
     dayColumn->addWidget(m_dayEditor, 1);
     // Navigation bar: the month's title, then back and forward by a month.
     m_labelTitle = new QLabel(exceptions);
@@ -185,7 +180,7 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     layout->addLayout(panel, 1);
 
     m_calendarView->reloadNavigationTitle();
-    m_dayEditor->setDate(m_calendarView->currentDate());
+    m_dayEditor->setCurrentDate(m_calendarView->currentDate());
     reloadCalendarsArray();
     reloadTable();
     selectRow(1);
@@ -316,7 +311,7 @@ void TQProjectCalendars::setCurrentCalendar(VLCalendar *calendar)
         m_weekEditor->writeBack();
     m_currentCalendar = calendar;
     m_calendarView->setCalendar(calendar);
-    m_dayEditor->showCalendar(calendar);
+    m_dayEditor->setCalendar(calendar);
     m_weekEditor->setCalendar(calendar);
 }
 
@@ -492,7 +487,7 @@ void TQProjectCalendars::setEditMode(CalendarEditMode mode)
 
 void TQProjectCalendars::didChangeCalendarDate(Date date, int, int)
 {
-    m_dayEditor->setDate(date);
+    m_dayEditor->setCurrentDate(date);
 }
 
 void TQProjectCalendars::setCalendarTitle(const QString &title)
@@ -522,7 +517,7 @@ void TQProjectCalendars::showAddMenu()
 
 void TQProjectCalendars::writeEditorsBack()
 {
-    m_dayEditor->save();
+    m_dayEditor->saveIntervals();
     m_weekEditor->writeBack();
 }
 

@@ -51,13 +51,13 @@ const QFontMetricsF &metricsFor(bool firstRow)
     return firstRow ? fonts().firstMetrics : fonts().detailMetrics;
 }
 
-qreal wrappedHeight(const QString &text, qreal width, bool firstRow)
+qreal wrappedHeight(const QString &text, qreal width, bool firstRow, int wrap = Qt::TextWrapAnywhere)
 {
     const QFontMetricsF &metrics = metricsFor(firstRow);
     // Most titles fit on one line: measured without laying the text out.
     if (text.isEmpty() || width <= 1.0 || metrics.horizontalAdvance(text) <= width)
         return metrics.height();
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWrapAnywhere, text);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), wrap, text);
     return qMax(metrics.height(), bounds.height());
 }
 
@@ -369,6 +369,10 @@ void NDTaskView::layoutRows()
                 valueHeight = qMax(wrappedHeight(cell.value.text, valueWidth, first), m_titleEditHeight);
             } else if (first && c == 0) {
                 valueWidth = qMin(valueWidth, kFirstCellMaxWidth);
+            } else if (metrics.horizontalAdvance(cell.value.text) + 1.0 > available && available > 1.0) {
+                // A value too wide for a narrow node (a date with seconds) goes on over lines, whole.
+                valueWidth = available;
+                valueHeight = wrappedHeight(cell.value.text, valueWidth, first, Qt::TextWordWrap);
             }
             cell.value.frame = QRectF(x, top, valueWidth, valueHeight);
             x += valueWidth;
@@ -484,6 +488,8 @@ void NDTaskView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
             painter->setPen(text);
             if (cell.type == Type::title) {
                 painter->drawText(cell.value.frame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, cell.value.text);
+            } else if (cell.value.frame.height() > metrics.height() + 0.5) {
+                painter->drawText(cell.value.frame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell.value.text);
             } else {
                 painter->drawText(cell.value.frame, Qt::AlignLeft | Qt::AlignTop,
                                   metrics.elidedText(cell.value.text, Qt::ElideRight, cell.value.frame.width()));

@@ -8,6 +8,7 @@
 #include "network/NetworkDiagramConnect.h"
 #include "network/NetworkDiagramView.h"
 #include "platform/NotificationCenter.h"
+#include "scheduling/CriticalPaths.h"
 #include "scheduling/Group.h"
 #include "scheduling/Relation.h"
 
@@ -93,6 +94,10 @@ void NetworkDiagramOrganizer::observeSettings()
                                                   for (NDTaskView *view : std::as_const(taskViews))
                                                       view->settingsChanged(change.keyPath);
                                               });
+    }
+    if (const std::shared_ptr<CriticalPaths> &critical = settings->criticalPath()) {
+        critical->addSafeObserverWithObserver(m_settingsObserver, QStringLiteral("enabled"), ObservingOption::New,
+                                              [this](const ObservedChange &) { criticalPathDisplayChanged(); });
     }
 }
 
