@@ -123,7 +123,9 @@ void NetworkDiagramOrganizer::discardNodes()
             connects->removeAllConnections();
         }
     }
-    for (NDTaskView *view : std::as_const(taskViews)) {
+    // Last added first, so that the scene takes each node from the end of its list.
+    for (qsizetype i = taskViews.size() - 1; i >= 0; --i) {
+        NDTaskView *view = taskViews.at(i);
         view->removeTaskObservers();
         view->clearFocus();
         if (view->scene())
