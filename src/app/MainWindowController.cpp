@@ -228,15 +228,6 @@ void MainWindowController::installGanttPane(VLDocument *document)
     views->installGanttViews(m_ganttSplitViewController->outlineSide(),
                              m_ganttSplitViewController->projectViewController());
     m_ganttSplitViewController->installInto(views->ganttSplitView());
-    // The collapse commands act on the shown view: the diagram's groups in view mode 1.
-    if (ChartRowKeeper *rows = m_ganttSplitViewController->projectViewController()->rowOrganizer()) {
-        rows->hooks().viewMode = [this] { return int(m_viewMode); };
-        rows->hooks().rebuildNetworkDiagram = [this] {
-            ViewsDiagramViewController *shown = viewsDiagramViewController();
-            if (NetworkDiagramViewController *diagram = shown ? shown->networkDiagramViewController() : nullptr)
-                diagram->networkDiagramView()->organizer()->drawTasksAndConnectsWithSavedSelected(true);
-        };
-    }
     // The outline is hidden with the chart: it does not reload on every announcement meanwhile.
     connect(this, &MainWindowController::viewModeChanged, m_ganttSplitViewController, [this](quint64 mode) {
         if (GantaTableViewController *table = m_ganttSplitViewController->gantaTableViewController())
@@ -298,6 +289,17 @@ void MainWindowController::setViewMode(quint64 mode)
 {
     m_viewMode = mode;
     validatePrintActions();
+    // The collapse commands act on the shown view: the diagram's groups in view mode 1. The chart
+    // makes its rows once it runs its project, so they are wired here.
+    ProjectViewController *chart = m_ganttSplitViewController ? m_ganttSplitViewController->projectViewController() : nullptr;
+    if (ChartRowKeeper *rows = chart ? chart->rowOrganizer() : nullptr; rows && !rows->hooks().viewMode) {
+        rows->hooks().viewMode = [this] { return int(m_viewMode); };
+        rows->hooks().rebuildNetworkDiagram = [this] {
+            ViewsDiagramViewController *shown = viewsDiagramViewController();
+            if (NetworkDiagramViewController *diagram = shown ? shown->networkDiagramViewController() : nullptr)
+                diagram->networkDiagramView()->organizer()->drawTasksAndConnectsWithSavedSelected(true);
+        };
+    }
     if (m_ganttSplitViewController)
         m_ganttSplitViewController->setIsActive(mode == 0);
     ViewsDiagramViewController *views = viewsDiagramViewController();
