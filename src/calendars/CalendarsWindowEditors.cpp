@@ -493,6 +493,27 @@ void TQCWeekTimeLines::reloadIntervalViews()
         if (!blocks.isEmpty())
             m_arrayTimePeriodDic.insert(weekday, blocks);
     }
+    updateWorkTimeLabels();
+}
+
+void TQCWeekTimeLines::updateWorkTimeLabels()
+{
+    VLCalendarHost *host = m_calendar ? m_calendar->document() : nullptr;
+    VLDocument *document = host ? host->hostDocument() : nullptr;
+    ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const QList<QLabel *> &labels = m_gridView->workTimeLabelArray();
+    for (int column = 0; column < labels.size() && column < m_columnsWeekday.size(); ++column) {
+        TimeIntervaleList list;
+        for (const std::shared_ptr<TQTimeIntervalWeekItem> &item : m_intervalsDic.value(m_columnsWeekday.at(column))) {
+            if (item->interval)
+                list.append(*item->interval);
+        }
+        double seconds = 0.0;
+        // Overlapping intervals count once, as the week will be stored.
+        for (const TimeIntervale &interval : CalendarTimes::sortedWorkIntervals(list))
+            seconds += (CalendarTimes::endMinutes(interval) - CalendarTimes::beginningMinutes(interval)) * 60.0;
+        labels.at(column)->setText(settings ? settings->parceTimeInterval(seconds) : QStringLiteral("0 h"));
+    }
 }
 
 void TQCWeekTimeLines::layoutIntervalViews()

@@ -88,6 +88,8 @@ public:
     void loadIntervals();
     void reloadIntervalViews();
     void layoutIntervalViews();
+    // Each column's label shows the working time of its weekday as shown.
+    void updateWorkTimeLabels();
     // Puts the shown week into the calendar's plan, each day sorted and joined; a week that would be
     // left without any working day keeps its plan. True when the plan changed.
     bool writeBack();

@@ -188,12 +188,14 @@ void TQCRegularGrid::paintEvent(QPaintEvent *event)
     const double h = g.hourHeight();
     const double cw = g.columnWidth();
     const QColor line = separatorColor();
+    // Half a point, but never less than a device pixel: thinner lines vanish on a plain screen.
+    const double hair = std::max(0.5, 1.0 / devicePixelRatioF());
     painter.fillRect(QRectF(c.x() - 18.0, c.y() - 2.0, c.width() + 18.0, 2.0), line);
     for (int i = 1; i < g.rowCount; ++i)
-        painter.fillRect(QRectF(c.x(), c.y() + i * h, c.width(), 0.5), line);
+        painter.fillRect(QRectF(c.x(), std::floor(c.y() + i * h), c.width(), hair), line);
     painter.fillRect(QRectF(c.x() - 18.0, c.y() + c.height(), c.width() + 18.0, 2.0), line);
     for (int j = 1; j < g.columnCount; ++j)
-        painter.fillRect(QRectF(c.x() + j * cw, 0.0, 0.5, height() - 2.0), line);
+        painter.fillRect(QRectF(std::floor(c.x() + j * cw), 0.0, hair, height() - 2.0), line);
     tqcgrid::drawHourLabels(painter, g, c.x() - 12.0);
 
     painter.setFont(AppFonts::SFProTextLight13());
@@ -266,9 +268,10 @@ void TQCTimeLineGrid::paintEvent(QPaintEvent *event)
     const QRectF c = g.contentRect();
     const double h = g.hourHeight();
     const QColor colour = separatorColor();
+    const double hair = std::max(0.5, 1.0 / devicePixelRatioF());
     painter.fillRect(QRectF(0.0, c.y() - 2.0, width(), 2.0), colour);
     for (int i = 1; i < g.rowCount; ++i)
-        painter.fillRect(QRectF(c.x(), c.y() + i * h, c.width(), 0.5), colour);
+        painter.fillRect(QRectF(c.x(), std::floor(c.y() + i * h), c.width(), hair), colour);
     painter.fillRect(QRectF(0.0, c.y() + g.rowCount * h, width(), 2.0), colour);
     tqcgrid::drawHourLabels(painter, g, c.x() - 12.0);
 }

@@ -426,8 +426,14 @@ void NDTaskView::updateValue(LabelNetworkInfoViewLabelType type)
     for (QList<NetworkRowCellView> &cells : m_rowsViews) {
         for (NetworkRowCellView &cell : cells) {
             if (cell.type == type) {
-                cell.value.text = NetworkDiagramSettings::valueText(type, task());
-                update();
+                const QString text = NetworkDiagramSettings::valueText(type, task());
+                if (text == cell.value.text)
+                    return;
+                cell.value.text = text;
+                // A longer or shorter value may need another line: the rows are laid out again.
+                const qreal oldHeight = m_size.height();
+                layoutRows();
+                heightMayHaveChanged(oldHeight);
                 return;
             }
         }
