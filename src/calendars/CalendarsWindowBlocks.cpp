@@ -46,11 +46,6 @@ QColor named(const char *name)
     return AppColors::color(QString::fromLatin1(name)).toQColor();
 }
 
-int minutesOf(Date date)
-{
-    const DateComponents c = DateLib::components(date);
-    return c.hour * 60 + c.minute;
-}
 
 } // namespace
 
@@ -106,7 +101,8 @@ int TQCTimeLineIntervalView::roundedMinutesAt(double y) const
     // A position at the very bottom is the end of the day, not midnight of the next.
     if (grid->hourHeight() > 0.0 && y >= grid->contentRect().bottom())
         return CalendarTimes::kEndOfDay;
-    return CalendarTimes::roundedToQuarterHour(minutesOf(grid->timeAtPosition(y, gridDay())));
+    // Times of day, not instants: a day whose clocks change keeps its 02:30.
+    return CalendarTimes::roundedToQuarterHour(grid->minutesAtPosition(y));
 }
 
 QString TQCTimeLineIntervalView::intervalTitle() const
@@ -288,7 +284,7 @@ void TQCTimeLineIntervalView::moveTimeBlock(double y)
     const double top = std::min(std::max(y - m_yOffsetAtTap, s), e - frame.height());
     if (top <= 0.0)
         return;
-    const int minutes = CalendarTimes::roundedToQuarterHour(minutesOf(grid->timeAtPosition(top, gridDay())));
+    const int minutes = CalendarTimes::roundedToQuarterHour(grid->minutesAtPosition(top));
     const double snapped = grid->positionOfTime(minutes / 60, minutes % 60);
     const double placed = std::min(std::max(snapped, s), e - frame.height());
     move(frame.x(), int(placed));

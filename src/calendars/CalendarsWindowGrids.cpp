@@ -43,20 +43,23 @@ int TQCGridGeometry::positionOfDate(Date date) const
     return positionOfTime(c.hour, c.minute);
 }
 
-Date TQCGridGeometry::timeAtPosition(double y, Date date) const
+int TQCGridGeometry::minutesAtPosition(double y) const
 {
     const double h = hourHeight();
-    int hour = 0;
-    int minute = 0;
-    if (h > 0.0) {
-        const double d = std::max(y, headerBlockHeight) - headerBlockHeight;
-        hour = int(std::trunc(d / h));
-        const double remainder = std::trunc(d - hour * h);
-        minute = int(std::trunc(remainder / h * 60.0));
-    }
+    if (h <= 0.0)
+        return 0;
+    const double d = std::max(y, headerBlockHeight) - headerBlockHeight;
+    const int hour = int(std::trunc(d / h));
+    const double remainder = std::trunc(d - hour * h);
+    return hour * 60 + int(std::trunc(remainder / h * 60.0));
+}
+
+Date TQCGridGeometry::timeAtPosition(double y, Date date) const
+{
+    const int minutes = minutesAtPosition(y);
     DateComponents c = DateLib::components(date);
-    c.hour = hour;
-    c.minute = minute;
+    c.hour = minutes / 60;
+    c.minute = minutes % 60;
     c.second = 0;
     c.nanosecond = DateComponents::kUndefined;
     c.weekday = DateComponents::kUndefined;

@@ -32,6 +32,9 @@ struct TQCGridGeometry
     // Whole points, truncated towards zero.
     int positionOfTime(int hour, int minute) const;
     int positionOfDate(Date date) const;
+    // The time of day at y in minutes after midnight, whatever the day's clock changes; above the
+    // content is 0, the bottom edge 1440.
+    int minutesAtPosition(double y) const;
     // The time of day at y on the date's day, second 0; above the content is midnight.
     Date timeAtPosition(double y, Date date) const;
     // The column under x: 0 left of the content, the last one at or beyond its right edge.

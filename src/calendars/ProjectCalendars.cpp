@@ -8,6 +8,8 @@
 #include "model/Staff.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
+#include "ui/controls/AppColors.h"
+#include "ui/controls/AppFonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,11 +18,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -32,6 +39,67 @@ QString tr_(const char *text)
 constexpr int kCalendarRowHeight = 30;
 constexpr int kSeparatorRowHeight = 15;
 constexpr int kHeaderRowHeight = 25;
+
+QColor named(const char *name)
+{
+    return AppColors::color(QString::fromLatin1(name)).toQColor();
+}
+
+// Rows of the calendars table: the selected calendar on a rounded highlight, the separator as a thin
+// rule, headers and titles in their own fonts and colours.
+class CalendarsTableDelegate : public QStyledItemDelegate
+{
+public:
+    CalendarsTableDelegate(const TQProjectCalendars *owner, QObject *parent)
+        : QStyledItemDelegate(parent), m_owner(owner)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QList<TQProjectCalendars::Row> &rows = m_owner->calendarsArray();
+        if (index.row() < 0 || index.row() >= rows.size())
+            return;
+        const TQProjectCalendars::Row &row = rows.at(index.row());
+        const QRectF r = option.rect;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (row.isSeparator()) {
+            painter->fillRect(QRectF(r.x() + 13.0, std::floor(r.y() + (r.height() - 0.5) / 2.0), r.width() - 26.0, 1.0),
+                              named("TQCalendarsTableSeperator"));
+            painter->restore();
+            return;
+        }
+        if (row.isCalendar() && (option.state & QStyle::State_Selected)) {
+            QPainterPath path;
+            path.addRoundedRect(r.adjusted(3.0, 0.0, -3.0, 0.0), 4.0, 4.0);
+            painter->fillPath(path, named("TQCalendarsTableCellSelectBackground"));
+            painter->setPen(QPen(named("TQCalendarsTableCellSelectBorder"), 0.5));
+            painter->drawPath(path);
+        }
+        const QRectF text = r.adjusted(10.0, 0.0, -10.0, 0.0);
+        if (row.isCalendar()) {
+            painter->setFont(AppFonts::SFProTextLight13());
+            painter->setPen(named("TQCalendarsTableTitle"));
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetricsF(painter->font()).elidedText(index.data().toString(), Qt::ElideRight,
+                                                                         text.width() - 55.0));
+            if (row.calendar->uniqueID() == m_owner->defaultCalendarID()) {
+                painter->setFont(AppFonts::SFProTextLight12());
+                painter->setPen(named("TQCalendarsTableDefault"));
+                painter->drawText(text, Qt::AlignRight | Qt::AlignVCenter, tr_("default"));
+            }
+        } else {
+            painter->setFont(AppFonts::SFProTextLight12());
+            painter->setPen(named("TQCalendarsTableHeaderTitle"));
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, row.text);
+        }
+        painter->restore();
+    }
+
+private:
+    const TQProjectCalendars *m_owner;
+};
 
 } // namespace
 
@@ -69,6 +137,11 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     m_table->setShowGrid(false);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->setFixedWidth(220);
+    m_table->setItemDelegate(new CalendarsTableDelegate(this, m_table));
+    m_table->setFont(AppFonts::SFProTextLight13());
+    m_table->setStyleSheet(QStringLiteral("QTableWidget { background: %1; border: 1px solid %2; selection-background-color: transparent; outline: 0; }")
+                               .arg(named("TQCalendarsBlockViewBackground").name(QColor::HexArgb),
+                                    named("TQCalendarsBlockViewBorder").name(QColor::HexArgb)));
     m_table->installEventFilter(this);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &TQProjectCalendars::updateForSelectedRow);
     connect(m_table, &QTableWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -255,14 +328,6 @@ void TQProjectCalendars::reloadTable()
             QString title = entry.calendar->title().isEmpty() ? tr_("Calendar") : entry.calendar->title();
             item->setText(title);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-            if (entry.calendar->uniqueID() == m_defaultCalendarID) {
-                auto *label = new QLabel(tr_("default"));
-                label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                label->setContentsMargins(0, 0, 8, 0);
-                label->setAttribute(Qt::WA_TransparentForMouseEvents);
-                label->setStyleSheet(QStringLiteral("color: palette(mid);"));
-                m_table->setCellWidget(row, 0, label);
-            }
             m_table->setRowHeight(row, kCalendarRowHeight);
         } else if (entry.isSeparator()) {
             item->setFlags(Qt::NoItemFlags);
@@ -270,9 +335,6 @@ void TQProjectCalendars::reloadTable()
         } else {
             item->setText(entry.text);
             item->setFlags(Qt::ItemIsEnabled);
-            QFont font = item->font();
-            font.setBold(true);
-            item->setFont(font);
             m_table->setRowHeight(row, kHeaderRowHeight);
         }
         m_table->setItem(row, 0, item);

@@ -23,7 +23,11 @@ int minutesOf(Date date)
 // by zero.
 TEST_F(CalendarTest, WindowGridsConvertAtEverySize)
 {
-    const Date day = localDate(2026, 3, 3);
+    for (const char *zone : {"Europe/Berlin", "Asia/Tokyo"}) {
+    SCOPED_TRACE(zone);
+    useLocale(zone, "de_DE");
+    const Date day = localDate(2026, 3, 29); // the clocks go forward in Berlin
+
     struct Case
     {
         QSize size;
@@ -41,12 +45,11 @@ TEST_F(CalendarTest, WindowGridsConvertAtEverySize)
             EXPECT_EQ(g.isDrawable(), c.drawable);
             for (int minutes = 0; minutes < 24 * 60; minutes += 15) {
                 const int y = g.positionOfTime(minutes / 60, minutes % 60);
-                const Date back = g.timeAtPosition(y + 1, day);
-                EXPECT_TRUE(DateLib::isSameDay(back, day));
-                if (c.drawable)
-                    EXPECT_EQ(CalendarTimes::roundedToQuarterHour(minutesOf(back)), minutes) << minutes;
-                else
-                    EXPECT_EQ(minutesOf(back), 0);
+                const int back = g.minutesAtPosition(y + 1);
+                EXPECT_EQ(c.drawable ? CalendarTimes::roundedToQuarterHour(back) : back, c.drawable ? minutes : 0)
+                    << minutes;
+                // As an instant, on the day asked for.
+                EXPECT_TRUE(DateLib::isSameDay(g.timeAtPosition(y + 1, day), day));
             }
         }
         const TQCGridGeometry g = week.geometry();
@@ -59,6 +62,7 @@ TEST_F(CalendarTest, WindowGridsConvertAtEverySize)
         QImage image(std::max(1, c.size.width()), std::max(1, c.size.height()), QImage::Format_ARGB32);
         week.render(&image);
         dayGrid.render(&image);
+    }
     }
 }
 
@@ -192,6 +196,14 @@ TEST_F(DayEditorTest, DeletingTheLastBlockMakesARestDay)
     editor.setCurrentDate(localDate(2026, 3, 4, 12, 0));
     EXPECT_TRUE(editor.intervals().has_value());
     EXPECT_TRUE(editor.intervals()->isEmpty());
+}
+
+// The day the clocks go forward: the hour that day skips is still drawn and stored as shown.
+TEST_F(DayEditorTest, TimesOfDayStayOnADayOfClockChange)
+{
+    editor.setCurrentDate(localDate(2026, 3, 29));
+    drag(&editor, QPoint(100, y(2)), QPoint(100, y(2, 30)));
+    EXPECT_EQ(shown(), std::string("02:00-02:30"));
 }
 
 // Blocks: the middle moves in quarter hours within the day, the ends resize to no less than a quarter

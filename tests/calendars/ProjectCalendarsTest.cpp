@@ -132,6 +132,22 @@ TEST_F(ProjectCalendarsTest, ListsBaseAndResourceCalendarsAndShowsTheFirstBaseCa
     EXPECT_EQ(calendars->weekTimeLines()->calendar(), calendars->currentCalendar());
 }
 
+TEST_F(ProjectCalendarsTest, TheTableDrawsItsRowsInTheirColours)
+{
+    QTableWidget *table = calendars->table();
+    const QImage image = table->viewport()->grab().toImage();
+    const QRect selected = table->visualRect(table->model()->index(1, 0));
+    EXPECT_EQ(image.pixelColor(selected.x() + 20, selected.y() + 3), QColor(203, 224, 255));
+    // The highlight is inset: the row's first pixels stay the table's background.
+    EXPECT_EQ(image.pixelColor(selected.x() + 1, selected.center().y()), QColor(Qt::white));
+    const QRect separator = table->visualRect(table->model()->index(4, 0));
+    int rule = 0;
+    for (int y = separator.top(); y <= separator.bottom(); ++y)
+        rule += image.pixelColor(separator.center().x(), y) == QColor(199, 200, 201) ? 1 : 0;
+    EXPECT_EQ(rule, 1);
+    EXPECT_EQ(image.pixelColor(separator.x() + 5, separator.center().y()), QColor(Qt::white));
+}
+
 TEST_F(ProjectCalendarsTest, CancelLeavesTheProjectAsItWasAfterEveryKindOfEdit)
 {
     const QString before = projectState();
