@@ -18,6 +18,8 @@
 #include "table/GantaTableViewController.h"
 #include "chart/RowOrganaizer.h"
 #include "chart/GanttSplitViewController.h"
+#include "network/NetworkDiagramOrganizer.h"
+#include "network/NetworkDiagramPrinting.h"
 #include "network/NetworkDiagramView.h"
 #include "document/WorkWithFileSystem.h"
 #include "editing/ProjectOrginizer.h"
@@ -131,10 +133,20 @@ void MainWindowController::buildMenus()
     m_quitAction->setMenuRole(QAction::QuitRole);
     m_printAction = new QAction(TQLocalized::string(QStringLiteral("Print…")), m_window);
     m_printAction->setShortcut(Qt::CTRL | Qt::Key_P);
-    connect(m_printAction, &QAction::triggered, this, [this] { DocumentPrinting::printDocument(m_document, m_window); });
+    connect(m_printAction, &QAction::triggered, this, [this] {
+        if (m_viewMode == 1)
+            NetworkDiagramPrinting::printDiagram(m_document, m_window);
+        else
+            DocumentPrinting::printDocument(m_document, m_window);
+    });
     m_printPreviewAction = new QAction(TQLocalized::string(QStringLiteral("Print Preview…")), m_window);
     connect(m_printPreviewAction, &QAction::triggered, this,
-            [this] { DocumentPrinting::printPreview(m_document, m_window); });
+            [this] {
+                if (m_viewMode == 1)
+                    NetworkDiagramPrinting::printPreview(m_document, m_window);
+                else
+                    DocumentPrinting::printPreview(m_document, m_window);
+            });
     m_reportsAction = new QAction(TQLocalized::string(QStringLiteral("Reports…")), m_window);
     connect(m_reportsAction, &QAction::triggered, this, &MainWindowController::showReports);
     validatePrintActions();
@@ -158,10 +170,10 @@ void MainWindowController::buildMenus()
     m_window->addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
-// The chart and outline print; the network diagram has no printout yet.
+// The chart and outline print in view mode 0, the network diagram in view mode 1.
 void MainWindowController::validatePrintActions()
 {
-    const bool printable = m_document && m_document->project() && m_viewMode == 0;
+    const bool printable = m_document && m_document->project() && (m_viewMode == 0 || m_viewMode == 1);
     if (m_printAction)
         m_printAction->setEnabled(printable);
     if (m_printPreviewAction)
@@ -371,6 +383,17 @@ void MainWindowController::setViewMode(quint64 mode)
 {
     m_viewMode = mode;
     validatePrintActions();
+    // The collapse commands act on the shown view: the diagram's groups in view mode 1. The chart
+    // makes its rows once it runs its project, so they are wired here.
+    ProjectViewController *chart = m_ganttSplitViewController ? m_ganttSplitViewController->projectViewController() : nullptr;
+    if (ChartRowKeeper *rows = chart ? chart->rowOrganizer() : nullptr; rows && !rows->hooks().viewMode) {
+        rows->hooks().viewMode = [this] { return int(m_viewMode); };
+        rows->hooks().rebuildNetworkDiagram = [this] {
+            ViewsDiagramViewController *shown = viewsDiagramViewController();
+            if (NetworkDiagramViewController *diagram = shown ? shown->networkDiagramViewController() : nullptr)
+                diagram->networkDiagramView()->organizer()->drawTasksAndConnectsWithSavedSelected(true);
+        };
+    }
     if (m_ganttSplitViewController)
         m_ganttSplitViewController->setIsActive(mode == 0);
     ViewsDiagramViewController *views = viewsDiagramViewController();

@@ -1,14 +1,15 @@
 #include "calendars/ProjectCalendars.h"
 
 #include "calendars/CalendarSheets.h"
-#include "calendars/DayTimeline.h"
-#include "calendars/WorkHoursView.h"
+#include "calendars/CalendarsWindowEditors.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
+#include "ui/controls/AppColors.h"
+#include "ui/controls/AppFonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,11 +18,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -33,6 +39,67 @@ QString tr_(const char *text)
 constexpr int kCalendarRowHeight = 30;
 constexpr int kSeparatorRowHeight = 15;
 constexpr int kHeaderRowHeight = 25;
+
+QColor named(const char *name)
+{
+    return AppColors::color(QString::fromLatin1(name)).toQColor();
+}
+
+// Rows of the calendars table: the selected calendar on a rounded highlight, the separator as a thin
+// rule, headers and titles in their own fonts and colours.
+class CalendarsTableDelegate : public QStyledItemDelegate
+{
+public:
+    CalendarsTableDelegate(const TQProjectCalendars *owner, QObject *parent)
+        : QStyledItemDelegate(parent), m_owner(owner)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QList<TQProjectCalendars::Row> &rows = m_owner->calendarsArray();
+        if (index.row() < 0 || index.row() >= rows.size())
+            return;
+        const TQProjectCalendars::Row &row = rows.at(index.row());
+        const QRectF r = option.rect;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (row.isSeparator()) {
+            painter->fillRect(QRectF(r.x() + 13.0, std::floor(r.y() + (r.height() - 0.5) / 2.0), r.width() - 26.0, 1.0),
+                              named("TQCalendarsTableSeperator"));
+            painter->restore();
+            return;
+        }
+        if (row.isCalendar() && (option.state & QStyle::State_Selected)) {
+            QPainterPath path;
+            path.addRoundedRect(r.adjusted(3.0, 0.0, -3.0, 0.0), 4.0, 4.0);
+            painter->fillPath(path, named("TQCalendarsTableCellSelectBackground"));
+            painter->setPen(QPen(named("TQCalendarsTableCellSelectBorder"), 0.5));
+            painter->drawPath(path);
+        }
+        const QRectF text = r.adjusted(10.0, 0.0, -10.0, 0.0);
+        if (row.isCalendar()) {
+            painter->setFont(AppFonts::SFProTextLight13());
+            painter->setPen(named("TQCalendarsTableTitle"));
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetricsF(painter->font()).elidedText(index.data().toString(), Qt::ElideRight,
+                                                                         text.width() - 55.0));
+            if (row.calendar->uniqueID() == m_owner->defaultCalendarID()) {
+                painter->setFont(AppFonts::SFProTextLight12());
+                painter->setPen(named("TQCalendarsTableDefault"));
+                painter->drawText(text, Qt::AlignRight | Qt::AlignVCenter, tr_("default"));
+            }
+        } else {
+            painter->setFont(AppFonts::SFProTextLight12());
+            painter->setPen(named("TQCalendarsTableHeaderTitle"));
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, row.text);
+        }
+        painter->restore();
+    }
+
+private:
+    const TQProjectCalendars *m_owner;
+};
 
 } // namespace
 
@@ -70,6 +137,11 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     m_table->setShowGrid(false);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->setFixedWidth(220);
+    m_table->setItemDelegate(new CalendarsTableDelegate(this, m_table));
+    m_table->setFont(AppFonts::SFProTextLight13());
+    m_table->setStyleSheet(QStringLiteral("QTableWidget { background: %1; border: 1px solid %2; selection-background-color: transparent; outline: 0; }")
+                               .arg(named("TQCalendarsBlockViewBackground").name(QColor::HexArgb),
+                                    named("TQCalendarsBlockViewBorder").name(QColor::HexArgb)));
     m_table->installEventFilter(this);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &TQProjectCalendars::updateForSelectedRow);
     connect(m_table, &QTableWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -137,21 +209,17 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     connect(m_popup, &QComboBox::activated, this, &TQProjectCalendars::didChangeBaseCalendar);
 
     m_editors = new QStackedWidget(this);
-    m_weekEditor = new WorkHoursView;
-    m_weekEditor->setMinimumSize(WorkHoursViewGrid::kContentX + 7 * WorkHoursViewGrid::kRowWidth + 10, 520);
+    m_weekEditor = new TQCWeekTimeLines;
+    m_weekEditor->setMinimumSize(440, 530);
     m_editors->addWidget(m_weekEditor);
     auto *exceptions = new QWidget;
     auto *exceptionsLayout = new QHBoxLayout(exceptions);
     m_calendarView = new CalendarView(exceptions);
     m_calendarView->setFixedSize(int(7 * CalendarView::kCellWidth) + 10, 300);
     m_calendarView->setCalendarDelegate(this);
-    m_dayEditor = new DayTimeline(exceptions);
-    m_dayEditor->setMinimumSize(300, 520);
-    m_dayEditor->setDocument(document);
-    m_restSwitch = new QCheckBox(tr_("Non-working day"), exceptions);
-    m_dayEditor->setChackButton(m_restSwitch);
+    m_dayEditor = new TQCDayTimeLines(exceptions);
+    m_dayEditor->setMinimumSize(300, 530);
     auto *dayColumn = new QVBoxLayout;
-    dayColumn->addWidget(m_restSwitch);
     dayColumn->addWidget(m_dayEditor, 1);
     // Navigation bar: the month's title, then back and forward by a month.
     m_labelTitle = new QLabel(exceptions);
@@ -185,7 +253,7 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     layout->addLayout(panel, 1);
 
     m_calendarView->reloadNavigationTitle();
-    m_dayEditor->setDate(m_calendarView->currentDate());
+    m_dayEditor->setCurrentDate(m_calendarView->currentDate());
     reloadCalendarsArray();
     reloadTable();
     selectRow(1);
@@ -260,14 +328,6 @@ void TQProjectCalendars::reloadTable()
             QString title = entry.calendar->title().isEmpty() ? tr_("Calendar") : entry.calendar->title();
             item->setText(title);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-            if (entry.calendar->uniqueID() == m_defaultCalendarID) {
-                auto *label = new QLabel(tr_("default"));
-                label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                label->setContentsMargins(0, 0, 8, 0);
-                label->setAttribute(Qt::WA_TransparentForMouseEvents);
-                label->setStyleSheet(QStringLiteral("color: palette(mid);"));
-                m_table->setCellWidget(row, 0, label);
-            }
             m_table->setRowHeight(row, kCalendarRowHeight);
         } else if (entry.isSeparator()) {
             item->setFlags(Qt::NoItemFlags);
@@ -275,9 +335,6 @@ void TQProjectCalendars::reloadTable()
         } else {
             item->setText(entry.text);
             item->setFlags(Qt::ItemIsEnabled);
-            QFont font = item->font();
-            font.setBold(true);
-            item->setFont(font);
             m_table->setRowHeight(row, kHeaderRowHeight);
         }
         m_table->setItem(row, 0, item);
@@ -316,7 +373,7 @@ void TQProjectCalendars::setCurrentCalendar(VLCalendar *calendar)
         m_weekEditor->writeBack();
     m_currentCalendar = calendar;
     m_calendarView->setCalendar(calendar);
-    m_dayEditor->showCalendar(calendar);
+    m_dayEditor->setCalendar(calendar);
     m_weekEditor->setCalendar(calendar);
 }
 
@@ -492,7 +549,7 @@ void TQProjectCalendars::setEditMode(CalendarEditMode mode)
 
 void TQProjectCalendars::didChangeCalendarDate(Date date, int, int)
 {
-    m_dayEditor->setDate(date);
+    m_dayEditor->setCurrentDate(date);
 }
 
 void TQProjectCalendars::setCalendarTitle(const QString &title)
@@ -522,7 +579,7 @@ void TQProjectCalendars::showAddMenu()
 
 void TQProjectCalendars::writeEditorsBack()
 {
-    m_dayEditor->save();
+    m_dayEditor->saveIntervals();
     m_weekEditor->writeBack();
 }
 

@@ -11,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-class DayTimeline;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,7 +20,8 @@ class QTableWidget;
 class QToolButton;
 class Staff;
 class VLDocument;
-class WorkHoursView;
+class TQCDayTimeLines;
+class TQCWeekTimeLines;
 
 // Which editor the settings panel shows.
 enum class CalendarEditMode : quint8 { regular = 0, exceptions = 1 };
@@ -68,10 +68,9 @@ public:
     QToolButton *buttonAdd() const { return m_buttonAdd; }
     QComboBox *popupSelectBaseCalendar() const { return m_popup; }
     QWidget *baseCalendarSection() const { return m_baseSection; }
-    WorkHoursView *weekTimeLines() const { return m_weekEditor; }
-    DayTimeline *timeLineView() const { return m_dayEditor; }
+    TQCWeekTimeLines *weekTimeLines() const { return m_weekEditor; }
+    TQCDayTimeLines *timeLineView() const { return m_dayEditor; }
     CalendarView *calendarView() const { return m_calendarView; }
-    QCheckBox *restSwitch() const { return m_restSwitch; }
     QToolButton *segmentButton(int index) const { return index == 0 ? m_segmentRegular : m_segmentExceptions; }
 
     // Selects a row alone; header and separator rows are refused.
@@ -139,10 +138,9 @@ private:
     QWidget *m_baseSection = nullptr;
     QComboBox *m_popup = nullptr;
     QStackedWidget *m_editors = nullptr;
-    WorkHoursView *m_weekEditor = nullptr;
+    TQCWeekTimeLines *m_weekEditor = nullptr;
     CalendarView *m_calendarView = nullptr;
-    DayTimeline *m_dayEditor = nullptr;
-    QCheckBox *m_restSwitch = nullptr;
+    TQCDayTimeLines *m_dayEditor = nullptr;
     QLabel *m_labelTitle = nullptr;
 };
 

@@ -35,8 +35,8 @@ QString timePattern(DocumentDateFormatter::Style style, const QLocale &locale)
     if (style == DocumentDateFormatter::Style::Short)
         return locale.timeFormat(QLocale::ShortFormat);
     // Medium: hours, minutes and seconds, without the zone the long format adds.
-    return locale.timeFormat(QLocale::LongFormat).replace(QRegularExpression(QStringLiteral("\\s*\\bt+\\b\\s*")),
-                                                          QStringLiteral(" ")).trimmed();
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b\\s*"));
+    return locale.timeFormat(QLocale::LongFormat).replace(zone, QStringLiteral(" ")).trimmed();
 }
 
 } // namespace
@@ -46,13 +46,18 @@ QString DocumentDateFormatter::pattern() const
     if (!m_format.isEmpty())
         return m_format;
     const QLocale locale = DateLib::locale();
+    const QString localeName = locale.name();
+    if (!m_patternLocale.isEmpty() && m_patternLocale == localeName)
+        return m_stylePattern;
     QStringList parts;
     // Dates come in the short form only: the documents ask for no other.
     if (m_dateStyle != Style::None)
         parts << locale.dateFormat(QLocale::ShortFormat);
     if (m_timeStyle != Style::None)
         parts << timePattern(m_timeStyle, locale);
-    return parts.join(QLatin1Char(' '));
+    m_patternLocale = localeName;
+    m_stylePattern = parts.join(QLatin1Char(' '));
+    return m_stylePattern;
 }
 
 QString DocumentDateFormatter::stringFromDate(Date date) const

@@ -42,6 +42,9 @@ private:
     Style m_dateStyle;
     Style m_timeStyle;
     QString m_format;
+    // The styles' pattern for the locale it was made in: views format thousands of dates at once.
+    mutable QString m_patternLocale;
+    mutable QString m_stylePattern;
 };
 
 // Per-document store of what many views of one document share: row images and fonts, date formatters

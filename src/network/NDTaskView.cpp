@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
+#include <QHash>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -51,14 +52,38 @@ const QFontMetricsF &metricsFor(bool firstRow)
     return firstRow ? fonts().firstMetrics : fonts().detailMetrics;
 }
 
-qreal wrappedHeight(const QString &text, qreal width, bool firstRow)
+// Widths of the texts nodes show. A rebuild shows the same dates, durations and titles again, and
+// shaping a text costs more than the rest of a node's layout: each text is measured once.
+qreal textAdvance(const QString &text, bool firstRow)
+{
+    static QHash<QString, qreal> measured[2];
+    QHash<QString, qreal> &cache = measured[firstRow ? 0 : 1];
+    if (const auto it = cache.constFind(text); it != cache.constEnd())
+        return *it;
+    // Bounded: a long session's texts come and go.
+    if (cache.size() > 200000)
+        cache.clear();
+    const qreal advance = metricsFor(firstRow).horizontalAdvance(text);
+    cache.insert(text, advance);
+    return advance;
+}
+
+qreal wrappedHeight(const QString &text, qreal width, bool firstRow, int wrap = Qt::TextWrapAnywhere)
 {
     const QFontMetricsF &metrics = metricsFor(firstRow);
     // Most titles fit on one line: measured without laying the text out.
-    if (text.isEmpty() || width <= 1.0 || metrics.horizontalAdvance(text) <= width)
+    if (text.isEmpty() || width <= 1.0 || textAdvance(text, firstRow) <= width)
         return metrics.height();
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWrapAnywhere, text);
-    return qMax(metrics.height(), bounds.height());
+    static QHash<QString, qreal> heights;
+    const QString key = QStringLiteral("%1|%2|%3|").arg(width).arg(wrap).arg(firstRow) + text;
+    if (const auto it = heights.constFind(key); it != heights.constEnd())
+        return *it;
+    if (heights.size() > 100000)
+        heights.clear();
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), wrap, text);
+    const qreal height = qMax(metrics.height(), bounds.height());
+    heights.insert(key, height);
+    return height;
 }
 
 const QStringList &taskKeys()
@@ -361,7 +386,8 @@ void NDTaskView::layoutRows()
                 x += labelWidth + kLabelValueIndent;
             }
             const qreal available = qMax(0.0, width - kTrailingIndent - x);
-            qreal valueWidth = qMin(available, metrics.horizontalAdvance(cell.value.text) + 1.0);
+            const qreal advance = cell.type == Type::title ? 0.0 : textAdvance(cell.value.text, first) + 1.0;
+            qreal valueWidth = qMin(available, advance);
             qreal valueHeight = metrics.height();
             if (cell.type == Type::title) {
                 // The title takes the rest of the row and wraps by characters.
@@ -369,6 +395,10 @@ void NDTaskView::layoutRows()
                 valueHeight = qMax(wrappedHeight(cell.value.text, valueWidth, first), m_titleEditHeight);
             } else if (first && c == 0) {
                 valueWidth = qMin(valueWidth, kFirstCellMaxWidth);
+            } else if (advance > available && available > 1.0) {
+                // A value too wide for a narrow node (a date with seconds) goes on over lines, whole.
+                valueWidth = available;
+                valueHeight = wrappedHeight(cell.value.text, valueWidth, first, Qt::TextWordWrap);
             }
             cell.value.frame = QRectF(x, top, valueWidth, valueHeight);
             x += valueWidth;
@@ -396,8 +426,14 @@ void NDTaskView::updateValue(LabelNetworkInfoViewLabelType type)
     for (QList<NetworkRowCellView> &cells : m_rowsViews) {
         for (NetworkRowCellView &cell : cells) {
             if (cell.type == type) {
-                cell.value.text = NetworkDiagramSettings::valueText(type, task());
-                update();
+                const QString text = NetworkDiagramSettings::valueText(type, task());
+                if (text == cell.value.text)
+                    return;
+                cell.value.text = text;
+                // A longer or shorter value may need another line: the rows are laid out again.
+                const qreal oldHeight = m_size.height();
+                layoutRows();
+                heightMayHaveChanged(oldHeight);
                 return;
             }
         }
@@ -484,6 +520,8 @@ void NDTaskView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
             painter->setPen(text);
             if (cell.type == Type::title) {
                 painter->drawText(cell.value.frame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, cell.value.text);
+            } else if (cell.value.frame.height() > metrics.height() + 0.5) {
+                painter->drawText(cell.value.frame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell.value.text);
             } else {
                 painter->drawText(cell.value.frame, Qt::AlignLeft | Qt::AlignTop,
                                   metrics.elidedText(cell.value.text, Qt::ElideRight, cell.value.frame.width()));

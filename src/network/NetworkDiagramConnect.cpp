@@ -154,7 +154,9 @@ void NetworkDiagramConnectOrganizer::setToViewConnected(NDTaskView *view)
 
 void NetworkDiagramConnectOrganizer::clearList(QList<NetworkDiagramConnect *> &list)
 {
-    for (NetworkDiagramConnect *connect : std::as_const(list)) {
+    // Last added first: the scene then takes each from the end of its list instead of searching it.
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        NetworkDiagramConnect *connect = list.at(i);
         if (connect->scene())
             connect->scene()->removeItem(connect);
         delete connect;
@@ -164,11 +166,11 @@ void NetworkDiagramConnectOrganizer::clearList(QList<NetworkDiagramConnect *> &l
 
 void NetworkDiagramConnectOrganizer::removeAllConnections()
 {
-    clearList(taskConnections);
-    clearList(taskGroupToChild);
     QList<NetworkDiagramConnect *> indirect = indirectConnections.values();
     clearList(indirect);
     indirectConnections.clear();
+    clearList(taskGroupToChild);
+    clearList(taskConnections);
     // Nodes of an earlier build may still point at their lines until they are freed.
     if (organizer) {
         for (NDTaskView *view : std::as_const(organizer->taskViews)) {

@@ -8,6 +8,7 @@
 #include "network/NetworkDiagramConnect.h"
 #include "network/NetworkDiagramView.h"
 #include "platform/NotificationCenter.h"
+#include "scheduling/CriticalPaths.h"
 #include "scheduling/Group.h"
 #include "scheduling/Relation.h"
 
@@ -94,6 +95,10 @@ void NetworkDiagramOrganizer::observeSettings()
                                                       view->settingsChanged(change.keyPath);
                                               });
     }
+    if (const std::shared_ptr<CriticalPaths> &critical = settings->criticalPath()) {
+        critical->addSafeObserverWithObserver(m_settingsObserver, QStringLiteral("enabled"), ObservingOption::New,
+                                              [this](const ObservedChange &) { criticalPathDisplayChanged(); });
+    }
 }
 
 void NetworkDiagramOrganizer::stopObservingSettings()
@@ -118,7 +123,9 @@ void NetworkDiagramOrganizer::discardNodes()
             connects->removeAllConnections();
         }
     }
-    for (NDTaskView *view : std::as_const(taskViews)) {
+    // Last added first, so that the scene takes each node from the end of its list.
+    for (qsizetype i = taskViews.size() - 1; i >= 0; --i) {
+        NDTaskView *view = taskViews.at(i);
         view->removeTaskObservers();
         view->clearFocus();
         if (view->scene())

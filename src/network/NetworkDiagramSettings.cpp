@@ -1,5 +1,7 @@
 #include "network/NetworkDiagramSettings.h"
 
+#include <QHash>
+
 #include "model/DataContainer.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
@@ -11,6 +13,8 @@
 #include "document/VLDocument.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
+
+#include <QHash>
 
 namespace {
 
@@ -38,11 +42,30 @@ QString dateText(const TaskProtocolMTG *task, OptionalDate date)
     if (!date)
         return {};
     VLDocument *document = task->document();
-    const QString weekday = DateLib::locale().toString(date->toQDateTime().toTimeZone(DateLib::timeZone()),
-                                                       QStringLiteral("ddd"));
-    const QString formatted =
-        document ? document->dataContainer()->projecDateFormatter()->stringFromDate(*date) : QString();
-    return weekday + QLatin1Char(' ') + formatted;
+    const QString pattern = document ? document->dataContainer()->projecDateFormatter()->pattern() : QString();
+    // Every rebuild shows the same dates again: each is formatted once for the pattern, locale and
+    // zone in use.
+    struct Cache
+    {
+        QString context;
+        QHash<double, QString> texts;
+    };
+    static Cache cache;
+    const QString context = pattern + QLatin1Char('|') + DateLib::locale().name() + QLatin1Char('|')
+                            + QString::fromLatin1(DateLib::timeZone().id());
+    if (cache.context != context || cache.texts.size() > 100000) {
+        cache.context = context;
+        cache.texts.clear();
+    }
+    const double key = date->timeIntervalSinceReferenceDate();
+    if (const auto it = cache.texts.constFind(key); it != cache.texts.constEnd())
+        return *it;
+    const QDateTime local = date->toQDateTime().toTimeZone(DateLib::timeZone());
+    const QString weekday = DateLib::locale().toString(local, QStringLiteral("ddd"));
+    const QString formatted = pattern.isEmpty() ? QString() : DateLib::locale().toString(local, pattern);
+    const QString text = weekday + QLatin1Char(' ') + formatted;
+    cache.texts.insert(key, text);
+    return text;
 }
 
 } // namespace

@@ -17,6 +17,9 @@ void Observable::addSafeObserverWithObserver(QObject *observer, const QString &k
 {
     if (!observer || !callback)
         return;
+    // Views observe a dozen keys of each item at once: one allocation instead of a growth per key.
+    if (m_registry.isEmpty())
+        m_registry.reserve(16);
     RegistrationList &list = m_registry[keyPath];
     for (const auto &registration : list)
         if (registration->observer == observer)

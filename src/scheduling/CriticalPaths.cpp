@@ -45,14 +45,15 @@ void CriticalPaths::beforeSettingChange()
 void CriticalPaths::setEnabled(bool value)
 {
     beforeSettingChange();
+    const bool old = m_enabled;
     m_enabled = value;
     if (value) {
         if (Project *p = project())
             p->calculatingCriticalPath(true);
-        return;
-    }
-    if (m_document && m_document->gantView() && m_document->rowOrganizer())
+    } else if (m_document && m_document->gantView() && m_document->rowOrganizer()) {
         m_document->rowOrganizer()->reDrawAllRow();
+    }
+    didChangeValueForKey(QStringLiteral("enabled"), old, value);
 }
 
 VLColor CriticalPaths::color() const

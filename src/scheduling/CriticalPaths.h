@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Date.h"
+#include "platform/Observable.h"
 #include "ui/controls/VLColor.h"
 
 #include <QHash>
@@ -30,8 +31,8 @@ struct CriticalPathsRecordValues
 // The document's critical-path settings (computed and shown, colour, slack limit) and the two passes
 // that give every task, milestone and group the dates of the other planning direction, its branch ends
 // and its start slack. Each pass visits the items in a cached order built from the relations and the
-// outline; the order is rebuilt only after changes of structure.
-class CriticalPaths
+// outline; the order is rebuilt only after changes of structure. Announces "enabled".
+class CriticalPaths : public Observable
 {
 public:
     static std::shared_ptr<CriticalPaths> initWithDefault(VLDocument *document);

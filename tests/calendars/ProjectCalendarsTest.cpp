@@ -1,9 +1,8 @@
 #include "CalendarFixture.h"
 
 #include "calendars/CalendarView.h"
-#include "calendars/DayTimeline.h"
+#include "calendars/CalendarsWindowEditors.h"
 #include "calendars/ProjectCalendars.h"
-#include "calendars/WorkHoursView.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
 #include "scheduling/TaskProtocol.h"
@@ -38,7 +37,32 @@ protected:
     {
         window = std::make_unique<TQProjectCalendarsWindowController>(document.get());
         window->resize(1200, 700);
+        window->show();
         calendars = window->viewController();
+    }
+    // A drag in the week editor's column of the weekday, from one whole hour to another.
+    void drawInWeek(int weekday, int fromHour, int toHour)
+    {
+        TQCWeekTimeLines *week = calendars->weekTimeLines();
+        const TQCGridGeometry g = week->gridView()->geometry();
+        const int x = int(g.contentRect().x() + g.columnWidth() * (week->columnsWeekday().indexOf(weekday) + 0.5));
+        drag(week, QPoint(x, g.positionOfTime(fromHour, 0) + 1), QPoint(x, g.positionOfTime(toHour, 0) + 1));
+    }
+    void drawInDay(int fromHour, int toHour)
+    {
+        TQCDayTimeLines *day = calendars->timeLineView();
+        drag(day, QPoint(150, day->gridView()->positionOfTime(fromHour, 0) + 1),
+             QPoint(150, day->gridView()->positionOfTime(toHour, 0) + 1));
+    }
+    // Selects each block of the shown day and deletes it.
+    void deleteDaysBlocks()
+    {
+        TQCDayTimeLines *day = calendars->timeLineView();
+        while (!day->arrayTimePeriod().isEmpty()) {
+            TQCTimeLineIntervalView *block = day->arrayTimePeriod().first();
+            click(day, block->geometry().center());
+            QTest::keyClick(block, Qt::Key_Delete);
+        }
     }
     // The project's state that the window must leave alone until OK.
     QString projectState() const
@@ -108,6 +132,22 @@ TEST_F(ProjectCalendarsTest, ListsBaseAndResourceCalendarsAndShowsTheFirstBaseCa
     EXPECT_EQ(calendars->weekTimeLines()->calendar(), calendars->currentCalendar());
 }
 
+TEST_F(ProjectCalendarsTest, TheTableDrawsItsRowsInTheirColours)
+{
+    QTableWidget *table = calendars->table();
+    const QImage image = table->viewport()->grab().toImage();
+    const QRect selected = table->visualRect(table->model()->index(1, 0));
+    EXPECT_EQ(image.pixelColor(selected.x() + 20, selected.y() + 3), QColor(203, 224, 255));
+    // The highlight is inset: the row's first pixels stay the table's background.
+    EXPECT_EQ(image.pixelColor(selected.x() + 1, selected.center().y()), QColor(Qt::white));
+    const QRect separator = table->visualRect(table->model()->index(4, 0));
+    int rule = 0;
+    for (int y = separator.top(); y <= separator.bottom(); ++y)
+        rule += image.pixelColor(separator.center().x(), y) == QColor(199, 200, 201) ? 1 : 0;
+    EXPECT_EQ(rule, 1);
+    EXPECT_EQ(image.pixelColor(separator.x() + 5, separator.center().y()), QColor(Qt::white));
+}
+
 TEST_F(ProjectCalendarsTest, CancelLeavesTheProjectAsItWasAfterEveryKindOfEdit)
 {
     const QString before = projectState();
@@ -124,7 +164,10 @@ TEST_F(ProjectCalendarsTest, CancelLeavesTheProjectAsItWasAfterEveryKindOfEdit)
     calendars->selectRow(2);
     calendars->removeSelectedCalendar();
     calendars->selectRow(1);
-    calendars->weekTimeLines()->chackButtonAtColumn(0)->click();
+    drawInWeek(2, 18, 20);
+    calendars->setEditMode(CalendarEditMode::exceptions);
+    calendars->didChangeCalendarDate(localDate(2026, 3, 4), 0, 0);
+    deleteDaysBlocks();
     cancel();
 
     EXPECT_EQ(projectState(), before);
@@ -237,24 +280,25 @@ TEST_F(ProjectCalendarsTest, OKInstallsTheEditorsEditsAndRedatesOnce)
 {
     const Date end = taskEnd();
     ASSERT_EQ(end, localDate(2026, 3, 3, 17, 0));
-    // Tuesday made a rest day in the week editor.
-    WorkHoursView *week = calendars->weekTimeLines();
-    const int tuesday = week->columnOfWeekday(3);
-    week->chackButtonAtColumn(tuesday)->click();
-    // Wednesday 4 March given an exception of its own in the day editor.
+    // Wednesday starts at 06:00 in the week editor.
+    drawInWeek(4, 6, 8);
+    // Tuesday 3 March made a rest day in the day editor.
     calendars->setEditMode(CalendarEditMode::exceptions);
-    calendars->didChangeCalendarDate(localDate(2026, 3, 4), 0, 0);
-    calendars->restSwitch()->click();
-    EXPECT_FALSE(calendar().workingPlanCalendar().value(3).isEmpty());
+    calendars->didChangeCalendarDate(localDate(2026, 3, 3), 0, 0);
+    deleteDaysBlocks();
+    // The copy changed, the project's calendar not yet.
+    EXPECT_FALSE(calendar().isRestDay(CalendarDay{2026, 3, 3}));
+    EXPECT_EQ(text(calendar().workingPlanCalendar().value(4)), QStringLiteral("08:00-12:00 13:00-17:00"));
 
     PostLog log({QStringLiteral("ReloadAllInGantView")});
     const qsizetype steps = undoSteps();
     ok();
     EXPECT_EQ(log.posts.size(), 1);
     EXPECT_EQ(undoSteps(), steps + 1);
-    EXPECT_TRUE(calendar().workingPlanCalendar().value(3).isEmpty());
-    EXPECT_TRUE(calendar().isRestDay(CalendarDay{2026, 3, 4}));
-    EXPECT_EQ(taskEnd(), localDate(2026, 3, 5, 17, 0));
+    EXPECT_EQ(text(calendar().workingPlanCalendar().value(4)), QStringLiteral("06:00-12:00 13:00-17:00"));
+    EXPECT_TRUE(calendar().isRestDay(CalendarDay{2026, 3, 3}));
+    // Eight hours from Wednesday 06:00: six in the morning, two after the break.
+    EXPECT_EQ(taskEnd(), localDate(2026, 3, 4, 15, 0));
     document->undoManager()->undo();
     EXPECT_EQ(taskEnd(), end);
 }
@@ -264,21 +308,22 @@ TEST_F(ProjectCalendarsTest, TheDayEditorWritesItsDayBackBeforeShowingAnotherCal
     calendars->setEditMode(CalendarEditMode::exceptions);
     calendars->didChangeCalendarDate(localDate(2026, 3, 4), 0, 0);
     VLCalendar *first = calendars->currentCalendar();
-    calendars->restSwitch()->click();
+    drawInDay(18, 20);
     calendars->selectRow(2);
-    EXPECT_TRUE(first->isRestDay(CalendarDay{2026, 3, 4}));
-    EXPECT_FALSE(calendars->currentCalendar()->isRestDay(CalendarDay{2026, 3, 4}));
-    EXPECT_FALSE(calendars->restSwitch()->isChecked());
+    const auto stored = first->exceptionIntervalsForDay(CalendarDay{2026, 3, 4});
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(text(*stored), QStringLiteral("08:00-12:00 13:00-17:00 18:00-20:00"));
+    EXPECT_FALSE(calendars->currentCalendar()->exceptionIntervalsForDay(CalendarDay{2026, 3, 4}).has_value());
+    EXPECT_EQ(calendars->timeLineView()->calendar(), calendars->currentCalendar());
 }
 
 TEST_F(ProjectCalendarsTest, TheWeekEditorWritesItsEditsBackBeforeShowingAnotherCalendar)
 {
     VLCalendar *first = calendars->currentCalendar();
-    WorkHoursView *week = calendars->weekTimeLines();
-    week->chackButtonAtColumn(week->columnOfWeekday(2))->click();
+    drawInWeek(2, 18, 20);
     calendars->selectRow(2);
-    EXPECT_TRUE(first->workingPlanCalendar().value(2).isEmpty());
-    EXPECT_EQ(week->calendar(), calendars->currentCalendar());
+    EXPECT_EQ(text(first->workingPlanCalendar().value(2)), QStringLiteral("08:00-12:00 13:00-17:00 18:00-20:00"));
+    EXPECT_EQ(calendars->weekTimeLines()->calendar(), calendars->currentCalendar());
 }
 
 // The project schedules on the settings' calendar: "set default" must move it there, even when the
@@ -329,7 +374,7 @@ TEST_F(ProjectCalendarsTest, TheMonthCalendarStepsAcrossYearEnds)
         EXPECT_TRUE(calendars->labelTitle()->text().endsWith(QString::number(c.wantYear)));
     }
     // The day editor follows the month calendar.
-    EXPECT_EQ(DateLib::components(*calendars->timeLineView()->date()).year, 2027);
+    EXPECT_EQ(DateLib::components(*calendars->timeLineView()->currentDate()).year, 2027);
 }
 
 } // namespace

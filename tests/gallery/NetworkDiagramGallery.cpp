@@ -7,11 +7,13 @@
 #include "model/ResorceProtocolGSME.h"
 #include "network/NDTaskView.h"
 #include "network/NetworkDiagramOrganizer.h"
+#include "network/NetworkDiagramPrinting.h"
 #include "network/NetworkDiagramView.h"
 #include "scheduling/CriticalPaths.h"
 #include "scheduling/Group.h"
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
+#include "print/PrintDocumentCopy.h"
 #include "testsupport/TestSupport.h"
 
 #include <QCoreApplication>
@@ -78,5 +80,23 @@ TEST(NetworkDiagramGallery, SamplePlanWithSelectionAndCriticalPath)
         QSize(1300, 760));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     document.reset();
+    setDateClockForTesting(std::nullopt);
+}
+
+// The first printed page of the sample plan at 80 %, with the page header and footer.
+TEST(NetworkDiagramGallery, PrintedPage)
+{
+    setDateClockForTesting(testsupport::localDate(2026, 3, 2, 9, 0));
+    VLDocument document;
+    std::unique_ptr<QWidget> pane(makeDiagram(document));
+    gallery::shootImage(QStringLiteral("network-diagram-printed"), [&] {
+        std::unique_ptr<VLDocument> copy = copyDocumentForPrinting(document);
+        PrintInfo info;
+        NDPrintView view(copy.get(), &document, info);
+        view.printInfo().scalingFactor = 0.8;
+        return NetworkDiagramPrinting::renderPage(view, 1, 1.5);
+    });
+    pane.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setDateClockForTesting(std::nullopt);
 }

@@ -1,5 +1,6 @@
 #include "NetworkFixture.h"
 
+#include "model/DataContainer.h"
 #include "model/Project.h"
 #include "platform/DateLib.h"
 #include "scheduling/Group.h"
@@ -57,6 +58,34 @@ TEST_F(DiagramTest, DatesNameTheWeekdayInTheZoneAndLanguageOfTheUser)
     EXPECT_TRUE(tokyo.startsWith(QLocale(QStringLiteral("de_DE")).toString(local, QStringLiteral("ddd")) + QLatin1Char(' ')))
         << tokyo.toStdString();
     EXPECT_NE(local.date().dayOfWeek(), 1);
+}
+
+// A date too long for its cell (with seconds, in a long format) goes on over lines instead of being
+// cut, and the node grows to hold it.
+TEST_F(DiagramTest, LongDatesWrapWholeInsteadOfBeingCut)
+{
+    build("A");
+    rebuild();
+    const qreal shortHeight = node("A")->size().height();
+    document->dataContainer()->projecDateFormatter()->setFormat(QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss"));
+    rebuild();
+    document->dataContainer()->projecDateFormatter()->setFormat(QString());
+    const QFontMetricsF metrics(NetworkDiagramSettings::detailFont());
+    int wrapped = 0;
+    for (const QList<NetworkRowCellView> &cells : node("A")->rowsViews()) {
+        for (const NetworkRowCellView &cell : cells) {
+            if (cell.type != Type::startDate && cell.type != Type::endDate)
+                continue;
+            const QRectF needed = metrics.boundingRect(QRectF(QPointF(0, 0), QSizeF(cell.value.frame.width(), 1e6)),
+                                                       Qt::TextWordWrap, cell.value.text);
+            EXPECT_TRUE(cell.value.text.contains(QLatin1Char(':')));
+            EXPECT_LE(needed.width(), cell.value.frame.width() + 0.5) << cell.value.text.toStdString();
+            EXPECT_LE(needed.height(), cell.value.frame.height() + 0.5) << cell.value.text.toStdString();
+            wrapped += cell.value.frame.height() > metrics.height() + 0.5 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrapped, 2);
+    EXPECT_GT(node("A")->size().height(), shortHeight);
 }
 
 TEST(NetworkLabelType, CodesOutsideTheRangeNameNoField)

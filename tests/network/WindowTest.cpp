@@ -1,15 +1,19 @@
 #include "app/ShellFixture.h"
 
 #include "app/MainViewController.h"
+#include "chart/ChartRowKeeper.h"
 #include "chart/GanttSplitViewController.h"
+#include "chart/ProjectViewController.h"
 #include "editing/ProjectOrginizer.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
+#include "model/ProjectSettings.h"
 #include "network/NDTaskView.h"
 #include "network/NetworkDiagramConnect.h"
 #include "network/NetworkDiagramOrganizer.h"
 #include "network/NetworkDiagramView.h"
 #include "platform/NotificationCenter.h"
+#include "scheduling/CriticalPaths.h"
 #include "scheduling/Group.h"
 #include "scheduling/Relation.h"
 
@@ -17,6 +21,7 @@
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace networktest {
@@ -310,6 +315,50 @@ TEST_F(DiagramWindowTest, EditCommandsApplyByTheSelection)
     VLDocument other;
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("WillAddTask"), kTaskKind, &other);
     EXPECT_EQ(project()->tasks().size(), 2);
+}
+
+
+// The chart's collapse commands act on the diagram's groups while it is shown, and the diagram
+// rebuilds; the chart's own collapse state is left alone.
+TEST_F(DiagramWindowTest, CollapseCommandsFoldTheDiagramsGroupsInViewModeOne)
+{
+    QList<qint64> ids = plan({"x", "y"});
+    ids.prepend(project()->addNewTask(kGroupKind, -1));
+    for (qint64 child : {ids[1], ids[2]})
+        project()->taskFromID(child)->father(ids[0]);
+    project()->formWBSStrings();
+    project()->reloadTasks();
+    document->projectOrginizer()->refreshTreeTasks();
+    controller->setViewMode(0);
+    controller->setViewMode(1);
+    ASSERT_TRUE(node(ids[1])->drawing());
+    ChartRowKeeper *rows = controller->ganttSplitViewController()->projectViewController()->rowOrganizer();
+    rows->collapseAll(true);
+    auto *group = dynamic_cast<Group *>(project()->taskFromID(ids[0]));
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->collapsedInUIND());
+    EXPECT_FALSE(group->collapsedInUI());
+    EXPECT_FALSE(node(ids[1])->drawing());
+    EXPECT_TRUE(rows->isCollapseAll(true));
+    rows->collapseAll(false);
+    EXPECT_TRUE(node(ids[1])->drawing());
+}
+
+// Switching the critical path on or off repaints the diagram's lines and nodes without a rebuild.
+TEST_F(DiagramWindowTest, CriticalPathSwitchRepaintsWithoutARebuild)
+{
+    const QList<qint64> ids = plan({"A", "B"});
+    post(QStringLiteral("WillConnectTasks"), 0);
+    const QList<NDTaskView *> before = diagram()->taskViews;
+    CriticalPaths *critical = document->projectSetings()->criticalPath().get();
+    for (bool on : {!critical->enabled(), critical->enabled()}) {
+        QCoreApplication::processEvents();
+        QSignalSpy repaint(pane()->networkDiagramView(), &QGraphicsScene::changed);
+        critical->setEnabled(on);
+        QCoreApplication::processEvents();
+        EXPECT_GE(repaint.count(), 1) << on;
+        EXPECT_EQ(diagram()->taskViews, before);
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "network/NetworkDiagramPrinting.h"
 #include "print/PrintAccessories.h"
 #include "print/PrintView.h"
 
@@ -64,10 +65,16 @@ TEST_F(PrintPanesTest, FilePrintIsEnabledWithADocumentAndNotWithout)
     controller->setDocument(nullptr);
     EXPECT_FALSE(controller->printAction()->isEnabled());
     EXPECT_FALSE(controller->printPreviewAction()->isEnabled());
-    // The network diagram has no printout yet.
+    // The network diagram prints itself, with a content pane of its own.
     controller->setDocument(document);
     controller->setViewMode(1);
-    EXPECT_FALSE(controller->printAction()->isEnabled());
+    EXPECT_TRUE(controller->printAction()->isEnabled());
+    QPrintDialog *dialog = openPrintDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->findChild<NDPrintContentAccessoryController *>(), nullptr);
+    EXPECT_EQ(dialog->findChild<PrintContentAccessoryController *>(), nullptr);
+    dialog->reject();
+    flushDeletes();
     controller->setViewMode(0);
     EXPECT_TRUE(controller->printAction()->isEnabled());
 }

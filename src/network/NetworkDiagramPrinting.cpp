@@ -1,0 +1,516 @@
+#include "network/NetworkDiagramPrinting.h"
+
+#include "document/VLDocument.h"
+#include "model/PrintSettings.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "network/NetworkDiagramOrganizer.h"
+#include "network/NetworkDiagramView.h"
+#include "platform/Localized.h"
+#include "print/DocumentPrinting.h"
+#include "print/PrintAccessories.h"
+#include "print/PrintView.h"
+#include "print/PrintDocumentCopy.h"
+#include "ui/controls/AppColors.h"
+#include "ui/controls/ForcedAppearance.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+using printpanes::markEdited;
+using printpanes::printSettings;
+
+// ---- Content pane ----
+
+NDPrintContentAccessoryController::NDPrintContentAccessoryController(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    m_scaleField = new QDoubleSpinBox(this);
+    m_scaleField->setRange(PrintInfo::kMinimumScale * 100.0, PrintInfo::kMaximumScale * 100.0);
+    m_scaleField->setDecimals(0);
+    m_scaleField->setSuffix(QStringLiteral(" %"));
+    m_scaleField->setKeyboardTracking(false);
+    form->addRow(TQLocalized::string(QStringLiteral("Content scaling")), m_scaleField);
+    connect(m_scaleField, &QDoubleSpinBox::valueChanged, this, [this](double percent) {
+        if (!m_updatingFields)
+            setContentScale(percent / 100.0);
+    });
+    form->addRow(new QLabel(TQLocalized::string(QStringLiteral("Pages")), this));
+    m_widthField = new QSpinBox(this);
+    m_heightField = new QSpinBox(this);
+    for (QSpinBox *field : {m_widthField, m_heightField}) {
+        field->setMinimum(1);
+        field->setKeyboardTracking(false);
+    }
+    form->addRow(TQLocalized::string(QStringLiteral("Width")), m_widthField);
+    form->addRow(TQLocalized::string(QStringLiteral("Height")), m_heightField);
+    connect(m_widthField, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_updatingFields)
+            setContentWidth(value);
+    });
+    connect(m_heightField, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_updatingFields)
+            setContentHeight(value);
+    });
+    m_totalField = new QLineEdit(this);
+    m_totalField->setReadOnly(true);
+    form->addRow(TQLocalized::string(QStringLiteral("Total")), m_totalField);
+    layout->addLayout(form);
+    layout->addStretch(1);
+}
+
+void NDPrintContentAccessoryController::setPrintDocument(VLDocument *document)
+{
+    m_printDocument = document;
+    refreshRect();
+}
+
+void NDPrintContentAccessoryController::refreshRect()
+{
+    const PrintSettings *settings = printSettings(m_printDocument);
+    m_contentScale = PrintInfo::clampedScale(settings ? settings->nsScalingFactor() : 1.0);
+    if (m_printView)
+        m_printView->printInfo().scalingFactor = m_contentScale;
+    steperMax();
+    pagesStrings();
+}
+
+void NDPrintContentAccessoryController::setContentScale(double scale)
+{
+    if (std::isnan(scale))
+        scale = m_contentScale;
+    scale = PrintInfo::clampedScale(scale);
+    if (PrintSettings *copy = printSettings(m_printDocument)) {
+        copy->setNsScalingFactor(scale);
+        VLDocument *main = m_printView ? m_printView->mainDocument() : nullptr;
+        if (PrintSettings *onScreen = printSettings(main); onScreen && onScreen->nsScalingFactor() != scale) {
+            onScreen->setNsScalingFactor(scale);
+            markEdited(main);
+        }
+    }
+    if (m_printView)
+        m_printView->printInfo().scalingFactor = scale;
+    m_contentScale = scale;
+    steperMax();
+    pagesStrings();
+}
+
+void NDPrintContentAccessoryController::setContentWidth(double pages)
+{
+    setPageCount(pages, true);
+}
+
+void NDPrintContentAccessoryController::setContentHeight(double pages)
+{
+    setPageCount(pages, false);
+}
+
+void NDPrintContentAccessoryController::setPageCount(double pages, bool across)
+{
+    if (!m_printView || !(pages >= 1.0))
+        return;
+    const double current = double(across ? m_printView->columns() : m_printView->rows());
+    const QRectF content = m_printView->printedRect();
+    const double extent = across ? content.width() : content.height();
+    if (pages == current || extent <= 0.0) {
+        pagesStrings();
+        return;
+    }
+    const QSizeF printable = PrintOrginizer::printListSize(m_printView->printInfo());
+    const double paper = across ? printable.width() : printable.height();
+    // A hair under the exact scale, so that rounding never asks for one page more.
+    setContentScale(paper / (extent / pages) - 0.02);
+}
+
+void NDPrintContentAccessoryController::pagesStrings()
+{
+    m_updatingFields = true;
+    const qint64 across = m_printView ? m_printView->columns() : 1;
+    const qint64 down = m_printView ? m_printView->rows() : 1;
+    m_scaleField->setValue(m_contentScale * 100.0);
+    m_widthField->setMaximum(std::max<int>(m_widthField->maximum(), int(std::min<qint64>(across, INT_MAX))));
+    m_heightField->setMaximum(std::max<int>(m_heightField->maximum(), int(std::min<qint64>(down, INT_MAX))));
+    m_widthField->setValue(int(std::min<qint64>(across, INT_MAX)));
+    m_heightField->setValue(int(std::min<qint64>(down, INT_MAX)));
+    m_totalField->setText(QString::number(across * down));
+    m_updatingFields = false;
+}
+
+void NDPrintContentAccessoryController::steperMax()
+{
+    if (!m_printView)
+        return;
+    const QSizeF printable = PrintOrginizer::printListSize(m_printView->printInfo());
+    const QRectF content = m_printView->printedRect();
+    auto limit = [](double extent, double paper) {
+        const double most = std::trunc(extent / paper * 10.0);
+        return std::isfinite(most) ? int(std::clamp(most, 1.0, 1.0e6)) : 1;
+    };
+    m_updatingFields = true;
+    m_widthField->setMaximum(limit(content.width(), printable.width()));
+    m_heightField->setMaximum(limit(content.height(), printable.height()));
+    m_updatingFields = false;
+}
+
+// ---- NDPrintView ----
+
+NDPrintView::NDPrintView(VLDocument *document, VLDocument *mainDocument, const PrintInfo &paper)
+    : m_document(document), m_mainDocument(mainDocument), m_printInfo(paper)
+{
+    if (const PrintSettings *settings = printSettings(document))
+        m_printInfo.takeSettings(*settings);
+    m_canvas = std::make_unique<NetworkDiagramView>();
+    if (!document || !document->project())
+        return;
+    const ScopedAppearance light(AppColors::Appearance::Light);
+    document->project()->calculatingCriticalPath(true);
+    NetworkDiagramOrganizer *organizer = m_canvas->organizer();
+    organizer->setDocument(document);
+    // Paper follows no later change: the copy is drawn once.
+    organizer->removeNotifications();
+    organizer->drawTasksAndConnectsWithSavedSelected(false);
+    m_printRect = printedRect();
+}
+
+NDPrintView::~NDPrintView()
+{
+    for (QWidget *pane : {static_cast<QWidget *>(m_contentPane.data()), static_cast<QWidget *>(m_headerFooterPane.data()),
+                          static_cast<QWidget *>(m_marginsPane.data())}) {
+        if (pane && !pane->parent())
+            delete pane;
+    }
+    m_canvas.reset();
+}
+
+QRectF NDPrintView::printedRect() const
+{
+    return m_canvas->visiblePrintedRect();
+}
+
+QRectF NDPrintView::exportRect() const
+{
+    const QRectF printed = printedRect();
+    if (!printed.isEmpty())
+        return printed;
+    const NetworkDiagramOrganizer *organizer = m_canvas->organizer();
+    return QRectF(0.0, 0.0, organizer->columnPitch(), organizer->maxHeightView);
+}
+
+qint64 NDPrintView::columns(double scale) const
+{
+    return PrintOrginizer::columnsFromRect(m_printInfo, m_printRect, scale);
+}
+
+qint64 NDPrintView::rows(double scale) const
+{
+    return PrintOrginizer::rowsFromRect(m_printInfo, m_printRect, scale);
+}
+
+qint64 NDPrintView::knowsPageRange()
+{
+    m_printRect = printedRect();
+    if (m_contentPane)
+        m_contentPane->refreshRect();
+    m_pageCount = columns() * rows();
+    return m_pageCount;
+}
+
+QRectF NDPrintView::rectForPage(qint64 page) const
+{
+    const qint64 across = columns();
+    if (page < 1 || page > across * rows() || m_printRect.isEmpty())
+        return QRectF();
+    const double width = PrintOrginizer::printWidth(m_printInfo);
+    const double height = PrintOrginizer::printHeight(m_printInfo);
+    const qint64 index = page - 1;
+    const double x = m_printRect.x() + double(index % across) * width;
+    const double y = m_printRect.y() + double(index / across) * height;
+    return QRectF(x, y, width, height).intersected(m_printRect);
+}
+
+PrintPageContext NDPrintView::pageContext(qint64 page) const
+{
+    PrintPageContext context;
+    context.document = m_document;
+    context.mainDocument = m_mainDocument;
+    context.pageNumber = page;
+    context.pageCount = m_pageCount;
+    return context;
+}
+
+void NDPrintView::drawDiagram(QPainter *painter, const QRectF &target, const QRectF &source)
+{
+    const ScopedAppearance light(AppColors::Appearance::Light);
+    m_canvas->renderDiagram(painter, target, source);
+}
+
+void NDPrintView::drawPage(QPainter *painter, qint64 page, const PrintPageContext &context)
+{
+    if (!painter)
+        return;
+    const ScopedAppearance light(AppColors::Appearance::Light);
+    const double s = m_printInfo.scalingFactor;
+    painter->save();
+    painter->scale(s, s);
+    PrintOrginizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::header, 8.0, 2.0);
+    PrintOrginizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::footer, 8.0, 2.0);
+    const QRectF area = rectForPage(page);
+    if (area.width() > 0.0 && area.height() > 0.0) {
+        painter->translate(m_printInfo.leftMargin / s, m_printInfo.topMargin / s);
+        const QRectF local(0.0, 0.0, area.width(), area.height());
+        painter->setClipRect(local, Qt::IntersectClip);
+        drawDiagram(painter, local, area);
+    }
+    painter->restore();
+}
+
+NDPrintContentAccessoryController *NDPrintView::printContentAccessoryController()
+{
+    if (!m_contentPane) {
+        m_contentPane = new NDPrintContentAccessoryController();
+        m_contentPane->setPrintView(this);
+        m_contentPane->setPrintDocument(m_document);
+        m_contentPane->setWindowTitle(TQLocalized::string(QStringLiteral("Content")));
+    }
+    return m_contentPane;
+}
+
+PrintHeaderFooterAccessoryController *NDPrintView::printHeaderFooterAccessoryController()
+{
+    if (!m_headerFooterPane) {
+        m_headerFooterPane = new PrintHeaderFooterAccessoryController();
+        m_headerFooterPane->setPrintDocument(m_document, m_mainDocument);
+        m_headerFooterPane->setWindowTitle(TQLocalized::string(QStringLiteral("Header & Footer")));
+    }
+    return m_headerFooterPane;
+}
+
+PageMarginsAccessoryController *NDPrintView::pageMarginsAccessoryController()
+{
+    if (!m_marginsPane) {
+        m_marginsPane = new PageMarginsAccessoryController(&m_printInfo);
+        m_marginsPane->setPrintDocument(m_document, m_mainDocument);
+        m_marginsPane->setWindowTitle(TQLocalized::string(QStringLiteral("Page Margins")));
+    }
+    return m_marginsPane;
+}
+
+// ---- printing ----
+
+namespace {
+
+// A print or preview of one document: its copy and the view on it, gone with the dialog.
+class NDPrintJob : public QObject
+{
+public:
+    explicit NDPrintJob(VLDocument *document) : m_document(document)
+    {
+        m_copy = copyDocumentForPrinting(*document);
+        m_view = std::make_unique<NDPrintView>(m_copy.get(), document, PrintInfo::shared());
+    }
+    ~NDPrintJob() override { m_view.reset(); }
+    VLDocument *document() const { return m_document; }
+    NDPrintView *view() const { return m_view.get(); }
+
+    bool printTo(QPrinter &printer)
+    {
+        PrintInfo &info = m_view->printInfo();
+        info.takePaperAndOrientation(printer.pageLayout());
+        DocumentPrinting::preparePrinter(printer, info);
+        qint64 from = 0;
+        qint64 to = 0;
+        if (printer.printRange() == QPrinter::PageRange) {
+            from = printer.fromPage();
+            to = printer.toPage();
+        }
+        const bool printed = NetworkDiagramPrinting::printPages(*m_view, printer, from, to);
+        PrintInfo::shared().portraitPaperSize = info.portraitPaperSize;
+        DocumentPrinting::printOperationDidRun(m_document, info, printed);
+        return printed;
+    }
+
+private:
+    VLDocument *m_document;
+    std::unique_ptr<VLDocument> m_copy;
+    std::unique_ptr<NDPrintView> m_view;
+};
+
+} // namespace
+
+namespace NetworkDiagramPrinting {
+
+bool printPages(NDPrintView &view, QPagedPaintDevice &device, qint64 from, qint64 to)
+{
+    const qint64 count = view.knowsPageRange();
+    from = from > 0 ? std::min(from, count) : 1;
+    to = to > 0 ? std::min(to, count) : count;
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    for (qint64 page = from; page <= to; ++page) {
+        if (page != from && !device.newPage()) {
+            painter.end();
+            return false;
+        }
+        view.drawPage(&painter, page, view.pageContext(page));
+    }
+    return painter.end();
+}
+
+QImage renderPage(NDPrintView &view, qint64 page, double zoom)
+{
+    view.knowsPageRange();
+    const QSizeF paper = view.printInfo().paperSize() * zoom;
+    QImage image(paper.toSize(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(zoom, zoom);
+    view.drawPage(&painter, page, view.pageContext(page));
+    return image;
+}
+
+QPrintDialog *printDiagram(VLDocument *document, QWidget *window)
+{
+    if (!document || !document->project())
+        return nullptr;
+    auto *job = new NDPrintJob(document);
+    auto *printer = new QPrinter(QPrinter::HighResolution);
+    DocumentPrinting::preparePrinter(*printer, job->view()->printInfo());
+    auto *dialog = new QPrintDialog(printer, window);
+    dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Print")));
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
+                       | QAbstractPrintDialog::PrintShowPageSize);
+    NDPrintView *view = job->view();
+    dialog->setMinMax(1, int(std::min<qint64>(view->knowsPageRange(), INT_MAX)));
+    // The content pane is made first: the other two read nothing from it.
+    dialog->setOptionTabs({view->printContentAccessoryController(), view->printHeaderFooterAccessoryController(),
+                           view->pageMarginsAccessoryController()});
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    job->setParent(dialog);
+    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+    QObject::connect(dialog, &QDialog::finished, job, [job, printer](int result) {
+        if (result == QDialog::Accepted) {
+            job->printTo(*printer);
+            return;
+        }
+        job->view()->printInfo().takePaperAndOrientation(printer->pageLayout());
+        DocumentPrinting::printOperationDidRun(job->document(), job->view()->printInfo(), false);
+    });
+    dialog->open();
+    return dialog;
+}
+
+QPrintPreviewDialog *printPreview(VLDocument *document, QWidget *window)
+{
+    if (!document || !document->project())
+        return nullptr;
+    auto *job = new NDPrintJob(document);
+    auto *printer = new QPrinter(QPrinter::HighResolution);
+    DocumentPrinting::preparePrinter(*printer, job->view()->printInfo());
+    auto *dialog = new QPrintPreviewDialog(printer, window);
+    dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Print Preview")));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    job->setParent(dialog);
+    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, job, [job](QPrinter *target) {
+        job->view()->printInfo().takePaperAndOrientation(target->pageLayout());
+        printPages(*job->view(), *target);
+    });
+    dialog->open();
+    return dialog;
+}
+
+} // namespace NetworkDiagramPrinting
+
+// ---- export ----
+
+namespace {
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+} // namespace
+
+bool exportNetworkDiagram(VLDocument *document, const QString &path, const QByteArray &format, QString *error)
+{
+    if (!document || !document->project())
+        return fail(error, TQLocalized::string(QStringLiteral("The document has no project to export.")));
+    const QByteArray kind = format.toLower();
+    const bool pdf = kind == "pdf";
+    if (!pdf && kind != "png" && kind != "tiff" && kind != "tif" && kind != "jpeg" && kind != "jpg")
+        return fail(error, TQLocalized::string(QStringLiteral("The diagram cannot be exported in this format.")));
+
+    std::unique_ptr<VLDocument> copy = copyDocumentForPrinting(*document);
+    NDPrintView view(copy.get(), document);
+    const QRectF source = view.exportRect();
+    const QRectF target(QPointF(0.0, 0.0), source.size());
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, file.errorString());
+    if (pdf) {
+        bool drawn = false;
+        {
+            QPdfWriter writer(&file);
+            writer.setResolution(72);
+            writer.setCreator(QStringLiteral("Velmora"));
+            // One page the size of the diagram, in points.
+            writer.setPageLayout(QPageLayout(QPageSize(source.size(), QPageSize::Point), QPageLayout::Portrait,
+                                             QMarginsF()));
+            QPainter painter;
+            if (painter.begin(&writer)) {
+                view.drawDiagram(&painter, target, source);
+                drawn = painter.end();
+            }
+        }
+        if (!drawn)
+            return fail(error, TQLocalized::string(QStringLiteral("The diagram could not be drawn.")));
+    } else {
+        QImage image(source.size().toSize(), QImage::Format_RGB32);
+        if (image.isNull()) {
+            file.cancelWriting();
+            return fail(error, TQLocalized::string(QStringLiteral("The diagram is too large for one image.")));
+        }
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            view.drawDiagram(&painter, target, source);
+        }
+        QImageWriter writer(&file, kind == "jpg" ? QByteArray("jpeg") : kind == "tif" ? QByteArray("tiff") : kind);
+        if (!writer.write(image)) {
+            file.cancelWriting();
+            return fail(error, writer.errorString());
+        }
+    }
+    if (!file.commit())
+        return fail(error, file.errorString());
+    return true;
+}
