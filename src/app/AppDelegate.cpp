@@ -5,6 +5,7 @@
 #include "app/ExportFormats.h"
 #include "app/MainWindowController.h"
 #include "app/TemplateWindows.h"
+#include "network/NetworkDiagramPrinting.h"
 #include "app/ShellApplicationInfo.h"
 #include "app/ShellPanels.h"
 #include "document/DocumentRecovery.h"
@@ -454,7 +455,9 @@ bool AppDelegate::exportDocument(MainWindowController *controller, const ExportR
     case ExportFormats::TIFF:
     case ExportFormats::JPEG:
         if (request.content == ExportFormats::NetworkDiagram) {
-            error = TQLocalized::string(QStringLiteral("The network diagram cannot be exported yet."));
+            // One page or one picture of the whole diagram.
+            written = exportNetworkDiagram(document, path,
+                                           QByteArray(ExportFormats::formats().at(request.format).extension), &error);
             break;
         }
         written = DocumentExport::exportChartAndOutline(

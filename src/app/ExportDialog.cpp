@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardItemModel>
 
 namespace {
 
@@ -66,9 +65,6 @@ ExportDialog::ExportDialog(QWidget *parent, const QString &proposedName) : QFile
     m_content->setObjectName(QStringLiteral("popupButtonContentType"));
     for (const QString &key : ExportFormats::contentTitleKeys())
         m_content->addItem(TQLocalized::string(key));
-    // The network diagram has no export of its own yet.
-    if (auto *model = qobject_cast<QStandardItemModel *>(m_content->model()))
-        model->item(ExportFormats::NetworkDiagram)->setEnabled(false);
     m_content->setGeometry(labelWidth, 5 + kRowHeight + 10, kAccessoryWidth - labelWidth - 5, kRowHeight);
     m_content->hide();
 

@@ -1,10 +1,8 @@
 #include "document/BaselineDisplay.h"
 
-#include "document/PackageRecords.h"
+#include "document/BaselineLoading.h"
 #include "document/VLDocument.h"
-#include "document/WorkWithFileSystem.h"
 #include "model/Project.h"
-#include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 
 #include <memory>
@@ -16,20 +14,13 @@ bool showBaseline(VLDocument *document, const QString &name, QString *error)
     Project *project = document ? document->project() : nullptr;
     if (!project)
         return false;
-    const QByteArray data = WorkWithFileSystem::openBaseline(name, document);
-    QString reason;
-    std::unique_ptr<Project> base;
-    if (data.isEmpty())
-        reason = TQLocalized::string(QStringLiteral("The baseline is missing from the document."));
-    else
-        base.reset(PackageRecords::projectFromData(data, document, &reason));
-    if (!base) {
+    BaselineLoad load = loadBaseline(name, document);
+    if (!load.project) {
         if (error)
-            *error = reason;
+            *error = load.error;
         return false;
     }
-    base->setTitle(name);
-    project->setBase(std::move(base));
+    project->setBase(std::move(load.project));
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("ReloadAllRowsInGantView"), QVariant(), document);
     return true;
 }

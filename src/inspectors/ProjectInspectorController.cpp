@@ -673,7 +673,7 @@ void ProjectInspectorController::titleDidEndEditing(VLDocument *doc)
     post(QStringLiteral("PTTitle"), doc);
 }
 
-void ProjectInspectorController::hoursDidEndEditing(VLDocument *doc)
+void ProjectInspectorController::hoursDidEndEditing(VLDocument *)
 {
     const QString text = m_textFieldECDay->text().trimmed();
     double hours = 0.0;

@@ -3,7 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
 #include "app/ShellPanels.h"
-#include "document/BaselineLoading.h"
+#include "document/BaselineDisplay.h"
 #include "document/VLDocument.h"
 #include "document/WorkWithFileSystem.h"
 #include "editing/TaskFilterCodes.h"
@@ -496,20 +496,15 @@ void ViewInspectorController::popUpButtonBaselineChange(int index)
         if (index - 1 >= m_baselines.size())
             return;
         const QString name = m_baselines.at(index - 1);
-        BaselineLoad load = loadBaseline(name, doc);
-        if (!load.project) {
+        QString reason;
+        if (!BaselineDisplay::showBaseline(doc, name, &reason)) {
             // Nothing was loaded: the pickers go back to what is shown.
             selectShownBaseline();
-            alert(TQLocalized::string(QStringLiteral("The baseline cannot be shown")), load.error);
+            alert(TQLocalized::string(QStringLiteral("The baseline cannot be shown")), reason);
             return;
         }
-        project->setBase(std::move(load.project));
-        post(QStringLiteral("ReloadAllRowsInGantView"));
-    } else {
-        if (!project->base())
-            return;
-        project->setBase(nullptr);
-        post(QStringLiteral("ReloadAllRowsInGantView"));
+    } else if (!BaselineDisplay::hideBaseline(doc)) {
+        return;
     }
     post(QStringLiteral("BaselineSelect"), index);
     post(QStringLiteral("VTBaselineSelect"), index);

@@ -7,6 +7,7 @@
 #include "inspectors/ResourceInspectorController.h"
 #include "model/Project.h"
 #include "model/Staff.h"
+#include "ui/controls/PopUpButtonCells.h"
 
 #include <QApplication>
 #include <QFile>

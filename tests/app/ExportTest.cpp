@@ -294,12 +294,17 @@ TEST_F(ExportTest, TheArchiveHoldsUnsavedEditsBecauseTheDocumentIsSavedFirst)
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Untitled.vpjz"))));
 }
 
-TEST_F(ExportTest, TheNetworkDiagramContentIsRefusedUntilItCanBeExported)
+TEST_F(ExportTest, TheNetworkDiagramExportsAsOnePdfPageOrOnePicture)
 {
     MainWindowController *controller = openPlan(3);
     exportThroughMenu(controller, {path(QStringLiteral("Diagram.pdf")), Format::PDF, Content::NetworkDiagram});
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Diagram.pdf"))));
-    EXPECT_EQ(panels->alerts.size(), 2);
+    QFile pdf(path(QStringLiteral("Diagram.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    exportThroughMenu(controller, {path(QStringLiteral("Diagram")), Format::PNG, Content::NetworkDiagram});
+    EXPECT_TRUE(QImageReader(path(QStringLiteral("Diagram.png"))).canRead());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Diagram 1.png"))));
+    EXPECT_TRUE(panels->alerts.isEmpty());
 }
 
 // The panel itself: the accessory follows the format, the name its extension.
@@ -317,7 +322,7 @@ TEST(ExportDialogTest, TheFormatChoiceDrivesTheAccessoryAndTheName)
     EXPECT_FALSE(dialog.contentShown());
     auto *contents = qobject_cast<QStandardItemModel *>(dialog.popupButtonContentType()->model());
     ASSERT_TRUE(contents);
-    EXPECT_FALSE(contents->item(Content::NetworkDiagram)->isEnabled());
+    EXPECT_TRUE(contents->item(Content::NetworkDiagram)->isEnabled());
 
     const struct
     {

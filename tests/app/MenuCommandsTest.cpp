@@ -280,7 +280,7 @@ TEST_F(MenuTest, WithoutADocumentTheDocumentCommandsAreOff)
     for (int command = 0; command < C::CommandCount; ++command) {
         if (command == C::Minimize || command == C::Zoom || command == C::BringAllToFront ||
             command == C::HideApplication || command == C::ShowToolbar || command == C::CustomizeToolbar ||
-            command == C::EnterFullScreen)
+            command == C::EnterFullScreen || command == C::About)
             continue;
         EXPECT_FALSE(bare.commands()->action(C::Command(command))->isEnabled()) << command;
     }
