@@ -55,6 +55,8 @@ TEST(Localized, KnownKeyIsTranslatedAndMissingKeyComesBack)
 {
     EXPECT_EQ(TQLocalized::string(QStringLiteral("Duration")), QStringLiteral("Duration"));
     EXPECT_EQ(TQLocalized::string(QString()), QString());
+    // A key that is not itself English text has its English text.
+    EXPECT_EQ(TQLocalized::string(QStringLiteral("Group create")), QStringLiteral("Group"));
 
     OneTextTranslator translator;
     QCoreApplication::installTranslator(&translator);

@@ -22,9 +22,20 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QAbstractFileIconProvider>
+#include <QIcon>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Icons and types by name only, never by reading the file.
+class PlainIcons : public QAbstractFileIconProvider
+{
+public:
+    QIcon icon(IconType) const override { return QIcon(); }
+    QIcon icon(const QFileInfo &) const override { return QIcon(); }
+    QString type(const QFileInfo &) const override { return QString(); }
+};
 
 class ReportsWindowTest : public shelltest::ShellTest
 {
@@ -64,6 +75,9 @@ protected:
     {
         QFileDialog *panel = window->exportDocument();
         ASSERT_NE(panel, nullptr);
+        // Listing a system folder must not read its files: some block until data arrives.
+        static PlainIcons icons;
+        panel->setIconProvider(&icons);
         panel->setDirectory(QFileInfo(typedPath).absolutePath());
         auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
