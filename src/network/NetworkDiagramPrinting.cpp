@@ -357,36 +357,12 @@ namespace NetworkDiagramPrinting {
 
 bool printPages(NDPrintView &view, QPagedPaintDevice &device, qint64 from, qint64 to)
 {
-    const qint64 count = view.knowsPageRange();
-    from = from > 0 ? std::min(from, count) : 1;
-    to = to > 0 ? std::min(to, count) : count;
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    for (qint64 page = from; page <= to; ++page) {
-        if (page != from && !device.newPage()) {
-            painter.end();
-            return false;
-        }
-        view.drawPage(&painter, page, view.pageContext(page));
-    }
-    return painter.end();
+    return DocumentPrinting::drawPages(view, device, from, to);
 }
 
 QImage renderPage(NDPrintView &view, qint64 page, double zoom)
 {
-    view.knowsPageRange();
-    const QSizeF paper = view.printInfo().paperSize() * zoom;
-    QImage image(paper.toSize(), QImage::Format_RGB32);
-    image.setDotsPerMeterX(2835);
-    image.setDotsPerMeterY(2835);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(zoom, zoom);
-    view.drawPage(&painter, page, view.pageContext(page));
-    return image;
+    return DocumentPrinting::drawPageImage(view, page, zoom);
 }
 
 QPrintDialog *printDiagram(VLDocument *document, QWidget *window)

@@ -68,28 +68,6 @@ bool PrintJob::printTo(QPrinter &printer)
     return printed;
 }
 
-namespace {
-
-// The PDF engine takes two 10 MB buffers for every page it finishes. Left to its own rule the allocator
-// trims the heap after each page and every page then pays for fresh memory: while pages are drawn the
-// heap keeps what it had, and afterwards gives it back.
-class HeapKeptForPages
-{
-public:
-    HeapKeptForPages()
-    {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    }
-    ~HeapKeptForPages()
-    {
-        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-        malloc_trim(0);
-    }
-};
-
-} // namespace
 
 namespace DocumentPrinting {
 
@@ -100,40 +78,30 @@ void preparePrinter(QPrinter &printer, const PrintInfo &info)
     printer.setPageLayout(info.pageLayout());
 }
 
+// The PDF engine takes two 10 MB buffers for every page it finishes. Left to its own rule the allocator
+// trims the heap after each page and every page then pays for fresh memory: while pages are drawn the
+// heap keeps what it had, and afterwards gives it back.
+HeapKeptForPages::HeapKeptForPages()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
+HeapKeptForPages::~HeapKeptForPages()
+{
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
+}
+
 bool printPages(PrintView &view, QPagedPaintDevice &device, qint64 from, qint64 to)
 {
-    HeapKeptForPages keep;
-    const qint64 count = view.knowsPageRange();
-    from = from > 0 ? std::min(from, count) : 1;
-    to = to > 0 ? std::min(to, count) : count;
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    for (qint64 page = from; page <= to; ++page) {
-        if (page != from && !device.newPage()) {
-            painter.end();
-            return false;
-        }
-        view.drawPage(&painter, page, view.pageContext(page));
-    }
-    return painter.end();
+    return drawPages(view, device, from, to);
 }
 
 QImage renderPage(PrintView &view, qint64 page, double zoom)
 {
-    view.knowsPageRange();
-    const QSizeF paper = view.printInfo().paperSize() * zoom;
-    QImage image(paper.toSize(), QImage::Format_RGB32);
-    // 72 dots per inch, as the printer's pages: text sizes follow the zoom like everything else.
-    image.setDotsPerMeterX(2835);
-    image.setDotsPerMeterY(2835);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(zoom, zoom);
-    view.drawPage(&painter, page, view.pageContext(page));
-    return image;
+    return drawPageImage(view, page, zoom);
 }
 
 bool writePDF(PrintView &view, const QString &path, QString *error)

@@ -3,9 +3,12 @@
 #include "print/PrintInfo.h"
 
 #include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 class QPagedPaintDevice;
@@ -62,5 +65,56 @@ QImage renderPage(PrintView &view, qint64 page, double zoom = 1.0);
 bool writePDF(PrintView &view, const QString &path, QString *error = nullptr);
 // After a print ran, printed or not: the document keeps the orientation chosen.
 void printOperationDidRun(VLDocument *document, const PrintInfo &info, bool success);
+
+// While it lives, the heap keeps the memory that finished pages give back (see the source).
+class HeapKeptForPages
+{
+public:
+    HeapKeptForPages();
+    ~HeapKeptForPages();
+    HeapKeptForPages(const HeapKeptForPages &) = delete;
+    HeapKeptForPages &operator=(const HeapKeptForPages &) = delete;
+};
+
+// The page loop of any printable view (the chart and outline, the network diagram): pages `from`
+// to `to` (from 1; 0 for all), one at a time.
+template <class View>
+bool drawPages(View &view, QPagedPaintDevice &device, qint64 from, qint64 to)
+{
+    HeapKeptForPages keep;
+    const qint64 count = view.knowsPageRange();
+    from = from > 0 ? std::min(from, count) : 1;
+    to = to > 0 ? std::min(to, count) : count;
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    for (qint64 page = from; page <= to; ++page) {
+        if (page != from && !device.newPage()) {
+            painter.end();
+            return false;
+        }
+        view.drawPage(&painter, page, view.pageContext(page));
+    }
+    return painter.end();
+}
+
+// One page of any printable view as a picture, `zoom` pixels to the point, on white paper.
+template <class View>
+QImage drawPageImage(View &view, qint64 page, double zoom)
+{
+    view.knowsPageRange();
+    const QSizeF paper = view.printInfo().paperSize() * zoom;
+    QImage image(paper.toSize(), QImage::Format_RGB32);
+    // 72 dots per inch, as the printer's pages: text sizes follow the zoom like everything else.
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(zoom, zoom);
+    view.drawPage(&painter, page, view.pageContext(page));
+    return image;
+}
 
 } // namespace DocumentPrinting

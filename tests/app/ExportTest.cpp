@@ -153,8 +153,9 @@ TEST_F(ExportTest, EveryFormatAndContentWritesAFileOfItsKind)
         EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char(' ')).toStdString();
         const QString written = path(QString::fromUtf8(c.written));
         ASSERT_TRUE(QFileInfo::exists(written));
-        if (QString::fromUtf8(c.typed) != QString::fromUtf8(c.written))
+        if (QString::fromUtf8(c.typed) != QString::fromUtf8(c.written)) {
             EXPECT_FALSE(QFileInfo::exists(path(QString::fromUtf8(c.typed))));
+        }
         QString error;
         switch (c.format) {
         case Format::MicrosoftProjectXML: {
@@ -174,8 +175,9 @@ TEST_F(ExportTest, EveryFormatAndContentWritesAFileOfItsKind)
         case Format::PDF: {
             EXPECT_TRUE(readAll(written).startsWith("%PDF"));
             const int pages = printtest::pdfPages(written);
-            if (pages >= 0)
+            if (pages >= 0) {
                 EXPECT_EQ(pages, pagesOf(document, c.content).first);
+            }
             break;
         }
         default: {
