@@ -7,10 +7,25 @@
 #include "model/Project.h"
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
+#include "scheduling/WeekScheduleEnvironment.h"
 
+#include <memory>
 #include <vector>
 
 namespace benchplan {
+
+// The document's generated project on the week schedule, emptied of the items a new project starts with.
+inline Project *emptyGeneratedProject(VLDocument *document)
+{
+    document->setSchedulingEnvironment(std::make_unique<WeekScheduleEnvironment>());
+    Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Generated"), document);
+    QList<qint64> existing;
+    for (const auto &[id, t] : project->allTasks())
+        existing << id;
+    for (qint64 id : existing)
+        project->removeTask(id);
+    return project;
+}
 
 // Adds tasks after those the project already has until it holds `count`, with their relations.
 // The caller holds the drawing lock. Answers every task identifier in chain order.

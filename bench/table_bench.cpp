@@ -10,6 +10,7 @@
 #include "model/Project.h"
 #include "platform/UserDefaults.h"
 #include "scheduling/Task.h"
+#include "GeneratedChain.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 #include "table/GantTableModel.h"
 #include "table/GantaTableViewController.h"
@@ -40,14 +41,8 @@ Plan &sharedPlan()
         auto *p = new Plan;
         UserDefaults::setStandardFileForTesting(p->settings.filePath(QStringLiteral("defaults.ini")));
         p->document = std::make_unique<VLDocument>();
-        p->document->setSchedulingEnvironment(std::make_unique<WeekScheduleEnvironment>());
         VLDocument *document = p->document.get();
-        Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Generated"), document);
-        QList<qint64> existing;
-        for (const auto &[id, t] : project->allTasks())
-            existing << id;
-        for (qint64 id : existing)
-            project->removeTask(id);
+        Project *project = benchplan::emptyGeneratedProject(document);
         project->lockDrawing();
         for (int g = 0; g < kGroups; ++g) {
             const qint64 group = project->addNewTask(kGroupKind, -1);

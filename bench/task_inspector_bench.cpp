@@ -37,14 +37,8 @@ Plan &sharedPlan()
         auto *p = new Plan;
         UserDefaults::setStandardFileForTesting(p->settings.filePath(QStringLiteral("defaults.ini")));
         p->document = std::make_unique<VLDocument>();
-        p->document->setSchedulingEnvironment(std::make_unique<WeekScheduleEnvironment>());
         VLDocument *document = p->document.get();
-        Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Generated"), document);
-        QList<qint64> existing;
-        for (const auto &[id, t] : project->allTasks())
-            existing << id;
-        for (qint64 id : existing)
-            project->removeTask(id);
+        Project *project = benchplan::emptyGeneratedProject(document);
         project->lockDrawing();
         p->tasks = benchplan::extendChain(project, document, kItems);
         const qint64 person = project->addResource();
