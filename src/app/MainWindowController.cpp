@@ -4,6 +4,7 @@
 #include "app/HelpMenu.h"
 #include "app/GantContextMenu.h"
 #include "app/MainToolBar.h"
+#include "app/TouchBarManager.h"
 #include "app/FileMenu.h"
 #include "app/MainViewController.h"
 #include "app/ShellPanels.h"
@@ -168,6 +169,7 @@ void MainWindowController::buildMenus()
     m_window->menuBar()->addMenu(new MenuHelp(this, m_window));
     m_toolBar = new MainToolBar(this, m_commands);
     m_window->addToolBar(Qt::TopToolBarArea, m_toolBar);
+    m_touchBarManager = new TouchBarManager(this, this);
 }
 
 // The chart and outline print in view mode 0, the network diagram in view mode 1.

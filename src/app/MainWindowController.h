@@ -22,6 +22,7 @@ class MainWindowController;
 class SplitViewController;
 class VLTabBarController;
 class ViewsDiagramViewController;
+class TouchBarManager;
 
 // A document window. Printing goes through the document, so the window has no print command of its
 // own; closing asks its controller first.
@@ -121,6 +122,8 @@ public:
 
     // The window's File menu.
     MenuFile *fileMenu() const { return m_fileMenu; }
+    // The touch strip's bars and items.
+    TouchBarManager *touchBarManager() const { return m_touchBarManager; }
 
     // The close sequence: frame saved, observations and the key monitor removed.
     void windowWillClose();
@@ -171,4 +174,5 @@ private:
     GantContextMenu *m_contextMenu = nullptr;
     bool m_chartWired = false;
     MenuFile *m_fileMenu = nullptr;
+    TouchBarManager *m_touchBarManager = nullptr;
 };
