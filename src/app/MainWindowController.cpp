@@ -5,6 +5,7 @@
 #include "app/GantContextMenu.h"
 #include "app/MainToolBar.h"
 #include "app/TouchBarManager.h"
+#include "app/TouchStripRefresh.h"
 #include "app/FileMenu.h"
 #include "app/MainViewController.h"
 #include "app/ShellPanels.h"
@@ -554,11 +555,13 @@ void MainWindowController::changeCompletion(bool increase)
         return;
     if (auto *milestone = dynamic_cast<MileStone *>(task)) {
         milestone->complited(increase ? 100.0f : 0.0f);
+        touchstrip::completionChanged(m_document, milestone->complited());
     } else if (auto *plain = dynamic_cast<Task *>(task)) {
         if (increase)
             plain->addCompletion(10);
         else
             plain->minusCompletion(10);
+        touchstrip::completionChanged(m_document, plain->complited());
     }
     // A group's completion follows its children.
     NotificationCenter &center = NotificationCenter::defaultCenter();

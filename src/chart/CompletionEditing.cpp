@@ -1,5 +1,6 @@
 #include "chart/CompletionEditing.h"
 
+#include "app/TouchStripRefresh.h"
 #include "chart/PGRow.h"
 #include "chart/RowMouseTracking.h"
 #include "model/Project.h"
@@ -41,6 +42,7 @@ void compliteChanged(BarDragContext &context, qint64 phase, QPointF q)
     } else if (phase == kDragContinue) {
         const QRectF bar = context.row->taskViewObject() ? context.row->taskViewObject()->frame() : QRectF();
         task->complited(complitedForX(q.x(), bar));
+        touchstrip::completionChanged(context.document, task->complited());
         postCompleted(context, task->uniqueID());
     } else if (phase == kDragEnd) {
         drag.isCompletedSetting = false;
@@ -58,6 +60,7 @@ void compliteMilestoneChanged(BarDragContext &context, qint64)
         return;
     // The milestone's setter takes its own one-step snapshot.
     milestone->complited(milestone->complitedValue() == 100.0f ? 0.0f : 100.0f);
+    touchstrip::completionChanged(context.document, milestone->complited());
     postCompleted(context, milestone->uniqueID());
     context.row->taskViewObjectRedrawing(milestone);
     context.row->update();

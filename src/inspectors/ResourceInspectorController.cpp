@@ -2,6 +2,7 @@
 
 #include "app/ImportResourceViewController.h"
 #include "app/MainWindowController.h"
+#include "app/TouchStripRefresh.h"
 #include "chart/GanttScrollViews.h"
 #include "chart/GanttSplitViewController.h"
 #include "chart/ProjectViewController.h"
@@ -587,6 +588,7 @@ void ResourceInspectorController::controlTextDidEndEditing(ValidationTextField *
         m_nameBufferOpen = false;
         loadData();
         selectResource(id);
+        touchstrip::assignmentsChanged(document());
         post(QStringLiteral("RTName"));
         return;
     }
@@ -719,6 +721,7 @@ void ResourceInspectorController::showAddedResource(qint64 resourceID)
     isNoResource();
     if (selectedResource())
         applyKindRule();
+    touchstrip::assignmentsChanged(document());
 }
 
 void ResourceInspectorController::actionButtonNewResource()
@@ -753,6 +756,7 @@ void ResourceInspectorController::actionButtonDelete()
     isNoResource();
     if (selectedResource())
         applyKindRule();
+    touchstrip::assignmentsChanged(document());
 }
 
 void ResourceInspectorController::changeShownList(const std::function<void(QList<qint64> &)> &change)

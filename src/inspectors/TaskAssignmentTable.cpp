@@ -1,4 +1,5 @@
 #include "inspectors/TaskAssignmentTable.h"
+#include "app/TouchStripRefresh.h"
 
 #include "document/VLDocument.h"
 #include "inspectors/AssignmentSettingsPopover.h"
@@ -178,6 +179,7 @@ void TaskAssignmentTable::assignResource(qint64 resourceID)
     CellSupport::closeUndoBuffer(document, changed);
     m_comboBox->forgetCandidates();
     m_inspector->reloadResourceData();
+    touchstrip::assignmentsChanged(document);
     CellSupport::post(QStringLiteral("TTAssigned"), QVariant(), document);
 }
 
@@ -191,6 +193,7 @@ void TaskAssignmentTable::removeResource(qint64 resourceID)
     CellSupport::post(QStringLiteral("UndoManagerAddChanges"), QVariant(), document);
     task->removeResourceWithID(resourceID);
     m_inspector->reloadResourceData();
+    touchstrip::assignmentsChanged(document);
     CellSupport::post(QStringLiteral("TTDeleteResource"), QVariant(), document);
 }
 

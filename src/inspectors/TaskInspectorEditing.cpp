@@ -2,6 +2,7 @@
 // the dates, the fixed type, the notes, the steps of Up and Down and the bar colour.
 
 #include "inspectors/TaskInspectorController.h"
+#include "app/TouchStripRefresh.h"
 
 #include "document/VLDocument.h"
 #include "editing/ProjectOrginizer.h"
@@ -140,9 +141,11 @@ void TaskInspectorController::completionDidEndEditing()
             const float value = *read > 0.0 ? 100.0f : 0.0f;
             if (value != milestone->complited())
                 milestone->complited(value);
+            touchstrip::completionChanged(document, milestone->complited());
         } else if (auto *ordinary = dynamic_cast<Task *>(task)) {
             if (*read != double(ordinary->complited()))
                 ordinary->complited(float(*read));
+            touchstrip::completionChanged(document, ordinary->complited());
         }
     }
     CellSupport::setShownText(m_textFieldComplation, completionText(task));
@@ -323,10 +326,13 @@ bool TaskInspectorController::stepField(QWidget *field, int direction)
     TaskProtocolMTG *task = selectedTask();
     const bool up = direction > 0;
     if (field == m_textFieldComplation) {
-        if (auto *milestone = dynamic_cast<MileStone *>(task))
+        if (auto *milestone = dynamic_cast<MileStone *>(task)) {
             milestone->complited(up ? 100.0f : 0.0f);
-        else if (auto *ordinary = dynamic_cast<Task *>(task))
+            touchstrip::completionChanged(document, milestone->complited());
+        } else if (auto *ordinary = dynamic_cast<Task *>(task)) {
             up ? ordinary->addCompletion(1) : ordinary->minusCompletion(1);
+            touchstrip::completionChanged(document, ordinary->complited());
+        }
         if (task)
             CellSupport::setShownText(m_textFieldComplation, completionText(task));
         CellSupport::post(QStringLiteral("TTComplation"), QVariant(), document);
@@ -390,5 +396,6 @@ void TaskInspectorController::colorWellAction(DFColorWell *well)
         targets = document->projectOrginizer()->selectedTaskID();
     }
     TaskColoring::colorTasks(document, targets, chosen.toQColor());
+    touchstrip::colorChanged(document, chosen.toQColor());
     CellSupport::post(QStringLiteral("TTColor"), QVariant(), document);
 }

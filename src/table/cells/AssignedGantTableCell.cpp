@@ -1,5 +1,6 @@
 #include "table/cells/AssignedGantTableCell.h"
 
+#include "app/TouchStripRefresh.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
 #include "table/cells/CellSupport.h"
@@ -90,6 +91,7 @@ void AssignedGantTablePopoverController::didClickedRow(int row)
     else
         task->addResourceWithID(resourceID);
     checkStatus(row);
+    touchstrip::assignmentsChanged(document());
     CellSupport::post(QStringLiteral("GTVAssignedTask"), taskID(), document());
 }
 

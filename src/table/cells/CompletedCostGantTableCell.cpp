@@ -1,5 +1,6 @@
 #include "table/cells/CompletedCostGantTableCell.h"
 
+#include "app/TouchStripRefresh.h"
 #include "editing/TypedValues.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
@@ -84,6 +85,7 @@ TableCellEditor::Commit CompletedCostGantTableCell::commit(QWidget *widget, VLDo
                 if (value != double(current)) {
                     milestone ? milestone->complited(float(value)) : dynamic_cast<Task *>(task)->complited(float(value));
                     result.changed = true;
+                    touchstrip::completionChanged(document, value);
                 }
             }
         } else {

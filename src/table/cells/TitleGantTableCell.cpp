@@ -1,5 +1,6 @@
 #include "table/cells/TitleGantTableCell.h"
 
+#include "app/TouchStripRefresh.h"
 #include "scheduling/TaskProtocol.h"
 
 #include <QValidator>
@@ -17,8 +18,9 @@ public:
 };
 } // namespace
 
-QWidget *TitleGantTableCell::createEditor(QWidget *parent, VLDocument *, qint64) const
+QWidget *TitleGantTableCell::createEditor(QWidget *parent, VLDocument *document, qint64) const
 {
+    touchstrip::titleEditStarted(document);
     QLineEdit *editor = CellSupport::makeLineEditor(parent);
     editor->setValidator(new TitleLengthValidator(editor));
     return editor;
