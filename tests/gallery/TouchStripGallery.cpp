@@ -13,6 +13,7 @@
 #include "ui/controls/AppColors.h"
 
 #include <QFrame>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
