@@ -1,6 +1,6 @@
 #include "inspectors/TaskAssignmentTable.h"
-#include "app/TouchStripRefresh.h"
 
+#include "app/TouchStripRefresh.h"
 #include "document/VLDocument.h"
 #include "inspectors/AssignmentSettingsPopover.h"
 #include "inspectors/TaskInspectorController.h"

@@ -2,8 +2,8 @@
 // the dates, the fixed type, the notes, the steps of Up and Down and the bar colour.
 
 #include "inspectors/TaskInspectorController.h"
-#include "app/TouchStripRefresh.h"
 
+#include "app/TouchStripRefresh.h"
 #include "document/VLDocument.h"
 #include "editing/ProjectOrginizer.h"
 #include "editing/TaskColoring.h"

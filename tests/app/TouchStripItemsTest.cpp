@@ -26,7 +26,9 @@
 #include "table/GantTableModel.h"
 #include "table/GantaTableViewController.h"
 #include "table/OutlineViewHideableOutline.h"
+#include "table/cells/AssignedGantTableCell.h"
 #include "table/cells/GantTableCellEditors.h"
+#include "ui/controls/ColorWell.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/MultiSelectSegmentView.h"
 #include "ui/controls/VLColor.h"
@@ -450,6 +452,29 @@ TEST_F(TouchStripItemsTest, TheCompletionKeysAndTheResourceInspectorReachTheStri
     controller->masterViewController()->resourceInspectorController()->actionButtonNewResource();
     EXPECT_EQ(toggles->allAssigments().size(), 1);
     EXPECT_EQ(toggles->segmentController()->items().size(), 1);
+}
+
+TEST_F(TouchStripItemsTest, TheInspectorsColourWellAndTheOutlinesResourceListReachTheStrip)
+{
+    const QList<VLColor> palette = AppColors::defaultTaskColors();
+    select({a});
+    TaskInspectorController *inspector = controller->masterViewController()->taskInspectorController();
+    inspector->setTaskID(a);
+    DFColorWell well;
+    well.setColor(palette[5]);
+    inspector->colorWellAction(&well);
+    EXPECT_EQ(manager->touchBarItemTaskColor()->selectIndex(), 5);
+
+    const qint64 ann = addResource(QStringLiteral("Ann"));
+    TouchBarItemAssigments *toggles = manager->touchBarItemAssigments();
+    std::unique_ptr<QWidget> strip(
+        toggles->touchBarMakeItemForIdentifier(TouchBarItemAssigments::kTaskAssigmentsTouchItems));
+    EXPECT_TRUE(toggles->segmentController()->selectedItems().isEmpty());
+    QWidget parent;
+    AssignedGantTablePopoverController list(document, a, &parent);
+    ASSERT_EQ(list.resourceAtRow(0), ann);
+    list.didClickedRow(0);
+    EXPECT_EQ(toggles->segmentController()->selectedItems(), QSet<int>{0});
 }
 
 TEST_F(TouchStripItemsTest, RefreshesWithoutAWindowOrAfterItClosedDoNothing)
