@@ -9,7 +9,11 @@
 #include "app/TouchBarManager.h"
 #include "app/TouchStripRefresh.h"
 #include "app/VLTabBarController.h"
+#include "chart/BarViews.h"
+#include "chart/ChartRowKeeper.h"
+#include "chart/GantView.h"
 #include "chart/GanttSplitViewController.h"
+#include "chart/ProjectViewController.h"
 #include "chart/PGRow.h"
 #include "chart/RowOrganaizer.h"
 #include "editing/ProjectOrginizer.h"
@@ -452,6 +456,35 @@ TEST_F(TouchStripItemsTest, TheCompletionKeysAndTheResourceInspectorReachTheStri
     controller->masterViewController()->resourceInspectorController()->actionButtonNewResource();
     EXPECT_EQ(toggles->allAssigments().size(), 1);
     EXPECT_EQ(toggles->segmentController()->items().size(), 1);
+}
+
+TEST_F(TouchStripItemsTest, AnAltDragAlongABarMovesTheSliderAsItGoes)
+{
+    controller->window()->resize(1400, 800);
+    controller->window()->show();
+    QCoreApplication::processEvents();
+    ProjectViewController *pane = controller->ganttSplitViewController()->projectViewController();
+    GantView *canvas = pane->gantView();
+    PGRow *row = pane->rowOrganizer()->rowForTaskID(a);
+    ASSERT_NE(row, nullptr);
+    task(a)->complited(0.0f);
+    const QRectF bar = row->taskViewObject()->frame().translated(row->frame().topLeft());
+    const double y = row->frame().center().y();
+    QWidget *viewport = canvas->viewport();
+    auto at = [canvas](QPointF chartPoint) { return canvas->mapFromScene(chartPoint); };
+    ASSERT_TRUE(viewport->rect().contains(at(QPointF(bar.right(), y))));
+    TouchBarItemComplition *slider = manager->touchBarItemComplition();
+
+    QTest::mouseMove(viewport, at(QPointF(bar.left() + 1.0, y)));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::AltModifier, at(QPointF(bar.left() + 1.0, y)));
+    const QPoint half = at(QPointF(bar.left() + bar.width() / 2.0, y));
+    QMouseEvent move(QEvent::MouseMove, half, viewport->mapToGlobal(half), Qt::NoButton, Qt::LeftButton,
+                     Qt::AltModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    // Mid-drag, before any release: the slider already shows the bar's completion.
+    EXPECT_GT(completion(a), 0.0f);
+    EXPECT_DOUBLE_EQ(slider->value(), double(completion(a)));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::AltModifier, half);
 }
 
 TEST_F(TouchStripItemsTest, TheInspectorsColourWellAndTheOutlinesResourceListReachTheStrip)
