@@ -33,6 +33,7 @@
 #include "table/cells/AssignedGantTableCell.h"
 #include "table/cells/GantTableCellEditors.h"
 #include "ui/controls/ColorWell.h"
+#include "ui/controls/InfoPopover.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/MultiSelectSegmentView.h"
 #include "ui/controls/VLColor.h"
@@ -230,6 +231,27 @@ TEST_F(TouchStripItemsTest, TheMarkFollowsTheColourAndTheIndex)
         EXPECT_EQ(marked(), test.marked) << test.name;
     }
     EXPECT_EQ(item->touchBarMakeItemForIdentifier(QStringLiteral("other")), nullptr);
+}
+
+TEST_F(TouchStripItemsTest, TheButtonsOpenTheirRowsInAPopup)
+{
+    addResource(QStringLiteral("Ann"));
+    select({a});
+    controller->window()->show();
+    TouchBarItemTaskColor *colours = manager->touchBarItemTaskColor();
+    TouchBarItemAssigments *toggles = manager->touchBarItemAssigments();
+    for (TouchBarItem *item : std::initializer_list<TouchBarItem *>{colours, toggles}) {
+        QWidget *button = item->view();
+        button->setParent(controller->window());
+        button->show();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    ASSERT_NE(colours->popover(), nullptr);
+    EXPECT_TRUE(colours->popover()->isVisible());
+    EXPECT_EQ(colours->items().size(), 8);
+    ASSERT_NE(toggles->popover(), nullptr);
+    EXPECT_TRUE(toggles->popover()->isVisible());
+    EXPECT_EQ(toggles->segmentController()->items(), QStringList{QStringLiteral("Ann")});
 }
 
 // ---- resource toggles ----
