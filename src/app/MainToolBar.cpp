@@ -130,6 +130,8 @@ QToolButton *MainToolBar::addButton(const QString &key, QAction *action)
     button->setObjectName(key);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
+    // The items share one width where their labels allow, as toolbar items do.
+    button->setMinimumWidth(50);
     QAction *item = addWidget(button);
     item->setObjectName(key);
     m_items.append({key, item});

@@ -174,6 +174,25 @@ TEST_F(ToolbarWindowTest, EveryButtonShowsAPictureAtBothRatios)
     EXPECT_FALSE(controller->commands()->action(WindowCommands::Undo)->isIconVisibleInMenu());
 }
 
+// A change of appearance redraws the buttons' pictures in the new colours.
+TEST_F(ToolbarWindowTest, ButtonsRedrawInANewAppearance)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    QToolButton *undo = controller->toolBar()->button(QStringLiteral("Undo"));
+    const QImage inDark = pixels(undo->icon().pixmap(QSize(20, 20), 1.0, QIcon::Normal));
+    const QImage expected = picture("toolbar_undo");
+    QApplication::setPalette(saved);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inDark, expected);
+    EXPECT_EQ(pixels(undo->icon().pixmap(QSize(20, 20), 1.0, QIcon::Normal)), picture("toolbar_undo"));
+    EXPECT_NE(inDark, picture("toolbar_undo"));
+}
+
 // The Group button turns into Ungroup for one group, and Disconnect shows its active picture only
 // while two neighbours of the selection are joined.
 TEST_F(ToolbarWindowTest, GroupAndDisconnectPicturesFollowTheSelection)
