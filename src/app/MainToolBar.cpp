@@ -107,6 +107,12 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
     addButton(QStringLiteral("Critical Path"), commands->action(C::CriticalPath));
     addButton(QStringLiteral("Inspectors"), commands->action(C::Inspectors));
 
+    // The window's actions read as commands in the menus ("Set Baseline…"); the items show their labels.
+    for (C::Command command : {C::Undo, C::Redo, C::SetBaseline, C::CriticalPath, C::Inspectors}) {
+        QAction *shared = commands->action(command);
+        shared->setIconText(TQLocalized::string(shared->objectName()));
+    }
+
     m_group->setEnabled(false);
     m_connect->setEnabled(false);
     m_disconnect->setEnabled(false);
