@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/ShellImages.h"
 #include "app/ShellPanels.h"
 #include "app/WindowCommands.h"
 #include "document/BaselineDisplay.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,7 +27,8 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
     setObjectName(QStringLiteral("MainToolBar"));
     setMovable(false);
     setFloatable(false);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setIconSize(QSize(shellimages::kPictureSize, shellimages::kPictureSize));
     using C = WindowCommands;
     auto post = [this](const char *name, const QVariant &object) {
         NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name), object,
@@ -104,6 +107,12 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
     addButton(QStringLiteral("Critical Path"), commands->action(C::CriticalPath));
     addButton(QStringLiteral("Inspectors"), commands->action(C::Inspectors));
 
+    // The window's actions read as commands in the menus ("Set Baseline…"); the items show their labels.
+    for (C::Command command : {C::Undo, C::Redo, C::SetBaseline, C::CriticalPath, C::Inspectors}) {
+        QAction *shared = commands->action(command);
+        shared->setIconText(TQLocalized::string(shared->objectName()));
+    }
+
     m_group->setEnabled(false);
     m_connect->setEnabled(false);
     m_disconnect->setEnabled(false);
@@ -112,6 +121,7 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
     const QStringList hidden = UserDefaults::standardUserDefaults().objectForKey(QString::fromLatin1(kHiddenItemsKey)).toStringList();
     for (const QString &key : hidden)
         setItemShown(key, false);
+    refreshPictures();
 }
 
 MainToolBar::~MainToolBar()
@@ -124,8 +134,10 @@ QToolButton *MainToolBar::addButton(const QString &key, QAction *action)
     auto *button = new QToolButton(this);
     button->setDefaultAction(action);
     button->setObjectName(key);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
+    // The items share one width where their labels allow, as toolbar items do.
+    button->setMinimumWidth(50);
     QAction *item = addWidget(button);
     item->setObjectName(key);
     m_items.append({key, item});
@@ -193,8 +205,66 @@ void MainToolBar::selectBaseline(int index)
     center.postNotification(QStringLiteral("PBaselineChange"), QVariant(), document);
 }
 
+// The pictures of the items whose picture does not follow the selection: off and, for the items that
+// show a state, on.
+namespace {
+struct ItemPicture
+{
+    const char *key;
+    const char *off;
+    const char *on;
+};
+constexpr ItemPicture kItemPictures[] = {
+    {"Add", "toolbar_add", nullptr},
+    {"Connect", "toolbar_connect", nullptr},
+    {"Undo", "toolbar_undo", nullptr},
+    {"Redo", "toolbar_redo", nullptr},
+    {"Gantt chart", "tb_gantt", "tb_gantt_selected"},
+    {"Network diagram", "tb_network", "tb_network_selected"},
+    {"Resources", "toolbar_resources", nullptr},
+    {"Set Baseline", "toolbar_set_baseline", nullptr},
+    {"Baseline", "toolbar_baseline", nullptr},
+    {"Critical Path", "toolbar_critical_path", "toolbar_critical_path_on"},
+    {"Inspectors", "toolbar_inspectors", "toolbar_inspectors_on"},
+};
+} // namespace
+
+void MainToolBar::refreshPictures()
+{
+    if (!m_group || !m_disconnect)
+        return; // still being built
+    for (const ItemPicture &picture : kItemPictures) {
+        QToolButton *shown = button(QString::fromLatin1(picture.key));
+        QAction *action = shown ? shown->defaultAction() : nullptr;
+        if (!action)
+            continue;
+        action->setIcon(shellimages::icon(QString::fromLatin1(picture.off),
+                                          picture.on ? QString::fromLatin1(picture.on) : QString()));
+        // Several of these actions are the menus' too; menus show no pictures.
+        action->setIconVisibleInMenu(false);
+    }
+    m_group->setIcon(shellimages::icon(m_groupImage));
+    m_disconnect->setIcon(shellimages::icon(m_disconnectImage));
+}
+
+void MainToolBar::changeEvent(QEvent *event)
+{
+    QToolBar::changeEvent(event);
+    // The pictures are drawn in the appearance's colours.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        refreshPictures();
+}
+
 void MainToolBar::applySelectionState(const SelectionCommandState &state)
 {
+    if (state.groupImage != m_groupImage) {
+        m_groupImage = state.groupImage;
+        m_group->setIcon(shellimages::icon(m_groupImage));
+    }
+    if (state.disconnectImage != m_disconnectImage) {
+        m_disconnectImage = state.disconnectImage;
+        m_disconnect->setIcon(shellimages::icon(m_disconnectImage));
+    }
     m_group->setEnabled(state.group);
     m_group->setText(TQLocalized::string(state.groupTitle));
     m_connect->setEnabled(state.connect);

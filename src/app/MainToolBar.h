@@ -48,7 +48,12 @@ public:
     // The dialog that shows and hides the items.
     void customize();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Sets every item's picture, drawn in the current appearance.
+    void refreshPictures();
     QToolButton *addButton(const QString &key, QAction *action);
     void rebuildAssignments();
     void rebuildBaselines();
@@ -67,5 +72,7 @@ private:
     QMenu *m_assignmentsMenu = nullptr;
     QMenu *m_baselineMenu = nullptr;
     QStringList m_baselines;
+    QString m_groupImage = QStringLiteral("Group");
+    QString m_disconnectImage = QStringLiteral("Disconnect_inactive");
     bool m_observing = false;
 };

@@ -29,6 +29,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -251,6 +252,8 @@ bool WindowCommands::editEnabled(Command command) const
     if (!doc)
         return false;
     const EditRequests::Request request = EditRequests::Request(command);
+    if (command != Undo && command != Redo && focusedView() == View::Other)
+        return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
     if (m_controller->viewMode() != 1)
         return EditRequests::isEnabled(doc, request);
     // The network diagram answers for itself; it has no cut, copy or paste.
@@ -359,6 +362,11 @@ void WindowCommands::applyStates()
 WindowCommands::View WindowCommands::focusedView() const
 {
     QWidget *focus = QApplication::focusWidget();
+    QWidget *views = m_controller->viewsDiagramViewController();
+    // The menu bar holds the focus only while it is worked from the keyboard, for the view before.
+    if (focus && views && focus->window() == m_controller->window() && focus != views && !views->isAncestorOf(focus) &&
+        !qobject_cast<QMenuBar *>(focus))
+        return View::Other;
     GanttSplitViewController *gantt = m_controller->ganttSplitViewController();
     if (focus && gantt && m_controller->viewMode() == 0) {
         if (GantaTableViewController *table = gantt->gantaTableViewController()) {
@@ -375,7 +383,24 @@ void WindowCommands::runEdit(Command command)
     VLDocument *doc = document();
     if (!doc)
         return;
-    const View view = focusedView();
+    View view = focusedView();
+    if (view == View::Other) {
+        // A text field there does its own editing; the undo list stays the document's.
+        if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+            switch (command) {
+            case Cut: field->cut(); break;
+            case Copy: field->copy(); break;
+            case Paste: field->paste(); break;
+            case Delete: field->del(); break;
+            case SelectAll: field->selectAll(); break;
+            case DeselectAll: field->deselect(); break;
+            default: break;
+            }
+        }
+        if (command != Undo && command != Redo)
+            return;
+        view = m_controller->viewMode() == 1 ? View::Diagram : View::Chart;
+    }
     if (view == View::Diagram) {
         ViewsDiagramViewController *views = m_controller->viewsDiagramViewController();
         NetworkDiagramViewController *diagram = views ? views->networkDiagramViewController() : nullptr;

@@ -71,7 +71,9 @@ public:
     RowOrganaizer *rowOrganizer() const;
 
 private:
-    enum class View { Chart, Outline, Diagram };
+    // Other: the focus sits in the window outside the views (an inspector, the strip), where the
+    // selection's commands would act on rows the person is not looking at.
+    enum class View { Chart, Outline, Diagram, Other };
     View focusedView() const;
     bool editEnabled(Command command) const;
     void run(Command command);

@@ -7,8 +7,10 @@
 #include "calendars/WorkHoursWindowController.h"
 #include "document/PackageRename.h"
 #include "document/VLDocument.h"
+#include "editing/TypedValues.h"
 #include "model/Currency.h"
 #include "model/Project.h"
+#include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "ui/controls/AppColors.h"
@@ -272,11 +274,13 @@ void ProjectInspectorController::buildView()
             [this] { controlTextDidEndEditing(m_textFieldTitleProject); });
     connect(m_textFieldECDay, &QLineEdit::editingFinished, this,
             [this] { controlTextDidEndEditing(m_textFieldECDay); });
-    // Only digits and points survive typing; the number is read when the edit ends.
+    // Only digits and points survive typing (the locale's decimal separator too); the number is read
+    // when the edit ends.
     connect(m_textFieldECDay, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString separator = DateLib::locale().decimalPoint();
         QString kept;
         for (QChar c : text)
-            if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+            if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || separator == c)
                 kept.append(c);
         if (kept != text) {
             const int cursor = m_textFieldECDay->cursorPosition() - int(text.size() - kept.size());
@@ -321,9 +325,10 @@ QString ProjectInspectorController::hoursText(double hours)
 {
     // "0.#": one fractional digit at most, none for a whole number.
     const double rounded = std::round(hours * 10.0) / 10.0;
-    QString text = QString::number(rounded, 'f', 1);
-    if (text.endsWith(QLatin1String(".0")))
-        text.chop(2);
+    const QLocale locale = DateLib::locale();
+    QString text = locale.toString(rounded, 'f', 1);
+    if (text.endsWith(locale.decimalPoint() + QLatin1Char('0')))
+        text.chop(1 + locale.decimalPoint().size());
     return text;
 }
 
@@ -583,18 +588,18 @@ void ProjectInspectorController::actionDayOfDay(bool dateAndTime)
 
 void ProjectInspectorController::effortPlus()
 {
-    bool ok = false;
-    const float value = m_textFieldECDay->text().toFloat(&ok);
-    m_textFieldECDay->setText(QString::asprintf("%f", double((ok ? value : 0.0f) + 1.0f)));
-    m_textFieldECDay->setModified(true);
-    controlTextDidEndEditing(m_textFieldECDay);
+    stepHours(1.0);
 }
 
 void ProjectInspectorController::effortMinus()
 {
-    bool ok = false;
-    const float value = m_textFieldECDay->text().toFloat(&ok);
-    m_textFieldECDay->setText(QString::asprintf("%f", double(std::max(0.0f, (ok ? value : 0.0f) - 1.0f))));
+    stepHours(-1.0);
+}
+
+void ProjectInspectorController::stepHours(double step)
+{
+    const float value = float(TypedValues::readTypedNumber(m_textFieldECDay->text()).value_or(0.0));
+    m_textFieldECDay->setText(DateLib::locale().toString(double(std::max(0.0f, value + float(step))), 'f', 6));
     m_textFieldECDay->setModified(true);
     controlTextDidEndEditing(m_textFieldECDay);
 }
@@ -676,8 +681,9 @@ void ProjectInspectorController::titleDidEndEditing(VLDocument *doc)
 void ProjectInspectorController::hoursDidEndEditing(VLDocument *)
 {
     const QString text = m_textFieldECDay->text().trimmed();
-    double hours = 0.0;
-    if (!text.isEmpty() && !TQDecimalNumberFormat(QLocale::c()).numberFromString(text, hours)) {
+    const std::optional<double> read = text.isEmpty() ? std::optional<double>(0.0) : TypedValues::readTypedNumber(text);
+    const double hours = read.value_or(0.0);
+    if (!read) {
         QToolTip::showText(m_textFieldECDay->mapToGlobal(QPoint(0, m_textFieldECDay->height())),
                            TQLocalized::string(QStringLiteral("“%1” is not a number of hours.")).arg(text),
                            m_textFieldECDay);

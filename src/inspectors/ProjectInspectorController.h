@@ -69,7 +69,8 @@ public:
     QPushButton *buttonWorkHours() const { return m_buttonWorkHours; }
     QPushButton *buttonCalendar() const { return m_buttonCalendar; }
 
-    // A number written as the hours-per-day field shows it: at most one fractional digit.
+    // A number written as the hours-per-day field shows it, in the user's locale: at most one
+    // fractional digit.
     static QString hoursText(double hours);
 
 protected:
@@ -78,6 +79,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The arrow keys' hour up or down, then the end of the edit.
+    void stepHours(double step);
     void datePickerCellValidateProposedDateValue(TFDatePicker *picker, Date &proposed, double &timeInterval) override;
     void buildView();
     void localizable();

@@ -1,5 +1,7 @@
 #include "InspectorFixture.h"
 
+#include "platform/DateLib.h"
+
 #include "chart/GanttSplitViewController.h"
 #include "inspectors/ProjectInspectorController.h"
 #include "model/ProjectSettings.h"
@@ -136,6 +138,35 @@ TEST_F(ProjectInspectorTest, HoursOfADayAreLimitedAndSetTheLongerUnits)
     EXPECT_EQ(pane->textFieldECDay()->text(), QStringLiteral("23"));
     QTest::keyClick(pane->textFieldECDay(), Qt::Key_Up);
     EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(3), 24.0 * 3600.0);
+}
+
+// In a decimal-comma locale the field shows and reads the comma; the point form still reads, and the
+// arrow keys step from what is shown.
+TEST_F(ProjectInspectorTest, HoursOfADayReadTheUsersDecimalComma)
+{
+    struct LocaleGuard
+    {
+        QLocale saved = DateLib::locale();
+        LocaleGuard() { DateLib::setup(DateLib::timeZone(), QLocale(QLocale::German, QLocale::Germany)); }
+        ~LocaleGuard() { DateLib::setup(DateLib::timeZone(), saved); }
+    } german;
+    const struct
+    {
+        const char *typed;
+        double hours;
+        const char *shown;
+    } cases[] = {{"7,5", 7.5, "7,5"}, {"7.5", 7.5, "7,5"}, {"6", 6.0, "6"}, {"0,05", 0.1, "0,1"}};
+    for (const auto &test : cases) {
+        typeInto(pane->textFieldECDay(), QString::fromLatin1(test.typed));
+        EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(3), test.hours * 3600.0) << test.typed;
+        EXPECT_EQ(pane->textFieldECDay()->text(), QString::fromLatin1(test.shown)) << test.typed;
+    }
+    typeInto(pane->textFieldECDay(), QStringLiteral("7,5"));
+    QTest::keyClick(pane->textFieldECDay(), Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(3), 8.5 * 3600.0);
+    EXPECT_EQ(pane->textFieldECDay()->text(), QStringLiteral("8,5"));
+    QTest::keyClick(pane->textFieldECDay(), Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(3), 7.5 * 3600.0);
 }
 
 // The pane writes back the settings it reads at the edit, not a copy taken when it appeared.
