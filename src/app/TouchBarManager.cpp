@@ -14,7 +14,9 @@
 #include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
 
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -117,6 +119,35 @@ TouchBarManager::TouchBarManager(MainWindowController *controller, QObject *pare
     set2_3();
     set3();
     set4();
+
+    // The chart makes its rows only once the window is shown; the collapse segments wait for them.
+    if (controller && controller->window())
+        controller->window()->installEventFilter(this);
+}
+
+bool TouchBarManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && m_controller && watched == m_controller->window() && m_pending) {
+        m_chartWaits = 0;
+        // Queued after the chart's own first layout, which the same show started.
+        QTimer::singleShot(0, m_pending.data(), [this] { judgeCollapsesWhenChartIsThere(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TouchBarManager::judgeCollapsesWhenChartIsThere()
+{
+    MainWindowController *controller = m_controller.data();
+    if (!controller || !controller->document())
+        return;
+    if (!rowsOf(controller)) {
+        // Not laid out yet: a few more turns of the event loop, while the window stays shown.
+        if (controller->window()->isVisible() && m_chartWaits++ < 20 && m_pending)
+            QTimer::singleShot(kRefreshDelayMs, m_pending.data(), [this] { judgeCollapsesWhenChartIsThere(); });
+        return;
+    }
+    setCollapseAllSegments();
+    stateCollapsExpand();
 }
 
 TouchBarManager::~TouchBarManager() = default;

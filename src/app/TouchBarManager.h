@@ -91,10 +91,15 @@ signals:
     // A delayed refresh has run.
     void refreshed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     enum class Refresh { Full, SliderOnly };
     void enableItems(TQTouchBar *bar);
     void setCollapseAllSegments();
+    // Both collapse items from the groups, once the chart has its rows.
+    void judgeCollapsesWhenChartIsThere();
     void scheduleRefresh(const QList<qint64> &taskIDs, Refresh kind);
     void refresh(const QList<qint64> &taskIDs, Refresh kind);
     TQTouchBar *makeBar(const char *identifier);
@@ -103,6 +108,7 @@ private:
     QPointer<MainWindowController> m_controller;
     // Parent of the pending refreshes' timers: deleting it cancels them all.
     QPointer<QObject> m_pending;
+    int m_chartWaits = 0;
 
     TouchBarCommandItem *m_touchBarItemInfo = nullptr;
     TouchBarCommandItem *m_touchBarItemGroupe = nullptr;

@@ -486,3 +486,17 @@ TEST_F(TouchStripTest, TheCompletionKeysMoveTheSlider)
 }
 
 } // namespace
+
+namespace {
+
+// A new window's strip judges the collapse-all segments once the chart is there, without a click.
+TEST_F(TouchStripTest, AFreshWindowOffersCollapseAll)
+{
+    Window fresh = openPlan();
+    QTest::qWait(50);
+    ASSERT_EQ(fresh.strip()->touchBar(), fresh.manager()->touchBar1());
+    EXPECT_FALSE(fresh.manager()->touchBarItemCollapseAll()->isEnabledForSegment(0));
+    EXPECT_TRUE(fresh.manager()->touchBarItemCollapseAll()->isEnabledForSegment(1));
+}
+
+} // namespace

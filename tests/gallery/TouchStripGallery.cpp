@@ -42,6 +42,8 @@ struct StripShot
         QList<qint64> selection;
         for (int pick : picks)
             selection.append(ids.at(pick));
+        // As a click in the chart does: the move blocks first, then the window.
+        document->project()->generateBlocks(selection);
         controller->selectionRowsWasChanged(selection, nullptr);
         QTest::qWait(150);
         TouchStrip *strip = controller->touchStrip();
