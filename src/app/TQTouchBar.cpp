@@ -3,9 +3,24 @@
 #include "app/TouchBarItem.h"
 #include "platform/UserDefaults.h"
 
+namespace {
+// Every window has its own bars; an arrangement is one per identifier for all of them.
+QList<TQTouchBar *> &liveBars()
+{
+    static QList<TQTouchBar *> bars;
+    return bars;
+}
+} // namespace
+
 TQTouchBar::TQTouchBar(const QString &customizationIdentifier, QObject *parent)
     : QObject(parent), m_customizationIdentifier(customizationIdentifier)
 {
+    liveBars().append(this);
+}
+
+TQTouchBar::~TQTouchBar()
+{
+    liveBars().removeOne(this);
 }
 
 void TQTouchBar::setDefaultItemIdentifiers(const QStringList &identifiers)
@@ -44,7 +59,11 @@ void TQTouchBar::setItemIdentifiers(const QStringList &identifiers)
         defaults.removeObjectForKey(m_customizationIdentifier);
     else
         defaults.setObject(identifiers, m_customizationIdentifier);
-    emit itemIdentifiersChanged();
+    const QList<TQTouchBar *> bars = liveBars();
+    for (TQTouchBar *bar : bars) {
+        if (bar->m_customizationIdentifier == m_customizationIdentifier)
+            emit bar->itemIdentifiersChanged();
+    }
 }
 
 void TQTouchBar::resetToDefaults()

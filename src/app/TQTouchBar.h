@@ -25,6 +25,7 @@ class TQTouchBar : public QObject
     Q_OBJECT
 public:
     explicit TQTouchBar(const QString &customizationIdentifier, QObject *parent = nullptr);
+    ~TQTouchBar() override;
 
     QString customizationIdentifier() const { return m_customizationIdentifier; }
 
@@ -51,6 +52,7 @@ public:
     TouchBarItem *itemForIdentifier(const QString &identifier) const;
 
 signals:
+    // The arrangement changed, here or in another window's bar of the same identifier.
     void itemIdentifiersChanged();
 
 private:

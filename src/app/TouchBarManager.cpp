@@ -286,7 +286,7 @@ TouchBarItem *TouchBarManager::makeItemForIdentifier(TQTouchBar *, const QString
 
 void TouchBarManager::enableItems(TQTouchBar *bar)
 {
-    // Only enables: what a refresh turned off stays off until the next refresh says otherwise.
+    // Nothing here turns an item off: the move and collapse refreshes do that.
     for (const QString &identifier : bar->customizationAllowedItemIdentifiers()) {
         TouchBarItem *item = bar->itemForIdentifier(identifier);
         if (!item)
@@ -295,8 +295,8 @@ void TouchBarManager::enableItems(TQTouchBar *bar)
             button->setItemEnabled(true);
         else if (auto *segments = qobject_cast<TouchBarSegmentItem *>(item))
             segments->setControlEnabled(true);
-        else if (QWidget *view = item->view())
-            view->setEnabled(true);
+        else if (auto *slider = qobject_cast<TouchBarItemComplition *>(item))
+            slider->view()->setEnabled(true);
     }
 }
 

@@ -404,6 +404,8 @@ TEST_F(TouchStripTest, TheCustomizedArrangementIsKeptAndRestored)
     again->accept();
     EXPECT_FALSE(bar->isCustomized());
     EXPECT_EQ(other.strip()->shownItemIdentifiers(), bar->defaultItemIdentifiers());
+    // The first window, still open, follows.
+    EXPECT_EQ(w.strip()->shownItemIdentifiers(), bar->defaultItemIdentifiers());
 }
 
 TEST_F(TouchStripTest, AnArrangementNamingUnofferedItemsShowsOnlyOfferedOnes)
