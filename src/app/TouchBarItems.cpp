@@ -133,7 +133,8 @@ TouchStripSegments::TouchStripSegments(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    // Side by side with no gap: the pair reads as one control.
+    layout->setSpacing(0);
     const char *images[] = {"tb_expand", "tb_collapse"};
     const char *labels[] = {"Expand", "Collapse"};
     for (int index = 0; index < 2; ++index) {
