@@ -4,7 +4,9 @@
 #include "app/HelpMenu.h"
 #include "app/GantContextMenu.h"
 #include "app/MainToolBar.h"
+#include "app/TouchBarItemAssigments.h"
 #include "app/TouchBarManager.h"
+#include "app/TouchStrip.h"
 #include "app/TouchStripRefresh.h"
 #include "app/FileMenu.h"
 #include "app/MainViewController.h"
@@ -171,6 +173,12 @@ void MainWindowController::buildMenus()
     m_toolBar = new MainToolBar(this, m_commands);
     m_window->addToolBar(Qt::TopToolBarArea, m_toolBar);
     m_touchBarManager = new TouchBarManager(this, this);
+    m_touchStrip = new TouchStrip(m_window);
+    m_window->addToolBar(Qt::BottomToolBarArea, m_touchStrip);
+    // A move ends with the move buttons set from where the selection now stands.
+    for (WindowCommands::Command move :
+         {WindowCommands::MoveUp, WindowCommands::MoveDown, WindowCommands::MoveLeft, WindowCommands::MoveRight})
+        connect(m_commands->action(move), &QAction::triggered, m_touchBarManager, &TouchBarManager::moveButtonState);
 }
 
 // The chart and outline print in view mode 0, the network diagram in view mode 1.
@@ -266,6 +274,7 @@ void MainWindowController::setDocument(VLDocument *document)
     synchronizeWindowTitle();
     m_commands->invalidate();
     m_commands->validate();
+    applySelectionToTouchStrip(m_document->projectOrginizer()->selectedTaskID(), nullptr);
 }
 
 void MainWindowController::installGanttPane(VLDocument *document)
@@ -327,7 +336,11 @@ void MainWindowController::ensureChartWired()
         if (previous)
             previous();
         m_commands->invalidate();
+        m_touchBarManager->stateCollapsExpand();
+        m_touchBarManager->stateTouchBar1FromTasks({});
     };
+    // The collapse-all segments had no rows to judge before.
+    m_touchBarManager->stateTouchBar1FromTasks({});
 }
 
 void MainWindowController::setMainViewController(MainViewController *controller)
@@ -493,6 +506,9 @@ void MainWindowController::selectionRowsWasChanged(const QList<qint64> &taskIDs,
     // The facts are computed once per selection change, here, so shortcuts see them at once.
     m_commands->invalidate();
     m_commands->validate();
+    // The diagram's selection leaves the strip as the chart's last selection set it.
+    if (!activeViewController || !views || activeViewController != views->networkDiagramViewController())
+        applySelectionToTouchStrip(taskIDs, n == 1 ? taskFor(taskIDs.last()) : nullptr);
 
     VLTabBarController *tabBar = masterViewController();
     TaskInspectorController *inspector = tabBar ? tabBar->taskInspectorController() : nullptr;
@@ -508,6 +524,26 @@ void MainWindowController::selectionRowsWasChanged(const QList<qint64> &taskIDs,
     // The inspector keeps only a task the project holds.
     if (taskFor(taskID))
         inspector->setTaskID(taskID);
+}
+
+void MainWindowController::applySelectionToTouchStrip(const QList<qint64> &taskIDs, const TaskProtocolMTG *single)
+{
+    TouchBarManager *manager = m_touchBarManager;
+    if (taskIDs.isEmpty()) {
+        if (m_touchStrip->setTouchBar(manager->touchBar1()))
+            manager->stateTouchBar1FromTasks(taskIDs);
+    } else if (taskIDs.size() >= 2) {
+        m_touchStrip->setTouchBar(manager->touchBar2_2());
+        manager->stateTouchBar2_2FromTasks(taskIDs);
+    } else if (single && single->isGroup()) {
+        m_touchStrip->setTouchBar(manager->touchBar2_3());
+        manager->stateTouchBar2_3FromTasks(taskIDs);
+    } else {
+        // An identifier the project does not hold counts as a plain task.
+        m_touchStrip->setTouchBar(manager->touchBar2_1());
+        manager->stateTouchBar2_1FromTasks(taskIDs);
+        manager->touchBarItemAssigments()->selectedAssigments();
+    }
 }
 
 bool MainWindowController::keyMonitorHandles(QObject *receiver, QEvent *event)
@@ -591,6 +627,7 @@ void MainWindowController::windowWillClose()
     m_inspectorObserved = false;
     delete m_keyMonitor;
     m_keyMonitor = nullptr;
+    m_touchBarManager->windowWillClose();
     // The reports read this document: they go with it.
     if (m_reportsWindowController)
         m_reportsWindowController->close();

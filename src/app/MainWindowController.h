@@ -23,6 +23,7 @@ class SplitViewController;
 class VLTabBarController;
 class ViewsDiagramViewController;
 class TouchBarManager;
+class TouchStrip;
 
 // A document window. Printing goes through the document, so the window has no print command of its
 // own; closing asks its controller first.
@@ -124,6 +125,8 @@ public:
     MenuFile *fileMenu() const { return m_fileMenu; }
     // The touch strip's bars and items.
     TouchBarManager *touchBarManager() const { return m_touchBarManager; }
+    // The strip along the bottom of the window that shows the installed bar.
+    TouchStrip *touchStrip() const { return m_touchStrip; }
 
     // The close sequence: frame saved, observations and the key monitor removed.
     void windowWillClose();
@@ -146,6 +149,7 @@ private:
     void changeCompletion(bool increase);
     bool keyMonitorHandles(QObject *receiver, QEvent *event);
     void inspectorCollapsedChanged(bool collapsed);
+    void applySelectionToTouchStrip(const QList<qint64> &taskIDs, const TaskProtocolMTG *single);
 
     friend class CompletionKeyMonitor;
 
@@ -175,4 +179,5 @@ private:
     bool m_chartWired = false;
     MenuFile *m_fileMenu = nullptr;
     TouchBarManager *m_touchBarManager = nullptr;
+    TouchStrip *m_touchStrip = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/MainToolBar.h"
 #include "app/MainViewController.h"
 #include "app/MainWindowController.h"
+#include "app/TouchStrip.h"
 #include "app/VLTabBarController.h"
 #include "calendars/CalendarWindowController.h"
 #include "calendars/WorkHoursWindowController.h"
@@ -90,6 +91,8 @@ const std::vector<CommandEntry> &commandTable()
     {WindowCommands::Daily, "Daily", {}, true},
     {WindowCommands::ShowToolbar, "Show Toolbar", {}, true},
     {WindowCommands::CustomizeToolbar, "Customize Toolbar", {}, false},
+    {WindowCommands::ShowTouchBar, "Show Touch Bar", {}, true},
+    {WindowCommands::CustomizeTouchBar, "Customize Touch Bar", {}, false},
     {WindowCommands::EnterFullScreen, "Enter Full Screen", QKeySequence(Qt::Key_F11), false},
     {WindowCommands::ZoomIn, "Zoom In", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Plus), false},
     {WindowCommands::ZoomOut, "Zoom Out", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Minus), false},
@@ -114,7 +117,8 @@ const std::vector<CommandEntry> &commandTable()
 // Titles that open a dialog end with an ellipsis.
 bool opensDialog(WindowCommands::Command command)
 {
-    return command == WindowCommands::CustomizeToolbar || command == WindowCommands::SetBaseline ||
+    return command == WindowCommands::CustomizeToolbar || command == WindowCommands::CustomizeTouchBar ||
+           command == WindowCommands::SetBaseline ||
            command == WindowCommands::WorkHours || command == WindowCommands::Calendar;
 }
 
@@ -355,6 +359,12 @@ void WindowCommands::applyStates()
     action(Inspectors)->setChecked(split && !split->isInspectorCollapsed());
     if (MainToolBar *bar = m_controller->toolBar())
         action(ShowToolbar)->setChecked(!bar->isHidden());
+    // Without a document the strip has nothing to show.
+    TouchStrip *strip = m_controller->touchStrip();
+    set(ShowTouchBar, has && strip);
+    set(CustomizeTouchBar, has && strip && strip->touchBar());
+    if (strip)
+        action(ShowTouchBar)->setChecked(!strip->isHidden());
 }
 
 // ---- running ----
@@ -547,6 +557,14 @@ void WindowCommands::run(Command command)
         if (MainToolBar *bar = m_controller->toolBar())
             bar->customize();
         return;
+    case ShowTouchBar:
+        if (TouchStrip *strip = m_controller->touchStrip())
+            strip->setVisible(action(ShowTouchBar)->isChecked());
+        return;
+    case CustomizeTouchBar:
+        if (TouchStrip *strip = m_controller->touchStrip())
+            strip->customize();
+        return;
     case EnterFullScreen: {
         QWidget *window = m_controller->window();
         window->isFullScreen() ? window->showNormal() : window->showFullScreen();
@@ -698,6 +716,7 @@ void WindowCommands::buildViewMenu(QMenuBar *bar)
     scale->addActions({action(ZoomIn), action(ZoomOut)});
     menu->addSeparator();
     menu->addActions({action(ShowToolbar), action(CustomizeToolbar)});
+    menu->addActions({action(ShowTouchBar), action(CustomizeTouchBar)});
     menu->addSeparator();
     menu->addAction(action(EnterFullScreen));
     bar->addMenu(menu);

@@ -31,7 +31,7 @@ public:
         // Project
         SetBaseline, DeleteBaseline, WorkHours, Calendar, Forward, Backward, Exact, Hourly, Daily,
         // View
-        ShowToolbar, CustomizeToolbar, EnterFullScreen, ZoomIn, ZoomOut, Gantt, Network,
+        ShowToolbar, CustomizeToolbar, ShowTouchBar, CustomizeTouchBar, EnterFullScreen, ZoomIn, ZoomOut, Gantt, Network,
         // Inspectors
         InspectorProject, InspectorView, InspectorResource, InspectorTask,
         // Window and the application menu
