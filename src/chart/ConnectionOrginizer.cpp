@@ -221,13 +221,19 @@ void ConnectionOrginizer::reDrawArrowsConnectionsForTasks(const QSet<qint64> &ta
         return;
     const Style style = currentStyle();
     const QHash<qint64, Relation *> &shown = project->relations();
+    // A relation between two of the tasks is routed once, not once from each end.
+    QSet<qint64> routed;
+    routed.reserve(taskIDs.size() * 2);
     for (qint64 taskID : taskIDs) {
         const TaskProtocolMTG *task = project->taskFromID(taskID);
         if (!task)
             continue;
         for (qint64 relationID : task->relations()) {
-            if (const Relation *relation = shown.value(relationID))
-                reBuildArrow(relation, style);
+            const Relation *relation = shown.value(relationID);
+            if (!relation || routed.contains(relationID))
+                continue;
+            routed.insert(relationID);
+            reBuildArrow(relation, style);
         }
     }
 }

@@ -19,6 +19,9 @@
 
 namespace {
 
+// As far beyond the visible rectangle as labels are laid out when the chart scrolls.
+constexpr double kPassLabelMargin = 200.0;
+
 // The grid re-stripes and paints the selection bands from the row keeper's positions.
 void gridSelectRows(VLDocument *document)
 {
@@ -130,9 +133,20 @@ void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
     }
     if (!withConnectors.isEmpty())
         reBrawConnectionsForRows(withConnectors, nullptr);
+    // Labels are laid out for the rows in view (and a margin) only; the others are laid out when
+    // scrolled to or painted.
+    const QRectF visible = visibleRect();
+    const double top = visible.top() - kPassLabelMargin;
+    const double bottom = visible.bottom() + kPassLabelMargin;
     for (qint64 id : sideViews) {
-        if (PGRow *row = rowForTaskID(id))
+        PGRow *row = rowForTaskID(id);
+        if (!row)
+            continue;
+        const QRectF frame = row->frame();
+        if (visible.isNull() || (frame.bottom() >= top && frame.top() <= bottom))
             row->refrashSideViews();
+        else
+            row->markLabelsDirty();
     }
 }
 
