@@ -3,6 +3,8 @@
 #include <QGraphicsPathItem>
 #include <QPen>
 
+#include <algorithm>
+
 namespace {
 
 // Each new connector lies beneath those made before it.
@@ -12,6 +14,19 @@ double nextStackingOrder()
     order -= 1.0;
     return order;
 }
+
+// Qt bounds a path item by stroking its whole path, each time the path changes: after a restack of a
+// large plan that is thousands of strokes before the next paint. The route's points with the pen's
+// width (a miter join reaches no further) bound it as well.
+class ConnectorItem : public QGraphicsPathItem
+{
+public:
+    QRectF boundingRect() const override
+    {
+        const double margin = std::max(1.0, pen().widthF());
+        return path().controlPointRect().adjusted(-margin, -margin, margin, margin);
+    }
+};
 
 } // namespace
 
@@ -125,7 +140,7 @@ void ArrowOrginizer::setArrowToView(QGraphicsItem *view, QPointF start, QPointF 
     m_route = route(start, end, arrowStartType, row, row.height());
     m_routed = true;
     if (!m_item) {
-        m_item = new QGraphicsPathItem;
+        m_item = new ConnectorItem;
         m_item->setBrush(Qt::NoBrush);
         m_item->setZValue(nextStackingOrder());
         if (view)
@@ -140,6 +155,18 @@ void ArrowOrginizer::setArrowToView(QGraphicsItem *view, QPointF start, QPointF 
     m_item->setPath(pathFor(m_route, m_rowHeight));
     m_item->setVisible(true);
     m_shown = true;
+}
+
+void ArrowOrginizer::shiftVertically(double dy)
+{
+    const QPointF by(0.0, dy);
+    m_start += by;
+    m_end += by;
+    m_row.translate(by);
+    for (QPointF &point : m_route.points)
+        point += by;
+    if (m_item)
+        m_item->setPath(m_item->path().translated(by));
 }
 
 void ArrowOrginizer::removeArrow()

@@ -45,6 +45,8 @@ public:
     // Routes the connector and shows it under `view` with the colour and width given.
     void setArrowToView(QGraphicsItem *view, QPointF start, QPointF end, quint64 arrowStartType, const QRectF &row,
                         qint64 relationID, double width, const QColor &color);
+    // Moves a shown connector up or down by `dy` as it stands: its route is the same, shifted.
+    void shiftVertically(double dy);
     // Hides the connector; the item stays for the next routing.
     void removeArrow();
     bool isShown() const;

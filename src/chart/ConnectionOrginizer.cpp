@@ -13,6 +13,8 @@
 
 #include <QSet>
 
+#include <cmath>
+
 namespace {
 
 constexpr double kArrowLineWidth = 0.5;
@@ -150,6 +152,21 @@ bool ConnectionOrginizer::reBuildArrow(const Relation *relation, const Style &st
     sources.color = sources.critical ? style.critical : style.plain;
     if (found != m_arrows.end() && (*found)->isShown() && (*found)->sources == sources)
         return true;
+    // Both tasks' rows and bars moved up or down together (rows restacked after a collapse or an
+    // insertion): the route is the same, shifted.
+    if (found != m_arrows.end() && (*found)->isShown() && (*found)->isRouted()) {
+        const ArrowOrginizer::Sources &old = (*found)->sources;
+        const double dy = sources.fromRow.top() - old.fromRow.top();
+        const QPointF by(0.0, dy);
+        if (old.type == sources.type && old.critical == sources.critical && old.color == sources.color
+            && !old.fromRow.isNull() && !old.toRow.isNull() && old.fromRow.translated(by) == sources.fromRow
+            && old.toRow.translated(by) == sources.toRow && old.fromBar.translated(by) == sources.fromBar
+            && old.toBar.translated(by) == sources.toBar && std::isfinite(dy)) {
+            (*found)->sources = sources;
+            (*found)->shiftVertically(dy);
+            return true;
+        }
+    }
     const std::optional<Ends> ends = endsFor(relation, style);
     if (!ends) {
         // Not to be drawn (now): a connector shown before must not stay behind.
@@ -204,13 +221,19 @@ void ConnectionOrginizer::reDrawArrowsConnectionsForTasks(const QSet<qint64> &ta
         return;
     const Style style = currentStyle();
     const QHash<qint64, Relation *> &shown = project->relations();
+    // A relation between two of the tasks is routed once, not once from each end.
+    QSet<qint64> routed;
+    routed.reserve(taskIDs.size() * 2);
     for (qint64 taskID : taskIDs) {
         const TaskProtocolMTG *task = project->taskFromID(taskID);
         if (!task)
             continue;
         for (qint64 relationID : task->relations()) {
-            if (const Relation *relation = shown.value(relationID))
-                reBuildArrow(relation, style);
+            const Relation *relation = shown.value(relationID);
+            if (!relation || routed.contains(relationID))
+                continue;
+            routed.insert(relationID);
+            reBuildArrow(relation, style);
         }
     }
 }

@@ -131,7 +131,8 @@ void RowOrganaizer::reBuildAllRows()
         row->setRowOrganaizer(this);
         row->setHiddenRow(false);
         row->setTaskId(ids.at(i));
-        row->reDraw();
+        // The bar is laid out once, after the rows are stacked.
+        row->markLabelsDirty();
         m_rowsToTasksIdsDict.insert(ids.at(i), row);
     }
     // The collapsed flags live in the tasks: one pass hides what they hide, whatever row each landed on.

@@ -12,6 +12,7 @@
 #include <QGraphicsScene>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -152,6 +153,8 @@ public:
     void taskObjectColorChangedNotification(const Notification &notification);
     void moveRowToVisiblePositionNotificationUsed(const Notification &notification);
     void selectRowsWithTasksNotificationUsed(const Notification &notification);
+    // Refreshes, once each, the rows a re-dating pass changed (their connectors in one go).
+    void redatePassEndedNotificationUsed(const Notification &notification);
 
     // --- selection (RowSelection.cpp) ---
     // "SelectTask" with these ids (empty clears); Shift extends from the anchor.
@@ -213,5 +216,10 @@ private:
     void postChangedSelectedTask();
     bool m_locked = false;
     bool m_optionHeld = false;
+    // Rows changed while a re-dating pass runs, in the order first changed; true: with connectors.
+    QList<qint64> m_passChangedOrder;
+    QHash<qint64, bool> m_passChanged;
+    QList<qint64> m_passSideViews;
+    QSet<qint64> m_passSideViewsSeen;
     QList<qint64> m_lastSelectedRowsID;
 };

@@ -15,8 +15,12 @@
 #include <QSet>
 
 #include <limits>
+#include <utility>
 
 namespace {
+
+// As far beyond the visible rectangle as labels are laid out when the chart scrolls.
+constexpr double kPassLabelMargin = 200.0;
 
 // The grid re-stripes and paints the selection bands from the row keeper's positions.
 void gridSelectRows(VLDocument *document)
@@ -60,6 +64,8 @@ void RowOrganaizer::addNotifications()
     });
     center.addObserver(this, QStringLiteral("ChangeComplited"), own(&RowOrganaizer::complitedNotificationChanged, true));
     center.addObserver(this, QStringLiteral("ChangeTask"), own(&RowOrganaizer::taskChangedNotificationUsed, true));
+    center.addObserver(this, QStringLiteral("RedatePassEnded"),
+                       own(&RowOrganaizer::redatePassEndedNotificationUsed, false));
     center.addObserver(this, QStringLiteral("TasksRemoved"), own(&RowOrganaizer::removeRowsNotificationUsed, true));
     center.addObserver(this, QStringLiteral("ReloadAllRowsInGantView"), own(&RowOrganaizer::reloadAllRowNotificationUsed, true));
     center.addObserver(this, QStringLiteral("RefrashSideInfoViews"),
@@ -88,9 +94,60 @@ void RowOrganaizer::complitedNotificationChanged(const Notification &notificatio
 void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification)
 {
     bool ok = false;
-    PGRow *row = rowForTaskID(idOf(notification.object, &ok));
-    if (ok && row)
-        refrashRowWithConnections(row, notification.reloadConnection);
+    const qint64 id = idOf(notification.object, &ok);
+    PGRow *row = ok ? rowForTaskID(id) : nullptr;
+    if (!row)
+        return;
+    // A pass re-dates a chain of thousands and its summary tasks once per child: each row waits
+    // for the pass's end and is refreshed once.
+    if (const Project *own = project(); own && own->isPassRunning()) {
+        auto found = m_passChanged.find(id);
+        if (found == m_passChanged.end()) {
+            m_passChanged.insert(id, notification.reloadConnection);
+            m_passChangedOrder.append(id);
+        } else if (notification.reloadConnection) {
+            *found = true;
+        }
+        return;
+    }
+    refrashRowWithConnections(row, notification.reloadConnection);
+}
+
+void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
+{
+    const QList<qint64> order = std::exchange(m_passChangedOrder, {});
+    const QHash<qint64, bool> changed = std::exchange(m_passChanged, {});
+    const QList<qint64> sideViews = std::exchange(m_passSideViews, {});
+    m_passSideViewsSeen.clear();
+    // A bulk operation's closing reload brings every row up to date.
+    if (m_locked)
+        return;
+    QList<PGRow *> withConnectors;
+    for (qint64 id : order) {
+        PGRow *row = rowForTaskID(id);
+        if (!row)
+            continue;
+        row->framesRefrashment();
+        if (changed.value(id))
+            withConnectors.append(row);
+    }
+    if (!withConnectors.isEmpty())
+        reBrawConnectionsForRows(withConnectors, nullptr);
+    // Labels are laid out for the rows in view (and a margin) only; the others are laid out when
+    // scrolled to or painted.
+    const QRectF visible = visibleRect();
+    const double top = visible.top() - kPassLabelMargin;
+    const double bottom = visible.bottom() + kPassLabelMargin;
+    for (qint64 id : sideViews) {
+        PGRow *row = rowForTaskID(id);
+        if (!row)
+            continue;
+        const QRectF frame = row->frame();
+        if (visible.isNull() || (frame.bottom() >= top && frame.top() <= bottom))
+            row->refrashSideViews();
+        else
+            row->markLabelsDirty();
+    }
 }
 
 void RowOrganaizer::removeRowsNotificationUsed(const Notification &notification)
@@ -157,9 +214,18 @@ void RowOrganaizer::reloadAllRowNotificationUsed(const Notification &)
 void RowOrganaizer::reloadSideInfoViewsForRowNotificationUsed(const Notification &notification)
 {
     bool ok = false;
-    PGRow *row = rowForTaskID(idOf(notification.object, &ok));
-    if (ok && row)
-        row->refrashSideViews();
+    const qint64 id = idOf(notification.object, &ok);
+    PGRow *row = ok ? rowForTaskID(id) : nullptr;
+    if (!row)
+        return;
+    if (const Project *own = project(); own && own->isPassRunning()) {
+        if (!m_passSideViewsSeen.contains(id)) {
+            m_passSideViewsSeen.insert(id);
+            m_passSideViews.append(id);
+        }
+        return;
+    }
+    row->refrashSideViews();
 }
 
 void RowOrganaizer::reloadRowExeptConnectionsNotificationUsed(const Notification &notification)

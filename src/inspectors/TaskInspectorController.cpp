@@ -13,6 +13,7 @@
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
+#include "scheduling/Relation.h"
 #include "scheduling/TextByKind.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
@@ -503,6 +504,24 @@ void TaskInspectorController::reloadRelationsData()
     m_tableDependends->reload();
 }
 
+// A re-dating pass announces every relation it passed through, thousands on a large plan: only those
+// of the task shown (or listed in its tables) change what the tables show.
+bool TaskInspectorController::relationConcernsShownTask(const Notification &notification) const
+{
+    if (notification.name != QLatin1String("ChangeRelation"))
+        return true;
+    Project *project = CellSupport::projectOf(document());
+    bool ok = false;
+    const qint64 relationID = notification.object.toLongLong(&ok);
+    const Relation *relation = ok && project ? project->relationFromID(relationID) : nullptr;
+    if (!relation)
+        return true;
+    if (relation->from() == m_taskID || relation->to() == m_taskID)
+        return true;
+    return m_tablePrerequisites->relationIDs().contains(relationID)
+           || m_tableDependends->relationIDs().contains(relationID);
+}
+
 void TaskInspectorController::reloadResourceData()
 {
     m_tableAssignts->reload();
@@ -577,7 +596,11 @@ void TaskInspectorController::addNotification()
     for (const char *name : kRefreshResources)
         center.addObserver(this, QString::fromLatin1(name), [this](const Notification &) { reloadResourceData(); });
     for (const char *name : kRefreshRelations)
-        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &) { reloadRelationsData(); });
+        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &notification) {
+            if (!relationConcernsShownTask(notification))
+                return;
+            reloadRelationsData();
+        });
     for (const char *name : kRefreshAmounts)
         center.addObserver(this, QString::fromLatin1(name), [this](const Notification &) { reloadTextField(); });
     for (const char *name : kRefreshAll) {

@@ -24,6 +24,7 @@ class TaskProtocolMTG;
 class TaskRelationTable;
 class TQSegmentView;
 class VLDocument;
+struct Notification;
 
 // The inspector of the one selected task, milestone or group: its name, kind, amounts, dates, fixed
 // type, bar colour and notes in five collapsible sections with its predecessors, successors and
@@ -102,6 +103,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool relationConcernsShownTask(const Notification &notification) const;
     void buildView();
     void localizable();
     void applyKindDisplay(TaskProtocolMTG *task);

@@ -150,6 +150,9 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         m_passRunning = false;
         m_snappedStart.reset();
     }
+    // What waited for the pass to end (rows of the re-dated items) is brought up to date before the
+    // arrows are announced.
+    post(QStringLiteral("RedatePassEnded"));
     // Arrows of every item that passed the change on, the last reached first; -1 separates the items.
     const std::vector<qint64> passed = std::move(m_passedRelations);
     m_passedRelations.clear();

@@ -8,7 +8,9 @@
 #include "chart/ProjectViewController.h"
 #include "chart/ResourceLoadView.h"
 #include "editing/ProjectOrginizer.h"
+#include "model/Project.h"
 #include "platform/NotificationCenter.h"
+#include "scheduling/Relation.h"
 #include "scheduling/Task.h"
 
 #include <QDir>
@@ -316,6 +318,39 @@ TEST_F(PaneTest, HeaderClickClearsTheSelection)
     QTest::mouseClick(header()->viewport(), Qt::RightButton, {}, QPoint(40, 10));
     NotificationCenter::defaultCenter().removeObserver(this);
     EXPECT_EQ(asked, 1);
+}
+
+// Re-dating a chain moves every bar behind the edited one; the rows and connectors catch up once the
+// pass has run, those out of view included.
+TEST_F(PaneTest, ARedatedChainMovesEveryBarAndConnectorOnce)
+{
+    ChartRowKeeper *keeper = pane->rowOrganizer();
+    QList<qint64> chain;
+    for (const PGRow *row : keeper->rows()) {
+        if (row->task() && row->task()->taskType() == kTaskKind)
+            chain.append(row->taskId());
+    }
+    ASSERT_GE(chain.size(), 40);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        ASSERT_NE(Relation::createDefaultFrom(chain.at(i - 1), chain.at(i), document.get()), nullptr);
+    settle();
+    auto *first = dynamic_cast<Task *>(project->taskFromID(chain.first()));
+    const Date lastStartBefore = *project->taskFromID(chain.last())->startDate();
+    first->startDate(localDate(2026, 3, 3, 10, 0));
+    settle();
+    ASSERT_GT(project->taskFromID(chain.last())->startDate()->timeIntervalSinceDate(lastStartBefore), 0.0);
+    const ConnectionOrginizer *connectors = canvas()->connectionOrginizer();
+    for (qsizetype i = 0; i < chain.size(); ++i) {
+        const TaskProtocolMTG *task = project->taskFromID(chain.at(i));
+        EXPECT_DOUBLE_EQ(keeper->barFrameForTask(chain.at(i)).left(), canvas()->xForDate(*task->startDate())) << i;
+        for (qint64 relationID : task->relations()) {
+            const Relation *relation = project->relationFromID(relationID);
+            const auto arrow = connectors->relationsToArrowOrginizers().value(relationID);
+            ASSERT_TRUE(relation && arrow) << i;
+            EXPECT_EQ(arrow->sources.fromBar, keeper->barFrameForTask(relation->from())) << i;
+            EXPECT_EQ(arrow->sources.toBar, keeper->barFrameForTask(relation->to())) << i;
+        }
+    }
 }
 
 TEST_F(PaneTest, UndoStepKeepsTheChartsScrollOffset)
