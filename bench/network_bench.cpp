@@ -41,7 +41,7 @@ Plan &plan(int count)
 // Nodes of the previous build go once the event loop gets to them: in the count, as in the window.
 void freeDiscardedNodes()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
 }
 
 // Every node built, placed on the grid and framed (targets: 1,000 under 50 ms, 10,000 under 500 ms).
