@@ -263,8 +263,11 @@ void NDTaskView::addTaskObservers()
     if (!observed)
         return;
     for (const QString &key : taskKeys()) {
-        observed->addSafeObserverWithObserver(this, key, ObservingOption::New,
-                                              [this](const ObservedChange &change) { taskValueChanged(change.keyPath); });
+        observed->addSafeObserverWithObserver(this, key, ObservingOption::New, [this](const ObservedChange &change) {
+            // A task of a replaced project or of another document may still report here.
+            if (const TaskProtocolMTG *shown = task(); shown && change.object == static_cast<const Observable *>(shown))
+                taskValueChanged(change.keyPath);
+        });
     }
     m_observing = true;
 }

@@ -72,8 +72,9 @@ Project *NetworkDiagramOrganizer::project() const
 
 void NetworkDiagramOrganizer::setDocument(VLDocument *document)
 {
-    // Nodes observe the tasks of their own document: the next build observes the new one's.
-    if (document != m_document) {
+    // Nodes observe the tasks of their own document: the next build observes the new one's. A
+    // document that goes may be gone already: its tasks are left alone.
+    if (document != m_document && document && m_document) {
         for (NDTaskView *view : std::as_const(taskViews))
             view->removeTaskObservers();
     }
