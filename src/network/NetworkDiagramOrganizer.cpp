@@ -127,9 +127,16 @@ void NetworkDiagramOrganizer::setAsideNodes()
         if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer())
             connects->forgetDrag();
     }
-    // Kept by task: the build takes back each node whose task it shows again with the same kind.
+    // Kept by task: the build takes back each node whose task it shows again with the same kind. A
+    // node whose title is being edited goes now, editor and all, before the layout starts.
     m_spareNodes = std::move(taskIDViews);
     taskIDViews.clear();
+    m_spareNodes.removeIf([this](const std::pair<const qint64 &, NDTaskView *&> &entry) {
+        if (!entry.second->titleEditor())
+            return false;
+        discardNode(entry.second);
+        return true;
+    });
     taskViews.clear();
     m_cells.clear();
 }
@@ -141,8 +148,7 @@ NDTaskView *NetworkDiagramOrganizer::nodeForTask(const TaskProtocolMTG *task)
         const bool sameKind = task->isGroup()       ? dynamic_cast<NDGroup *>(view) != nullptr
                               : task->isMileStone() ? dynamic_cast<NDMilestone *>(view) != nullptr
                                                     : dynamic_cast<NDTask *>(view) != nullptr;
-        // A node whose title is being edited goes, editor and all, as a new node would replace it.
-        if (sameKind && !view->titleEditor()) {
+        if (sameKind) {
             view->prepareForReuse();
             return view;
         }
