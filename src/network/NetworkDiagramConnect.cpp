@@ -224,11 +224,11 @@ bool NetworkDiagramConnectOrganizer::isShownNode(const NDTaskView *view) const
            && organizer->taskIDViews.value(*view->viewID()) == view;
 }
 
-void NetworkDiagramConnectOrganizer::dropLinesOf(NDTaskView *view)
+void NetworkDiagramConnectOrganizer::dropLinesWhere(const std::function<bool(const NetworkDiagramConnect *)> &goes)
 {
     auto drop = [&](QList<NetworkDiagramConnect *> &list) {
         list.removeIf([&](NetworkDiagramConnect *connect) {
-            if (connect->fromView != view && connect->toView != view)
+            if (!goes(connect))
                 return false;
             dropLine(connect);
             return true;
@@ -237,7 +237,7 @@ void NetworkDiagramConnectOrganizer::dropLinesOf(NDTaskView *view)
     drop(taskConnections);
     drop(taskGroupToChild);
     for (auto it = indirectConnections.begin(); it != indirectConnections.end();) {
-        if ((*it)->fromView == view || (*it)->toView == view) {
+        if (goes(*it)) {
             dropLine(*it);
             it = indirectConnections.erase(it);
         } else {
@@ -246,31 +246,20 @@ void NetworkDiagramConnectOrganizer::dropLinesOf(NDTaskView *view)
     }
 }
 
+void NetworkDiagramConnectOrganizer::dropLinesOf(NDTaskView *view)
+{
+    dropLinesWhere([view](const NetworkDiagramConnect *connect) {
+        return connect->fromView == view || connect->toView == view;
+    });
+}
+
 void NetworkDiagramConnectOrganizer::dropLinesOffTheDiagram()
 {
     // A relation line may lack its end (a damaged file); every other end must be a shown node.
-    auto offTheDiagram = [this](const NetworkDiagramConnect *connect) {
+    dropLinesWhere([this](const NetworkDiagramConnect *connect) {
         return !isShownNode(connect->fromView)
                || (connect->toView ? !isShownNode(connect->toView) : connect->type != ConnectType::relation);
-    };
-    auto drop = [&](QList<NetworkDiagramConnect *> &list) {
-        list.removeIf([&](NetworkDiagramConnect *connect) {
-            if (!offTheDiagram(connect))
-                return false;
-            dropLine(connect);
-            return true;
-        });
-    };
-    drop(taskConnections);
-    drop(taskGroupToChild);
-    for (auto it = indirectConnections.begin(); it != indirectConnections.end();) {
-        if (offTheDiagram(*it)) {
-            dropLine(*it);
-            it = indirectConnections.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    });
 }
 
 void NetworkDiagramConnectOrganizer::drawRelationConnections()

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class NDTaskView;
@@ -88,6 +89,7 @@ private:
     // Off the canvas, off its ends' lists, freed.
     void dropLine(NetworkDiagramConnect *connect);
     bool isShownNode(const NDTaskView *view) const;
+    void dropLinesWhere(const std::function<bool(const NetworkDiagramConnect *)> &goes);
     void removeBand();
     NDTaskView *shownAncestor(NDTaskView *view) const;
 
