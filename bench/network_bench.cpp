@@ -41,10 +41,11 @@ Plan &plan(int count)
 // Nodes of the previous build go once the event loop gets to them: in the count, as in the window.
 void freeDiscardedNodes()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
 }
 
-// Every node built, placed on the grid and framed (targets: 1,000 under 50 ms, 10,000 under 500 ms).
+// The whole diagram laid out on the grid and framed again (targets: 1,000 under 50 ms, 10,000 under
+// 500 ms); as in the window, the nodes of the previous build are taken back.
 void BM_NetworkLayout(benchmark::State &state)
 {
     Plan &p = plan(int(state.range(0)));
@@ -56,6 +57,26 @@ void BM_NetworkLayout(benchmark::State &state)
     state.counters["rows"] = p.canvas.organizer()->rowsCount;
 }
 BENCHMARK(BM_NetworkLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The first build on a new canvas, as when the diagram is first shown: every node made and observing
+// its task. The canvas is made and freed outside the count.
+void BM_NetworkFirstLayout(benchmark::State &state)
+{
+    Plan &p = plan(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto canvas = std::make_unique<NetworkDiagramView>();
+        canvas->organizer()->setDocument(&p.document);
+        state.ResumeTiming();
+        canvas->organizer()->drawTaskViews(false);
+        freeDiscardedNodes();
+        state.PauseTiming();
+        canvas.reset();
+        freeDiscardedNodes();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_NetworkFirstLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One title edited, then the whole diagram rebuilt with its lines (target: under 50 ms at 1,000).
 void BM_NetworkRebuildAfterEdit(benchmark::State &state)

@@ -226,16 +226,35 @@ TaskProtocolMTG *NDTaskView::task() const
 
 void NDTaskView::setTask(TaskProtocolMTG *task)
 {
-    removeTaskObservers();
     if (!task) {
+        removeTaskObservers();
         m_viewID.reset();
         clearRows();
         return;
     }
-    m_viewID = task->uniqueID();
-    addTaskObservers();
+    // A node kept from the previous build still observes its task, unless the project was
+    // replaced meanwhile (an undo): the task object is then another one.
+    const bool observing = m_observing && m_viewID == task->uniqueID()
+                           && task->hasSafeObserver(this, taskKeys().constFirst());
+    if (!observing) {
+        removeTaskObservers();
+        m_viewID = task->uniqueID();
+        addTaskObservers();
+    }
+    if (!m_drawing) {
+        // Hidden nodes build no rows.
+        clearRows();
+        return;
+    }
     createRows();
     layoutRows();
+}
+
+void NDTaskView::prepareForReuse()
+{
+    m_selected = false;
+    setFocusMark(false);
+    clearFocus();
 }
 
 void NDTaskView::addTaskObservers()
@@ -244,8 +263,11 @@ void NDTaskView::addTaskObservers()
     if (!observed)
         return;
     for (const QString &key : taskKeys()) {
-        observed->addSafeObserverWithObserver(this, key, ObservingOption::New,
-                                              [this](const ObservedChange &change) { taskValueChanged(change.keyPath); });
+        observed->addSafeObserverWithObserver(this, key, ObservingOption::New, [this](const ObservedChange &change) {
+            // A task of a replaced project or of another document may still report here.
+            if (const TaskProtocolMTG *shown = task(); shown && change.object == static_cast<const Observable *>(shown))
+                taskValueChanged(change.keyPath);
+        });
     }
     m_observing = true;
 }

@@ -92,6 +92,8 @@ public:
     // The task shown, looked up by identifier so that a replaced project never leaves it dangling.
     TaskProtocolMTG *task() const;
     void setTask(TaskProtocolMTG *task);
+    // A node of the previous build about to show its task again: unselected and unmarked.
+    void prepareForReuse();
     std::optional<qint64> viewID() const { return m_viewID; }
     int column() const { return m_column; }
     int row() const { return m_row; }

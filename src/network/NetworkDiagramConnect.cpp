@@ -205,16 +205,88 @@ NDTaskView *NetworkDiagramConnectOrganizer::shownAncestor(NDTaskView *view) cons
     return nullptr;
 }
 
+void NetworkDiagramConnectOrganizer::dropLine(NetworkDiagramConnect *connect)
+{
+    for (NDTaskView *end : {connect->fromView, connect->toView}) {
+        if (end) {
+            end->fromConnections.removeOne(connect);
+            end->toConnections.removeOne(connect);
+        }
+    }
+    if (connect->scene())
+        connect->scene()->removeItem(connect);
+    delete connect;
+}
+
+bool NetworkDiagramConnectOrganizer::isShownNode(const NDTaskView *view) const
+{
+    return view && view->drawing() && view->viewID() && organizer
+           && organizer->taskIDViews.value(*view->viewID()) == view;
+}
+
+void NetworkDiagramConnectOrganizer::dropLinesWhere(const std::function<bool(const NetworkDiagramConnect *)> &goes)
+{
+    auto drop = [&](QList<NetworkDiagramConnect *> &list) {
+        list.removeIf([&](NetworkDiagramConnect *connect) {
+            if (!goes(connect))
+                return false;
+            dropLine(connect);
+            return true;
+        });
+    };
+    drop(taskConnections);
+    drop(taskGroupToChild);
+    for (auto it = indirectConnections.begin(); it != indirectConnections.end();) {
+        if (goes(*it)) {
+            dropLine(*it);
+            it = indirectConnections.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void NetworkDiagramConnectOrganizer::dropLinesOf(NDTaskView *view)
+{
+    dropLinesWhere([view](const NetworkDiagramConnect *connect) {
+        return connect->fromView == view || connect->toView == view;
+    });
+}
+
+void NetworkDiagramConnectOrganizer::dropLinesOffTheDiagram()
+{
+    // A relation line may lack its end (a damaged file); every other end must be a shown node.
+    dropLinesWhere([this](const NetworkDiagramConnect *connect) {
+        return !isShownNode(connect->fromView)
+               || (connect->toView ? !isShownNode(connect->toView) : connect->type != ConnectType::relation);
+    });
+}
+
 void NetworkDiagramConnectOrganizer::drawRelationConnections()
 {
-    clearList(taskConnections);
+    // Lines of relations still drawn are kept, so that a rebuild after one edit changes little on
+    // the canvas; what is left over at the end goes.
+    QHash<qint64, NetworkDiagramConnect *> spare;
+    for (NetworkDiagramConnect *connect : std::as_const(taskConnections)) {
+        if (connect->relationID && !spare.contains(*connect->relationID))
+            spare.insert(*connect->relationID, connect);
+        else
+            dropLine(connect);
+    }
+    taskConnections.clear();
     {
         QList<NetworkDiagramConnect *> indirect = indirectConnections.values();
         clearList(indirect);
         indirectConnections.clear();
     }
-    if (!organizer)
+    auto dropSpare = [&] {
+        for (NetworkDiagramConnect *connect : std::as_const(spare))
+            dropLine(connect);
+    };
+    if (!organizer) {
+        dropSpare();
         return;
+    }
     for (NDTaskView *view : std::as_const(organizer->taskViews)) {
         view->fromConnections.clear();
         view->toConnections.clear();
@@ -244,17 +316,23 @@ void NetworkDiagramConnectOrganizer::drawRelationConnections()
             NDTaskView *target = organizer->taskIDViews.value(relation->to());
             if (source->drawing()) {
                 if (!target || target->drawing()) {
-                    auto *connect = new NetworkDiagramConnect(organizer, ConnectType::relation);
+                    NetworkDiagramConnect *connect = spare.take(relation->uniqueID());
+                    if (!connect)
+                        connect = new NetworkDiagramConnect(organizer, ConnectType::relation);
                     connect->relationID = relation->uniqueID();
                     connect->fromView = source;
                     connect->toView = target;
+                    connect->selected = false;
                     taskConnections.append(connect);
                     source->fromConnections.append(connect);
                     if (target) {
                         target->toConnections.append(connect);
                         connect->updatePath();
-                        if (canvas)
+                        if (canvas && connect->scene() != canvas)
                             canvas->addItem(connect);
+                        connect->update();
+                    } else if (connect->scene()) {
+                        connect->scene()->removeItem(connect);
                     }
                 } else {
                     addIndirect(source, shownAncestor(target));
@@ -267,16 +345,34 @@ void NetworkDiagramConnectOrganizer::drawRelationConnections()
             addIndirect(shownAncestor(source), target);
         }
     }
+    for (NetworkDiagramConnect *connect : std::as_const(spare)) {
+        // Its ends' lists were cleared above: only the canvas still holds it.
+        connect->fromView = connect->toView = nullptr;
+        dropLine(connect);
+    }
 }
 
 void NetworkDiagramConnectOrganizer::drawGroupConnections()
 {
-    clearList(taskGroupToChild);
-    if (!drawingGroupToChild || !organizer)
+    QHash<std::pair<qint64, qint64>, NetworkDiagramConnect *> spare;
+    for (NetworkDiagramConnect *connect : std::as_const(taskGroupToChild)) {
+        const auto key = std::pair(connect->fromView && connect->fromView->viewID() ? *connect->fromView->viewID() : -1,
+                                   connect->toView && connect->toView->viewID() ? *connect->toView->viewID() : -1);
+        if (key.first != -1 && key.second != -1 && !spare.contains(key))
+            spare.insert(key, connect);
+        else
+            dropLine(connect);
+    }
+    taskGroupToChild.clear();
+    auto dropSpare = [&] {
+        for (NetworkDiagramConnect *connect : std::as_const(spare))
+            dropLine(connect);
+    };
+    Project *p = organizer ? organizer->project() : nullptr;
+    if (!drawingGroupToChild || !p) {
+        dropSpare();
         return;
-    Project *p = organizer->project();
-    if (!p)
-        return;
+    }
     QGraphicsScene *canvas = organizer->diagramView;
     for (NDTaskView *groupView : std::as_const(organizer->taskViews)) {
         if (!groupView->drawing())
@@ -299,17 +395,29 @@ void NetworkDiagramConnectOrganizer::drawGroupConnections()
             }
             if (fromSibling)
                 continue;
-            auto *connect = new NetworkDiagramConnect(organizer, ConnectType::groupToChild);
+            NetworkDiagramConnect *connect = spare.take({*groupView->viewID(), *childView->viewID()});
+            if (connect) {
+                // Still on the lists of ends that may be other nodes now.
+                for (NDTaskView *end : {connect->fromView, connect->toView}) {
+                    end->fromConnections.removeOne(connect);
+                    end->toConnections.removeOne(connect);
+                }
+            } else {
+                connect = new NetworkDiagramConnect(organizer, ConnectType::groupToChild);
+            }
             connect->fromView = groupView;
             connect->toView = childView;
+            connect->selected = false;
             taskGroupToChild.append(connect);
             groupView->fromConnections.append(connect);
             childView->toConnections.append(connect);
             connect->updatePath();
-            if (canvas)
+            if (canvas && connect->scene() != canvas)
                 canvas->addItem(connect);
+            connect->update();
         }
     }
+    dropSpare();
 }
 
 void NetworkDiagramConnectOrganizer::redrawAllLayers()
@@ -425,8 +533,9 @@ void NetworkDiagramConnectOrganizer::finishNewConnection()
 
 void NetworkDiagramConnectOrganizer::forgetDrag()
 {
-    m_fromViewConnected = nullptr;
-    m_toViewConnected = nullptr;
+    // The nodes may stay for the next build: without their marks.
+    setFromViewConnected(nullptr);
+    setToViewConnected(nullptr);
     drawingNew = false;
     removeBand();
 }

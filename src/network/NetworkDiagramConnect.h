@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class NDTaskView;
@@ -78,9 +79,17 @@ public:
     QGraphicsPathItem *rubberBand() const { return m_band; }
     // A rebuild took the nodes of a drag under way away.
     void forgetDrag();
+    // A node goes: so do its lines.
+    void dropLinesOf(NDTaskView *view);
+    // After the nodes were rebuilt: the lines whose ends are no longer shown go.
+    void dropLinesOffTheDiagram();
 
 private:
     void clearList(QList<NetworkDiagramConnect *> &list);
+    // Off the canvas, off its ends' lists, freed.
+    void dropLine(NetworkDiagramConnect *connect);
+    bool isShownNode(const NDTaskView *view) const;
+    void dropLinesWhere(const std::function<bool(const NetworkDiagramConnect *)> &goes);
     void removeBand();
     NDTaskView *shownAncestor(NDTaskView *view) const;
 

@@ -72,6 +72,12 @@ Project *NetworkDiagramOrganizer::project() const
 
 void NetworkDiagramOrganizer::setDocument(VLDocument *document)
 {
+    // Nodes observe the tasks of their own document: the next build observes the new one's. A
+    // document that goes may be gone already: its tasks are left alone.
+    if (document != m_document && document && m_document) {
+        for (NDTaskView *view : std::as_const(taskViews))
+            view->removeTaskObservers();
+    }
     stopObservingSettings();
     m_document = document;
     removeNotifications();
@@ -115,43 +121,85 @@ void NetworkDiagramOrganizer::post(const QString &name, const QVariant &object) 
 
 // ---- rebuild ----
 
-void NetworkDiagramOrganizer::discardNodes()
+void NetworkDiagramOrganizer::setAsideNodes()
 {
     if (diagramView) {
-        if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer()) {
+        if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer())
             connects->forgetDrag();
-            connects->removeAllConnections();
-        }
     }
-    // Last added first, so that the scene takes each node from the end of its list.
-    for (qsizetype i = taskViews.size() - 1; i >= 0; --i) {
-        NDTaskView *view = taskViews.at(i);
-        view->removeTaskObservers();
-        view->clearFocus();
-        if (view->scene())
-            view->scene()->removeItem(view);
-        // A rebuild may start in a node's own handler: the node goes once that handler is done.
-        view->deleteLater();
-    }
-    taskViews.clear();
+    // Kept by task: the build takes back each node whose task it shows again with the same kind. A
+    // node whose title is being edited goes now, editor and all, before the layout starts.
+    m_spareNodes = std::move(taskIDViews);
     taskIDViews.clear();
+    m_spareNodes.removeIf([this](const std::pair<const qint64 &, NDTaskView *&> &entry) {
+        if (!entry.second->titleEditor())
+            return false;
+        discardNode(entry.second);
+        return true;
+    });
+    taskViews.clear();
     m_cells.clear();
+}
+
+NDTaskView *NetworkDiagramOrganizer::nodeForTask(const TaskProtocolMTG *task)
+{
+    NDTaskView *view = m_spareNodes.take(task->uniqueID());
+    if (view) {
+        const bool sameKind = task->isGroup()       ? dynamic_cast<NDGroup *>(view) != nullptr
+                              : task->isMileStone() ? dynamic_cast<NDMilestone *>(view) != nullptr
+                                                    : dynamic_cast<NDTask *>(view) != nullptr;
+        if (sameKind) {
+            view->prepareForReuse();
+            return view;
+        }
+        discardNode(view);
+    }
+    if (task->isGroup())
+        return new NDGroup;
+    if (task->isMileStone())
+        return new NDMilestone;
+    return new NDTask;
+}
+
+void NetworkDiagramOrganizer::discardNode(NDTaskView *view)
+{
+    if (diagramView) {
+        if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer())
+            connects->dropLinesOf(view);
+    }
+    view->removeTaskObservers();
+    view->clearFocus();
+    if (view->scene())
+        view->scene()->removeItem(view);
+    // A rebuild may start in a node's own handler: the node goes once that handler is done.
+    view->deleteLater();
+}
+
+void NetworkDiagramOrganizer::discardSpareNodes()
+{
+    for (NDTaskView *view : std::as_const(m_spareNodes))
+        discardNode(view);
+    m_spareNodes.clear();
 }
 
 void NetworkDiagramOrganizer::drawTaskViews(bool savedSelected)
 {
     rowsCount = 0;
     columnsCount = 0;
-    discardNodes();
+    setAsideNodes();
     if (!savedSelected && m_document)
         m_document->projectOrginizer()->selectedTaskID().clear();
     Project *p = project();
-    if (!p) {
-        frameAllNodes();
-        return;
+    if (p)
+        layoutTaskViews(p->projectTasks());
+    discardSpareNodes();
+    if (diagramView) {
+        if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer())
+            connects->dropLinesOffTheDiagram();
     }
-    layoutTaskViews(p->projectTasks());
     frameAllNodes();
+    if (!p)
+        return;
     const QList<qint64> selection = m_document->projectOrginizer()->selectedTaskID();
     for (qsizetype i = 0; i < selection.size(); ++i) {
         NDTaskView *view = taskIDViews.value(selection.at(i));
@@ -277,13 +325,7 @@ void NetworkDiagramOrganizer::placeOne(const PlaceCall &call, QList<PlaceCall> &
     if (taskIDViews.contains(task->uniqueID()))
         return;
 
-    NDTaskView *view = nullptr;
-    if (task->isGroup())
-        view = new NDGroup;
-    else if (task->isMileStone())
-        view = new NDMilestone;
-    else
-        view = new NDTask;
+    NDTaskView *view = nodeForTask(task);
 
     int r = call.row;
     if (task->father() != -1) {
@@ -300,6 +342,8 @@ void NetworkDiagramOrganizer::placeOne(const PlaceCall &call, QList<PlaceCall> &
         return true;
     });
     view->setDrawing(drawn);
+    if (!drawn && view->scene())
+        view->scene()->removeItem(view);
     view->setDiagramView(diagramView);
     view->setTask(task);
 
@@ -361,7 +405,7 @@ void NetworkDiagramOrganizer::frameAllNodes()
         if (!view->drawing())
             continue;
         frameNode(view);
-        if (diagramView)
+        if (diagramView && view->scene() != diagramView)
             diagramView->addItem(view);
     }
     contentSize = QSizeF(columnPitch() * columnsCount, maxHeightView * rowsCount);

@@ -20,8 +20,8 @@ struct Notification;
 
 // Lays the diagram out on a grid of columns and rows: every task one column to the right of
 // whichever node reaches it first along the relations and groups, roots at the left edge, each root
-// on a new band of rows. Every redraw is a full rebuild. It also carries out the editing requests
-// while the diagram is shown.
+// on a new band of rows. Every redraw lays the whole diagram out again, keeping the nodes of the
+// tasks it still shows. It also carries out the editing requests while the diagram is shown.
 class NetworkDiagramOrganizer : public QObject
 {
     Q_OBJECT
@@ -79,7 +79,10 @@ private:
     static quint64 cellIndex(int column, int row) { return (quint64(quint32(column)) << 32) | quint32(row); }
     void frameAllNodes();
     void frameNode(NDTaskView *view);
-    void discardNodes();
+    void setAsideNodes();
+    NDTaskView *nodeForTask(const TaskProtocolMTG *task);
+    void discardNode(NDTaskView *view);
+    void discardSpareNodes();
     void placeOne(const PlaceCall &call, QList<PlaceCall> &stack);
     void handle(const Notification &n, void (NetworkDiagramOrganizer::*handler)(const Notification &));
     void isTransformTask(const Notification &n);
@@ -100,6 +103,8 @@ private:
     VLDocument *m_document = nullptr;
     QHash<quint64, NDTaskView *> m_cells;
     QList<TaskProtocolMTG *> m_taskNotDrawing;
+    // Nodes of the previous build that this one has not taken back yet.
+    QHash<qint64, NDTaskView *> m_spareNodes;
     bool m_observing = false;
     QObject *m_settingsObserver = nullptr;
 };

@@ -14,65 +14,26 @@
 #include "ui/controls/AppColors.h"
 #include "ui/controls/ForcedAppearance.h"
 
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QImageWriter>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-using printpanes::markEdited;
 using printpanes::printSettings;
 
 // ---- Content pane ----
 
-NDPrintContentAccessoryController::NDPrintContentAccessoryController(QWidget *parent) : QWidget(parent)
+NDPrintContentAccessoryController::NDPrintContentAccessoryController(QWidget *parent) : PrintScaleAccessory(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    m_scaleField = new QDoubleSpinBox(this);
-    m_scaleField->setRange(PrintInfo::kMinimumScale * 100.0, PrintInfo::kMaximumScale * 100.0);
-    m_scaleField->setDecimals(0);
-    m_scaleField->setSuffix(QStringLiteral(" %"));
-    m_scaleField->setKeyboardTracking(false);
-    form->addRow(TQLocalized::string(QStringLiteral("Content scaling")), m_scaleField);
-    connect(m_scaleField, &QDoubleSpinBox::valueChanged, this, [this](double percent) {
-        if (!m_updatingFields)
-            setContentScale(percent / 100.0);
-    });
-    form->addRow(new QLabel(TQLocalized::string(QStringLiteral("Pages")), this));
-    m_widthField = new QSpinBox(this);
-    m_heightField = new QSpinBox(this);
-    for (QSpinBox *field : {m_widthField, m_heightField}) {
-        field->setMinimum(1);
-        field->setKeyboardTracking(false);
-    }
-    form->addRow(TQLocalized::string(QStringLiteral("Width")), m_widthField);
-    form->addRow(TQLocalized::string(QStringLiteral("Height")), m_heightField);
-    connect(m_widthField, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!m_updatingFields)
-            setContentWidth(value);
-    });
-    connect(m_heightField, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!m_updatingFields)
-            setContentHeight(value);
-    });
-    m_totalField = new QLineEdit(this);
-    m_totalField->setReadOnly(true);
-    form->addRow(TQLocalized::string(QStringLiteral("Total")), m_totalField);
-    layout->addLayout(form);
-    layout->addStretch(1);
+    addScaleFields(new QVBoxLayout(this));
 }
 
 void NDPrintContentAccessoryController::setPrintDocument(VLDocument *document)
@@ -95,15 +56,7 @@ void NDPrintContentAccessoryController::setContentScale(double scale)
 {
     if (std::isnan(scale))
         scale = m_contentScale;
-    scale = PrintInfo::clampedScale(scale);
-    if (PrintSettings *copy = printSettings(m_printDocument)) {
-        copy->setNsScalingFactor(scale);
-        VLDocument *main = m_printView ? m_printView->mainDocument() : nullptr;
-        if (PrintSettings *onScreen = printSettings(main); onScreen && onScreen->nsScalingFactor() != scale) {
-            onScreen->setNsScalingFactor(scale);
-            markEdited(main);
-        }
-    }
+    scale = storeScale(scale, m_printView ? m_printView->mainDocument() : nullptr);
     if (m_printView)
         m_printView->printInfo().scalingFactor = scale;
     m_contentScale = scale;
@@ -158,13 +111,9 @@ void NDPrintContentAccessoryController::steperMax()
         return;
     const QSizeF printable = PrintOrginizer::printListSize(m_printView->printInfo());
     const QRectF content = m_printView->printedRect();
-    auto limit = [](double extent, double paper) {
-        const double most = std::trunc(extent / paper * 10.0);
-        return std::isfinite(most) ? int(std::clamp(most, 1.0, 1.0e6)) : 1;
-    };
     m_updatingFields = true;
-    m_widthField->setMaximum(limit(content.width(), printable.width()));
-    m_heightField->setMaximum(limit(content.height(), printable.height()));
+    m_widthField->setMaximum(pageLimit(content.width(), printable.width()));
+    m_heightField->setMaximum(pageLimit(content.height(), printable.height()));
     m_updatingFields = false;
 }
 

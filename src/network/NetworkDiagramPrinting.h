@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/PrintScaleAccessory.h"
 #include "print/PrintInfo.h"
 #include "print/PrintOrginizer.h"
 
@@ -14,20 +15,17 @@
 class NetworkDiagramView;
 class PageMarginsAccessoryController;
 class PrintHeaderFooterAccessoryController;
-class QDoubleSpinBox;
-class QLineEdit;
 class QPagedPaintDevice;
 class QPainter;
 class QPrintDialog;
 class QPrintPreviewDialog;
-class QSpinBox;
 class VLDocument;
 
 class NDPrintView;
 
 // "Content" of the diagram's print dialog: the scale, and the pages across and down it gives; a page
 // count asked for sets the scale that needs it.
-class NDPrintContentAccessoryController : public QWidget
+class NDPrintContentAccessoryController : public PrintScaleAccessory
 {
     Q_OBJECT
 public:
@@ -39,30 +37,17 @@ public:
     // Reads the scale and the page counts again.
     void refreshRect();
 
-    double contentScale() const { return m_contentScale; }
-    // Clamped to the scale's limits; written to the copy and to the document on screen.
-    void setContentScale(double scale);
-    void setContentWidth(double pages);
-    void setContentHeight(double pages);
+    // Written to the copy and to the document on screen.
+    void setContentScale(double scale) override;
+    void setContentWidth(double pages) override;
+    void setContentHeight(double pages) override;
     void steperMax();
-
-    QDoubleSpinBox *scaleField() const { return m_scaleField; }
-    QSpinBox *widthField() const { return m_widthField; }
-    QSpinBox *heightField() const { return m_heightField; }
-    QLineEdit *totalField() const { return m_totalField; }
 
 private:
     void setPageCount(double pages, bool across);
     void pagesStrings();
 
     QPointer<NDPrintView> m_printView;
-    VLDocument *m_printDocument = nullptr;
-    double m_contentScale = 1.0;
-    bool m_updatingFields = false;
-    QDoubleSpinBox *m_scaleField = nullptr;
-    QSpinBox *m_widthField = nullptr;
-    QSpinBox *m_heightField = nullptr;
-    QLineEdit *m_totalField = nullptr;
 };
 
 // The network diagram of a document copy laid out for paper: cut into pages of one printable area

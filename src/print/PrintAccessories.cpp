@@ -41,26 +41,12 @@ PrintSettings *printSettings(VLDocument *document)
 using printpanes::markEdited;
 using printpanes::printSettings;
 
-// ---- Content ----------------------------------------------------------------------------------------
+// ---- Scale and pages --------------------------------------------------------------------------------
 
-PrintContentAccessoryController::PrintContentAccessoryController(QWidget *parent) : QWidget(parent)
+PrintScaleAccessory::PrintScaleAccessory(QWidget *parent) : QWidget(parent) {}
+
+void PrintScaleAccessory::addScaleFields(QVBoxLayout *layout)
 {
-    auto *layout = new QVBoxLayout(this);
-    // A lone "&" would mark a shortcut letter.
-    m_radioGanttOutline = new QRadioButton(
-        TQLocalized::string(QStringLiteral("Gantt Chart & Outline")).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
-    m_radioGantt = new QRadioButton(TQLocalized::string(QStringLiteral("Gantt Chart")), this);
-    m_radioOutline = new QRadioButton(TQLocalized::string(QStringLiteral("Outline")), this);
-    auto *group = new QButtonGroup(this);
-    for (QRadioButton *button : {m_radioGanttOutline, m_radioGantt, m_radioOutline}) {
-        group->addButton(button);
-        layout->addWidget(button);
-        connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
-            if (on && !m_updatingFields)
-                chanchPrintContentType(button);
-        });
-    }
-
     auto *form = new QFormLayout;
     m_scaleField = new QDoubleSpinBox(this);
     // Shown as a percentage; the limits are those of the scale.
@@ -74,8 +60,7 @@ PrintContentAccessoryController::PrintContentAccessoryController(QWidget *parent
             setContentScale(percent / 100.0);
     });
 
-    auto *pages = new QLabel(TQLocalized::string(QStringLiteral("Pages")), this);
-    form->addRow(pages);
+    form->addRow(new QLabel(TQLocalized::string(QStringLiteral("Pages")), this));
     m_widthField = new QSpinBox(this);
     m_heightField = new QSpinBox(this);
     for (QSpinBox *field : {m_widthField, m_heightField}) {
@@ -97,6 +82,48 @@ PrintContentAccessoryController::PrintContentAccessoryController(QWidget *parent
     form->addRow(TQLocalized::string(QStringLiteral("Total")), m_totalField);
     layout->addLayout(form);
     layout->addStretch(1);
+}
+
+double PrintScaleAccessory::storeScale(double scale, VLDocument *mainDocument)
+{
+    scale = PrintInfo::clampedScale(scale);
+    if (PrintSettings *copy = printSettings(m_printDocument)) {
+        copy->setNsScalingFactor(scale);
+        if (PrintSettings *onScreen = printSettings(mainDocument); onScreen && onScreen->nsScalingFactor() != scale) {
+            onScreen->setNsScalingFactor(scale);
+            markEdited(mainDocument);
+        }
+    }
+    return scale;
+}
+
+int PrintScaleAccessory::pageLimit(double extent, double paper)
+{
+    const double most = std::trunc(extent / paper * 10.0);
+    return std::isfinite(most) ? int(std::clamp(most, 1.0, 1.0e6)) : 1;
+}
+
+// ---- Content ----------------------------------------------------------------------------------------
+
+PrintContentAccessoryController::PrintContentAccessoryController(QWidget *parent) : PrintScaleAccessory(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    // A lone "&" would mark a shortcut letter.
+    m_radioGanttOutline = new QRadioButton(
+        TQLocalized::string(QStringLiteral("Gantt Chart & Outline")).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
+    m_radioGantt = new QRadioButton(TQLocalized::string(QStringLiteral("Gantt Chart")), this);
+    m_radioOutline = new QRadioButton(TQLocalized::string(QStringLiteral("Outline")), this);
+    auto *group = new QButtonGroup(this);
+    for (QRadioButton *button : {m_radioGanttOutline, m_radioGantt, m_radioOutline}) {
+        group->addButton(button);
+        layout->addWidget(button);
+        connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
+            if (on && !m_updatingFields)
+                chanchPrintContentType(button);
+        });
+    }
+
+    addScaleFields(layout);
 }
 
 void PrintContentAccessoryController::setPrintDocument(VLDocument *document)
@@ -148,15 +175,7 @@ void PrintContentAccessoryController::setContentScale(double scale)
     // A request without a value (0 pages of nothing) leaves the scale as it is.
     if (std::isnan(scale))
         scale = m_contentScale;
-    scale = PrintInfo::clampedScale(scale);
-    if (PrintSettings *copy = printSettings(m_printDocument)) {
-        copy->setNsScalingFactor(scale);
-        VLDocument *main = m_printView ? m_printView->mainDocument() : nullptr;
-        if (PrintSettings *onScreen = printSettings(main); onScreen && onScreen->nsScalingFactor() != scale) {
-            onScreen->setNsScalingFactor(copy->nsScalingFactor());
-            markEdited(main);
-        }
-    }
+    scale = storeScale(scale, m_printView ? m_printView->mainDocument() : nullptr);
     if (m_printView)
         m_printView->printInfo().scalingFactor = scale;
     m_contentScale = scale;
@@ -212,13 +231,9 @@ void PrintContentAccessoryController::steperMax()
         return;
     const QSizeF printable = PrintOrginizer::printListSize(m_printView->printInfo());
     const QRectF content = m_printView->printFrame();
-    auto limit = [](double extent, double paper) {
-        const double most = std::trunc(extent / paper * 10.0);
-        return std::isfinite(most) ? int(std::clamp(most, 1.0, 1.0e6)) : 1;
-    };
     m_updatingFields = true;
-    m_widthField->setMaximum(std::max(limit(content.width(), printable.width()), int(m_contentWidth)));
-    m_heightField->setMaximum(std::max(limit(content.height(), printable.height()), int(m_contentHeight)));
+    m_widthField->setMaximum(std::max(pageLimit(content.width(), printable.width()), int(m_contentWidth)));
+    m_heightField->setMaximum(std::max(pageLimit(content.height(), printable.height()), int(m_contentHeight)));
     m_updatingFields = false;
 }
 

@@ -3,6 +3,7 @@
 #include "model/PrintSettings.h"
 #include "ui/controls/LengthFormatter.h"
 #include "print/PrintHeaderViews.h"
+#include "print/PrintScaleAccessory.h"
 
 #include <QDoubleSpinBox>
 #include <QPointer>
@@ -32,7 +33,7 @@ PrintSettings *printSettings(VLDocument *document);
 
 // "Content": what prints (Gantt chart, outline or both) and how large, as a scale or as pages across
 // and down, each setting the other.
-class PrintContentAccessoryController : public QWidget
+class PrintContentAccessoryController : public PrintScaleAccessory
 {
     Q_OBJECT
 public:
@@ -42,30 +43,23 @@ public:
     PrintView *printView() const { return m_printView; }
     // Stores the copy, then takes its scale and the view's page counts.
     void setPrintDocument(VLDocument *document);
-    VLDocument *printDocument() const { return m_printDocument; }
     void setPrintContentTypeChangeBlock(std::function<void(quint64)> block) { m_changeBlock = std::move(block); }
 
     quint64 printContentType() const { return m_printContentType; }
     // Re-hosts the view's content, then counts the pages again at the same scale.
     void setPrintContentType(quint64 type);
-    double contentScale() const { return m_contentScale; }
     // Clamped to 0.01 .. 10; not a number changes nothing.
-    void setContentScale(double scale);
+    void setContentScale(double scale) override;
     double contentWidth() const { return m_contentWidth; }
     double contentHeight() const { return m_contentHeight; }
-    // A page count asked for: the scale that gives it, as near as the clamp allows.
-    void setContentWidth(double pages);
-    void setContentHeight(double pages);
+    void setContentWidth(double pages) override;
+    void setContentHeight(double pages) override;
     void pagesStrings();
     void steperMax();
 
     QRadioButton *radioButtonGantt() const { return m_radioGantt; }
     QRadioButton *radioButtonOutline() const { return m_radioOutline; }
     QRadioButton *radioButtonGanttOutline() const { return m_radioGanttOutline; }
-    QDoubleSpinBox *scaleField() const { return m_scaleField; }
-    QSpinBox *widthField() const { return m_widthField; }
-    QSpinBox *heightField() const { return m_heightField; }
-    QLineEdit *totalField() const { return m_totalField; }
 
 private:
     void chanchPrintContentType(QRadioButton *sender);
@@ -73,20 +67,13 @@ private:
     void showRadioButton();
 
     QPointer<PrintView> m_printView;
-    VLDocument *m_printDocument = nullptr;
     std::function<void(quint64)> m_changeBlock;
     quint64 m_printContentType = 0;
-    double m_contentScale = 1.0;
     double m_contentWidth = 1.0;
     double m_contentHeight = 1.0;
-    bool m_updatingFields = false;
     QRadioButton *m_radioGantt = nullptr;
     QRadioButton *m_radioOutline = nullptr;
     QRadioButton *m_radioGanttOutline = nullptr;
-    QDoubleSpinBox *m_scaleField = nullptr;
-    QSpinBox *m_widthField = nullptr;
-    QSpinBox *m_heightField = nullptr;
-    QLineEdit *m_totalField = nullptr;
 };
 
 // "Header & Footer": the tag each of the six zones prints, or none.
