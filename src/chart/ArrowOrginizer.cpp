@@ -3,6 +3,8 @@
 #include <QGraphicsPathItem>
 #include <QPen>
 
+#include <algorithm>
+
 namespace {
 
 // Each new connector lies beneath those made before it.
@@ -12,6 +14,19 @@ double nextStackingOrder()
     order -= 1.0;
     return order;
 }
+
+// Bounds from the path's points widened by the pen's reach: Qt's own bounds stroke the path, and a
+// change of scale re-places every connector of the plan.
+class ConnectorItem : public QGraphicsPathItem
+{
+public:
+    QRectF boundingRect() const override
+    {
+        // A mitre reaches at most the mitre limit's half-width beyond a corner.
+        const double reach = pen().widthF() * std::max(1.0, pen().miterLimit()) / 2.0 + 1.0;
+        return path().controlPointRect().adjusted(-reach, -reach, reach, reach);
+    }
+};
 
 } // namespace
 
@@ -125,7 +140,7 @@ void ArrowOrginizer::setArrowToView(QGraphicsItem *view, QPointF start, QPointF 
     m_route = route(start, end, arrowStartType, row, row.height());
     m_routed = true;
     if (!m_item) {
-        m_item = new QGraphicsPathItem;
+        m_item = new ConnectorItem;
         m_item->setBrush(Qt::NoBrush);
         m_item->setZValue(nextStackingOrder());
         if (view)
