@@ -1,5 +1,7 @@
 #include "chart/ArrowOrginizer.h"
 
+#include "chart/ArrowView.h"
+
 #include <QGraphicsPathItem>
 #include <QPen>
 
@@ -143,16 +145,14 @@ void ArrowOrginizer::setArrowToView(QGraphicsItem *view, QPointF start, QPointF 
         m_item = new ConnectorItem;
         m_item->setBrush(Qt::NoBrush);
         m_item->setZValue(nextStackingOrder());
-        if (view)
-            m_item->setParentItem(view);
-    } else if (view && m_item->parentItem() != view) {
-        m_item->setParentItem(view);
     }
     QPen pen(color, width);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     m_item->setPen(pen);
     m_item->setPath(pathFor(m_route, m_rowHeight));
+    if (QGraphicsItem *holder = ArrowView::holderFor(view, m_item->boundingRect()); holder && m_item->parentItem() != holder)
+        m_item->setParentItem(holder);
     m_item->setVisible(true);
     m_shown = true;
 }

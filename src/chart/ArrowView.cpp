@@ -10,18 +10,68 @@
 
 #include <QPainter>
 
+#include <cmath>
+#include <map>
+
 namespace {
 
-// An item that paints nothing and only holds the connectors' paths.
+constexpr double kBandHeight = 3000.0;
+
+// Connectors in bands of about a hundred rows. Each band's bounds hold its connectors', so the
+// scene passes over a band out of view with all it holds; without bands every paint visits, and
+// keeps a record for, every connector of the plan.
+class BandItem : public QGraphicsItem
+{
+public:
+    BandItem() { setFlag(ItemContainsChildrenInShape); }
+    QRectF boundingRect() const override { return m_bounds; }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+    // Bounds only grow: a connector moved away leaves a band larger than it needs, never too small.
+    void include(const QRectF &bounds)
+    {
+        if (m_bounds.contains(bounds))
+            return;
+        prepareGeometryChange();
+        m_bounds = m_bounds.isEmpty() ? bounds : m_bounds.united(bounds);
+    }
+
+private:
+    QRectF m_bounds;
+};
+
+// An item that paints nothing and only holds the bands.
 class LayerItem : public QGraphicsItem
 {
 public:
+    enum { Type = UserType + 0x4c41 };
     LayerItem() { setFlag(ItemHasNoContents); }
+    int type() const override { return Type; }
     QRectF boundingRect() const override { return {}; }
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+    QGraphicsItem *bandFor(const QRectF &bounds)
+    {
+        BandItem *&band = m_bands[qint64(std::floor(bounds.center().y() / kBandHeight))];
+        if (!band) {
+            band = new BandItem;
+            band->setParentItem(this);
+        }
+        band->include(bounds);
+        return band;
+    }
+
+private:
+    std::map<qint64, BandItem *> m_bands; // children of the layer, which deletes them
 };
 
 } // namespace
+
+QGraphicsItem *ArrowView::holderFor(QGraphicsItem *view, const QRectF &bounds)
+{
+    if (view && view->type() == LayerItem::Type)
+        return static_cast<LayerItem *>(view)->bandFor(bounds);
+    return view;
+}
 
 ArrowView::ArrowView(VLDocument *document) : m_document(document), m_layer(new LayerItem)
 {
