@@ -1,5 +1,6 @@
 #include "chart/ArrowView.h"
 
+#include "chart/ChartBands.h"
 #include "chart/ConnectionOrginizer.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
@@ -10,36 +11,9 @@
 
 #include <QPainter>
 
-#include <cmath>
-#include <map>
-
 namespace {
 
-constexpr double kBandHeight = 3000.0;
-
-// Connectors in bands of about a hundred rows. Each band's bounds hold its connectors', so the
-// scene passes over a band out of view with all it holds; without bands every paint visits, and
-// keeps a record for, every connector of the plan.
-class BandItem : public QGraphicsItem
-{
-public:
-    BandItem() { setFlag(ItemContainsChildrenInShape); }
-    QRectF boundingRect() const override { return m_bounds; }
-    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
-    // Bounds only grow: a connector moved away leaves a band larger than it needs, never too small.
-    void include(const QRectF &bounds)
-    {
-        if (m_bounds.contains(bounds))
-            return;
-        prepareGeometryChange();
-        m_bounds = m_bounds.isEmpty() ? bounds : m_bounds.united(bounds);
-    }
-
-private:
-    QRectF m_bounds;
-};
-
-// An item that paints nothing and only holds the bands.
+// An item that paints nothing and only holds the connectors' bands.
 class LayerItem : public QGraphicsItem
 {
 public:
@@ -51,17 +25,11 @@ public:
 
     QGraphicsItem *bandFor(const QRectF &bounds)
     {
-        BandItem *&band = m_bands[qint64(std::floor(bounds.center().y() / kBandHeight))];
-        if (!band) {
-            band = new BandItem;
-            band->setParentItem(this);
-        }
-        band->include(bounds);
-        return band;
+        return m_bands.bandFor(bounds, [this](ChartBand *band) { band->setParentItem(this); });
     }
 
 private:
-    std::map<qint64, BandItem *> m_bands; // children of the layer, which deletes them
+    ChartBands m_bands; // children of the layer, which deletes them
 };
 
 } // namespace
