@@ -13,7 +13,12 @@ class ChartBand : public QGraphicsItem
 public:
     static constexpr double kHeight = 3000.0; // about a hundred rows
 
-    ChartBand() { setFlag(ItemContainsChildrenInShape); }
+    ChartBand()
+    {
+        setFlag(ItemContainsChildrenInShape);
+        // Clicks belong to the rows and connectors, never to the band around them.
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
     QRectF boundingRect() const override { return m_bounds; }
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
     // Bounds only grow: an item moved away leaves a band larger than it needs, never too small.
