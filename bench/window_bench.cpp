@@ -204,6 +204,7 @@ struct Window
     ChartRowKeeper *rows = nullptr;
     GanttHeaderView *header = nullptr;
     double residentAfterOpen = 0.0;
+    double heapAfterOpen = 0.0;
     QString error;
 
     Window()
@@ -214,6 +215,7 @@ struct Window
         }
         const Opened opened = openTimed(planPath());
         residentAfterOpen = residentMB();
+        heapAfterOpen = heapInUse() / (1024.0 * 1024.0);
         document = opened.document;
         controller = opened.controller;
         if (!controller) {
@@ -366,6 +368,9 @@ void BM_MemoryAfterOpening(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(own.residentAfterOpen);
     state.counters["resident_MB"] = own.residentAfterOpen;
+    // In use by the allocator: what the resident figure holds beyond it is free memory kept by the
+    // process (from plans opened and closed before) and the libraries.
+    state.counters["heap_MB"] = own.heapAfterOpen;
     state.counters["tasks"] = double(own.document->project()->allTasks().size());
     state.counters["resources"] = double(own.document->project()->resources().size());
 }

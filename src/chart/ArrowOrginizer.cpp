@@ -1,5 +1,7 @@
 #include "chart/ArrowOrginizer.h"
 
+#include "chart/ArrowView.h"
+
 #include <QGraphicsPathItem>
 #include <QPen>
 
@@ -15,16 +17,16 @@ double nextStackingOrder()
     return order;
 }
 
-// Qt bounds a path item by stroking its whole path, each time the path changes: after a restack of a
-// large plan that is thousands of strokes before the next paint. The route's points with the pen's
-// width (a miter join reaches no further) bound it as well.
+// Bounds from the path's points widened by the pen's reach: Qt's own bounds stroke the path, and a
+// change of scale re-places every connector of the plan.
 class ConnectorItem : public QGraphicsPathItem
 {
 public:
     QRectF boundingRect() const override
     {
-        const double margin = std::max(1.0, pen().widthF());
-        return path().controlPointRect().adjusted(-margin, -margin, margin, margin);
+        // A mitre reaches at most the mitre limit's half-width beyond a corner.
+        const double reach = pen().widthF() * std::max(1.0, pen().miterLimit()) / 2.0 + 1.0;
+        return path().controlPointRect().adjusted(-reach, -reach, reach, reach);
     }
 };
 
@@ -143,16 +145,14 @@ void ArrowOrginizer::setArrowToView(QGraphicsItem *view, QPointF start, QPointF 
         m_item = new ConnectorItem;
         m_item->setBrush(Qt::NoBrush);
         m_item->setZValue(nextStackingOrder());
-        if (view)
-            m_item->setParentItem(view);
-    } else if (view && m_item->parentItem() != view) {
-        m_item->setParentItem(view);
     }
     QPen pen(color, width);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     m_item->setPen(pen);
     m_item->setPath(pathFor(m_route, m_rowHeight));
+    if (QGraphicsItem *holder = ArrowView::holderFor(view, m_item->boundingRect()); holder && m_item->parentItem() != holder)
+        m_item->setParentItem(holder);
     m_item->setVisible(true);
     m_shown = true;
 }

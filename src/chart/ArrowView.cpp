@@ -1,5 +1,6 @@
 #include "chart/ArrowView.h"
 
+#include "chart/ChartBands.h"
 #include "chart/ConnectionOrginizer.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
@@ -12,16 +13,33 @@
 
 namespace {
 
-// An item that paints nothing and only holds the connectors' paths.
+// An item that paints nothing and only holds the connectors' bands.
 class LayerItem : public QGraphicsItem
 {
 public:
+    enum { Type = UserType + 0x4c41 };
     LayerItem() { setFlag(ItemHasNoContents); }
+    int type() const override { return Type; }
     QRectF boundingRect() const override { return {}; }
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+    QGraphicsItem *bandFor(const QRectF &bounds)
+    {
+        return m_bands.bandFor(bounds, [this](ChartBand *band) { band->setParentItem(this); });
+    }
+
+private:
+    ChartBands m_bands; // children of the layer, which deletes them
 };
 
 } // namespace
+
+QGraphicsItem *ArrowView::holderFor(QGraphicsItem *view, const QRectF &bounds)
+{
+    if (view && view->type() == LayerItem::Type)
+        return static_cast<LayerItem *>(view)->bandFor(bounds);
+    return view;
+}
 
 ArrowView::ArrowView(VLDocument *document) : m_document(document), m_layer(new LayerItem)
 {

@@ -18,6 +18,9 @@ public:
     void setKeeper(const ConnectionOrginizer *keeper) { m_keeper = keeper; }
     // The item the connectors' paths hang from.
     QGraphicsItem *layer() const { return m_layer; }
+    // The item a connector with these bounds hangs from under `view`: a band of the layer when
+    // `view` is a layer, else `view` itself.
+    static QGraphicsItem *holderFor(QGraphicsItem *view, const QRectF &bounds);
     void setFrame(const QRectF &frame);
     // Print output: the view draws the connectors, the on-screen paths are hidden meanwhile.
     void setMakingPDF(bool value);

@@ -4,6 +4,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
+#include "platform/ZoneOffsets.h"
 #include "worktime/VLCalendar.h"
 
 #include <QDateTime>
@@ -14,8 +15,9 @@
 
 namespace {
 
-QDate localDay(Date date) { return DateLib::toLocal(date).date(); }
-Date startOf(const QDate &day) { return Date::fromQDateTime(day.startOfDay(DateLib::timeZone())); }
+// Through the kept offsets: the axis asks for a day start per unit, and Qt answers those slowly.
+QDate localDay(Date date) { return ZoneOffsets::localDate(date); }
+Date startOf(const QDate &day) { return ZoneOffsets::localMidnight(day); }
 
 double effortUnitHours(const ProjectSettings *settings, int unit, double fallbackSeconds)
 {

@@ -592,9 +592,16 @@ QByteArray GantView::previewJPEG()
                                                               std::min(600.0, m_scene.sceneRect().height())));
     if (source.width() < 1.0 || source.height() < 1.0)
         return {};
-    QImage image(source.size().toSize(), QImage::Format_RGB32);
-    image.fill(backgroundBrush().color());
-    {
+    QImage image;
+    if (isVisible() && source == documentVisibleRect()) {
+        // Through the view's own paint, which passes over the rows and connectors out of view: the
+        // scene's render visits every item of the plan and leaves a drawing record in each path.
+        image = viewport()->grab().toImage();
+        if (image.size() != source.size().toSize())
+            image = image.scaled(source.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        image = QImage(source.size().toSize(), QImage::Format_RGB32);
+        image.fill(backgroundBrush().color());
         QPainter painter(&image);
         m_scene.render(&painter, QRectF(QPointF(), source.size()), source);
     }

@@ -85,7 +85,8 @@ public:
     void addPeriodToTheEnd();
     void addPeriodToTheBegginning();
     void taskFrameChangedNotificationRecieved(const Notification &notification);
-    void reFrashGantView(const Notification &notification);
+    // `sameCalendar`: only the scale changed, so the days measured so far still hold.
+    void reFrashGantView(const Notification &notification, bool sameCalendar = false);
     void refrashLockAllDrawNotificationFired(const Notification &notification);
     void reBuildTaksAndConnections() override;
     void reDrawTaksAndConnections() override;

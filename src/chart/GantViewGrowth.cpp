@@ -108,7 +108,7 @@ void GantView::taskFrameChangedNotificationRecieved(const Notification &notifica
     }
 }
 
-void GantView::reFrashGantView(const Notification &notification)
+void GantView::reFrashGantView(const Notification &notification, bool sameCalendar)
 {
     if (!notification.isForDocument(m_doc) || m_locked || !settings())
         return;
@@ -116,14 +116,14 @@ void GantView::reFrashGantView(const Notification &notification)
     if (!project)
         return;
     const VLCalendar *calendar = settings()->calendar().get();
-    if (calendar)
+    if (calendar && !sameCalendar)
         project->setAllHoursInProject(
             calendar->newWorkHoursFortimePeriodWithStart(project->startDate(), project->endDate()));
     const quint64 mode = timeMode();
     const QList<Date> range = drawingPeriod();
-    // The calendar may have changed: every day is measured anew.
+    // Unless only the scale changed, the calendar may have: every day is measured anew.
     ensureDayCache(DrawingNetForProject::axisFirstInstant(mode, range.first()),
-                   DrawingNetForProject::axisLastInstant(mode, range.last()), true);
+                   DrawingNetForProject::axisLastInstant(mode, range.last()), !sameCalendar);
     resetWidthAndDateArray();
     storeDrawingDates(range, true, true);
     fillMissingViewsReDrawVerticalLinesOnAllScreen(true);

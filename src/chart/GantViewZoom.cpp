@@ -159,7 +159,7 @@ void GantView::timeModeChangedNotification(const Notification &notification)
         const Date leftEdge = clampedToProject(dateForPointAtGantView(origin));
         own->setTimeMode(quint64(mode));
         own->setHorisontalScale(fixedScaleForTimeMode(quint64(mode)));
-        reFrashGantView(Notification{QStringLiteral("404"), {}, m_doc});
+        reFrashGantView(Notification{QStringLiteral("404"), {}, m_doc}, true);
         double x = xForDate(leftEdge);
         const double visibleWidth = documentVisibleRect().width();
         if (canvasWidth() - x < visibleWidth)

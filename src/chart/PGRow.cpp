@@ -58,6 +58,8 @@ void PGRow::setFrame(const QRectF &frame)
     }
     if (pos() != frame.topLeft())
         setPos(frame.topLeft());
+    if (m_rowOrganaizer)
+        m_rowOrganaizer->fileRow(this);
 }
 
 bool PGRow::getPeriodForDate(OptionalDate date) const

@@ -6,6 +6,7 @@
 #include "model/DataContainer.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
+#include "platform/ZoneOffsets.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
 
@@ -88,8 +89,8 @@ double Period::pixelsPerHour() const
 QString Period::captionText(quint64 timeMode, Date startDate, Date endDate)
 {
     const QLocale locale = DateLib::locale();
-    const QDate first = DateLib::toLocal(startDate).date();
-    const QDate last = DateLib::toLocal(endDate).date();
+    const QDate first = ZoneOffsets::localDate(startDate);
+    const QDate last = ZoneOffsets::localDate(endDate);
     switch (timeMode) {
     case kTimeModeDay:
         return QStringLiteral("%1 %2 %3")

@@ -58,6 +58,7 @@ RowOrganaizer::~RowOrganaizer()
             row->scene()->removeItem(row);
         delete row;
     }
+    m_bands.forEach([](ChartBand *band) { delete band; });
 }
 
 Project *RowOrganaizer::project() const
@@ -89,6 +90,16 @@ const QFontMetricsF &RowOrganaizer::metricsFor(const QFont &font) const
 QRectF RowOrganaizer::visibleRect() const
 {
     return m_hooks.visibleRect ? m_hooks.visibleRect() : QRectF();
+}
+
+void RowOrganaizer::fileRow(PGRow *row)
+{
+    if (!m_scene || !row || row->scene() != m_scene)
+        return;
+    const QRectF bounds = row->boundingRect().translated(row->pos());
+    ChartBand *band = m_bands.bandFor(bounds, [this](ChartBand *made) { m_scene->addItem(made); });
+    if (row->parentItem() != band)
+        row->setParentItem(band);
 }
 
 PGRow *RowOrganaizer::makeRow()

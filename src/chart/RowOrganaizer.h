@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/ChartBands.h"
 #include "document/VLDocument.h"
 
 #include <QFont>
@@ -46,6 +47,8 @@ public:
     QGraphicsScene *scene() const { return m_scene.data(); }
     const ChartAxis *axis() const { return m_axis; }
     void setAxis(const ChartAxis *axis) { m_axis = axis; }
+    // Files a row of the scene in the band of its place, after it moved or changed size.
+    void fileRow(PGRow *row);
 
     // What the canvas and its neighbours serve; each may stay unset.
     struct Hooks
@@ -195,6 +198,7 @@ private:
     // Rows live in the scene; a scene that goes first takes them with it.
     QPointer<QGraphicsScene> m_scene;
     bool m_hadScene = false;
+    ChartBands m_bands; // top-level items of the scene
     const ChartAxis *m_axis;
     Hooks m_hooks;
     QList<PGRow *> m_rows;

@@ -1,6 +1,7 @@
 #include "chart/WorkHoursCache.h"
 
 #include "platform/DateLib.h"
+#include "platform/ZoneOffsets.h"
 #include "worktime/WorkCalendarSnapshot.h"
 
 #include <QDateTime>
@@ -11,9 +12,9 @@
 
 namespace {
 
-Date dayStartOf(const QDate &day, const QTimeZone &zone)
+Date dayStartOf(const QDate &day)
 {
-    return Date::fromQDateTime(day.startOfDay(zone));
+    return ZoneOffsets::localMidnight(day);
 }
 
 } // namespace
@@ -22,11 +23,11 @@ void WorkHoursCache::appendDays(std::vector<Day> &days, std::vector<Span> &spans
                                 const WorkCalendarSnapshot &calendar)
 {
     const QTimeZone zone = DateLib::timeZone();
-    QDate day = DateLib::toLocal(from).date();
-    Date start = dayStartOf(day, zone);
+    QDate day = ZoneOffsets::localDate(from);
+    Date start = dayStartOf(day);
     while (start < to) {
         const QDate nextDay = day.addDays(1);
-        const Date next = dayStartOf(nextDay, zone);
+        const Date next = dayStartOf(nextDay);
         Day entry;
         entry.start = start;
         entry.next = next;

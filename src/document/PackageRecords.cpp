@@ -76,18 +76,21 @@ QByteArray projectData(const Project &project, VLDocument *document)
     return record ? KeyedArchiver::archivedDataWithRootObject(*record) : QByteArray();
 }
 
-bool projectDataIsReadable(const QByteArray &data, QString *error)
-{
-    return projectRecord(data, error) != nullptr;
-}
-
 Project *projectFromData(const QByteArray &data, VLDocument *document, QString *error)
 {
     const auto record = projectRecord(data, error);
-    if (!record)
-        return nullptr;
-    record->setDocument(document);
-    return record->deserializedProject();
+    return record ? projectFromRecord(*record, document) : nullptr;
+}
+
+std::shared_ptr<ProjectSerializingFactory> projectRecordFromData(const QByteArray &data, QString *error)
+{
+    return projectRecord(data, error);
+}
+
+Project *projectFromRecord(ProjectSerializingFactory &record, VLDocument *document)
+{
+    record.setDocument(document);
+    return record.deserializedProject();
 }
 
 } // namespace PackageRecords

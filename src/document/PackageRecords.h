@@ -6,6 +6,7 @@
 #include <memory>
 
 class Project;
+class ProjectSerializingFactory;
 class ProjectSettings;
 class ProjectSettingsHost;
 class VLDocument;
@@ -23,8 +24,11 @@ std::unique_ptr<ProjectSettings> settingsFromData(const QByteArray &data, Projec
                                                   QString *error = nullptr);
 
 QByteArray projectData(const Project &project, VLDocument *document);
-bool projectDataIsReadable(const QByteArray &data, QString *error = nullptr);
 // A new project on the document's settings; the caller installs it as the document's project.
 Project *projectFromData(const QByteArray &data, VLDocument *document, QString *error = nullptr);
+// The same in two steps, so that an opening checks the entry and builds from one decoding: the
+// decoded record (nothing when damaged), then the project it holds.
+std::shared_ptr<ProjectSerializingFactory> projectRecordFromData(const QByteArray &data, QString *error = nullptr);
+Project *projectFromRecord(ProjectSerializingFactory &record, VLDocument *document);
 
 } // namespace PackageRecords

@@ -2,6 +2,7 @@
 #include "document/VLDocument.h"
 
 #include "document/PackageRecords.h"
+#include "document/ProjectSerializingFactory.h"
 #include "document/VLZDocument.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
@@ -136,8 +137,12 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
     // Both entries are checked before anything is replaced, so a damaged one leaves the document as it was.
     if (package.contains(settingsName) && !PackageRecords::settingsDataIsReadable(package.data(settingsName), error))
         return false;
-    if (package.contains(projectName) && !PackageRecords::projectDataIsReadable(package.data(projectName), error))
-        return false;
+    std::shared_ptr<ProjectSerializingFactory> projectRecord;
+    if (package.contains(projectName)) {
+        projectRecord = PackageRecords::projectRecordFromData(package.data(projectName), error);
+        if (!projectRecord)
+            return false;
+    }
 
     m_package = package;
     // The old project reads the old settings while it goes.
@@ -154,8 +159,8 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
     refreshTimeLines();
 
     Project *project = nullptr;
-    if (m_package.contains(projectName))
-        project = PackageRecords::projectFromData(m_package.data(projectName), this);
+    if (projectRecord)
+        project = PackageRecords::projectFromRecord(*projectRecord, this);
     if (project) {
         project->setTitle(withoutExtension(m_displayName));
         project->setPath(m_fileURL.isEmpty() ? QString() : QFileInfo(m_fileURL).absolutePath());

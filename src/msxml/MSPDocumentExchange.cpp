@@ -95,10 +95,10 @@ std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, 
     }
     for (const QString &line : std::as_const(log))
         document->addLog(line);
-    // The package in memory follows the imported model, and the new document counts as changed
-    // until it is saved somewhere.
+    // The new document counts as changed until it is saved somewhere. Its project entry is written
+    // when the package is taken (save, autosave, duplicate): archiving a large plan here only delayed
+    // its window.
     document->changeFileWrapperProjectSettings(document->documentFileWrapper());
-    document->changeFileWrapperProject(document->documentFileWrapper());
     document->updateChangeCount(VLDocument::kChangeRedone);
     return document;
 }

@@ -1,5 +1,9 @@
 #include "ChartFixture.h"
 
+#include "worktime/WorkCalendarSnapshot.h"
+
+#include <QTimeZone>
+
 #include <cmath>
 
 using namespace charttest;
@@ -59,6 +63,37 @@ TEST_F(ChartTest, DateToXAcrossTheDaylightSavingChange)
     ASSERT_NE(sunday, nullptr);
     EXPECT_EQ(sunday->startDate(), localDate(2026, 3, 27));
     EXPECT_EQ(sunday->endDate(), localDate(2026, 3, 30).addingTimeInterval(-1.0));
+}
+
+// The axis's days start where the zone puts midnight: across both clock changes, and in years past
+// the zone's own table of changes, where its rule alone places them.
+TEST_F(ChartTest, AxisDaysStartAtTheZonesMidnightInEveryYear)
+{
+    const WorkCalendarSnapshot snapshot = WorkCalendarSnapshot::fromCalendar(calendar());
+    const QTimeZone zone = DateLib::timeZone();
+    const struct
+    {
+        const char *name;
+        QDate first;
+        QDate last;
+    } cases[] = {
+        {"spring forward 2026", QDate(2026, 3, 26), QDate(2026, 4, 2)},
+        {"fall back 2026", QDate(2026, 10, 22), QDate(2026, 10, 29)},
+        {"spring forward 2041", QDate(2041, 3, 28), QDate(2041, 4, 3)},
+        {"fall back 2061", QDate(2061, 10, 27), QDate(2061, 11, 3)},
+    };
+    for (const auto &c : cases) {
+        const auto cache = WorkHoursCache::build(Date::fromQDateTime(c.first.startOfDay(zone)),
+                                                 Date::fromQDateTime(c.last.startOfDay(zone)), snapshot);
+        ASSERT_EQ(qint64(cache->days.size()), c.first.daysTo(c.last)) << c.name;
+        for (qsizetype i = 0; i < qsizetype(cache->days.size()); ++i) {
+            const QDate day = c.first.addDays(i);
+            const WorkHoursCache::Day &cached = cache->days[size_t(i)];
+            EXPECT_EQ(cached.start, Date::fromQDateTime(day.startOfDay(zone))) << c.name << " " << i;
+            EXPECT_EQ(cached.next, Date::fromQDateTime(day.addDays(1).startOfDay(zone))) << c.name << " " << i;
+            EXPECT_DOUBLE_EQ(cached.hours, day.dayOfWeek() <= 5 ? 8.0 : 0.0) << c.name << " " << i;
+        }
+    }
 }
 
 TEST_F(ChartTest, XToDateAndBackWithinOnePixelAtBothScaleBounds)

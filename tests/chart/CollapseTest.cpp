@@ -39,6 +39,10 @@ QStringList brokenRows(const Project *project, const RowOrganaizer &keeper)
         }
         if (row->isHiddenRow() != expectHidden)
             broken << QStringLiteral("row %1 hidden %2").arg(ids.at(i)).arg(row->isHiddenRow());
+        // A band that does not hold its row leaves the row unpainted whenever the band is out of view.
+        if (const QGraphicsItem *band = row->parentItem();
+            band && !band->sceneBoundingRect().contains(row->sceneBoundingRect()))
+            broken << QStringLiteral("row %1 lies outside its band").arg(ids.at(i));
         if (!row->isHiddenRow()) {
             if (row->frame().y() != nextY)
                 broken << QStringLiteral("row %1 at y %2, not %3").arg(ids.at(i)).arg(row->frame().y()).arg(nextY);
@@ -260,7 +264,7 @@ TEST_F(RowTest, RowsMatchTheOutlineAfterRandomEdits)
         keeper->drawAllRows();
         const QStringList broken = brokenRows(project, *keeper);
         ASSERT_TRUE(broken.isEmpty()) << "step " << step << " op " << op << ": " << broken.join('\n').toStdString();
-        ASSERT_EQ(scene->items().size(), keeper->rows().size());
+        ASSERT_EQ(rowItemsIn(scene.get()), keeper->rows().size());
     }
 }
 

@@ -1,5 +1,9 @@
 #include "chart/ArrowOrginizer.h"
 
+#include <QGraphicsPathItem>
+#include <QPainterPathStroker>
+#include <QPen>
+
 #include <gtest/gtest.h>
 
 // The keeper's points on a 30-point row at y 34: the start on the middle line, 15 points deep.
@@ -62,5 +66,27 @@ TEST(ConnectorRouting, TheHeadIsAnOpenChevronPointingAlongTheLine)
         EXPECT_EQ(QPointF(path.elementAt(4)), QPointF(tip.x() - 2.5, tip.y() + armsY));
         EXPECT_EQ(QPointF(path.elementAt(5)), tip);
         EXPECT_EQ(QPointF(path.elementAt(6)), QPointF(tip.x() + 2.5, tip.y() + armsY));
+    }
+}
+
+// The item's cheap bounds must still hold everything its pen paints, or a scroll leaves pieces of
+// connectors behind: thin and critical widths, every bend, and the chevron's sharp mitred tip.
+TEST(ConnectorRouting, ItemBoundsHoldTheStrokedConnector)
+{
+    const QRectF row(0.0, 34.0, 500.0, 30.0);
+    const QPointF ends[] = {{116, 100}, {110, 100}, {60, 100}, {120, 10}, {80, 10}, {100, 100}, {130, 49}};
+    for (const double width : {0.5, 1.0, 2.0}) {
+        for (const quint64 startType : {0u, 1u}) {
+            for (const QPointF &end : ends) {
+                ArrowOrginizer arrow(nullptr);
+                arrow.setArrowToView(nullptr, QPointF(100, 49), end, startType, row, 1, width, Qt::black);
+                const QGraphicsPathItem *item = arrow.shapeLayer();
+                ASSERT_NE(item, nullptr);
+                QPainterPathStroker stroker(item->pen());
+                const QRectF painted = stroker.createStroke(item->path()).boundingRect();
+                EXPECT_TRUE(item->boundingRect().contains(painted))
+                    << "width " << width << ", start type " << startType << ", end " << end.x() << "," << end.y();
+            }
+        }
     }
 }

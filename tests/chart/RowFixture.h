@@ -10,7 +10,16 @@
 
 #include <QGraphicsScene>
 
+#include <algorithm>
+
 namespace charttest {
+
+// The rows among a scene's items (the keeper also files them in bands).
+inline qsizetype rowItemsIn(const QGraphicsScene *scene)
+{
+    const QList<QGraphicsItem *> items = scene->items();
+    return std::count_if(items.cbegin(), items.cend(), [](QGraphicsItem *item) { return dynamic_cast<PGRow *>(item); });
+}
 
 using namespace editingtest;
 

@@ -11,7 +11,7 @@ TEST_F(RowTest, EmptyProjectHasNoRows)
     EXPECT_TRUE(keeper->selectedRowsIndex().isEmpty());
     for (double py : {0.0, 34.0, 50.0, 500.0})
         EXPECT_EQ(keeper->rowAtPoint(QPointF(10, py)), nullptr);
-    EXPECT_EQ(scene->items().size(), 0);
+    EXPECT_EQ(rowItemsIn(scene.get()), 0);
 }
 
 TEST_F(RowTest, RowsStackUnderTheHeaderInOutlineOrder)
@@ -26,7 +26,7 @@ TEST_F(RowTest, RowsStackUnderTheHeaderInOutlineOrder)
         EXPECT_EQ(r->scene(), scene.get());
     }
     // One scene item per row: bars and labels are painted by the row.
-    EXPECT_EQ(scene->items().size(), 3);
+    EXPECT_EQ(rowItemsIn(scene.get()), 3);
 }
 
 TEST_F(RowTest, RowOfATaskAndOfAPoint)
@@ -73,7 +73,7 @@ TEST_F(RowTest, RebuildReusesRowsAndKeepsRememberedRowsByTask)
     EXPECT_EQ(keeper->rows().at(1), before.at(1));
     EXPECT_EQ(keeper->lastTapedRow()->task()->title(), QStringLiteral("C"));
     EXPECT_EQ(y(QStringLiteral("C")), 64);
-    EXPECT_EQ(scene->items().size(), 2);
+    EXPECT_EQ(rowItemsIn(scene.get()), 2);
 }
 
 TEST_F(RowTest, RowOfARemovedTaskIsNeverDereferenced)
@@ -120,7 +120,7 @@ TEST_F(RowTest, KeeperRegistersAndUnregistersWithItsDocument)
     buildRows(QStringLiteral("A,B"));
     keeper.reset();
     EXPECT_EQ(document->rowOrganizer(), nullptr);
-    EXPECT_EQ(scene->items().size(), 0);
+    EXPECT_EQ(rowItemsIn(scene.get()), 0);
 }
 
 TEST_F(RowTest, SceneDestroyedFirstTakesTheRowsWithIt)
