@@ -59,11 +59,7 @@ protected:
     {
         auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
         Project *project = document->project();
-        QList<qint64> existing;
-        for (const auto &[id, task] : project->allTasks())
-            existing.append(id);
-        for (qint64 id : existing)
-            project->removeTask(id);
+        testsupport::removeAllTasks(project);
         const Date start = testsupport::localDate(2026, 3, 2, 8, 0);
         project->setStartDateValue(start);
         group = project->addTask(Group::initWithDefaultsAndTitle(QStringLiteral("Phase"), -1, -1, document.get()));

@@ -1,3 +1,4 @@
+#include "testsupport/TestSupport.h"
 #include "ShellFixture.h"
 
 #include "app/GantContextMenu.h"
@@ -50,11 +51,7 @@ protected:
         ASSERT_NE(controller, nullptr);
         document = controller->document();
         project = document->project();
-        QList<qint64> existing;
-        for (const auto &[id, task] : project->allTasks())
-            existing.append(id);
-        for (qint64 id : existing)
-            project->removeTask(id);
+        testsupport::removeAllTasks(project);
         a = add(kTaskKind, -1, "a");
         b = add(kTaskKind, a, "b");
         c = add(kTaskKind, b, "c");

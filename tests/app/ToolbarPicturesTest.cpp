@@ -1,3 +1,4 @@
+#include "testsupport/TestSupport.h"
 #include "ShellFixture.h"
 
 #include "app/MainToolBar.h"
@@ -108,11 +109,7 @@ protected:
         ASSERT_NE(controller, nullptr);
         document = controller->document();
         project = document->project();
-        QList<qint64> existing;
-        for (const auto &[id, task] : project->allTasks())
-            existing.append(id);
-        for (qint64 id : existing)
-            project->removeTask(id);
+        testsupport::removeAllTasks(project);
         a = project->addNewTask(kTaskKind, -1);
         b = project->addNewTask(kTaskKind, a);
         c = project->addNewTask(kTaskKind, b);

@@ -1,5 +1,6 @@
 // The touch strip's colour row, resource toggles and completion slider in a real document window:
 // what each edit does to the tasks and the undo history, and how edits made elsewhere reach them.
+#include "testsupport/TestSupport.h"
 #include "ShellFixture.h"
 
 #include "app/TouchBarColorViewItem.h"
@@ -60,11 +61,7 @@ protected:
         ASSERT_NE(controller, nullptr);
         document = controller->document();
         project = document->project();
-        QList<qint64> existing;
-        for (const auto &[id, task] : project->allTasks())
-            existing.append(id);
-        for (qint64 id : existing)
-            project->removeTask(id);
+        testsupport::removeAllTasks(project);
         for (qint64 resource : project->resourcesOrder())
             project->removeResource(resource);
         a = project->addNewTask(kTaskKind, -1);

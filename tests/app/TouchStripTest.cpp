@@ -1,3 +1,4 @@
+#include "testsupport/TestSupport.h"
 #include "ShellFixture.h"
 
 #include "app/MainViewController.h"
@@ -58,11 +59,7 @@ protected:
         EXPECT_NE(win.controller, nullptr);
         win.document = win.controller->document();
         Project *project = win.project();
-        QList<qint64> existing;
-        for (const auto &[id, task] : project->allTasks())
-            existing.append(id);
-        for (qint64 id : existing)
-            project->removeTask(id);
+        testsupport::removeAllTasks(project);
         auto add = [project](int kind, qint64 after, const char *title) {
             const qint64 id = project->addNewTask(kind, after);
             project->taskFromID(id)->title(QString::fromLatin1(title));

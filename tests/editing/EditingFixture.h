@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testsupport/TestSupport.h"
 #include "scheduling/OutlineFixture.h"
 
 #include "editing/ProjectOrginizer.h"
@@ -31,13 +32,7 @@ protected:
     // Replaces the project's tasks by the outline of `text`; names are single words.
     void build(const QString &text)
     {
-        for (const auto &[id, t] : project->allTasks())
-            Q_UNUSED(t);
-        QList<qint64> existing;
-        for (const auto &[id, t] : project->allTasks())
-            existing.append(id);
-        for (qint64 id : existing)
-            project->removeTask(id);
+        testsupport::removeAllTasks(project);
         ids.clear();
         QList<qint64> parents{-1};
         QString name;

@@ -84,11 +84,7 @@ std::unique_ptr<SamplePlan> makeSamplePlan(bool withBaseline)
     document->setSchedulingEnvironment(std::make_unique<WeekScheduleEnvironment>());
     plan->project = Project::initWithDefaultsAndTitle(QStringLiteral("Sample"), document);
     Project *project = plan->project;
-    QList<qint64> existing;
-    for (const auto &[id, task] : project->allTasks())
-        existing << id;
-    for (qint64 id : existing)
-        project->removeTask(id);
+    testsupport::removeAllTasks(project);
 
     QHash<QString, qint64> ids;
     const Date origin = *project->startDate();

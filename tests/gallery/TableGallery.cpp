@@ -1,3 +1,4 @@
+#include "testsupport/TestSupport.h"
 #include "Gallery.h"
 
 #include "document/VLDocument.h"
@@ -35,11 +36,7 @@ std::unique_ptr<VLDocument> samplePlan()
     auto document = std::make_unique<VLDocument>();
     document->setSchedulingEnvironment(std::make_unique<WeekScheduleEnvironment>());
     Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Office move"), document.get());
-    QList<qint64> existing;
-    for (const auto &[id, task] : project->allTasks())
-        existing << id;
-    for (qint64 id : existing)
-        project->removeTask(id);
+    testsupport::removeAllTasks(project);
     const qint64 person = project->addResource();
     project->resourceFromID(person)->setTitle(QStringLiteral("Ada"));
     auto add = [&](int kind, const QString &title, qint64 parent) {

@@ -1,3 +1,4 @@
+#include "testsupport/TestSupport.h"
 #include "Gallery.h"
 
 #include "app/MainWindowController.h"
@@ -22,11 +23,7 @@ struct StripShot
         if (!document) {
             document = VLDocument::initWithType(VLDocument::nativeTypeName());
             Project *project = document->project();
-            QList<qint64> existing;
-            for (const auto &[id, task] : project->allTasks())
-                existing.append(id);
-            for (qint64 id : existing)
-                project->removeTask(id);
+            testsupport::removeAllTasks(project);
             const qint64 a = project->addNewTask(kTaskKind, -1);
             const qint64 b = project->addNewTask(kTaskKind, a);
             const qint64 g = project->addNewTask(kGroupKind, b);

@@ -55,11 +55,7 @@ protected:
         ShellTest::SetUp();
         auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
         Project *project = document->project();
-        QList<qint64> existing;
-        for (const auto &[id, task] : project->allTasks())
-            existing.append(id);
-        for (qint64 id : existing)
-            project->removeTask(id);
+        testsupport::removeAllTasks(project);
         for (qint64 resource : QList<qint64>(project->resourcesOrder()))
             project->removeResource(resource);
         project->setStartDateValue(testsupport::localDate(2026, 3, 2, 8, 0));

@@ -30,11 +30,7 @@ inline std::unique_ptr<VLDocument> makePlan(int count, const QString &title = QS
     document->projectSetings()->setHorisontalScale(72.0f);
     project->lockDrawing();
     // A new project starts with one task; these plans hold only their own.
-    QList<qint64> existing;
-    for (const auto &[id, task] : project->allTasks())
-        existing.append(id);
-    for (qint64 id : existing)
-        project->removeTask(id);
+    testsupport::removeAllTasks(project);
     QList<qint64> ids;
     for (int i = 0; i < count; ++i) {
         auto *task = dynamic_cast<Task *>(project->taskFromID(project->addNewTask(kTaskKind, -1)));

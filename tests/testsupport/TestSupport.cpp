@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include "model/Project.h"
 #include "platform/DateLib.h"
+
+#include <QList>
 
 namespace testsupport {
 
@@ -14,6 +17,15 @@ Date localDate(int year, int month, int day, int hour, int minute, int second)
     c.minute = minute;
     c.second = second;
     return DateLib::dateFromComponents(c);
+}
+
+void removeAllTasks(Project *project)
+{
+    QList<qint64> existing;
+    for (const auto &[id, task] : project->allTasks())
+        existing.append(id);
+    for (qint64 id : existing)
+        project->removeTask(id);
 }
 
 } // namespace testsupport

@@ -2,9 +2,14 @@
 
 #include "platform/Date.h"
 
+class Project;
+
 namespace testsupport {
 
 // A local wall-clock instant in the time zone the tests run in.
 Date localDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// A new project starts with one task; fixtures that build their own plan take it away first.
+void removeAllTasks(Project *project);
 
 } // namespace testsupport
