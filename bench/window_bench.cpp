@@ -452,6 +452,9 @@ void BM_DragMoveEvent(benchmark::State &state)
         state.SetIterationTime(own.timed([&] { own.mouse(QEvent::MouseMove, to, Qt::LeftButton); }) / 1000.0);
     }
     const double moved = own.document->project()->taskFromID(task)->startDate()->timeIntervalSinceDate(start);
+    // Back to where it was taken before letting go: the next repetition finds the bar where it began.
+    own.mouse(QEvent::MouseMove, from, Qt::LeftButton);
+    QCoreApplication::processEvents();
     own.mouse(QEvent::MouseButtonRelease, from, Qt::NoButton);
     QCoreApplication::processEvents();
     state.counters["moved_h"] = moved / 3600.0;
