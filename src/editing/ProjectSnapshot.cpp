@@ -8,6 +8,7 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
+#include "model/ResourceLoadHandIn.h"
 #include "model/ProjectSettings.h"
 #include "platform/KeyedArchiver.h"
 #include "scheduling/CriticalPaths.h"
@@ -50,10 +51,10 @@ bool sameRecord(const std::shared_ptr<Record> &a, const std::shared_ptr<Record> 
 // is announces nothing.
 void reloadLoads(const Project &project)
 {
-    ResourceReloadBatch batch;
     for (const auto &[id, resource] : project.resources()) {
-        if (!(resource->createPeriodsForVisualDiagram() == resource->periodsForVisualDiagram()))
-            resource->reloadDatas();
+        TMTimePeriodCollection periods = resource->createPeriodsForVisualDiagram();
+        if (!(periods == resource->periodsForVisualDiagram()))
+            reloadResourceWithLoad(*resource, std::move(periods));
     }
 }
 

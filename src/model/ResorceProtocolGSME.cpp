@@ -1,4 +1,5 @@
 #include "model/ResorceProtocolGSME.h"
+#include "model/ResourceLoadHandIn.h"
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
@@ -163,8 +164,32 @@ void ResorceProtocolGSME::reloadTasksCosts()
 
 // One period per plain task, merged into a fresh collection. The collection itself refuses a period
 // that does not run forward, so a task of zero length leaves no piece behind.
+namespace {
+// The load a caller worked out and handed in for the reload it asks for; taken by that reload.
+const ResorceProtocolGSME *g_handedInFor = nullptr;
+TMTimePeriodCollection *g_handedIn = nullptr;
+} // namespace
+
+void reloadResourceWithLoad(ResorceProtocolGSME &resource, TMTimePeriodCollection periods)
+{
+    // Inside a batch the tasks may still change before the reload runs: it works the load out then.
+    if (ResourceReloadBatch::isRunning()) {
+        resource.reloadDatas();
+        return;
+    }
+    g_handedInFor = &resource;
+    g_handedIn = &periods;
+    resource.reloadDatas();
+    g_handedInFor = nullptr;
+    g_handedIn = nullptr;
+}
+
 TMTimePeriodCollection ResorceProtocolGSME::createPeriodsForVisualDiagram() const
 {
+    if (g_handedInFor == this) {
+        g_handedInFor = nullptr;
+        return std::move(*g_handedIn);
+    }
     TMTimePeriodCollection collection;
     const Project *p = project();
     if (!p)

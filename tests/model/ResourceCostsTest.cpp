@@ -1,5 +1,6 @@
 // Costs per task and in total, quantities of materials and the load pieces of a resource.
 #include "ResourceFixture.h"
+#include "model/ResourceLoadHandIn.h"
 
 namespace restest {
 namespace {
@@ -182,6 +183,30 @@ TEST_F(ResourceTest, GatheredReloadsGiveTheSameLoadAndCost)
 
 namespace restest {
 namespace {
+
+// A caller that already worked the load out hands it in; inside a batch the tasks may still change,
+// so the reload at the batch's end works it out afresh, and a later plain reload never reuses it.
+TEST_F(ResourceTest, HandedInLoadIsStoredOnlyOutsideABatch)
+{
+    Staff *person = staff(0);
+    person->costToUse(10);
+    Task *first = taskOnDays(0, 2);
+    Task *second = taskOnDays(4, 1);
+    {
+        ResourceReloadBatch batch;
+        reloadResourceWithLoad(*person, TMTimePeriodCollection());
+        first->addResourceWithID(0);
+        second->addResourceWithID(0);
+    }
+    EXPECT_EQ(person->periodsForVisualDiagram().count(), 2);
+    EXPECT_DOUBLE_EQ(person->totalCost(), 20.0);
+
+    reloadResourceWithLoad(*person, TMTimePeriodCollection());
+    EXPECT_TRUE(person->periodsForVisualDiagram().periods().isEmpty());
+    EXPECT_DOUBLE_EQ(person->totalCost(), 20.0);
+    person->reloadDatas();
+    EXPECT_EQ(person->periodsForVisualDiagram().count(), 2);
+}
 
 // The propagation pass gathers the reloads of the resources of every task it re-dates; the load must
 // still show where the successors went.
