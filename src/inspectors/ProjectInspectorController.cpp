@@ -8,6 +8,7 @@
 #include "document/PackageRename.h"
 #include "document/VLDocument.h"
 #include "editing/TypedValues.h"
+#include "inspectors/InspectorSections.h"
 #include "model/Currency.h"
 #include "model/Project.h"
 #include "platform/DateLib.h"
@@ -113,30 +114,11 @@ VLDocument *ProjectInspectorController::document() const
 
 void ProjectInspectorController::buildView()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_settingsScrollView = new QScrollArea(this);
-    m_settingsScrollView->setFrameShape(QFrame::NoFrame);
-    m_settingsScrollView->setWidgetResizable(true);
-    m_settingsScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(m_settingsScrollView);
-    auto *body = new QWidget;
-    body->setAutoFillBackground(false);
-    auto *sections = new QVBoxLayout(body);
-    sections->setContentsMargins(0, 0, 0, 0);
-    sections->setSpacing(0);
-    m_settingsScrollView->setWidget(body);
-    m_settingsScrollView->viewport()->setAutoFillBackground(false);
-
-    auto makeForm = [](QWidget *content) {
-        auto *form = new QFormLayout(content);
-        form->setContentsMargins(14, 8, 14, 10);
-        form->setHorizontalSpacing(10);
-        form->setVerticalSpacing(8);
-        form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        return form;
-    };
+    const inspectorsections::Body frame = inspectorsections::makeScrollingBody(this);
+    m_settingsScrollView = frame.scroll;
+    QWidget *body = frame.body;
+    QVBoxLayout *sections = frame.sections;
+    auto makeForm = inspectorsections::makeForm;
 
     // Data presets: title, direction, dates, total cost.
     m_expandedViewDataPresets = new ExpandedView(QString(), body);

@@ -8,6 +8,7 @@
 #include "chart/ProjectViewController.h"
 #include "chart/ResourceLoadView.h"
 #include "document/VLDocument.h"
+#include "inspectors/InspectorSections.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
 #include "model/Staff.h"
@@ -142,33 +143,9 @@ QList<ValidationTextField *> ResourceInspectorController::fields() const
 
 void ResourceInspectorController::buildView()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-    auto *body = new QWidget;
-    auto *sections = new QVBoxLayout(body);
-    sections->setContentsMargins(0, 0, 0, 0);
-    sections->setSpacing(0);
-    scroll->setWidget(body);
-
-    auto section = [&](ExpandedView *&view) {
-        view = new ExpandedView(QString(), body);
-        auto *content = new QWidget;
-        auto *form = new QFormLayout(content);
-        form->setContentsMargins(14, 8, 14, 10);
-        form->setHorizontalSpacing(10);
-        form->setVerticalSpacing(8);
-        form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        view->setContentView(content);
-        sections->addWidget(view);
-        return std::make_pair(content, form);
-    };
+    const inspectorsections::Body frame = inspectorsections::makeScrollingBody(this);
+    QVBoxLayout *sections = frame.sections;
+    auto section = [&](ExpandedView *&view) { return inspectorsections::addSection(frame, view); };
 
     auto [load, loadForm] = section(m_expandedViewResourceLoad);
     auto *allRow = new QWidget(load);
