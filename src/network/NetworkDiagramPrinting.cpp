@@ -9,6 +9,7 @@
 #include "platform/Localized.h"
 #include "print/DocumentPrinting.h"
 #include "print/PrintAccessories.h"
+#include "print/PrintDialogs.h"
 #include "print/PrintView.h"
 #include "print/PrintDocumentCopy.h"
 #include "ui/controls/AppColors.h"
@@ -277,22 +278,7 @@ public:
     VLDocument *document() const { return m_document; }
     NDPrintView *view() const { return m_view.get(); }
 
-    bool printTo(QPrinter &printer)
-    {
-        PrintInfo &info = m_view->printInfo();
-        info.takePaperAndOrientation(printer.pageLayout());
-        DocumentPrinting::preparePrinter(printer, info);
-        qint64 from = 0;
-        qint64 to = 0;
-        if (printer.printRange() == QPrinter::PageRange) {
-            from = printer.fromPage();
-            to = printer.toPage();
-        }
-        const bool printed = NetworkDiagramPrinting::printPages(*m_view, printer, from, to);
-        PrintInfo::shared().portraitPaperSize = info.portraitPaperSize;
-        DocumentPrinting::printOperationDidRun(m_document, info, printed);
-        return printed;
-    }
+    bool printTo(QPrinter &printer) { return DocumentPrinting::printRange(*m_view, printer, m_document); }
 
 private:
     VLDocument *m_document;
@@ -318,53 +304,14 @@ QPrintDialog *printDiagram(VLDocument *document, QWidget *window)
 {
     if (!document || !document->project())
         return nullptr;
-    auto *job = new NDPrintJob(document);
-    auto *printer = new QPrinter(QPrinter::HighResolution);
-    DocumentPrinting::preparePrinter(*printer, job->view()->printInfo());
-    auto *dialog = new QPrintDialog(printer, window);
-    dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Print")));
-    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
-                       | QAbstractPrintDialog::PrintShowPageSize);
-    NDPrintView *view = job->view();
-    dialog->setMinMax(1, int(std::min<qint64>(view->knowsPageRange(), INT_MAX)));
-    // The content pane is made first: the other two read nothing from it.
-    dialog->setOptionTabs({view->printContentAccessoryController(), view->printHeaderFooterAccessoryController(),
-                           view->pageMarginsAccessoryController()});
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    job->setParent(dialog);
-    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
-    QObject::connect(dialog, &QDialog::finished, job, [job, printer](int result) {
-        if (result == QDialog::Accepted) {
-            job->printTo(*printer);
-            return;
-        }
-        job->view()->printInfo().takePaperAndOrientation(printer->pageLayout());
-        DocumentPrinting::printOperationDidRun(job->document(), job->view()->printInfo(), false);
-    });
-    dialog->open();
-    return dialog;
+    return DocumentPrinting::openPrintDialog(new NDPrintJob(document), window);
 }
 
 QPrintPreviewDialog *printPreview(VLDocument *document, QWidget *window)
 {
     if (!document || !document->project())
         return nullptr;
-    auto *job = new NDPrintJob(document);
-    auto *printer = new QPrinter(QPrinter::HighResolution);
-    DocumentPrinting::preparePrinter(*printer, job->view()->printInfo());
-    auto *dialog = new QPrintPreviewDialog(printer, window);
-    dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Print Preview")));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    job->setParent(dialog);
-    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, job, [job](QPrinter *target) {
-        job->view()->printInfo().takePaperAndOrientation(target->pageLayout());
-        printPages(*job->view(), *target);
-    });
-    dialog->open();
-    return dialog;
+    return DocumentPrinting::openPrintPreview(new NDPrintJob(document), window);
 }
 
 } // namespace NetworkDiagramPrinting

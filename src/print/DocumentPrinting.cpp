@@ -6,6 +6,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/Localized.h"
 #include "print/PrintAccessories.h"
+#include "print/PrintDialogs.h"
 #include "print/PrintDocumentCopy.h"
 #include "print/PrintView.h"
 
@@ -36,38 +37,15 @@ PrintJob::~PrintJob() = default;
 
 QPrintDialog *PrintJob::makePrintDialog(QPrinter *printer, QWidget *parent)
 {
-    auto *dialog = new QPrintDialog(printer, parent);
-    dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Print")));
-    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
-                       | QAbstractPrintDialog::PrintShowPageSize);
-    if (m_view) {
-        dialog->setMinMax(1, int(std::min<qint64>(m_view->knowsPageRange(), INT_MAX)));
-        dialog->setOptionTabs({m_view->printContentAccessoryController(), m_view->printHeaderFooterAccessoryController(),
-                               m_view->pageMarginsAccessoryController()});
-    }
-    return dialog;
+    if (!m_view)
+        return new QPrintDialog(printer, parent);
+    return DocumentPrinting::makePrintDialog(*m_view, printer, parent);
 }
 
 bool PrintJob::printTo(QPrinter &printer)
 {
-    if (!m_view)
-        return false;
-    PrintInfo &info = m_view->printInfo();
-    info.takePaperAndOrientation(printer.pageLayout());
-    // Pages are laid out in points on the sheet: no margins of the printer's own.
-    DocumentPrinting::preparePrinter(printer, info);
-    qint64 from = 0;
-    qint64 to = 0;
-    if (printer.printRange() == QPrinter::PageRange) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    }
-    const bool printed = DocumentPrinting::printPages(*m_view, printer, from, to);
-    PrintInfo::shared().portraitPaperSize = info.portraitPaperSize;
-    DocumentPrinting::printOperationDidRun(m_document, info, printed);
-    return printed;
+    return m_view && DocumentPrinting::printRange(*m_view, printer, m_document);
 }
-
 
 namespace DocumentPrinting {
 
@@ -142,49 +120,14 @@ QPrintDialog *printDocument(VLDocument *document, QWidget *window)
 {
     if (!document || !document->project())
         return nullptr;
-    auto *job = new PrintJob(document, PrintView::kChart);
-    auto *printer = new QPrinter(QPrinter::HighResolution);
-    preparePrinter(*printer, job->view()->printInfo());
-    QPrintDialog *dialog = job->makePrintDialog(printer, window);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The job, its copy and the printer go with the dialog, printed or cancelled.
-    job->setParent(dialog);
-    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
-    QObject::connect(dialog, &QDialog::finished, job, [job, printer](int result) {
-        if (result == QDialog::Accepted) {
-            job->printTo(*printer);
-            return;
-        }
-        // Cancelled: the panes' changes stay written; only the orientation is taken over.
-        job->view()->printInfo().takePaperAndOrientation(printer->pageLayout());
-        printOperationDidRun(job->document(), job->view()->printInfo(), false);
-    });
-    dialog->open();
-    return dialog;
+    return openPrintDialog(new PrintJob(document, PrintView::kChart), window);
 }
 
 QPrintPreviewDialog *printPreview(VLDocument *document, QWidget *window)
 {
     if (!document || !document->project())
         return nullptr;
-    auto *job = new PrintJob(document, PrintView::kChart);
-    auto *printer = new QPrinter(QPrinter::HighResolution);
-    preparePrinter(*printer, job->view()->printInfo());
-    auto *dialog = new QPrintPreviewDialog(printer, window);
-    dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Print Preview")));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    job->setParent(dialog);
-    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, job, [job](QPrinter *target) {
-        PrintInfo &info = job->view()->printInfo();
-        // The preview's own paper and orientation buttons change the printer.
-        info.takePaperAndOrientation(target->pageLayout());
-        printPages(*job->view(), *target);
-    });
-    dialog->open();
-    return dialog;
+    return openPrintPreview(new PrintJob(document, PrintView::kChart), window);
 }
 
 } // namespace DocumentPrinting
