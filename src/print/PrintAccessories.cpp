@@ -514,3 +514,22 @@ void PageMarginsAccessoryController::showMarge(Side side)
     const QSignalBlocker quiet(field);
     field->setValue(m_marges[size_t(side)]);
 }
+
+PrintHeaderFooterAccessoryController *PrintHeaderFooterAccessoryController::makeForPrint(VLDocument *document,
+                                                                                        VLDocument *mainDocument)
+{
+    auto *pane = new PrintHeaderFooterAccessoryController();
+    pane->setPrintDocument(document, mainDocument);
+    pane->setWindowTitle(TQLocalized::string(QStringLiteral("Header & Footer")));
+    return pane;
+}
+
+PageMarginsAccessoryController *PageMarginsAccessoryController::makeForPrint(PrintInfo *printInfo,
+                                                                            VLDocument *document,
+                                                                            VLDocument *mainDocument)
+{
+    auto *pane = new PageMarginsAccessoryController(printInfo);
+    pane->setPrintDocument(document, mainDocument);
+    pane->setWindowTitle(TQLocalized::string(QStringLiteral("Page Margins")));
+    return pane;
+}

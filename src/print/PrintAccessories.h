@@ -89,6 +89,8 @@ public:
     };
 
     explicit PrintHeaderFooterAccessoryController(QWidget *parent = nullptr);
+    // The pane of a print dialog, with its tab title, for the copy and the document on screen.
+    static PrintHeaderFooterAccessoryController *makeForPrint(VLDocument *document, VLDocument *mainDocument);
 
     // The copy and the document on screen it was made from; the pop-ups show the copy's zones.
     void setPrintDocument(VLDocument *document, VLDocument *mainDocument);
@@ -143,6 +145,9 @@ public:
 
     // `printInfo` is the set-up the pages are laid out by (the print view's).
     explicit PageMarginsAccessoryController(PrintInfo *printInfo, QWidget *parent = nullptr);
+    // The pane of a print dialog, with its tab title, for the copy and the document on screen.
+    static PageMarginsAccessoryController *makeForPrint(PrintInfo *printInfo, VLDocument *document,
+                                                       VLDocument *mainDocument);
 
     // Stores the copy and the document on screen, then loads the copy's margins.
     void setPrintDocument(VLDocument *document, VLDocument *mainDocument);

@@ -386,9 +386,7 @@ PrintContentAccessoryController *PrintView::printContentAccessoryController()
 PrintHeaderFooterAccessoryController *PrintView::printHeaderFooterAccessoryController()
 {
     if (!m_headerFooterPane) {
-        m_headerFooterPane = new PrintHeaderFooterAccessoryController();
-        m_headerFooterPane->setPrintDocument(m_document, m_mainDocument);
-        m_headerFooterPane->setWindowTitle(TQLocalized::string(QStringLiteral("Header & Footer")));
+        m_headerFooterPane = PrintHeaderFooterAccessoryController::makeForPrint(m_document, m_mainDocument);
     }
     return m_headerFooterPane;
 }
@@ -396,9 +394,7 @@ PrintHeaderFooterAccessoryController *PrintView::printHeaderFooterAccessoryContr
 PageMarginsAccessoryController *PrintView::pageMarginsAccessoryController()
 {
     if (!m_marginsPane) {
-        m_marginsPane = new PageMarginsAccessoryController(&m_printInfo);
-        m_marginsPane->setPrintDocument(m_document, m_mainDocument);
-        m_marginsPane->setWindowTitle(TQLocalized::string(QStringLiteral("Page Margins")));
+        m_marginsPane = PageMarginsAccessoryController::makeForPrint(&m_printInfo, m_document, m_mainDocument);
     }
     return m_marginsPane;
 }
