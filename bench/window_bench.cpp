@@ -13,7 +13,8 @@
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/window_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 // With VELMORA_BENCH_KEEP_PLAN=/some/plan.xml it only writes the XML file there, for timing the real
-// program on it.
+// program on it. With VELMORA_BENCH_KILL_AFTER_OPEN set it ends itself right after the window opened,
+// so that a heap profiler's "leaked" list is what the open window holds.
 #include <benchmark/benchmark.h>
 
 #include "../tests/testsupport/LargePlanXml.h"
@@ -44,6 +45,7 @@
 #include <QTest>
 
 #include <malloc.h>
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -216,6 +218,8 @@ struct Window
         const Opened opened = openTimed(planPath());
         residentAfterOpen = residentMB();
         heapAfterOpen = heapInUse() / (1024.0 * 1024.0);
+        if (qEnvironmentVariableIsSet("VELMORA_BENCH_KILL_AFTER_OPEN"))
+            ::raise(SIGKILL);
         document = opened.document;
         controller = opened.controller;
         if (!controller) {

@@ -97,13 +97,11 @@ void GantView::setTimeHeaderView(QGraphicsScene *header)
     QGraphicsScene *target = header ? header : &m_ownHeader;
     if (target == m_timeHeaderView)
         return;
-    for (const auto &period : m_periodArray) {
-        if (PeriodCaptionItem *caption = period->timeBoundsLable()) {
-            if (caption->scene())
-                caption->scene()->removeItem(caption);
-            target->addItem(caption);
-        }
-    }
+    m_captionBands.forEach([target](ChartBand *band) {
+        if (band->scene())
+            band->scene()->removeItem(band);
+        target->addItem(band);
+    });
     m_timeHeaderView = target;
 }
 
@@ -285,8 +283,33 @@ void GantView::fillMissingViewsReDrawVerticalLinesOnAllScreen(bool allPeriods)
 
 void GantView::addCaption(Period *period)
 {
-    if (PeriodCaptionItem *caption = period->timeBoundsLable())
-        m_timeHeaderView->addItem(caption);
+    PeriodCaptionItem *caption = period->timeBoundsLable();
+    if (!caption)
+        return;
+    QGraphicsScene *header = m_timeHeaderView;
+    caption->setParentItem(m_captionBands.bandFor(caption->frame(), [header](ChartBand *band) { header->addItem(band); }));
+}
+
+// After the axis moved under them (a new scale, periods added in front) captions sit in bands of their
+// old places, which grew to hold them: hang each in the band of its place again.
+void GantView::bandCaptions()
+{
+    const bool placed = std::all_of(m_periodArray.cbegin(), m_periodArray.cend(), [this](const auto &period) {
+        const PeriodCaptionItem *caption = period->timeBoundsLable();
+        return !caption || ChartBand::of(caption) == m_captionBands.existing(caption->frame());
+    });
+    if (placed)
+        return;
+    ChartBands old = std::exchange(m_captionBands, ChartBands(Qt::Horizontal));
+    for (const auto &period : m_periodArray)
+        addCaption(period.get());
+    old.forEach([](ChartBand *band) { delete band; });
+}
+
+void GantView::dropCaptionBands()
+{
+    m_captionBands.forEach([](ChartBand *band) { delete band; });
+    m_captionBands.forget();
 }
 
 void GantView::dropPeriodsFrom(size_t index)
@@ -299,6 +322,7 @@ void GantView::clearAxis()
 {
     m_widthes.clear();
     m_periodArray.clear();
+    dropCaptionBands();
     m_datePeriodArray.clear();
     m_dateBoundsArray.clear();
 }
@@ -353,6 +377,7 @@ void GantView::redrawVerticalViewLinesInAllScreen(bool allPeriods)
     }
     m_lastLayoutTimeMode = mode;
     dropPeriodsFrom(size_t(count));
+    bandCaptions();
     fitAllParentViewsToContent();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartAxis.h"
+#include "chart/ChartBands.h"
 #include "chart/Period.h"
 #include "document/VLDocument.h"
 #include "platform/Date.h"
@@ -163,6 +164,8 @@ private:
     double unitHours(quint64 mode, Date unitStartDate);
     Date clampedToProject(Date date) const;
     void addCaption(Period *period);
+    void bandCaptions();
+    void dropCaptionBands();
     void dropPeriodsFrom(size_t index);
     void clearAxis();
     void postLock(bool value);
@@ -172,6 +175,8 @@ private:
     QGraphicsScene m_scene;
     QGraphicsScene m_ownHeader;
     QGraphicsScene *m_timeHeaderView = nullptr;
+    // The captions hang in bands along x, so a paint of the header passes over the ones out of view.
+    ChartBands m_captionBands{Qt::Horizontal};
     QTimer m_timer;
     QTimer m_currentTimeViewTimer;
     bool m_locked = false;

@@ -1,5 +1,6 @@
 #include "chart/Period.h"
 
+#include "chart/ChartBands.h"
 #include "chart/DrawingNetForProject.h"
 #include "chart/WorkHoursCache.h"
 #include "document/VLDocument.h"
@@ -37,9 +38,17 @@ QFont chartFont(QFont font)
     return font;
 }
 
+// Every caption shares one font: the header of a long plan holds thousands.
+const QFont &captionFont()
+{
+    // Kept to the end: a font released after the application object is gone can crash.
+    static const QFont *const font = new QFont(chartFont(AppFonts::SFProTextLight12()));
+    return *font;
+}
+
 } // namespace
 
-PeriodCaptionItem::PeriodCaptionItem() : m_font(chartFont(AppFonts::SFProTextLight12()))
+PeriodCaptionItem::PeriodCaptionItem() : m_font(captionFont())
 {
 }
 
@@ -57,6 +66,8 @@ void PeriodCaptionItem::setFrame(const QRectF &frame)
         return;
     prepareGeometryChange();
     m_frame = frame;
+    if (ChartBand *band = ChartBand::of(this))
+        band->include(frame);
 }
 
 void PeriodCaptionItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)

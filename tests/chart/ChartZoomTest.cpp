@@ -149,3 +149,30 @@ TEST_F(ChartTest, AMenuChoiceSetsTheModesScaleAndKeepsTheLeftEdge)
     EXPECT_EQ(canvas->periodArray().front()->timeBoundsLable()->text(),
               QString::number(DateLib::year(canvas->periodArray().front()->startDate())));
 }
+
+// The header finds each caption where its period lies after the axis moved under it: zoom steps either
+// way and periods added in front shift every caption, and a paint passes over captions out of view.
+TEST_F(ChartTest, EveryCaptionIsFoundAtItsPeriodAfterZoomsAndGrowthInFront)
+{
+    project->setEndDateValue(localDate(2027, 6, 30, 17, 0));
+    GantView *canvas = makeShownView(QSize(600, 300));
+    const auto expectFound = [&](const char *step) {
+        ASSERT_GT(canvas->periodArray().size(), 10u) << step;
+        for (const auto &period : canvas->periodArray()) {
+            const PeriodCaptionItem *caption = period->timeBoundsLable();
+            ASSERT_TRUE(caption) << step;
+            if (caption->frame().width() < 1.0)
+                continue;
+            const QList<QGraphicsItem *> found = canvas->timeHeaderView()->items(caption->frame().center());
+            EXPECT_TRUE(found.contains(caption)) << step << " " << caption->text().toStdString();
+        }
+    };
+    expectFound("first layout");
+    for (double delta : {-50.0, -50.0, 200.0, 400.0}) {
+        canvas->changeHorisontalScale(delta);
+        expectFound("zoom");
+    }
+    for (int i = 0; i < 40; ++i)
+        canvas->addPeriodToTheBegginning();
+    expectFound("growth in front");
+}
