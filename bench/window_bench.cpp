@@ -3,8 +3,10 @@
 // 100 people, 9,000 assignments to 10 of them) opened through the application delegate as the program
 // opens it, with everything the window shows: outline, chart, resource load, inspector placeholders.
 // Each action is timed from its input event to the end of the next paint of the window.
-//  - StartWithFile: opening the XML file to the window shown, and to its outline and chart painted.
+//  - StartWithFile: opening the XML file to the window shown, and to its outline and chart painted;
+//    first_resident_MB: memory with the plan open in the process's first opening, as the program starts.
 //  - ReopenPackage: the same for the package the plan was saved to.
+//  - MemoryAfterOpening: memory with the plan open again after that save and those openings.
 //  - SelectAll, ClickRowAfterSelectAll, ClickTriangleAfterSelectAll: Ctrl+A in the outline, and one
 //    click on a row or a group's disclosure triangle with everything selected.
 //  - DragMoveEvent: one mouse move while dragging a bar in the chart; UndoDrag: Ctrl+Z after a drag.
@@ -50,6 +52,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -320,6 +323,7 @@ bool ready(benchmark::State &state, Window &own)
 void timeOpenings(benchmark::State &state, const QString &path, const char *failure)
 {
     QList<double> windows;
+    bool first = true;
     for (auto _ : state) {
         const Opened opened = openTimed(path);
         if (!opened.controller) {
@@ -328,6 +332,10 @@ void timeOpenings(benchmark::State &state, const QString &path, const char *fail
         }
         state.SetIterationTime(opened.contentMs / 1000.0);
         windows.append(opened.windowMs);
+        if (std::exchange(first, false)) {
+            state.counters["first_resident_MB"] = residentMB();
+            state.counters["first_heap_MB"] = heapInUse() / (1024.0 * 1024.0);
+        }
         state.PauseTiming();
         closeWindow(opened.controller);
         state.ResumeTiming();
@@ -373,7 +381,7 @@ void BM_MemoryAfterOpening(benchmark::State &state)
         benchmark::DoNotOptimize(own.residentAfterOpen);
     state.counters["resident_MB"] = own.residentAfterOpen;
     // In use by the allocator: what the resident figure holds beyond it is free memory kept by the
-    // process (from plans opened and closed before) and the libraries.
+    // process (from the save and the plans opened and closed before) and the libraries.
     state.counters["heap_MB"] = own.heapAfterOpen;
     state.counters["tasks"] = double(own.document->project()->allTasks().size());
     state.counters["resources"] = double(own.document->project()->resources().size());
