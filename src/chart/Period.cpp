@@ -12,23 +12,9 @@
 #include "ui/controls/AppFonts.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPainter>
 
 namespace {
-
-// Captions are measured once per font: the header holds hundreds of them.
-double lineHeight(const QFont &font)
-{
-    static QHash<QString, double> heights;
-    const QString key = font.key();
-    auto found = heights.constFind(key);
-    if (found != heights.cend())
-        return *found;
-    const double height = QFontMetricsF(font).height();
-    heights.insert(key, height);
-    return height;
-}
 
 // The chart's geometry counts points as pixels (34-point header, 30-point rows): its text does too.
 QFont chartFont(QFont font)
@@ -36,6 +22,20 @@ QFont chartFont(QFont font)
     if (font.pointSizeF() > 0.0)
         font.setPixelSize(qRound(font.pointSizeF()));
     return font;
+}
+
+// The caption's line height for the document's caption font, measured once per font: the header of a
+// long plan places thousands of captions in one pass, all in the same font.
+double captionLineHeight(const QFont &documentFont)
+{
+    static QFont *measured = nullptr;
+    static double height = 0.0;
+    if (!measured || *measured != documentFont) {
+        delete measured;
+        measured = new QFont(documentFont);
+        height = QFontMetricsF(chartFont(documentFont)).height();
+    }
+    return height;
 }
 
 // Every caption shares one font: the header of a long plan holds thousands.
@@ -187,8 +187,7 @@ void Period::setLabelWithXCoordinateOfPeriod(float x, float width)
     QFont measuring = m_document ? m_document->dataContainer()->fontForTimeBoundsLable : QFont();
     if (!m_document)
         measuring.setPointSizeF(12.0);
-    measuring = chartFont(measuring);
-    const double height = lineHeight(measuring);
+    const double height = captionLineHeight(measuring);
     if (m_caption)
         m_caption->setFrame(QRectF(x, 17.0 - height / 2.0, width, height));
 }
