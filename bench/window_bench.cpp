@@ -4,7 +4,8 @@
 // opens it, with everything the window shows: outline, chart, resource load, inspector placeholders.
 // Each action is timed from its input event to the end of the next paint of the window.
 //  - StartWithFile: opening the XML file to the window shown, and to its outline and chart painted;
-//    first_resident_MB: memory with the plan open in the process's first opening, as the program starts.
+//    first_content_ms and first_resident_MB: time and memory of the process's first opening, as when the
+//    program starts with the file (the rest of the process's memory is fresh then, and each new page costs).
 //  - ReopenPackage: the same for the package the plan was saved to.
 //  - MemoryAfterOpening: memory with the plan open again after that save and those openings.
 //  - SelectAll, ClickRowAfterSelectAll, ClickTriangleAfterSelectAll: Ctrl+A in the outline, and one
@@ -333,6 +334,7 @@ void timeOpenings(benchmark::State &state, const QString &path, const char *fail
         state.SetIterationTime(opened.contentMs / 1000.0);
         windows.append(opened.windowMs);
         if (std::exchange(first, false)) {
+            state.counters["first_content_ms"] = opened.contentMs;
             state.counters["first_resident_MB"] = residentMB();
             state.counters["first_heap_MB"] = heapInUse() / (1024.0 * 1024.0);
         }

@@ -162,6 +162,10 @@ void ProjectInspectorController::buildView()
     m_labelCurrency = new QLabel(formats);
     m_comboBoxCurrency = new LMComboBox(formats);
     m_comboBoxCurrency->setEditable(false);
+    // The list holds every currency of the locale data, some written in scripts only a fallback font
+    // has: sizing the box to its items would search every font on the system as the window opens.
+    m_comboBoxCurrency->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_comboBoxCurrency->setMinimumContentsLength(12);
     formatsForm->addRow(m_labelCurrency, m_comboBoxCurrency);
     m_labelDurationAndEffortTimeUnits = new QLabel(formats);
     m_labelDurationAndEffortTimeUnits->setWordWrap(true);
