@@ -2,9 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/DateLib.h"
+#include "platform/HugePageHeap.h"
 
 int main(int argc, char **argv)
 {
+    // The allocator as the program sets it up.
+    hugepageheap::restartWithHugePages(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // widgets too: the chart and table benchmarks need them
     DateLib::setupCurrent();

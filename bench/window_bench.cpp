@@ -35,6 +35,7 @@
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
+#include "platform/HugePageHeap.h"
 #include "table/GantTableModel.h"
 #include "table/OutlineViewHideableOutline.h"
 
@@ -335,6 +336,7 @@ void timeOpenings(benchmark::State &state, const QString &path, const char *fail
         windows.append(opened.windowMs);
         if (std::exchange(first, false)) {
             state.counters["first_content_ms"] = opened.contentMs;
+            state.counters["huge_page_heap"] = hugepageheap::allocatorTold() ? 1.0 : 0.0;
             state.counters["first_resident_MB"] = residentMB();
             state.counters["first_heap_MB"] = heapInUse() / (1024.0 * 1024.0);
         }

@@ -2,9 +2,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/ShellApplicationInfo.h"
+#include "platform/HugePageHeap.h"
 
 int main(int argc, char **argv)
 {
+    hugepageheap::restartWithHugePages(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));

@@ -1,0 +1,56 @@
+#include "platform/HugePageHeap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *kTunables = "GLIBC_TUNABLES";
+constexpr const char *kHugePages = "glibc.malloc.hugetlb=1";
+
+// "always" or "madvise" in brackets: the allocator's request is honoured.
+bool systemOffersHugePages()
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    if (!std::getline(setting, line))
+        return false;
+    return line.find("[always]") != std::string::npos || line.find("[madvise]") != std::string::npos;
+}
+
+} // namespace
+
+namespace hugepageheap {
+
+bool allocatorTold()
+{
+    const char *tunables = std::getenv(kTunables);
+    return tunables && std::strstr(tunables, "glibc.malloc.hugetlb") != nullptr;
+}
+
+void restartWithHugePages(char **argv)
+{
+    // Whatever the caller chose for the allocator stands, and a restarted program never restarts.
+    if (allocatorTold() || !argv || !argv[0] || !systemOffersHugePages())
+        return;
+    const char *tunables = std::getenv(kTunables);
+    const std::string value =
+        tunables && *tunables ? std::string(tunables) + ":" + kHugePages : std::string(kHugePages);
+    if (::setenv(kTunables, value.c_str(), 1) != 0)
+        return;
+    // The file itself, by its name: started through its link, the process would be called "exe".
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return;
+    path[length] = '\0';
+    ::execv(path, argv);
+    // Still here (the file was replaced or removed since it started): go on as started; the variable
+    // stays, harmlessly.
+}
+
+} // namespace hugepageheap

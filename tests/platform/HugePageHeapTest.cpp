@@ -1,0 +1,84 @@
+#include "platform/HugePageHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+const char kChild[] = "VELMORA_TEST_HUGE_PAGES_CHILD";
+
+bool systemOffersHugePages()
+{
+    QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    if (!setting.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = setting.readAll();
+    return line.contains("[always]") || line.contains("[madvise]");
+}
+
+// Run in a child: says who it is, asks for the restart, and says it again (a restarted program says it
+// twice in one process, the second time with the allocator told).
+TEST(HugePageHeapChild, Restart)
+{
+    if (!qEnvironmentVariableIsSet(kChild))
+        GTEST_SKIP() << "run by HugePageHeap.RestartsOnceWithTheAllocatorTold";
+    std::vector<std::string> arguments = testing::internal::GetArgvs();
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    std::printf("pid=%d told=%d tunables=%s\n", int(::getpid()), int(hugepageheap::allocatorTold()), tunables ? tunables : "");
+    std::fflush(stdout);
+    hugepageheap::restartWithHugePages(argv.data());
+}
+
+TEST(HugePageHeap, RestartsOnceWithTheAllocatorTold)
+{
+    if (!systemOffersHugePages())
+        GTEST_SKIP() << "this system gives no huge pages on request: the program starts as it is";
+    const struct
+    {
+        const char *tunables; // nullptr: unset
+        int lines;            // 2: restarted in the same process
+        const char *after;    // the allocator's settings the program runs with
+    } cases[] = {
+        {nullptr, 2, "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.check=0", 2, "glibc.malloc.check=0:glibc.malloc.hugetlb=1"},
+        // A choice made by whoever started the program stands.
+        {"glibc.malloc.hugetlb=0", 1, "glibc.malloc.hugetlb=0"},
+    };
+    for (const auto &c : cases) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
+        environment.remove(QStringLiteral("GLIBC_TUNABLES"));
+        if (c.tunables)
+            environment.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromLatin1(c.tunables));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=HugePageHeapChild.Restart")});
+        ASSERT_TRUE(child.waitForFinished(30000)) << (c.tunables ? c.tunables : "unset");
+        EXPECT_EQ(child.exitCode(), 0);
+        const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+        QList<QRegularExpressionMatch> said;
+        for (auto it = QRegularExpression(QStringLiteral("pid=(\\d+) told=(\\d) tunables=(\\S*)")).globalMatch(output);
+             it.hasNext();)
+            said.append(it.next());
+        ASSERT_EQ(said.size(), c.lines) << output.toStdString();
+        EXPECT_EQ(said.first().captured(1), said.last().captured(1)) << "the same process";
+        EXPECT_EQ(said.last().captured(2), QStringLiteral("1"));
+        EXPECT_EQ(said.last().captured(3), QString::fromLatin1(c.after));
+    }
+}
+
+} // namespace
