@@ -7,4 +7,8 @@ if ! scripts/setup.sh; then
   exit 1
 fi
 scripts/build.sh
+# The allocator backs the heap with huge pages (the program would otherwise restart itself to ask).
+if [ -z "${GLIBC_TUNABLES:-}" ]; then
+  export GLIBC_TUNABLES=glibc.malloc.hugetlb=1
+fi
 exec build/velmora "$@"
