@@ -6,14 +6,16 @@
 namespace {
 
 // Byte output; appending to a vector inlines, which matters for archives of many small objects.
+// Written straight into the array handed back: a large plan's list is megabytes, and a copy at the end
+// (or a growth step for text not counted in advance) doubled what a save holds at its peak.
 struct Sink
 {
-    std::vector<char> bytes;
-    void append(char c) { bytes.push_back(c); }
-    void append(const char *data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
-    void append(const QByteArray &data) { append(data.constData(), static_cast<size_t>(data.size())); }
-    void append(size_t count, char c) { bytes.insert(bytes.end(), count, c); }
-    qsizetype size() const { return static_cast<qsizetype>(bytes.size()); }
+    QByteArray bytes;
+    void append(char c) { bytes.append(c); }
+    void append(const char *data, size_t size) { bytes.append(data, static_cast<qsizetype>(size)); }
+    void append(const QByteArray &data) { bytes.append(data); }
+    void append(size_t count, char c) { bytes.append(static_cast<qsizetype>(count), c); }
+    qsizetype size() const { return bytes.size(); }
 };
 
 int bytesFor(quint64 value)
@@ -207,8 +209,14 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
     const quint64 objectCount = m_objects.size();
     const int refSize = bytesFor(objectCount == 0 ? 0 : objectCount - 1);
 
+    // Markers, scalars and offsets take at most 9 + 8 bytes an object; text two bytes a character.
+    quint64 expected = 8 + objectCount * 17 + m_refs.size() * quint64(refSize) + 64;
+    for (const QString &text : m_strings)
+        expected += quint64(text.size()) * 2;
+    for (const QByteArray &data : m_data)
+        expected += quint64(data.size());
     Sink out;
-    out.bytes.reserve(static_cast<qsizetype>(8 + objectCount * 12 + m_refs.size() * refSize + 64));
+    out.bytes.reserve(static_cast<qsizetype>(expected));
     out.append("bplist00", 8);
     std::vector<quint64> offsets;
     offsets.reserve(objectCount);
@@ -297,7 +305,7 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
     appendBigEndian(out, objectCount, 8);
     appendBigEndian(out, root, 8);
     appendBigEndian(out, offsetTableOffset, 8);
-    return QByteArray(out.bytes.data(), out.size());
+    return std::move(out.bytes);
 }
 
 QByteArray BinaryPlistWriter::write(const PlistValue &root)
