@@ -122,22 +122,26 @@ void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
     // A bulk operation's closing reload brings every row up to date.
     if (m_locked)
         return;
+    // Bars and labels are laid out for the rows in view (and a margin) only; the others are laid
+    // out when scrolled to, painted or read.
+    const QRectF visible = visibleRect();
+    const double top = visible.top() - kPassLabelMargin;
+    const double bottom = visible.bottom() + kPassLabelMargin;
     QList<PGRow *> withConnectors;
     for (qint64 id : order) {
         PGRow *row = rowForTaskID(id);
         if (!row)
             continue;
-        row->framesRefrashment();
+        const QRectF frame = row->frame();
+        if (visible.isNull() || (frame.bottom() >= top && frame.top() <= bottom))
+            row->framesRefrashment();
+        else
+            row->markBarStale();
         if (changed.value(id))
             withConnectors.append(row);
     }
     if (!withConnectors.isEmpty())
         reBrawConnectionsForRows(withConnectors, nullptr);
-    // Labels are laid out for the rows in view (and a margin) only; the others are laid out when
-    // scrolled to or painted.
-    const QRectF visible = visibleRect();
-    const double top = visible.top() - kPassLabelMargin;
-    const double bottom = visible.bottom() + kPassLabelMargin;
     for (qint64 id : sideViews) {
         PGRow *row = rowForTaskID(id);
         if (!row)
