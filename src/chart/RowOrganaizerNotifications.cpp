@@ -127,31 +127,40 @@ void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
     const QRectF visible = visibleRect();
     const double top = visible.top() - kPassLabelMargin;
     const double bottom = visible.bottom() + kPassLabelMargin;
+    auto inView = [&](const PGRow *row) {
+        const QRectF frame = row->frame();
+        return visible.isNull() || (frame.bottom() >= top && frame.top() <= bottom);
+    };
     QList<PGRow *> withConnectors;
+    QList<PGRow *> labelled;
     for (qint64 id : order) {
         PGRow *row = rowForTaskID(id);
         if (!row)
             continue;
-        const QRectF frame = row->frame();
-        if (visible.isNull() || (frame.bottom() >= top && frame.top() <= bottom))
+        // The canvas leaves a changed row's labels to this too.
+        if (inView(row)) {
             row->framesRefrashment();
-        else
+            labelled.append(row);
+        } else {
             row->markBarStale();
+            row->markLabelsDirty();
+        }
         if (changed.value(id))
             withConnectors.append(row);
     }
     if (!withConnectors.isEmpty())
         reBrawConnectionsForRows(withConnectors, nullptr);
     for (qint64 id : sideViews) {
-        PGRow *row = rowForTaskID(id);
+        PGRow *row = changed.contains(id) ? nullptr : rowForTaskID(id);
         if (!row)
             continue;
-        const QRectF frame = row->frame();
-        if (visible.isNull() || (frame.bottom() >= top && frame.top() <= bottom))
-            row->refrashSideViews();
+        if (inView(row))
+            labelled.append(row);
         else
             row->markLabelsDirty();
     }
+    for (PGRow *row : std::as_const(labelled))
+        row->refrashSideViews();
 }
 
 void RowOrganaizer::removeRowsNotificationUsed(const Notification &notification)

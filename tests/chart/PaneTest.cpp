@@ -9,6 +9,7 @@
 #include "chart/ResourceLoadView.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
+#include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
@@ -359,10 +360,11 @@ TEST_F(PaneTest, ARedatedChainMovesEveryBarAndConnectorOnce)
     }
 }
 
-// The bars and connectors a pass moved far below the view wait; scrolled to, the chart shows them
-// exactly as a chart laid out afresh does.
+// The bars, labels and connectors a pass moved far below the view wait; in view and scrolled to, the
+// chart shows them exactly as a chart laid out afresh does.
 TEST_F(PaneTest, BarsAndConnectorsMovedOutOfViewAreDrawnRightOnceScrolledTo)
 {
+    document->projectSetings()->setRightLabelInfo(3); // the start date: every pass changes it
     const QList<qint64> chain = chainTheTasks();
     ASSERT_GE(chain.size(), 40);
     ChartRowKeeper *keeper = pane->rowOrganizer();
@@ -375,6 +377,8 @@ TEST_F(PaneTest, BarsAndConnectorsMovedOutOfViewAreDrawnRightOnceScrolledTo)
     EXPECT_TRUE(connectors->isDeferred(lastRelation));
     EXPECT_FALSE(keeper->rowForTaskID(chain.first())->barStale());
     EXPECT_FALSE(connectors->isDeferred(firstRelation));
+    const QPointF topOffset = canvas()->contentOffset();
+    const QImage top = canvas()->viewport()->grab().toImage();
 
     const QRectF lastBar = keeper->barFrameForTask(chain.last());
     canvas()->setContentOffset(QPointF(lastBar.left() - 300.0, keeper->rowFrameForTask(chain.last()).bottom()));
@@ -391,6 +395,9 @@ TEST_F(PaneTest, BarsAndConnectorsMovedOutOfViewAreDrawnRightOnceScrolledTo)
     pane->resize(900, 500);
     pane->show();
     settle();
+    canvas()->setContentOffset(topOffset);
+    settle();
+    EXPECT_TRUE(canvas()->viewport()->grab().toImage() == top);
     canvas()->setContentOffset(offset);
     settle();
     ASSERT_EQ(canvas()->contentOffset(), offset);
