@@ -17,9 +17,11 @@ ChartRowKeeper::ChartRowKeeper(GantView *canvas)
     ConnectionOrginizer *connections = canvas->connectionOrginizer();
     connections->setBarFrames(this);
     Hooks &own = hooks();
-    own.reBuildConnections = [connections] {
+    own.reBuildConnections = [this, connections] {
         connections->reDrawAllArrowsConnections();
-        connections->removeArrowsFromInsideHiddenRows();
+        // Only rows hidden under a collapsed summary task share a line with another.
+        if (visibleRows().size() < rows().size())
+            connections->removeArrowsFromInsideHiddenRows();
     };
     own.reBuildRowConnections = [connections](const QList<PGRow *> &moved) {
         // Only the connectors of the tasks whose bars moved: the others kept their ends.
