@@ -62,7 +62,7 @@ GantView::GantView(VLDocument *document, QWidget *parent)
 
     auto follow = [this] {
         // Connectors that waited out of view are routed before they are painted.
-        if (m_connections->hasDeferred())
+        if (m_connections && m_connections->hasDeferred())
             m_connections->routeDeferred(connectorWindow());
         emit contentOffsetChanged(contentOffset());
     };
