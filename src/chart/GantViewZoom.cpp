@@ -2,7 +2,6 @@
 #include "chart/GantView.h"
 
 #include "chart/ConnectionOrginizer.h"
-
 #include "chart/CurrentTimeDashLineView.h"
 #include "chart/DrawingNetForProject.h"
 #include "model/ProjectSettings.h"

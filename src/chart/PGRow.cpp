@@ -109,11 +109,8 @@ BarState PGRow::barStateFor(const TaskProtocolMTG *task) const
 
 void PGRow::taskViewObjectRedrawing(const TaskProtocolMTG *task)
 {
-    // A stale bar is placed in full, this among it.
-    if (m_barStale) {
-        framesRefrashment();
-        return;
-    }
+    // A stale bar is placed first (a start off the axis keeps the old place, and is drawn anew here).
+    ensureBar();
     rowChanegeTaskType(task);
     const double h = m_height;
     const double x = m_distanceToTaskFromStartInPx;
