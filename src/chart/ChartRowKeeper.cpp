@@ -17,18 +17,21 @@ ChartRowKeeper::ChartRowKeeper(GantView *canvas)
     ConnectionOrginizer *connections = canvas->connectionOrginizer();
     connections->setBarFrames(this);
     Hooks &own = hooks();
-    own.reBuildConnections = [connections] {
+    own.reBuildConnections = [this, connections] {
         connections->reDrawAllArrowsConnections();
-        connections->removeArrowsFromInsideHiddenRows();
+        // Only rows hidden under a collapsed summary task share a line with another.
+        if (visibleRows().size() < rows().size())
+            connections->removeArrowsFromInsideHiddenRows();
     };
     own.reBuildRowConnections = [connections](const QList<PGRow *> &moved) {
-        // Only the connectors of the moved tasks: the others kept their ends.
-        QSet<qint64> ids;
+        // Only the connectors of the tasks whose bars moved: the others kept their ends.
+        QList<const TaskProtocolMTG *> tasks;
+        tasks.reserve(moved.size());
         for (const PGRow *row : moved) {
-            if (row)
-                ids.insert(row->taskId());
+            if (const TaskProtocolMTG *task = row ? row->task() : nullptr)
+                tasks.append(task);
         }
-        connections->reDrawArrowsConnectionsForTasks(ids);
+        connections->reDrawArrowsConnectionsForRedatedTasks(tasks);
     };
     own.fitAllParentViewsToContent = [canvas] { canvas->fitAllParentViewsToContent(); };
     own.visibleRect = [canvas] { return canvas->isVisible() ? canvas->documentVisibleRect() : QRectF(); };

@@ -13,6 +13,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -133,13 +134,90 @@ std::optional<ConnectionOrginizer::Ends> ConnectionOrginizer::endsFor(const Rela
 
 void ConnectionOrginizer::reBuildArrowDueToRelation(const Relation *relation)
 {
-    reBuildArrow(relation, currentStyle());
+    // One already waiting is routed with whatever changed once it comes into view.
+    if (!relation || m_deferred.contains(relation->uniqueID()))
+        return;
+    reBuildArrowIn(relation, currentStyle(), viewWindow());
+}
+
+std::optional<std::pair<double, double>> ConnectionOrginizer::spanOf(const Relation *relation) const
+{
+    const QRectF from = m_frames->rowFrameForTask(relation->from());
+    const QRectF to = m_frames->rowFrameForTask(relation->to());
+    if (!(from.height() > 0.0 && to.height() > 0.0))
+        return std::nullopt;
+    return std::make_pair(std::min(from.top(), to.top()), std::max(from.bottom(), to.bottom()));
+}
+
+bool ConnectionOrginizer::reBuildArrowIn(const Relation *relation, const Style &style, const QRectF &window,
+                                         bool rowsKept)
+{
+    if (window.isNull() || !relation || relation->uniqueID() == Relation::kTemporaryID || !m_frames)
+        return reBuildArrow(relation, style);
+    const qint64 id = relation->uniqueID();
+    const auto found = m_arrows.constFind(id);
+    const bool shown = found != m_arrows.constEnd() && (*found)->isShown();
+    std::optional<std::pair<double, double>> span;
+    if (shown) {
+        // A connector still shown where its rows were before waits only when that place is out of
+        // view too.
+        const ArrowOrginizer::Sources &old = (*found)->sources;
+        span = std::make_pair(std::min(old.fromRow.top(), old.toRow.top()),
+                              std::max(old.fromRow.bottom(), old.toRow.bottom()));
+        if (!rowsKept) {
+            const std::optional<std::pair<double, double>> now = spanOf(relation);
+            if (!now)
+                return reBuildArrow(relation, style);
+            span = std::make_pair(std::min(span->first, now->first), std::max(span->second, now->second));
+        }
+    } else {
+        span = spanOf(relation);
+        if (!span)
+            return reBuildArrow(relation, style);
+    }
+    if (span->second >= window.top() && span->first <= window.bottom())
+        return reBuildArrow(relation, style);
+    m_deferred.insert(id, *span);
+    return found != m_arrows.constEnd();
+}
+
+void ConnectionOrginizer::routeDeferred(const QRectF &window)
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    if (m_deferred.isEmpty() || !project)
+        return;
+    QList<qint64> due;
+    for (auto it = m_deferred.cbegin(); it != m_deferred.cend(); ++it) {
+        if (window.isNull() || (it->second >= window.top() && it->first <= window.bottom()))
+            due.append(it.key());
+    }
+    if (due.isEmpty())
+        return;
+    const Style style = currentStyle();
+    const QHash<qint64, Relation *> &relations = project->relations();
+    for (qint64 id : std::as_const(due)) {
+        m_deferred.remove(id);
+        if (const Relation *relation = relations.value(id))
+            reBuildArrow(relation, style);
+        else if (auto found = m_arrows.find(id); found != m_arrows.end())
+            (*found)->removeArrow();
+    }
+}
+
+const QHash<qint64, std::shared_ptr<ArrowOrginizer>> &ConnectionOrginizer::relationsToArrowOrginizers() const
+{
+    // Whoever reads the connectors (print, tests) sees them routed; the keeper is never made const.
+    if (!m_deferred.isEmpty())
+        const_cast<ConnectionOrginizer *>(this)->routeDeferred();
+    return m_arrows;
 }
 
 bool ConnectionOrginizer::reBuildArrow(const Relation *relation, const Style &style)
 {
     if (!relation || relation->uniqueID() == Relation::kTemporaryID || !m_frames)
         return false;
+    if (!m_deferred.isEmpty())
+        m_deferred.remove(relation->uniqueID());
     auto found = m_arrows.find(relation->uniqueID());
     // Nothing the route is made from changed: the connector stays as it is.
     ArrowOrginizer::Sources sources{m_frames->rowFrameForTask(relation->from()),
@@ -197,9 +275,10 @@ void ConnectionOrginizer::reDrawAllArrowsConnections()
         return;
     const QHash<qint64, Relation *> &relations = project->relations();
     const Style style = currentStyle();
+    const QRectF window = viewWindow();
     qsizetype kept = 0;
     for (const Relation *relation : relations) {
-        if (reBuildArrow(relation, style))
+        if (reBuildArrowIn(relation, style, window))
             ++kept;
     }
     // Connectors of relations that are no longer shown go; the others were reused. Only when some
@@ -207,9 +286,10 @@ void ConnectionOrginizer::reDrawAllArrowsConnections()
     if (kept == m_arrows.size())
         return;
     for (auto it = m_arrows.begin(); it != m_arrows.end();) {
-        if (!relations.contains(it.key()))
+        if (!relations.contains(it.key())) {
+            m_deferred.remove(it.key());
             it = m_arrows.erase(it);
-        else
+        } else
             ++it;
     }
 }
@@ -220,6 +300,7 @@ void ConnectionOrginizer::reDrawArrowsConnectionsForTasks(const QSet<qint64> &ta
     if (!project)
         return;
     const Style style = currentStyle();
+    const QRectF window = viewWindow();
     const QHash<qint64, Relation *> &shown = project->relations();
     // A relation between two of the tasks is routed once, not once from each end.
     QSet<qint64> routed;
@@ -233,7 +314,30 @@ void ConnectionOrginizer::reDrawArrowsConnectionsForTasks(const QSet<qint64> &ta
             if (!relation || routed.contains(relationID))
                 continue;
             routed.insert(relationID);
-            reBuildArrow(relation, style);
+            reBuildArrowIn(relation, style, window);
+        }
+    }
+}
+
+void ConnectionOrginizer::reDrawArrowsConnectionsForRedatedTasks(const QList<const TaskProtocolMTG *> &tasks)
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    if (!project)
+        return;
+    const Style style = currentStyle();
+    const QRectF window = viewWindow();
+    const QHash<qint64, Relation *> &shown = project->relations();
+    for (const TaskProtocolMTG *task : tasks) {
+        if (!task)
+            continue;
+        for (qint64 relationID : task->relations()) {
+            // Its rows are where they were when it was set aside: it still waits for the view.
+            if (m_deferred.contains(relationID))
+                continue;
+            // A relation between two of the tasks is looked at twice; the second time its sources
+            // are unchanged and it stays as it is.
+            if (const Relation *relation = shown.value(relationID))
+                reBuildArrowIn(relation, style, window, true);
         }
     }
 }
@@ -321,6 +425,7 @@ void ConnectionOrginizer::removeArrowsFromInsideHiddenRows()
 
 void ConnectionOrginizer::removeAllArrows()
 {
+    m_deferred.clear();
     for (const auto &arrow : std::as_const(m_arrows))
         arrow->removeArrow();
 }
@@ -341,6 +446,7 @@ void ConnectionOrginizer::relationChangedNotificationFired(const Notification &n
         reBuildArrowDueToRelation(relation);
     } else if (auto found = m_arrows.find(relationID); found != m_arrows.end()) {
         // No longer among the shown relations: its connector must not stay as it was.
+        m_deferred.remove(relationID);
         (*found)->removeArrow();
     }
 }
@@ -349,5 +455,6 @@ void ConnectionOrginizer::relationRemovedNotificationFired(const Notification &n
 {
     if (!notification.isForDocument(m_document) || m_locked)
         return;
+    m_deferred.remove(notification.object.toLongLong());
     m_arrows.remove(notification.object.toLongLong());
 }

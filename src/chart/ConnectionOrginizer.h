@@ -8,12 +8,14 @@
 #include <QObject>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class ArrowView;
 class ChartBarFrames;
 class Relation;
+class TaskProtocolMTG;
 class VLDocument;
 struct Notification;
 
@@ -29,6 +31,9 @@ public:
     void setBarFrames(const ChartBarFrames *frames) { m_frames = frames; }
     const ChartBarFrames *barFrames() const { return m_frames; }
     void setArrowView(ArrowView *view) { m_view = view; }
+    // The part of the chart in view (scene coordinates, with a margin); unset or null: all of it.
+    // Connectors that do not reach into it wait until they do or until they are read.
+    void setViewWindow(std::function<QRectF()> window) { m_viewWindow = std::move(window); }
 
     void addNotifications();
     void removeNotifications();
@@ -37,6 +42,13 @@ public:
     void reDrawAllArrowsConnections();
     // After some rows moved: the connectors of those tasks only; the others kept their ends.
     void reDrawArrowsConnectionsForTasks(const QSet<qint64> &taskIDs);
+    // After bars moved along their rows (a re-dating pass; no row moved up or down): the connectors
+    // of these tasks. Those out of view wait, and those already waiting go on waiting.
+    void reDrawArrowsConnectionsForRedatedTasks(const QList<const TaskProtocolMTG *> &tasks);
+    // Routes the waiting connectors that reach into `window` (a null window: all of them).
+    void routeDeferred(const QRectF &window = {});
+    bool hasDeferred() const { return !m_deferred.isEmpty(); }
+    bool isDeferred(qint64 relationID) const { return m_deferred.contains(relationID); }
     // Routes the relation's connector again, or hides it when the relation is not to be drawn.
     void reBuildArrowDueToRelation(const Relation *relation);
     // Every connector of a task's row.
@@ -49,7 +61,8 @@ public:
     // The rule on screen and in print: both rows have height and lie on different lines.
     bool isDrawable(const Relation *relation) const;
     bool locked() const { return m_locked; }
-    const QHash<qint64, std::shared_ptr<ArrowOrginizer>> &relationsToArrowOrginizers() const { return m_arrows; }
+    // Every connector, the waiting ones routed first.
+    const QHash<qint64, std::shared_ptr<ArrowOrginizer>> &relationsToArrowOrginizers() const;
     // Routings done since creation (benchmarks and tests count them).
     qint64 routings() const { return m_routings; }
 
@@ -83,6 +96,14 @@ private:
     std::optional<Ends> endsFor(const Relation *relation, const Style &style) const;
     QPointF incomingPoint(qint64 taskID, int kind, const QRectF &row, double rowHeight) const;
     double rowHeight() const;
+    // Rows spanned by the relation's connector, top and bottom; nullopt when an end has no row.
+    std::optional<std::pair<double, double>> spanOf(const Relation *relation) const;
+    // Routes the relation's connector when it reaches into `window` (or the window is null), else
+    // leaves it to wait; true when it has a connector entry afterwards.
+    // `rowsKept`: no row moved since the connector was last routed, so a shown one spans the rows it
+    // was routed on.
+    bool reBuildArrowIn(const Relation *relation, const Style &style, const QRectF &window, bool rowsKept = false);
+    QRectF viewWindow() const { return m_viewWindow ? m_viewWindow() : QRectF(); }
 
     VLDocument *m_document = nullptr;
     const ChartBarFrames *m_frames = nullptr;
@@ -90,4 +111,8 @@ private:
     bool m_locked = false;
     qint64 m_routings = 0;
     QHash<qint64, std::shared_ptr<ArrowOrginizer>> m_arrows;
+    std::function<QRectF()> m_viewWindow;
+    // Connectors out of view whose rows or bars changed: relation -> the rows they span (top, bottom)
+    // when they were set aside. Rows only move in restacks, which look at every connector again.
+    QHash<qint64, std::pair<double, double>> m_deferred;
 };

@@ -58,8 +58,14 @@ GantView::GantView(VLDocument *document, QWidget *parent)
     m_connections = new ConnectionOrginizer(m_doc, this);
     m_connections->setArrowView(m_gridView->pdfArrowsView());
     m_gridView->pdfArrowsView()->setKeeper(m_connections);
+    m_connections->setViewWindow([this] { return connectorWindow(); });
 
-    auto follow = [this] { emit contentOffsetChanged(contentOffset()); };
+    auto follow = [this] {
+        // Connectors that waited out of view are routed before they are painted.
+        if (m_connections && m_connections->hasDeferred())
+            m_connections->routeDeferred(connectorWindow());
+        emit contentOffsetChanged(contentOffset());
+    };
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
 
@@ -208,9 +214,19 @@ void GantView::postLock(bool value)
                                                          m_doc);
 }
 
+QRectF GantView::connectorWindow() const
+{
+    // Off screen (a print copy, a hidden pane) every connector is routed at once.
+    if (!isVisible() || m_makingPDF)
+        return {};
+    return documentVisibleRect().adjusted(0.0, -kConnectorMargin, 0.0, kConnectorMargin);
+}
+
 void GantView::setMakingPDF(bool value)
 {
     m_makingPDF = value;
+    if (value)
+        m_connections->routeDeferred();
     m_gridView->pdfArrowsView()->setMakingPDF(value);
 }
 
@@ -625,6 +641,7 @@ QByteArray GantView::previewJPEG()
         if (image.size() != source.size().toSize())
             image = image.scaled(source.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
+        m_connections->routeDeferred(source);
         image = QImage(source.size().toSize(), QImage::Format_RGB32);
         image.fill(backgroundBrush().color());
         QPainter painter(&image);

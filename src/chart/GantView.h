@@ -169,6 +169,9 @@ private:
     void dropPeriodsFrom(size_t index);
     void clearAxis();
     void postLock(bool value);
+    // Where connectors are routed at once: the visible part and a margin; null when not shown.
+    QRectF connectorWindow() const;
+    static constexpr double kConnectorMargin = 200.0;
     void refreshInfoViews();
 
     VLDocument *m_doc = nullptr;

@@ -79,8 +79,11 @@ void GantView::taskFrameChangedNotificationRecieved(const Notification &notifica
     if (!notification.isForDocument(m_doc) || m_locked)
         return;
     const qint64 taskID = notification.object.toLongLong();
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashSideInfoViews"), taskID, m_doc);
     const Project *project = m_doc->project();
+    // A pass re-dates thousands: the row keeper lays out the labels of every row it changed once,
+    // when it ends.
+    if (!project || !project->isPassRunning())
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashSideInfoViews"), taskID, m_doc);
     const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
     const RowOrganaizerInterface *rows = m_doc->rowOrganizer();
     const bool hasRow = task && (!rows || rows->hasRowForTask(taskID));

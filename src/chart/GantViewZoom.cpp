@@ -1,6 +1,7 @@
 // Zoom steps, the touchpad pinch and the header menu's time modes, each keeping one date in place.
 #include "chart/GantView.h"
 
+#include "chart/ConnectionOrginizer.h"
 #include "chart/CurrentTimeDashLineView.h"
 #include "chart/DrawingNetForProject.h"
 #include "model/ProjectSettings.h"
@@ -139,6 +140,10 @@ bool GantView::viewportEvent(QEvent *event)
             break;
         }
     }
+    // Whatever brought them into view (a scroll, a resize, rows shown), connectors that waited out
+    // of view are routed before the viewport paints them.
+    if (event->type() == QEvent::Paint && m_connections && m_connections->hasDeferred())
+        m_connections->routeDeferred(connectorWindow());
     return QGraphicsView::viewportEvent(event);
 }
 

@@ -109,6 +109,8 @@ BarState PGRow::barStateFor(const TaskProtocolMTG *task) const
 
 void PGRow::taskViewObjectRedrawing(const TaskProtocolMTG *task)
 {
+    // A stale bar is placed first (a start off the axis keeps the old place, and is drawn anew here).
+    ensureBar();
     rowChanegeTaskType(task);
     const double h = m_height;
     const double x = m_distanceToTaskFromStartInPx;
@@ -167,8 +169,16 @@ void PGRow::reDrawBaseTask(const TaskProtocolMTG *task)
     }
 }
 
+void PGRow::ensureBar() const
+{
+    // The row is never made const: a const reader only asks for what is due.
+    if (m_barStale)
+        const_cast<PGRow *>(this)->framesRefrashment();
+}
+
 void PGRow::layoutBar(const TaskProtocolMTG *task, bool relayoutLabels)
 {
+    m_barStale = false;
     if (!task || !m_rowOrganaizer || !m_rowOrganaizer->axis())
         return;
     if (!m_taskView) {
@@ -208,6 +218,7 @@ void PGRow::scaleRowRefrashment()
 
 QPointF PGRow::offsetToShowTask(const QRectF &visible) const
 {
+    ensureBar();
     if (!m_taskView)
         return visible.topLeft();
     const QRectF bar = m_taskView->frame();
@@ -248,6 +259,7 @@ void PGRow::setGroupCollapsed(bool collapsed)
     if (!group)
         return;
     group->setCollapsedInUI(collapsed);
+    ensureBar();
     if (m_taskView)
         m_taskView->drawTask(current, barStateFor(current));
     update();
@@ -263,6 +275,7 @@ void PGRow::groupCollapsionButtonPressed()
 
 void PGRow::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
+    ensureBar();
     if (m_taskKind == kGroupKind && m_groupCollapsingViewFrame.adjusted(-3, -3, 3, 3).contains(event->pos())) {
         event->accept();
         m_rowOrganaizer->groupCollapsingButtonClicked(this);
@@ -280,6 +293,7 @@ void PGRow::mousePressEvent(QGraphicsSceneMouseEvent *event)
 
 void PGRow::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
+    ensureBar();
     if (!m_taskView)
         return;
     painter->setRenderHint(QPainter::Antialiasing, true);

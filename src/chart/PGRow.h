@@ -73,6 +73,12 @@ public:
     void framesRefrashment();
     // The same after a change of scale or row height; labels are re-measured.
     void scaleRowRefrashment();
+    // The bar is placed again when next painted or read (its row is out of view): a re-dating pass
+    // moves thousands of bars that nobody sees.
+    void markBarStale() { m_barStale = true; }
+    bool barStale() const { return m_barStale; }
+    // Places a bar marked stale; every reader of the bar's geometry goes through it.
+    void ensureBar() const;
     // True when the axis holds `date` (the row has a period for it).
     bool getPeriodForDate(OptionalDate date) const;
     void searchTaskWidth(const TaskProtocolMTG *task);
@@ -85,10 +91,26 @@ public:
     // Scrolls the chart there and re-places the labels for the new visible area.
     void moveTaskToTheVisibleRect();
 
-    TaskViewProtocol *taskViewObject() const { return m_taskView.get(); }
-    const BaseObjectView *baseView() const { return m_baseView.get(); }
-    double distanceToTaskFromStartInPx() const { return m_distanceToTaskFromStartInPx; }
-    double taskWidth() const { return m_taskWidth; }
+    TaskViewProtocol *taskViewObject() const
+    {
+        ensureBar();
+        return m_taskView.get();
+    }
+    const BaseObjectView *baseView() const
+    {
+        ensureBar();
+        return m_baseView.get();
+    }
+    double distanceToTaskFromStartInPx() const
+    {
+        ensureBar();
+        return m_distanceToTaskFromStartInPx;
+    }
+    double taskWidth() const
+    {
+        ensureBar();
+        return m_taskWidth;
+    }
 
     // --- labels, icons, overlay and buttons ---
     quint64 leftLabelInfo() const;
@@ -105,24 +127,60 @@ public:
     void markLabelsDirty();
     bool labelsBuilt() const { return m_labels != nullptr && !m_labelsDirty; }
     const RowLabels *labels() const { return m_labels.get(); }
-    QRectF leftTaskInfoViewFrame() const { return m_leftViewFrame; }
-    QRectF rightTaskInfoViewFrame() const { return m_rightViewFrame; }
-    QRectF clearInfoBodyView() const { return m_clearInfoBodyView; }
+    QRectF leftTaskInfoViewFrame() const
+    {
+        ensureBar();
+        return m_leftViewFrame;
+    }
+    QRectF rightTaskInfoViewFrame() const
+    {
+        ensureBar();
+        return m_rightViewFrame;
+    }
+    QRectF clearInfoBodyView() const
+    {
+        ensureBar();
+        return m_clearInfoBodyView;
+    }
     void setLabalsFrame();
     void setFramesForInfoViewsForFrame(const QRectF &rect);
     void setFramesForInfoViewsForPDF();
-    quint64 taskInfoLablePositions() const { return m_taskInfoLablePositions; }
-    QRectF moveToTaskButtonFrame() const { return m_moveToTaskButtonFrame; }
-    bool moveToTaskButtonShown() const { return m_moveToTaskButtonShown; }
-    bool moveToTaskButtonState() const { return m_moveToTaskButtonState; }
+    quint64 taskInfoLablePositions() const
+    {
+        ensureBar();
+        return m_taskInfoLablePositions;
+    }
+    QRectF moveToTaskButtonFrame() const
+    {
+        ensureBar();
+        return m_moveToTaskButtonFrame;
+    }
+    bool moveToTaskButtonShown() const
+    {
+        ensureBar();
+        return m_moveToTaskButtonShown;
+    }
+    bool moveToTaskButtonState() const
+    {
+        ensureBar();
+        return m_moveToTaskButtonState;
+    }
 
     // --- collapse arrow ---
-    bool groupCollapsed() const { return m_groupCollapsed; }
+    bool groupCollapsed() const
+    {
+        ensureBar();
+        return m_groupCollapsed;
+    }
     void setGroupCollapsed(bool collapsed);
     void collapseGroup() { setGroupCollapsed(true); }
     void unCollapseGroup() { setGroupCollapsed(false); }
     void groupCollapsionButtonPressed();
-    QRectF groupCollapsingViewFrame() const { return m_groupCollapsingViewFrame; }
+    QRectF groupCollapsingViewFrame() const
+    {
+        ensureBar();
+        return m_groupCollapsingViewFrame;
+    }
     void setFrameToGroupCollapsingButtonFrame();
     // Set by the row keeper's collapse pass: some ancestor of this row's task is collapsed, or it is a
     // collapsed summary task itself, so its descendants are hidden.
@@ -164,6 +222,7 @@ private:
     quint64 m_lastTaskInfoLablePositions = kBodyRightOfView;
     bool m_conflictIconMade = false;
     bool m_labelsDirty = true;
+    bool m_barStale = false;
     bool m_groupCollapsed = false;
     bool m_hidesDescendants = false;
     bool m_completedChanged = false;

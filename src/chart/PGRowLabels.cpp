@@ -218,6 +218,7 @@ void PGRow::buildLabels(const TaskProtocolMTG *current)
 
 void PGRow::setLabalsFrame()
 {
+    ensureBar();
     if (!m_taskView)
         return;
     const QRectF bar = m_taskView->frame();
@@ -246,6 +247,7 @@ void PGRow::setLabalsFrame()
 
 void PGRow::setFrameToGroupCollapsingButtonFrame()
 {
+    ensureBar();
     if (m_taskKind != kGroupKind || !m_taskView) {
         m_groupCollapsingViewFrame = QRectF();
         return;
@@ -260,6 +262,7 @@ void PGRow::setFrameToGroupCollapsingButtonFrame()
 
 void PGRow::refrashSideViews()
 {
+    ensureBar();
     markLabelsDirty();
     ensureLabels();
     if (m_taskView) {
@@ -301,6 +304,7 @@ void PGRow::findInfoLablePositionForRect(const QRectF &rect, bool bodyInView)
 
 void PGRow::setFramesForInfoViewsForFrame(const QRectF &rect)
 {
+    ensureBar();
     if (isHiddenRow())
         return;
     if (m_taskKind == kGroupKind)
@@ -328,6 +332,7 @@ void PGRow::setFramesForInfoViewsForFrame(const QRectF &rect)
 
 void PGRow::setFramesForInfoViewsForPDF()
 {
+    ensureBar();
     markLabelsDirty();
     ensureLabels();
     const QRectF canvas(0.0, 0.0, m_width, m_height);
@@ -336,6 +341,7 @@ void PGRow::setFramesForInfoViewsForPDF()
 
 void PGRow::paintLabels(QPainter *painter)
 {
+    ensureBar();
     ensureLabels();
     const DataContainer *container = m_document->dataContainer();
     const QColor labelColor = AppColors::color(QStringLiteral("RowLableColor")).toQColor();

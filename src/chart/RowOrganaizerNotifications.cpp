@@ -122,32 +122,45 @@ void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
     // A bulk operation's closing reload brings every row up to date.
     if (m_locked)
         return;
+    // Bars and labels are laid out for the rows in view (and a margin) only; the others are laid
+    // out when scrolled to, painted or read.
+    const QRectF visible = visibleRect();
+    const double top = visible.top() - kPassLabelMargin;
+    const double bottom = visible.bottom() + kPassLabelMargin;
+    auto inView = [&](const PGRow *row) {
+        const QRectF frame = row->frame();
+        return visible.isNull() || (frame.bottom() >= top && frame.top() <= bottom);
+    };
     QList<PGRow *> withConnectors;
+    QList<PGRow *> labelled;
     for (qint64 id : order) {
         PGRow *row = rowForTaskID(id);
         if (!row)
             continue;
-        row->framesRefrashment();
+        // The canvas leaves a changed row's labels to this too.
+        if (inView(row)) {
+            row->framesRefrashment();
+            labelled.append(row);
+        } else {
+            row->markBarStale();
+            row->markLabelsDirty();
+        }
         if (changed.value(id))
             withConnectors.append(row);
     }
     if (!withConnectors.isEmpty())
         reBrawConnectionsForRows(withConnectors, nullptr);
-    // Labels are laid out for the rows in view (and a margin) only; the others are laid out when
-    // scrolled to or painted.
-    const QRectF visible = visibleRect();
-    const double top = visible.top() - kPassLabelMargin;
-    const double bottom = visible.bottom() + kPassLabelMargin;
     for (qint64 id : sideViews) {
-        PGRow *row = rowForTaskID(id);
+        PGRow *row = changed.contains(id) ? nullptr : rowForTaskID(id);
         if (!row)
             continue;
-        const QRectF frame = row->frame();
-        if (visible.isNull() || (frame.bottom() >= top && frame.top() <= bottom))
-            row->refrashSideViews();
+        if (inView(row))
+            labelled.append(row);
         else
             row->markLabelsDirty();
     }
+    for (PGRow *row : std::as_const(labelled))
+        row->refrashSideViews();
 }
 
 void RowOrganaizer::removeRowsNotificationUsed(const Notification &notification)

@@ -33,9 +33,10 @@ public:
         if (!order.contains(taskID))
             return {};
         const QRectF row = rowFrameForTask(taskID);
-        return QRectF(40.0 + 25.0 * order.indexOf(taskID), row.top() + 6.0, 60.0, 18.0);
+        return QRectF(40.0 + 25.0 * order.indexOf(taskID) + shift.value(taskID), row.top() + 6.0, 60.0, 18.0);
     }
     QList<qint64> order;
+    QHash<qint64, double> shift; // task -> how far its bar was moved along its row
     QHash<qint64, qint64> hiddenUnder; // task -> the task whose row line it lies on
 };
 
@@ -94,6 +95,38 @@ protected:
         for (qint64 id : shownIDs()) {
             if (!relations.contains(id))
                 wrong << QStringLiteral("connector %1 of no relation").arg(id);
+        }
+        return wrong;
+    }
+
+    // What the scene shows wrong across `area`: a connector drawn that no relation has there (left
+    // behind, or routed from bars that have moved since), or one whose start lies in the area missing.
+    QStringList wrongInView(const QRectF &area) const
+    {
+        QList<QPointF> drawn;
+        for (const QGraphicsItem *item : canvas->canvasScene()->items()) {
+            const auto *path = dynamic_cast<const QGraphicsPathItem *>(item);
+            if (path && path->isVisible() && path->sceneBoundingRect().intersects(area))
+                drawn.append(path->mapToScene(QPointF(path->path().elementAt(0))));
+        }
+        QList<QPointF> expected;
+        for (const Relation *relation : project->relations()) {
+            const QRectF from = frames.rowFrameForTask(relation->from());
+            const QRectF to = frames.rowFrameForTask(relation->to());
+            if (!(from.height() > 0 && to.height() > 0 && from.y() != to.y()))
+                continue;
+            const QRectF bar = frames.barFrameForTask(relation->from());
+            const bool leavesStart = relation->typeOfRelation() == 2 || relation->typeOfRelation() == 3;
+            expected.append(QPointF(leavesStart ? bar.left() + 2 : bar.right() - 2, from.center().y()));
+        }
+        QStringList wrong;
+        for (QPointF start : std::as_const(drawn)) {
+            if (!expected.contains(start))
+                wrong << QStringLiteral("drawn from %1,%2").arg(start.x()).arg(start.y());
+        }
+        for (QPointF start : std::as_const(expected)) {
+            if (area.contains(start) && !drawn.contains(start))
+                wrong << QStringLiteral("missing from %1,%2").arg(start.x()).arg(start.y());
         }
         return wrong;
     }
@@ -178,6 +211,81 @@ TEST_F(KeeperTest, ConnectorsFollowAddRemoveRetypeAndCollapseAfterRandomEdits)
         mostShown = std::max(mostShown, shownIDs().size());
     }
     EXPECT_GE(mostShown, 5); // the edits did build up connectors
+}
+
+// With a view window, connectors out of it wait. Whatever happens meanwhile (bars moved along their
+// rows, relations changed, rows collapsed, the window moved), the connectors drawn in the window are
+// always the right ones, and reading them gives every connector routed.
+TEST_F(KeeperTest, ConnectorsOutOfViewWaitAndAreRightWhenTheViewReachesThem)
+{
+    QRectF window(0.0, 34.0, 2000.0, 60.0);
+    keeper->setViewWindow([&window] { return window; });
+    for (int i = 0; i + 1 < 8; ++i)
+        connect(i, i + 1, 0);
+    connect(0, 7, 3); // spans every row: always in view
+    keeper->reDrawAllArrowsConnections();
+    ASSERT_EQ(wrongInView(window), QStringList());
+    EXPECT_TRUE(keeper->hasDeferred());
+
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    for (int step = 0; step < 400; ++step) {
+        const int kind = pick(6);
+        const QList<const Relation *> relations = [&] {
+            QList<const Relation *> list;
+            for (const Relation *relation : project->relations())
+                list.append(relation);
+            return list;
+        }();
+        switch (kind) {
+        case 0: { // a re-dating pass: bars move along their rows, then their relations are announced
+            QList<const TaskProtocolMTG *> moved;
+            for (int i = pick(8); i < 8; i += 1 + pick(3)) {
+                frames.shift[frames.order[i]] += 10.0 * (pick(5) - 2);
+                moved.append(project->taskFromID(frames.order[i]));
+            }
+            keeper->reDrawArrowsConnectionsForRedatedTasks(moved);
+            for (const TaskProtocolMTG *task : moved) {
+                for (qint64 relationID : task->relations())
+                    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ChangeRelation"), relationID,
+                                                                         document.get());
+            }
+            break;
+        }
+        case 1: // the view scrolls; it routes what came into it before painting
+            window.moveTop(34.0 + 30.0 * pick(8) - 15.0);
+            keeper->routeDeferred(window);
+            break;
+        case 2: // a new relation; the row keeper's rebuild follows
+            connect(pick(8), pick(8), quint64(pick(4)));
+            keeper->reDrawAllArrowsConnections();
+            break;
+        case 3: // a new type announces itself
+            if (!relations.isEmpty())
+                const_cast<Relation *>(relations[pick(int(relations.size()))])->typeOfRelation(quint64(pick(4)));
+            break;
+        case 4: { // rows restacked: two tasks swap rows, or one goes onto another's line
+            if (pick(2) == 0) {
+                frames.order.swapItemsAt(pick(8), pick(8));
+            } else {
+                const qint64 task = frames.order[pick(8)];
+                if (frames.hiddenUnder.contains(task))
+                    frames.hiddenUnder.remove(task);
+                else
+                    frames.hiddenUnder.insert(task, frames.order[pick(8)]);
+            }
+            keeper->reDrawAllArrowsConnections();
+            break;
+        }
+        default: // removal announces itself
+            if (relations.size() > 4)
+                project->removeRelation(relations[pick(int(relations.size()))]->uniqueID());
+            break;
+        }
+        ASSERT_EQ(wrongInView(window), QStringList()) << "after step " << step << " of kind " << kind;
+    }
+    EXPECT_EQ(mismatches(), QStringList());
+    EXPECT_FALSE(keeper->hasDeferred());
 }
 
 TEST_F(KeeperTest, AChangedRelationWhoseRowsShareALineLosesItsConnector)

@@ -9,6 +9,7 @@
 #include "chart/ResourceLoadView.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
+#include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
@@ -54,6 +55,19 @@ protected:
             QCoreApplication::processEvents();
     }
     GantView *canvas() const { return pane->gantView(); }
+    // Links the tasks one after another in outline order; the ids in that order.
+    QList<qint64> chainTheTasks()
+    {
+        QList<qint64> chain;
+        for (const PGRow *row : pane->rowOrganizer()->rows()) {
+            if (row->task() && row->task()->taskType() == kTaskKind)
+                chain.append(row->taskId());
+        }
+        for (qsizetype i = 1; i < chain.size(); ++i)
+            EXPECT_NE(Relation::createDefaultFrom(chain.at(i - 1), chain.at(i), document.get()), nullptr);
+        settle();
+        return chain;
+    }
     GanttHeaderView *header() const { return pane->headerScrollView()->headerView(); }
     // The window x of an instant in the chart and in the header.
     double chartX(Date date) const
@@ -325,15 +339,8 @@ TEST_F(PaneTest, HeaderClickClearsTheSelection)
 TEST_F(PaneTest, ARedatedChainMovesEveryBarAndConnectorOnce)
 {
     ChartRowKeeper *keeper = pane->rowOrganizer();
-    QList<qint64> chain;
-    for (const PGRow *row : keeper->rows()) {
-        if (row->task() && row->task()->taskType() == kTaskKind)
-            chain.append(row->taskId());
-    }
+    const QList<qint64> chain = chainTheTasks();
     ASSERT_GE(chain.size(), 40);
-    for (qsizetype i = 1; i < chain.size(); ++i)
-        ASSERT_NE(Relation::createDefaultFrom(chain.at(i - 1), chain.at(i), document.get()), nullptr);
-    settle();
     auto *first = dynamic_cast<Task *>(project->taskFromID(chain.first()));
     const Date lastStartBefore = *project->taskFromID(chain.last())->startDate();
     first->startDate(localDate(2026, 3, 3, 10, 0));
@@ -351,6 +358,51 @@ TEST_F(PaneTest, ARedatedChainMovesEveryBarAndConnectorOnce)
             EXPECT_EQ(arrow->sources.toBar, keeper->barFrameForTask(relation->to())) << i;
         }
     }
+}
+
+// The bars, labels and connectors a pass moved far below the view wait; in view and scrolled to, the
+// chart shows them exactly as a chart laid out afresh does.
+TEST_F(PaneTest, BarsAndConnectorsMovedOutOfViewAreDrawnRightOnceScrolledTo)
+{
+    document->projectSetings()->setRightLabelInfo(3); // the start date: every pass changes it
+    const QList<qint64> chain = chainTheTasks();
+    ASSERT_GE(chain.size(), 40);
+    ChartRowKeeper *keeper = pane->rowOrganizer();
+    const ConnectionOrginizer *connectors = canvas()->connectionOrginizer();
+    const qint64 lastRelation = *project->taskFromID(chain.last())->relations().begin();
+    const qint64 firstRelation = *project->taskFromID(chain.first())->relations().begin();
+    dynamic_cast<Task *>(project->taskFromID(chain.first()))->startDate(localDate(2026, 3, 3, 10, 0));
+    settle();
+    EXPECT_TRUE(keeper->rowForTaskID(chain.last())->barStale());
+    EXPECT_TRUE(connectors->isDeferred(lastRelation));
+    EXPECT_FALSE(keeper->rowForTaskID(chain.first())->barStale());
+    EXPECT_FALSE(connectors->isDeferred(firstRelation));
+    const QPointF topOffset = canvas()->contentOffset();
+    const QImage top = canvas()->viewport()->grab().toImage();
+
+    const QRectF lastBar = keeper->barFrameForTask(chain.last());
+    canvas()->setContentOffset(QPointF(lastBar.left() - 300.0, keeper->rowFrameForTask(chain.last()).bottom()));
+    settle();
+    const QPointF offset = canvas()->contentOffset();
+    ASSERT_TRUE(canvas()->documentVisibleRect().contains(lastBar));
+    EXPECT_FALSE(connectors->isDeferred(lastRelation));
+    const QImage scrolledTo = canvas()->viewport()->grab().toImage();
+
+    // The same plan in a pane made now.
+    pane.reset();
+    pane = std::make_unique<ProjectViewController>(document.get());
+    pane->setAttribute(Qt::WA_DontShowOnScreen);
+    pane->resize(900, 500);
+    pane->show();
+    settle();
+    canvas()->setContentOffset(topOffset);
+    settle();
+    EXPECT_TRUE(canvas()->viewport()->grab().toImage() == top);
+    canvas()->setContentOffset(offset);
+    settle();
+    ASSERT_EQ(canvas()->contentOffset(), offset);
+    EXPECT_FALSE(canvas()->connectionOrginizer()->isDeferred(lastRelation));
+    EXPECT_TRUE(canvas()->viewport()->grab().toImage() == scrolledTo);
 }
 
 TEST_F(PaneTest, UndoStepKeepsTheChartsScrollOffset)

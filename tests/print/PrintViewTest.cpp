@@ -3,7 +3,13 @@
 #include "print/PrintView.h"
 
 #include "PrintFixture.h"
+#include "chart/ArrowView.h"
+#include "chart/ChartBarFrames.h"
+#include "chart/ConnectionOrginizer.h"
+#include "chart/GantGridView.h"
 #include "chart/GantView.h"
+
+#include <QPainter>
 
 #include <QLineEdit>
 #include <QPrinter>
@@ -205,6 +211,44 @@ TEST_F(PrintViewTest, SwitchingContentReHostsAndRecounts)
     EXPECT_EQ(pane->printContentType(), PrintView::kOutline);
     EXPECT_EQ(pane->contentWidth(), double(printView->columns()));
     EXPECT_EQ(pane->contentHeight(), double(printView->rows()));
+}
+
+// The copy's chart is built in a small window, where most connectors of a long plan lie out of view
+// and wait; the printed chart draws every one of them at its bars.
+TEST_F(PrintViewTest, ConnectorsFarBelowTheCopysWindowPrintAtTheirBars)
+{
+    PrintView *printView = makeView(120, PrintView::kChart);
+    GantView *chart = printView->gantView();
+    ASSERT_NE(chart, nullptr);
+    const ConnectionOrginizer *connectors = chart->connectionOrginizer();
+    EXPECT_FALSE(connectors->hasDeferred());
+    const Project *project = copy->copy()->project();
+    const Relation *last = nullptr;
+    for (const Relation *relation : project->relations()) {
+        if (!last || connectors->barFrames()->rowFrameForTask(relation->to()).top()
+                         > connectors->barFrames()->rowFrameForTask(last->to()).top())
+            last = relation;
+    }
+    ASSERT_NE(last, nullptr);
+    const QRectF row = connectors->barFrames()->rowFrameForTask(last->from());
+    ASSERT_GT(row.top(), 1000.0);
+    const QRectF bar = connectors->barFrames()->barFrameForTask(last->from());
+    const auto arrow = connectors->relationsToArrowOrginizers().value(last->uniqueID());
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->arrowRoute().points[0], QPointF(bar.right() - 2.0, row.center().y()));
+    EXPECT_TRUE(chart->gantGridView()->pdfArrowsView()->pdfRelationIDs().contains(last->uniqueID()));
+
+    // Inked on the printed chart where it leaves its bar.
+    const QPointF start = arrow->arrowRoute().points[0];
+    QImage area(40, 40, QImage::Format_ARGB32);
+    area.fill(Qt::white);
+    QPainter painter(&area);
+    chart->canvasScene()->render(&painter, QRectF(0, 0, 40, 40), QRectF(start - QPointF(20, 20), QSizeF(40, 40)));
+    painter.end();
+    bool inked = false;
+    for (int x = 18; x <= 30 && !inked; ++x)
+        inked = area.pixelColor(x, 20).lightness() < 200 && area.pixelColor(x, 20) != Qt::white;
+    EXPECT_TRUE(inked);
 }
 
 } // namespace
