@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/Group.h"
 
+#include <algorithm>
 #include <limits>
 
 void RowOrganaizer::applyCollapsedState()
@@ -44,6 +45,10 @@ void RowOrganaizer::collapseUncollapseGroup(PGRow *row, bool, bool)
     row->groupCollapsionButtonPressed();
     row->framesRefrashment();
     applyCollapsedState();
+    // Every row and connector below the group moves: the whole view repaints once instead of the
+    // scene working out what each moved item covered.
+    if (m_scene)
+        m_scene->update();
     restack();
     // Whoever asked (the row's arrow or the outline), connectors and canvas follow the new stacking.
     reBuildConnections();
@@ -111,17 +116,20 @@ QList<TaskProtocolMTG *> RowOrganaizer::selectedTasks() const
 
 namespace {
 
+bool groupHasState(const TaskProtocolMTG *task, bool state, int viewMode)
+{
+    // Most items are no groups: the kind is asked before the cast.
+    const auto *group = task && task->isGroup() ? dynamic_cast<const Group *>(task) : nullptr;
+    if (!group)
+        return true;
+    const bool flag = viewMode == 0 ? group->collapsedInUI() : group->collapsedInUIND();
+    return flag == state;
+}
+
 bool everyGroupHasState(const QList<TaskProtocolMTG *> &candidates, bool state, int viewMode)
 {
-    for (const TaskProtocolMTG *task : candidates) {
-        const auto *group = dynamic_cast<const Group *>(task);
-        if (!group)
-            continue;
-        const bool flag = viewMode == 0 ? group->collapsedInUI() : group->collapsedInUIND();
-        if (flag != state)
-            return false;
-    }
-    return true;
+    return std::all_of(candidates.cbegin(), candidates.cend(),
+                       [&](const TaskProtocolMTG *task) { return groupHasState(task, state, viewMode); });
 }
 
 } // namespace
@@ -139,7 +147,9 @@ bool RowOrganaizer::isCollapseAll(bool state) const
     const int mode = m_hooks.viewMode ? m_hooks.viewMode() : 0;
     if ((mode != 0 && mode != 1) || !project())
         return true;
-    return everyGroupHasState(project()->projectTasks(), state, mode);
+    const Project::TaskMap &tasks = project()->allTasks();
+    return std::all_of(tasks.cbegin(), tasks.cend(),
+                       [&](const auto &entry) { return groupHasState(entry.second.get(), state, mode); });
 }
 
 void RowOrganaizer::collapsePass(const QList<TaskProtocolMTG *> &candidates, bool collapse, bool reloadOutline)

@@ -567,6 +567,7 @@ TEST_F(MenuTest, AssignedResourceShowsHowTheSelectionHoldsEachResource)
     const qint64 r = project->addResource();
     static_cast<Task *>(task(a))->addResourceWithID(r);
     static_cast<Task *>(task(b))->addResourceWithID(r);
+    static_cast<Task *>(task(x))->addResourceWithID(r);
     QMenu *assigned = commands()->menu(QStringLiteral("Editor"))->findChild<QMenu *>(QStringLiteral("Assigned Resource"));
     ASSERT_NE(assigned, nullptr);
     QStringList posts;
@@ -588,6 +589,9 @@ TEST_F(MenuTest, AssignedResourceShowsHowTheSelectionHoldsEachResource)
         {"a missing identifier is skipped", {a, 9999, b}, true, true, false, "WillDeleteAssignments"},
         {"some hold it", {a, c}, true, false, true, "WillSelectAssignments"},
         {"none holds it", {c}, true, false, false, "WillSelectAssignments"},
+        // g's only child x holds it: the group holds it too, whether or not x is selected with it.
+        {"a group alone holds what its children hold", {g}, true, false, true, "WillSelectAssignments"},
+        {"a group with all its children", {g, x}, true, false, true, "WillSelectAssignments"},
     };
     for (const Case &test : cases) {
         // The choice of the case before is carried out: a and b hold the resource again, c does not.
