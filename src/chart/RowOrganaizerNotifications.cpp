@@ -197,8 +197,11 @@ void RowOrganaizer::removeRowsNotificationUsed(const Notification &notification)
     postChangedSelectedTask();
 }
 
-void RowOrganaizer::reloadAllRowNotificationUsed(const Notification &)
+void RowOrganaizer::reloadAllRowNotificationUsed(const Notification &notification)
 {
+    // An undo or redo that kept every item in its place names what it changed.
+    if (notification.object.userType() == QMetaType::QVariantMap && reloadChangedRows(notification.object.toMap()))
+        return;
     reBuildAllRows();
     drawAllRows();
     reBuildConnections();
@@ -209,6 +212,52 @@ void RowOrganaizer::reloadAllRowNotificationUsed(const Notification &)
         postChangedSelectedTask();
     }
     gridSelectRows(m_document);
+}
+
+bool RowOrganaizer::reloadChangedRows(const QVariantMap &changed)
+{
+    const Project *own = project();
+    const QVariant tasks = changed.value(QStringLiteral("tasks"));
+    const QVariant relations = changed.value(QStringLiteral("relations"));
+    const int listType = QMetaType::fromType<QList<qint64>>().id();
+    if (!own || tasks.userType() != listType || relations.userType() != listType)
+        return false;
+    // The rows must be the ones a rebuild would make: one per shown item, as wide as the axis.
+    if (m_rows.size() != own->tasks().size() || m_rowsToTasksIdsDict.size() != m_rows.size()
+        || (!m_rows.isEmpty() && m_rows.first()->frame().width() != contentWidth()))
+        return false;
+    QList<PGRow *> refreshed;
+    QSet<qint64> seen;
+    const auto refresh = [&](qint64 id) {
+        if (seen.contains(id))
+            return;
+        seen.insert(id);
+        if (PGRow *row = rowForTaskID(id)) {
+            row->scaleRowRefrashment();
+            refreshed.append(row);
+        }
+    };
+    for (qint64 id : tasks.value<QList<qint64>>()) {
+        refresh(id);
+        // A summary task shows what its children hold.
+        const TaskProtocolMTG *task = own->taskFromID(id);
+        for (qint64 father = task ? task->father() : -1; father >= 0 && !seen.contains(father);) {
+            refresh(father);
+            const TaskProtocolMTG *parent = own->taskFromID(father);
+            father = parent ? parent->father() : -1;
+        }
+    }
+    // When most rows changed (a whole chain re-dated), one pass over every relation costs less than
+    // walking each changed task's relations.
+    if (refreshed.size() > m_rows.size() / 2)
+        reBuildConnections();
+    else if (!refreshed.isEmpty())
+        reBrawConnectionsForRows(refreshed, nullptr);
+    const QList<qint64> relationIDs = relations.value<QList<qint64>>();
+    if (!relationIDs.isEmpty() && m_hooks.reBuildRelationConnections)
+        m_hooks.reBuildRelationConnections(relationIDs);
+    gridSelectRows(m_document);
+    return true;
 }
 
 void RowOrganaizer::reloadSideInfoViewsForRowNotificationUsed(const Notification &notification)
