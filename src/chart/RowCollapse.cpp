@@ -10,6 +10,15 @@
 #include <algorithm>
 #include <limits>
 
+// Every row and connector below a toggled group moved: the whole chart repaints once, and the scene
+// skips working out, item by item, what each of them covered. Asked after the moves, so that the
+// scene's pass over its changed items finds the whole-scene repaint pending.
+void RowOrganaizer::repaintWholeChart()
+{
+    if (scene())
+        scene()->update();
+}
+
 void RowOrganaizer::applyCollapsedState()
 {
     Project *p = project();
@@ -45,13 +54,10 @@ void RowOrganaizer::collapseUncollapseGroup(PGRow *row, bool, bool)
     row->groupCollapsionButtonPressed();
     row->framesRefrashment();
     applyCollapsedState();
-    // Every row and connector below the group moves: the whole view repaints once instead of the
-    // scene working out what each moved item covered.
-    if (m_scene)
-        m_scene->update();
     restack();
     // Whoever asked (the row's arrow or the outline), connectors and canvas follow the new stacking.
     reBuildConnections();
+    repaintWholeChart();
     if (m_hooks.fitAllParentViewsToContent)
         m_hooks.fitAllParentViewsToContent();
     if (m_hooks.collapseStateChanged)
@@ -95,6 +101,7 @@ void RowOrganaizer::setGroupsCollapsed(const QList<qint64> &taskIDs, bool collap
     applyCollapsedState();
     restack();
     reBuildConnections();
+    repaintWholeChart();
     if (m_hooks.fitAllParentViewsToContent)
         m_hooks.fitAllParentViewsToContent();
     if (m_hooks.collapseStateChanged)
@@ -192,6 +199,7 @@ void RowOrganaizer::collapsePass(const QList<TaskProtocolMTG *> &candidates, boo
     applyCollapsedState();
     restack();
     reBuildConnections();
+    repaintWholeChart();
     if (m_hooks.fitAllParentViewsToContent)
         m_hooks.fitAllParentViewsToContent();
     if (m_hooks.collapseStateChanged)

@@ -138,6 +138,8 @@ public:
     // One pass over the rows in outline order: a row is hidden exactly when one of its shown
     // ancestors is collapsed. Tasks without a row are skipped.
     void applyCollapsedState();
+    // After most rows and connectors moved or were redrawn: one repaint of the whole chart.
+    void repaintWholeChart();
     bool isCollapseSelections(bool state) const;
     bool isCollapseAll(bool state) const;
     void collapseSelections(bool collapse);

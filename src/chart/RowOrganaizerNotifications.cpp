@@ -22,6 +22,10 @@ namespace {
 // As far beyond the visible rectangle as labels are laid out when the chart scrolls.
 constexpr double kPassLabelMargin = 200.0;
 
+// More rows than a view shows: repainting the whole chart once costs less than tracking each.
+constexpr qsizetype kManyRows = 200;
+
+
 // The grid re-stripes and paints the selection bands from the row keeper's positions.
 void gridSelectRows(VLDocument *document)
 {
@@ -212,6 +216,7 @@ void RowOrganaizer::reloadAllRowNotificationUsed(const Notification &notificatio
         postChangedSelectedTask();
     }
     gridSelectRows(m_document);
+    repaintWholeChart();
 }
 
 bool RowOrganaizer::reloadChangedRows(const QVariantMap &changed)
@@ -226,6 +231,7 @@ bool RowOrganaizer::reloadChangedRows(const QVariantMap &changed)
     if (m_rows.size() != own->tasks().size() || m_rowsToTasksIdsDict.size() != m_rows.size()
         || (!m_rows.isEmpty() && m_rows.first()->frame().width() != contentWidth()))
         return false;
+    const QList<qint64> taskIDs = tasks.value<QList<qint64>>();
     QList<PGRow *> refreshed;
     QSet<qint64> seen;
     const auto refresh = [&](qint64 id) {
@@ -237,7 +243,7 @@ bool RowOrganaizer::reloadChangedRows(const QVariantMap &changed)
             refreshed.append(row);
         }
     };
-    for (qint64 id : tasks.value<QList<qint64>>()) {
+    for (qint64 id : taskIDs) {
         refresh(id);
         // A summary task shows what its children hold.
         const TaskProtocolMTG *task = own->taskFromID(id);
@@ -257,6 +263,8 @@ bool RowOrganaizer::reloadChangedRows(const QVariantMap &changed)
     if (!relationIDs.isEmpty() && m_hooks.reBuildRelationConnections)
         m_hooks.reBuildRelationConnections(relationIDs);
     gridSelectRows(m_document);
+    if (refreshed.size() > kManyRows)
+        repaintWholeChart();
     return true;
 }
 
