@@ -25,7 +25,6 @@ constexpr double kPassLabelMargin = 200.0;
 // More rows than a view shows: repainting the whole chart once costs less than tracking each.
 constexpr qsizetype kManyRows = 200;
 
-
 // The grid re-stripes and paints the selection bands from the row keeper's positions.
 void gridSelectRows(VLDocument *document)
 {

@@ -296,6 +296,24 @@ TEST_F(MenuTest, OpeningAMenuReadsTheFactsOnlyAfterAChange)
     EXPECT_EQ(commands()->factComputations(), computed + 1);
 }
 
+// Select All and Deselect All change the selection, whose announcement has the window read the facts
+// right away; nothing reads them a second time afterwards.
+TEST_F(MenuTest, SelectingAllReadsTheFactsOnce)
+{
+    for (const C::Command command : {C::SelectAll, C::DeselectAll}) {
+        select({a});
+        QTest::qWait(5);
+        const int computed = commands()->factComputations();
+        ASSERT_TRUE(action(command)->isEnabled()) << command;
+        action(command)->trigger();
+        QTest::qWait(5);
+        EXPECT_EQ(commands()->factComputations(), computed + 1) << command;
+        EXPECT_EQ(document->projectOrginizer()->selectedTaskID().size(),
+                  command == C::SelectAll ? qsizetype(document->project()->allTasks().size()) : 0)
+            << command;
+    }
+}
+
 TEST_F(MenuTest, DeleteBaselineNamesTheShownOne)
 {
     auto baseline = std::make_unique<Project>(document);
