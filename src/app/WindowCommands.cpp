@@ -137,6 +137,14 @@ const char *const kInvalidating[] = {
     "UndoManagerMoveBufferProjectToList", "TasksRemoved", "ChangeTask", "VTShowCriticalPath", "MoveCopyInPosition",
 };
 
+// After an Edit command. A changed selection is announced, and the window reads the facts anew right
+// then: reading them once more afterwards would walk a whole plan's selection twice.
+void invalidateAfterEdit(WindowCommands &commands, WindowCommands::Command command)
+{
+    if (command != WindowCommands::SelectAll && command != WindowCommands::DeselectAll)
+        commands.invalidate();
+}
+
 } // namespace
 
 WindowCommands::WindowCommands(MainWindowController *controller) : QObject(controller), m_controller(controller)
@@ -442,7 +450,7 @@ void WindowCommands::runEdit(Command command)
         case DeselectAll: commands.deselectAll(); break;
         default: break;
         }
-        invalidate();
+        invalidateAfterEdit(*this, command);
         return;
     }
     GanttSplitViewController *gantt = m_controller->ganttSplitViewController();
@@ -461,8 +469,9 @@ void WindowCommands::runEdit(Command command)
     case DeselectAll: chart->deselectAll(); break;
     default: break;
     }
-    invalidate();
+    invalidateAfterEdit(*this, command);
 }
+
 
 void WindowCommands::collapseSelections(bool collapse)
 {

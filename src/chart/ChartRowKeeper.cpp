@@ -4,6 +4,8 @@
 #include "chart/ConnectionOrginizer.h"
 #include "chart/GantView.h"
 #include "chart/PGRow.h"
+#include "model/Project.h"
+#include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
 
 #include <QSet>
@@ -32,6 +34,15 @@ ChartRowKeeper::ChartRowKeeper(GantView *canvas)
                 tasks.append(task);
         }
         connections->reDrawArrowsConnectionsForRedatedTasks(tasks);
+    };
+    own.reBuildRelationConnections = [connections, canvas](const QList<qint64> &relationIDs) {
+        const Project *project = canvas->doc() ? canvas->doc()->project() : nullptr;
+        for (qint64 id : relationIDs) {
+            if (const Relation *relation = project ? project->relations().value(id) : nullptr)
+                connections->reBuildArrowDueToRelation(relation);
+            else if (const auto arrow = connections->relationsToArrowOrginizers().value(id))
+                arrow->removeArrow();
+        }
     };
     own.fitAllParentViewsToContent = [canvas] { canvas->fitAllParentViewsToContent(); };
     own.visibleRect = [canvas] { return canvas->isVisible() ? canvas->documentVisibleRect() : QRectF(); };

@@ -7,7 +7,17 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/Group.h"
 
+#include <algorithm>
 #include <limits>
+
+// Every row and connector below a toggled group moved: the whole chart repaints once, and the scene
+// skips working out, item by item, what each of them covered. Asked after the moves, so that the
+// scene's pass over its changed items finds the whole-scene repaint pending.
+void RowOrganaizer::repaintWholeChart()
+{
+    if (scene())
+        scene()->update();
+}
 
 void RowOrganaizer::applyCollapsedState()
 {
@@ -47,6 +57,7 @@ void RowOrganaizer::collapseUncollapseGroup(PGRow *row, bool, bool)
     restack();
     // Whoever asked (the row's arrow or the outline), connectors and canvas follow the new stacking.
     reBuildConnections();
+    repaintWholeChart();
     if (m_hooks.fitAllParentViewsToContent)
         m_hooks.fitAllParentViewsToContent();
     if (m_hooks.collapseStateChanged)
@@ -90,6 +101,7 @@ void RowOrganaizer::setGroupsCollapsed(const QList<qint64> &taskIDs, bool collap
     applyCollapsedState();
     restack();
     reBuildConnections();
+    repaintWholeChart();
     if (m_hooks.fitAllParentViewsToContent)
         m_hooks.fitAllParentViewsToContent();
     if (m_hooks.collapseStateChanged)
@@ -111,17 +123,20 @@ QList<TaskProtocolMTG *> RowOrganaizer::selectedTasks() const
 
 namespace {
 
+bool groupHasState(const TaskProtocolMTG *task, bool state, int viewMode)
+{
+    // Most items are no groups: the kind is asked before the cast.
+    const auto *group = task && task->isGroup() ? dynamic_cast<const Group *>(task) : nullptr;
+    if (!group)
+        return true;
+    const bool flag = viewMode == 0 ? group->collapsedInUI() : group->collapsedInUIND();
+    return flag == state;
+}
+
 bool everyGroupHasState(const QList<TaskProtocolMTG *> &candidates, bool state, int viewMode)
 {
-    for (const TaskProtocolMTG *task : candidates) {
-        const auto *group = dynamic_cast<const Group *>(task);
-        if (!group)
-            continue;
-        const bool flag = viewMode == 0 ? group->collapsedInUI() : group->collapsedInUIND();
-        if (flag != state)
-            return false;
-    }
-    return true;
+    return std::all_of(candidates.cbegin(), candidates.cend(),
+                       [&](const TaskProtocolMTG *task) { return groupHasState(task, state, viewMode); });
 }
 
 } // namespace
@@ -139,7 +154,9 @@ bool RowOrganaizer::isCollapseAll(bool state) const
     const int mode = m_hooks.viewMode ? m_hooks.viewMode() : 0;
     if ((mode != 0 && mode != 1) || !project())
         return true;
-    return everyGroupHasState(project()->projectTasks(), state, mode);
+    const Project::TaskMap &tasks = project()->allTasks();
+    return std::all_of(tasks.cbegin(), tasks.cend(),
+                       [&](const auto &entry) { return groupHasState(entry.second.get(), state, mode); });
 }
 
 void RowOrganaizer::collapsePass(const QList<TaskProtocolMTG *> &candidates, bool collapse, bool reloadOutline)
@@ -182,6 +199,7 @@ void RowOrganaizer::collapsePass(const QList<TaskProtocolMTG *> &candidates, boo
     applyCollapsedState();
     restack();
     reBuildConnections();
+    repaintWholeChart();
     if (m_hooks.fitAllParentViewsToContent)
         m_hooks.fitAllParentViewsToContent();
     if (m_hooks.collapseStateChanged)

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSet>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -57,6 +58,9 @@ public:
         std::function<void()> reBuildConnections;
         // The connector keeper rebuilds the arrows of these rows.
         std::function<void(const QList<PGRow *> &)> reBuildRowConnections;
+        // The connector keeper routes these relations' connectors again, or drops those of relations
+        // that are gone or not shown.
+        std::function<void(const QList<qint64> &)> reBuildRelationConnections;
         // The canvas fits itself to its content.
         std::function<void()> fitAllParentViewsToContent;
         // The visible part of the chart, in scene coordinates.
@@ -134,6 +138,8 @@ public:
     // One pass over the rows in outline order: a row is hidden exactly when one of its shown
     // ancestors is collapsed. Tasks without a row are skipped.
     void applyCollapsedState();
+    // After most rows and connectors moved or were redrawn: one repaint of the whole chart.
+    void repaintWholeChart();
     bool isCollapseSelections(bool state) const;
     bool isCollapseAll(bool state) const;
     void collapseSelections(bool collapse);
@@ -151,6 +157,10 @@ public:
     void complitedNotificationChanged(const Notification &notification);
     void removeRowsNotificationUsed(const Notification &notification);
     void reloadAllRowNotificationUsed(const Notification &notification);
+    // Refreshes the rows of the listed tasks ("tasks") and their summary tasks, and the connectors of
+    // the listed relations ("relations"). False, with nothing done, when the rows are not the ones a
+    // rebuild would make.
+    bool reloadChangedRows(const QVariantMap &changed);
     void reloadSideInfoViewsForRowNotificationUsed(const Notification &notification);
     void reloadRowExeptConnectionsNotificationUsed(const Notification &notification);
     void taskObjectColorChangedNotification(const Notification &notification);

@@ -22,6 +22,9 @@ namespace {
 // As far beyond the visible rectangle as labels are laid out when the chart scrolls.
 constexpr double kPassLabelMargin = 200.0;
 
+// More rows than a view shows: repainting the whole chart once costs less than tracking each.
+constexpr qsizetype kManyRows = 200;
+
 // The grid re-stripes and paints the selection bands from the row keeper's positions.
 void gridSelectRows(VLDocument *document)
 {
@@ -210,8 +213,11 @@ void RowOrganaizer::removeRowsNotificationUsed(const Notification &notification)
     postChangedSelectedTask();
 }
 
-void RowOrganaizer::reloadAllRowNotificationUsed(const Notification &)
+void RowOrganaizer::reloadAllRowNotificationUsed(const Notification &notification)
 {
+    // An undo or redo that kept every item in its place names what it changed.
+    if (notification.object.userType() == QMetaType::QVariantMap && reloadChangedRows(notification.object.toMap()))
+        return;
     reBuildAllRows();
     drawAllRows();
     reBuildConnections();
@@ -222,6 +228,56 @@ void RowOrganaizer::reloadAllRowNotificationUsed(const Notification &)
         postChangedSelectedTask();
     }
     gridSelectRows(m_document);
+    repaintWholeChart();
+}
+
+bool RowOrganaizer::reloadChangedRows(const QVariantMap &changed)
+{
+    const Project *own = project();
+    const QVariant tasks = changed.value(QStringLiteral("tasks"));
+    const QVariant relations = changed.value(QStringLiteral("relations"));
+    const int listType = QMetaType::fromType<QList<qint64>>().id();
+    if (!own || tasks.userType() != listType || relations.userType() != listType)
+        return false;
+    // The rows must be the ones a rebuild would make: one per shown item, as wide as the axis.
+    if (m_rows.size() != own->tasks().size() || m_rowsToTasksIdsDict.size() != m_rows.size()
+        || (!m_rows.isEmpty() && m_rows.first()->frame().width() != contentWidth()))
+        return false;
+    const QList<qint64> taskIDs = tasks.value<QList<qint64>>();
+    QList<PGRow *> refreshed;
+    QSet<qint64> seen;
+    const auto refresh = [&](qint64 id) {
+        if (seen.contains(id))
+            return;
+        seen.insert(id);
+        if (PGRow *row = rowForTaskID(id)) {
+            row->scaleRowRefrashment();
+            refreshed.append(row);
+        }
+    };
+    for (qint64 id : taskIDs) {
+        refresh(id);
+        // A summary task shows what its children hold.
+        const TaskProtocolMTG *task = own->taskFromID(id);
+        for (qint64 father = task ? task->father() : -1; father >= 0 && !seen.contains(father);) {
+            refresh(father);
+            const TaskProtocolMTG *parent = own->taskFromID(father);
+            father = parent ? parent->father() : -1;
+        }
+    }
+    // When most rows changed (a whole chain re-dated), one pass over every relation costs less than
+    // walking each changed task's relations.
+    if (refreshed.size() > m_rows.size() / 2)
+        reBuildConnections();
+    else if (!refreshed.isEmpty())
+        reBrawConnectionsForRows(refreshed, nullptr);
+    const QList<qint64> relationIDs = relations.value<QList<qint64>>();
+    if (!relationIDs.isEmpty() && m_hooks.reBuildRelationConnections)
+        m_hooks.reBuildRelationConnections(relationIDs);
+    gridSelectRows(m_document);
+    if (refreshed.size() > kManyRows)
+        repaintWholeChart();
+    return true;
 }
 
 void RowOrganaizer::reloadSideInfoViewsForRowNotificationUsed(const Notification &notification)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -252,5 +253,81 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
                                                             : std::optional<qint64>(m_lastTaskEditedID.toInt64()));
     // A filter may choose by dates or completion.
     project.reloadTasks();
+    return true;
+}
+
+namespace {
+
+bool sameOutlinePlace(const TaskSerializingFactory &a, const TaskSerializingFactory &b)
+{
+    return a.uniqueID() == b.uniqueID() && a.curentPosition() == b.curentPosition() && a.father() == b.father()
+        && a.childrens() == b.childrens() && a.collapsedInUI() == b.collapsedInUI()
+        && a.collapsedInUIND() == b.collapsedInUIND();
+}
+
+bool sameDates(const std::pair<double, double> &a, const std::pair<double, double> &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+bool ProjectSerializingFactory::differingItems(const ProjectSerializingFactory &present, QList<qint64> *taskIDs,
+                                               QList<qint64> *relationIDs) const
+{
+    const QList<std::shared_ptr<TaskSerializingFactory>> &tasks = m_tasks;
+    const QList<std::shared_ptr<TaskSerializingFactory>> &presentTasks = present.m_tasks;
+    if (tasks.size() != presentTasks.size() || !(m_showingResources == present.m_showingResources))
+        return false;
+    TaskNumbersCursor mine(m_taskNumbers);
+    TaskNumbersCursor theirs(present.m_taskNumbers);
+    for (qint32 index = 0; index < qint32(tasks.size()); ++index) {
+        const TaskSerializingFactory *a = tasks[index].get();
+        const TaskSerializingFactory *b = presentTasks[index].get();
+        if (!a || !b)
+            return false;
+        std::pair<double, double> myDates;
+        std::pair<double, double> presentDates;
+        const TaskRecordNumbers *myNumbers = nullptr;
+        const TaskRecordNumbers *presentNumbers = nullptr;
+        const TaskNumbersCursor::Held held = mine.find(index, &myDates, &myNumbers);
+        const TaskNumbersCursor::Held presentHeld = theirs.find(index, &presentDates, &presentNumbers);
+        if (a == b) {
+            // The same record: the item differs where the numbers held aside do.
+            if (held == presentHeld
+                && (held == TaskNumbersCursor::Held::Nothing
+                    || (held == TaskNumbersCursor::Held::Dates && sameDates(myDates, presentDates))
+                    || (held == TaskNumbersCursor::Held::Numbers && myNumbers->sameAs(*presentNumbers))))
+                continue;
+        } else if (!sameOutlinePlace(*a, *b)) {
+            return false;
+        }
+        taskIDs->append(a->uniqueID().toInt64());
+    }
+    // Both relation lists ascend by identifier.
+    const QList<std::shared_ptr<RelationSerializingFactory>> &relations = m_relations;
+    const QList<std::shared_ptr<RelationSerializingFactory>> &presentRelations = present.m_relations;
+    const auto idOf = [](const std::shared_ptr<RelationSerializingFactory> &record) {
+        return record ? record->uniqueID().toInt64() : -1;
+    };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < relations.size() || j < presentRelations.size()) {
+        const qint64 mineID = i < relations.size() ? idOf(relations[i]) : std::numeric_limits<qint64>::max();
+        const qint64 presentID =
+            j < presentRelations.size() ? idOf(presentRelations[j]) : std::numeric_limits<qint64>::max();
+        if (mineID == presentID) {
+            if (relations[i] != presentRelations[j])
+                relationIDs->append(mineID);
+            ++i;
+            ++j;
+        } else if (mineID < presentID) {
+            relationIDs->append(mineID);
+            ++i;
+        } else {
+            relationIDs->append(presentID);
+            ++j;
+        }
+    }
     return true;
 }

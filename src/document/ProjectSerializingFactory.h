@@ -42,6 +42,12 @@ public:
     // record would. The caller has checked that calendars, resources and the start are the same. False,
     // with the project untouched, otherwise.
     bool restoreNumbersInPlace(Project &project, const ProjectSerializingFactory &present) const;
+    // What giving `project` this record's plan changes against `present` (a record of it as it is
+    // now, from the same memo): the items whose record or numbers differ, and the relations added,
+    // removed or changed. False when the two list other items or put one elsewhere in the outline
+    // (another parent, place, children or collapse).
+    bool differingItems(const ProjectSerializingFactory &present, QList<qint64> *taskIDs,
+                        QList<qint64> *relationIDs) const;
 
     QString archiveClassName() const override { return kClassName; }
     void encodeWithCoder(KeyedArchiver &coder) const override;

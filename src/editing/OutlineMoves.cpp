@@ -132,17 +132,20 @@ void Project::generateBlocks(const QList<qint64> &taskIDs)
 
 QList<qint64> Project::getUpperLevelsTasks(const QList<qint64> &taskIDs) const
 {
-    QList<qint64> result = taskIDs;
     QSet<qint64> remaining(taskIDs.cbegin(), taskIDs.cend());
+    // Occurrences to leave out, by id: dropped in one pass at the end, as removing each from the
+    // list at once makes a selection of a whole outline quadratic.
+    QHash<qint64, int> dropped;
+    std::unordered_set<qint64> walked;
     for (qint64 id : taskIDs) {
         const TaskProtocolMTG *task = taskFromID(id);
         if (!task)
             continue;
-        std::unordered_set<qint64> walked;
+        walked.clear();
         qint64 father = task->father();
         while (father >= 0 && walked.insert(father).second) {
             if (remaining.contains(father)) {
-                result.removeOne(id);
+                ++dropped[id];
                 remaining.remove(id);
                 break;
             }
@@ -151,6 +154,17 @@ QList<qint64> Project::getUpperLevelsTasks(const QList<qint64> &taskIDs) const
                 break;
             father = parent->father();
         }
+    }
+    if (dropped.isEmpty())
+        return taskIDs;
+    QList<qint64> result;
+    result.reserve(taskIDs.size());
+    for (qint64 id : taskIDs) {
+        const auto found = dropped.find(id);
+        if (found != dropped.end() && *found > 0)
+            --*found;
+        else
+            result.append(id);
     }
     return result;
 }

@@ -111,8 +111,11 @@ bool ProjectSnapshot::sameWorkingTimeAs(const ProjectSnapshot &other) const
         && a.resourcesOrder() == b.resourcesOrder() && sameRecords(a.resources(), b.resources());
 }
 
-bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *presentState)
+bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *presentState,
+                                  std::optional<SnapshotChanges> *changes)
 {
+    if (changes)
+        changes->reset();
     if (!m_record || !document || !document->project())
         return false;
     // Equal settings give an equal rebuild: the present ones stay, with what they keep in memory.
@@ -120,6 +123,13 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         && sameSettingsAs(*presentState);
     const bool keepTimeLines =
         keepSettings && document->project()->timeLines() && sameWorkingTimeAs(*presentState);
+    // Told before the record is used up.
+    std::optional<SnapshotChanges> found;
+    if (changes && keepTimeLines) {
+        SnapshotChanges differing;
+        if (m_record->differingItems(*presentState->m_record, &differing.taskIDs, &differing.relationIDs))
+            found = std::move(differing);
+    }
     // The same items, relations, calendars and settings: the present objects stay and take back
     // their numbers, which gives what a rebuild would, without one.
     if (keepTimeLines && m_record->restoreNumbersInPlace(*document->project(), *presentState->m_record)) {
@@ -128,6 +138,8 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         putPositionInto(*document->projectSetings());
         m_record.reset();
         m_settingsRecord.reset();
+        if (changes)
+            *changes = std::move(found);
         return true;
     }
     std::unique_ptr<Project> present(document->takeProject());
@@ -198,5 +210,7 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
     // The old project may still read settings on its way out; the old settings go after it.
     present.reset();
     ownedPresentSettings.reset();
+    if (changes)
+        *changes = std::move(found);
     return true;
 }

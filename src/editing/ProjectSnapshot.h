@@ -1,14 +1,24 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class VLDocument;
 class ProjectSerializingFactory;
 class ProjectSettingsSerializingFactory;
 class ProjectSettings;
 class SharedRecordMemo;
+
+// What restoring a snapshot gave back, item by item, when the plan kept its items in their outline
+// places and everything else rows and connectors are drawn with (settings, calendars, people).
+struct SnapshotChanges
+{
+    QList<qint64> taskIDs;     // items whose record or numbers differ
+    QList<qint64> relationIDs; // relations added, removed or changed
+};
 
 // The whole project of a document as one undo step holds it: the project record and the settings
 // record, the same ones the document file holds, kept in memory. Restoring rebuilds both, or keeps
@@ -32,7 +42,10 @@ public:
     // working time is made of are the same in both, the present settings and working-time lines stay;
     // where the items and relations are the same too (apart from fields nothing else refers to), the
     // present project stays and takes back its numbers and those fields.
-    bool restoreInto(VLDocument *document, const ProjectSnapshot *presentState = nullptr);
+    // `changes`, when given, is set to what differs from `presentState` where it can be told item by
+    // item, and reset otherwise.
+    bool restoreInto(VLDocument *document, const ProjectSnapshot *presentState = nullptr,
+                     std::optional<SnapshotChanges> *changes = nullptr);
 
 private:
     ProjectSnapshot() = default;

@@ -60,12 +60,25 @@ void computeSideMoves(const Project &project, const QList<qint64> &upper, Select
 // Up and Down look at the selection's runs of consecutive outline positions.
 void computeBlockMoves(const Project &project, const QList<QList<qint64>> &blocks, SelectionFacts &facts)
 {
+    // The index of a position among all items': counted for a block or two (one click, Select All),
+    // looked up in the sorted positions for more.
     std::vector<qint64> positions;
-    positions.reserve(project.allTasks().size());
-    for (const auto &[id, task] : project.allTasks())
-        positions.push_back(task->curentPosition());
-    std::sort(positions.begin(), positions.end());
-    const qint64 taskCount = qint64(positions.size());
+    const bool sorted = blocks.size() > 2;
+    if (sorted) {
+        positions.reserve(project.allTasks().size());
+        for (const auto &[id, task] : project.allTasks())
+            positions.push_back(task->curentPosition());
+        std::sort(positions.begin(), positions.end());
+    }
+    const auto indexOf = [&](qint64 position) -> qint64 {
+        if (sorted)
+            return std::lower_bound(positions.begin(), positions.end(), position) - positions.begin();
+        qint64 before = 0;
+        for (const auto &[id, task] : project.allTasks())
+            before += task->curentPosition() < position ? 1 : 0;
+        return before;
+    };
+    const qint64 taskCount = qint64(project.allTasks().size());
     for (const QList<qint64> &block : blocks) {
         const TaskProtocolMTG *first = nullptr;
         const TaskProtocolMTG *last = nullptr;
@@ -81,9 +94,7 @@ void computeBlockMoves(const Project &project, const QList<QList<qint64>> &block
         if (first && first->curentPosition() != 0)
             facts.moveUp = true;
         if (last) {
-            const qint64 index = std::lower_bound(positions.begin(), positions.end(), last->curentPosition()) -
-                                 positions.begin();
-            qint64 end = index + 1;
+            qint64 end = indexOf(last->curentPosition()) + 1;
             if (last->isGroup())
                 end += last->childrens().size();
             if (end < taskCount)
@@ -124,16 +135,35 @@ SelectionFacts SelectionFacts::compute(VLDocument *document)
     const QSet<qint64> selected(selection.cbegin(), selection.cend());
     qsizetype notGroups = 0;
     QHash<qint64, qsizetype> holding;
+    // A group holds what its direct children that are not groups hold. Gathered from the selected
+    // children on the way, so that a group whose children are all selected need not ask them again.
+    QHash<qint64, QList<qint64>> heldByChildren;
+    std::vector<const Group *> groups;
     for (qint64 id : selected) {
         const TaskProtocolMTG *task = project->taskFromID(id);
         // An identifier without a task counts for nothing.
         if (!task)
             continue;
-        if (!task->isGroup())
+        if (task->isGroup()) {
+            if (const auto *group = dynamic_cast<const Group *>(task)) {
+                groups.push_back(group);
+            } else {
+                const QHash<qint64, double> resources = task->resources();
+                for (auto it = resources.cbegin(); it != resources.cend(); ++it)
+                    ++holding[it.key()];
+            }
+        } else {
             ++notGroups;
-        const QHash<qint64, double> resources = task->resources();
-        for (auto it = resources.cbegin(); it != resources.cend(); ++it)
-            ++holding[it.key()];
+            const QHash<qint64, double> resources = task->resources();
+            QList<qint64> *fatherHolds = nullptr;
+            if (!resources.isEmpty() && task->father() != -1 && selected.contains(task->father()))
+                fatherHolds = &heldByChildren[task->father()];
+            for (auto it = resources.cbegin(); it != resources.cend(); ++it) {
+                ++holding[it.key()];
+                if (fatherHolds && !fatherHolds->contains(it.key()))
+                    fatherHolds->append(it.key());
+            }
+        }
         if (!facts.relationInsideSelection) {
             for (const Relation *relation : task->fromMeRelationsObjectsArray()) {
                 if (relation && selected.contains(relation->to())) {
@@ -142,6 +172,19 @@ SelectionFacts SelectionFacts::compute(VLDocument *document)
                 }
             }
         }
+    }
+    for (const Group *group : groups) {
+        const QSet<qint64> &children = group->allChildrens();
+        const bool allSelected =
+            std::all_of(children.cbegin(), children.cend(), [&](qint64 child) { return selected.contains(child); });
+        if (allSelected) {
+            for (qint64 resource : heldByChildren.value(group->uniqueID()))
+                ++holding[resource];
+            continue;
+        }
+        const QHash<qint64, double> resources = group->resources();
+        for (auto it = resources.cbegin(); it != resources.cend(); ++it)
+            ++holding[it.key()];
     }
     for (qint64 resource : project->resourcesOrder()) {
         const qsizetype held = holding.value(resource);

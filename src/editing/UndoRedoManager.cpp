@@ -5,6 +5,8 @@
 #include "editing/ProjectOrginizer.h"
 #include "model/DataContainer.h"
 #include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "scheduling/CriticalPaths.h"
 #include "platform/NotificationCenter.h"
 
 namespace {
@@ -13,6 +15,18 @@ const QString kAddToBuffer = QStringLiteral("UndoManagerAddProjectToBuffer");
 const QString kMoveBuffer = QStringLiteral("UndoManagerMoveBufferProjectToList");
 const QString kCleanBuffer = QStringLiteral("UndoManagerCleanBuffer");
 const QString kLock = QStringLiteral("RefrashLockAllDrawNotifications");
+
+// Whether two views list the same items.
+bool sameItems(const QHash<qint64, TaskProtocolMTG *> &a, const QHash<qint64, TaskProtocolMTG *> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto it = a.keyBegin(); it != a.keyEnd(); ++it) {
+        if (!b.contains(*it))
+            return false;
+    }
+    return true;
+}
 
 // Document change kinds.
 constexpr int kChangeDone = 0;
@@ -138,10 +152,13 @@ void UndoRedoManager::refrashLockAllNotifs(const Notification &notification)
     m_lock = notification.object.toBool();
 }
 
-bool UndoRedoManager::restoreProjectWithUndoObject(UndoObject &step, const UndoObject *present)
+bool UndoRedoManager::restoreProjectWithUndoObject(UndoObject &step, const UndoObject *present,
+                                                   std::optional<SnapshotChanges> *changes)
 {
+    if (changes)
+        changes->reset();
     const ProjectSnapshot *presentState = present ? present->projectSnapshot.get() : nullptr;
-    if (!step.projectSnapshot || !step.projectSnapshot->restoreInto(m_document, presentState))
+    if (!step.projectSnapshot || !step.projectSnapshot->restoreInto(m_document, presentState, changes))
         return false;
     if (DataContainer *container = m_document->existingDataContainer())
         container->setDateHoursDictionary(step.dict);
@@ -163,7 +180,8 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
     const std::optional<qint64> changedTaskID = restored->changedTaskID;
     const Project *projectBefore = m_document->project();
     const QHash<qint64, TaskProtocolMTG *> shownBefore = projectBefore->tasks();
-    if (!restoreProjectWithUndoObject(*restored, present.get())) {
+    std::optional<SnapshotChanges> changes;
+    if (!restoreProjectWithUndoObject(*restored, present.get(), &changes)) {
         // Nothing was replaced: the step stays where it was.
         if (restored->projectSnapshot)
             from.push_back(std::move(restored));
@@ -175,13 +193,16 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
     m_document->updateChangeCount(changeKind);
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotification(QStringLiteral("ReloadAllRowsInGantView"), QVariant(), m_document);
     // A project kept in place with the same items shown keeps its outline tree.
     const bool sameOutline =
         m_document->project() == projectBefore && m_document->project()->tasks().isSharedWith(shownBefore);
+    const QVariant changedOnly =
+        changedRows(changes, sameOutline || sameItems(m_document->project()->tasks(), shownBefore), sameOutline);
+    center.postNotification(QStringLiteral("ReloadAllRowsInGantView"), changedOnly, m_document);
     if (ProjectOrginizer *organizer = m_document->projectOrginizer(); organizer && !sameOutline)
         organizer->rebuildTreeThroughRows();
-    if (GantaTableInterface *table = m_document->gantTableViewController())
+    // The outline's rows stay when its tree did: the notice had their cells show anew.
+    if (GantaTableInterface *table = m_document->gantTableViewController(); table && !(sameOutline && changedOnly.isValid()))
         table->reloadData();
     if (changedTaskID) {
         const QVariant ids = QVariant::fromValue(QList<qint64>{*changedTaskID});
@@ -192,6 +213,25 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
     } else {
         center.postNotification(didName, QVariant(), m_document);
     }
+}
+
+// With the chart's rows in place and nothing drawn from the whole plan shown (the critical path
+// colours every row by a pass over all of it), the chart refreshes only the rows and connectors of
+// what the step changed; otherwise it reloads them all.
+QVariant UndoRedoManager::changedRows(const std::optional<SnapshotChanges> &changes, bool sameItemsShown,
+                                      bool outlineKept) const
+{
+    if (!changes || !sameItemsShown || !m_document->rowOrganizer())
+        return {};
+    const ProjectSettings *settings = m_document->projectSetings();
+    if (!settings || (settings->criticalPath() && settings->criticalPath()->enabled()))
+        return {};
+    QVariantMap rows;
+    rows.insert(QStringLiteral("tasks"), QVariant::fromValue(changes->taskIDs));
+    rows.insert(QStringLiteral("relations"), QVariant::fromValue(changes->relationIDs));
+    // The outline's tree stays as it is (the project kept in place).
+    rows.insert(QStringLiteral("outlineKept"), outlineKept);
+    return rows;
 }
 
 void UndoRedoManager::undo()

@@ -45,8 +45,10 @@ public:
 
     void undo();
     void redo();
-    // `present`, when given, is the snapshot of the document as it is now (see ProjectSnapshot).
-    bool restoreProjectWithUndoObject(UndoObject &step, const UndoObject *present = nullptr);
+    // `present`, when given, is the snapshot of the document as it is now (see ProjectSnapshot), and
+    // `changes` what the restore changed item by item, where that can be told.
+    bool restoreProjectWithUndoObject(UndoObject &step, const UndoObject *present = nullptr,
+                                      std::optional<SnapshotChanges> *changes = nullptr);
 
     // The toolbar's two segments, as last set; unchanged while the lock is on.
     void changeButtonStatus();
@@ -74,6 +76,7 @@ private:
     void moveBufferProjectToListNotificationFired(const Notification &notification);
     void removeBufferNotificationFired(const Notification &notification);
     void refrashLockAllNotifs(const Notification &notification);
+    QVariant changedRows(const std::optional<SnapshotChanges> &changes, bool sameItemsShown, bool outlineKept) const;
     void step(std::vector<std::unique_ptr<UndoObject>> &from, std::vector<std::unique_ptr<UndoObject>> &to,
               int changeKind, const QString &didName);
 

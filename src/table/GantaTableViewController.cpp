@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 // Shown on a first start: title, ID, WBS Number and Note.
 const QStringList &columnsHiddenAtFirst()
@@ -198,10 +200,18 @@ void GantaTableViewController::addNotifications()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     for (const QString &name : reloadingNotifications())
-        center.addObserver(this, name, [this](const Notification &n) {
+        center.addObserver(this, name, [this, name](const Notification &n) {
             // Another document's edit leaves this outline as it is.
-            if (!n.document || n.isForDocument(m_document))
-                reloadData();
+            if (n.document && !n.isForDocument(m_document))
+                return;
+            const bool kept = std::exchange(m_undoKeptOutline, false);
+            if (kept && (name == QLatin1String("PDidUndo") || name == QLatin1String("PDidRedo"))) {
+                // The cells read their tasks when painted.
+                if (m_outline)
+                    m_outline->viewport()->update();
+                return;
+            }
+            reloadData();
         });
     center.addObserver(this, QStringLiteral("PDidNewTask"),
                        [this](const Notification &n) { reloadDataBecomeFirstResponder(n); });
@@ -212,10 +222,17 @@ void GantaTableViewController::addNotifications()
     // The chart's row keeper carries out selection requests; a table without a chart does it itself.
     center.addObserver(this, QStringLiteral("SelectTask"), [this](const Notification &n) { selectTaskWithoutChart(n); });
     center.addObserver(this, QStringLiteral("ReloadAllRowsInGantView"), [this](const Notification &n) {
-        if (n.isForDocument(m_document) && !m_document->rowOrganizer() && m_document->project()
-            && !m_document->project()->isDrawingLocked()) {
+        if (!n.isForDocument(m_document) || !m_document->project() || m_document->project()->isDrawingLocked())
+            return;
+        if (!m_document->rowOrganizer()) {
             m_document->projectOrginizer()->refreshTreeTasks();
             reloadData();
+        } else if (n.object.userType() == QMetaType::QVariantMap) {
+            // An undo or redo that kept every item in its place: the rows stay, and the cells, which
+            // read their tasks when painted, show the restored values at the next paint.
+            m_undoKeptOutline = n.object.toMap().value(QStringLiteral("outlineKept")).toBool();
+            if (m_outline)
+                m_outline->viewport()->update();
         }
     });
     // An undo or redo may put rebuilt settings in place: the observations move to them.

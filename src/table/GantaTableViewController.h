@@ -67,4 +67,7 @@ private:
     GantViewInterface *m_gantView = nullptr;
     GantTableModel *m_model = nullptr;
     QPointer<OutlineViewHideableOutline> m_outline;
+    // An undo or redo under way kept the outline's tree: its closing announcement repaints the rows
+    // instead of reading the whole outline again.
+    bool m_undoKeptOutline = false;
 };

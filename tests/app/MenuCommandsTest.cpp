@@ -296,6 +296,24 @@ TEST_F(MenuTest, OpeningAMenuReadsTheFactsOnlyAfterAChange)
     EXPECT_EQ(commands()->factComputations(), computed + 1);
 }
 
+// Select All and Deselect All change the selection, whose announcement has the window read the facts
+// right away; nothing reads them a second time afterwards.
+TEST_F(MenuTest, SelectingAllReadsTheFactsOnce)
+{
+    for (const C::Command command : {C::SelectAll, C::DeselectAll}) {
+        select({a});
+        QTest::qWait(5);
+        const int computed = commands()->factComputations();
+        ASSERT_TRUE(action(command)->isEnabled()) << command;
+        action(command)->trigger();
+        QTest::qWait(5);
+        EXPECT_EQ(commands()->factComputations(), computed + 1) << command;
+        EXPECT_EQ(document->projectOrginizer()->selectedTaskID().size(),
+                  command == C::SelectAll ? qsizetype(document->project()->allTasks().size()) : 0)
+            << command;
+    }
+}
+
 TEST_F(MenuTest, DeleteBaselineNamesTheShownOne)
 {
     auto baseline = std::make_unique<Project>(document);
@@ -567,6 +585,7 @@ TEST_F(MenuTest, AssignedResourceShowsHowTheSelectionHoldsEachResource)
     const qint64 r = project->addResource();
     static_cast<Task *>(task(a))->addResourceWithID(r);
     static_cast<Task *>(task(b))->addResourceWithID(r);
+    static_cast<Task *>(task(x))->addResourceWithID(r);
     QMenu *assigned = commands()->menu(QStringLiteral("Editor"))->findChild<QMenu *>(QStringLiteral("Assigned Resource"));
     ASSERT_NE(assigned, nullptr);
     QStringList posts;
@@ -588,6 +607,9 @@ TEST_F(MenuTest, AssignedResourceShowsHowTheSelectionHoldsEachResource)
         {"a missing identifier is skipped", {a, 9999, b}, true, true, false, "WillDeleteAssignments"},
         {"some hold it", {a, c}, true, false, true, "WillSelectAssignments"},
         {"none holds it", {c}, true, false, false, "WillSelectAssignments"},
+        // g's only child x holds it: the group holds it too, whether or not x is selected with it.
+        {"a group alone holds what its children hold", {g}, true, false, true, "WillSelectAssignments"},
+        {"a group with all its children", {g, x}, true, false, true, "WillSelectAssignments"},
     };
     for (const Case &test : cases) {
         // The choice of the case before is carried out: a and b hold the resource again, c does not.

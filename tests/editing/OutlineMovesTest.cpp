@@ -108,6 +108,27 @@ TEST_F(EditingTest, BlocksAndUpperLevels)
     EXPECT_EQ(project->getUpperLevelsTasks(idsOf({"x", "G", "A"})), idsOf({"G", "A"}));
 }
 
+// A task leaves the selection's top level when any ancestor is selected, however deep and in
+// whatever order; the others keep their order, repeats included.
+TEST_F(EditingTest, UpperLevelsSkipEveryDescendantOfASelectedTask)
+{
+    build(QStringLiteral("A,G{x,H{y,z}},T"));
+    const struct
+    {
+        QStringList selection;
+        QStringList upper;
+    } cases[] = {
+        {{"y", "x", "G", "y"}, {"G"}},
+        {{"z", "H", "A", "y"}, {"H", "A"}},
+        {{"T", "y", "T", "z"}, {"T", "y", "T", "z"}},
+        {{"y", "H", "G"}, {"G"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.selection.join(QLatin1Char(',')).toStdString());
+        EXPECT_EQ(project->getUpperLevelsTasks(idsOf(c.selection)), idsOf(c.upper));
+    }
+}
+
 // Parent changes inside a move keep the scheduling order until the move ends: the dates the move
 // leaves are the ones a full re-date gives, and every relation still runs forward in the order.
 TEST_F(EditingTest, IndentKeepsTheScheduleConsistent)
