@@ -480,8 +480,8 @@ void Group::reloadDates()
     reloadEffortValuesWithoutNotification();
     storeDates(start, end);
     const bool changed = m_startDate != m_handedOnStart || m_endDate != m_handedOnEnd;
-    if (SchedulingEnvironment *e = env()) {
-        const double duration = double(e->workSeconds(this, m_startDate, m_endDate));
+    if (env()) {
+        const double duration = measuredDuration();
         if (duration != m_duration) {
             m_duration = duration;
             announce("duration");
@@ -517,6 +517,26 @@ void Group::reloadDates()
         m_handedOnEnd = m_endDate;
         refreshRelations(false);
     }
+}
+
+// Within one pass the assignments, calendars and units stay as they are, so the same span measures
+// the same.
+double Group::measuredDuration()
+{
+    SchedulingEnvironment *e = env();
+    if (!e)
+        return m_duration;
+    const Project *p = project();
+    const bool inPass = p && p->isPassRunning();
+    if (inPass && m_measured.pass == p->passStamp() && m_measured.generation == graphgeneration::current()
+        && m_measured.start == m_startDate && m_measured.end == m_endDate)
+        return m_measured.duration;
+    const double duration = double(e->workSeconds(this, m_startDate, m_endDate));
+    if (inPass)
+        m_measured = MeasuredSpan{m_startDate, m_endDate, duration, p->passStamp(), graphgeneration::current()};
+    else
+        m_measured.pass = 0;
+    return duration;
 }
 
 void Group::reloadEffortValuesWithoutNotification()
@@ -830,11 +850,13 @@ double Group::recalculateResourcesCost()
                 sum += child->resourcesCost();
         }
     }
-    if (sum != m_resourcesCost) {
+    const bool changed = sum != m_resourcesCost;
+    if (changed) {
         m_resourcesCost = sum;
         announce("resourcesCost");
     }
-    if (p && m_father >= 0) {
+    // See Task::recalculateResourcesCost.
+    if (p && m_father >= 0 && (changed || !p->isPassRunning())) {
         if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent != this)
             parent->recalculateResourcesCost();
     }
