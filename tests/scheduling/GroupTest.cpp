@@ -372,8 +372,8 @@ TEST_F(OutlineTest, AssignmentGivenToAGroupReachesItsMilestones)
 }
 
 // A pass re-dates a group once per re-dated child and the resources' totals only when asked: after
-// each move of the predecessor, there and back, the group, its children and the people hold what a
-// fresh roll-up over the present dates gives.
+// each move of the predecessor, there and back, the groups, the children and the people hold what a
+// fresh roll-up over the present dates gives, and a group that changed has said so.
 TEST_F(OutlineTest, GroupAndResourceTotalsAfterAPassMatchAFreshRollUp)
 {
     Staff *ann = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
@@ -383,7 +383,8 @@ TEST_F(OutlineTest, GroupAndResourceTotalsAfterAPassMatchAFreshRollUp)
     ann->costPerHour(10);
     bob->costPerHour(20);
     const qint64 lead = addTask();
-    const qint64 g = addGroup();
+    const qint64 outer = addGroup();
+    const qint64 g = addInto(outer, kGroupKind);
     std::vector<qint64> children;
     for (int i = 0; i < 4; ++i)
         children.insert(children.begin(), addInto(g));
@@ -404,8 +405,14 @@ TEST_F(OutlineTest, GroupAndResourceTotalsAfterAPassMatchAFreshRollUp)
         int hour;
     } moves[] = {{1, 9}, {1, 11}, {1, 15}, {3, 9}, {1, 11}, {0, 9}};
     for (const auto &move : moves) {
+        const OptionalDate groupStart = group(g)->startDate();
+        NotificationRecorder posts(document.get(), {QStringLiteral("ChangeTask")});
         task(lead)->startDate(workDay(move.day, move.hour));
         SCOPED_TRACE(iso(task(lead)->startDate()));
+        if (group(g)->startDate() != groupStart) {
+            EXPECT_TRUE(posts.posts.contains(QStringLiteral("ChangeTask:%1").arg(g)));
+            EXPECT_TRUE(posts.posts.contains(QStringLiteral("ChangeTask:%1").arg(outer)));
+        }
         ASSERT_TRUE(brokenRelationBounds(project).isEmpty());
         OptionalDate first;
         OptionalDate last;
@@ -426,6 +433,11 @@ TEST_F(OutlineTest, GroupAndResourceTotalsAfterAPassMatchAFreshRollUp)
         EXPECT_DOUBLE_EQ(group(g)->duration(), double(e->workSeconds(group(g), first, last)));
         EXPECT_DOUBLE_EQ(group(g)->effort(), effort);
         EXPECT_DOUBLE_EQ(group(g)->resourcesCost(), resourcesCost);
+        EXPECT_EQ(group(outer)->startDate(), first);
+        EXPECT_EQ(group(outer)->endDate(), last);
+        EXPECT_DOUBLE_EQ(group(outer)->duration(), double(e->workSeconds(group(outer), first, last)));
+        EXPECT_DOUBLE_EQ(group(outer)->effort(), effort);
+        EXPECT_DOUBLE_EQ(group(outer)->resourcesCost(), resourcesCost);
         for (Staff *person : {ann, bob}) {
             double total = 0.0;
             for (qint64 id : person->tasks())
