@@ -109,7 +109,6 @@ void Materials::reloadDatasNow()
     }
     m_unit = quantity;
     m_totalCost = m_unit * m_costToUse;
-    m_periodsForVisualDiagram = createPeriodsForVisualDiagram();
     post("ChangeResource", m_uniqueID);
 }
 

@@ -27,6 +27,7 @@ Project::~Project()
     m_tasks.clear();
     m_relations.clear();
     m_allRelations.clear();
+    m_taskSlots.clear();
     m_allTasks.clear();
     m_allResources.clear();
 }
@@ -114,7 +115,7 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
             continue;
         task->setDocument(document);
         const qint64 id = task->uniqueID();
-        project->m_allTasks[id] = std::move(task);
+        project->storeTask(id, std::move(task));
     }
     graphgeneration::bump();
     project->dropAssignmentsToUnknownResources();
@@ -549,7 +550,7 @@ qint64 Project::addNewTask(int taskType, qint64 afterTaskID)
     TaskProtocolMTG *task = created.get();
     const qint64 id = task->uniqueID();
     task->setScheduleRank(++m_maxRank);
-    m_allTasks[id] = std::move(created);
+    storeTask(id, std::move(created));
     graphgeneration::bump();
     task->father(father);
     formWBSStrings();
@@ -568,7 +569,7 @@ qint64 Project::addTask(std::unique_ptr<TaskProtocolMTG> task)
     const qint64 id = task->uniqueID();
     TaskProtocolMTG *raw = task.get();
     raw->setScheduleRank(++m_maxRank);
-    m_allTasks[id] = std::move(task);
+    storeTask(id, std::move(task));
     graphgeneration::bump();
     m_taskCurID = std::max(m_taskCurID, id + 1);
     formWBSStrings();
@@ -603,6 +604,7 @@ void Project::removeTask(qint64 taskID)
         return;
     std::unique_ptr<TaskProtocolMTG> task = std::move(it->second);
     m_allTasks.erase(it);
+    dropTaskSlot(taskID);
     m_tasks.remove(taskID);
     graphgeneration::bump();
     const qint64 position = task->curentPosition();
@@ -632,7 +634,7 @@ void Project::transformTask(qint64 taskID, int taskType)
         const QHash<qint64, TaskProtocolMTG *>::iterator shown = m_tasks.find(taskID);
         if (shown != m_tasks.end())
             shown.value() = task;
-        m_allTasks[taskID] = std::move(converted);
+        storeTask(taskID, std::move(converted));
         graphgeneration::bump();
         task->refreshResources();
         task->refreshRelations(true);

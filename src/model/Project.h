@@ -351,6 +351,12 @@ private:
     QHash<qint64, VLCalendar *> m_calendarsDictionary;
     qint64 m_calendarUID = 0;
     TaskMap m_allTasks;
+    // The tasks by identifier while the identifiers stay dense (the map answers the others): a pass
+    // asks for tasks by identifier tens of times per re-dated task.
+    std::vector<TaskProtocolMTG *> m_taskSlots;
+    // Every store into and removal from m_allTasks goes through these, so the slots stay with the map.
+    void storeTask(qint64 id, std::unique_ptr<TaskProtocolMTG> task);
+    void dropTaskSlot(qint64 id);
     RelationMap m_allRelations;
     ResourceMap m_allResources;
     QHash<qint64, TaskProtocolMTG *> m_tasks;

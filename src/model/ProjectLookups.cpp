@@ -10,8 +10,37 @@
 
 TaskProtocolMTG *Project::taskFromID(qint64 taskID) const
 {
+    if (taskID >= 0 && taskID < qint64(m_taskSlots.size()))
+        return m_taskSlots[size_t(taskID)];
     const auto it = m_allTasks.find(taskID);
     return it != m_allTasks.end() ? it->second.get() : nullptr;
+}
+
+void Project::storeTask(qint64 id, std::unique_ptr<TaskProtocolMTG> task)
+{
+    TaskProtocolMTG *raw = task.get();
+    // The slot first: a task this one replaces is destroyed by the store and must not be found.
+    const bool slotted = id >= 0 && id < qint64(m_taskSlots.size());
+    if (slotted)
+        m_taskSlots[size_t(id)] = raw;
+    m_allTasks[id] = std::move(task);
+    if (slotted || id < 0)
+        return;
+    // Grown by doubling while the identifiers stay dense; a far identifier is left to the map.
+    const qint64 wanted = std::max<qint64>(id + 1, 2 * qint64(m_taskSlots.size()));
+    if (wanted > 4 * qint64(m_allTasks.size()) + 1024)
+        return;
+    m_taskSlots.assign(size_t(wanted), nullptr);
+    for (const auto &[key, value] : m_allTasks) {
+        if (key >= 0 && key < wanted)
+            m_taskSlots[size_t(key)] = value.get();
+    }
+}
+
+void Project::dropTaskSlot(qint64 id)
+{
+    if (id >= 0 && id < qint64(m_taskSlots.size()))
+        m_taskSlots[size_t(id)] = nullptr;
 }
 
 ResorceProtocolGSME *Project::resourceFromID(qint64 resourceID) const

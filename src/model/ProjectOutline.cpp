@@ -415,7 +415,7 @@ QList<TaskProtocolMTG *> Project::makeTasksCopyFrom(const QList<TaskProtocolMTG 
             continue;
         TaskProtocolMTG *raw = copy.get();
         raw->setScheduleRank(++m_maxRank);
-        m_allTasks[raw->uniqueID()] = std::move(copy);
+        storeTask(raw->uniqueID(), std::move(copy));
         graphgeneration::bump();
         m_tasks.insert(raw->uniqueID(), raw);
         copies.append(raw);

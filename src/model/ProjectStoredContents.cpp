@@ -46,6 +46,7 @@ std::unique_ptr<TaskProtocolMTG> Project::releaseTaskObject(qint64 taskID)
         return nullptr;
     std::unique_ptr<TaskProtocolMTG> task = std::move(found->second);
     m_allTasks.erase(found);
+    dropTaskSlot(taskID);
     m_tasks.remove(taskID);
     return task;
 }

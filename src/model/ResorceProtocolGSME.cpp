@@ -144,6 +144,7 @@ QString ResorceProtocolGSME::costPerHourStringValue() const
 
 void ResorceProtocolGSME::reloadDatas()
 {
+    markLoadStale();
     if (ResourceReloadBatch::isRunning()) {
         ResourceReloadBatch::defer(this);
         return;
@@ -184,12 +185,38 @@ void reloadResourceWithLoad(ResorceProtocolGSME &resource, TMTimePeriodCollectio
     g_handedIn = nullptr;
 }
 
-TMTimePeriodCollection ResorceProtocolGSME::createPeriodsForVisualDiagram() const
+void ResorceProtocolGSME::markLoadStale()
 {
+    m_costStale = true;
     if (g_handedInFor == this) {
         g_handedInFor = nullptr;
-        return std::move(*g_handedIn);
+        m_periodsForVisualDiagram = std::move(*g_handedIn);
+        m_periodsStale = false;
+        return;
     }
+    m_periodsStale = true;
+}
+
+double ResorceProtocolGSME::totalCost() const
+{
+    if (m_costStale) {
+        m_totalCost = totalCostFromTasks();
+        m_costStale = false;
+    }
+    return m_totalCost;
+}
+
+const TMTimePeriodCollection &ResorceProtocolGSME::periodsForVisualDiagram() const
+{
+    if (m_periodsStale) {
+        m_periodsForVisualDiagram = createPeriodsForVisualDiagram();
+        m_periodsStale = false;
+    }
+    return m_periodsForVisualDiagram;
+}
+
+TMTimePeriodCollection ResorceProtocolGSME::createPeriodsForVisualDiagram() const
+{
     TMTimePeriodCollection collection;
     const Project *p = project();
     if (!p)
@@ -251,6 +278,7 @@ void ResorceProtocolGSME::readSharedFields(const ResourceRecordValues &record)
     m_costToUse = record.costToUse;
     m_costPerHour = record.costPerHour;
     m_totalCost = record.totalCost;
+    m_costStale = false;
     m_totalUses = record.totalUses;
     m_tasks = QSet<qint64>(record.tasks.cbegin(), record.tasks.cend());
     m_calendar = record.calendar;
@@ -258,6 +286,7 @@ void ResorceProtocolGSME::readSharedFields(const ResourceRecordValues &record)
     m_unit = std::isfinite(record.unit) ? std::trunc(record.unit) : 0.0;
     m_color = record.color;
     m_periodsForVisualDiagram = record.periodsForVisualDiagram;
+    m_periodsStale = false;
 }
 
 // --- batched reloads ------------------------------------------------------------------------------

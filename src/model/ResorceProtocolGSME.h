@@ -86,8 +86,14 @@ public:
     double productivity() const override { return 100.0; }
     double costToUse() const { return m_costToUse; }
     double costPerHour() const { return m_costPerHour; }
-    double totalCost() const { return m_totalCost; }
-    void setTotalCost(double value) { m_totalCost = value; }
+    // Worked out on the first ask after a reload, not at the reload: a pass re-dates thousands of tasks
+    // and nothing may be showing the resource.
+    double totalCost() const;
+    void setTotalCost(double value)
+    {
+        m_totalCost = value;
+        m_costStale = false;
+    }
     // The number of assigned tasks; the stored count is kept only for the record.
     qint64 totalUses() const { return qint64(m_tasks.size()); }
     qint64 storedTotalUses() const { return m_totalUses; }
@@ -107,7 +113,8 @@ public:
     // The colour, or the palette's default task colour when none is set.
     QColor color() const;
     QColor colorValue() const { return m_color; }
-    const TMTimePeriodCollection &periodsForVisualDiagram() const { return m_periodsForVisualDiagram; }
+    // The load periods, worked out on the first ask after a reload (see totalCost).
+    const TMTimePeriodCollection &periodsForVisualDiagram() const;
 
     // Bookkeeping of assignments; the task side is the task's `resources`.
     void addTaskWithID(qint64 taskID);
@@ -139,8 +146,8 @@ public:
 
     // Costs and load.
     virtual double costForTask(qint64 taskID) = 0;
-    // Rebuilds the load periods and the total cost and announces them; inside a ResourceReloadBatch
-    // it runs once, when the batch ends.
+    // Marks the load periods and the total cost for working out on the next ask and announces them;
+    // inside a ResourceReloadBatch the announcement is made once, when the batch ends.
     void reloadDatas();
     void reloadTasksCosts();
     TMTimePeriodCollection createPeriodsForVisualDiagram() const;
@@ -159,7 +166,12 @@ protected:
     void post(const char *name, const QVariant &object) const;
     VLTimeLines *timeLines() const;
     QString costText(double amount) const;
+    // Announces a reload; the values it changes are worked out when asked.
     virtual void reloadDatasNow() = 0;
+    // Load periods handed in for this reload are taken as they are.
+    void markLoadStale();
+    // The total cost from the present assignments; by default the stored one.
+    virtual double totalCostFromTasks() const { return m_totalCost; }
 
     VLDocument *m_document = nullptr;
     QVariantList m_attachments;
@@ -170,11 +182,13 @@ protected:
     double m_costToUse = 0.0;
     QString m_notes;
     QString m_title;
-    double m_totalCost = 0.0;
+    mutable double m_totalCost = 0.0;
     qint64 m_totalUses = 0;
     double m_unit = 0.0;
     QColor m_color;
-    TMTimePeriodCollection m_periodsForVisualDiagram;
+    mutable TMTimePeriodCollection m_periodsForVisualDiagram;
+    mutable bool m_costStale = false;
+    mutable bool m_periodsStale = false;
     std::optional<qint64> m_calendarID;
 };
 

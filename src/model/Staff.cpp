@@ -186,6 +186,11 @@ QString Staff::productivityStringValue() const
 // resource puts into the task (none for a milestone).
 double Staff::costForTask(qint64 taskID)
 {
+    return costOfTask(taskID);
+}
+
+double Staff::costOfTask(qint64 taskID) const
+{
     const Project *p = project();
     const TaskProtocolMTG *task = p ? p->taskFromID(taskID) : nullptr;
     if (!task || task->isGroup() || !m_tasks.contains(taskID))
@@ -200,12 +205,15 @@ double Staff::costForTask(qint64 taskID)
 
 void Staff::reloadDatasNow()
 {
-    m_periodsForVisualDiagram = createPeriodsForVisualDiagram();
+    post("ReloadAllResourceView", m_uniqueID);
+}
+
+double Staff::totalCostFromTasks() const
+{
     double sum = 0.0;
     for (qint64 taskID : m_tasks)
-        sum += costForTask(taskID);
-    m_totalCost = sum;
-    post("ReloadAllResourceView", m_uniqueID);
+        sum += costOfTask(taskID);
+    return sum;
 }
 
 // The project's removal calls this while the resource still lists tasks, and this asks the project

@@ -66,9 +66,11 @@ public:
 
 protected:
     void reloadDatasNow() override;
+    double totalCostFromTasks() const override;
 
 private:
     void parametersChanged();
+    double costOfTask(qint64 taskID) const;
 
     double m_productivity = 100.0;
     qint64 m_totalHours = 0;

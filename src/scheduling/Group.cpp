@@ -438,25 +438,76 @@ void Group::storeDates(OptionalDate start, OptionalDate end)
     }
 }
 
+namespace {
+// What a group rolls up from its children.
+struct RollUp
+{
+    double effort = 0.0;
+    double effortDone = 0.0;
+    float complited = 0.0f;
+    double cost = 0.0;
+};
+
+RollUp rollUpOf(const Project *p, const QSet<qint64> &children)
+{
+    RollUp values;
+    int milestones = 0;
+    bool milestoneBelowFull = false;
+    if (p) {
+        for (qint64 id : children) {
+            const TaskProtocolMTG *child = p->taskFromID(id);
+            if (!child)
+                continue;
+            values.cost += child->taskCost();
+            if (child->isMileStone()) {
+                ++milestones;
+                values.complited = (values.complited * float(milestones - 1) + child->complitedValue()) / float(milestones);
+                milestoneBelowFull = milestoneBelowFull || child->complitedValue() < 100.0f;
+                continue;
+            }
+            values.effort += child->effort();
+            if (const auto *withDone = dynamic_cast<const TaskProtocolTG *>(child))
+                values.effortDone += withDone->effortDone();
+        }
+    }
+    if (values.effort != 0.0) {
+        values.complited = float(values.effortDone / values.effort * 100.0);
+        if (values.complited == 100.0f && milestoneBelowFull)
+            values.complited = 99.0f;
+    }
+    return values;
+}
+} // namespace
+
 void Group::reloadDates()
 {
     if (deferReload())
         return;
     const bool forward = projectDirection() == kDirectionForward;
+    // The span of the children in one walk (what erliestStartDateOfChildrens and
+    // latestEndDateOfChildrens answer).
     bool hasChildren = false;
-    if (const Project *p = project()) {
-        for (qint64 id : m_childrens) {
-            if (p->taskFromID(id)) {
-                hasChildren = true;
-                break;
-            }
-        }
-    }
     OptionalDate start;
     OptionalDate end;
+    if (const Project *p = project()) {
+        for (qint64 id : m_childrens) {
+            const TaskProtocolMTG *child = p->taskFromID(id);
+            if (!child)
+                continue;
+            hasChildren = true;
+            const OptionalDate childStart = child->startDate();
+            if (childStart && (!start || *childStart < *start))
+                start = childStart;
+            const OptionalDate childEnd = child->endDate();
+            if (childEnd && (!end || *childEnd > *end))
+                end = childEnd;
+        }
+    }
     if (hasChildren) {
-        start = erliestStartDateOfChildrens();
-        end = latestEndDateOfChildrens();
+        if (!start)
+            start = defaultStartDate(-1);
+        if (!end)
+            end = defaultStartDate(-1);
     } else {
         start = forward ? m_startDate : m_endDate;
         end = start;
@@ -477,11 +528,25 @@ void Group::reloadDates()
                 start = end;
         }
     }
-    reloadEffortValuesWithoutNotification();
+    // A pass re-dates the group once per re-dated child, and most of those leave it as it was: such a
+    // reload announces nothing and leaves the parent alone.
+    const Project *own = project();
+    const bool inPass = own && own->isPassRunning();
+    bool rolledUpChanged = true;
+    if (inPass) {
+        const RollUp values = rollUpOf(own, m_childrens);
+        rolledUpChanged = !(values.effort == m_effort && values.effortDone == m_effortDone
+                            && values.complited == m_complited && values.cost == m_taskCost);
+    }
+    if (rolledUpChanged)
+        reloadEffortValuesWithoutNotification();
+    const OptionalDate startBefore = m_startDate;
+    const OptionalDate endBefore = m_endDate;
+    const double durationBefore = m_duration;
     storeDates(start, end);
     const bool changed = m_startDate != m_handedOnStart || m_endDate != m_handedOnEnd;
-    if (SchedulingEnvironment *e = env()) {
-        const double duration = double(e->workSeconds(this, m_startDate, m_endDate));
+    if (env()) {
+        const double duration = measuredDuration();
         if (duration != m_duration) {
             m_duration = duration;
             announce("duration");
@@ -506,9 +571,13 @@ void Group::reloadDates()
         if (pushed)
             return;
     }
-    post("ChangeTask", true, true);
-    if (FatherProtocol *parent = fatherObject())
-        parent->reloadDates();
+    const bool unchanged = inPass && !rolledUpChanged && m_startDate == startBefore && m_endDate == endBefore
+        && m_duration == durationBefore;
+    if (!unchanged) {
+        post("ChangeTask", true, true);
+        if (FatherProtocol *parent = fatherObject())
+            parent->reloadDates();
+    }
     // A group's dates can change several times within one pass (once per re-dated child): each change
     // is handed on again, or a successor would keep a bound from the group's earlier span.
     Project *p = project();
@@ -519,41 +588,36 @@ void Group::reloadDates()
     }
 }
 
+// Within one pass the assignments, calendars and units stay as they are, so the same span measures
+// the same.
+double Group::measuredDuration()
+{
+    SchedulingEnvironment *e = env();
+    if (!e)
+        return m_duration;
+    const Project *p = project();
+    const bool inPass = p && p->isPassRunning();
+    if (inPass && m_measured.pass == p->passStamp() && m_measured.generation == graphgeneration::current()
+        && m_measured.start == m_startDate && m_measured.end == m_endDate)
+        return m_measured.duration;
+    const double duration = double(e->workSeconds(this, m_startDate, m_endDate));
+    if (inPass)
+        m_measured = MeasuredSpan{m_startDate, m_endDate, duration, p->passStamp(), graphgeneration::current()};
+    else
+        m_measured.pass = 0;
+    return duration;
+}
+
 void Group::reloadEffortValuesWithoutNotification()
 {
     willChangeValueForKey(QStringLiteral("complited"));
     willChangeValueForKey(QStringLiteral("effort"));
     willChangeValueForKey(QStringLiteral("effortDone"));
-    m_effort = 0.0;
-    m_effortDone = 0.0;
-    m_complited = 0.0f;
-    double cost = 0.0;
-    int milestones = 0;
-    bool milestoneBelowFull = false;
-    const Project *p = project();
-    if (p) {
-        for (qint64 id : m_childrens) {
-            const TaskProtocolMTG *child = p->taskFromID(id);
-            if (!child)
-                continue;
-            cost += child->taskCost();
-            if (child->isMileStone()) {
-                ++milestones;
-                m_complited = (m_complited * float(milestones - 1) + child->complitedValue()) / float(milestones);
-                milestoneBelowFull = milestoneBelowFull || child->complitedValue() < 100.0f;
-                continue;
-            }
-            m_effort += child->effort();
-            if (const auto *withDone = dynamic_cast<const TaskProtocolTG *>(child))
-                m_effortDone += withDone->effortDone();
-        }
-    }
-    m_taskCost = cost;
-    if (m_effort != 0.0) {
-        m_complited = float(m_effortDone / m_effort * 100.0);
-        if (m_complited == 100.0f && milestoneBelowFull)
-            m_complited = 99.0f;
-    }
+    const RollUp values = rollUpOf(project(), m_childrens);
+    m_effort = values.effort;
+    m_effortDone = values.effortDone;
+    m_complited = values.complited;
+    m_taskCost = values.cost;
     if (TaskProtocolMTG *parent = parentGroup())
         parent->reloadEffortValues();
     announce("complited");
@@ -830,11 +894,13 @@ double Group::recalculateResourcesCost()
                 sum += child->resourcesCost();
         }
     }
-    if (sum != m_resourcesCost) {
+    const bool changed = sum != m_resourcesCost;
+    if (changed) {
         m_resourcesCost = sum;
         announce("resourcesCost");
     }
-    if (p && m_father >= 0) {
+    // See Task::recalculateResourcesCost.
+    if (p && m_father >= 0 && (changed || !p->isPassRunning())) {
         if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent != this)
             parent->recalculateResourcesCost();
     }

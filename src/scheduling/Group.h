@@ -172,6 +172,18 @@ private:
     mutable AssignmentTally m_tally;
     mutable quint64 m_tallyPass = 0;
     mutable quint64 m_tallyGeneration = 0;
+    // The duration last measured while a pass runs and the span it was measured over: a pass re-dates
+    // the group once per re-dated child, mostly without changing the span.
+    struct MeasuredSpan
+    {
+        OptionalDate start;
+        OptionalDate end;
+        double duration = 0.0;
+        quint64 pass = 0;
+        quint64 generation = 0;
+    };
+    MeasuredSpan m_measured;
+    double measuredDuration();
 };
 
 // While alive, group roll-ups wait: each group asked to re-date is noted and re-dated once, deepest

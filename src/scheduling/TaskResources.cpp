@@ -184,11 +184,13 @@ double Task::recalculateResourcesCost()
                 sum += resource->costForTask(m_uniqueID);
         }
     }
-    if (sum != m_resourcesCost) {
+    const bool changed = sum != m_resourcesCost;
+    if (changed) {
         m_resourcesCost = sum;
         announce(QStringLiteral("resourcesCost"));
     }
-    if (p && m_father >= 0) {
+    // Within a pass nothing joins or leaves a group: an unchanged cost leaves the group's as it was.
+    if (p && m_father >= 0 && (changed || !p->isPassRunning())) {
         if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
             parent->recalculateResourcesCost();
     }

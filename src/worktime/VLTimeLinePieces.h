@@ -5,6 +5,7 @@
 #include "worktime/TimeLinesInterfaces.h"
 
 #include <QList>
+#include <QVarLengthArray>
 #include <QString>
 
 #include <memory>
@@ -61,7 +62,8 @@ struct TimeLinesRateTerms
         double unitsFraction;
         double productivity;
     };
-    QList<Term> terms;
+    // Held in place: the terms are built for every measurement, and a task has few people.
+    QVarLengthArray<Term, 4> terms;
 
     static TimeLinesRateTerms forTask(const TimeLinesTask *task);
     // Effort seconds a piece of `seconds` working seconds yields, summed term by term; the seconds

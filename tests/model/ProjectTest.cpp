@@ -389,3 +389,40 @@ TEST_F(SchedulingTest, ChildlessGroupBecomesATaskUnderItsIdentifier)
     EXPECT_TRUE(recorder.posts.isEmpty());
     EXPECT_EQ(task(g), converted);
 }
+
+// Lookup by identifier answers what the project holds through every way in and out: added, copied,
+// converted, released and put back, removed, and identifiers far beyond the others.
+TEST_F(SchedulingTest, LookupsFollowEveryWayATaskComesAndGoes)
+{
+    auto agrees = [this](const char *step) {
+        SCOPED_TRACE(step);
+        for (const auto &[id, held] : project->allTasks())
+            EXPECT_EQ(project->taskFromID(id), held.get()) << id;
+    };
+    const qint64 b = addTask();
+    const qint64 c = addTask();
+    agrees("added");
+    auto far = Task::initWithDefaultsAndTitle(QStringLiteral("Far"), -1, -1, document.get());
+    far->setUniqueID(1'000'000);
+    project->addTask(std::move(far));
+    const qint64 afterFar = addTask();
+    EXPECT_EQ(afterFar, 1'000'001);
+    agrees("far identifiers");
+    const QList<qint64> copies = project->copyTasks({b}, c, true);
+    ASSERT_EQ(copies.size(), 1);
+    agrees("copied");
+    project->transformTask(c, kMileStoneKind);
+    ASSERT_TRUE(project->taskFromID(c));
+    EXPECT_TRUE(project->taskFromID(c)->isMileStone());
+    agrees("converted");
+    std::unique_ptr<TaskProtocolMTG> released = project->releaseTaskObject(b);
+    TaskProtocolMTG *raw = released.get();
+    EXPECT_EQ(project->taskFromID(b), nullptr);
+    project->addTask(std::move(released));
+    EXPECT_EQ(project->taskFromID(b), raw);
+    project->removeTask(copies.first());
+    project->removeTask(1'000'000);
+    agrees("removed");
+    for (qint64 gone : {copies.first(), qint64(1'000'000), qint64(999'999), qint64(-1)})
+        EXPECT_EQ(project->taskFromID(gone), nullptr) << gone;
+}

@@ -151,8 +151,9 @@ TEST_F(ResourceTest, MovingATaskMovesItsLoadPiece)
 namespace restest {
 namespace {
 
-// A bulk assignment gathers the resource's reloads into one at its end; the result is the same as
-// assigning one task after the other, and a resource removed meanwhile is skipped.
+// A bulk assignment gathers the resource's announcements into one at its end; the result is the same
+// as assigning one task after the other, and a resource removed meanwhile is skipped. Whoever asks
+// meanwhile gets the load as it stands.
 TEST_F(ResourceTest, GatheredReloadsGiveTheSameLoadAndCost)
 {
     Staff *person = staff(0);
@@ -160,15 +161,19 @@ TEST_F(ResourceTest, GatheredReloadsGiveTheSameLoadAndCost)
     Materials *gone = addMaterial();
     const qint64 goneID = gone->uniqueID();
     std::vector<Task *> tasks{taskOnDays(0, 2), taskOnDays(1, 2), taskOnDays(4, 1)};
+    NotificationRecorder reloads(document.get(), {QStringLiteral("ReloadAllResourceView")});
     {
         ResourceReloadBatch batch;
         for (Task *t : tasks) {
             t->addResourceWithID(0);
             t->addResourceWithID(goneID);
+            if (t == tasks.front())
+                EXPECT_EQ(person->periodsForVisualDiagram().count(), 1);
         }
-        EXPECT_TRUE(person->periodsForVisualDiagram().periods().isEmpty()); // not yet rebuilt
+        EXPECT_TRUE(reloads.posts.isEmpty());
         project->removeResource(goneID);
     }
+    EXPECT_EQ(reloads.posts.count(QStringLiteral("ReloadAllResourceView:0")), 1);
     EXPECT_EQ(person->periodsForVisualDiagram().count(), 4);
     EXPECT_EQ(person->periodsForVisualDiagram().maxUnitVal(), 200);
     EXPECT_DOUBLE_EQ(person->totalCost(), 30.0);
@@ -220,9 +225,13 @@ TEST_F(ResourceTest, LoadFollowsAPropagationPass)
     for (qint64 id : {first->uniqueID(), second, third})
         task(id)->addResourceWithID(0);
     staff(0)->costPerHour(10);
+    // Asked once before the pass: what the pass changes must not be answered from that.
+    const TMTimePeriodCollection before = staff(0)->periodsForVisualDiagram();
+    EXPECT_DOUBLE_EQ(staff(0)->totalCost(), 3 * 8 * 10.0);
 
     first->startDate(localDate(2026, 1, 12, 9, 0));
     TMTimePeriodCollection load = staff(0)->periodsForVisualDiagram();
+    EXPECT_FALSE(load == before);
     load.sortByStartAscending();
     ASSERT_EQ(load.count(), 3);
     EXPECT_EQ(load.periods()[0].StartDate(), localDate(2026, 1, 12, 9, 0));

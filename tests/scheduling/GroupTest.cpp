@@ -1,5 +1,6 @@
 #include "OutlineFixture.h"
 #include "model/Materials.h"
+#include "model/Staff.h"
 
 using namespace schedtest;
 
@@ -368,4 +369,82 @@ TEST_F(OutlineTest, AssignmentGivenToAGroupReachesItsMilestones)
     EXPECT_FALSE(group(g)->infoStringForResource(8).has_value());
     project->removeTask(g);
     EXPECT_TRUE(project->resourceFromID(7)->tasks().isEmpty());
+}
+
+// A pass re-dates a group once per re-dated child and the resources' totals only when asked: after
+// each move of the predecessor, there and back, the groups, the children and the people hold what a
+// fresh roll-up over the present dates gives, and a group that changed has said so.
+TEST_F(OutlineTest, GroupAndResourceTotalsAfterAPassMatchAFreshRollUp)
+{
+    Staff *ann = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    Staff *bob = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    ASSERT_TRUE(ann && bob);
+    ann->costToUse(5);
+    ann->costPerHour(10);
+    bob->costPerHour(20);
+    const qint64 lead = addTask();
+    const qint64 outer = addGroup();
+    const qint64 g = addInto(outer, kGroupKind);
+    std::vector<qint64> children;
+    for (int i = 0; i < 4; ++i)
+        children.insert(children.begin(), addInto(g));
+    ASSERT_TRUE(Relation::createDefaultFrom(lead, children.front(), document.get()));
+    for (size_t i = 1; i < children.size(); ++i)
+        ASSERT_TRUE(Relation::createDefaultFrom(children[i - 1], children[i], document.get()));
+    task(children[0])->addResourceWithID(ann->uniqueID());
+    task(children[1])->addResourceWithID(ann->uniqueID());
+    task(children[1])->addResourceWithID(bob->uniqueID());
+    task(children[1])->setAssigment(50, bob->uniqueID());
+    task(children[2])->addResourceWithID(bob->uniqueID());
+    task(children[3])->duration(12 * kOneHour);
+
+    SchedulingEnvironment *e = document->schedulingEnvironment();
+    const struct
+    {
+        int day;
+        int hour;
+    } moves[] = {{1, 9}, {1, 11}, {1, 15}, {3, 9}, {1, 11}, {0, 9}};
+    for (const auto &move : moves) {
+        const OptionalDate groupStart = group(g)->startDate();
+        NotificationRecorder posts(document.get(), {QStringLiteral("ChangeTask")});
+        task(lead)->startDate(workDay(move.day, move.hour));
+        SCOPED_TRACE(iso(task(lead)->startDate()));
+        if (group(g)->startDate() != groupStart) {
+            EXPECT_TRUE(posts.posts.contains(QStringLiteral("ChangeTask:%1").arg(g)));
+            EXPECT_TRUE(posts.posts.contains(QStringLiteral("ChangeTask:%1").arg(outer)));
+        }
+        ASSERT_TRUE(brokenRelationBounds(project).isEmpty());
+        OptionalDate first;
+        OptionalDate last;
+        double effort = 0.0;
+        double resourcesCost = 0.0;
+        for (qint64 id : children) {
+            const Task *child = task(id);
+            if (!first || *child->startDate() < *first)
+                first = child->startDate();
+            if (!last || *child->endDate() > *last)
+                last = child->endDate();
+            effort += child->effort();
+            resourcesCost += child->resourcesCost();
+            EXPECT_DOUBLE_EQ(child->resourcesCost(), ann->costForTask(id) + bob->costForTask(id));
+        }
+        EXPECT_EQ(group(g)->startDate(), first);
+        EXPECT_EQ(group(g)->endDate(), last);
+        EXPECT_DOUBLE_EQ(group(g)->duration(), double(e->workSeconds(group(g), first, last)));
+        EXPECT_DOUBLE_EQ(group(g)->effort(), effort);
+        EXPECT_DOUBLE_EQ(group(g)->resourcesCost(), resourcesCost);
+        EXPECT_EQ(group(outer)->startDate(), first);
+        EXPECT_EQ(group(outer)->endDate(), last);
+        EXPECT_DOUBLE_EQ(group(outer)->duration(), double(e->workSeconds(group(outer), first, last)));
+        EXPECT_DOUBLE_EQ(group(outer)->effort(), effort);
+        EXPECT_DOUBLE_EQ(group(outer)->resourcesCost(), resourcesCost);
+        for (Staff *person : {ann, bob}) {
+            double total = 0.0;
+            for (qint64 id : person->tasks())
+                total += person->costForTask(id);
+            EXPECT_DOUBLE_EQ(person->totalCost(), total) << person->title().toStdString();
+            EXPECT_TRUE(person->periodsForVisualDiagram() == person->createPeriodsForVisualDiagram())
+                << person->title().toStdString();
+        }
+    }
 }
