@@ -443,7 +443,9 @@ void BM_ClickTriangleAfterSelectAll(benchmark::State &state)
 }
 BENCHMARK(BM_ClickTriangleAfterSelectAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
-// Moves of a quarter day, there and back, while the bar is held.
+// Moves of a quarter day onwards while the bar is held: every move takes the bar later than it has been,
+// so each one re-dates the whole chain after it (moving back, successors inside summaries stay where
+// they were pushed, and a move back would time a pass that stops at once). Undone after, untimed.
 void BM_DragMoveEvent(benchmark::State &state)
 {
     Window &own = window();
@@ -457,23 +459,36 @@ void BM_DragMoveEvent(benchmark::State &state)
         state.SkipWithError("no bar in view");
         return;
     }
-    const Date start = *own.document->project()->taskFromID(task)->startDate();
+    Project *project = own.document->project();
+    const Date start = *project->taskFromID(task)->startDate();
+    // The chain's last task: the one that starts latest.
+    qint64 last = -1;
+    Date lastStart = start;
+    for (const auto &[id, each] : project->allTasks()) {
+        if (each->taskType() == kTaskKind && each->startDate() && *each->startDate() > lastStart) {
+            last = id;
+            lastStart = *each->startDate();
+        }
+    }
     own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
     own.mouse(QEvent::MouseMove, from + QPoint(2, 0), Qt::LeftButton);
     QCoreApplication::processEvents();
     const int step = std::max(1, int(own.dayPixels() / 4.0));
     int moves = 0;
+    QPoint to = from;
     for (auto _ : state) {
-        const QPoint to = from + QPoint(step * (1 + moves++ % 8), 0);
+        to = from + QPoint(step * ++moves, 0);
         state.SetIterationTime(own.timed([&] { own.mouse(QEvent::MouseMove, to, Qt::LeftButton); }) / 1000.0);
     }
-    const double moved = own.document->project()->taskFromID(task)->startDate()->timeIntervalSinceDate(start);
-    // Back to where it was taken before letting go: the next repetition finds the bar where it began.
-    own.mouse(QEvent::MouseMove, from, Qt::LeftButton);
+    const double moved = project->taskFromID(task)->startDate()->timeIntervalSinceDate(start);
+    const double chainMoved = last < 0 ? 0.0 : project->taskFromID(last)->startDate()->timeIntervalSinceDate(lastStart);
+    own.mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
     QCoreApplication::processEvents();
-    own.mouse(QEvent::MouseButtonRelease, from, Qt::NoButton);
+    // The next repetition finds the plan as it was.
+    QTest::keyClick(own.outline, Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
     state.counters["moved_h"] = moved / 3600.0;
+    state.counters["last_task_moved_h"] = chainMoved / 3600.0;
 }
 BENCHMARK(BM_DragMoveEvent)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
 
