@@ -131,6 +131,15 @@ protected:
         return wrong;
     }
 
+    // Collapse or expand: the task's row moves onto the other task's line, or back.
+    void toggleHidden(qint64 task, qint64 under)
+    {
+        if (frames.hiddenUnder.contains(task))
+            frames.hiddenUnder.remove(task);
+        else
+            frames.hiddenUnder.insert(task, under);
+    }
+
     GantView *canvas = nullptr;
     ConnectionOrginizer *keeper = nullptr;
     FakeFrames frames;
@@ -199,10 +208,7 @@ TEST_F(KeeperTest, ConnectorsFollowAddRemoveRetypeAndCollapseAfterRandomEdits)
             break;
         default: { // collapse or expand: a task's row moves onto another row's line, or back
             const qint64 task = frames.order[pick(8)];
-            if (frames.hiddenUnder.contains(task))
-                frames.hiddenUnder.remove(task);
-            else
-                frames.hiddenUnder.insert(task, frames.order[pick(8)]);
+            toggleHidden(task, frames.order[pick(8)]);
             keeper->reDrawAllArrowsConnections();
             break;
         }
@@ -269,10 +275,7 @@ TEST_F(KeeperTest, ConnectorsOutOfViewWaitAndAreRightWhenTheViewReachesThem)
                 frames.order.swapItemsAt(pick(8), pick(8));
             } else {
                 const qint64 task = frames.order[pick(8)];
-                if (frames.hiddenUnder.contains(task))
-                    frames.hiddenUnder.remove(task);
-                else
-                    frames.hiddenUnder.insert(task, frames.order[pick(8)]);
+                toggleHidden(task, frames.order[pick(8)]);
             }
             keeper->reDrawAllArrowsConnections();
             break;
