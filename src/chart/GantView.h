@@ -86,6 +86,8 @@ public:
     void addPeriodToTheEnd();
     void addPeriodToTheBegginning();
     void taskFrameChangedNotificationRecieved(const Notification &notification);
+    // The end of a re-dating pass: the axis checks what the pass's tasks need, once.
+    void redatePassEndedNotificationRecieved(const Notification &notification);
     // `sameCalendar`: only the scale changed, so the days measured so far still hold.
     void reFrashGantView(const Notification &notification, bool sameCalendar = false);
     void refrashLockAllDrawNotificationFired(const Notification &notification);
@@ -183,6 +185,17 @@ private:
     QTimer m_timer;
     QTimer m_currentTimeViewTimer;
     bool m_locked = false;
+    // What the tasks a re-dating pass moved ask of the axis, gathered while it runs.
+    struct PassSpan
+    {
+        bool any = false;
+        bool refresh = false; // a task without a row or a start: the chart is laid out anew
+        OptionalDate earliestStart;
+        qint64 earliestTask = -1;
+        OptionalDate latestStart;
+        OptionalDate latestEnd;
+    };
+    PassSpan m_passSpan;
     bool m_makingPDF = false;
     bool m_timersStarted = false;
     int m_topInset = 0;

@@ -14,6 +14,8 @@
 #include <QEvent>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace {
 
 // How far growth looks for a unit with working time before it takes the next one anyway.
@@ -89,6 +91,25 @@ void GantView::taskFrameChangedNotificationRecieved(const Notification &notifica
     const bool hasRow = task && (!rows || rows->hasRowForTask(taskID));
     const OptionalDate start = task ? task->startDate() : std::nullopt;
     const OptionalDate end = task ? task->endDate() : std::nullopt;
+    // A pass re-dates thousands, each of which could ask for a whole new layout (a task the filter
+    // hides has no row): what they ask is gathered and answered once, when the pass ends.
+    if (project && project->isPassRunning()) {
+        PassSpan &span = m_passSpan;
+        span.any = true;
+        if (!hasRow || !start) {
+            span.refresh = true;
+            return;
+        }
+        if (!span.earliestStart || *start < *span.earliestStart) {
+            span.earliestStart = start;
+            span.earliestTask = taskID;
+        }
+        if (!span.latestStart || *start > *span.latestStart)
+            span.latestStart = start;
+        if (end && (!span.latestEnd || *end > *span.latestEnd))
+            span.latestEnd = end;
+        return;
+    }
     if (!hasRow || !start || !getFatherPeriodForDate(*start)) {
         m_datePeriodArray.clear();
         reFrashGantView(Notification{QStringLiteral("404"), {}, m_doc});
@@ -109,6 +130,31 @@ void GantView::taskFrameChangedNotificationRecieved(const Notification &notifica
     } else if (holds(last, end)) {
         addPeriodToTheEnd();
     }
+}
+
+void GantView::redatePassEndedNotificationRecieved(const Notification &notification)
+{
+    if (!notification.isForDocument(m_doc))
+        return;
+    const PassSpan span = std::exchange(m_passSpan, PassSpan{});
+    if (!span.any || m_locked || m_periodArray.empty())
+        return;
+    if (span.refresh || !getFatherPeriodForDate(*span.earliestStart) || !getFatherPeriodForDate(*span.latestStart)) {
+        m_datePeriodArray.clear();
+        reFrashGantView(Notification{QStringLiteral("404"), {}, m_doc});
+        return;
+    }
+    // As for one task: the earliest start may need a period in front, the latest end one at the end.
+    auto holds = [](const Period *period, OptionalDate date) {
+        return date && period->startDate() <= *date && *date < period->endDate();
+    };
+    if (holds(m_periodArray.front().get(), span.earliestStart) && m_periodArray.size() > 1) {
+        addPeriodToTheBegginning();
+        if (RowOrganaizerInterface *keeper = m_doc->rowOrganizer())
+            keeper->refrashAllRowsWithConnectionsExeptRow(span.earliestTask);
+    }
+    if (holds(m_periodArray.back().get(), span.latestEnd))
+        addPeriodToTheEnd();
 }
 
 void GantView::reFrashGantView(const Notification &notification, bool sameCalendar)
@@ -208,6 +254,8 @@ void GantView::addNotifications()
                        [this](const Notification &n) { refrashLockAllDrawNotificationFired(n); });
     center.addObserver(owner, QStringLiteral("ChangeTask"),
                        [this](const Notification &n) { taskFrameChangedNotificationRecieved(n); });
+    center.addObserver(owner, QStringLiteral("RedatePassEnded"),
+                       [this](const Notification &n) { redatePassEndedNotificationRecieved(n); });
     center.addObserver(owner, QStringLiteral("PDidNewTask"), [this](const Notification &n) {
         if (n.isForDocument(m_doc))
             rowNumbersChanged();

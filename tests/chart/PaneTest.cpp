@@ -8,6 +8,7 @@
 #include "chart/ProjectViewController.h"
 #include "chart/ResourceLoadView.h"
 #include "editing/ProjectOrginizer.h"
+#include "editing/TaskFilterCodes.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -357,6 +359,34 @@ TEST_F(PaneTest, ARedatedChainMovesEveryBarAndConnectorOnce)
             EXPECT_EQ(arrow->sources.fromBar, keeper->barFrameForTask(relation->from())) << i;
             EXPECT_EQ(arrow->sources.toBar, keeper->barFrameForTask(relation->to())) << i;
         }
+    }
+}
+
+// A filter hides half of a chain, and hidden tasks have no rows: a pass that re-dates them lays the chart
+// out anew once, not once for each, and leaves every shown bar at its task's dates.
+TEST_F(PaneTest, APassThroughTasksTheFilterHidesLaysTheChartOutOnce)
+{
+    const QList<qint64> chain = chainTheTasks();
+    ASSERT_GE(chain.size(), 40);
+    for (qsizetype i = 0; i < chain.size(); i += 2)
+        dynamic_cast<Task *>(project->taskFromID(chain.at(i)))->complited(100.0f);
+    project->filter(taskfilter::kCompleted);
+    settle();
+    ChartRowKeeper *keeper = pane->rowOrganizer();
+    ASSERT_FALSE(keeper->hasRowForTask(chain.at(1)));
+    // What one whole layout announces.
+    QSignalSpy layouts(canvas(), &GantView::axisChanged);
+    canvas()->reFrashGantView(Notification{QStringLiteral("404"), {}, document.get()});
+    const qsizetype onceOver = layouts.count();
+    ASSERT_GT(onceOver, 0);
+    layouts.clear();
+    // Later by two days: every task after the first moves, the hidden ones too.
+    dynamic_cast<Task *>(project->taskFromID(chain.first()))->startDate(localDate(2026, 3, 4, 8, 0));
+    EXPECT_LE(layouts.count(), onceOver);
+    settle();
+    for (qsizetype i = 0; i < chain.size(); i += 2) {
+        const TaskProtocolMTG *task = project->taskFromID(chain.at(i));
+        EXPECT_DOUBLE_EQ(keeper->barFrameForTask(chain.at(i)).left(), canvas()->xForDate(*task->startDate())) << i;
     }
 }
 
