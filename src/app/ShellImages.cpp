@@ -131,6 +131,14 @@ public:
 
     void line(QPointF from, QPointF to) const { m_painter.drawLine(from, to); }
     void path(const QPainterPath &path) const { m_painter.drawPath(path); }
+    // A closed outline through the corners, stroked.
+    void outline(std::initializer_list<QPointF> corners) const
+    {
+        QPainterPath shape;
+        shape.addPolygon(QPolygonF(QList<QPointF>(corners)));
+        shape.closeSubpath();
+        m_painter.drawPath(shape);
+    }
 
     // A task bar, filled.
     void bar(const QRectF &rect) const
@@ -377,14 +385,7 @@ void drawGlyph(QPainter &painter, Glyph glyph)
         pen.bar(QRectF(7, 12, 11, 4));
         break;
     case Glyph::Reports: {
-        QPainterPath page;
-        page.moveTo(4.5, 2.5);
-        page.lineTo(12, 2.5);
-        page.lineTo(15.5, 6);
-        page.lineTo(15.5, 17.5);
-        page.lineTo(4.5, 17.5);
-        page.closeSubpath();
-        pen.path(page);
+        pen.outline({{4.5, 2.5}, {12, 2.5}, {15.5, 6}, {15.5, 17.5}, {4.5, 17.5}});
         pen.line({12, 2.5}, {12, 6});
         pen.line({12, 6}, {15.5, 6});
         painter.fillRect(QRectF(6.5, 11, 1.8, 4.5), pen.ink());
@@ -402,18 +403,9 @@ void drawGlyph(QPainter &painter, Glyph glyph)
         pen.chevron({6, 17}, {10, 13}, {14, 17});
         pen.line({3.5, 10}, {16.5, 10});
         break;
-    case Glyph::Filter: {
-        QPainterPath funnel;
-        funnel.moveTo(2.5, 3.5);
-        funnel.lineTo(17.5, 3.5);
-        funnel.lineTo(11.5, 10.5);
-        funnel.lineTo(11.5, 15.5);
-        funnel.lineTo(8.5, 17);
-        funnel.lineTo(8.5, 10.5);
-        funnel.closeSubpath();
-        pen.path(funnel);
+    case Glyph::Filter:
+        pen.outline({{2.5, 3.5}, {17.5, 3.5}, {11.5, 10.5}, {11.5, 15.5}, {8.5, 17}, {8.5, 10.5}});
         break;
-    }
     case Glyph::ColorBar: { // a bar in four of the task colours
         const QList<VLColor> colours = AppColors::defaultTaskColors();
         const QRectF whole(2.5, 6.5, 15, 7);

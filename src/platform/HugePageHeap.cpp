@@ -37,20 +37,25 @@ void restartWithHugePages(char **argv)
     // Whatever the caller chose for the allocator stands, and a restarted program never restarts.
     if (allocatorTold() || !argv || !argv[0] || !systemOffersHugePages())
         return;
-    const char *tunables = std::getenv(kTunables);
-    const std::string value =
-        tunables && *tunables ? std::string(tunables) + ":" + kHugePages : std::string(kHugePages);
-    if (::setenv(kTunables, value.c_str(), 1) != 0)
-        return;
     // The file itself, by its name: started through its link, the process would be called "exe".
     char path[4096];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0)
         return;
     path[length] = '\0';
+    const char *tunables = std::getenv(kTunables);
+    const bool had = tunables != nullptr;
+    const std::string before = had ? std::string(tunables) : std::string();
+    const std::string value = before.empty() ? std::string(kHugePages) : before + ":" + kHugePages;
+    if (::setenv(kTunables, value.c_str(), 1) != 0)
+        return;
     ::execv(path, argv);
-    // Still here (the file was replaced or removed since it started): go on as started; the variable
-    // stays, harmlessly.
+    // Still here (the file was replaced or removed since it started): go on as started, with the
+    // allocator's settings as they were.
+    if (had)
+        ::setenv(kTunables, before.c_str(), 1);
+    else
+        ::unsetenv(kTunables);
 }
 
 } // namespace hugepageheap
