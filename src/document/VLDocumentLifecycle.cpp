@@ -7,6 +7,7 @@
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "platform/DateLib.h"
+#include "platform/HugePageHeap.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "worktime/VLCalendar.h"
@@ -250,7 +251,10 @@ const VLDocumentPackage &VLDocument::fileWrapperOfType()
 bool VLDocument::writePackage(const QString &packagePath, QString *error, QByteArray *fingerprint)
 {
     const VLDocumentPackage &package = fileWrapperOfType();
-    return package.writeToFolder(packagePath, error, m_packageWriter, fingerprint);
+    const bool written = package.writeToFolder(packagePath, error, m_packageWriter, fingerprint);
+    // The records and encoded entries of a large plan were tens of megabytes, all free again now.
+    hugepageheap::giveBackFreePages();
+    return written;
 }
 
 bool VLDocument::saveToURL(const QString &packagePath, QString *error)

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +57,11 @@ void restartWithHugePages(char **argv)
         ::setenv(kTunables, before.c_str(), 1);
     else
         ::unsetenv(kTunables);
+}
+
+void giveBackFreePages()
+{
+    ::malloc_trim(0);
 }
 
 } // namespace hugepageheap

@@ -12,4 +12,8 @@ void restartWithHugePages(char **argv);
 // Whether the allocator was told about huge pages, either way: for a benchmark's report.
 bool allocatorTold();
 
+// Hands the heap's free pages back to the system. The allocator keeps inside its heap what a large
+// passing job such as a save freed, and a program that runs for days would hold that mark for good.
+void giveBackFreePages();
+
 } // namespace hugepageheap
