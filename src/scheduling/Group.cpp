@@ -191,6 +191,7 @@ void Group::addChild(qint64 childID)
 {
     const bool wasEmpty = m_childrens.isEmpty();
     m_childrens.insert(childID);
+    assignmentgeneration::bump();
     resetVisited();
     Project *p = project();
     if (p && p->isGroupReloadBatched()) {
@@ -226,6 +227,7 @@ void Group::addChild(qint64 childID)
 void Group::removeChild(qint64 childID)
 {
     m_childrens.remove(childID);
+    assignmentgeneration::bump();
     resetVisited();
     Project *p = project();
     if (p && p->isGroupReloadBatched()) {
@@ -466,8 +468,8 @@ RollUp rollUpOf(const Project *p, const QSet<qint64> &children)
                 continue;
             }
             values.effort += child->effort();
-            if (const auto *withDone = dynamic_cast<const TaskProtocolTG *>(child))
-                values.effortDone += withDone->effortDone();
+            // Every kind but the milestone carries effort done.
+            values.effortDone += static_cast<const TaskProtocolTG *>(child)->effortDone();
         }
     }
     if (values.effort != 0.0) {
@@ -957,39 +959,29 @@ std::vector<std::pair<qint64, double>> Group::assignmentCounts() const
     return counts;
 }
 
-const Group::AssignmentTally *Group::passTally() const
+const Group::AssignmentTally &Group::tally() const
 {
-    const Project *p = project();
-    if (!p || !p->isPassRunning())
-        return nullptr;
-    if (m_tallyPass != p->passStamp() || m_tallyGeneration != graphgeneration::current()) {
+    if (m_tallyAssignments != assignmentgeneration::current() || m_tallyGeneration != graphgeneration::current()) {
         m_tally.counts = assignmentCounts();
         m_tally.table.clear();
+        m_tally.table.reserve(qsizetype(m_tally.counts.size()));
         for (const auto &[id, count] : m_tally.counts)
             m_tally.table.insert(id, count);
         m_tally.key = VLTimeLineDay::idEffortTimeLineWithAssignments(m_tally.counts);
-        m_tallyPass = p->passStamp();
+        m_tallyAssignments = assignmentgeneration::current();
         m_tallyGeneration = graphgeneration::current();
     }
-    return &m_tally;
+    return m_tally;
 }
 
 QHash<qint64, double> Group::resources() const
 {
-    if (const AssignmentTally *tally = passTally())
-        return tally->table;
-    const std::vector<std::pair<qint64, double>> counts = assignmentCounts();
-    QHash<qint64, double> table;
-    table.reserve(qsizetype(counts.size()));
-    for (const auto &[id, count] : counts)
-        table.insert(id, count);
-    return table;
+    return tally().table;
 }
 
 QList<qint64> Group::orderResources() const
 {
-    const AssignmentTally *tally = passTally();
-    const std::vector<std::pair<qint64, double>> counts = tally ? tally->counts : assignmentCounts();
+    const std::vector<std::pair<qint64, double>> &counts = tally().counts;
     QList<qint64> ids;
     ids.reserve(qsizetype(counts.size()));
     for (const auto &entry : counts)

@@ -55,7 +55,11 @@ public:
         m_handedOnStart.reset();
         m_handedOnEnd.reset();
     }
-    void setChildrensValue(const QSet<qint64> &value) { m_childrens = value; }
+    void setChildrensValue(const QSet<qint64> &value)
+    {
+        m_childrens = value;
+        assignmentgeneration::bump();
+    }
     QSet<qint64> childrens() const override;
     QSet<qint64> attachedChildrens() const override;
     QSet<qint64> attachedChildrensFiltered() const;
@@ -151,15 +155,15 @@ private:
     void forEachChild(const std::function<void(TaskProtocolMTG *)> &visit);
     // How many working children hold each resource, in ascending resource order.
     std::vector<std::pair<qint64, double>> assignmentCounts() const;
-    // The tally and what is made of it, kept while one propagation pass runs: a pass re-dates the
-    // group once per re-dated child and changes no assignment.
+    // The tally and what is made of it, kept until an assignment, the children or the structure
+    // change: every re-date of the group asks for its effort line's key.
     struct AssignmentTally
     {
         std::vector<std::pair<qint64, double>> counts;
         QHash<qint64, double> table;
         QString key;
     };
-    const AssignmentTally *passTally() const;
+    const AssignmentTally &tally() const;
 
     QSet<qint64> m_childrens;
     bool m_collapsedInUI = false;
@@ -170,7 +174,7 @@ private:
     OptionalDate m_handedOnStart;
     OptionalDate m_handedOnEnd;
     mutable AssignmentTally m_tally;
-    mutable quint64 m_tallyPass = 0;
+    mutable quint64 m_tallyAssignments = 0;
     mutable quint64 m_tallyGeneration = 0;
     // The duration last measured while a pass runs and the span it was measured over: a pass re-dates
     // the group once per re-dated child, mostly without changing the span.

@@ -58,6 +58,62 @@ private:
     QList<qint64> m_ids;
 };
 
+// An item's assignments, resource identifier to units. Every change renews the assignment
+// generation, so that nothing made from assignments outlives them.
+class AssignmentTable
+{
+public:
+    using Table = QHash<qint64, double>;
+    AssignmentTable() = default;
+    explicit AssignmentTable(const Table &table) : m_table(table) {}
+    AssignmentTable(const AssignmentTable &other) : m_table(other.m_table) { assignmentgeneration::bump(); }
+    AssignmentTable &operator=(const AssignmentTable &other)
+    {
+        m_table = other.m_table;
+        assignmentgeneration::bump();
+        return *this;
+    }
+    AssignmentTable &operator=(const Table &table)
+    {
+        m_table = table;
+        assignmentgeneration::bump();
+        return *this;
+    }
+    const Table &table() const { return m_table; }
+    operator const Table &() const { return m_table; }
+
+    void insert(qint64 id, double units)
+    {
+        m_table.insert(id, units);
+        assignmentgeneration::bump();
+    }
+    void remove(qint64 id)
+    {
+        m_table.remove(id);
+        assignmentgeneration::bump();
+    }
+    void clear()
+    {
+        m_table.clear();
+        assignmentgeneration::bump();
+    }
+
+    bool isEmpty() const { return m_table.isEmpty(); }
+    qsizetype size() const { return m_table.size(); }
+    bool contains(qint64 id) const { return m_table.contains(id); }
+    double value(qint64 id, double fallback = 0.0) const { return m_table.value(id, fallback); }
+    QList<qint64> keys() const { return m_table.keys(); }
+    Table::const_iterator constBegin() const { return m_table.constBegin(); }
+    Table::const_iterator constEnd() const { return m_table.constEnd(); }
+    Table::const_iterator cbegin() const { return m_table.cbegin(); }
+    Table::const_iterator cend() const { return m_table.cend(); }
+    Table::const_iterator begin() const { return m_table.cbegin(); }
+    Table::const_iterator end() const { return m_table.cend(); }
+
+private:
+    Table m_table;
+};
+
 // Kind codes shared by the whole system.
 enum TaskKind : int { kMileStoneKind = 1, kTaskKind = 2, kGroupKind = 3 };
 
@@ -124,7 +180,11 @@ public:
     qint64 direction() const { return m_direction; }
     void direction(qint64 value) { m_direction = value; }
     VLDocument *document() const { return m_document; }
-    void setDocument(VLDocument *document) { m_document = document; }
+    void setDocument(VLDocument *document)
+    {
+        m_document = document;
+        assignmentgeneration::bump();
+    }
     Project *project() const;
 
     // Dates and amounts. A milestone's duration and effort are 0.
@@ -196,12 +256,13 @@ public:
     IdentifierSet &checkLoopRelations() { return m_checkLoopRelations; }
     const QList<qint64> &conflictes() const { return m_conflictes; }
     void setConflictes(const QList<qint64> &value) { m_conflictes = value; }
-    QHash<qint64, double> resources() const override { return m_resources; }
+    QHash<qint64, double> resources() const override { return m_resources.table(); }
     void setResourcesValue(const QHash<qint64, double> &value) { m_resources = value; }
     QList<qint64> orderResources() const override { return m_orderResources; }
     void sortedResources();
     QString effortLineID() const override { return m_effortLineID; }
     const TimeLinesProject *timeLinesProject() const override;
+    std::optional<double> knownRate() const override;
     void setEffortLineID(const QString &value) { m_effortLineID = value; }
 
     // Relation views: only identifiers the project still holds.
@@ -367,8 +428,12 @@ protected:
     mutable quint64 m_resolvedRelationsAt = 0;
     IdentifierSet m_checkLoopRelations;
     QList<qint64> m_conflictes;
-    QHash<qint64, double> m_resources;
+    AssignmentTable m_resources;
     QList<qint64> m_orderResources;
+    // The rate and the structure and assignment generations it was worked out at.
+    mutable double m_rate = 1.0;
+    mutable quint64 m_rateGraphGeneration = 0;
+    mutable quint64 m_rateAssignmentGeneration = 0;
 };
 
 // What tasks and groups add to the shared interface: effort done and the step changes of effort and

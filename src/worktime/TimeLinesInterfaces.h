@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <limits>
+#include <optional>
 
 class VLCalendar;
 
@@ -44,6 +45,9 @@ public:
     virtual QList<qint64> orderResources() const = 0;
     // The project of the task's document, or null.
     virtual const TimeLinesProject *timeLinesProject() const = 0;
+    // Effort seconds per working second as TimeLinesRateTerms::forTask(task).rate() gives it, when the
+    // task keeps it; none to have it worked out. Measuring asks for it on every call.
+    virtual std::optional<double> knownRate() const { return std::nullopt; }
 };
 
 // The project (and, through it, the document's settings) as the working-time lines see it.

@@ -185,14 +185,25 @@ OptionalDate VLTimeLines::availabilityDate(OptionalDate date, const TimeLinesTas
 
 // ---- rate conversions ----
 
+namespace {
+double rateOf(const TimeLinesTask *task)
+{
+    if (task) {
+        if (const std::optional<double> known = task->knownRate())
+            return *known;
+    }
+    return TimeLinesRateTerms::forTask(task).rate();
+}
+} // namespace
+
 double VLTimeLines::convertDurationToEffort(const TimeLinesTask *task, double duration)
 {
-    return duration * TimeLinesRateTerms::forTask(task).rate();
+    return duration * rateOf(task);
 }
 
 double VLTimeLines::convertEffortToDuration(const TimeLinesTask *task, double effort)
 {
-    return effort / TimeLinesRateTerms::forTask(task).rate();
+    return effort / rateOf(task);
 }
 
 // ---- growth for a target effort ----
