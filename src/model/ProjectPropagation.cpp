@@ -267,7 +267,7 @@ void Project::reDateAllTasks()
             if (!task)
                 continue;
             if (task->isGroup()) {
-                if (auto *group = dynamic_cast<FatherProtocol *>(task))
+                if (FatherProtocol *group = task->asFather())
                     group->reloadDates();
             } else {
                 task->enumerateStartDate();

@@ -450,27 +450,22 @@ struct RollUp
     double cost = 0.0;
 };
 
-RollUp rollUpOf(const Project *p, const QSet<qint64> &children)
+RollUp rollUpOf(const std::vector<const TaskProtocolMTG *> &children)
 {
     RollUp values;
     int milestones = 0;
     bool milestoneBelowFull = false;
-    if (p) {
-        for (qint64 id : children) {
-            const TaskProtocolMTG *child = p->taskFromID(id);
-            if (!child)
-                continue;
-            values.cost += child->taskCost();
-            if (child->isMileStone()) {
-                ++milestones;
-                values.complited = (values.complited * float(milestones - 1) + child->complitedValue()) / float(milestones);
-                milestoneBelowFull = milestoneBelowFull || child->complitedValue() < 100.0f;
-                continue;
-            }
-            values.effort += child->effort();
-            // Every kind but the milestone carries effort done.
-            values.effortDone += static_cast<const TaskProtocolTG *>(child)->effortDone();
+    for (const TaskProtocolMTG *child : children) {
+        values.cost += child->taskCost();
+        if (child->isMileStone()) {
+            ++milestones;
+            values.complited = (values.complited * float(milestones - 1) + child->complitedValue()) / float(milestones);
+            milestoneBelowFull = milestoneBelowFull || child->complitedValue() < 100.0f;
+            continue;
         }
+        values.effort += child->effort();
+        // Every kind but the milestone carries effort done.
+        values.effortDone += static_cast<const TaskProtocolTG *>(child)->effortDone();
     }
     if (values.effort != 0.0) {
         values.complited = float(values.effortDone / values.effort * 100.0);
@@ -488,22 +483,17 @@ void Group::reloadDates()
     const bool forward = projectDirection() == kDirectionForward;
     // The span of the children in one walk (what erliestStartDateOfChildrens and
     // latestEndDateOfChildrens answer).
-    bool hasChildren = false;
+    const std::vector<const TaskProtocolMTG *> &children = childObjects();
+    const bool hasChildren = !children.empty();
     OptionalDate start;
     OptionalDate end;
-    if (const Project *p = project()) {
-        for (qint64 id : m_childrens) {
-            const TaskProtocolMTG *child = p->taskFromID(id);
-            if (!child)
-                continue;
-            hasChildren = true;
-            const OptionalDate childStart = child->startDate();
-            if (childStart && (!start || *childStart < *start))
-                start = childStart;
-            const OptionalDate childEnd = child->endDate();
-            if (childEnd && (!end || *childEnd > *end))
-                end = childEnd;
-        }
+    for (const TaskProtocolMTG *child : children) {
+        const OptionalDate childStart = child->startDate();
+        if (childStart && (!start || *childStart < *start))
+            start = childStart;
+        const OptionalDate childEnd = child->endDate();
+        if (childEnd && (!end || *childEnd > *end))
+            end = childEnd;
     }
     if (hasChildren) {
         if (!start)
@@ -536,7 +526,7 @@ void Group::reloadDates()
     const bool inPass = own && own->isPassRunning();
     bool rolledUpChanged = true;
     if (inPass) {
-        const RollUp values = rollUpOf(own, m_childrens);
+        const RollUp values = rollUpOf(children);
         rolledUpChanged = !(values.effort == m_effort && values.effortDone == m_effortDone
                             && values.complited == m_complited && values.cost == m_taskCost);
     }
@@ -615,7 +605,7 @@ void Group::reloadEffortValuesWithoutNotification()
     willChangeValueForKey(QStringLiteral("complited"));
     willChangeValueForKey(QStringLiteral("effort"));
     willChangeValueForKey(QStringLiteral("effortDone"));
-    const RollUp values = rollUpOf(project(), m_childrens);
+    const RollUp values = rollUpOf(childObjects());
     m_effort = values.effort;
     m_effortDone = values.effortDone;
     m_complited = values.complited;
@@ -890,12 +880,8 @@ double Group::recalculateResourcesCost()
         return m_resourcesCost;
     double sum = 0.0;
     const Project *p = project();
-    if (p) {
-        for (qint64 id : m_childrens) {
-            if (const TaskProtocolMTG *child = p->taskFromID(id))
-                sum += child->resourcesCost();
-        }
-    }
+    for (const TaskProtocolMTG *child : childObjects())
+        sum += child->resourcesCost();
     const bool changed = sum != m_resourcesCost;
     if (changed) {
         m_resourcesCost = sum;
@@ -939,12 +925,8 @@ void Group::minusTaskCost(double step)
 std::vector<std::pair<qint64, double>> Group::assignmentCounts() const
 {
     std::vector<std::pair<qint64, double>> counts;
-    const Project *p = project();
-    if (!p)
-        return counts;
-    for (qint64 id : m_childrens) {
-        const TaskProtocolMTG *child = p->taskFromID(id);
-        if (!child || child->isGroup())
+    for (const TaskProtocolMTG *child : childObjects()) {
+        if (child->isGroup())
             continue;
         const QHash<qint64, double> assigned = child->resources();
         for (auto it = assigned.cbegin(); it != assigned.cend(); ++it) {
@@ -987,6 +969,24 @@ QList<qint64> Group::orderResources() const
     for (const auto &entry : counts)
         ids.append(entry.first);
     return ids;
+}
+
+const std::vector<const TaskProtocolMTG *> &Group::childObjects() const
+{
+    if (m_childObjectsAssignments != assignmentgeneration::current()
+        || m_childObjectsGeneration != graphgeneration::current()) {
+        m_childObjects.clear();
+        if (const Project *p = project()) {
+            m_childObjects.reserve(size_t(m_childrens.size()));
+            for (qint64 id : m_childrens) {
+                if (const TaskProtocolMTG *child = p->taskFromID(id))
+                    m_childObjects.push_back(child);
+            }
+        }
+        m_childObjectsAssignments = assignmentgeneration::current();
+        m_childObjectsGeneration = graphgeneration::current();
+    }
+    return m_childObjects;
 }
 
 // Over the direct children as they are now: a visit may change the list.

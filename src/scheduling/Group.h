@@ -43,6 +43,7 @@ public:
     explicit Group(VLDocument *document);
 
     int taskType() const override { return kGroupKind; }
+    FatherProtocol *asFather() override { return this; }
     void killSelf() override;
 
     // Children.
@@ -153,6 +154,9 @@ private:
     void storeDates(OptionalDate start, OptionalDate end);
     void copyCommonFields(const TaskProtocolMTG &source);
     void forEachChild(const std::function<void(TaskProtocolMTG *)> &visit);
+    // The children the project holds, in the order of the identifier set, looked up again only after
+    // the children or the plan's structure change: a pass re-dates the group once per re-dated child.
+    const std::vector<const TaskProtocolMTG *> &childObjects() const;
     // How many working children hold each resource, in ascending resource order.
     std::vector<std::pair<qint64, double>> assignmentCounts() const;
     // The tally and what is made of it, kept until an assignment, the children or the structure
@@ -173,6 +177,9 @@ private:
     // before the roll-up runs, so the roll-up compares against this, not against the stored dates.
     OptionalDate m_handedOnStart;
     OptionalDate m_handedOnEnd;
+    mutable std::vector<const TaskProtocolMTG *> m_childObjects;
+    mutable quint64 m_childObjectsAssignments = 0;
+    mutable quint64 m_childObjectsGeneration = 0;
     mutable AssignmentTally m_tally;
     mutable quint64 m_tallyAssignments = 0;
     mutable quint64 m_tallyGeneration = 0;

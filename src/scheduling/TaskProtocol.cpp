@@ -436,7 +436,7 @@ FatherProtocol *TaskProtocolMTG::fatherObject(qint64 identifier) const
         return nullptr;
     if (identifier != -1) {
         TaskProtocolMTG *parent = p->taskFromID(identifier);
-        if (auto *father = dynamic_cast<FatherProtocol *>(parent); father && parent != this)
+        if (FatherProtocol *father = parent ? parent->asFather() : nullptr; father && parent != this)
             return father;
     }
     return p;

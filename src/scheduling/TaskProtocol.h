@@ -59,24 +59,52 @@ private:
 };
 
 // An item's assignments, resource identifier to units. Every change renews the assignment
-// generation, so that nothing made from assignments outlives them.
+// generation, so that nothing made from assignments outlives them. Walked in the table's own order
+// (sums over it keep their order), from a flat copy: a small hash walks its whole bucket array.
 class AssignmentTable
 {
 public:
     using Table = QHash<qint64, double>;
+    struct Entry
+    {
+        qint64 id;
+        double units;
+    };
+    class const_iterator
+    {
+    public:
+        explicit const_iterator(const Entry *at) : m_at(at) {}
+        qint64 key() const { return m_at->id; }
+        double value() const { return m_at->units; }
+        double operator*() const { return m_at->units; }
+        const_iterator &operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const { return m_at == other.m_at; }
+        bool operator!=(const const_iterator &other) const { return m_at != other.m_at; }
+
+    private:
+        const Entry *m_at;
+    };
+
     AssignmentTable() = default;
-    explicit AssignmentTable(const Table &table) : m_table(table) {}
-    AssignmentTable(const AssignmentTable &other) : m_table(other.m_table) { assignmentgeneration::bump(); }
+    explicit AssignmentTable(const Table &table) : m_table(table), m_flatStale(true) {}
+    AssignmentTable(const AssignmentTable &other) : m_table(other.m_table), m_flatStale(true)
+    {
+        assignmentgeneration::bump();
+    }
     AssignmentTable &operator=(const AssignmentTable &other)
     {
         m_table = other.m_table;
-        assignmentgeneration::bump();
+        changed();
         return *this;
     }
     AssignmentTable &operator=(const Table &table)
     {
         m_table = table;
-        assignmentgeneration::bump();
+        changed();
         return *this;
     }
     const Table &table() const { return m_table; }
@@ -85,17 +113,17 @@ public:
     void insert(qint64 id, double units)
     {
         m_table.insert(id, units);
-        assignmentgeneration::bump();
+        changed();
     }
     void remove(qint64 id)
     {
         m_table.remove(id);
-        assignmentgeneration::bump();
+        changed();
     }
     void clear()
     {
         m_table.clear();
-        assignmentgeneration::bump();
+        changed();
     }
 
     bool isEmpty() const { return m_table.isEmpty(); }
@@ -103,15 +131,34 @@ public:
     bool contains(qint64 id) const { return m_table.contains(id); }
     double value(qint64 id, double fallback = 0.0) const { return m_table.value(id, fallback); }
     QList<qint64> keys() const { return m_table.keys(); }
-    Table::const_iterator constBegin() const { return m_table.constBegin(); }
-    Table::const_iterator constEnd() const { return m_table.constEnd(); }
-    Table::const_iterator cbegin() const { return m_table.cbegin(); }
-    Table::const_iterator cend() const { return m_table.cend(); }
-    Table::const_iterator begin() const { return m_table.cbegin(); }
-    Table::const_iterator end() const { return m_table.cend(); }
+    const_iterator constBegin() const { return const_iterator(flat().data()); }
+    const_iterator constEnd() const { return const_iterator(flat().data() + flat().size()); }
+    const_iterator cbegin() const { return constBegin(); }
+    const_iterator cend() const { return constEnd(); }
+    const_iterator begin() const { return constBegin(); }
+    const_iterator end() const { return constEnd(); }
 
 private:
+    void changed()
+    {
+        m_flatStale = true;
+        assignmentgeneration::bump();
+    }
+    const std::vector<Entry> &flat() const
+    {
+        if (m_flatStale) {
+            m_flat.clear();
+            m_flat.reserve(size_t(m_table.size()));
+            for (auto it = m_table.cbegin(); it != m_table.cend(); ++it)
+                m_flat.push_back({it.key(), it.value()});
+            m_flatStale = false;
+        }
+        return m_flat;
+    }
+
     Table m_table;
+    mutable std::vector<Entry> m_flat;
+    mutable bool m_flatStale = false;
 };
 
 // Kind codes shared by the whole system.
@@ -284,6 +331,8 @@ public:
     QList<qint64> lavelSortedFathers(const QList<qint64> &start = {}) const;
     FatherProtocol *fatherObject() const;
     FatherProtocol *fatherObject(qint64 identifier) const;
+    // The item as a parent of others: only what holds children answers.
+    virtual FatherProtocol *asFather() { return nullptr; }
 
     // What groups answer; plain tasks and milestones have no children.
     virtual bool collapsedInUI() const { return false; }
