@@ -450,29 +450,47 @@ struct RollUp
     double cost = 0.0;
 };
 
+// The roll-up summed child by child, in the order of the children.
+class RollUpSum
+{
+public:
+    void add(const TaskProtocolMTG *child)
+    {
+        m_values.cost += child->taskCost();
+        if (child->isMileStone()) {
+            ++m_milestones;
+            m_values.complited =
+                (m_values.complited * float(m_milestones - 1) + child->complitedValue()) / float(m_milestones);
+            m_milestoneBelowFull = m_milestoneBelowFull || child->complitedValue() < 100.0f;
+            return;
+        }
+        m_values.effort += child->effort();
+        // Every kind but the milestone carries effort done.
+        m_values.effortDone += static_cast<const TaskProtocolTG *>(child)->effortDone();
+    }
+    RollUp values() const
+    {
+        RollUp values = m_values;
+        if (values.effort != 0.0) {
+            values.complited = float(values.effortDone / values.effort * 100.0);
+            if (values.complited == 100.0f && m_milestoneBelowFull)
+                values.complited = 99.0f;
+        }
+        return values;
+    }
+
+private:
+    RollUp m_values;
+    int m_milestones = 0;
+    bool m_milestoneBelowFull = false;
+};
+
 RollUp rollUpOf(const std::vector<const TaskProtocolMTG *> &children)
 {
-    RollUp values;
-    int milestones = 0;
-    bool milestoneBelowFull = false;
-    for (const TaskProtocolMTG *child : children) {
-        values.cost += child->taskCost();
-        if (child->isMileStone()) {
-            ++milestones;
-            values.complited = (values.complited * float(milestones - 1) + child->complitedValue()) / float(milestones);
-            milestoneBelowFull = milestoneBelowFull || child->complitedValue() < 100.0f;
-            continue;
-        }
-        values.effort += child->effort();
-        // Every kind but the milestone carries effort done.
-        values.effortDone += static_cast<const TaskProtocolTG *>(child)->effortDone();
-    }
-    if (values.effort != 0.0) {
-        values.complited = float(values.effortDone / values.effort * 100.0);
-        if (values.complited == 100.0f && milestoneBelowFull)
-            values.complited = 99.0f;
-    }
-    return values;
+    RollUpSum sum;
+    for (const TaskProtocolMTG *child : children)
+        sum.add(child);
+    return sum.values();
 }
 } // namespace
 
@@ -482,12 +500,17 @@ void Group::reloadDates()
         return;
     const bool forward = projectDirection() == kDirectionForward;
     // The span of the children in one walk (what erliestStartDateOfChildrens and
-    // latestEndDateOfChildrens answer).
+    // latestEndDateOfChildrens answer), and within a pass their roll-up in the same walk.
+    const Project *own = project();
+    const bool inPass = own && own->isPassRunning();
     const std::vector<const TaskProtocolMTG *> &children = childObjects();
     const bool hasChildren = !children.empty();
     OptionalDate start;
     OptionalDate end;
+    RollUpSum rollUp;
     for (const TaskProtocolMTG *child : children) {
+        if (inPass)
+            rollUp.add(child);
         const OptionalDate childStart = child->startDate();
         if (childStart && (!start || *childStart < *start))
             start = childStart;
@@ -522,11 +545,9 @@ void Group::reloadDates()
     }
     // A pass re-dates the group once per re-dated child, and most of those leave it as it was: such a
     // reload announces nothing and leaves the parent alone.
-    const Project *own = project();
-    const bool inPass = own && own->isPassRunning();
     bool rolledUpChanged = true;
     if (inPass) {
-        const RollUp values = rollUpOf(children);
+        const RollUp values = rollUp.values();
         rolledUpChanged = !(values.effort == m_effort && values.effortDone == m_effortDone
                             && values.complited == m_complited && values.cost == m_taskCost);
     }
