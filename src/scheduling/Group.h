@@ -141,6 +141,7 @@ public:
     QString totalTaskCostStringValue() const;
     // Computed from the children's assignments on every request, never the stored key.
     QString effortLineID() const override;
+    const QString *heldEffortLineID() const override { return &tally().key; }
     std::optional<QString> infoStringForResource(qint64 resourceID) const override;
     std::optional<QString> assigmentStringValueForResourceID(qint64 resourceID) const;
 

@@ -308,6 +308,7 @@ public:
     QList<qint64> orderResources() const override { return m_orderResources; }
     void sortedResources();
     QString effortLineID() const override { return m_effortLineID; }
+    const QString *heldEffortLineID() const override { return &m_effortLineID; }
     const TimeLinesProject *timeLinesProject() const override;
     std::optional<double> knownRate() const override;
     void setEffortLineID(const QString &value) { m_effortLineID = value; }

@@ -38,6 +38,9 @@ public:
     virtual ~TimeLinesTask() = default;
     // Key of the task's effort line; empty means "no line".
     virtual QString effortLineID() const = 0;
+    // The same key as the task holds it, read in place while one measure or walk runs; none when the
+    // task makes the key on each ask. Every walk and measure asks for it.
+    virtual const QString *heldEffortLineID() const { return nullptr; }
     virtual QString title() const = 0;
     // Assignments: resource identifier to assigned units.
     virtual QHash<qint64, double> resources() const = 0;
