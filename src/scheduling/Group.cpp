@@ -527,8 +527,11 @@ void Group::reloadDates()
         start = forward ? m_startDate : m_endDate;
         end = start;
     }
+    // The own bound, asked again below unless something ran in between that could move it.
+    OptionalDate ownBound;
     if (forward) {
         const OptionalDate bound = minStartDate();
+        ownBound = bound;
         if (bound && start && *start < *bound) {
             start = bound;
             // An empty group keeps no span: its end follows the bounded start.
@@ -537,6 +540,7 @@ void Group::reloadDates()
         }
     } else {
         const OptionalDate bound = maxEndDate();
+        ownBound = bound;
         if (bound && end && *end > *bound) {
             end = bound;
             if (!hasChildren || (start && *start > *end))
@@ -572,8 +576,11 @@ void Group::reloadDates()
         // Moving the children changes the length again, and with it the bound: repeat until the span
         // keeps its bound. The bound only moves one way, so a few rounds settle it.
         bool pushed = false;
+        // Nothing announced and the length as it was: the bound asked above still holds.
+        const bool quiet = !rolledUpChanged && m_startDate == startBefore && m_endDate == endBefore
+            && m_duration == durationBefore;
         for (qsizetype round = 0; round < m_childrens.size() + 2; ++round) {
-            const OptionalDate bound = forward ? minStartDate() : maxEndDate();
+            const OptionalDate bound = round == 0 && quiet ? ownBound : forward ? minStartDate() : maxEndDate();
             if (!bound || !(forward ? m_startDate && *m_startDate < *bound : m_endDate && *m_endDate > *bound))
                 break;
             m_pushing = true;
