@@ -30,6 +30,7 @@ Project::~Project()
     m_taskSlots.clear();
     m_allTasks.clear();
     m_allResources.clear();
+    assignmentgeneration::bump();
 }
 
 SchedulingEnvironment *Project::environment() const
@@ -104,6 +105,7 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
         const qint64 id = resource->uniqueID();
         project->m_allResources[id] = std::move(resource);
     }
+    assignmentgeneration::bump();
     project->m_resourcesOrder = contents.resourcesOrder;
     if (project->m_resourcesOrder.isEmpty()) {
         for (const auto &[id, resource] : project->m_allResources)
@@ -725,6 +727,7 @@ void Project::addResourceObject(std::unique_ptr<ResorceProtocolGSME> resource)
         return;
     const qint64 id = resource->uniqueID();
     m_allResources[id] = std::move(resource);
+    assignmentgeneration::bump();
     m_resourceCurID = std::max(m_resourceCurID, id + 1);
     if (!m_resourcesOrder.contains(id))
         m_resourcesOrder.append(id);
@@ -746,6 +749,7 @@ void Project::removeResource(qint64 resourceID)
     }
     if (it != m_allResources.end())
         m_allResources.erase(it);
+    assignmentgeneration::bump();
     m_resourcesOrder.removeAll(resourceID);
     QVariantList ids;
     for (qint64 id : taskIDs)

@@ -18,6 +18,8 @@ TaskProtocolMTG *Project::taskFromID(qint64 taskID) const
 
 void Project::storeTask(qint64 id, std::unique_ptr<TaskProtocolMTG> task)
 {
+    // Lists of item objects made before are stale from here on, even before the caller's own bump.
+    graphgeneration::bump();
     TaskProtocolMTG *raw = task.get();
     // The slot first: a task this one replaces is destroyed by the store and must not be found.
     const bool slotted = id >= 0 && id < qint64(m_taskSlots.size());
@@ -39,6 +41,7 @@ void Project::storeTask(qint64 id, std::unique_ptr<TaskProtocolMTG> task)
 
 void Project::dropTaskSlot(qint64 id)
 {
+    graphgeneration::bump();
     if (id >= 0 && id < qint64(m_taskSlots.size()))
         m_taskSlots[size_t(id)] = nullptr;
 }

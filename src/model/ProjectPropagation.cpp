@@ -154,8 +154,9 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
     // arrows are announced.
     post(QStringLiteral("RedatePassEnded"));
     // Arrows of every item that passed the change on, the last reached first; -1 separates the items.
-    const std::vector<qint64> passed = std::move(m_passedRelations);
-    m_passedRelations.clear();
+    // The list is swapped out (a notice may start another pass) and its room handed back after.
+    std::vector<qint64> passed;
+    passed.swap(m_passedRelations);
     auto itemEnd = passed.end();
     for (auto it = passed.end(); it != passed.begin();) {
         --it;
@@ -164,6 +165,10 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         for (auto relation = it + 1; relation != itemEnd; ++relation)
             post(QStringLiteral("ChangeRelation"), *relation);
         itemEnd = it;
+    }
+    if (m_passedRelations.empty() && m_passedRelations.capacity() < passed.capacity()) {
+        passed.clear();
+        m_passedRelations.swap(passed);
     }
 }
 
@@ -267,7 +272,7 @@ void Project::reDateAllTasks()
             if (!task)
                 continue;
             if (task->isGroup()) {
-                if (auto *group = dynamic_cast<FatherProtocol *>(task))
+                if (FatherProtocol *group = task->asFather())
                     group->reloadDates();
             } else {
                 task->enumerateStartDate();

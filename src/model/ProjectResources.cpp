@@ -52,6 +52,7 @@ void Project::transformResource(qint64 resourceID, int resourceType)
     }
     ResorceProtocolGSME *resource = converted.get();
     m_allResources[resourceID] = std::move(converted);
+    assignmentgeneration::bump();
     // The converted units give the tasks new effort lines, and the engine's lines that still count the
     // resource at its old kind are stale.
     for (qint64 taskID : resource->tasks()) {

@@ -284,6 +284,7 @@ void ResorceProtocolGSME::readSharedFields(const ResourceRecordValues &record)
     m_calendar = record.calendar;
     // Whole units only, as stored records have always been read.
     m_unit = std::isfinite(record.unit) ? std::trunc(record.unit) : 0.0;
+    assignmentgeneration::bump();
     m_color = record.color;
     m_periodsForVisualDiagram = record.periodsForVisualDiagram;
     m_periodsStale = false;

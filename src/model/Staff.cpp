@@ -6,6 +6,7 @@
 #include "model/Project.h"
 #include "platform/Localized.h"
 #include "worktime/VLTimeLines.h"
+#include "scheduling/GraphGeneration.h"
 #include "scheduling/TaskProtocol.h"
 #include "ui/controls/AppColors.h"
 #include "worktime/VLCalendar.h"
@@ -92,6 +93,8 @@ qint64 Staff::unitsForAssign() const
 
 void Staff::parametersChanged()
 {
+    // The assigned tasks' rates follow the units and productivity.
+    assignmentgeneration::bump();
     if (VLTimeLines *lines = timeLines())
         lines->changeResourcesParameters({m_uniqueID});
 }

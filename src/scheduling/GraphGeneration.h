@@ -21,3 +21,19 @@ inline void bump() { ++counter(); }
 inline quint64 next() { return ++counter(); }
 
 } // namespace graphgeneration
+
+// A number that changes with every change of an assignment (a task's resources and their units) and of
+// a group's list of children. What is made from the children's assignments (a group's tally and the key
+// of its effort line) keeps the number it was made at, together with the structure's.
+namespace assignmentgeneration {
+
+inline quint64 &counter()
+{
+    static quint64 value = 1;
+    return value;
+}
+
+inline quint64 current() { return counter(); }
+inline void bump() { ++counter(); }
+
+} // namespace assignmentgeneration

@@ -191,6 +191,7 @@ void Group::addChild(qint64 childID)
 {
     const bool wasEmpty = m_childrens.isEmpty();
     m_childrens.insert(childID);
+    assignmentgeneration::bump();
     resetVisited();
     Project *p = project();
     if (p && p->isGroupReloadBatched()) {
@@ -226,6 +227,7 @@ void Group::addChild(qint64 childID)
 void Group::removeChild(qint64 childID)
 {
     m_childrens.remove(childID);
+    assignmentgeneration::bump();
     resetVisited();
     Project *p = project();
     if (p && p->isGroupReloadBatched()) {
@@ -448,34 +450,47 @@ struct RollUp
     double cost = 0.0;
 };
 
-RollUp rollUpOf(const Project *p, const QSet<qint64> &children)
+// The roll-up summed child by child, in the order of the children.
+class RollUpSum
 {
-    RollUp values;
-    int milestones = 0;
-    bool milestoneBelowFull = false;
-    if (p) {
-        for (qint64 id : children) {
-            const TaskProtocolMTG *child = p->taskFromID(id);
-            if (!child)
-                continue;
-            values.cost += child->taskCost();
-            if (child->isMileStone()) {
-                ++milestones;
-                values.complited = (values.complited * float(milestones - 1) + child->complitedValue()) / float(milestones);
-                milestoneBelowFull = milestoneBelowFull || child->complitedValue() < 100.0f;
-                continue;
-            }
-            values.effort += child->effort();
-            if (const auto *withDone = dynamic_cast<const TaskProtocolTG *>(child))
-                values.effortDone += withDone->effortDone();
+public:
+    void add(const TaskProtocolMTG *child)
+    {
+        m_values.cost += child->taskCost();
+        if (child->isMileStone()) {
+            ++m_milestones;
+            m_values.complited =
+                (m_values.complited * float(m_milestones - 1) + child->complitedValue()) / float(m_milestones);
+            m_milestoneBelowFull = m_milestoneBelowFull || child->complitedValue() < 100.0f;
+            return;
         }
+        m_values.effort += child->effort();
+        // Every kind but the milestone carries effort done.
+        m_values.effortDone += static_cast<const TaskProtocolTG *>(child)->effortDone();
     }
-    if (values.effort != 0.0) {
-        values.complited = float(values.effortDone / values.effort * 100.0);
-        if (values.complited == 100.0f && milestoneBelowFull)
-            values.complited = 99.0f;
+    RollUp values() const
+    {
+        RollUp values = m_values;
+        if (values.effort != 0.0) {
+            values.complited = float(values.effortDone / values.effort * 100.0);
+            if (values.complited == 100.0f && m_milestoneBelowFull)
+                values.complited = 99.0f;
+        }
+        return values;
     }
-    return values;
+
+private:
+    RollUp m_values;
+    int m_milestones = 0;
+    bool m_milestoneBelowFull = false;
+};
+
+RollUp rollUpOf(const std::vector<const TaskProtocolMTG *> &children)
+{
+    RollUpSum sum;
+    for (const TaskProtocolMTG *child : children)
+        sum.add(child);
+    return sum.values();
 }
 } // namespace
 
@@ -485,23 +500,23 @@ void Group::reloadDates()
         return;
     const bool forward = projectDirection() == kDirectionForward;
     // The span of the children in one walk (what erliestStartDateOfChildrens and
-    // latestEndDateOfChildrens answer).
-    bool hasChildren = false;
+    // latestEndDateOfChildrens answer), and within a pass their roll-up in the same walk.
+    const Project *own = project();
+    const bool inPass = own && own->isPassRunning();
+    const std::vector<const TaskProtocolMTG *> &children = childObjects();
+    const bool hasChildren = !children.empty();
     OptionalDate start;
     OptionalDate end;
-    if (const Project *p = project()) {
-        for (qint64 id : m_childrens) {
-            const TaskProtocolMTG *child = p->taskFromID(id);
-            if (!child)
-                continue;
-            hasChildren = true;
-            const OptionalDate childStart = child->startDate();
-            if (childStart && (!start || *childStart < *start))
-                start = childStart;
-            const OptionalDate childEnd = child->endDate();
-            if (childEnd && (!end || *childEnd > *end))
-                end = childEnd;
-        }
+    RollUpSum rollUp;
+    for (const TaskProtocolMTG *child : children) {
+        if (inPass)
+            rollUp.add(child);
+        const OptionalDate childStart = child->startDate();
+        if (childStart && (!start || *childStart < *start))
+            start = childStart;
+        const OptionalDate childEnd = child->endDate();
+        if (childEnd && (!end || *childEnd > *end))
+            end = childEnd;
     }
     if (hasChildren) {
         if (!start)
@@ -512,8 +527,11 @@ void Group::reloadDates()
         start = forward ? m_startDate : m_endDate;
         end = start;
     }
+    // The own bound, asked again below unless something ran in between that could move it.
+    OptionalDate ownBound;
     if (forward) {
         const OptionalDate bound = minStartDate();
+        ownBound = bound;
         if (bound && start && *start < *bound) {
             start = bound;
             // An empty group keeps no span: its end follows the bounded start.
@@ -522,6 +540,7 @@ void Group::reloadDates()
         }
     } else {
         const OptionalDate bound = maxEndDate();
+        ownBound = bound;
         if (bound && end && *end > *bound) {
             end = bound;
             if (!hasChildren || (start && *start > *end))
@@ -530,11 +549,9 @@ void Group::reloadDates()
     }
     // A pass re-dates the group once per re-dated child, and most of those leave it as it was: such a
     // reload announces nothing and leaves the parent alone.
-    const Project *own = project();
-    const bool inPass = own && own->isPassRunning();
     bool rolledUpChanged = true;
     if (inPass) {
-        const RollUp values = rollUpOf(own, m_childrens);
+        const RollUp values = rollUp.values();
         rolledUpChanged = !(values.effort == m_effort && values.effortDone == m_effortDone
                             && values.complited == m_complited && values.cost == m_taskCost);
     }
@@ -559,8 +576,11 @@ void Group::reloadDates()
         // Moving the children changes the length again, and with it the bound: repeat until the span
         // keeps its bound. The bound only moves one way, so a few rounds settle it.
         bool pushed = false;
+        // Nothing announced and the length as it was: the bound asked above still holds.
+        const bool quiet = !rolledUpChanged && m_startDate == startBefore && m_endDate == endBefore
+            && m_duration == durationBefore;
         for (qsizetype round = 0; round < m_childrens.size() + 2; ++round) {
-            const OptionalDate bound = forward ? minStartDate() : maxEndDate();
+            const OptionalDate bound = round == 0 && quiet ? ownBound : forward ? minStartDate() : maxEndDate();
             if (!bound || !(forward ? m_startDate && *m_startDate < *bound : m_endDate && *m_endDate > *bound))
                 break;
             m_pushing = true;
@@ -613,7 +633,7 @@ void Group::reloadEffortValuesWithoutNotification()
     willChangeValueForKey(QStringLiteral("complited"));
     willChangeValueForKey(QStringLiteral("effort"));
     willChangeValueForKey(QStringLiteral("effortDone"));
-    const RollUp values = rollUpOf(project(), m_childrens);
+    const RollUp values = rollUpOf(childObjects());
     m_effort = values.effort;
     m_effortDone = values.effortDone;
     m_complited = values.complited;
@@ -888,12 +908,8 @@ double Group::recalculateResourcesCost()
         return m_resourcesCost;
     double sum = 0.0;
     const Project *p = project();
-    if (p) {
-        for (qint64 id : m_childrens) {
-            if (const TaskProtocolMTG *child = p->taskFromID(id))
-                sum += child->resourcesCost();
-        }
-    }
+    for (const TaskProtocolMTG *child : childObjects())
+        sum += child->resourcesCost();
     const bool changed = sum != m_resourcesCost;
     if (changed) {
         m_resourcesCost = sum;
@@ -937,12 +953,8 @@ void Group::minusTaskCost(double step)
 std::vector<std::pair<qint64, double>> Group::assignmentCounts() const
 {
     std::vector<std::pair<qint64, double>> counts;
-    const Project *p = project();
-    if (!p)
-        return counts;
-    for (qint64 id : m_childrens) {
-        const TaskProtocolMTG *child = p->taskFromID(id);
-        if (!child || child->isGroup())
+    for (const TaskProtocolMTG *child : childObjects()) {
+        if (child->isGroup())
             continue;
         const QHash<qint64, double> assigned = child->resources();
         for (auto it = assigned.cbegin(); it != assigned.cend(); ++it) {
@@ -957,44 +969,52 @@ std::vector<std::pair<qint64, double>> Group::assignmentCounts() const
     return counts;
 }
 
-const Group::AssignmentTally *Group::passTally() const
+const Group::AssignmentTally &Group::tally() const
 {
-    const Project *p = project();
-    if (!p || !p->isPassRunning())
-        return nullptr;
-    if (m_tallyPass != p->passStamp() || m_tallyGeneration != graphgeneration::current()) {
+    if (m_tallyAssignments != assignmentgeneration::current() || m_tallyGeneration != graphgeneration::current()) {
         m_tally.counts = assignmentCounts();
         m_tally.table.clear();
+        m_tally.table.reserve(qsizetype(m_tally.counts.size()));
         for (const auto &[id, count] : m_tally.counts)
             m_tally.table.insert(id, count);
         m_tally.key = VLTimeLineDay::idEffortTimeLineWithAssignments(m_tally.counts);
-        m_tallyPass = p->passStamp();
+        m_tallyAssignments = assignmentgeneration::current();
         m_tallyGeneration = graphgeneration::current();
     }
-    return &m_tally;
+    return m_tally;
 }
 
 QHash<qint64, double> Group::resources() const
 {
-    if (const AssignmentTally *tally = passTally())
-        return tally->table;
-    const std::vector<std::pair<qint64, double>> counts = assignmentCounts();
-    QHash<qint64, double> table;
-    table.reserve(qsizetype(counts.size()));
-    for (const auto &[id, count] : counts)
-        table.insert(id, count);
-    return table;
+    return tally().table;
 }
 
 QList<qint64> Group::orderResources() const
 {
-    const AssignmentTally *tally = passTally();
-    const std::vector<std::pair<qint64, double>> counts = tally ? tally->counts : assignmentCounts();
+    const std::vector<std::pair<qint64, double>> &counts = tally().counts;
     QList<qint64> ids;
     ids.reserve(qsizetype(counts.size()));
     for (const auto &entry : counts)
         ids.append(entry.first);
     return ids;
+}
+
+const std::vector<const TaskProtocolMTG *> &Group::childObjects() const
+{
+    if (m_childObjectsAssignments != assignmentgeneration::current()
+        || m_childObjectsGeneration != graphgeneration::current()) {
+        m_childObjects.clear();
+        if (const Project *p = project()) {
+            m_childObjects.reserve(size_t(m_childrens.size()));
+            for (qint64 id : m_childrens) {
+                if (const TaskProtocolMTG *child = p->taskFromID(id))
+                    m_childObjects.push_back(child);
+            }
+        }
+        m_childObjectsAssignments = assignmentgeneration::current();
+        m_childObjectsGeneration = graphgeneration::current();
+    }
+    return m_childObjects;
 }
 
 // Over the direct children as they are now: a visit may change the list.

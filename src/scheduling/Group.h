@@ -43,6 +43,7 @@ public:
     explicit Group(VLDocument *document);
 
     int taskType() const override { return kGroupKind; }
+    FatherProtocol *asFather() override { return this; }
     void killSelf() override;
 
     // Children.
@@ -55,7 +56,11 @@ public:
         m_handedOnStart.reset();
         m_handedOnEnd.reset();
     }
-    void setChildrensValue(const QSet<qint64> &value) { m_childrens = value; }
+    void setChildrensValue(const QSet<qint64> &value)
+    {
+        m_childrens = value;
+        assignmentgeneration::bump();
+    }
     QSet<qint64> childrens() const override;
     QSet<qint64> attachedChildrens() const override;
     QSet<qint64> attachedChildrensFiltered() const;
@@ -136,6 +141,7 @@ public:
     QString totalTaskCostStringValue() const;
     // Computed from the children's assignments on every request, never the stored key.
     QString effortLineID() const override;
+    const QString *heldEffortLineID() const override { return &tally().key; }
     std::optional<QString> infoStringForResource(qint64 resourceID) const override;
     std::optional<QString> assigmentStringValueForResourceID(qint64 resourceID) const;
 
@@ -149,17 +155,20 @@ private:
     void storeDates(OptionalDate start, OptionalDate end);
     void copyCommonFields(const TaskProtocolMTG &source);
     void forEachChild(const std::function<void(TaskProtocolMTG *)> &visit);
+    // The children the project holds, in the order of the identifier set, looked up again only after
+    // the children or the plan's structure change: a pass re-dates the group once per re-dated child.
+    const std::vector<const TaskProtocolMTG *> &childObjects() const;
     // How many working children hold each resource, in ascending resource order.
     std::vector<std::pair<qint64, double>> assignmentCounts() const;
-    // The tally and what is made of it, kept while one propagation pass runs: a pass re-dates the
-    // group once per re-dated child and changes no assignment.
+    // The tally and what is made of it, kept until an assignment, the children or the structure
+    // change: every re-date of the group asks for its effort line's key.
     struct AssignmentTally
     {
         std::vector<std::pair<qint64, double>> counts;
         QHash<qint64, double> table;
         QString key;
     };
-    const AssignmentTally *passTally() const;
+    const AssignmentTally &tally() const;
 
     QSet<qint64> m_childrens;
     bool m_collapsedInUI = false;
@@ -169,8 +178,11 @@ private:
     // before the roll-up runs, so the roll-up compares against this, not against the stored dates.
     OptionalDate m_handedOnStart;
     OptionalDate m_handedOnEnd;
+    mutable std::vector<const TaskProtocolMTG *> m_childObjects;
+    mutable quint64 m_childObjectsAssignments = 0;
+    mutable quint64 m_childObjectsGeneration = 0;
     mutable AssignmentTally m_tally;
-    mutable quint64 m_tallyPass = 0;
+    mutable quint64 m_tallyAssignments = 0;
     mutable quint64 m_tallyGeneration = 0;
     // The duration last measured while a pass runs and the span it was measured over: a pass re-dates
     // the group once per re-dated child, mostly without changing the span.

@@ -25,9 +25,7 @@ QString Group::totalTaskCostStringValue() const
 
 QString Group::effortLineID() const
 {
-    if (const AssignmentTally *tally = passTally())
-        return tally->key;
-    return VLTimeLineDay::idEffortTimeLineWithAssignments(assignmentCounts());
+    return tally().key;
 }
 
 QString MileStone::taskCostStringValue() const

@@ -73,7 +73,7 @@ std::unique_ptr<Group> Group::initWithFactoryObject(const TaskRecordValues &reco
     group->m_complited = std::isfinite(record.comlited)
         ? float(std::clamp(record.comlited, -double(FLT_MAX), double(FLT_MAX)))
         : 0.0f;
-    group->m_childrens = QSet<qint64>(record.childrens.cbegin(), record.childrens.cend());
+    group->setChildrensValue(QSet<qint64>(record.childrens.cbegin(), record.childrens.cend()));
     group->m_collapsedInUI = record.collapsedInUI;
     group->m_collapsedInUIND = record.collapsedInUIND;
     return group;

@@ -832,8 +832,11 @@ OptionalDate Task::latestForwardStartBound()
         if (date && (!limit || *date > *limit) && (!latest || *latest < *date))
             latest = date;
     }
-    const OptionalDate snapped = parent == p ? p->snappedStartForTopLevel()
-                                             : env()->calendarAddWorkTimeInterval(0, limit, true);
+    // A group without relations of its own bounds its children by the project's start: the project
+    // keeps that snap while a pass runs, and each child would walk the calendar for it again.
+    const OptionalDate snapped = parent == p || limit == p->minStartDate()
+        ? p->snappedStartForTopLevel()
+        : env()->calendarAddWorkTimeInterval(0, limit, true);
     if (snapped && (!latest || *latest < *snapped))
         latest = snapped;
     return latest;

@@ -25,15 +25,28 @@ double TaskHelper::workRate(const TaskProtocolMTG *task)
     return rate;
 }
 
+namespace {
+// workRate's sum as the item keeps it (1 where workRate finds none, which converts alike): a re-date
+// converts every item it reaches.
+double keptRate(const TaskProtocolMTG *task)
+{
+    if (!task)
+        return 0.0;
+    if (const std::optional<double> known = task->knownRate())
+        return *known;
+    return TaskHelper::workRate(task);
+}
+} // namespace
+
 double TaskHelper::convertDurationToEffortWithTask(const TaskProtocolMTG *task, double value)
 {
-    const double rate = workRate(task);
+    const double rate = keptRate(task);
     return rate > 0.0 ? value * rate : value;
 }
 
 double TaskHelper::convertEffortToDurationWithTask(const TaskProtocolMTG *task, double value)
 {
-    const double rate = workRate(task);
+    const double rate = keptRate(task);
     return rate > 0.0 ? value / rate : value;
 }
 

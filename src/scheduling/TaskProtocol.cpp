@@ -8,6 +8,7 @@
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "ui/controls/AppColors.h"
+#include "worktime/VLTimeLinePieces.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -20,6 +21,20 @@ Project *TaskProtocolMTG::project() const
 const TimeLinesProject *TaskProtocolMTG::timeLinesProject() const
 {
     return project();
+}
+
+// Every walk and measure converts with the rate, and working it out looks up each assigned resource.
+// It follows from the assignments (a group's from its children's), the resources' units, productivity
+// and kind and which resources exist: each of those renews one of the two generations.
+std::optional<double> TaskProtocolMTG::knownRate() const
+{
+    if (m_rateGraphGeneration != graphgeneration::current()
+        || m_rateAssignmentGeneration != assignmentgeneration::current()) {
+        m_rate = TimeLinesRateTerms::forTask(this).rate();
+        m_rateGraphGeneration = graphgeneration::current();
+        m_rateAssignmentGeneration = assignmentgeneration::current();
+    }
+    return m_rate;
 }
 
 void TaskProtocolMTG::post(const QString &name, bool withObject, bool reloadConnection) const
@@ -421,7 +436,7 @@ FatherProtocol *TaskProtocolMTG::fatherObject(qint64 identifier) const
         return nullptr;
     if (identifier != -1) {
         TaskProtocolMTG *parent = p->taskFromID(identifier);
-        if (auto *father = dynamic_cast<FatherProtocol *>(parent); father && parent != this)
+        if (FatherProtocol *father = parent ? parent->asFather() : nullptr; father && parent != this)
             return father;
     }
     return p;

@@ -58,6 +58,109 @@ private:
     QList<qint64> m_ids;
 };
 
+// An item's assignments, resource identifier to units. Every change renews the assignment
+// generation, so that nothing made from assignments outlives them. Walked in the table's own order
+// (sums over it keep their order), from a flat copy: a small hash walks its whole bucket array.
+class AssignmentTable
+{
+public:
+    using Table = QHash<qint64, double>;
+    struct Entry
+    {
+        qint64 id;
+        double units;
+    };
+    class const_iterator
+    {
+    public:
+        explicit const_iterator(const Entry *at) : m_at(at) {}
+        qint64 key() const { return m_at->id; }
+        double value() const { return m_at->units; }
+        double operator*() const { return m_at->units; }
+        const_iterator &operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const { return m_at == other.m_at; }
+        bool operator!=(const const_iterator &other) const { return m_at != other.m_at; }
+
+    private:
+        const Entry *m_at;
+    };
+
+    AssignmentTable() = default;
+    explicit AssignmentTable(const Table &table) : m_table(table), m_flatStale(true) {}
+    AssignmentTable(const AssignmentTable &other) : m_table(other.m_table), m_flatStale(true)
+    {
+        assignmentgeneration::bump();
+    }
+    AssignmentTable &operator=(const AssignmentTable &other)
+    {
+        m_table = other.m_table;
+        changed();
+        return *this;
+    }
+    AssignmentTable &operator=(const Table &table)
+    {
+        m_table = table;
+        changed();
+        return *this;
+    }
+    const Table &table() const { return m_table; }
+    operator const Table &() const { return m_table; }
+
+    void insert(qint64 id, double units)
+    {
+        m_table.insert(id, units);
+        changed();
+    }
+    void remove(qint64 id)
+    {
+        m_table.remove(id);
+        changed();
+    }
+    void clear()
+    {
+        m_table.clear();
+        changed();
+    }
+
+    bool isEmpty() const { return m_table.isEmpty(); }
+    qsizetype size() const { return m_table.size(); }
+    bool contains(qint64 id) const { return m_table.contains(id); }
+    double value(qint64 id, double fallback = 0.0) const { return m_table.value(id, fallback); }
+    QList<qint64> keys() const { return m_table.keys(); }
+    const_iterator constBegin() const { return const_iterator(flat().data()); }
+    const_iterator constEnd() const { return const_iterator(flat().data() + flat().size()); }
+    const_iterator cbegin() const { return constBegin(); }
+    const_iterator cend() const { return constEnd(); }
+    const_iterator begin() const { return constBegin(); }
+    const_iterator end() const { return constEnd(); }
+
+private:
+    void changed()
+    {
+        m_flatStale = true;
+        assignmentgeneration::bump();
+    }
+    const std::vector<Entry> &flat() const
+    {
+        if (m_flatStale) {
+            m_flat.clear();
+            m_flat.reserve(size_t(m_table.size()));
+            for (auto it = m_table.cbegin(); it != m_table.cend(); ++it)
+                m_flat.push_back({it.key(), it.value()});
+            m_flatStale = false;
+        }
+        return m_flat;
+    }
+
+    Table m_table;
+    mutable std::vector<Entry> m_flat;
+    mutable bool m_flatStale = false;
+};
+
 // Kind codes shared by the whole system.
 enum TaskKind : int { kMileStoneKind = 1, kTaskKind = 2, kGroupKind = 3 };
 
@@ -124,7 +227,11 @@ public:
     qint64 direction() const { return m_direction; }
     void direction(qint64 value) { m_direction = value; }
     VLDocument *document() const { return m_document; }
-    void setDocument(VLDocument *document) { m_document = document; }
+    void setDocument(VLDocument *document)
+    {
+        m_document = document;
+        assignmentgeneration::bump();
+    }
     Project *project() const;
 
     // Dates and amounts. A milestone's duration and effort are 0.
@@ -196,12 +303,14 @@ public:
     IdentifierSet &checkLoopRelations() { return m_checkLoopRelations; }
     const QList<qint64> &conflictes() const { return m_conflictes; }
     void setConflictes(const QList<qint64> &value) { m_conflictes = value; }
-    QHash<qint64, double> resources() const override { return m_resources; }
+    QHash<qint64, double> resources() const override { return m_resources.table(); }
     void setResourcesValue(const QHash<qint64, double> &value) { m_resources = value; }
     QList<qint64> orderResources() const override { return m_orderResources; }
     void sortedResources();
     QString effortLineID() const override { return m_effortLineID; }
+    const QString *heldEffortLineID() const override { return &m_effortLineID; }
     const TimeLinesProject *timeLinesProject() const override;
+    std::optional<double> knownRate() const override;
     void setEffortLineID(const QString &value) { m_effortLineID = value; }
 
     // Relation views: only identifiers the project still holds.
@@ -223,6 +332,8 @@ public:
     QList<qint64> lavelSortedFathers(const QList<qint64> &start = {}) const;
     FatherProtocol *fatherObject() const;
     FatherProtocol *fatherObject(qint64 identifier) const;
+    // The item as a parent of others: only what holds children answers.
+    virtual FatherProtocol *asFather() { return nullptr; }
 
     // What groups answer; plain tasks and milestones have no children.
     virtual bool collapsedInUI() const { return false; }
@@ -367,8 +478,12 @@ protected:
     mutable quint64 m_resolvedRelationsAt = 0;
     IdentifierSet m_checkLoopRelations;
     QList<qint64> m_conflictes;
-    QHash<qint64, double> m_resources;
+    AssignmentTable m_resources;
     QList<qint64> m_orderResources;
+    // The rate and the structure and assignment generations it was worked out at.
+    mutable double m_rate = 1.0;
+    mutable quint64 m_rateGraphGeneration = 0;
+    mutable quint64 m_rateAssignmentGeneration = 0;
 };
 
 // What tasks and groups add to the shared interface: effort done and the step changes of effort and

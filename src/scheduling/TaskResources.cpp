@@ -179,9 +179,37 @@ double Task::recalculateResourcesCost()
     double sum = 0.0;
     const Project *p = project();
     if (p) {
+        // A person's share is what Staff::costOfTask gives, worked out here from the units at hand and
+        // one measure of the task's working time for all of them: a re-date reaches every task. Only
+        // for the task the project holds (a conversion asks before it holds the new one).
+        const bool held = p->taskFromID(m_uniqueID) == this;
+        SchedulingEnvironment *e = env();
+        std::optional<double> seconds;
         for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
-            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
+            ResorceProtocolGSME *resource = p->resourceFromID(it.key());
+            if (!resource)
+                continue;
+            if (!held || resource->resourceType() != ResorceProtocolGSME::kWorkResource) {
                 sum += resource->costForTask(m_uniqueID);
+                continue;
+            }
+            if (!resource->tasks().contains(m_uniqueID)) {
+                sum += 0.0;
+                continue;
+            }
+            const double units = it.value();
+            const double perUse = units / 100.0 * resource->costToUse();
+            if (resource->costPerHour() == 0.0) {
+                sum += perUse;
+                continue;
+            }
+            double effort = 0.0;
+            if (e) {
+                if (!seconds)
+                    seconds = double(e->workSeconds(this, m_startDate, m_endDate));
+                effort = units / 100.0 * *seconds;
+            }
+            sum += perUse + resource->costPerHour() * (effort / 3600.0);
         }
     }
     const bool changed = sum != m_resourcesCost;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <limits>
+#include <optional>
 
 class VLCalendar;
 
@@ -37,6 +38,9 @@ public:
     virtual ~TimeLinesTask() = default;
     // Key of the task's effort line; empty means "no line".
     virtual QString effortLineID() const = 0;
+    // The same key as the task holds it, read in place while one measure or walk runs; none when the
+    // task makes the key on each ask. Every walk and measure asks for it.
+    virtual const QString *heldEffortLineID() const { return nullptr; }
     virtual QString title() const = 0;
     // Assignments: resource identifier to assigned units.
     virtual QHash<qint64, double> resources() const = 0;
@@ -44,6 +48,9 @@ public:
     virtual QList<qint64> orderResources() const = 0;
     // The project of the task's document, or null.
     virtual const TimeLinesProject *timeLinesProject() const = 0;
+    // Effort seconds per working second as TimeLinesRateTerms::forTask(task).rate() gives it, when the
+    // task keeps it; none to have it worked out. Measuring asks for it on every call.
+    virtual std::optional<double> knownRate() const { return std::nullopt; }
 };
 
 // The project (and, through it, the document's settings) as the working-time lines see it.

@@ -148,6 +148,8 @@ private:
 
     VLCalendar *projectCalendar() const { return m_allCalendars.value(0, nullptr); }
     QString keyForTask(const TimeLinesTask *task) const;
+    // The key read in place where the task holds it, else made into `made`.
+    static const QString &keyForTask(const TimeLinesTask *task, QString &made);
     bool isStale(const VLEffortLine &line) const;
     // Algorithm of preparing a task's line: grows the cache to the date and rebuilds a missing or stale line.
     VLEffortLinePtr preparedLine(const TimeLinesTask *task, const QString &key, Date date);

@@ -12,6 +12,17 @@ QString VLTimeLines::keyForTask(const TimeLinesTask *task) const
     return key.isEmpty() ? QStringLiteral("None") : key;
 }
 
+const QString &VLTimeLines::keyForTask(const TimeLinesTask *task, QString &made)
+{
+    static const QString none = QStringLiteral("None");
+    if (!task)
+        return none;
+    if (const QString *held = task->heldEffortLineID())
+        return held->isEmpty() ? none : *held;
+    made = task->effortLineID();
+    return made.isEmpty() ? none : made;
+}
+
 VLEffortLinePtr VLTimeLines::getEffortLineWithTask(const TimeLinesTask *task) const
 {
     return getEffortLine(task ? task->effortLineID() : QStringLiteral("None"));

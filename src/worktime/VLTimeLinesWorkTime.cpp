@@ -118,7 +118,8 @@ qint64 VLTimeLines::effortSeconds(const TimeLinesTask *task, OptionalDate startD
 {
     if (!startDate || !endDate)
         return 0;
-    const QString key = keyForTask(task);
+    QString made;
+    const QString &key = keyForTask(task, made);
     checkingBoundariesTimelineWithDate(startDate);
     checkingBoundariesTimelineWithDate(endDate);
     VLEffortLinePtr line = getEffortLine(key);
@@ -154,7 +155,8 @@ OptionalDate VLTimeLines::availabilityDate(OptionalDate date, const TimeLinesTas
     TQPrintLog::printLog(QStringLiteral("availabilityDate"));
     if (!date)
         return std::nullopt;
-    const QString key = keyForTask(task);
+    QString made;
+    const QString &key = keyForTask(task, made);
     const VLEffortLinePtr line = preparedLine(task, key, *date);
     if (!line)
         return std::nullopt;
@@ -185,14 +187,25 @@ OptionalDate VLTimeLines::availabilityDate(OptionalDate date, const TimeLinesTas
 
 // ---- rate conversions ----
 
+namespace {
+double rateOf(const TimeLinesTask *task)
+{
+    if (task) {
+        if (const std::optional<double> known = task->knownRate())
+            return *known;
+    }
+    return TimeLinesRateTerms::forTask(task).rate();
+}
+} // namespace
+
 double VLTimeLines::convertDurationToEffort(const TimeLinesTask *task, double duration)
 {
-    return duration * TimeLinesRateTerms::forTask(task).rate();
+    return duration * rateOf(task);
 }
 
 double VLTimeLines::convertEffortToDuration(const TimeLinesTask *task, double effort)
 {
-    return effort / TimeLinesRateTerms::forTask(task).rate();
+    return effort / rateOf(task);
 }
 
 // ---- growth for a target effort ----
@@ -241,7 +254,8 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
         return std::nullopt;
     if (effort < 0.0)
         return minusWorkTimeIntervalEffort(task, -effort, startDate, forStartDate);
-    const QString key = keyForTask(task);
+    QString made;
+    const QString &key = keyForTask(task, made);
     // Only growth needs the terms, and a re-date seldom grows: they are looked up then.
     auto terms = [task] { return TimeLinesRateTerms::forTask(task); };
 
@@ -329,7 +343,8 @@ OptionalDate VLTimeLines::minusWorkTimeIntervalEffort(const TimeLinesTask *task,
         return std::nullopt;
     if (effort < 0.0)
         return addWorkTimeIntervalEffort(task, -effort, endDate, forStartDate);
-    const QString key = keyForTask(task);
+    QString made;
+    const QString &key = keyForTask(task, made);
     const TimeLinesRateTerms terms = TimeLinesRateTerms::forTask(task);
 
     VLEffortLinePtr line = preparedLine(task, key, *endDate);

@@ -1,4 +1,5 @@
 #include "EditingFixture.h"
+#include "scheduling/KeptValuesCheck.h"
 
 #include "model/Staff.h"
 #include "model/TMTimePeriodCollection.h"
@@ -202,6 +203,38 @@ TEST_F(UndoRedoTest, UndoGivesBackTheLoadOfAssignedResources)
         ASSERT_NE(project->resourceFromID(worker), nullptr);
         EXPECT_TRUE(project->resourceFromID(worker)->periodsForVisualDiagram() == before);
         EXPECT_EQ(project->allTasks().size(), 3u);
+    }
+}
+
+// What groups and items keep from their children's assignments answers for the restored plan, whether
+// undo keeps the present objects (dates only) or rebuilds them (an assignment changed too).
+TEST_F(UndoRedoTest, KeptTalliesAndRatesFollowAnUndo)
+{
+    const struct
+    {
+        const char *name;
+        bool reassign;
+    } cases[] = {{"dates only", false}, {"an assignment changed too", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        build(QStringLiteral("A,G{x,y,z}"));
+        const qint64 ann = project->addResource();
+        const qint64 bob = project->addResource();
+        ASSERT_TRUE(Relation::createDefaultFrom(id("A"), id("x"), document.get()));
+        ASSERT_TRUE(Relation::createDefaultFrom(id("x"), id("y"), document.get()));
+        project->taskFromID(id("x"))->addResourceWithID(ann);
+        project->taskFromID(id("y"))->addResourceWithID(ann);
+        project->taskFromID(id("y"))->addResourceWithID(bob);
+        ASSERT_TRUE(staleKeptValues(project).isEmpty());
+        post(QStringLiteral("UndoManagerAddChanges"));
+        if (c.reassign)
+            project->taskFromID(id("y"))->removeResourceWithID(ann);
+        task(id("A"))->startDate(workDay(2, 9));
+        ASSERT_TRUE(staleKeptValues(project).isEmpty());
+        doUndo();
+        const QStringList stale = staleKeptValues(project);
+        EXPECT_TRUE(stale.isEmpty()) << stale.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(project->taskFromID(id("G"))->resources(), (QHash<qint64, double>{{ann, 2.0}, {bob, 1.0}}));
     }
 }
 

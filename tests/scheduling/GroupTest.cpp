@@ -1,3 +1,4 @@
+#include "KeptValuesCheck.h"
 #include "OutlineFixture.h"
 #include "model/Materials.h"
 #include "model/Staff.h"
@@ -447,4 +448,65 @@ TEST_F(OutlineTest, GroupAndResourceTotalsAfterAPassMatchAFreshRollUp)
                 << person->title().toStdString();
         }
     }
+}
+
+// Groups keep their assignment tally, effort-line key and list of children, and every item its rate,
+// from one edit to the next. Each step below changes one thing they are made from, with everything
+// kept just asked for: what they answer afterwards is what the plan gives afresh.
+TEST_F(OutlineTest, KeptTalliesAndRatesFollowEveryChange)
+{
+    Staff *ann = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    Staff *bob = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    ASSERT_TRUE(ann && bob);
+    auto sand = Materials::initWithDefaultsAndTitle(QStringLiteral("Sand"), document.get());
+    const qint64 sandID = sand->uniqueID();
+    project->addResourceObject(std::move(sand));
+    bob->costPerHour(20);
+    const qint64 lead = addTask();
+    const qint64 outer = addGroup();
+    const qint64 g = addInto(outer, kGroupKind);
+    std::vector<qint64> children;
+    for (int i = 0; i < 4; ++i)
+        children.push_back(addInto(g));
+    const qint64 loose = addTask();
+    ASSERT_TRUE(Relation::createDefaultFrom(lead, children[0], document.get()));
+    for (size_t i = 1; i < children.size(); ++i)
+        ASSERT_TRUE(Relation::createDefaultFrom(children[i - 1], children[i], document.get()));
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing assigned yet", [] {}},
+        {"ann on a child", [&] { task(children[0])->addResourceWithID(ann->uniqueID()); }},
+        {"bob at half on another",
+         [&] {
+             task(children[1])->addResourceWithID(bob->uniqueID());
+             task(children[1])->setAssigment(50, bob->uniqueID());
+         }},
+        {"ann also on the second", [&] { task(children[1])->addResourceWithID(ann->uniqueID()); }},
+        {"a pass moves the chain", [&] { task(lead)->startDate(workDay(2, 11)); }},
+        {"bob's productivity", [&] { bob->productivity(200); }},
+        {"ann's units", [&] { ann->unit(50); }},
+        {"an assigned task joins the group",
+         [&] {
+             task(loose)->addResourceWithID(bob->uniqueID());
+             task(loose)->father(g);
+         }},
+        {"an assigned child leaves it", [&] { task(children[1])->father(-1); }},
+        {"a child becomes a milestone", [&] { project->transformTask(children[2], kMileStoneKind); }},
+        {"material given to the group", [&] { group(g)->addResourceWithID(sandID); }},
+        {"ann released", [&] { task(children[0])->removeResourceWithID(ann->uniqueID()); }},
+        {"an assigned child deleted", [&] { project->removeTask(loose); }},
+        {"bob deleted", [&] { project->removeResource(bob->uniqueID()); }},
+        {"the pass back", [&] { task(lead)->startDate(workDay(0, 9)); }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const QStringList stale = staleKeptValues(project);
+        EXPECT_TRUE(stale.isEmpty()) << stale.join(QStringLiteral("; ")).toStdString();
+    }
+    EXPECT_NE(group(g)->effortLineID(), QStringLiteral("None"));
 }

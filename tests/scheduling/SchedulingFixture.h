@@ -31,6 +31,7 @@ public:
         m_curentPosition = position;
     }
     int taskType() const override { return kGroupKind; }
+    FatherProtocol *asFather() override { return this; }
     void father(qint64 value) override { m_father = value; }
     void startDate(Date) override {}
     void endDate(Date) override {}
