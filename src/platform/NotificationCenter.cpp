@@ -28,7 +28,10 @@ void NotificationCenter::addObserver(const void *owner, const QString &name, Han
     entry->owner = owner;
     entry->handler = std::move(handler);
     m_recentNames.clear();
-    m_byName[name].push_back(std::move(entry));
+    SharedList &list = m_byName[name];
+    if (!list)
+        list = std::make_shared<EntryList>();
+    editableList(list).push_back(std::move(entry));
     ++m_namesByOwner[owner][name];
 }
 
@@ -62,8 +65,8 @@ void NotificationCenter::removeObserver(const void *owner, const QString &name)
     if (listIt == m_byName.end())
         return;
     m_recentNames.clear();
-    EntryList &list = *listIt;
-    // Marking the entries lets a post in progress skip them; its snapshot still holds them.
+    EntryList &list = editableList(*listIt);
+    // Marking the entries lets a post in progress skip them; the list it holds still has them.
     std::erase_if(list, [owner](const std::shared_ptr<Entry> &entry) {
         if (entry->owner != owner)
             return false;
@@ -100,7 +103,7 @@ void NotificationCenter::postNotification(const QString &name, const QVariant &o
         return;
     }
     // Nothing is built for a name nobody observes.
-    if (const EntryList *observers = observersOf(name))
+    if (const SharedList *observers = observersOf(name))
         deliver(*observers, Notification{name, object, document, reloadConnection});
 }
 
@@ -113,18 +116,18 @@ void NotificationCenter::postNotification(const Notification &notification)
         QMetaObject::invokeMethod(app, [this, notification] { postNotification(notification); }, Qt::QueuedConnection);
         return;
     }
-    if (const EntryList *observers = observersOf(notification.name))
+    if (const SharedList *observers = observersOf(notification.name))
         deliver(*observers, notification);
 }
 
-const NotificationCenter::EntryList *NotificationCenter::observersOf(const QString &name)
+const NotificationCenter::SharedList *NotificationCenter::observersOf(const QString &name)
 {
     for (const RecentName &recent : m_recentNames) {
         if (recent.name.size() == name.size() && recent.name == name)
             return recent.observers;
     }
     auto it = m_byName.constFind(name);
-    const EntryList *observers = it == m_byName.constEnd() ? nullptr : &*it;
+    const SharedList *observers = it == m_byName.constEnd() ? nullptr : &*it;
     constexpr size_t kRecentNames = 24;
     if (m_recentNames.size() >= kRecentNames)
         m_recentNames.clear();
@@ -132,14 +135,21 @@ const NotificationCenter::EntryList *NotificationCenter::observersOf(const QStri
     return observers;
 }
 
-void NotificationCenter::deliver(const EntryList &observers, const Notification &notification)
+NotificationCenter::EntryList &NotificationCenter::editableList(SharedList &list)
 {
-    // A copy of the list: observers added during this post wait for the next one.
-    const EntryList snapshot = observers;
-    for (const auto &entry : snapshot) {
+    // Only posts under way share a list: they go on with the observers they started with.
+    if (list.use_count() > 1)
+        list = std::make_shared<EntryList>(*list);
+    return *list;
+}
+
+void NotificationCenter::deliver(SharedList observers, const Notification &notification)
+{
+    // Held for the whole post: observers added meanwhile go to a new list and wait for the next post,
+    // and a handler removed while it runs survives until it returns.
+    for (const auto &entry : *observers) {
         if (entry->removed)
             continue;
-        // Held by the snapshot, so the handler survives its own removal while it runs.
         entry->handler(notification);
     }
 }

@@ -73,19 +73,24 @@ private:
         bool removed = false;
     };
     using EntryList = std::vector<std::shared_ptr<Entry>>;
+    // A post holds the list it delivers; a change of observers meanwhile replaces the list instead of
+    // editing it, so the common post copies nothing (a re-date posts thousands).
+    using SharedList = std::shared_ptr<EntryList>;
 
     void forgetOwnerName(const void *owner, const QString &name);
     // The observers of a name, null when none; main thread only.
-    const EntryList *observersOf(const QString &name);
-    void deliver(const EntryList &observers, const Notification &notification);
+    const SharedList *observersOf(const QString &name);
+    // The list of `name` ready to be edited: a copy when a post under way holds it.
+    EntryList &editableList(SharedList &list);
+    void deliver(SharedList observers, const Notification &notification);
 
-    QHash<QString, EntryList> m_byName;
+    QHash<QString, SharedList> m_byName;
     // Names posted lately and their lists: a re-date posts a handful of names thousands of times, and
     // comparing a short name costs less than hashing it. Forgotten whenever the observers change.
     struct RecentName
     {
         QString name;
-        const EntryList *observers = nullptr;
+        const SharedList *observers = nullptr;
     };
     std::vector<RecentName> m_recentNames;
     QHash<const void *, QHash<QString, int>> m_namesByOwner; // owner -> name -> number of entries
