@@ -34,6 +34,14 @@ void gridSelectRows(VLDocument *document)
     if (auto *chart = dynamic_cast<GantView *>(document->gantView()); chart && chart->gantGridView())
         chart->gantGridView()->selectRows();
 }
+// Within the rows laid out for `visible` (all of them when there is no view).
+bool isNearView(const PGRow *row, const QRectF &visible)
+{
+    const QRectF frame = row->frame();
+    return visible.isNull()
+        || (frame.bottom() >= visible.top() - kPassLabelMargin && frame.top() <= visible.bottom() + kPassLabelMargin);
+}
+
 qint64 idOf(const QVariant &object, bool *ok)
 {
     return object.toLongLong(ok);
@@ -128,12 +136,7 @@ void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
     // Bars and labels are laid out for the rows in view (and a margin) only; the others are laid
     // out when scrolled to, painted or read.
     const QRectF visible = visibleRect();
-    const double top = visible.top() - kPassLabelMargin;
-    const double bottom = visible.bottom() + kPassLabelMargin;
-    auto inView = [&](const PGRow *row) {
-        const QRectF frame = row->frame();
-        return visible.isNull() || (frame.bottom() >= top && frame.top() <= bottom);
-    };
+    auto inView = [&](const PGRow *row) { return isNearView(row, visible); };
     QList<PGRow *> withConnectors;
     QList<PGRow *> labelled;
     for (qint64 id : order) {
@@ -246,12 +249,21 @@ bool RowOrganaizer::reloadChangedRows(const QVariantMap &changed)
     const QList<qint64> taskIDs = tasks.value<QList<qint64>>();
     QList<PGRow *> refreshed;
     QSet<qint64> seen;
+    // As at a pass's end, only the rows in view are laid out now; the others when reached.
+    const QRectF visible = visibleRect();
+    QList<PGRow *> inView;
     const auto refresh = [&](qint64 id) {
         if (seen.contains(id))
             return;
         seen.insert(id);
         if (PGRow *row = rowForTaskID(id)) {
-            row->scaleRowRefrashment();
+            if (isNearView(row, visible)) {
+                row->scaleRowRefrashment();
+                inView.append(row);
+            } else {
+                row->markBarStale();
+                row->markLabelsDirty();
+            }
             refreshed.append(row);
         }
     };
@@ -274,6 +286,9 @@ bool RowOrganaizer::reloadChangedRows(const QVariantMap &changed)
     const QList<qint64> relationIDs = relations.value<QList<qint64>>();
     if (!relationIDs.isEmpty() && m_hooks.reBuildRelationConnections)
         m_hooks.reBuildRelationConnections(relationIDs);
+    // Labels and the buttons to bars out of view are placed for the view, not kept from before.
+    for (PGRow *row : std::as_const(inView))
+        row->refrashSideViews();
     gridSelectRows(m_document);
     if (refreshed.size() > kManyRows)
         repaintWholeChart();
