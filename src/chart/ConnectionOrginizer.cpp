@@ -441,6 +441,10 @@ void ConnectionOrginizer::relationChangedNotificationFired(const Notification &n
     if (!notification.isForDocument(m_document) || m_locked || !m_document->project())
         return;
     const qint64 relationID = notification.object.toLongLong();
+    // One waiting for the view is routed, or dropped if gone, when the view reaches it: a pass
+    // announces thousands of these.
+    if (m_deferred.contains(relationID))
+        return;
     const Relation *relation = m_document->project()->relations().value(relationID);
     if (relation) {
         reBuildArrowDueToRelation(relation);

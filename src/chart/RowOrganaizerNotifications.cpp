@@ -112,12 +112,18 @@ void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification
     // A pass re-dates a chain of thousands and its summary tasks once per child: each row waits
     // for the pass's end and is refreshed once.
     if (const Project *own = project(); own && own->isPassRunning()) {
-        auto found = m_passChanged.find(id);
-        if (found == m_passChanged.end()) {
-            m_passChanged.insert(id, notification.reloadConnection);
-            m_passChangedOrder.append(id);
-        } else if (notification.reloadConnection) {
-            *found = true;
+        // Identifiers beyond the slots are listed each time; the pass's end sees a row twice at worst.
+        const bool slotted = id >= 0 && id < qint64(m_rowSlots.size());
+        if (slotted && m_passEntries.size() != m_rowSlots.size())
+            m_passEntries.assign(m_rowSlots.size(), 0);
+        const qsizetype entry = slotted ? m_passEntries[size_t(id)] : 0;
+        if (entry > 0) {
+            if (notification.reloadConnection)
+                m_passChanged[entry - 1].second = true;
+        } else {
+            m_passChanged.append({id, notification.reloadConnection});
+            if (slotted)
+                m_passEntries[size_t(id)] = m_passChanged.size();
         }
         return;
     }
@@ -126,10 +132,13 @@ void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification
 
 void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
 {
-    const QList<qint64> order = std::exchange(m_passChangedOrder, {});
-    const QHash<qint64, bool> changed = std::exchange(m_passChanged, {});
+    const QList<std::pair<qint64, bool>> changed = std::exchange(m_passChanged, {});
     const QList<qint64> sideViews = std::exchange(m_passSideViews, {});
     m_passSideViewsSeen.clear();
+    for (const auto &entry : changed) {
+        if (entry.first >= 0 && entry.first < qint64(m_passEntries.size()))
+            m_passEntries[size_t(entry.first)] = 0;
+    }
     // A bulk operation's closing reload brings every row up to date.
     if (m_locked)
         return;
@@ -139,8 +148,8 @@ void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
     auto inView = [&](const PGRow *row) { return isNearView(row, visible); };
     QList<PGRow *> withConnectors;
     QList<PGRow *> labelled;
-    for (qint64 id : order) {
-        PGRow *row = rowForTaskID(id);
+    for (qsizetype i = 0; i < changed.size(); ++i) {
+        PGRow *row = rowForTaskID(changed.at(i).first);
         if (!row)
             continue;
         // The canvas leaves a changed row's labels to this too.
@@ -151,13 +160,19 @@ void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
             row->markBarStale();
             row->markLabelsDirty();
         }
-        if (changed.value(id))
+        if (changed.at(i).second)
             withConnectors.append(row);
     }
     if (!withConnectors.isEmpty())
         reBrawConnectionsForRows(withConnectors, nullptr);
+    QSet<qint64> changedIDs;
+    if (!sideViews.isEmpty()) {
+        changedIDs.reserve(changed.size());
+        for (const auto &entry : changed)
+            changedIDs.insert(entry.first);
+    }
     for (qint64 id : sideViews) {
-        PGRow *row = changed.contains(id) ? nullptr : rowForTaskID(id);
+        PGRow *row = changedIDs.contains(id) ? nullptr : rowForTaskID(id);
         if (!row)
             continue;
         if (inView(row))
@@ -175,7 +190,7 @@ void RowOrganaizer::removeRowsNotificationUsed(const Notification &notification)
     const QList<qint64> ids = idsOf(notification.object);
     QSet<const PGRow *> removed;
     for (qint64 id : ids) {
-        PGRow *row = m_rowsToTasksIdsDict.take(id);
+        PGRow *row = forgetRowForTask(id);
         if (row)
             removed.insert(row);
     }
@@ -330,7 +345,7 @@ void RowOrganaizer::reloadRowExeptConnectionsNotificationUsed(const Notification
     const qsizetype shownAt = m_visibleRows.indexOf(old);
     if (shownAt >= 0)
         m_visibleRows.replace(shownAt, row);
-    m_rowsToTasksIdsDict.insert(id, row);
+    keepRowForTask(id, row);
     removeRow(old);
     setLastSelectedRow(row);
 }

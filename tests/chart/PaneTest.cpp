@@ -345,20 +345,23 @@ TEST_F(PaneTest, ARedatedChainMovesEveryBarAndConnectorOnce)
     const QList<qint64> chain = chainTheTasks();
     ASSERT_GE(chain.size(), 40);
     auto *first = dynamic_cast<Task *>(project->taskFromID(chain.first()));
-    const Date lastStartBefore = *project->taskFromID(chain.last())->startDate();
-    first->startDate(localDate(2026, 3, 3, 10, 0));
-    settle();
-    ASSERT_GT(project->taskFromID(chain.last())->startDate()->timeIntervalSinceDate(lastStartBefore), 0.0);
-    const ConnectionOrginizer *connectors = canvas()->connectionOrginizer();
-    for (qsizetype i = 0; i < chain.size(); ++i) {
-        const TaskProtocolMTG *task = project->taskFromID(chain.at(i));
-        EXPECT_DOUBLE_EQ(keeper->barFrameForTask(chain.at(i)).left(), canvas()->xForDate(*task->startDate())) << i;
-        for (qint64 relationID : task->relations()) {
-            const Relation *relation = project->relationFromID(relationID);
-            const auto arrow = connectors->relationsToArrowOrginizers().value(relationID);
-            ASSERT_TRUE(relation && arrow) << i;
-            EXPECT_EQ(arrow->sources.fromBar, keeper->barFrameForTask(relation->from())) << i;
-            EXPECT_EQ(arrow->sources.toBar, keeper->barFrameForTask(relation->to())) << i;
+    // A second pass too: what the first left behind must not keep a row from following.
+    for (const Date start : {localDate(2026, 3, 3, 10, 0), localDate(2026, 3, 5, 10, 0)}) {
+        const Date lastStartBefore = *project->taskFromID(chain.last())->startDate();
+        first->startDate(start);
+        settle();
+        ASSERT_GT(project->taskFromID(chain.last())->startDate()->timeIntervalSinceDate(lastStartBefore), 0.0);
+        const ConnectionOrginizer *connectors = canvas()->connectionOrginizer();
+        for (qsizetype i = 0; i < chain.size(); ++i) {
+            const TaskProtocolMTG *task = project->taskFromID(chain.at(i));
+            EXPECT_DOUBLE_EQ(keeper->barFrameForTask(chain.at(i)).left(), canvas()->xForDate(*task->startDate())) << i;
+            for (qint64 relationID : task->relations()) {
+                const Relation *relation = project->relationFromID(relationID);
+                const auto arrow = connectors->relationsToArrowOrginizers().value(relationID);
+                ASSERT_TRUE(relation && arrow) << i;
+                EXPECT_EQ(arrow->sources.fromBar, keeper->barFrameForTask(relation->from())) << i;
+                EXPECT_EQ(arrow->sources.toBar, keeper->barFrameForTask(relation->to())) << i;
+            }
         }
     }
 }
