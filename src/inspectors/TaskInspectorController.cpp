@@ -518,10 +518,13 @@ bool TaskInspectorController::relationConcernsShownTask(const Notification &noti
     // the tables does not concern it.
     if (m_tablePrerequisites->relationIDs().contains(relationID) || m_tableDependends->relationIDs().contains(relationID))
         return true;
-    const TaskProtocolMTG *shown = selectedTask();
-    if (shown && shown->relations().contains(relationID))
-        return true;
-    return false;
+    if (m_taskID < 0)
+        return false;
+    // Asked of the posting document, not found through the window for each of thousands: a task of
+    // the same number in another document costs a reload at worst.
+    VLDocument *posting = notification.document ? notification.document : document();
+    const TaskProtocolMTG *shown = CellSupport::taskOf(posting, m_taskID);
+    return shown && shown->relations().contains(relationID);
 }
 
 void TaskInspectorController::reloadResourceData()
