@@ -292,11 +292,9 @@ bool RowOrganaizer::reloadChangedRows(const QVariantMap &changed)
             father = parent ? parent->father() : -1;
         }
     }
-    // When most rows changed (a whole chain re-dated), one pass over every relation costs less than
-    // walking each changed task's relations.
-    if (refreshed.size() > m_rows.size() / 2)
-        reBuildConnections();
-    else if (!refreshed.isEmpty())
+    // Every row keeps its place and task, so only the changed tasks' connectors change, and those
+    // waiting for the view go on waiting where they are, even when a whole chain was given back.
+    if (!refreshed.isEmpty())
         reBrawConnectionsForRows(refreshed, nullptr);
     const QList<qint64> relationIDs = relations.value<QList<qint64>>();
     if (!relationIDs.isEmpty() && m_hooks.reBuildRelationConnections)
