@@ -60,12 +60,17 @@ ChartEditActions::ChartEditActions(VLDocument *document, RowOrganaizer *rows, QW
     }
     updateEnabled();
     // A disabled action takes no shortcut: the states follow whatever can change them.
+    // A re-dating pass changes thousands of tasks: the states are read once, when it ends.
     for (const char *name : {"ChangedSelectedTask", "PDidUndo", "PDidRedo", "MoveCopyModeChanged", "ReloadAllRowsInGantView",
-                             "ChangeTask", "PDidNewTask", "PDidDeleteTask", "ChangeRelationsCount"}) {
+                             "ChangeTask", "PDidNewTask", "PDidDeleteTask", "ChangeRelationsCount", "RedatePassEnded"}) {
         NotificationCenter::defaultCenter().addObserver(static_cast<QObject *>(this), QString::fromLatin1(name),
                                                         [this](const Notification &n) {
-                                                            if (n.isForDocument(m_document))
-                                                                updateEnabled();
+                                                            if (!n.isForDocument(m_document))
+                                                                return;
+                                                            if (const Project *project = m_document->project();
+                                                                project && project->isPassRunning())
+                                                                return;
+                                                            updateEnabled();
                                                         });
     }
     if (auto *view = qobject_cast<QGraphicsView *>(canvas))

@@ -25,12 +25,14 @@ ChartRowKeeper::ChartRowKeeper(GantView *canvas)
         if (visibleRows().size() < rows().size())
             connections->removeArrowsFromInsideHiddenRows();
     };
-    own.reBuildRowConnections = [connections](const QList<PGRow *> &moved) {
-        // Only the connectors of the tasks whose bars moved: the others kept their ends.
+    own.reBuildRowConnections = [connections, canvas](const QList<PGRow *> &moved) {
+        // Only the connectors of the tasks whose bars moved: the others kept their ends. Found by
+        // identifier (only shown relations are routed), not through the hash of shown tasks.
+        const Project *project = canvas->doc() ? canvas->doc()->project() : nullptr;
         QList<const TaskProtocolMTG *> tasks;
         tasks.reserve(moved.size());
         for (const PGRow *row : moved) {
-            if (const TaskProtocolMTG *task = row ? row->task() : nullptr)
+            if (const TaskProtocolMTG *task = row && project ? project->taskFromID(row->taskId()) : nullptr)
                 tasks.append(task);
         }
         connections->reDrawArrowsConnectionsForRedatedTasks(tasks);

@@ -135,7 +135,7 @@ std::optional<ConnectionOrginizer::Ends> ConnectionOrginizer::endsFor(const Rela
 void ConnectionOrginizer::reBuildArrowDueToRelation(const Relation *relation)
 {
     // One already waiting is routed with whatever changed once it comes into view.
-    if (!relation || m_deferred.contains(relation->uniqueID()))
+    if (!relation || isDeferred(relation->uniqueID()))
         return;
     reBuildArrowIn(relation, currentStyle(), viewWindow());
 }
@@ -177,8 +177,44 @@ bool ConnectionOrginizer::reBuildArrowIn(const Relation *relation, const Style &
     }
     if (span->second >= window.top() && span->first <= window.bottom())
         return reBuildArrow(relation, style);
-    m_deferred.insert(id, *span);
+    defer(id, *span);
     return found != m_arrows.constEnd();
+}
+
+void ConnectionOrginizer::defer(qint64 relationID, std::pair<double, double> span)
+{
+    m_deferred.insert(relationID, span);
+    if (relationID < 0)
+        return;
+    const size_t at = size_t(relationID);
+    if (at >= m_deferredFlags.size()) {
+        // Identifiers are handed out from 0 up: flags for a few times the connectors cover them all,
+        // and one far beyond stays hashed only.
+        const size_t limit = 4 * size_t(std::max(m_arrows.size(), m_deferred.size())) + 4096;
+        if (at >= limit)
+            return;
+        const size_t oldSize = m_deferredFlags.size();
+        m_deferredFlags.resize(std::min(limit, std::max(at + 1, 2 * oldSize)), 0);
+        for (auto it = m_deferred.cbegin(); it != m_deferred.cend(); ++it) {
+            if (it.key() >= qint64(oldSize) && it.key() < qint64(m_deferredFlags.size()))
+                m_deferredFlags[size_t(it.key())] = 1;
+        }
+        return;
+    }
+    m_deferredFlags[at] = 1;
+}
+
+void ConnectionOrginizer::undefer(qint64 relationID)
+{
+    m_deferred.remove(relationID);
+    if (relationID >= 0 && relationID < qint64(m_deferredFlags.size()))
+        m_deferredFlags[size_t(relationID)] = 0;
+}
+
+void ConnectionOrginizer::undeferAll()
+{
+    m_deferred.clear();
+    std::fill(m_deferredFlags.begin(), m_deferredFlags.end(), quint8(0));
 }
 
 void ConnectionOrginizer::routeDeferred(const QRectF &window)
@@ -196,7 +232,7 @@ void ConnectionOrginizer::routeDeferred(const QRectF &window)
     const Style style = currentStyle();
     const QHash<qint64, Relation *> &relations = project->relations();
     for (qint64 id : std::as_const(due)) {
-        m_deferred.remove(id);
+        undefer(id);
         if (const Relation *relation = relations.value(id))
             reBuildArrow(relation, style);
         else if (auto found = m_arrows.find(id); found != m_arrows.end())
@@ -217,7 +253,7 @@ bool ConnectionOrginizer::reBuildArrow(const Relation *relation, const Style &st
     if (!relation || relation->uniqueID() == Relation::kTemporaryID || !m_frames)
         return false;
     if (!m_deferred.isEmpty())
-        m_deferred.remove(relation->uniqueID());
+        undefer(relation->uniqueID());
     auto found = m_arrows.find(relation->uniqueID());
     // Nothing the route is made from changed: the connector stays as it is.
     ArrowOrginizer::Sources sources{m_frames->rowFrameForTask(relation->from()),
@@ -287,7 +323,7 @@ void ConnectionOrginizer::reDrawAllArrowsConnections()
         return;
     for (auto it = m_arrows.begin(); it != m_arrows.end();) {
         if (!relations.contains(it.key())) {
-            m_deferred.remove(it.key());
+            undefer(it.key());
             it = m_arrows.erase(it);
         } else
             ++it;
@@ -332,7 +368,7 @@ void ConnectionOrginizer::reDrawArrowsConnectionsForRedatedTasks(const QList<con
             continue;
         for (qint64 relationID : task->relations()) {
             // Its rows are where they were when it was set aside: it still waits for the view.
-            if (m_deferred.contains(relationID))
+            if (isDeferred(relationID))
                 continue;
             // A relation between two of the tasks is looked at twice; the second time its sources
             // are unchanged and it stays as it is.
@@ -425,7 +461,7 @@ void ConnectionOrginizer::removeArrowsFromInsideHiddenRows()
 
 void ConnectionOrginizer::removeAllArrows()
 {
-    m_deferred.clear();
+    undeferAll();
     for (const auto &arrow : std::as_const(m_arrows))
         arrow->removeArrow();
 }
@@ -441,12 +477,16 @@ void ConnectionOrginizer::relationChangedNotificationFired(const Notification &n
     if (!notification.isForDocument(m_document) || m_locked || !m_document->project())
         return;
     const qint64 relationID = notification.object.toLongLong();
+    // One waiting for the view is routed, or dropped if gone, when the view reaches it: a pass
+    // announces thousands of these.
+    if (isDeferred(relationID))
+        return;
     const Relation *relation = m_document->project()->relations().value(relationID);
     if (relation) {
         reBuildArrowDueToRelation(relation);
     } else if (auto found = m_arrows.find(relationID); found != m_arrows.end()) {
         // No longer among the shown relations: its connector must not stay as it was.
-        m_deferred.remove(relationID);
+        undefer(relationID);
         (*found)->removeArrow();
     }
 }
@@ -455,6 +495,6 @@ void ConnectionOrginizer::relationRemovedNotificationFired(const Notification &n
 {
     if (!notification.isForDocument(m_document) || m_locked)
         return;
-    m_deferred.remove(notification.object.toLongLong());
+    undefer(notification.object.toLongLong());
     m_arrows.remove(notification.object.toLongLong());
 }

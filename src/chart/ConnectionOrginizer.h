@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class ArrowView;
 class ChartBarFrames;
@@ -48,7 +50,12 @@ public:
     // Routes the waiting connectors that reach into `window` (a null window: all of them).
     void routeDeferred(const QRectF &window = {});
     bool hasDeferred() const { return !m_deferred.isEmpty(); }
-    bool isDeferred(qint64 relationID) const { return m_deferred.contains(relationID); }
+    bool isDeferred(qint64 relationID) const
+    {
+        if (relationID >= 0 && relationID < qint64(m_deferredFlags.size()))
+            return m_deferredFlags[size_t(relationID)] != 0;
+        return m_deferred.contains(relationID);
+    }
     // Routes the relation's connector again, or hides it when the relation is not to be drawn.
     void reBuildArrowDueToRelation(const Relation *relation);
     // Every connector of a task's row.
@@ -104,6 +111,10 @@ private:
     // was routed on.
     bool reBuildArrowIn(const Relation *relation, const Style &style, const QRectF &window, bool rowsKept = false);
     QRectF viewWindow() const { return m_viewWindow ? m_viewWindow() : QRectF(); }
+    // Every change of the waiting connectors goes through these, which keep the flags alike.
+    void defer(qint64 relationID, std::pair<double, double> span);
+    void undefer(qint64 relationID);
+    void undeferAll();
 
     VLDocument *m_document = nullptr;
     const ChartBarFrames *m_frames = nullptr;
@@ -115,4 +126,7 @@ private:
     // Connectors out of view whose rows or bars changed: relation -> the rows they span (top, bottom)
     // when they were set aside. Rows only move in restacks, which look at every connector again.
     QHash<qint64, std::pair<double, double>> m_deferred;
+    // Whether a relation waits, by identifier from 0 up to the flags' size: a pass asks for each of
+    // thousands, most of them waiting. Identifiers beyond are asked of the hash.
+    std::vector<quint8> m_deferredFlags;
 };

@@ -132,8 +132,7 @@ void RowOrganaizer::reBuildAllRows()
     while (m_rows.size() < count)
         m_rows.append(makeRow());
 
-    m_rowsToTasksIdsDict.clear();
-    m_rowsToTasksIdsDict.reserve(count);
+    forgetAllRowsForTasks(count);
     const double width = contentWidth();
     const double height = rowHeight();
     for (qsizetype i = 0; i < count; ++i) {
@@ -144,7 +143,7 @@ void RowOrganaizer::reBuildAllRows()
         row->setTaskId(ids.at(i));
         // The bar is laid out once, after the rows are stacked.
         row->markLabelsDirty();
-        m_rowsToTasksIdsDict.insert(ids.at(i), row);
+        keepRowForTask(ids.at(i), row);
     }
     // The collapsed flags live in the tasks: one pass hides what they hide, whatever row each landed on.
     applyCollapsedState();
@@ -258,6 +257,44 @@ void RowOrganaizer::refrashAllRowsWithConnectionsExeptRow(const PGRow *row)
         if (other != row)
             refrashRowWithConnections(other, true);
     }
+}
+
+void RowOrganaizer::keepRowForTask(qint64 taskID, PGRow *row)
+{
+    m_rowsToTasksIdsDict.insert(taskID, row);
+    if (taskID < 0)
+        return;
+    const size_t at = size_t(taskID);
+    if (at >= m_rowSlots.size()) {
+        // Identifiers are handed out from 0 up: slots for a few times the rows kept cover them all,
+        // and one far beyond stays hashed only.
+        const size_t limit = 4 * size_t(m_rowsToTasksIdsDict.size()) + 1024;
+        if (at >= limit)
+            return;
+        const size_t oldSize = m_rowSlots.size();
+        m_rowSlots.resize(std::min(limit, std::max(at + 1, 2 * oldSize)), nullptr);
+        // Identifiers kept while beyond the slots come into them.
+        for (auto it = m_rowsToTasksIdsDict.cbegin(); it != m_rowsToTasksIdsDict.cend(); ++it) {
+            if (it.key() >= qint64(oldSize) && it.key() < qint64(m_rowSlots.size()))
+                m_rowSlots[size_t(it.key())] = it.value();
+        }
+        return;
+    }
+    m_rowSlots[at] = row;
+}
+
+PGRow *RowOrganaizer::forgetRowForTask(qint64 taskID)
+{
+    if (taskID >= 0 && taskID < qint64(m_rowSlots.size()))
+        m_rowSlots[size_t(taskID)] = nullptr;
+    return m_rowsToTasksIdsDict.take(taskID);
+}
+
+void RowOrganaizer::forgetAllRowsForTasks(qsizetype expected)
+{
+    m_rowsToTasksIdsDict.clear();
+    m_rowsToTasksIdsDict.reserve(expected);
+    std::fill(m_rowSlots.begin(), m_rowSlots.end(), nullptr);
 }
 
 PGRow *RowOrganaizer::rowAtTask(const TaskProtocolMTG *task) const

@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class ChartAxis;
 class PGRow;
@@ -98,7 +100,7 @@ public:
     // What the canvas and its grid ask.
     int rowCount() const override { return int(m_rows.size()); }
     int visibleRowCount() const override { return int(m_visibleRows.size()); }
-    bool hasRowForTask(qint64 taskID) const override { return m_rowsToTasksIdsDict.contains(taskID); }
+    bool hasRowForTask(qint64 taskID) const override { return rowForTaskID(taskID) != nullptr; }
     bool hasLastSelectedRow() const override { return lastSelectedRow() != nullptr; }
 
     const QList<PGRow *> &rows() const { return m_rows; }
@@ -109,7 +111,13 @@ public:
     // --- lookups ---
     PGRow *rowAtTask(const TaskProtocolMTG *task) const;
     PGRow *rowAtPoint(QPointF point) const;
-    PGRow *rowForTaskID(qint64 taskID) const { return m_rowsToTasksIdsDict.value(taskID); }
+    // Asked for every task a pass re-dates: small identifiers are found by place, not by hashing.
+    PGRow *rowForTaskID(qint64 taskID) const
+    {
+        if (taskID >= 0 && taskID < qint64(m_rowSlots.size()))
+            return m_rowSlots[size_t(taskID)];
+        return m_rowsToTasksIdsDict.value(taskID);
+    }
 
     // Remembered by task id, so that they follow their task across rebuilds.
     PGRow *lastTapedRow() const;
@@ -203,6 +211,10 @@ private:
     void collapsePass(const QList<TaskProtocolMTG *> &candidates, bool collapse, bool reloadOutline);
     QList<TaskProtocolMTG *> selectedTasks() const;
     void outlineFollows(qint64 taskID, bool collapsed);
+    // Every change of the rows by task goes through these, which keep the two lookups alike.
+    void keepRowForTask(qint64 taskID, PGRow *row);
+    PGRow *forgetRowForTask(qint64 taskID);
+    void forgetAllRowsForTasks(qsizetype expected);
 
     VLDocument *m_document;
     // Rows live in the scene; a scene that goes first takes them with it.
@@ -214,6 +226,8 @@ private:
     QList<PGRow *> m_rows;
     QList<PGRow *> m_visibleRows;
     QHash<qint64, PGRow *> m_rowsToTasksIdsDict;
+    // The same rows by identifier from 0 up to the slots' size; identifiers beyond are hashed only.
+    std::vector<PGRow *> m_rowSlots;
     QList<qint64> m_selectedRowsIndex;
     std::optional<qint64> m_lastTapedTaskID;
     std::optional<qint64> m_lastSelectedTaskID;
@@ -231,8 +245,10 @@ private:
     bool m_locked = false;
     bool m_optionHeld = false;
     // Rows changed while a re-dating pass runs, in the order first changed; true: with connectors.
-    QList<qint64> m_passChangedOrder;
-    QHash<qint64, bool> m_passChanged;
+    QList<std::pair<qint64, bool>> m_passChanged;
+    // Each slotted task's place (from 1) in that list, 0 when not in it: a pass changes thousands, and
+    // the rows themselves lie scattered in memory.
+    std::vector<qsizetype> m_passEntries;
     QList<qint64> m_passSideViews;
     QSet<qint64> m_passSideViewsSeen;
     QList<qint64> m_lastSelectedRowsID;

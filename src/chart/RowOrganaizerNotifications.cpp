@@ -34,6 +34,14 @@ void gridSelectRows(VLDocument *document)
     if (auto *chart = dynamic_cast<GantView *>(document->gantView()); chart && chart->gantGridView())
         chart->gantGridView()->selectRows();
 }
+// Within the rows laid out for `visible` (all of them when there is no view).
+bool isNearView(const PGRow *row, const QRectF &visible)
+{
+    const QRectF frame = row->frame();
+    return visible.isNull()
+        || (frame.bottom() >= visible.top() - kPassLabelMargin && frame.top() <= visible.bottom() + kPassLabelMargin);
+}
+
 qint64 idOf(const QVariant &object, bool *ok)
 {
     return object.toLongLong(ok);
@@ -104,12 +112,18 @@ void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification
     // A pass re-dates a chain of thousands and its summary tasks once per child: each row waits
     // for the pass's end and is refreshed once.
     if (const Project *own = project(); own && own->isPassRunning()) {
-        auto found = m_passChanged.find(id);
-        if (found == m_passChanged.end()) {
-            m_passChanged.insert(id, notification.reloadConnection);
-            m_passChangedOrder.append(id);
-        } else if (notification.reloadConnection) {
-            *found = true;
+        // Identifiers beyond the slots are listed each time; the pass's end sees a row twice at worst.
+        const bool slotted = id >= 0 && id < qint64(m_rowSlots.size());
+        if (slotted && m_passEntries.size() != m_rowSlots.size())
+            m_passEntries.assign(m_rowSlots.size(), 0);
+        const qsizetype entry = slotted ? m_passEntries[size_t(id)] : 0;
+        if (entry > 0) {
+            if (notification.reloadConnection)
+                m_passChanged[entry - 1].second = true;
+        } else {
+            m_passChanged.append({id, notification.reloadConnection});
+            if (slotted)
+                m_passEntries[size_t(id)] = m_passChanged.size();
         }
         return;
     }
@@ -118,26 +132,24 @@ void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification
 
 void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
 {
-    const QList<qint64> order = std::exchange(m_passChangedOrder, {});
-    const QHash<qint64, bool> changed = std::exchange(m_passChanged, {});
+    const QList<std::pair<qint64, bool>> changed = std::exchange(m_passChanged, {});
     const QList<qint64> sideViews = std::exchange(m_passSideViews, {});
     m_passSideViewsSeen.clear();
+    for (const auto &entry : changed) {
+        if (entry.first >= 0 && entry.first < qint64(m_passEntries.size()))
+            m_passEntries[size_t(entry.first)] = 0;
+    }
     // A bulk operation's closing reload brings every row up to date.
     if (m_locked)
         return;
     // Bars and labels are laid out for the rows in view (and a margin) only; the others are laid
     // out when scrolled to, painted or read.
     const QRectF visible = visibleRect();
-    const double top = visible.top() - kPassLabelMargin;
-    const double bottom = visible.bottom() + kPassLabelMargin;
-    auto inView = [&](const PGRow *row) {
-        const QRectF frame = row->frame();
-        return visible.isNull() || (frame.bottom() >= top && frame.top() <= bottom);
-    };
+    auto inView = [&](const PGRow *row) { return isNearView(row, visible); };
     QList<PGRow *> withConnectors;
     QList<PGRow *> labelled;
-    for (qint64 id : order) {
-        PGRow *row = rowForTaskID(id);
+    for (qsizetype i = 0; i < changed.size(); ++i) {
+        PGRow *row = rowForTaskID(changed.at(i).first);
         if (!row)
             continue;
         // The canvas leaves a changed row's labels to this too.
@@ -148,13 +160,19 @@ void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
             row->markBarStale();
             row->markLabelsDirty();
         }
-        if (changed.value(id))
+        if (changed.at(i).second)
             withConnectors.append(row);
     }
     if (!withConnectors.isEmpty())
         reBrawConnectionsForRows(withConnectors, nullptr);
+    QSet<qint64> changedIDs;
+    if (!sideViews.isEmpty()) {
+        changedIDs.reserve(changed.size());
+        for (const auto &entry : changed)
+            changedIDs.insert(entry.first);
+    }
     for (qint64 id : sideViews) {
-        PGRow *row = changed.contains(id) ? nullptr : rowForTaskID(id);
+        PGRow *row = changedIDs.contains(id) ? nullptr : rowForTaskID(id);
         if (!row)
             continue;
         if (inView(row))
@@ -172,7 +190,7 @@ void RowOrganaizer::removeRowsNotificationUsed(const Notification &notification)
     const QList<qint64> ids = idsOf(notification.object);
     QSet<const PGRow *> removed;
     for (qint64 id : ids) {
-        PGRow *row = m_rowsToTasksIdsDict.take(id);
+        PGRow *row = forgetRowForTask(id);
         if (row)
             removed.insert(row);
     }
@@ -246,12 +264,21 @@ bool RowOrganaizer::reloadChangedRows(const QVariantMap &changed)
     const QList<qint64> taskIDs = tasks.value<QList<qint64>>();
     QList<PGRow *> refreshed;
     QSet<qint64> seen;
+    // As at a pass's end, only the rows in view are laid out now; the others when reached.
+    const QRectF visible = visibleRect();
+    QList<PGRow *> inView;
     const auto refresh = [&](qint64 id) {
         if (seen.contains(id))
             return;
         seen.insert(id);
         if (PGRow *row = rowForTaskID(id)) {
-            row->scaleRowRefrashment();
+            if (isNearView(row, visible)) {
+                row->scaleRowRefrashment();
+                inView.append(row);
+            } else {
+                row->markBarStale();
+                row->markLabelsDirty();
+            }
             refreshed.append(row);
         }
     };
@@ -265,15 +292,16 @@ bool RowOrganaizer::reloadChangedRows(const QVariantMap &changed)
             father = parent ? parent->father() : -1;
         }
     }
-    // When most rows changed (a whole chain re-dated), one pass over every relation costs less than
-    // walking each changed task's relations.
-    if (refreshed.size() > m_rows.size() / 2)
-        reBuildConnections();
-    else if (!refreshed.isEmpty())
+    // Every row keeps its place and task, so only the changed tasks' connectors change, and those
+    // waiting for the view go on waiting where they are, even when a whole chain was given back.
+    if (!refreshed.isEmpty())
         reBrawConnectionsForRows(refreshed, nullptr);
     const QList<qint64> relationIDs = relations.value<QList<qint64>>();
     if (!relationIDs.isEmpty() && m_hooks.reBuildRelationConnections)
         m_hooks.reBuildRelationConnections(relationIDs);
+    // Labels and the buttons to bars out of view are placed for the view, not kept from before.
+    for (PGRow *row : std::as_const(inView))
+        row->refrashSideViews();
     gridSelectRows(m_document);
     if (refreshed.size() > kManyRows)
         repaintWholeChart();
@@ -315,7 +343,7 @@ void RowOrganaizer::reloadRowExeptConnectionsNotificationUsed(const Notification
     const qsizetype shownAt = m_visibleRows.indexOf(old);
     if (shownAt >= 0)
         m_visibleRows.replace(shownAt, row);
-    m_rowsToTasksIdsDict.insert(id, row);
+    keepRowForTask(id, row);
     removeRow(old);
     setLastSelectedRow(row);
 }

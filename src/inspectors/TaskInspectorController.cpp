@@ -510,16 +510,21 @@ bool TaskInspectorController::relationConcernsShownTask(const Notification &noti
 {
     if (notification.name != QLatin1String("ChangeRelation"))
         return true;
-    Project *project = CellSupport::projectOf(document());
     bool ok = false;
     const qint64 relationID = notification.object.toLongLong(&ok);
-    const Relation *relation = ok && project ? project->relationFromID(relationID) : nullptr;
-    if (!relation)
+    if (!ok)
         return true;
-    if (relation->from() == m_taskID || relation->to() == m_taskID)
+    // The shown task lists its own relations, so none needs looking up: one neither there nor in
+    // the tables does not concern it.
+    if (m_tablePrerequisites->relationIDs().contains(relationID) || m_tableDependends->relationIDs().contains(relationID))
         return true;
-    return m_tablePrerequisites->relationIDs().contains(relationID)
-           || m_tableDependends->relationIDs().contains(relationID);
+    if (m_taskID < 0)
+        return false;
+    // Asked of the posting document, not found through the window for each of thousands: a task of
+    // the same number in another document costs a reload at worst.
+    VLDocument *posting = notification.document ? notification.document : document();
+    const TaskProtocolMTG *shown = CellSupport::taskOf(posting, m_taskID);
+    return shown && shown->relations().contains(relationID);
 }
 
 void TaskInspectorController::reloadResourceData()

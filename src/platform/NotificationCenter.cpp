@@ -12,6 +12,14 @@ NotificationCenter::~NotificationCenter()
 {
     for (const auto &connection : std::as_const(m_destroyWatch))
         QObject::disconnect(connection);
+    for (ObserverList *list : std::as_const(m_byName))
+        release(list);
+}
+
+void NotificationCenter::release(ObserverList *list)
+{
+    if (--list->holders == 0)
+        delete list;
 }
 
 NotificationCenter &NotificationCenter::defaultCenter()
@@ -28,7 +36,10 @@ void NotificationCenter::addObserver(const void *owner, const QString &name, Han
     entry->owner = owner;
     entry->handler = std::move(handler);
     m_recentNames.clear();
-    m_byName[name].push_back(std::move(entry));
+    ObserverList *&list = m_byName[name];
+    if (!list)
+        list = new ObserverList;
+    editableList(list).push_back(std::move(entry));
     ++m_namesByOwner[owner][name];
 }
 
@@ -62,16 +73,18 @@ void NotificationCenter::removeObserver(const void *owner, const QString &name)
     if (listIt == m_byName.end())
         return;
     m_recentNames.clear();
-    EntryList &list = *listIt;
-    // Marking the entries lets a post in progress skip them; its snapshot still holds them.
+    EntryList &list = editableList(listIt.value());
+    // Marking the entries lets a post in progress skip them; the list it holds still has them.
     std::erase_if(list, [owner](const std::shared_ptr<Entry> &entry) {
         if (entry->owner != owner)
             return false;
         entry->removed = true;
         return true;
     });
-    if (list.empty())
+    if (list.empty()) {
+        release(listIt.value());
         m_byName.erase(listIt);
+    }
     forgetOwnerName(owner, name);
 }
 
@@ -100,8 +113,8 @@ void NotificationCenter::postNotification(const QString &name, const QVariant &o
         return;
     }
     // Nothing is built for a name nobody observes.
-    if (const EntryList *observers = observersOf(name))
-        deliver(*observers, Notification{name, object, document, reloadConnection});
+    if (ObserverList *observers = observersOf(name))
+        deliver(observers, Notification{name, object, document, reloadConnection});
 }
 
 void NotificationCenter::postNotification(const Notification &notification)
@@ -113,18 +126,18 @@ void NotificationCenter::postNotification(const Notification &notification)
         QMetaObject::invokeMethod(app, [this, notification] { postNotification(notification); }, Qt::QueuedConnection);
         return;
     }
-    if (const EntryList *observers = observersOf(notification.name))
-        deliver(*observers, notification);
+    if (ObserverList *observers = observersOf(notification.name))
+        deliver(observers, notification);
 }
 
-const NotificationCenter::EntryList *NotificationCenter::observersOf(const QString &name)
+NotificationCenter::ObserverList *NotificationCenter::observersOf(const QString &name)
 {
     for (const RecentName &recent : m_recentNames) {
         if (recent.name.size() == name.size() && recent.name == name)
             return recent.observers;
     }
     auto it = m_byName.constFind(name);
-    const EntryList *observers = it == m_byName.constEnd() ? nullptr : &*it;
+    ObserverList *observers = it == m_byName.constEnd() ? nullptr : it.value();
     constexpr size_t kRecentNames = 24;
     if (m_recentNames.size() >= kRecentNames)
         m_recentNames.clear();
@@ -132,14 +145,30 @@ const NotificationCenter::EntryList *NotificationCenter::observersOf(const QStri
     return observers;
 }
 
-void NotificationCenter::deliver(const EntryList &observers, const Notification &notification)
+NotificationCenter::EntryList &NotificationCenter::editableList(ObserverList *&list)
 {
-    // A copy of the list: observers added during this post wait for the next one.
-    const EntryList snapshot = observers;
-    for (const auto &entry : snapshot) {
+    // Only posts under way share a list: they go on with the observers they started with.
+    if (list->holders > 1) {
+        auto *copy = new ObserverList{list->entries};
+        release(list);
+        list = copy;
+    }
+    return list->entries;
+}
+
+void NotificationCenter::deliver(ObserverList *observers, const Notification &notification)
+{
+    // Held for the whole post: observers added meanwhile go to a new list and wait for the next post,
+    // and a handler removed while it runs survives until it returns.
+    ++observers->holders;
+    struct Hold
+    {
+        ObserverList *list;
+        ~Hold() { release(list); }
+    } hold{observers};
+    for (const auto &entry : observers->entries) {
         if (entry->removed)
             continue;
-        // Held by the snapshot, so the handler survives its own removal while it runs.
         entry->handler(notification);
     }
 }

@@ -73,19 +73,30 @@ private:
         bool removed = false;
     };
     using EntryList = std::vector<std::shared_ptr<Entry>>;
+    // The observers of one name. A post holds the list it delivers; a change of observers meanwhile
+    // replaces the list instead of editing it, so the common post copies nothing (a re-date posts
+    // thousands). Held by the center and by each post under way, main thread only: no atomics.
+    struct ObserverList
+    {
+        EntryList entries;
+        int holders = 1;
+    };
+    static void release(ObserverList *list);
 
     void forgetOwnerName(const void *owner, const QString &name);
     // The observers of a name, null when none; main thread only.
-    const EntryList *observersOf(const QString &name);
-    void deliver(const EntryList &observers, const Notification &notification);
+    ObserverList *observersOf(const QString &name);
+    // The list of `name` ready to be edited: a copy when a post under way holds it.
+    EntryList &editableList(ObserverList *&list);
+    void deliver(ObserverList *observers, const Notification &notification);
 
-    QHash<QString, EntryList> m_byName;
+    QHash<QString, ObserverList *> m_byName;
     // Names posted lately and their lists: a re-date posts a handful of names thousands of times, and
     // comparing a short name costs less than hashing it. Forgotten whenever the observers change.
     struct RecentName
     {
         QString name;
-        const EntryList *observers = nullptr;
+        ObserverList *observers = nullptr;
     };
     std::vector<RecentName> m_recentNames;
     QHash<const void *, QHash<QString, int>> m_namesByOwner; // owner -> name -> number of entries

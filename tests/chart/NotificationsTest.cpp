@@ -106,5 +106,47 @@ TEST_F(ChartNotifications, ATaskTurnedIntoAMilestoneGetsANewRowInItsPlace)
     EXPECT_EQ(keeper->lastSelectedRow(), row);
 }
 
+// Rows are found by their task's identifier through two lookups kept alike: whatever removed,
+// replaced or rebuilt the rows, each task finds its own row and a task without one finds none.
+TEST_F(ChartNotifications, EveryTaskFindsItsOwnRowAfterRowsAreRemovedReplacedAndRebuilt)
+{
+    enum Change { Built, Removed, Replaced, Rebuilt };
+    const struct
+    {
+        const char *what;
+        Change change;
+    } cases[] = {{"built", Built}, {"rows removed", Removed}, {"a row replaced", Replaced}, {"fewer rows rebuilt", Rebuilt}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        buildChart(QStringLiteral("A,B,C,D,E,F"));
+        switch (c.change) {
+        case Built:
+            break;
+        case Removed:
+            post(QStringLiteral("TasksRemoved"), QVariant::fromValue(QList<qint64>{id(QStringLiteral("B")), id(QStringLiteral("E"))}));
+            break;
+        case Replaced:
+            project->transformTask(id(QStringLiteral("C")), kMileStoneKind);
+            post(QStringLiteral("RedrawRowExeptRelations"), id(QStringLiteral("C")));
+            break;
+        case Rebuilt:
+            project->removeTask(id(QStringLiteral("D")));
+            keeper->reBuildAllRows();
+            break;
+        }
+        const QHash<qint64, PGRow *> &byID = keeper->rowsToTasksIdsDict();
+        ASSERT_EQ(byID.size(), keeper->rows().size());
+        for (const PGRow *row : keeper->rows())
+            EXPECT_EQ(keeper->rowForTaskID(row->taskId()), row);
+        qint64 highest = 0;
+        for (auto it = byID.cbegin(); it != byID.cend(); ++it)
+            highest = std::max(highest, it.key());
+        for (qint64 taskID = -2; taskID <= highest + 2048; ++taskID) {
+            ASSERT_EQ(keeper->rowForTaskID(taskID), byID.value(taskID)) << taskID;
+            ASSERT_EQ(keeper->hasRowForTask(taskID), byID.contains(taskID)) << taskID;
+        }
+    }
+}
+
 } // namespace
 } // namespace charttest

@@ -9,6 +9,7 @@
 #include "chart/ResourceLoadView.h"
 #include "editing/ProjectOrginizer.h"
 #include "editing/TaskFilterCodes.h"
+#include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
@@ -344,20 +345,23 @@ TEST_F(PaneTest, ARedatedChainMovesEveryBarAndConnectorOnce)
     const QList<qint64> chain = chainTheTasks();
     ASSERT_GE(chain.size(), 40);
     auto *first = dynamic_cast<Task *>(project->taskFromID(chain.first()));
-    const Date lastStartBefore = *project->taskFromID(chain.last())->startDate();
-    first->startDate(localDate(2026, 3, 3, 10, 0));
-    settle();
-    ASSERT_GT(project->taskFromID(chain.last())->startDate()->timeIntervalSinceDate(lastStartBefore), 0.0);
-    const ConnectionOrginizer *connectors = canvas()->connectionOrginizer();
-    for (qsizetype i = 0; i < chain.size(); ++i) {
-        const TaskProtocolMTG *task = project->taskFromID(chain.at(i));
-        EXPECT_DOUBLE_EQ(keeper->barFrameForTask(chain.at(i)).left(), canvas()->xForDate(*task->startDate())) << i;
-        for (qint64 relationID : task->relations()) {
-            const Relation *relation = project->relationFromID(relationID);
-            const auto arrow = connectors->relationsToArrowOrginizers().value(relationID);
-            ASSERT_TRUE(relation && arrow) << i;
-            EXPECT_EQ(arrow->sources.fromBar, keeper->barFrameForTask(relation->from())) << i;
-            EXPECT_EQ(arrow->sources.toBar, keeper->barFrameForTask(relation->to())) << i;
+    // A second pass too: what the first left behind must not keep a row from following.
+    for (const Date start : {localDate(2026, 3, 3, 10, 0), localDate(2026, 3, 5, 10, 0)}) {
+        const Date lastStartBefore = *project->taskFromID(chain.last())->startDate();
+        first->startDate(start);
+        settle();
+        ASSERT_GT(project->taskFromID(chain.last())->startDate()->timeIntervalSinceDate(lastStartBefore), 0.0);
+        const ConnectionOrginizer *connectors = canvas()->connectionOrginizer();
+        for (qsizetype i = 0; i < chain.size(); ++i) {
+            const TaskProtocolMTG *task = project->taskFromID(chain.at(i));
+            EXPECT_DOUBLE_EQ(keeper->barFrameForTask(chain.at(i)).left(), canvas()->xForDate(*task->startDate())) << i;
+            for (qint64 relationID : task->relations()) {
+                const Relation *relation = project->relationFromID(relationID);
+                const auto arrow = connectors->relationsToArrowOrginizers().value(relationID);
+                ASSERT_TRUE(relation && arrow) << i;
+                EXPECT_EQ(arrow->sources.fromBar, keeper->barFrameForTask(relation->from())) << i;
+                EXPECT_EQ(arrow->sources.toBar, keeper->barFrameForTask(relation->to())) << i;
+            }
         }
     }
 }
@@ -432,6 +436,59 @@ TEST_F(PaneTest, BarsAndConnectorsMovedOutOfViewAreDrawnRightOnceScrolledTo)
     settle();
     ASSERT_EQ(canvas()->contentOffset(), offset);
     EXPECT_FALSE(canvas()->connectionOrginizer()->isDeferred(lastRelation));
+    EXPECT_TRUE(canvas()->viewport()->grab().toImage() == scrolledTo);
+}
+
+// An undo that moves a whole chain back lays out only the rows in view; far below, the bars and
+// connectors are right once scrolled to, as in a pane made afresh.
+TEST_F(PaneTest, AnUndoneChainIsDrawnRightOutOfViewOnceScrolledTo)
+{
+    const QList<qint64> chain = chainTheTasks();
+    ASSERT_GE(chain.size(), 40);
+    ChartRowKeeper *keeper = pane->rowOrganizer();
+    const Date lastStartBefore = *project->taskFromID(chain.last())->startDate();
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), {}, document.get());
+    dynamic_cast<Task *>(project->taskFromID(chain.first()))->startDate(localDate(2026, 3, 3, 10, 0));
+    settle();
+    // Seen at the chain's end, so the moved bars there are laid out before the undo.
+    const QRectF movedBar = keeper->barFrameForTask(chain.last());
+    canvas()->setContentOffset(QPointF(movedBar.left() - 300.0, keeper->rowFrameForTask(chain.last()).bottom()));
+    settle();
+    canvas()->setContentOffset(QPointF(0.0, 0.0));
+    settle();
+    ASSERT_FALSE(document->undoManager()->undoArr().empty());
+    document->undoManager()->undo();
+    settle();
+    ASSERT_EQ(*project->taskFromID(chain.last())->startDate(), lastStartBefore);
+    // The undo selects the task it gave back; a new pane shows no selection.
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("SelectTask"),
+                                                         QVariant::fromValue(QList<qint64>{}), document.get());
+    settle();
+    EXPECT_TRUE(keeper->rowForTaskID(chain.last())->barStale());
+    EXPECT_FALSE(keeper->rowForTaskID(chain.first())->barStale());
+    const QPointF topOffset = canvas()->contentOffset();
+    const QImage top = canvas()->viewport()->grab().toImage();
+
+    const QRectF lastBar = keeper->barFrameForTask(chain.last());
+    EXPECT_DOUBLE_EQ(lastBar.left(), canvas()->xForDate(lastStartBefore));
+    canvas()->setContentOffset(QPointF(lastBar.left() - 300.0, keeper->rowFrameForTask(chain.last()).bottom()));
+    settle();
+    const QPointF offset = canvas()->contentOffset();
+    ASSERT_TRUE(canvas()->documentVisibleRect().contains(lastBar));
+    const QImage scrolledTo = canvas()->viewport()->grab().toImage();
+
+    pane.reset();
+    pane = std::make_unique<ProjectViewController>(document.get());
+    pane->setAttribute(Qt::WA_DontShowOnScreen);
+    pane->resize(900, 500);
+    pane->show();
+    settle();
+    canvas()->setContentOffset(topOffset);
+    settle();
+    EXPECT_TRUE(canvas()->viewport()->grab().toImage() == top);
+    canvas()->setContentOffset(offset);
+    settle();
+    ASSERT_EQ(canvas()->contentOffset(), offset);
     EXPECT_TRUE(canvas()->viewport()->grab().toImage() == scrolledTo);
 }
 

@@ -361,6 +361,43 @@ TEST_F(TaskInspectorTest, RelationTablesFollowAddRetypeUndoAndRedo)
     EXPECT_TRUE(task("B")->toMeRelations().isEmpty());
 }
 
+// A relation changed in the plan (not through the pane) shows in the shown task's tables when it is
+// one of the task's own, whichever end the task is at; others leave the tables as they are.
+TEST_F(TaskInspectorTest, RelationTablesFollowAChangedRelationOfTheShownTaskOnly)
+{
+    const Relation *before = Relation::createDefaultFrom(ids["A"], ids["B"], document());
+    const Relation *after = Relation::createDefaultFrom(ids["B"], ids["M"], document());
+    const Relation *elsewhere = Relation::createDefaultFrom(ids["M"], ids["C"], document());
+    ASSERT_TRUE(before && after && elsewhere);
+    select("B");
+    settle();
+    TaskRelationTable *predecessors = inspector()->tablePrerequisites();
+    TaskRelationTable *dependants = inspector()->tableDependends();
+    ASSERT_EQ(predecessors->rows().size(), 1);
+    ASSERT_EQ(dependants->rows().size(), 1);
+    const struct
+    {
+        const char *what;
+        qint64 relationID;
+        TaskRelationTable *table; // the table that shows it, none when the task has no part in it
+    } cases[] = {
+        {"a predecessor's link", before->uniqueID(), predecessors},
+        {"a dependant's link", after->uniqueID(), dependants},
+        {"a link between two other tasks", elsewhere->uniqueID(), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        project()->relationFromID(c.relationID)->typeOfRelation(kStartToStart);
+        settle();
+        if (c.table) {
+            ASSERT_EQ(c.table->rows().size(), 1);
+            EXPECT_EQ(c.table->rows().first()->typePopUp()->currentIndex(), 3);
+        }
+        EXPECT_EQ(predecessors->rows().size(), 1);
+        EXPECT_EQ(dependants->rows().size(), 1);
+    }
+}
+
 TEST_F(TaskInspectorTest, ARefusedRelationIsToldAndChangesNothing)
 {
     select("A");

@@ -215,3 +215,44 @@ TEST(NotificationCenter, ObserversChangedBetweenPostsOfTheSameNameCountFromTheNe
     center.postNotification(task);
     EXPECT_EQ(calls, QStringList({task, task, task, same}));
 }
+
+// A handler that posts its own name again while changing the observers: each post goes on with the
+// observers it started with, less those removed since, and in the order they were added.
+TEST(NotificationCenter, NestedPostOfTheSameNameWhileObserversChange)
+{
+    struct Case
+    {
+        const char *label;
+        bool removeThird;  // removed by the first handler, before the nested post
+        bool addLate;      // added by the first handler, before the nested post
+        QStringList calls; // the outer post's calls enclose the nested post's
+    };
+    const Case cases[] = {
+        {"no change", false, false, {"first", "first", "second", "third", "second", "third"}},
+        {"removed", true, false, {"first", "first", "second", "second"}},
+        {"added", false, true, {"first", "first", "second", "third", "late", "second", "third"}},
+        {"both", true, true, {"first", "first", "second", "late", "second"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        NotificationCenter center;
+        int first = 0, second = 0, third = 0, late = 0;
+        int depth = 0;
+        QStringList calls;
+        const QString name = QStringLiteral("ChangeTask");
+        center.addObserver(&first, name, [&](const Notification &) {
+            calls << "first";
+            if (depth++ > 0)
+                return;
+            if (c.removeThird)
+                center.removeObserver(&third);
+            if (c.addLate)
+                center.addObserver(&late, name, [&](const Notification &) { calls << "late"; });
+            center.postNotification(name);
+        });
+        center.addObserver(&second, name, [&](const Notification &) { calls << "second"; });
+        center.addObserver(&third, name, [&](const Notification &) { calls << "third"; });
+        center.postNotification(name);
+        EXPECT_EQ(calls, c.calls);
+    }
+}
