@@ -85,7 +85,17 @@ std::shared_ptr<WorkHoursCache> WorkHoursCache::extended(Date from, Date to, con
         return build(from, to, calendar);
     if (covers(from, to))
         return std::make_shared<WorkHoursCache>(*this);
+    // A bar dragged past an end grows the axis a day per drag event, and each growth copies every day:
+    // a growth reaches on by an eighth of the days held (at least a month), so most events find them.
+    const double slack = 86400.0 * double(std::max<size_t>(31, days.size() / 8));
+    if (from < firstDay())
+        from = from.addingTimeInterval(-slack);
+    if (to > endOfLastDay())
+        to = to.addingTimeInterval(slack);
     auto cache = std::make_shared<WorkHoursCache>();
+    const size_t extraDays = size_t(2.0 * slack / 86400.0) + 2;
+    cache->days.reserve(days.size() + extraDays);
+    cache->spans.reserve(spans.size() + 2 * extraDays);
     if (from < firstDay()) {
         appendDays(cache->days, cache->spans, from, firstDay(), calendar);
     }

@@ -36,7 +36,8 @@ struct WorkHoursCache
 
     // The days from the start's day up to (not including) the day after `to`'s last instant.
     static std::shared_ptr<WorkHoursCache> build(Date from, Date to, const WorkCalendarSnapshot &calendar);
-    // A copy that also holds every day from `from` to `to`.
+    // A copy that also holds every day from `from` to `to`, and on a side where it grows some days
+    // beyond.
     std::shared_ptr<WorkHoursCache> extended(Date from, Date to, const WorkCalendarSnapshot &calendar) const;
 
     bool isEmpty() const { return days.empty(); }

@@ -96,6 +96,42 @@ TEST_F(ChartTest, AxisDaysStartAtTheZonesMidnightInEveryYear)
     }
 }
 
+// Growing the axis in front, behind or both keeps every day as a cache built at once has it.
+TEST_F(ChartTest, AnExtendedDayCacheAnswersAsOneBuiltAtOnce)
+{
+    const WorkCalendarSnapshot snapshot = WorkCalendarSnapshot::fromCalendar(calendar());
+    const QTimeZone zone = DateLib::timeZone();
+    auto at = [&](QDate day) { return Date::fromQDateTime(day.startOfDay(zone)); };
+    const auto first = WorkHoursCache::build(at(QDate(2026, 3, 2)), at(QDate(2026, 4, 6)), snapshot);
+    const struct
+    {
+        const char *name;
+        QDate from;
+        QDate to;
+    } cases[] = {
+        {"one day behind", QDate(2026, 3, 2), QDate(2026, 4, 7)},
+        {"one day in front", QDate(2026, 3, 1), QDate(2026, 4, 6)},
+        {"both, across the clock change", QDate(2025, 10, 1), QDate(2026, 11, 30)},
+    };
+    for (const auto &c : cases) {
+        const auto grown = first->extended(at(c.from), at(c.to), snapshot);
+        EXPECT_TRUE(grown->covers(at(c.from), at(c.to))) << c.name;
+        const auto whole = WorkHoursCache::build(grown->firstDay(), grown->endOfLastDay(), snapshot);
+        ASSERT_EQ(grown->days.size(), whole->days.size()) << c.name;
+        for (size_t i = 0; i < whole->days.size(); ++i) {
+            EXPECT_EQ(grown->days[i].start, whole->days[i].start) << c.name << " " << i;
+            EXPECT_DOUBLE_EQ(grown->days[i].hours, whole->days[i].hours) << c.name << " " << i;
+            EXPECT_DOUBLE_EQ(grown->days[i].before, whole->days[i].before) << c.name << " " << i;
+        }
+        for (QDate day = c.from; day < c.to; day = day.addDays(3)) {
+            const Date noon = at(day).addingTimeInterval(12 * 3600.0);
+            EXPECT_DOUBLE_EQ(grown->hoursBetween(at(c.from), noon), whole->hoursBetween(at(c.from), noon))
+                << c.name << " " << day.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(grown->dateAfterWorkHours(at(c.from), 20.0), whole->dateAfterWorkHours(at(c.from), 20.0)) << c.name;
+        }
+    }
+}
+
 TEST_F(ChartTest, XToDateAndBackWithinOnePixelAtBothScaleBounds)
 {
     struct Case
