@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "platform/DateLib.h"
@@ -13,6 +14,14 @@ int main(int argc, char **argv)
     qputenv("TZ", "Europe/Berlin");
     tzset();
     qputenv("LC_ALL", "C.UTF-8");
+    // Settings of its own, Qt's file dialog history among them: a test that pointed a dialog at a
+    // place such as /proc must not decide where the next run's dialogs start reading.
+    QTemporaryDir settingsHome;
+    if (settingsHome.isValid() && qEnvironmentVariableIsEmpty("VELMORA_TEST_SETTINGS_HOME")) {
+        qputenv("VELMORA_TEST_SETTINGS_HOME", settingsHome.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (settingsHome.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (settingsHome.path() + QStringLiteral("/data")).toUtf8());
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("VelmoraTests"));
     QApplication::setApplicationName(QStringLiteral("VelmoraTests"));
