@@ -18,12 +18,15 @@ protected:
         auto record = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
         return KeyedArchiver::archivedDataWithRootObject(*record);
     }
-    // Loads are left to the tasks in a memo's records.
+    // Loads and people's total costs are left to the tasks in a memo's records.
     QByteArray afresh()
     {
         auto record = ProjectSerializingFactory::initWithProject(*project, document.get());
-        for (const auto &resource : record->resources())
+        for (const auto &resource : record->resources()) {
             resource->setPeriodsForVisualDiagram(nullptr);
+            if (resource->typeR().toInt64() == ResorceSerializingFactory::kWorkCode)
+                resource->setTotalCost(ArchiveValue());
+        }
         return KeyedArchiver::archivedDataWithRootObject(*record);
     }
     static std::shared_ptr<ResorceSerializingFactory> resourceRecord(const ProjectSerializingFactory &record,
@@ -112,10 +115,12 @@ TEST_F(SharedRecordMemoTest, ResourceRecordsAreSharedUntilTheResourceChanges)
     ASSERT_NE(resourceRecord(*renamed, helper), resourceRecord(*first, helper));
     EXPECT_EQ(resourceRecord(*renamed, helper)->title().toString(), QStringLiteral("Helper"));
 
-    // A record for the file holds the load.
+    // A record for the file holds the load and a person's total cost; a step's record holds neither.
     auto saved = ProjectSerializingFactory::initWithProject(*project, document.get());
     EXPECT_FALSE(saved->loadsLeftOut());
     EXPECT_NE(resourceRecord(*saved, worker)->periodsForVisualDiagram(), nullptr);
+    EXPECT_FALSE(resourceRecord(*saved, worker)->totalCost().isNull());
+    EXPECT_TRUE(resourceRecord(*renamed, worker)->totalCost().isNull());
 }
 
 // Records are bound to the document they were made for: a memo that meets another document's plan,
