@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -78,7 +79,10 @@ void ResorceSerializingFactory::initWithSharedFields(const ResorceProtocolGSME &
     m_title = ArchiveValue::fromString(resource.title());
     m_costToUse = ArchiveValue::fromDouble(resource.costToUse());
     m_costPerHour = ArchiveValue::fromDouble(resource.costPerHour());
-    m_totalCost = ArchiveValue::fromDouble(resource.totalCost());
+    // A person's total cost sums a measure of every assigned task's working time: an undo step
+    // leaves it to the rebuild rather than measuring thousands of tasks for every step.
+    m_costLeftOut = !withLoad && resource.isStaff();
+    m_totalCost = m_costLeftOut ? ArchiveValue() : ArchiveValue::fromDouble(resource.totalCost());
     m_totalUses = ArchiveValue::fromInt64(resource.totalUses());
     m_calendar = CalendarSerializingFactory::initWithCalendar(resource.realCalendar(), m_document);
     m_periodsForVisualDiagram =
@@ -122,7 +126,7 @@ ResourceRecordValues ResorceSerializingFactory::resourceValues() const
     values.title = m_title.toString();
     values.costToUse = m_costToUse.toDouble();
     values.costPerHour = m_costPerHour.toDouble();
-    values.totalCost = m_totalCost.toDouble();
+    values.totalCost = m_costLeftOut ? std::numeric_limits<double>::quiet_NaN() : m_totalCost.toDouble();
     values.totalUses = m_totalUses.toInt64();
     for (const ArchiveValue &task : m_tasks.toList())
         values.tasks.append(task.toInt64());

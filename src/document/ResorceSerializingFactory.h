@@ -23,7 +23,8 @@ public:
     static constexpr qint64 kMaterialCode = 2;
 
     // Nothing, with a log line, for a resource of another kind: saving goes on without it.
-    // Without `withLoad` the record holds no load pieces (their record stays null).
+    // Without `withLoad` (an undo step's record) the record holds no load pieces (their record stays
+    // null) and a work resource's total cost is left out too: both are worked out from the tasks.
     static std::shared_ptr<ResorceSerializingFactory> initWithAnyResource(const ResorceProtocolGSME &resource,
                                                                           VLDocument *document, bool withLoad = true);
     // Fill this record in place from a resource of that kind.
@@ -119,4 +120,5 @@ private:
     std::shared_ptr<Color> m_color;
     ArchiveValue m_calendarID;
     VLDocument *m_document = nullptr; // not archived
+    bool m_costLeftOut = false;       // not archived
 };

@@ -9,6 +9,7 @@
 #include "scheduling/Task.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -569,6 +570,42 @@ QList<std::shared_ptr<RelationSerializingFactory>> SharedRecordMemo::relationRec
     return records;
 }
 
+namespace {
+
+// Numbers bit for bit, as their archived bytes would tell them apart.
+bool sameValue(const ArchiveValue &a, const ArchiveValue &b)
+{
+    if (a.kind() == ArchiveValue::Kind::Double || a.kind() == ArchiveValue::Kind::Float)
+        return b.kind() == a.kind() && std::bit_cast<quint64>(a.toDouble()) == std::bit_cast<quint64>(b.toDouble());
+    return a == b;
+}
+
+template<class Record>
+bool sameNestedRecord(const std::shared_ptr<Record> &a, const std::shared_ptr<Record> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return KeyedArchiver::archivedDataWithRootObject(*a) == KeyedArchiver::archivedDataWithRootObject(*b);
+}
+
+// Key by key what the two records would archive; the long lists (the tasks) compare without being
+// archived first.
+bool sameResourceRecord(const ResorceSerializingFactory &a, const ResorceSerializingFactory &b)
+{
+    return sameValue(a.typeR(), b.typeR()) && sameValue(a.uniqueID(), b.uniqueID()) && sameValue(a.title(), b.title())
+        && sameValue(a.costToUse(), b.costToUse()) && sameValue(a.costPerHour(), b.costPerHour())
+        && sameValue(a.totalCost(), b.totalCost()) && sameValue(a.totalUses(), b.totalUses())
+        && sameValue(a.productivity(), b.productivity()) && sameValue(a.attachments(), b.attachments())
+        && sameValue(a.notes(), b.notes()) && sameValue(a.tasks(), b.tasks())
+        && sameValue(a.totalHours(), b.totalHours()) && sameValue(a.unit(), b.unit())
+        && sameValue(a.emails(), b.emails()) && sameValue(a.addresses(), b.addresses())
+        && sameValue(a.phoneNumbers(), b.phoneNumbers()) && sameValue(a.calendarID(), b.calendarID())
+        && sameNestedRecord(a.calendar(), b.calendar()) && sameNestedRecord(a.color(), b.color())
+        && sameNestedRecord(a.periodsForVisualDiagram(), b.periodsForVisualDiagram());
+}
+
+} // namespace
+
 QList<std::shared_ptr<ResorceSerializingFactory>> SharedRecordMemo::resourceRecords(const Project &project,
                                                                                    VLDocument *document)
 {
@@ -580,21 +617,17 @@ QList<std::shared_ptr<ResorceSerializingFactory>> SharedRecordMemo::resourceReco
     std::sort(resources.begin(), resources.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<std::shared_ptr<ResorceSerializingFactory>> records;
     records.reserve(qsizetype(resources.size()));
-    std::unordered_map<qint64, ResourceEntry> kept;
+    std::unordered_map<qint64, std::shared_ptr<ResorceSerializingFactory>> kept;
     for (const auto &[id, resource] : resources) {
         std::shared_ptr<ResorceSerializingFactory> record =
             ResorceSerializingFactory::initWithAnyResource(*resource, document, false);
         if (!record)
             continue;
-        QByteArray archived = KeyedArchiver::archivedDataWithRootObject(*record);
         const auto found = m_resources.find(id);
-        if (found != m_resources.end() && found->second.archived == archived) {
-            records.append(found->second.record);
-            kept.emplace(id, std::move(found->second));
-            continue;
-        }
+        if (found != m_resources.end() && sameResourceRecord(*found->second, *record))
+            record = found->second;
         records.append(record);
-        kept.emplace(id, ResourceEntry{std::move(archived), std::move(record)});
+        kept.emplace(id, std::move(record));
     }
     m_resources = std::move(kept);
     return records;

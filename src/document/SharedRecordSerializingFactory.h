@@ -166,11 +166,6 @@ private:
         double lag = 0.0;
         std::shared_ptr<RelationSerializingFactory> record;
     };
-    struct ResourceEntry
-    {
-        QByteArray archived; // the record's bytes, to tell a changed resource
-        std::shared_ptr<ResorceSerializingFactory> record;
-    };
     // `aligned`: the entries are known to follow `tasks` one for one.
     void taskRecords(const std::vector<const TaskProtocolMTG *> &tasks, bool aligned, VLDocument *document,
                      QList<std::shared_ptr<TaskSerializingFactory>> *records, TaskNumbersOverlay *overlay);
@@ -187,7 +182,7 @@ private:
     std::vector<RelationEntry> m_relations;
     QList<std::shared_ptr<TaskSerializingFactory>> m_lastTasks;
     QList<std::shared_ptr<RelationSerializingFactory>> m_lastRelations;
-    std::unordered_map<qint64, ResourceEntry> m_resources;
+    std::unordered_map<qint64, std::shared_ptr<ResorceSerializingFactory>> m_resources;
     std::unordered_map<qint64, std::shared_ptr<ConflictSerializingFactory>> m_conflicts;
     // The document every record was made for.
     VLDocument *m_document = nullptr;

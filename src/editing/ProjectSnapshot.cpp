@@ -47,11 +47,16 @@ bool sameRecord(const std::shared_ptr<Record> &a, const std::shared_ptr<Record> 
     return KeyedArchiver::archivedDataWithRootObject(*a) == KeyedArchiver::archivedDataWithRootObject(*b);
 }
 
-// The loads the snapshot left out, worked out from the restored tasks; a load that comes out as it
-// is announces nothing.
+// The loads and people's costs the snapshot left out, worked out from the restored tasks; a load that
+// comes out as it is announces nothing. A load no one has asked for since its last reload would be
+// worked out from the restored tasks too, so it is left for its first ask.
 void reloadLoads(const Project &project)
 {
     for (const auto &[id, resource] : project.resources()) {
+        if (resource->loadPending()) {
+            resource->forgetTotalCost();
+            continue;
+        }
         TMTimePeriodCollection periods = resource->createPeriodsForVisualDiagram();
         if (!(periods == resource->periodsForVisualDiagram()))
             reloadResourceWithLoad(*resource, std::move(periods));

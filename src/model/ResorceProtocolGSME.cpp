@@ -11,7 +11,9 @@
 
 #include <QPair>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 Project *ResorceProtocolGSME::project() const
 {
@@ -221,15 +223,38 @@ TMTimePeriodCollection ResorceProtocolGSME::createPeriodsForVisualDiagram() cons
     const Project *p = project();
     if (!p)
         return collection;
+    std::vector<TMTimePeriod> periods;
+    periods.reserve(size_t(m_tasks.size()));
     for (qint64 taskID : m_tasks) {
         const TaskProtocolMTG *task = p->taskFromID(taskID);
         if (!task || task->taskType() != kTaskKind || !task->startDate() || !task->endDate())
             continue;
         TMTimePeriod period(*task->startDate(), *task->endDate());
+        if (!period.hasLength())
+            continue;
         period.setTasksIDs({taskID});
         const double units = task->resources().value(m_uniqueID, 0.0);
         period.setUnitsSum(std::isfinite(units) ? units : 0.0);
-        collection.infuseTimePeriod(std::move(period));
+        periods.push_back(std::move(period));
+    }
+    // Pieces that do not overlap are merged into the same list whatever the order, and in order of
+    // their starts each one lands at the end instead of shifting the list. Overlapping pieces are
+    // merged in the order of the task set, which decides the order of the tasks a cut piece lists.
+    std::vector<const TMTimePeriod *> byStart;
+    byStart.reserve(periods.size());
+    for (const TMTimePeriod &period : periods)
+        byStart.push_back(&period);
+    std::sort(byStart.begin(), byStart.end(),
+              [](const TMTimePeriod *a, const TMTimePeriod *b) { return a->StartDate() < b->StartDate(); });
+    const bool disjoint = std::adjacent_find(byStart.cbegin(), byStart.cend(), [](const auto *a, const auto *b) {
+                              return b->StartDate() < a->EndDate();
+                          }) == byStart.cend();
+    if (disjoint) {
+        for (const TMTimePeriod *period : byStart)
+            collection.infuseTimePeriod(*period);
+    } else {
+        for (TMTimePeriod &period : periods)
+            collection.infuseTimePeriod(std::move(period));
     }
     return collection;
 }
@@ -277,8 +302,9 @@ void ResorceProtocolGSME::readSharedFields(const ResourceRecordValues &record)
     m_uniqueID = record.uniqueID;
     m_costToUse = record.costToUse;
     m_costPerHour = record.costPerHour;
-    m_totalCost = record.totalCost;
-    m_costStale = false;
+    // No number (an undo step's record leaves a person's cost out): worked out on the first ask.
+    m_costStale = std::isnan(record.totalCost);
+    m_totalCost = m_costStale ? 0.0 : record.totalCost;
     m_totalUses = record.totalUses;
     m_tasks = QSet<qint64>(record.tasks.cbegin(), record.tasks.cend());
     m_calendar = record.calendar;

@@ -29,7 +29,7 @@ struct ResourceRecordValues
     QString title;
     double costToUse = 0.0;
     double costPerHour = 0.0;
-    double totalCost = 0.0;
+    double totalCost = 0.0; // no number: worked out from the tasks on the first ask
     qint64 totalUses = 0;
     QList<qint64> tasks;
     std::shared_ptr<VLCalendar> calendar;
@@ -115,6 +115,11 @@ public:
     QColor colorValue() const { return m_color; }
     // The load periods, worked out on the first ask after a reload (see totalCost).
     const TMTimePeriodCollection &periodsForVisualDiagram() const;
+    // The load periods wait for their first ask since a reload.
+    bool loadPending() const { return m_periodsStale; }
+    // For tasks given back other numbers without a reload: the total cost is worked out again on
+    // the next ask, with no announcement.
+    void forgetTotalCost() const { m_costStale = true; }
 
     // Bookkeeping of assignments; the task side is the task's `resources`.
     void addTaskWithID(qint64 taskID);

@@ -3,6 +3,7 @@
 #include "document/ProjectSerializingFactory.h"
 #include "document/SharedRecordSerializingFactory.h"
 #include "model/ResorceProtocolGSME.h"
+#include "model/Staff.h"
 #include "platform/KeyedArchiver.h"
 
 namespace editingtest {
@@ -18,12 +19,15 @@ protected:
         auto record = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
         return KeyedArchiver::archivedDataWithRootObject(*record);
     }
-    // Loads are left to the tasks in a memo's records.
+    // Loads and people's total costs are left to the tasks in a memo's records.
     QByteArray afresh()
     {
         auto record = ProjectSerializingFactory::initWithProject(*project, document.get());
-        for (const auto &resource : record->resources())
+        for (const auto &resource : record->resources()) {
             resource->setPeriodsForVisualDiagram(nullptr);
+            if (resource->typeR().toInt64() == ResorceSerializingFactory::kWorkCode)
+                resource->setTotalCost(ArchiveValue());
+        }
         return KeyedArchiver::archivedDataWithRootObject(*record);
     }
     static std::shared_ptr<ResorceSerializingFactory> resourceRecord(const ProjectSerializingFactory &record,
@@ -112,10 +116,46 @@ TEST_F(SharedRecordMemoTest, ResourceRecordsAreSharedUntilTheResourceChanges)
     ASSERT_NE(resourceRecord(*renamed, helper), resourceRecord(*first, helper));
     EXPECT_EQ(resourceRecord(*renamed, helper)->title().toString(), QStringLiteral("Helper"));
 
-    // A record for the file holds the load.
+    // A record for the file holds the load and a person's total cost; a step's record holds neither.
     auto saved = ProjectSerializingFactory::initWithProject(*project, document.get());
     EXPECT_FALSE(saved->loadsLeftOut());
     EXPECT_NE(resourceRecord(*saved, worker)->periodsForVisualDiagram(), nullptr);
+    EXPECT_FALSE(resourceRecord(*saved, worker)->totalCost().isNull());
+    EXPECT_TRUE(resourceRecord(*renamed, worker)->totalCost().isNull());
+}
+
+// Any field of a resource's own record changed makes its record anew, and only that one.
+TEST_F(SharedRecordMemoTest, EachChangedFieldOfAResourceMakesItsRecordAnew)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(Staff &)> change;
+    } cases[] = {
+        {"cost per hour", [](Staff &s) { s.costPerHour(12.5); }},
+        {"cost per use", [](Staff &s) { s.costToUse(3.0); }},
+        {"units", [](Staff &s) { s.unit(50.0); }},
+        {"productivity", [](Staff &s) { s.productivity(80.0); }},
+        {"notes", [](Staff &s) { s.setNotes(QStringLiteral("on leave")); }},
+        {"colour", [](Staff &s) { s.color(QColor(10, 20, 30)); }},
+        {"e-mails", [](Staff &s) { s.setEmails({QStringLiteral("a@example.org")}); }},
+        {"a task assigned", [this](Staff &s) { task(id(QStringLiteral("b")))->addResourceWithID(s.uniqueID()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        build(QStringLiteral("a,b"));
+        const qint64 worker = project->addResource();
+        const qint64 other = project->addResource();
+        task(id(QStringLiteral("a")))->addResourceWithID(worker);
+        auto first = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+        auto *staff = dynamic_cast<Staff *>(project->resourceFromID(worker));
+        ASSERT_NE(staff, nullptr);
+        c.change(*staff);
+        auto changed = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+        EXPECT_NE(resourceRecord(*changed, worker), resourceRecord(*first, worker));
+        EXPECT_EQ(resourceRecord(*changed, other), resourceRecord(*first, other));
+        EXPECT_EQ(withMemo(), afresh());
+    }
 }
 
 // Records are bound to the document they were made for: a memo that meets another document's plan,

@@ -206,6 +206,42 @@ TEST_F(UndoRedoTest, UndoGivesBackTheLoadOfAssignedResources)
     }
 }
 
+// A step leaves a person's total cost out as well: undo and redo give back the cost of the tasks as
+// they come back, whether the present project stays (dates only) or is rebuilt (a task added too).
+TEST_F(UndoRedoTest, UndoAndRedoGiveBackAPersonsTotalCost)
+{
+    const struct
+    {
+        const char *name;
+        bool addTask;
+    } cases[] = {{"dates only", false}, {"a task added too", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        build(QStringLiteral("A,B,C"));
+        const qint64 worker = project->addResource();
+        auto *staff = dynamic_cast<Staff *>(project->resourceFromID(worker));
+        ASSERT_NE(staff, nullptr);
+        staff->costPerHour(40.0);
+        staff->costToUse(7.5);
+        for (const char *name : {"A", "C"})
+            project->taskFromID(id(QLatin1String(name)))->addResourceWithID(worker);
+        const double before = project->resourceFromID(worker)->totalCost();
+        ASSERT_GT(before, 7.5 * 2);
+        post(QStringLiteral("UndoManagerAddChanges"));
+        task(id(QStringLiteral("A")))->setDurationWithNumber(3 * 8 * 3600.0);
+        if (c.addTask)
+            project->addNewTask(kTaskKind, -1);
+        const double after = project->resourceFromID(worker)->totalCost();
+        ASSERT_NE(after, before);
+        doUndo();
+        ASSERT_NE(project->resourceFromID(worker), nullptr);
+        EXPECT_EQ(project->resourceFromID(worker)->totalCost(), before);
+        doRedo();
+        ASSERT_NE(project->resourceFromID(worker), nullptr);
+        EXPECT_EQ(project->resourceFromID(worker)->totalCost(), after);
+    }
+}
+
 // What groups and items keep from their children's assignments answers for the restored plan, whether
 // undo keeps the present objects (dates only) or rebuilds them (an assignment changed too).
 TEST_F(UndoRedoTest, KeptTalliesAndRatesFollowAnUndo)

@@ -134,6 +134,44 @@ TEST_F(ResourceTest, TaskOfZeroLengthAddsNoLoadPiece)
     EXPECT_EQ(load.maxUnitVal(), 100);
 }
 
+// The load is what merging one piece per task in the order of the resource's task set gives, whether
+// the pieces lie apart (out of order, touching) or overlap somewhere.
+TEST_F(ResourceTest, LoadEqualsMergingThePiecesInTaskSetOrder)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<std::pair<int, int>> days; // first day, length
+    } cases[] = {
+        {"apart, out of order", {{6, 1}, {0, 1}, {3, 2}, {1, 1}, {9, 1}}},
+        {"touching", {{0, 1}, {1, 1}, {2, 1}}},
+        {"one overlap among many", {{8, 1}, {0, 1}, {2, 1}, {3, 2}, {4, 1}, {6, 1}}},
+        {"one across the others", {{1, 1}, {0, 6}, {3, 1}}},
+        {"the same span", {{2, 2}, {2, 2}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Staff *person = addStaff();
+        for (const auto &[first, length] : c.days) {
+            Task *t = taskOnDays(first, length);
+            t->addResourceWithID(person->uniqueID());
+            t->setAssigment(50.0 + first, person->uniqueID());
+        }
+        TMTimePeriodCollection merged;
+        for (qint64 taskID : person->tasks()) {
+            const TaskProtocolMTG *t = project->taskFromID(taskID);
+            TMTimePeriod piece(*t->startDate(), *t->endDate());
+            piece.setTasksIDs({taskID});
+            piece.setUnitsSum(t->resources().value(person->uniqueID()));
+            merged.infuseTimePeriod(std::move(piece));
+        }
+        const TMTimePeriodCollection load = person->createPeriodsForVisualDiagram();
+        EXPECT_TRUE(load == merged);
+        EXPECT_EQ(load.count(), merged.count());
+        EXPECT_EQ(load.maxUnitVal(), merged.maxUnitVal());
+    }
+}
+
 TEST_F(ResourceTest, MovingATaskMovesItsLoadPiece)
 {
     Task *t = task(0);
