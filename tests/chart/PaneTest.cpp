@@ -41,11 +41,27 @@ protected:
             task->setStartDateValue(day);
             task->setEndDateValue(day.addingTimeInterval(9 * 3600.0));
         }
+        makePane();
+    }
+    void makePane()
+    {
+        pane.reset();
         pane = std::make_unique<ProjectViewController>(document.get());
         pane->setAttribute(Qt::WA_DontShowOnScreen);
         pane->resize(900, 500);
         pane->show();
         settle();
+    }
+    // A pane made now on the same plan shows `top` at `topOffset`; it is left scrolled to `offset`.
+    void expectAFreshPaneShows(QPointF topOffset, const QImage &top, QPointF offset)
+    {
+        makePane();
+        canvas()->setContentOffset(topOffset);
+        settle();
+        EXPECT_TRUE(canvas()->viewport()->grab().toImage() == top);
+        canvas()->setContentOffset(offset);
+        settle();
+        ASSERT_EQ(canvas()->contentOffset(), offset);
     }
     void TearDown() override
     {
@@ -422,19 +438,7 @@ TEST_F(PaneTest, BarsAndConnectorsMovedOutOfViewAreDrawnRightOnceScrolledTo)
     EXPECT_FALSE(connectors->isDeferred(lastRelation));
     const QImage scrolledTo = canvas()->viewport()->grab().toImage();
 
-    // The same plan in a pane made now.
-    pane.reset();
-    pane = std::make_unique<ProjectViewController>(document.get());
-    pane->setAttribute(Qt::WA_DontShowOnScreen);
-    pane->resize(900, 500);
-    pane->show();
-    settle();
-    canvas()->setContentOffset(topOffset);
-    settle();
-    EXPECT_TRUE(canvas()->viewport()->grab().toImage() == top);
-    canvas()->setContentOffset(offset);
-    settle();
-    ASSERT_EQ(canvas()->contentOffset(), offset);
+    expectAFreshPaneShows(topOffset, top, offset);
     EXPECT_FALSE(canvas()->connectionOrginizer()->isDeferred(lastRelation));
     EXPECT_TRUE(canvas()->viewport()->grab().toImage() == scrolledTo);
 }
@@ -477,18 +481,7 @@ TEST_F(PaneTest, AnUndoneChainIsDrawnRightOutOfViewOnceScrolledTo)
     ASSERT_TRUE(canvas()->documentVisibleRect().contains(lastBar));
     const QImage scrolledTo = canvas()->viewport()->grab().toImage();
 
-    pane.reset();
-    pane = std::make_unique<ProjectViewController>(document.get());
-    pane->setAttribute(Qt::WA_DontShowOnScreen);
-    pane->resize(900, 500);
-    pane->show();
-    settle();
-    canvas()->setContentOffset(topOffset);
-    settle();
-    EXPECT_TRUE(canvas()->viewport()->grab().toImage() == top);
-    canvas()->setContentOffset(offset);
-    settle();
-    ASSERT_EQ(canvas()->contentOffset(), offset);
+    expectAFreshPaneShows(topOffset, top, offset);
     EXPECT_TRUE(canvas()->viewport()->grab().toImage() == scrolledTo);
 }
 
