@@ -34,7 +34,9 @@ VLEffortLinePtr VLTimeLines::getEffortLine(const QString &key) const
         static const VLEffortLinePtr empty = std::make_shared<const VLEffortLine>();
         return empty;
     }
-    if (!m_lastLineKey.isNull() && key == m_lastLineKey)
+    // The same string as last time (an item asks with the key it holds) needs no compare.
+    if (!m_lastLineKey.isNull()
+        && ((key.constData() == m_lastLineKey.constData() && key.size() == m_lastLineKey.size()) || key == m_lastLineKey))
         return m_lastLine;
     m_lastLine = m_effortTimeLines.value(key);
     m_lastLineKey = key;

@@ -61,7 +61,9 @@ VLEffortLinePtr VLTimeLines::rebuiltLine(const TimeLinesTask *task, const QStrin
 
 VLEffortLinePtr VLTimeLines::preparedLine(const TimeLinesTask *task, const QString &key, Date date)
 {
-    if (m_prepared && m_prepared->from <= date && date <= m_prepared->to && key == m_prepared->key)
+    if (m_prepared && m_prepared->from <= date && date <= m_prepared->to
+        && ((key.constData() == m_prepared->key.constData() && key.size() == m_prepared->key.size())
+            || key == m_prepared->key))
         return m_prepared->line;
     checkingBoundariesTimelineWithDate(date);
     VLEffortLinePtr line = getEffortLine(key);
