@@ -147,7 +147,6 @@ private:
     };
 
     VLCalendar *projectCalendar() const { return m_allCalendars.value(0, nullptr); }
-    QString keyForTask(const TimeLinesTask *task) const;
     // The key read in place where the task holds it, else made into `made`.
     static const QString &keyForTask(const TimeLinesTask *task, QString &made);
     bool isStale(const VLEffortLine &line) const;

@@ -4,14 +4,6 @@
 
 #include <algorithm>
 
-QString VLTimeLines::keyForTask(const TimeLinesTask *task) const
-{
-    if (!task)
-        return QStringLiteral("None");
-    const QString key = task->effortLineID();
-    return key.isEmpty() ? QStringLiteral("None") : key;
-}
-
 const QString &VLTimeLines::keyForTask(const TimeLinesTask *task, QString &made)
 {
     static const QString none = QStringLiteral("None");
