@@ -254,6 +254,23 @@ public:
     void setVisistedTasks(const std::vector<qint64> &ids);
     void passChangeOn(TaskProtocolMTG *task, bool reset);
     bool isPassRunning() const { return m_passRunning; }
+    // Within a pass, a top-level group without relations whose children are re-dated one after the
+    // other is re-dated once at the end of the run instead of after each child: nothing but its
+    // children and its own parent reads its dates meanwhile. On by default; off re-dates the group
+    // after every child, which gives the same plan (what the tests compare against).
+    void setGroupRunsHeld(bool value) { m_groupRunsHeld = value; }
+    // True when the group's reload is held for the run under way (and notes it as owed).
+    bool holdsReloadOf(const TaskProtocolMTG *group)
+    {
+        if (group != m_runGroup || !m_runGroup)
+            return false;
+        m_runGroupOwed = true;
+        return true;
+    }
+    // The group whose reload is owed, as a parent: its dates are the ones before the run's last children.
+    const FatherProtocol *groupOwingReload() const { return m_runGroupOwed ? m_runFather : nullptr; }
+    // Re-dates the held group now, as it would have been after the last child re-dated.
+    void reloadHeldGroup();
     // Numbers the passes: stays the same while one runs.
     quint64 passStamp() const { return m_passStamp; }
     // A change that leaves every relation's direction as it was (a new parent, a relation's type):
@@ -397,6 +414,11 @@ private:
     std::vector<std::pair<qint64, qint64>> m_queue; // rank, identifier
     std::vector<qint64> m_passedRelations;          // per item passed: -1, then its relations
     bool m_passRunning = false;
+    TaskProtocolMTG *m_runGroup = nullptr; // the group whose children the pass is re-dating in a run
+    FatherProtocol *m_runFather = nullptr; // the same, as a parent
+    bool m_runGroupOwed = false;
+    bool m_groupRunsHeld = true;
+    TaskProtocolMTG *groupRunOf(TaskProtocolMTG *next);
     bool m_bulkRedate = false;
     bool m_rankValid = true;
     bool m_rankRefreshAfterBatch = false;

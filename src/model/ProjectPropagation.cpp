@@ -95,7 +95,10 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
     if (task->visitStamp() == m_passStamp) {
         // Already passed on in this pass, and changed again since (asked anew, a group re-spanned by
         // a child settled later, or an item re-dated through such a group): the new dates go on once
-        // more, within a budget linear in the size of the plan, so that no pass runs away.
+        // more, within a budget linear in the size of the plan, so that no pass runs away. An item
+        // without relations has nothing to hand on, and spends none of it.
+        if (task->resolvedRelations(*this).empty())
+            return;
         if (m_repassBudget <= 0)
             return;
         --m_repassBudget;
@@ -117,7 +120,13 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         return forward ? a.first > b.first : a.first < b.first;
     };
     for (const TaskProtocolMTG::ResolvedRelation &entry : task->resolvedRelations(*this)) {
-        m_passedRelations.push_back(entry.id);
+        // Both ends of a relation pass it on: its arrow is announced once a pass.
+        if (!entry.relation)
+            m_passedRelations.push_back(entry.id);
+        else if (entry.relation->announceStamp() != m_passStamp) {
+            entry.relation->setAnnounceStamp(m_passStamp);
+            m_passedRelations.push_back(entry.id);
+        }
         qint64 dependant = -1;
         if (forward && entry.from == taskID)
             dependant = entry.to;
@@ -138,15 +147,28 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         DeferProjectReload defer(this);
         // Every re-dated task reloads its resources; each resource rebuilds its load once, at the end.
         ResourceReloadBatch resourceReloads;
-        while (!m_queue.empty()) {
+        while (!m_queue.empty() || m_runGroupOwed) {
+            TaskProtocolMTG *next = m_queue.empty() ? nullptr : taskFromID(m_queue.front().second);
+            TaskProtocolMTG *run = next ? groupRunOf(next) : nullptr;
+            if (m_runGroup && run != m_runGroup) {
+                // The run ends: the group is re-dated before anything else can read it, and what
+                // that queues is taken in its turn.
+                reloadHeldGroup();
+                m_runGroup = nullptr;
+                m_runFather = nullptr;
+                continue;
+            }
+            m_runGroup = run;
+            m_runFather = run ? run->asFather() : nullptr;
             std::pop_heap(m_queue.begin(), m_queue.end(), later);
-            const qint64 id = m_queue.back().second;
             m_queue.pop_back();
-            if (TaskProtocolMTG *next = taskFromID(id)) {
+            if (next) {
                 next->setQueueStamp(0);
                 next->enumerateStartDate();
             }
         }
+        m_runGroup = nullptr;
+        m_runFather = nullptr;
         m_passRunning = false;
         m_snappedStart.reset();
     }
@@ -170,6 +192,38 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         passed.clear();
         m_passedRelations.swap(passed);
     }
+}
+
+// The group whose reload can wait for the end of a run of its children: a plain task's top-level
+// group without relations, planning forward. Its dates then bound nothing but its children's starts
+// (each child asks for them before it moves earlier), and its parent, the project, reloads at the
+// end of the pass anyway.
+TaskProtocolMTG *Project::groupRunOf(TaskProtocolMTG *next)
+{
+    if (!m_groupRunsHeld || m_direction != kDirectionForward || next->taskType() != kTaskKind)
+        return nullptr;
+    const qint64 father = next->father();
+    if (father < 0)
+        return nullptr;
+    if (m_runGroup && m_runGroup->uniqueID() == father)
+        return m_runGroup;
+    TaskProtocolMTG *group = taskFromID(father);
+    if (!group || !group->isGroup() || group->father() >= 0 || !group->relations().isEmpty())
+        return nullptr;
+    return group->asFather() ? group : nullptr;
+}
+
+void Project::reloadHeldGroup()
+{
+    if (!m_runGroupOwed)
+        return;
+    m_runGroupOwed = false;
+    TaskProtocolMTG *group = m_runGroup;
+    FatherProtocol *father = m_runFather;
+    // Unheld while it reloads, so that the reload runs.
+    m_runGroup = nullptr;
+    father->reloadDates();
+    m_runGroup = group;
 }
 
 QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()

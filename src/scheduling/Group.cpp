@@ -498,6 +498,9 @@ void Group::reloadDates()
 {
     if (deferReload())
         return;
+    Project *holder = project();
+    if (holder && holder->holdsReloadOf(this))
+        return;
     const bool forward = projectDirection() == kDirectionForward;
     // The span of the children in one walk (what erliestStartDateOfChildrens and
     // latestEndDateOfChildrens answer), and within a pass their roll-up in the same walk.

@@ -86,6 +86,10 @@ public:
     bool checkForLoopToTask(qint64 taskID, bool additionCheck) const;
     bool checkForLoopAddNewRelationFrom(qint64 first, qint64 second) const;
 
+    // The re-dating pass that last listed this relation's arrow for announcing.
+    quint64 announceStamp() const { return m_announceStamp; }
+    void setAnnounceStamp(quint64 value) { m_announceStamp = value; }
+
 private:
     static Relation *initDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer, VLDocument *document);
     TaskProtocolMTG *fromTask() const;
@@ -98,4 +102,5 @@ private:
     qint64 m_to = -1;
     quint64 m_typeOfRelation = kFinishToStart;
     VLDocument *m_document = nullptr;
+    quint64 m_announceStamp = 0;
 };

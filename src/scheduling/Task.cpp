@@ -881,6 +881,20 @@ bool Task::areDatesChanged(OptionalDate newEnd, double newDuration, OptionalDate
     return !(newStart == m_startDate && newDuration == m_duration && newEnd == m_endDate);
 }
 
+// A parent whose reload is held for a run of its children still has the span it had before the run's
+// last ones moved. Its start is at most this task's present start (or the project's bound), so a
+// start no earlier than both is not bounded by it; an earlier one has the parent re-dated first.
+void Task::askHeldParentBeforeMovingEarlier(const FatherProtocol &parent, Date start)
+{
+    Project *p = project();
+    if (!p || p->groupOwingReload() != &parent)
+        return;
+    const OptionalDate bound = p->minStartDate();
+    if (m_startDate && start >= *m_startDate && (!bound || start >= *bound))
+        return;
+    p->reloadHeldGroup();
+}
+
 OptionalDate Task::enumerateStartDate()
 {
     SchedulingEnvironment *e = env();
@@ -893,6 +907,8 @@ OptionalDate Task::enumerateStartDate()
     FatherProtocol *parent = fatherObject();
     const quint64 direction = projectDirection();
     if (direction == kDirectionForward) {
+        if (parent)
+            askHeldParentBeforeMovingEarlier(*parent, *start);
         if (parent && parent->startDate() && *parent->startDate() > *start)
             start = parent->startDate();
     } else if (direction == kDirectionBackward) {

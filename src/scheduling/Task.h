@@ -192,6 +192,7 @@ private:
     QList<Date> recomendedStartDatesForDirectionForward();
     // The latest date of recomendedStartDatesForDirectionForward, none when it has none.
     OptionalDate latestForwardStartBound();
+    void askHeldParentBeforeMovingEarlier(const FatherProtocol &parent, Date start);
     QList<Date> recomendedStartDatesForDirectionBackward();
     QList<Date> recomendedEndDatesForDirectionForward();
     QList<Date> recomendedEndDatesForDirectionBackward();

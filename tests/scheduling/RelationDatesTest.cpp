@@ -115,8 +115,8 @@ TEST_F(SchedulingTest, MovingThePredecessorEarlierPullsTheSuccessorAlong)
     NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeRelation")});
     task(0)->startDate(localDate(2026, 1, 7, 9, 0));
     EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 8, 9, 0));
-    // Both ends passed the change on; each announces its arrows once the pass is done.
-    EXPECT_EQ(recorder.posts, QStringList({QStringLiteral("ChangeRelation:0"), QStringLiteral("ChangeRelation:0")}));
+    // Both ends passed the change on; the arrow they share is announced once, after the pass.
+    EXPECT_EQ(recorder.posts, QStringList({QStringLiteral("ChangeRelation:0")}));
     task(0)->startDate(localDate(2026, 1, 5, 9, 0));
     EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 6, 9, 0));
 }
