@@ -16,6 +16,7 @@
 #include "document/VLDocument.h"
 #include "editing/EditRequests.h"
 #include "editing/ProjectOrginizer.h"
+#include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/ResorceProtocolGSME.h"
@@ -137,6 +138,22 @@ const char *const kInvalidating[] = {
     "UndoManagerMoveBufferProjectToList", "TasksRemoved", "ChangeTask", "VTShowCriticalPath", "MoveCopyInPosition",
 };
 
+// A re-dating pass moves dates and what follows from them, and so do the steps of a bar drag, inside
+// the undo bracket of a change in several steps (which adds no undo step of its own): none touches the
+// outline, the selection or the kinds, which have announcements of their own. The end of the bracket
+// (its undo step reaching the list) has the facts read again.
+bool onlyValuesChange(const Notification &notification)
+{
+    VLDocument *document = notification.document;
+    const UndoRedoManager *undo = document->existingUndoManager();
+    const bool bracketed = undo && undo->hasBuffer();
+    if (notification.name == QLatin1String("ChangeTask")) {
+        const Project *project = document->project();
+        return bracketed || (project && project->isPassRunning());
+    }
+    return notification.name == QLatin1String("UndoManagerAddChanges") && bracketed;
+}
+
 // After an Edit command. A changed selection is announced, and the window reads the facts anew right
 // then: reading them once more afterwards would walk a whole plan's selection twice.
 void invalidateAfterEdit(WindowCommands &commands, WindowCommands::Command command)
@@ -185,7 +202,11 @@ WindowCommands::WindowCommands(MainWindowController *controller) : QObject(contr
     for (const char *name : kInvalidating) {
         NotificationCenter::defaultCenter().addObserver(static_cast<QObject *>(this), QString::fromLatin1(name),
                                                         [this](const Notification &n) {
-                                                            if (n.isForDocument(document()))
+                                                            if (!n.isForDocument(document()))
+                                                                return;
+                                                            if (onlyValuesChange(n))
+                                                                invalidateValues();
+                                                            else
                                                                 invalidate();
                                                         });
     }
@@ -220,6 +241,12 @@ void WindowCommands::post(const QString &name, const QVariant &object) const
 void WindowCommands::invalidate()
 {
     m_dirty = true;
+    invalidateValues();
+}
+
+void WindowCommands::invalidateValues()
+{
+    m_valuesDirty = true;
     if (m_scheduled)
         return;
     m_scheduled = true;
@@ -231,6 +258,9 @@ void WindowCommands::invalidate()
 
 const SelectionFacts &WindowCommands::facts()
 {
+    if (!m_dirty && m_valuesDirty)
+        m_facts.lastCompletion = SelectionFacts::lastCompletionOf(document());
+    m_valuesDirty = false;
     if (m_dirty) {
         m_dirty = false;
         ++m_computations;
@@ -247,7 +277,7 @@ const SelectionFacts &WindowCommands::facts()
 
 void WindowCommands::validate()
 {
-    if (m_dirty)
+    if (m_dirty || m_valuesDirty)
         facts();
     applyStates();
 }
@@ -484,7 +514,7 @@ void WindowCommands::run(Command command)
 {
     VLDocument *doc = document();
     // A shortcut may arrive before the states caught up with a change: the rule is asked again.
-    if (m_dirty) {
+    if (m_dirty || m_valuesDirty) {
         validate();
         if (!action(command)->isEnabled())
             return;

@@ -53,6 +53,9 @@ public:
     // Something the commands depend on changed: the facts are read again once, before the next
     // menu, shortcut or toolbar look, and the actions follow.
     void invalidate();
+    // Only values changed (a re-dating pass): the outline, the selection and its kinds are as they
+    // were, and only the completion the facts hold is read again.
+    void invalidateValues();
     // Brings every action's state up to date (reads the facts again only when they are stale).
     void validate();
     // The cheap states that change without any announcement (the undo lists after a drag).
@@ -99,6 +102,7 @@ private:
     bool m_collapseSelectionOpen = false;
     bool m_collapseSelectionClosed = false;
     bool m_dirty = true;
+    bool m_valuesDirty = false;
     bool m_scheduled = false;
     int m_computations = 0;
 };

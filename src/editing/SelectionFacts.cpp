@@ -105,6 +105,20 @@ void computeBlockMoves(const Project &project, const QList<QList<qint64>> &block
 
 } // namespace
 
+float SelectionFacts::lastCompletionOf(VLDocument *document)
+{
+    Project *project = document ? document->project() : nullptr;
+    const QList<qint64> &selection = project ? document->projectOrginizer()->selectedTaskID() : QList<qint64>();
+    TaskProtocolMTG *last = selection.isEmpty() ? nullptr : project->taskFromID(selection.last());
+    if (!last)
+        return 0.0f;
+    if (auto *group = dynamic_cast<Group *>(last))
+        return group->complited();
+    if (auto *task = dynamic_cast<Task *>(last))
+        return task->complited();
+    return last->complitedValue();
+}
+
 SelectionFacts SelectionFacts::compute(VLDocument *document)
 {
     SelectionFacts facts;
@@ -124,13 +138,9 @@ SelectionFacts SelectionFacts::compute(VLDocument *document)
             facts.lastIsGroup = true;
             facts.lastGroupHasChildren = !group->allChildrens().isEmpty();
             facts.lastCollapsed = group->collapsedInUI();
-            facts.lastCompletion = group->complited();
-        } else if (auto *task = dynamic_cast<Task *>(last)) {
-            facts.lastCompletion = task->complited();
-        } else {
-            facts.lastCompletion = last->complitedValue();
         }
     }
+    facts.lastCompletion = lastCompletionOf(document);
 
     const QSet<qint64> selected(selection.cbegin(), selection.cend());
     qsizetype notGroups = 0;

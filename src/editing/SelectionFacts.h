@@ -33,4 +33,6 @@ struct SelectionFacts
     bool paste = false;
 
     static SelectionFacts compute(VLDocument *document);
+    // The completion of the last selected task (what lastCompletion holds), on its own.
+    static float lastCompletionOf(VLDocument *document);
 };

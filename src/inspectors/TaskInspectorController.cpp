@@ -63,9 +63,9 @@ constexpr struct
 constexpr const char *kRefreshAll[] = {"GCMType",     "PDidUndo",     "PDidRedo",   "PTDirection",
                                        "PDirection",  "PTStartDate",  "PTEndDate",  "RTCostUse",
                                        "RTCostHoure", "GConnectTask", "PDidDeleteTask"};
-constexpr const char *kRefreshRelations[] = {"ChangeRelationsCount", "ChangeRelation",      "RemoveRelation",
-                                             "ConnectionTimeBuffer", "GTVDependentsTask", "GTVPrerequisiteTask",
-                                             "PConnectTasks"};
+// "ChangeRelation" also refreshes them, when the relation concerns the task shown.
+constexpr const char *kRefreshRelations[] = {"ChangeRelationsCount", "RemoveRelation",      "ConnectionTimeBuffer",
+                                             "GTVDependentsTask",    "GTVPrerequisiteTask", "PConnectTasks"};
 constexpr const char *kRefreshResources[] = {"ChangeResourcesCount", "GTVAssignedTask", "ChangeResource"};
 constexpr const char *kRefreshAmounts[] = {"ReloadAllInGantView", "RefrashAssigment"};
 
@@ -508,8 +508,6 @@ void TaskInspectorController::reloadRelationsData()
 // of the task shown (or listed in its tables) change what the tables show.
 bool TaskInspectorController::relationConcernsShownTask(const Notification &notification) const
 {
-    if (notification.name != QLatin1String("ChangeRelation"))
-        return true;
     bool ok = false;
     const qint64 relationID = notification.object.toLongLong(&ok);
     if (!ok)
@@ -601,11 +599,11 @@ void TaskInspectorController::addNotification()
     for (const char *name : kRefreshResources)
         center.addObserver(this, QString::fromLatin1(name), [this](const Notification &) { reloadResourceData(); });
     for (const char *name : kRefreshRelations)
-        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &notification) {
-            if (!relationConcernsShownTask(notification))
-                return;
+        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &) { reloadRelationsData(); });
+    center.addObserver(this, QStringLiteral("ChangeRelation"), [this](const Notification &notification) {
+        if (relationConcernsShownTask(notification))
             reloadRelationsData();
-        });
+    });
     for (const char *name : kRefreshAmounts)
         center.addObserver(this, QString::fromLatin1(name), [this](const Notification &) { reloadTextField(); });
     for (const char *name : kRefreshAll) {

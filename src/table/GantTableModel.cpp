@@ -31,9 +31,18 @@ QHash<qint64, QPair<qint64, qint64>> outlinePlaces(const Project *project)
 }
 } // namespace
 
-GantTableModel::GantTableModel(QObject *parent) : QAbstractItemModel(parent), m_serial(nextSerial++) {}
+GantTableModel::GantTableModel(QObject *parent) : QAbstractItemModel(parent), m_serial(nextSerial++)
+{
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("RedatePassEnded"), [this](const Notification &n) {
+        if (n.isForDocument(m_document))
+            announceRowsChangedInPass();
+    });
+}
 
-GantTableModel::~GantTableModel() = default;
+GantTableModel::~GantTableModel()
+{
+    NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
+}
 
 void GantTableModel::setDocument(VLDocument *document)
 {
@@ -41,6 +50,7 @@ void GantTableModel::setDocument(VLDocument *document)
     m_document = document;
     m_rowCache.clear();
     m_observed.clear();
+    m_changedInPass.clear();
     endResetModel();
 }
 
@@ -218,9 +228,21 @@ void GantTableModel::refreshColumns(const QStringList &identifiers)
 
 void GantTableModel::taskChanged(qint64 taskID)
 {
+    // A pass changes several values of each task it re-dates: each row is announced once, at its end.
+    if (const Project *project = m_document ? m_document->project() : nullptr; project && project->isPassRunning()) {
+        m_changedInPass.insert(taskID);
+        return;
+    }
     const QModelIndex first = indexForTask(taskID, 0);
     if (first.isValid())
         emit dataChanged(first, first.siblingAtColumn(columnCount() - 1));
+}
+
+void GantTableModel::announceRowsChangedInPass()
+{
+    const QSet<qint64> changed = std::exchange(m_changedInPass, {});
+    for (qint64 id : changed)
+        taskChanged(id);
 }
 
 QVariant GantTableModel::data(const QModelIndex &index, int role) const

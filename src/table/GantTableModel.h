@@ -87,4 +87,7 @@ private:
     // The task object each identifier was observed on; another object under the same identifier
     // (after an undo or a kind change) is observed afresh.
     mutable QHash<qint64, const TaskProtocolMTG *> m_observed;
+    // Rows changed while a re-dating pass runs, announced once when it ends.
+    QSet<qint64> m_changedInPass;
+    void announceRowsChangedInPass();
 };

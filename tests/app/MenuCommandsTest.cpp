@@ -296,6 +296,34 @@ TEST_F(MenuTest, OpeningAMenuReadsTheFactsOnlyAfterAChange)
     EXPECT_EQ(commands()->factComputations(), computed + 1);
 }
 
+// A bar drag re-dates in steps inside one undo bracket: each step announces the tasks it moved and
+// asks for an undo step the bracket swallows. None changes the outline, the selection or a kind, so
+// the states follow without the whole facts read again until the bracket ends.
+TEST_F(MenuTest, ADragReadsTheWholeFactsOnlyWhenItEnds)
+{
+    select({b});
+    QTest::qWait(5);
+    const int computed = commands()->factComputations();
+    auto *lead = dynamic_cast<Task *>(task(a));
+    const OptionalDate before = task(b)->startDate();
+    post("UndoManagerAddProjectToBuffer");
+    for (int step = 1; step <= 3; ++step) {
+        lead->startDate(lead->startDate()->addingTimeInterval(24 * 3600.0));
+        QTest::qWait(5);
+    }
+    ASSERT_NE(task(b)->startDate(), before);
+    EXPECT_EQ(commands()->factComputations(), computed);
+    EXPECT_TRUE(controller->increaseCompletionAction()->isEnabled());
+    post("UndoManagerMoveBufferProjectToList");
+    QTest::qWait(5);
+    EXPECT_EQ(commands()->factComputations(), computed + 1);
+    // A completion set outside a bracket is read anew.
+    dynamic_cast<Task *>(task(b))->complited(100.0f);
+    QTest::qWait(5);
+    EXPECT_FALSE(controller->increaseCompletionAction()->isEnabled());
+    EXPECT_TRUE(controller->decreaseCompletionAction()->isEnabled());
+}
+
 // Select All and Deselect All change the selection, whose announcement has the window read the facts
 // right away; nothing reads them a second time afterwards.
 TEST_F(MenuTest, SelectingAllReadsTheFactsOnce)
