@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -185,11 +186,14 @@ private:
     {
         m_lastLineKey = QString();
         m_lastLine.reset();
-        m_prepared.reset();
+        for (Prepared &slot : m_prepared)
+            slot = Prepared();
         m_lastPlacement = Placement();
     }
-    // The last line prepared and the span the days covered then: a date inside it needs neither growth
-    // nor a rebuild while the days and lines stay as they were (any change forgets it).
+    // Lines prepared lately and the span the days covered then: a date inside it needs neither growth
+    // nor a rebuild while the days and lines stay as they were (any change forgets them). A pass asks
+    // for the lines of a few resource sets in turn, each item with the key string it holds: a slot per
+    // string (held here, so that its address names it alone) finds them without hashing the text.
     struct Prepared
     {
         QString key;
@@ -197,7 +201,13 @@ private:
         Date from;
         Date to;
     };
-    std::optional<Prepared> m_prepared;
+    static constexpr size_t kPreparedSlots = 64;
+    std::array<Prepared, kPreparedSlots> m_prepared;
+    static size_t preparedSlot(const QString &key)
+    {
+        const auto address = quintptr(key.constData());
+        return size_t((address >> 4) ^ (address >> 10)) % kPreparedSlots;
+    }
     // The last placement: its line, start and effort, and the segment and running total it ended at.
     // The line is not held: every change of the lines forgets the placement before a line can go.
     struct Placement

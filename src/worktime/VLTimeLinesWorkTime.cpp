@@ -61,10 +61,10 @@ VLEffortLinePtr VLTimeLines::rebuiltLine(const TimeLinesTask *task, const QStrin
 
 VLEffortLinePtr VLTimeLines::preparedLine(const TimeLinesTask *task, const QString &key, Date date)
 {
-    if (m_prepared && m_prepared->from <= date && date <= m_prepared->to
-        && ((key.constData() == m_prepared->key.constData() && key.size() == m_prepared->key.size())
-            || key == m_prepared->key))
-        return m_prepared->line;
+    Prepared &slot = m_prepared[preparedSlot(key)];
+    if (slot.line && slot.from <= date && date <= slot.to && key.constData() == slot.key.constData()
+        && key.size() == slot.key.size())
+        return slot.line;
     checkingBoundariesTimelineWithDate(date);
     VLEffortLinePtr line = getEffortLine(key);
     if (!line || line->isEmpty() || isStale(*line))
@@ -72,7 +72,7 @@ VLEffortLinePtr VLTimeLines::preparedLine(const TimeLinesTask *task, const QStri
     if (!line || line->isEmpty())
         return nullptr;
     if (!m_generaTimeLines.isEmpty())
-        m_prepared = Prepared{key, line, spanStart(), spanEnd()};
+        m_prepared[preparedSlot(key)] = Prepared{key, line, spanStart(), spanEnd()};
     return line;
 }
 
