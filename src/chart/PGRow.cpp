@@ -58,6 +58,7 @@ void PGRow::setFrame(const QRectF &frame)
     }
     if (pos() != frame.topLeft())
         setPos(frame.topLeft());
+    m_top = frame.top();
     if (m_rowOrganaizer)
         m_rowOrganaizer->fileRow(this);
 }

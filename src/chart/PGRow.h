@@ -62,6 +62,10 @@ public:
 
     // The row's frame on the canvas: x 0, its y, the content width and the row height.
     QRectF frame() const { return QRectF(pos().x(), pos().y(), m_width, m_height); }
+    // The top and height of the frame, kept here: a pass asks them of thousands of rows, and the
+    // position lies elsewhere.
+    double frameTop() const { return m_top; }
+    double frameHeight() const { return m_height; }
     void setFrame(const QRectF &frame);
     bool isHiddenRow() const { return !isVisible(); }
     void setHiddenRow(bool hidden) { setVisible(!hidden); }
@@ -207,6 +211,7 @@ private:
     int m_taskKind = 0;
     double m_width = 0.0;
     double m_height = 0.0;
+    double m_top = 0.0;
     double m_distanceToTaskFromStartInPx = -1.0;
     double m_taskWidth = -1.0;
     double m_distanceToBaseFromStart = 0.0;

@@ -37,9 +37,9 @@ void gridSelectRows(VLDocument *document)
 // Within the rows laid out for `visible` (all of them when there is no view).
 bool isNearView(const PGRow *row, const QRectF &visible)
 {
-    const QRectF frame = row->frame();
+    const double top = row->frameTop();
     return visible.isNull()
-        || (frame.bottom() >= visible.top() - kPassLabelMargin && frame.top() <= visible.bottom() + kPassLabelMargin);
+        || (top + row->frameHeight() >= visible.top() - kPassLabelMargin && top <= visible.bottom() + kPassLabelMargin);
 }
 
 qint64 idOf(const QVariant &object, bool *ok)

@@ -126,8 +126,9 @@ public:
         changed();
     }
 
-    bool isEmpty() const { return m_table.isEmpty(); }
-    qsizetype size() const { return m_table.size(); }
+    // Read from the flat copy while it is fresh: it lies in the item, the table's data elsewhere.
+    bool isEmpty() const { return m_flatStale ? m_table.isEmpty() : m_flat.empty(); }
+    qsizetype size() const { return m_flatStale ? m_table.size() : qsizetype(m_flat.size()); }
     bool contains(qint64 id) const { return m_table.contains(id); }
     double value(qint64 id, double fallback = 0.0) const { return m_table.value(id, fallback); }
     QList<qint64> keys() const { return m_table.keys(); }
@@ -389,14 +390,6 @@ public:
     void setBranchFinishUniqueID(qint64 value) { m_branchFinishUniqueID = value; }
     qint64 branchStartUniqueID() const { return m_branchStartUniqueID; }
     void setBranchStartUniqueID(qint64 value) { m_branchStartUniqueID = value; }
-
-private:
-    OptionalDate m_branchFinishDate;
-    OptionalDate m_branchStartDate;
-    qint64 m_branchFinishUniqueID = -1;
-    qint64 m_branchStartUniqueID = -1;
-
-public:
     // --- end of slack and branch ends ---
 
     // --- assignments ---
@@ -440,50 +433,60 @@ protected:
     // scheduling order and critical path.
     void setNewFather(qint64 value, bool announceFather = true);
 
+    // What a re-dating pass reads and writes of every item it reaches comes first, close together: a
+    // pass over a large plan goes through thousands of items, and each line of memory costs.
     VLDocument *m_document = nullptr;
     qint64 m_uniqueID = -1;
-    qint64 m_curentPosition = -1;
     qint64 m_father = -1;
-    qint64 m_priority = 500;
-    qint64 m_outlineLevel = 0;
-    qint64 m_direction = 0;
     qint64 m_fixedTaskType = 0;
-    qint64 m_startDateTimeReserve = 0;
-    qint64 m_finishDateTimeReserve = 0;
     qint64 m_scheduleRank = 0;
     quint64 m_visitStamp = 0;
     quint64 m_queueStamp = 0;
-    QString m_title;
-    QString m_notes;
-    QString m_WBSString;
-    QString m_effortLineID;
     OptionalDate m_startDate;
     OptionalDate m_endDate;
-    OptionalDate m_earlyStartDate;
-    OptionalDate m_earlyFinishDate;
-    OptionalDate m_lateStartDate;
-    OptionalDate m_lateFinishDate;
     double m_duration = 0.0;
     double m_effort = 0.0;
     double m_taskCost = 0.0;
     double m_resourcesCost = 0.0;
+    double m_effortDone = 0.0; // tasks and groups only (TaskProtocolTG), kept with the other values
     float m_complited = 0.0f;
     bool m_isStartDateConstant = false;
     bool m_isEndDateConstant = false;
-    QColor m_color;
-    QColor m_borderColor;
-    QColor m_compliteColor;
-    IdentifierSet m_relations;
-    mutable std::vector<ResolvedRelation> m_resolvedRelations;
-    mutable quint64 m_resolvedRelationsAt = 0;
-    IdentifierSet m_checkLoopRelations;
-    QList<qint64> m_conflictes;
-    AssignmentTable m_resources;
-    QList<qint64> m_orderResources;
     // The rate and the structure and assignment generations it was worked out at.
     mutable double m_rate = 1.0;
     mutable quint64 m_rateGraphGeneration = 0;
     mutable quint64 m_rateAssignmentGeneration = 0;
+    mutable quint64 m_resolvedRelationsAt = 0;
+    mutable std::vector<ResolvedRelation> m_resolvedRelations;
+    QString m_effortLineID;
+    AssignmentTable m_resources;
+
+    qint64 m_curentPosition = -1;
+    qint64 m_priority = 500;
+    qint64 m_outlineLevel = 0;
+    qint64 m_direction = 0;
+    qint64 m_startDateTimeReserve = 0;
+    qint64 m_finishDateTimeReserve = 0;
+    QString m_title;
+    QString m_notes;
+    QString m_WBSString;
+    OptionalDate m_earlyStartDate;
+    OptionalDate m_earlyFinishDate;
+    OptionalDate m_lateStartDate;
+    OptionalDate m_lateFinishDate;
+    QColor m_color;
+    QColor m_borderColor;
+    QColor m_compliteColor;
+    IdentifierSet m_relations;
+    IdentifierSet m_checkLoopRelations;
+    QList<qint64> m_conflictes;
+    QList<qint64> m_orderResources;
+
+private:
+    OptionalDate m_branchFinishDate;
+    OptionalDate m_branchStartDate;
+    qint64 m_branchFinishUniqueID = -1;
+    qint64 m_branchStartUniqueID = -1;
 };
 
 // What tasks and groups add to the shared interface: effort done and the step changes of effort and
@@ -502,7 +505,4 @@ public:
     virtual void minusEffort(double step) = 0;
     virtual void addDuration(double step) = 0;
     virtual void minusDuration(double step) = 0;
-
-protected:
-    double m_effortDone = 0.0;
 };
