@@ -43,7 +43,15 @@ void GantView::addPeriodToTheEnd()
     m_datePeriodArray.append(end);
     m_periodArray.push_back(std::move(period));
     storeDrawingDates({end}, false, true);
-    redrawVerticalViewLinesInAllScreen(true);
+    if (m_lastLayoutTimeMode != mode) {
+        redrawVerticalViewLinesInAllScreen(true);
+    } else {
+        // A period added at the end moves none before it: it alone is laid out, where a full redraw
+        // would lay out every period of a long plan again for each one added.
+        m_periodArray.back()->reDraw();
+        bandCaptions();
+        fitAllParentViewsToContent();
+    }
     updateGrid();
 }
 

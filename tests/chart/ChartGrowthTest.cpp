@@ -46,6 +46,33 @@ TEST_F(ChartTest, GrowthAtBothEndsMeasuresNewUnitsOnTheDocumentsCalendar)
     EXPECT_EQ(canvas->dateBoundsArray().size(), qsizetype(canvas->periodArray().size()));
 }
 
+// Periods added at the end one by one are laid out where a whole new layout of the axis puts them,
+// captions included, and the ones before stay where they were.
+TEST_F(ChartTest, PeriodsAddedAtTheEndLieWhereAWholeLayoutPutsThem)
+{
+    GantView *canvas = makeView();
+    auto layout = [canvas] {
+        std::vector<std::tuple<float, float, QRectF, bool>> places;
+        for (const auto &period : canvas->periodArray()) {
+            const PeriodCaptionItem *caption = period->timeBoundsLable();
+            places.emplace_back(period->X, period->widthOfPeriodInPixels, caption ? caption->frame() : QRectF(),
+                                caption && caption->isVisible());
+        }
+        return places;
+    };
+    const auto before = layout();
+    for (int i = 0; i < 6; ++i)
+        canvas->addPeriodToTheEnd();
+    const auto grown = layout();
+    const QRectF grownScene = canvas->sceneRect();
+    ASSERT_EQ(grown.size(), before.size() + 6);
+    EXPECT_TRUE(std::equal(before.cbegin(), before.cend(), grown.cbegin()));
+    EXPECT_GE(grownScene.right(), double(canvas->periodArray().back()->getPeriodEndLineXCoordinate()));
+    canvas->redrawVerticalViewLinesInAllScreen(true);
+    EXPECT_EQ(layout(), grown);
+    EXPECT_EQ(canvas->sceneRect(), grownScene);
+}
+
 TEST_F(ChartTest, GrowthInEveryModeAppendsOneUnit)
 {
     const struct
