@@ -124,13 +124,22 @@ qint64 VLTimeLines::effortSeconds(const TimeLinesTask *task, OptionalDate startD
     const QString &key = keyForTask(task, made);
     checkingBoundariesTimelineWithDate(startDate);
     checkingBoundariesTimelineWithDate(endDate);
-    VLEffortLinePtr line = getEffortLine(key);
-    if (line && line->isEmpty())
-        return 0;
-    if (!line || isStale(*line))
-        line = rebuiltLine(task, key);
-    if (!line || line->isEmpty())
-        return 0;
+    // Both dates lie in the days now: a line prepared since the days last changed serves as it is.
+    VLEffortLinePtr line;
+    if (const Prepared &slot = m_prepared[preparedSlot(key)];
+        slot.line && key.constData() == slot.key.constData() && key.size() == slot.key.size()) {
+        line = slot.line;
+    } else {
+        line = getEffortLine(key);
+        if (line && line->isEmpty())
+            return 0;
+        if (!line || isStale(*line))
+            line = rebuiltLine(task, key);
+        if (!line || line->isEmpty())
+            return 0;
+        if (!m_generaTimeLines.isEmpty())
+            m_prepared[preparedSlot(key)] = Prepared{key, line, spanStart(), spanEnd()};
+    }
     const double startTotal = runningTotal(*line, *startDate, true);
     const double endTotal = runningTotal(*line, *endDate, false);
     return qint64(std::trunc(endTotal - startTotal));
