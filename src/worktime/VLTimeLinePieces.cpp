@@ -3,11 +3,26 @@
 #include "worktime/VLTimeLineEfforts.h"
 
 #include <QLocale>
+#include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Items with the same assignments hold one string for their key: the time lines know a line they
+// prepared by the address of the key it was asked with. Keys are few (one per set of assignments).
+QString shared(const QString &key)
+{
+    static QMutex lock;
+    static QSet<QString> keys;
+    QMutexLocker locker(&lock);
+    if (const auto found = keys.constFind(key); found != keys.cend())
+        return *found;
+    keys.insert(key);
+    return key;
+}
 
 int fieldOrZero(int value)
 {
@@ -185,7 +200,7 @@ QString VLTimeLineDay::idEffortTimeLineWithAssignments(const std::vector<std::pa
             text += QStringLiteral(".0");
         key += QLatin1Char('|') + QString::number(identifier) + QLatin1Char('.') + text + QLatin1Char('|');
     }
-    return key;
+    return shared(key);
 }
 
 QList<VLTimeLineEffort> VLTimeLineDay::effortIntervalWithTask(const TimeLinesTask *task,
