@@ -212,6 +212,9 @@ private:
     double m_width = 0.0;
     double m_height = 0.0;
     double m_top = 0.0;
+    // Beside the frame: the end of a pass marks thousands of rows out of view stale.
+    bool m_labelsDirty = true;
+    bool m_barStale = false;
     double m_distanceToTaskFromStartInPx = -1.0;
     double m_taskWidth = -1.0;
     double m_distanceToBaseFromStart = 0.0;
@@ -226,8 +229,6 @@ private:
     quint64 m_taskInfoLablePositions = kBodyRightOfView;
     quint64 m_lastTaskInfoLablePositions = kBodyRightOfView;
     bool m_conflictIconMade = false;
-    bool m_labelsDirty = true;
-    bool m_barStale = false;
     bool m_groupCollapsed = false;
     bool m_hidesDescendants = false;
     bool m_completedChanged = false;

@@ -460,6 +460,7 @@ protected:
     mutable std::vector<ResolvedRelation> m_resolvedRelations;
     QString m_effortLineID;
     AssignmentTable m_resources;
+    IdentifierSet m_relations;
 
     qint64 m_curentPosition = -1;
     qint64 m_priority = 500;
@@ -477,7 +478,6 @@ protected:
     QColor m_color;
     QColor m_borderColor;
     QColor m_compliteColor;
-    IdentifierSet m_relations;
     IdentifierSet m_checkLoopRelations;
     QList<qint64> m_conflictes;
     QList<qint64> m_orderResources;
