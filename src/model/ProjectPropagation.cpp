@@ -147,7 +147,7 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         DeferProjectReload defer(this);
         // Every re-dated task reloads its resources; each resource rebuilds its load once, at the end.
         ResourceReloadBatch resourceReloads;
-        while (!m_queue.empty() || m_runGroupOwed) {
+        while (!m_queue.empty() || m_runGroup) {
             TaskProtocolMTG *next = m_queue.empty() ? nullptr : taskFromID(m_queue.front().second);
             TaskProtocolMTG *run = next ? groupRunOf(next) : nullptr;
             if (m_runGroup && run != m_runGroup) {
@@ -167,8 +167,6 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
                 next->enumerateStartDate();
             }
         }
-        m_runGroup = nullptr;
-        m_runFather = nullptr;
         m_passRunning = false;
         m_snappedStart.reset();
     }

@@ -498,13 +498,12 @@ void Group::reloadDates()
 {
     if (deferReload())
         return;
-    Project *holder = project();
-    if (holder && holder->holdsReloadOf(this))
+    Project *own = project();
+    if (own && own->holdsReloadOf(this))
         return;
     const bool forward = projectDirection() == kDirectionForward;
     // The span of the children in one walk (what erliestStartDateOfChildrens and
     // latestEndDateOfChildrens answer), and within a pass their roll-up in the same walk.
-    const Project *own = project();
     const bool inPass = own && own->isPassRunning();
     const std::vector<const TaskProtocolMTG *> &children = childObjects();
     const bool hasChildren = !children.empty();

@@ -208,6 +208,17 @@ private:
         const auto address = quintptr(key.constData());
         return size_t((address >> 4) ^ (address >> 10)) % kPreparedSlots;
     }
+    // The slot holding a line prepared for this very string, or null.
+    const Prepared *preparedFor(const QString &key) const
+    {
+        const Prepared &slot = m_prepared[preparedSlot(key)];
+        return slot.line && key.constData() == slot.key.constData() && key.size() == slot.key.size() ? &slot : nullptr;
+    }
+    void keepPrepared(const QString &key, const VLEffortLinePtr &line)
+    {
+        if (!m_generaTimeLines.isEmpty())
+            m_prepared[preparedSlot(key)] = Prepared{key, line, spanStart(), spanEnd()};
+    }
     // The last placement: its line, start and effort, and the segment and running total it ended at.
     // The line is not held: every change of the lines forgets the placement before a line can go.
     struct Placement

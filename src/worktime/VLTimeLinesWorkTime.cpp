@@ -61,18 +61,15 @@ VLEffortLinePtr VLTimeLines::rebuiltLine(const TimeLinesTask *task, const QStrin
 
 VLEffortLinePtr VLTimeLines::preparedLine(const TimeLinesTask *task, const QString &key, Date date)
 {
-    Prepared &slot = m_prepared[preparedSlot(key)];
-    if (slot.line && slot.from <= date && date <= slot.to && key.constData() == slot.key.constData()
-        && key.size() == slot.key.size())
-        return slot.line;
+    if (const Prepared *slot = preparedFor(key); slot && slot->from <= date && date <= slot->to)
+        return slot->line;
     checkingBoundariesTimelineWithDate(date);
     VLEffortLinePtr line = getEffortLine(key);
     if (!line || line->isEmpty() || isStale(*line))
         line = rebuiltLine(task, key);
     if (!line || line->isEmpty())
         return nullptr;
-    if (!m_generaTimeLines.isEmpty())
-        m_prepared[preparedSlot(key)] = Prepared{key, line, spanStart(), spanEnd()};
+    keepPrepared(key, line);
     return line;
 }
 
@@ -126,9 +123,8 @@ qint64 VLTimeLines::effortSeconds(const TimeLinesTask *task, OptionalDate startD
     checkingBoundariesTimelineWithDate(endDate);
     // Both dates lie in the days now: a line prepared since the days last changed serves as it is.
     VLEffortLinePtr line;
-    if (const Prepared &slot = m_prepared[preparedSlot(key)];
-        slot.line && key.constData() == slot.key.constData() && key.size() == slot.key.size()) {
-        line = slot.line;
+    if (const Prepared *slot = preparedFor(key)) {
+        line = slot->line;
     } else {
         line = getEffortLine(key);
         if (line && line->isEmpty())
@@ -137,8 +133,7 @@ qint64 VLTimeLines::effortSeconds(const TimeLinesTask *task, OptionalDate startD
             line = rebuiltLine(task, key);
         if (!line || line->isEmpty())
             return 0;
-        if (!m_generaTimeLines.isEmpty())
-            m_prepared[preparedSlot(key)] = Prepared{key, line, spanStart(), spanEnd()};
+        keepPrepared(key, line);
     }
     const double startTotal = runningTotal(*line, *startDate, true);
     const double endTotal = runningTotal(*line, *endDate, false);

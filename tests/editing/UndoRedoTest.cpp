@@ -23,6 +23,19 @@ protected:
     {
         project->taskFromID(id(name))->setTitle(title);
     }
+    void assignToAAndC(qint64 resource)
+    {
+        for (const char *name : {"A", "C"})
+            project->taskFromID(id(QLatin1String(name)))->addResourceWithID(resource);
+    }
+    // One undo step that lengthens A to three days, and adds a task (which has undo rebuild the plan).
+    void lengthenA(bool addTask)
+    {
+        post(QStringLiteral("UndoManagerAddChanges"));
+        task(id(QStringLiteral("A")))->setDurationWithNumber(3 * 8 * 3600.0);
+        if (addTask)
+            project->addNewTask(kTaskKind, -1);
+    }
 };
 
 TEST_F(UndoRedoTest, BufferedChangeIsOneStep)
@@ -188,15 +201,11 @@ TEST_F(UndoRedoTest, UndoGivesBackTheLoadOfAssignedResources)
         SCOPED_TRACE(c.name);
         build(QStringLiteral("A,B,C"));
         const qint64 worker = project->addResource();
-        for (const char *name : {"A", "C"})
-            project->taskFromID(id(QLatin1String(name)))->addResourceWithID(worker);
+        assignToAAndC(worker);
         project->resourceFromID(worker)->reloadDatas();
         const TMTimePeriodCollection before = project->resourceFromID(worker)->periodsForVisualDiagram();
         ASSERT_FALSE(before.periods().isEmpty());
-        post(QStringLiteral("UndoManagerAddChanges"));
-        task(id(QStringLiteral("A")))->setDurationWithNumber(3 * 8 * 3600.0);
-        if (c.addTask)
-            project->addNewTask(kTaskKind, -1);
+        lengthenA(c.addTask);
         project->resourceFromID(worker)->reloadDatas();
         ASSERT_FALSE(project->resourceFromID(worker)->periodsForVisualDiagram() == before);
         doUndo();
@@ -223,14 +232,10 @@ TEST_F(UndoRedoTest, UndoAndRedoGiveBackAPersonsTotalCost)
         ASSERT_NE(staff, nullptr);
         staff->costPerHour(40.0);
         staff->costToUse(7.5);
-        for (const char *name : {"A", "C"})
-            project->taskFromID(id(QLatin1String(name)))->addResourceWithID(worker);
+        assignToAAndC(worker);
         const double before = project->resourceFromID(worker)->totalCost();
         ASSERT_GT(before, 7.5 * 2);
-        post(QStringLiteral("UndoManagerAddChanges"));
-        task(id(QStringLiteral("A")))->setDurationWithNumber(3 * 8 * 3600.0);
-        if (c.addTask)
-            project->addNewTask(kTaskKind, -1);
+        lengthenA(c.addTask);
         const double after = project->resourceFromID(worker)->totalCost();
         ASSERT_NE(after, before);
         doUndo();

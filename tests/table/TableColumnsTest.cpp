@@ -1,6 +1,7 @@
 #include "TableFixture.h"
 
 #include "model/ProjectSettings.h"
+#include "scheduling/Relation.h"
 #include "scheduling/Task.h"
 #include "table/GantTableColumns.h"
 #include "table/GantTableHeaderView.h"
@@ -116,6 +117,33 @@ TEST_F(TableTest, AnObservedChangeUpdatesOnlyItsRow)
     }
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(model()->data(row("B")).toString(), QStringLiteral("Renamed"));
+}
+
+// A re-dating pass changes several values of every task it moves: each row in view is announced
+// once, when the pass has ended, and shows the new dates by then.
+TEST_F(TableTest, ARedatingPassAnnouncesEachMovedRowOnce)
+{
+    build(QStringLiteral("A,B,C"));
+    ASSERT_TRUE(Relation::createDefaultFrom(id("A"), id("B"), document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(id("B"), id("C"), document.get()));
+    makeTable();
+    QCoreApplication::processEvents();
+    outline()->viewport()->repaint();
+    const int startColumn = GantTableColumns::indexOf(QStringLiteral("start"));
+    ASSERT_GE(startColumn, 0);
+    const QString before = model()->data(row("C", startColumn)).toString();
+    QMap<int, int> announced;
+    QString shownWhenAnnounced;
+    QObject::connect(model(), &QAbstractItemModel::dataChanged, model(), [&](const QModelIndex &first) {
+        ++announced[first.row()];
+        if (first.row() == row("C").row())
+            shownWhenAnnounced = model()->data(row("C", startColumn)).toString();
+    });
+    auto *a = dynamic_cast<Task *>(item(id("A")));
+    a->startDate(a->startDate()->addingTimeInterval(2 * 24 * 3600.0));
+    for (const char *name : {"B", "C"})
+        EXPECT_EQ(announced.value(row(QLatin1String(name)).row()), 1) << name;
+    EXPECT_NE(shownWhenAnnounced, before);
 }
 
 TEST_F(TableTest, ColumnStateRoundTripsOrderAndWidths)
