@@ -138,10 +138,11 @@ const char *const kInvalidating[] = {
     "UndoManagerMoveBufferProjectToList", "TasksRemoved", "ChangeTask", "VTShowCriticalPath", "MoveCopyInPosition",
 };
 
-// A re-dating pass moves dates and what follows from them, and so do the steps of a bar drag, inside
-// the undo bracket of a change in several steps (which adds no undo step of its own): none touches the
-// outline, the selection or the kinds, which have announcements of their own. The end of the bracket
-// (its undo step reaching the list) has the facts read again.
+// A re-dating pass (whose items' changes are posted together at its end) moves dates and what follows
+// from them, and so do the steps of a bar drag, inside the undo bracket of a change in several steps
+// (which adds no undo step of its own): none touches the outline, the selection or the kinds, which
+// have announcements of their own. The end of the bracket (its undo step reaching the list) has the
+// facts read again.
 bool onlyValuesChange(const Notification &notification)
 {
     VLDocument *document = notification.document;
@@ -149,7 +150,7 @@ bool onlyValuesChange(const Notification &notification)
     const bool bracketed = undo && undo->hasBuffer();
     if (notification.name == QLatin1String("ChangeTask")) {
         const Project *project = document->project();
-        return bracketed || (project && project->isPassRunning());
+        return bracketed || notification.namesList() || (project && project->isPassRunning());
     }
     return notification.name == QLatin1String("UndoManagerAddChanges") && bracketed;
 }

@@ -476,14 +476,29 @@ void ConnectionOrginizer::relationChangedNotificationFired(const Notification &n
 {
     if (!notification.isForDocument(m_document) || m_locked || !m_document->project())
         return;
-    const qint64 relationID = notification.object.toLongLong();
+    // A pass names thousands at once: the style and the view are the same for all of them.
+    if (notification.namesList()) {
+        const QList<qint64> ids = notification.object.value<QList<qint64>>();
+        const Style style = currentStyle();
+        const QRectF window = viewWindow();
+        for (const qint64 id : ids)
+            relationChanged(id, [&](const Relation *relation) { reBuildArrowIn(relation, style, window); });
+        return;
+    }
+    relationChanged(notification.object.toLongLong(),
+                    [this](const Relation *relation) { reBuildArrowDueToRelation(relation); });
+}
+
+template<typename Rebuild>
+void ConnectionOrginizer::relationChanged(qint64 relationID, Rebuild rebuild)
+{
     // One waiting for the view is routed, or dropped if gone, when the view reaches it: a pass
     // announces thousands of these.
     if (isDeferred(relationID))
         return;
     const Relation *relation = m_document->project()->relations().value(relationID);
     if (relation) {
-        reBuildArrowDueToRelation(relation);
+        rebuild(relation);
     } else if (auto found = m_arrows.find(relationID); found != m_arrows.end()) {
         // No longer among the shown relations: its connector must not stay as it was.
         undefer(relationID);

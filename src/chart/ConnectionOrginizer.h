@@ -111,6 +111,9 @@ private:
     // was routed on.
     bool reBuildArrowIn(const Relation *relation, const Style &style, const QRectF &window, bool rowsKept = false);
     QRectF viewWindow() const { return m_viewWindow ? m_viewWindow() : QRectF(); }
+    // A changed relation: `rebuild` routes one still in the plan, a gone one's connector is removed.
+    template<typename Rebuild>
+    void relationChanged(qint64 relationID, Rebuild rebuild);
     // Every change of the waiting connectors goes through these, which keep the flags alike.
     void defer(qint64 relationID, std::pair<double, double> span);
     void undefer(qint64 relationID);

@@ -88,36 +88,27 @@ void GantView::taskFrameChangedNotificationRecieved(const Notification &notifica
 {
     if (!notification.isForDocument(m_doc) || m_locked)
         return;
-    const qint64 taskID = notification.object.toLongLong();
     const Project *project = m_doc->project();
-    // A pass re-dates thousands: the row keeper lays out the labels of every row it changed once,
-    // when it ends.
-    if (!project || !project->isPassRunning())
-        NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashSideInfoViews"), taskID, m_doc);
+    // A pass re-dates thousands, each of which could ask for a whole new layout (a task the filter
+    // hides has no row): what they ask is gathered and answered once, at "RedatePassEnded". The row
+    // keeper lays out the labels of every row it changed then too.
+    if (notification.namesList()) {
+        const QList<qint64> ids = notification.object.value<QList<qint64>>();
+        for (const qint64 id : ids)
+            gatherPassSpan(id);
+        return;
+    }
+    const qint64 taskID = notification.object.toLongLong();
+    if (project && project->isPassRunning()) {
+        gatherPassSpan(taskID);
+        return;
+    }
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashSideInfoViews"), taskID, m_doc);
     const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
     const RowOrganaizerInterface *rows = m_doc->rowOrganizer();
     const bool hasRow = task && (!rows || rows->hasRowForTask(taskID));
     const OptionalDate start = task ? task->startDate() : std::nullopt;
     const OptionalDate end = task ? task->endDate() : std::nullopt;
-    // A pass re-dates thousands, each of which could ask for a whole new layout (a task the filter
-    // hides has no row): what they ask is gathered and answered once, when the pass ends.
-    if (project && project->isPassRunning()) {
-        PassSpan &span = m_passSpan;
-        span.any = true;
-        if (!hasRow || !start) {
-            span.refresh = true;
-            return;
-        }
-        if (!span.earliestStart || *start < *span.earliestStart) {
-            span.earliestStart = start;
-            span.earliestTask = taskID;
-        }
-        if (!span.latestStart || *start > *span.latestStart)
-            span.latestStart = start;
-        if (end && (!span.latestEnd || *end > *span.latestEnd))
-            span.latestEnd = end;
-        return;
-    }
     if (!hasRow || !start || !getFatherPeriodForDate(*start)) {
         m_datePeriodArray.clear();
         reFrashGantView(Notification{QStringLiteral("404"), {}, m_doc});
@@ -138,6 +129,28 @@ void GantView::taskFrameChangedNotificationRecieved(const Notification &notifica
     } else if (holds(last, end)) {
         addPeriodToTheEnd();
     }
+}
+
+void GantView::gatherPassSpan(qint64 taskID)
+{
+    const Project *project = m_doc->project();
+    const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
+    const RowOrganaizerInterface *rows = m_doc->rowOrganizer();
+    const OptionalDate start = task ? task->startDate() : std::nullopt;
+    PassSpan &span = m_passSpan;
+    span.any = true;
+    if (!task || (rows && !rows->hasRowForTask(taskID)) || !start) {
+        span.refresh = true;
+        return;
+    }
+    if (!span.earliestStart || *start < *span.earliestStart) {
+        span.earliestStart = start;
+        span.earliestTask = taskID;
+    }
+    if (!span.latestStart || *start > *span.latestStart)
+        span.latestStart = start;
+    if (const OptionalDate end = task->endDate(); end && (!span.latestEnd || *end > *span.latestEnd))
+        span.latestEnd = end;
 }
 
 void GantView::redatePassEndedNotificationRecieved(const Notification &notification)

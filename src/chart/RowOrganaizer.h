@@ -244,6 +244,8 @@ private:
     void postChangedSelectedTask();
     bool m_locked = false;
     bool m_optionHeld = false;
+    // Lists a task's row for the refresh at the end of a re-dating pass.
+    void awaitPassEnd(qint64 id, bool reloadConnection);
     // Rows changed while a re-dating pass runs, in the order first changed; true: with connectors.
     QList<std::pair<qint64, bool>> m_passChanged;
     // Each slotted task's place (from 1) in that list, 0 when not in it: a pass changes thousands, and

@@ -104,30 +104,43 @@ void RowOrganaizer::complitedNotificationChanged(const Notification &notificatio
 
 void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification)
 {
-    bool ok = false;
-    const qint64 id = idOf(notification.object, &ok);
-    PGRow *row = ok ? rowForTaskID(id) : nullptr;
-    if (!row)
-        return;
-    // A pass re-dates a chain of thousands and its summary tasks once per child: each row waits
-    // for the pass's end and is refreshed once.
-    if (const Project *own = project(); own && own->isPassRunning()) {
-        // Identifiers beyond the slots are listed each time; the pass's end sees a row twice at worst.
-        const bool slotted = id >= 0 && id < qint64(m_rowSlots.size());
-        if (slotted && m_passEntries.size() != m_rowSlots.size())
-            m_passEntries.assign(m_rowSlots.size(), 0);
-        const qsizetype entry = slotted ? m_passEntries[size_t(id)] : 0;
-        if (entry > 0) {
-            if (notification.reloadConnection)
-                m_passChanged[entry - 1].second = true;
-        } else {
-            m_passChanged.append({id, notification.reloadConnection});
-            if (slotted)
-                m_passEntries[size_t(id)] = m_passChanged.size();
-        }
+    // A pass re-dates a chain of thousands and its summary tasks once per child, and names them all
+    // in one post at its end: each row waits for "RedatePassEnded" and is refreshed once.
+    if (notification.namesList()) {
+        const QList<qint64> ids = notification.object.value<QList<qint64>>();
+        for (const qint64 id : ids)
+            awaitPassEnd(id, notification.reloadConnection);
         return;
     }
-    refrashRowWithConnections(row, notification.reloadConnection);
+    bool ok = false;
+    const qint64 id = idOf(notification.object, &ok);
+    if (!ok)
+        return;
+    if (const Project *own = project(); own && own->isPassRunning()) {
+        awaitPassEnd(id, notification.reloadConnection);
+        return;
+    }
+    if (PGRow *row = rowForTaskID(id))
+        refrashRowWithConnections(row, notification.reloadConnection);
+}
+
+void RowOrganaizer::awaitPassEnd(qint64 id, bool reloadConnection)
+{
+    if (!rowForTaskID(id))
+        return;
+    // Identifiers beyond the slots are listed each time; the pass's end sees a row twice at worst.
+    const bool slotted = id >= 0 && id < qint64(m_rowSlots.size());
+    if (slotted && m_passEntries.size() != m_rowSlots.size())
+        m_passEntries.assign(m_rowSlots.size(), 0);
+    const qsizetype entry = slotted ? m_passEntries[size_t(id)] : 0;
+    if (entry > 0) {
+        if (reloadConnection)
+            m_passChanged[entry - 1].second = true;
+    } else {
+        m_passChanged.append({id, reloadConnection});
+        if (slotted)
+            m_passEntries[size_t(id)] = m_passChanged.size();
+    }
 }
 
 void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)

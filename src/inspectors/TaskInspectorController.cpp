@@ -33,6 +33,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -508,21 +509,26 @@ void TaskInspectorController::reloadRelationsData()
 // of the task shown (or listed in its tables) change what the tables show.
 bool TaskInspectorController::relationConcernsShownTask(const Notification &notification) const
 {
-    bool ok = false;
-    const qint64 relationID = notification.object.toLongLong(&ok);
-    if (!ok)
-        return true;
+    QList<qint64> relationIDs;
+    if (notification.namesList()) {
+        relationIDs = notification.object.value<QList<qint64>>();
+    } else {
+        bool ok = false;
+        relationIDs.append(notification.object.toLongLong(&ok));
+        if (!ok)
+            return true;
+    }
     // The shown task lists its own relations, so none needs looking up: one neither there nor in
-    // the tables does not concern it.
-    if (m_tablePrerequisites->relationIDs().contains(relationID) || m_tableDependends->relationIDs().contains(relationID))
-        return true;
-    if (m_taskID < 0)
-        return false;
-    // Asked of the posting document, not found through the window for each of thousands: a task of
-    // the same number in another document costs a reload at worst.
+    // the tables does not concern it. Asked of the posting document: a task of the same number in
+    // another document costs a reload at worst.
     VLDocument *posting = notification.document ? notification.document : document();
-    const TaskProtocolMTG *shown = CellSupport::taskOf(posting, m_taskID);
-    return shown && shown->relations().contains(relationID);
+    const TaskProtocolMTG *shown = m_taskID < 0 ? nullptr : CellSupport::taskOf(posting, m_taskID);
+    const QList<qint64> &prerequisites = m_tablePrerequisites->relationIDs();
+    const QList<qint64> &dependends = m_tableDependends->relationIDs();
+    return std::any_of(relationIDs.cbegin(), relationIDs.cend(), [&](qint64 relationID) {
+        return prerequisites.contains(relationID) || dependends.contains(relationID)
+            || (shown && shown->relations().contains(relationID));
+    });
 }
 
 void TaskInspectorController::reloadResourceData()

@@ -254,6 +254,10 @@ public:
     void setVisistedTasks(const std::vector<qint64> &ids);
     void passChangeOn(TaskProtocolMTG *task, bool reset);
     bool isPassRunning() const { return m_passRunning; }
+    // A pass re-dates thousands of items, each of which would post "ChangeTask": while it runs they are
+    // gathered here (true when taken), and its end posts one "ChangeTask" whose object is the list of
+    // their numbers, before "RedatePassEnded". `reloadConnection` as the item's own post would carry.
+    bool gatherPassChange(qint64 taskID, bool reloadConnection);
     // Within a pass, a top-level group without relations whose children are re-dated one after the
     // other is re-dated once at the end of the run instead of after each child: nothing but its
     // children and its own parent reads its dates meanwhile. On by default; off re-dates the group
@@ -413,6 +417,7 @@ private:
     std::vector<qint64> m_visitedList;
     std::vector<std::pair<qint64, qint64>> m_queue; // rank, identifier
     std::vector<qint64> m_passedRelations;          // per item passed: -1, then its relations
+    QList<qint64> m_passChanges[2];                 // gathered "ChangeTask": without, with arrows
     bool m_passRunning = false;
     TaskProtocolMTG *m_runGroup = nullptr; // the group whose children the pass is re-dating in a run
     FatherProtocol *m_runFather = nullptr; // the same, as a parent

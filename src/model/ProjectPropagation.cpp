@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <queue>
+#include <utility>
 
 
 // --- propagation ---------------------------------------------------------------------------------
@@ -170,26 +171,45 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         m_passRunning = false;
         m_snappedStart.reset();
     }
+    // The lists are taken out first: a notice may start another pass.
+    for (bool arrows : {true, false}) {
+        const QList<qint64> changed = std::exchange(m_passChanges[arrows], {});
+        if (!changed.isEmpty())
+            post(QStringLiteral("ChangeTask"), QVariant::fromValue(changed), arrows);
+    }
     // What waited for the pass to end (rows of the re-dated items) is brought up to date before the
     // arrows are announced.
     post(QStringLiteral("RedatePassEnded"));
-    // Arrows of every item that passed the change on, the last reached first; -1 separates the items.
-    // The list is swapped out (a notice may start another pass) and its room handed back after.
+    // Arrows of every item that passed the change on, the last reached first (-1 separates the
+    // items), in one "ChangeRelation" whose object is the list of their numbers. The list is swapped
+    // out and its room handed back after.
     std::vector<qint64> passed;
     passed.swap(m_passedRelations);
+    QList<qint64> relations;
+    relations.reserve(qsizetype(passed.size()));
     auto itemEnd = passed.end();
     for (auto it = passed.end(); it != passed.begin();) {
         --it;
         if (*it != -1)
             continue;
         for (auto relation = it + 1; relation != itemEnd; ++relation)
-            post(QStringLiteral("ChangeRelation"), *relation);
+            relations.append(*relation);
         itemEnd = it;
     }
     if (m_passedRelations.empty() && m_passedRelations.capacity() < passed.capacity()) {
         passed.clear();
         m_passedRelations.swap(passed);
     }
+    if (!relations.isEmpty())
+        post(QStringLiteral("ChangeRelation"), QVariant::fromValue(relations));
+}
+
+bool Project::gatherPassChange(qint64 taskID, bool reloadConnection)
+{
+    if (!m_passRunning)
+        return false;
+    m_passChanges[reloadConnection].append(taskID);
+    return true;
 }
 
 // The group whose reload can wait for the end of a run of its children: a plain task's top-level

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMetaObject>
 #include <QString>
 #include <QVariant>
@@ -23,6 +24,10 @@ struct Notification
 
     // True when the post belongs to `own`: handlers ignore posts of other documents and posts of none.
     bool isForDocument(const VLDocument *own) const { return document != nullptr && document == own; }
+    // A list of identifiers as the object (a whole pass's "ChangeTask" or "ChangeRelation") rather than one.
+    bool namesList() const { return object.metaType() == QMetaType::fromType<QList<qint64>>(); }
+    // The identifiers the object names: the list, or the one.
+    QList<qint64> identifiers() const;
 };
 
 // Named notifications shared by all subsystems, delivered synchronously on the main thread. A post

@@ -84,7 +84,8 @@ protected:
     {
         post("SelectTask", QVariant::fromValue(ids));
         controller->selectionRowsWasChanged(ids, nullptr);
-        project->generateBlocks(ids);
+        // The document's project now: an undo puts a new one in place of the one the test began with.
+        document->project()->generateBlocks(ids);
         commands()->invalidate();
         commands()->validate();
     }

@@ -121,6 +121,44 @@ TEST_F(SchedulingTest, MovingThePredecessorEarlierPullsTheSuccessorAlong)
     EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 6, 9, 0));
 }
 
+// A pass through a chain names what it re-dated in one "ChangeTask" and one "ChangeRelation", in that
+// order around "RedatePassEnded": observers are not called once per item while it runs.
+TEST_F(SchedulingTest, APassNamesItsChangesInOnePostEach)
+{
+    const qint64 b = addTask();
+    const qint64 c = addTask();
+    const qint64 d = addTask();
+    QList<qint64> relations;
+    for (const auto &[from, to] : {std::pair{qint64(0), b}, {b, c}, {c, d}}) {
+        const Relation *relation = Relation::createDefaultFrom(from, to, document.get());
+        ASSERT_TRUE(relation);
+        relations.append(relation->uniqueID());
+    }
+    QStringList posts;
+    auto &center = NotificationCenter::defaultCenter();
+    for (const QString name : {QStringLiteral("ChangeTask"), QStringLiteral("RedatePassEnded"), QStringLiteral("ChangeRelation")}) {
+        center.addObserver(this, name, [&posts, this](const Notification &n) {
+            if (n.document != document.get())
+                return;
+            QStringList ids;
+            for (const qint64 id : n.identifiers())
+                ids.append(QString::number(id));
+            posts.append(n.name + (n.namesList() ? QStringLiteral("[") + ids.join(QLatin1Char(',')) + QStringLiteral("]")
+                                                 : QLatin1Char(' ') + ids.join(QString())));
+        });
+    }
+    task(0)->startDate(localDate(2026, 1, 7, 9, 0));
+    center.removeObserver(this);
+    EXPECT_EQ(task(d)->startDate(), localDate(2026, 1, 12, 9, 0));
+    const auto number = [](qint64 id) { return QString::number(id); };
+    EXPECT_EQ(posts, (QStringList{QStringLiteral("ChangeTask 0"),
+                                  QStringLiteral("ChangeTask[%1,%2,%3]").arg(number(b), number(c), number(d)),
+                                  QStringLiteral("RedatePassEnded "),
+                                  QStringLiteral("ChangeRelation[%1,%2,%3]")
+                                      .arg(number(relations[2]), number(relations[1]), number(relations[0])),
+                                  QStringLiteral("ChangeTask 0")}));
+}
+
 TEST_F(SchedulingTest, StartOnANightSnapsToTheNextWorkingPiece)
 {
     task(0)->startDate(localDate(2026, 1, 9, 20, 0)); // Friday evening

@@ -69,8 +69,15 @@ public:
     {
         for (const QString &name : names) {
             NotificationCenter::defaultCenter().addObserver(this, name, [this](const Notification &n) {
-                if (n.document == m_document)
-                    posts.append(n.name + (n.object.isValid() ? QLatin1Char(':') + n.object.toString() : QString()));
+                if (n.document != m_document)
+                    return;
+                // A pass names its items in one post: each is recorded as if posted alone.
+                if (n.namesList() && (n.name == QLatin1String("ChangeTask") || n.name == QLatin1String("ChangeRelation"))) {
+                    for (const qint64 id : n.identifiers())
+                        posts.append(n.name + QLatin1Char(':') + QString::number(id));
+                    return;
+                }
+                posts.append(n.name + (n.object.isValid() ? QLatin1Char(':') + n.object.toString() : QString()));
             });
         }
     }
