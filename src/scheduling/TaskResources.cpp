@@ -43,7 +43,7 @@ void Task::refreshResources()
 {
     // Without assignments the cost still has to drop to nothing, so the sum always runs.
     if (const Project *p = project()) {
-        for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
+        for (auto it = m_resources.constBegin(), end = m_resources.constEnd(); it != end; ++it) {
             if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
                 resource->reloadDatas();
         }
@@ -185,7 +185,7 @@ double Task::recalculateResourcesCost()
         const bool held = p->taskFromID(m_uniqueID) == this;
         SchedulingEnvironment *e = env();
         std::optional<double> seconds;
-        for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
+        for (auto it = m_resources.constBegin(), end = m_resources.constEnd(); it != end; ++it) {
             ResorceProtocolGSME *resource = p->resourceFromID(it.key());
             if (!resource)
                 continue;
