@@ -29,7 +29,7 @@ PGRow::~PGRow() = default;
 
 QRectF PGRow::boundingRect() const
 {
-    return QRectF(-kLabelReach, 0.0, m_width + 2.0 * kLabelReach, m_height);
+    return QRectF(-kLabelReach, 0.0, m_boundWidth + 2.0 * kLabelReach, m_height);
 }
 
 void PGRow::setTaskId(qint64 value)
@@ -49,13 +49,17 @@ TaskProtocolMTG *PGRow::task() const
 
 void PGRow::setFrame(const QRectF &frame)
 {
-    if (frame.width() != m_width || frame.height() != m_height) {
+    const double width = frame.width();
+    const bool boundsHold = width <= m_boundWidth && width * 4.0 >= m_boundWidth;
+    if (frame.height() != m_height || !boundsHold) {
         prepareGeometryChange();
         if (frame.height() != m_height)
             markLabelsDirty();
-        m_width = frame.width();
         m_height = frame.height();
+        if (!boundsHold)
+            m_boundWidth = width * 1.5;
     }
+    m_width = width;
     if (pos() != frame.topLeft())
         setPos(frame.topLeft());
     m_top = frame.top();

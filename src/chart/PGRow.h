@@ -212,6 +212,9 @@ private:
     double m_width = 0.0;
     double m_height = 0.0;
     double m_top = 0.0;
+    // The width the bounds reach to: the axis grows a day at a time as bars are dragged past its end,
+    // and a change of bounds has the scene revisit every row; they reach ahead by half again.
+    double m_boundWidth = 0.0;
     // Beside the frame: the end of a pass marks thousands of rows out of view stale.
     bool m_labelsDirty = true;
     bool m_barStale = false;

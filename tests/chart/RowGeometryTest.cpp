@@ -116,6 +116,27 @@ TEST_F(RowTest, StartOutsideTheAxisKeepsThePreviousFrame)
     EXPECT_EQ(row(QStringLiteral("A"))->taskViewObject()->frame(), before);
 }
 
+// A row paints nowhere outside its bounds, however the canvas grows (a day at a time while a bar is
+// dragged past the end) or shrinks (a coarser scale).
+TEST_F(RowTest, BoundsCoverTheRowAsTheCanvasGrowsAndShrinks)
+{
+    buildRows(QStringLiteral("A"));
+    PGRow *a = row(QStringLiteral("A"));
+    const QRectF start = a->frame();
+    // What the labels reach beside a row of no width.
+    a->setFrame(QRectF(start.topLeft(), QSizeF(0.0, start.height())));
+    const double labels = a->boundingRect().width();
+    for (const double width : {start.width(), start.width() + 30.0, start.width() * 1.4, start.width() * 3.0,
+                               start.width() * 0.5, start.width() * 0.1, start.width() * 0.1 + 1.0, 0.0, 2000.0}) {
+        a->setFrame(QRectF(start.topLeft(), QSizeF(width, start.height())));
+        EXPECT_EQ(a->frame().width(), width);
+        const QRectF bounds = a->boundingRect().translated(a->pos());
+        EXPECT_TRUE(width == 0.0 || bounds.contains(a->frame())) << width;
+        // Reaching far past the row would have the view paint it for nothing.
+        EXPECT_LE(bounds.width(), 4.0 * width + labels) << width;
+    }
+}
+
 TEST_F(RowTest, BringingABarIntoView)
 {
     build(QStringLiteral("A,B"));
