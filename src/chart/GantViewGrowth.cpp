@@ -49,7 +49,8 @@ void GantView::addPeriodToTheEnd()
         // A period added at the end moves none before it: it alone is laid out, where a full redraw
         // would lay out every period of a long plan again for each one added.
         m_periodArray.back()->reDraw();
-        bandCaptions();
+        // Its caption has its place only now; every other caption stays in its band.
+        addCaption(m_periodArray.back().get());
         fitAllParentViewsToContent();
     }
     updateGrid();

@@ -1,6 +1,7 @@
 #include "chart/PGRow.h"
 
 #include "chart/ChartAxis.h"
+#include "chart/ChartBands.h"
 #include "chart/RowOrganaizer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -60,10 +61,15 @@ void PGRow::setFrame(const QRectF &frame)
             m_boundWidth = width * 1.5;
     }
     m_width = width;
-    if (pos() != frame.topLeft())
+    const bool moved = frame.left() != m_left || frame.top() != m_top;
+    if (moved) {
         setPos(frame.topLeft());
-    m_top = frame.top();
-    if (m_rowOrganaizer)
+        m_left = frame.left();
+        m_top = frame.top();
+    }
+    // A row that kept its place and bounds hangs in its band already: widening thousands of rows
+    // with the axis need not look each one's band up.
+    if (m_rowOrganaizer && (moved || !boundsHold || !ChartBand::of(this)))
         m_rowOrganaizer->fileRow(this);
 }
 

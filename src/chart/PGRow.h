@@ -7,6 +7,7 @@
 #include <QGraphicsItem>
 #include <QString>
 
+#include <limits>
 #include <memory>
 
 class VLDocument;
@@ -212,6 +213,7 @@ private:
     double m_width = 0.0;
     double m_height = 0.0;
     double m_top = 0.0;
+    double m_left = std::numeric_limits<double>::quiet_NaN(); // with m_top, where the row was put last
     // The width the bounds reach to: the axis grows a day at a time as bars are dragged past its end,
     // and a change of bounds has the scene revisit every row; they reach ahead by half again.
     double m_boundWidth = 0.0;
