@@ -6,6 +6,8 @@
 #include <string>
 
 #include <malloc.h>
+#include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +64,26 @@ void restartWithHugePages(char **argv)
 void giveBackFreePages()
 {
     ::malloc_trim(0);
+}
+
+void *allocateBlock(std::size_t bytes)
+{
+    if (bytes < kSystemBlockBytes)
+        return ::operator new(bytes);
+    void *block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    return block;
+}
+
+void freeBlock(void *block, std::size_t bytes)
+{
+    if (!block)
+        return;
+    if (bytes < kSystemBlockBytes)
+        ::operator delete(block);
+    else
+        ::munmap(block, bytes);
 }
 
 } // namespace hugepageheap
