@@ -29,6 +29,17 @@ auto entriesByIdentifier(const Map &map)
     return entries;
 }
 
+// Writes the records of a map's items in identifier order, as recordList would write them all, each
+// made only when its turn comes and let go once written.
+template<class Map, class Make>
+void encodeWhileMade(KeyedArchiver &coder, const Map &map, const QString &key, Make make)
+{
+    const auto entries = entriesByIdentifier(map);
+    coder.encodeRecordList(
+        qsizetype(entries.size()),
+        [&](qsizetype i) -> std::shared_ptr<KeyedArchivable> { return make(*entries[size_t(i)].second); }, key);
+}
+
 template<class Record>
 ArchiveValue recordList(const QList<std::shared_ptr<Record>> &records)
 {
@@ -387,11 +398,10 @@ void ProjectSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
     coder.encodeObject(m_attachments, QStringLiteral("attachments"));
     coder.encodeObject(m_notes, QStringLiteral("notes"));
     if (m_writtenProject) {
-        const auto tasks = entriesByIdentifier(m_writtenProject->allTasks());
-        coder.encodeRecordList(
-            qsizetype(tasks.size()),
-            [&](qsizetype i) { return TaskSerializingFactory::initWithAnyTask(*tasks[size_t(i)].second, m_document); },
-            QStringLiteral("tasks"));
+        encodeWhileMade(coder, m_writtenProject->allTasks(), QStringLiteral("tasks"),
+                        [this](const TaskProtocolMTG &task) {
+                            return TaskSerializingFactory::initWithAnyTask(task, m_document);
+                        });
     } else {
         settleTaskNumbers();
         coder.encodeObject(recordList(m_tasks), QStringLiteral("tasks"));
@@ -400,25 +410,16 @@ void ProjectSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
         coder.encodeObject(recordList(*m_calendars), QStringLiteral("calendars"));
     coder.encodeObject(m_calendarUID, QStringLiteral("calendarUID"));
     if (m_writtenProject) {
-        const auto relations = entriesByIdentifier(m_writtenProject->allRelations());
-        coder.encodeRecordList(
-            qsizetype(relations.size()),
-            [&](qsizetype i) {
-                return RelationSerializingFactory::initWithRelation(*relations[size_t(i)].second, m_document);
-            },
-            QStringLiteral("relations"));
+        encodeWhileMade(coder, m_writtenProject->allRelations(), QStringLiteral("relations"),
+                        [this](const Relation &relation) {
+                            return RelationSerializingFactory::initWithRelation(relation, m_document);
+                        });
+        encodeWhileMade(coder, m_writtenProject->resources(), QStringLiteral("resources"),
+                        [this](const ResorceProtocolGSME &resource) {
+                            return ResorceSerializingFactory::initWithAnyResource(resource, m_document);
+                        });
     } else {
         coder.encodeObject(recordList(m_relations), QStringLiteral("relations"));
-    }
-    if (m_writtenProject) {
-        const auto resources = entriesByIdentifier(m_writtenProject->resources());
-        coder.encodeRecordList(
-            qsizetype(resources.size()),
-            [&](qsizetype i) {
-                return ResorceSerializingFactory::initWithAnyResource(*resources[size_t(i)].second, m_document);
-            },
-            QStringLiteral("resources"));
-    } else {
         coder.encodeObject(recordList(m_resources), QStringLiteral("resources"));
     }
     coder.encodeObject(recordList(m_conflicts), QStringLiteral("conflicts"));

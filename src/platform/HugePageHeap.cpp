@@ -73,6 +73,10 @@ void *allocateBlock(std::size_t bytes)
     void *block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         throw std::bad_alloc();
+    // Fresh pages taken one fault at a time cost more than the copying they serve: ask for huge
+    // pages and take them all in one call (kernels without either simply decline).
+    ::madvise(block, bytes, MADV_HUGEPAGE);
+    ::madvise(block, bytes, MADV_POPULATE_WRITE);
     return block;
 }
 

@@ -399,7 +399,8 @@ TEST_F(ProjectRecordTest, SavedBytesAreThoseOfTheWholeRecord)
     LogCapture log;
     const QByteArray saved = PackageRecords::projectData(*plan, &stored);
     EXPECT_TRUE(log.contains("TaskSerializingFactory"));
-    EXPECT_EQ(saved, KeyedArchiver::archivedDataWithRootObject(*ProjectSerializingFactory::initWithProject(*plan, &stored)));
+    const auto whole = ProjectSerializingFactory::initWithProject(*plan, &stored);
+    EXPECT_EQ(saved, KeyedArchiver::archivedDataWithRootObject(*whole));
 
     VLDocument reopened;
     QString error;

@@ -393,41 +393,37 @@ TEST(KeyedArchive, RecordListMadeOneAtATimeWritesTheBytesOfTheWholeList)
                                              QList<ArchiveValue>{ArchiveValue::fromObject(child("inner", i)),
                                                                  ArchiveValue::fromList(nested)});
     };
-    const qsizetype count = 5;
 
-    class WholeList : public KeyedArchivable
+    // The list between two other fields, listed whole or made one record at a time.
+    class ListHolder : public KeyedArchivable
     {
     public:
-        QList<ArchiveValue> items;
-        QString archiveClassName() const override { return QStringLiteral("ListHolder"); }
-        void encodeWithCoder(KeyedArchiver &coder) const override
-        {
-            coder.encodeObject(ArchiveValue::fromString("before"), "title");
-            coder.encodeList(items, "items");
-            coder.encodeObject(ArchiveValue::fromString("after"), "notes");
-        }
-        void initWithCoder(KeyedUnarchiver &) override {}
-    } whole;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (auto made = item(i))
-            whole.items.append(ArchiveValue::fromObject(made));
-    }
-
-    class MadeList : public KeyedArchivable
-    {
-    public:
-        qsizetype count = 0;
+        bool oneAtATime = false;
         std::function<std::shared_ptr<KeyedArchivable>(qsizetype)> make;
         QString archiveClassName() const override { return QStringLiteral("ListHolder"); }
         void encodeWithCoder(KeyedArchiver &coder) const override
         {
+            const qsizetype count = 5;
             coder.encodeObject(ArchiveValue::fromString("before"), "title");
-            coder.encodeRecordList(count, make, "items");
+            if (oneAtATime) {
+                coder.encodeRecordList(count, make, "items");
+            } else {
+                QList<ArchiveValue> items;
+                for (qsizetype i = 0; i < count; ++i) {
+                    if (auto record = make(i))
+                        items.append(ArchiveValue::fromObject(record));
+                }
+                coder.encodeList(items, "items");
+            }
             coder.encodeObject(ArchiveValue::fromString("after"), "notes");
         }
         void initWithCoder(KeyedUnarchiver &) override {}
-    } made;
-    made.count = count;
+    };
+
+    ListHolder whole;
+    whole.make = item;
+    ListHolder made;
+    made.oneAtATime = true;
     std::weak_ptr<KeyedArchivable> previous;
     int stillAlive = 0;
     made.make = [&](qsizetype i) -> std::shared_ptr<KeyedArchivable> {
