@@ -1,11 +1,13 @@
 // A whole project to and from bytes through its record: a generated plan of N one-day tasks in a
 // chain, every fifth task also tied to the task five before it, four resources, every task assigned.
+// ProjectToSavedBytes writes the same bytes the way a save does.
 // Run: TZ=Europe/Berlin ./build/bench/records_project_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include "GeneratedChain.h"
 
+#include "document/PackageRecords.h"
 #include "document/ProjectSerializingFactory.h"
 #include "document/SerializingFactory.h"
 #include "document/VLDocument.h"
@@ -67,6 +69,19 @@ void BM_ProjectToBytes(benchmark::State &state)
     setDateClockForTesting(std::nullopt);
 }
 BENCHMARK(BM_ProjectToBytes)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same bytes as a save writes them, each item's record made only while it is written.
+void BM_ProjectToSavedBytes(benchmark::State &state)
+{
+    setDateClockForTesting(kToday);
+    const Plan plan = buildPlan(int(state.range(0)));
+    for (auto _ : state) {
+        const QByteArray data = PackageRecords::projectData(*plan.project, plan.document.get());
+        benchmark::DoNotOptimize(data.constData());
+    }
+    setDateClockForTesting(std::nullopt);
+}
+BENCHMARK(BM_ProjectToSavedBytes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Bytes to a rebuilt project, while the document keeps its present one (as an undo does).
 void BM_ProjectFromBytes(benchmark::State &state)

@@ -72,7 +72,7 @@ std::shared_ptr<ProjectSerializingFactory> projectRecord(const QByteArray &data,
 
 QByteArray projectData(const Project &project, VLDocument *document)
 {
-    const auto record = ProjectSerializingFactory::initWithProject(project, document);
+    const auto record = ProjectSerializingFactory::initForWriting(project, document);
     return record ? KeyedArchiver::archivedDataWithRootObject(*record) : QByteArray();
 }
 

@@ -29,6 +29,17 @@ auto entriesByIdentifier(const Map &map)
     return entries;
 }
 
+// Writes the records of a map's items in identifier order, as recordList would write them all, each
+// made only when its turn comes and let go once written.
+template<class Map, class Make>
+void encodeWhileMade(KeyedArchiver &coder, const Map &map, const QString &key, Make make)
+{
+    const auto entries = entriesByIdentifier(map);
+    coder.encodeRecordList(
+        qsizetype(entries.size()),
+        [&](qsizetype i) -> std::shared_ptr<KeyedArchivable> { return make(*entries[size_t(i)].second); }, key);
+}
+
 template<class Record>
 ArchiveValue recordList(const QList<std::shared_ptr<Record>> &records)
 {
@@ -139,6 +150,20 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
                                                                                       VLDocument *document,
                                                                                       SharedRecordMemo *memo)
 {
+    return initWithProject(project, document, memo, false);
+}
+
+std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initForWriting(const Project &project,
+                                                                                     VLDocument *document)
+{
+    return initWithProject(project, document, nullptr, true);
+}
+
+std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithProject(const Project &project,
+                                                                                      VLDocument *document,
+                                                                                      SharedRecordMemo *memo,
+                                                                                      bool forWriting)
+{
     auto record = std::make_shared<ProjectSerializingFactory>();
     record->m_document = document;
     record->m_direction = ArchiveValue::fromInt64(qint64(project.direction()));
@@ -156,7 +181,9 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     record->m_attachments = ArchiveValue::fromList(attachments);
     record->m_notes = ArchiveValue::fromString(project.notes());
 
-    if (memo) {
+    if (forWriting) {
+        record->m_writtenProject = &project;
+    } else if (memo) {
         memo->taskRecords(project, document, &record->m_tasks, &record->m_taskNumbers);
     } else {
         record->m_tasks.reserve(qsizetype(project.allTasks().size()));
@@ -181,7 +208,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
 
     if (memo) {
         record->m_relations = memo->relationRecords(project, document);
-    } else {
+    } else if (!forWriting) {
         for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
             record->m_relations.append(RelationSerializingFactory::initWithRelation(*relation, document));
     }
@@ -190,9 +217,11 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
         record->m_conflicts = memo->conflictRecords(project);
         record->m_loadsLeftOut = true;
     } else {
-        for (const auto &[id, resource] : entriesByIdentifier(project.resources())) {
-            if (auto resourceRecord = ResorceSerializingFactory::initWithAnyResource(*resource, document))
-                record->m_resources.append(std::move(resourceRecord));
+        if (!forWriting) {
+            for (const auto &[id, resource] : entriesByIdentifier(project.resources())) {
+                if (auto resourceRecord = ResorceSerializingFactory::initWithAnyResource(*resource, document))
+                    record->m_resources.append(std::move(resourceRecord));
+            }
         }
         for (const auto &[id, conflict] : entriesByIdentifier(project.conflictes())) {
             if (auto conflictRecord = ConflictSerializingFactory::initWithAnyConflict(*conflict))
@@ -368,13 +397,31 @@ void ProjectSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
     coder.encodeObject(m_endDate, QStringLiteral("endDate"));
     coder.encodeObject(m_attachments, QStringLiteral("attachments"));
     coder.encodeObject(m_notes, QStringLiteral("notes"));
-    settleTaskNumbers();
-    coder.encodeObject(recordList(m_tasks), QStringLiteral("tasks"));
+    if (m_writtenProject) {
+        encodeWhileMade(coder, m_writtenProject->allTasks(), QStringLiteral("tasks"),
+                        [this](const TaskProtocolMTG &task) {
+                            return TaskSerializingFactory::initWithAnyTask(task, m_document);
+                        });
+    } else {
+        settleTaskNumbers();
+        coder.encodeObject(recordList(m_tasks), QStringLiteral("tasks"));
+    }
     if (m_calendars)
         coder.encodeObject(recordList(*m_calendars), QStringLiteral("calendars"));
     coder.encodeObject(m_calendarUID, QStringLiteral("calendarUID"));
-    coder.encodeObject(recordList(m_relations), QStringLiteral("relations"));
-    coder.encodeObject(recordList(m_resources), QStringLiteral("resources"));
+    if (m_writtenProject) {
+        encodeWhileMade(coder, m_writtenProject->allRelations(), QStringLiteral("relations"),
+                        [this](const Relation &relation) {
+                            return RelationSerializingFactory::initWithRelation(relation, m_document);
+                        });
+        encodeWhileMade(coder, m_writtenProject->resources(), QStringLiteral("resources"),
+                        [this](const ResorceProtocolGSME &resource) {
+                            return ResorceSerializingFactory::initWithAnyResource(resource, m_document);
+                        });
+    } else {
+        coder.encodeObject(recordList(m_relations), QStringLiteral("relations"));
+        coder.encodeObject(recordList(m_resources), QStringLiteral("resources"));
+    }
     coder.encodeObject(recordList(m_conflicts), QStringLiteral("conflicts"));
     coder.encodeObject(m_showingResources, QStringLiteral("showingResources"));
     coder.encodeObject(m_resourcesOrder, QStringLiteral("resourcesOrder"));

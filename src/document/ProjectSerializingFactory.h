@@ -28,6 +28,11 @@ public:
     // snapshot share its records, and numbers that scheduling changed are held aside for the rebuild.
     static std::shared_ptr<ProjectSerializingFactory> initWithProject(const Project &project, VLDocument *document,
                                                                       SharedRecordMemo *memo);
+    // A record for writing the project once, with the bytes of initWithProject's: each task, relation
+    // and resource record is made only while the archiver writes it and let go right after, so that a
+    // save of a large plan never holds all of them at once. It holds no such records itself and reads
+    // the project's items when written: the project must outlive it unchanged.
+    static std::shared_ptr<ProjectSerializingFactory> initForWriting(const Project &project, VLDocument *document);
     // A new project on this record's document. Resources are rebuilt first, then the tasks, whose
     // assignments are checked against those resources, then relations and conflicts; a nested record
     // that rebuilds nothing is left out with a log line. The document takes the project when it has
@@ -156,6 +161,11 @@ private:
     ArchiveValue m_appVersion;
     ArchiveValue m_lastTaskEditedID;
     bool m_loadsLeftOut = false; // not archived
+    // Not archived: the project whose tasks, relations and resources are recorded while this record is
+    // written.
+    const Project *m_writtenProject = nullptr;
+    static std::shared_ptr<ProjectSerializingFactory> initWithProject(const Project &project, VLDocument *document,
+                                                                      SharedRecordMemo *memo, bool forWriting);
     // Not archived.
     std::unique_ptr<Project> m_base;
     qint64 m_filter = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BinaryPlist.h"
+#include "HugePageHeap.h"
 
 #include <QHash>
 
@@ -54,12 +55,13 @@ private:
     Ref addScalar(PlistValue::Kind kind, quint64 bits);
     Ref push(const Object &object);
 
-    std::vector<Object> m_objects;
-    std::vector<Ref> m_refs;
+    // The big tables of a large archive stay out of the heap.
+    std::vector<Object, hugepageheap::SystemBlockAllocator<Object>> m_objects;
+    std::vector<Ref, hugepageheap::SystemBlockAllocator<Ref>> m_refs;
     std::vector<QString> m_strings;
     std::vector<QByteArray> m_data;
     static constexpr Ref kNoRef = ~Ref(0);
-    std::vector<Ref> m_uidRefs;
+    std::vector<Ref, hugepageheap::SystemBlockAllocator<Ref>> m_uidRefs;
     QHash<QString, Ref> m_stringRefs;
     QHash<quint64, Ref> m_scalarRefs[static_cast<int>(PlistValue::Kind::Dictionary) + 1];
 };

@@ -6,6 +6,8 @@
 #include <string>
 
 #include <malloc.h>
+#include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +64,30 @@ void restartWithHugePages(char **argv)
 void giveBackFreePages()
 {
     ::malloc_trim(0);
+}
+
+void *allocateBlock(std::size_t bytes)
+{
+    if (bytes < kSystemBlockBytes)
+        return ::operator new(bytes);
+    void *block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    // Fresh pages taken one fault at a time cost more than the copying they serve: ask for huge
+    // pages and take them all in one call (kernels without either simply decline).
+    ::madvise(block, bytes, MADV_HUGEPAGE);
+    ::madvise(block, bytes, MADV_POPULATE_WRITE);
+    return block;
+}
+
+void freeBlock(void *block, std::size_t bytes)
+{
+    if (!block)
+        return;
+    if (bytes < kSystemBlockBytes)
+        ::operator delete(block);
+    else
+        ::munmap(block, bytes);
 }
 
 } // namespace hugepageheap

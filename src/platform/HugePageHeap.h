@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace hugepageheap {
 
 // Starts the program again, once, with the C library's allocator told to back its heap with huge
@@ -15,5 +17,35 @@ bool allocatorTold();
 // Hands the heap's free pages back to the system. The allocator keeps inside its heap what a large
 // passing job such as a save freed, and a program that runs for days would hold that mark for good.
 void giveBackFreePages();
+
+// Blocks of a megabyte or more come straight from the system and go straight back to it; smaller
+// ones come from the heap. Freeing takes the size the block was asked for.
+constexpr std::size_t kSystemBlockBytes = std::size_t(1) << 20;
+void *allocateBlock(std::size_t bytes);
+void freeBlock(void *block, std::size_t bytes);
+
+// For the tables a large passing job such as a save builds and grows by doubling: their big blocks
+// neither grow the heap nor leave holes in it that later work spreads into.
+template<class T>
+class SystemBlockAllocator
+{
+public:
+    using value_type = T;
+
+    SystemBlockAllocator() = default;
+    template<class U>
+    SystemBlockAllocator(const SystemBlockAllocator<U> &) noexcept
+    {
+    }
+
+    T *allocate(std::size_t count) { return static_cast<T *>(allocateBlock(count * sizeof(T))); }
+    void deallocate(T *block, std::size_t count) noexcept { freeBlock(block, count * sizeof(T)); }
+
+    template<class U>
+    bool operator==(const SystemBlockAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+};
 
 } // namespace hugepageheap

@@ -495,6 +495,11 @@ KeyedArchiver::Uid KeyedArchiver::containerUid(const QString &className, const Q
     itemRefs.reserve(items.size());
     for (const ArchiveValue &item : items)
         itemRefs.push_back(m_writer.addUid(encodeValue(item)));
+    return containerUid(className, itemRefs);
+}
+
+KeyedArchiver::Uid KeyedArchiver::containerUid(const QString &className, const std::vector<Ref> &itemRefs)
+{
     const Ref keys[] = {m_classKey, m_writer.addString(QStringLiteral("NS.objects"))};
     const Ref values[] = {classReference(className, {className, QStringLiteral("NSObject")}),
                           m_writer.addArray(itemRefs.data(), static_cast<qsizetype>(itemRefs.size()))};
@@ -559,14 +564,60 @@ KeyedArchiver::Uid KeyedArchiver::encodeValue(const ArchiveValue &value)
             m_writer.addArray(valueRefs.data(), static_cast<qsizetype>(valueRefs.size()))};
         return newUid(m_writer.addDictionary(keys, values, 3));
     }
-    case ArchiveValue::Kind::Object: {
-        // Kept alive until the archive is done, so that no later record can reuse its address.
-        std::shared_ptr<KeyedArchivable> record = value.toObject();
-        m_keepAlive.push_back(record);
-        return encodeRecord(*record);
-    }
+    case ArchiveValue::Kind::Object:
+        return encodeShared(value.toObject());
     }
     return 0;
+}
+
+KeyedArchiver::Uid KeyedArchiver::encodeShared(std::shared_ptr<KeyedArchivable> record)
+{
+    const auto found = m_recordUids.constFind(record.get());
+    if (found != m_recordUids.constEnd())
+        return found.value();
+    // Kept alive until the archive (or the scope that met it) is done, so that no later record can
+    // reuse its address.
+    const KeyedArchivable &kept = *record;
+    m_keepAlive.push_back(std::move(record));
+    return encodeRecord(kept);
+}
+
+void KeyedArchiver::encodeRecordList(qsizetype count,
+                                     const std::function<std::shared_ptr<KeyedArchivable>(qsizetype)> &record,
+                                     const QString &key)
+{
+    std::vector<Ref> itemRefs;
+    itemRefs.reserve(size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        TransientRecords scope(*this);
+        std::shared_ptr<KeyedArchivable> item = record(i);
+        if (item)
+            itemRefs.push_back(m_writer.addUid(encodeShared(std::move(item))));
+    }
+    store(key, containerUid(QStringLiteral("NSArray"), itemRefs));
+}
+
+KeyedArchiver::TransientRecords::TransientRecords(KeyedArchiver &archiver)
+    : m_archiver(archiver), m_firstKept(archiver.m_keepAlive.size())
+{
+}
+
+KeyedArchiver::TransientRecords::~TransientRecords()
+{
+    // In the order met: a record let go here lets go of the records it held, which come after it.
+    std::vector<std::shared_ptr<KeyedArchivable>> &kept = m_archiver.m_keepAlive;
+    size_t stays = m_firstKept;
+    for (size_t i = m_firstKept; i < kept.size(); ++i) {
+        if (kept[i].use_count() == 1) {
+            m_archiver.m_recordUids.remove(kept[i].get());
+            kept[i].reset();
+        } else {
+            if (stays != i)
+                kept[stays] = std::move(kept[i]);
+            ++stays;
+        }
+    }
+    kept.resize(stays);
 }
 
 KeyedArchiver::Uid KeyedArchiver::encodeRecord(const KeyedArchivable &record)

@@ -3,6 +3,7 @@
 #include "BinaryPlistWriter.h"
 #include "Date.h"
 #include "DateLib.h"
+#include "HugePageHeap.h"
 
 #include <QHash>
 #include <QList>
@@ -181,6 +182,29 @@ public:
     void encodeSet(const QList<ArchiveValue> &members, const QString &key);
     void encodeDictionary(const QList<ArchiveValue> &keys, const QList<ArchiveValue> &values, const QString &key);
 
+    // A list of records made one at a time: `record(i)` builds the i-th when its turn comes (a null one
+    // is left out), and each is let go once written, so that a long list never exists whole. The bytes
+    // are those of encodeList with the same records.
+    void encodeRecordList(qsizetype count, const std::function<std::shared_ptr<KeyedArchivable>(qsizetype)> &record,
+                          const QString &key);
+
+    // While a scope lives, the records the archiver meets for the first time are its own: when it ends
+    // they are let go, and the address of each that nothing else holds is forgotten. A record made only
+    // to be written can so be dropped right after, and a later record at the same address is not taken
+    // for it. Scopes nest.
+    class TransientRecords
+    {
+    public:
+        explicit TransientRecords(KeyedArchiver &archiver);
+        ~TransientRecords();
+        TransientRecords(const TransientRecords &) = delete;
+        TransientRecords &operator=(const TransientRecords &) = delete;
+
+    private:
+        KeyedArchiver &m_archiver;
+        size_t m_firstKept;
+    };
+
     // Sets the root and answers the archive's bytes. Use once per archiver.
     QByteArray finishWithRoot(const KeyedArchivable &root);
     QByteArray finishWithRoot(const ArchiveValue &root);
@@ -197,21 +221,26 @@ private:
 
     Uid encodeValue(const ArchiveValue &value);
     Uid encodeRecord(const KeyedArchivable &record);
+    Uid encodeShared(std::shared_ptr<KeyedArchivable> record);
     Uid newUid(Ref plistObject);
     Uid sharedUid(Ref plistObject);
     Uid classUid(const QString &className, const QStringList &chain);
     Ref classReference(const QString &className, const QStringList &chain);
     Uid containerUid(const QString &className, const QList<ArchiveValue> &items);
+    Uid containerUid(const QString &className, const std::vector<Ref> &itemRefs);
     void store(const QString &key, Uid uid);
     QByteArray finish(Uid root);
 
     BinaryPlistWriter m_writer;
-    std::vector<Ref> m_objects; // plist object of each archive object; the index is its reference
+    // Plist object of each archive object; the index is its reference. Out of the heap when large.
+    std::vector<Ref, hugepageheap::SystemBlockAllocator<Ref>> m_objects;
     std::vector<Frame> m_frames;
     static constexpr Uid kNoUid = ~Uid(0);
-    std::vector<Uid> m_uidOfObject; // archive object of each shared plist object (strings, numbers)
+    // Archive object of each shared plist object (strings, numbers).
+    std::vector<Uid, hugepageheap::SystemBlockAllocator<Uid>> m_uidOfObject;
     QHash<QString, Uid> m_classUids;
     QHash<const KeyedArchivable *, Uid> m_recordUids;
+    // Every record met, in the order met, so that no later record can reuse an address in m_recordUids.
     std::vector<std::shared_ptr<KeyedArchivable>> m_keepAlive;
     Ref m_classKey = 0;
 };

@@ -1,5 +1,6 @@
 #include "RecordTestSupport.h"
 
+#include "document/PackageRecords.h"
 #include "document/ProjectSerializingFactory.h"
 #include "document/VLDocument.h"
 #include "platform/ApplicationInfo.h"
@@ -363,6 +364,63 @@ TEST_F(ProjectRecordTest, EveryMissingKeyReadsAsEmpty)
             EXPECT_EQ(rebuilt->calendarUID(), 12);
         }
     }
+}
+
+// A save makes each task and relation record only while it is written: the bytes are those of the
+// whole record, and they open to the same plan.
+TEST_F(ProjectRecordTest, SavedBytesAreThoseOfTheWholeRecord)
+{
+    // Nested groups, and colours, notes and costs that differ per item.
+    const qint64 outerID = project->groupTasks({groupID, milestoneID});
+    ASSERT_GE(outerID, 0);
+    int hue = 0;
+    for (const auto &[id, item] : project->allTasks()) {
+        item->setColorValue(QColor::fromHsv(hue, 200, 220).toRgb());
+        item->setBorderColorValue(QColor::fromHsv((hue + 120) % 360, 90, 120).toRgb());
+        item->setCompliteColorValue(QColor::fromHsv((hue + 240) % 360, 40, 250, 128).toRgb());
+        item->setNotes(QStringLiteral("Note of %1").arg(id));
+        hue += 47;
+    }
+    first->setTaskCostValue(250.5);
+    person->setTotalCost(1200.0);
+    // Stored conflicts come only from a file: the plan is read back once to hold them.
+    VLDocument stored;
+    const auto storedRecord = readRecord(KeyedArchiver::archivedDataWithRootObject(*recordWithConflicts()));
+    ASSERT_TRUE(storedRecord);
+    storedRecord->setDocument(&stored);
+    Project *plan = storedRecord->deserializedProject();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_EQ(plan->conflictes().size(), 2u);
+    // An item of a kind no record holds is left out of both.
+    auto stranger = std::make_unique<StrangerItem>(&stored);
+    stranger->setUniqueID(plan->takeTaskID());
+    plan->addTasksObject(std::move(stranger));
+
+    LogCapture log;
+    const QByteArray saved = PackageRecords::projectData(*plan, &stored);
+    EXPECT_TRUE(log.contains("TaskSerializingFactory"));
+    const auto whole = ProjectSerializingFactory::initWithProject(*plan, &stored);
+    EXPECT_EQ(saved, KeyedArchiver::archivedDataWithRootObject(*whole));
+
+    VLDocument reopened;
+    QString error;
+    Project *read = PackageRecords::projectFromData(saved, &reopened, &error);
+    ASSERT_NE(read, nullptr) << error.toStdString();
+    EXPECT_EQ(read->allTasks().size(), project->allTasks().size());
+    EXPECT_EQ(read->allRelations().size(), project->allRelations().size());
+    EXPECT_EQ(read->conflictes().size(), 2u);
+    for (const auto &[id, source] : project->allTasks()) {
+        SCOPED_TRACE(id);
+        const TaskProtocolMTG *item = read->taskFromID(id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->colorValue(), source->colorValue());
+        EXPECT_EQ(item->borderColorValue(), source->borderColorValue());
+        EXPECT_EQ(item->compliteColorValue(), source->compliteColorValue());
+        EXPECT_EQ(item->notes(), source->notes());
+        EXPECT_EQ(item->father(), source->father());
+    }
+    // Everything else the record holds: written again, the opened plan gives the same bytes.
+    EXPECT_EQ(PackageRecords::projectData(*read, &reopened), saved);
 }
 
 // A nested record that rebuilds nothing is left out with a log line; everything else is rebuilt.

@@ -4,6 +4,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/BinaryPlistReader.h"
 #include "platform/BinaryPlistWriter.h"
+#include "scheduling/TaskProtocol.h"
 
 #include <QStringList>
 #include <QtGlobal>
@@ -27,6 +28,22 @@ public:
         return reinterpret_cast<VLDocument *>(&storage);
     }
     void setProjectSetings(ProjectSettings *value) override { settings = value; }
+};
+
+// A fourth kind of outline item, which no record can hold.
+class StrangerItem : public TaskProtocolMTG
+{
+public:
+    using TaskProtocolMTG::TaskProtocolMTG;
+    int taskType() const override { return 4; }
+    void father(qint64 value) override { m_father = value; }
+    void startDate(Date) override {}
+    void endDate(Date) override {}
+    void taskCost(double) override {}
+    OptionalDate enumerateStartDate() override { return {}; }
+    OptionalDate minStartDate() override { return {}; }
+    OptionalDate maxEndDate() override { return {}; }
+    void killSelf() override {}
 };
 
 // Collects every log line written while it lives.

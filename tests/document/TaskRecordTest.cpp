@@ -33,22 +33,6 @@ QStringList keysOfKind(int kind)
     return keys;
 }
 
-// A fourth kind of outline item, which no record can hold.
-class Stranger : public TaskProtocolMTG
-{
-public:
-    using TaskProtocolMTG::TaskProtocolMTG;
-    int taskType() const override { return 4; }
-    void father(qint64 value) override { m_father = value; }
-    void startDate(Date) override {}
-    void endDate(Date) override {}
-    void taskCost(double) override {}
-    OptionalDate enumerateStartDate() override { return {}; }
-    OptionalDate minStartDate() override { return {}; }
-    OptionalDate maxEndDate() override { return {}; }
-    void killSelf() override {}
-};
-
 // A record class this application does not read.
 class UnknownRecord : public KeyedArchivable
 {
@@ -355,7 +339,7 @@ TEST_F(TaskRecordTest, UnknownKindsRebuildNothingAndWriteNothing)
         EXPECT_EQ(rebuilt != nullptr, type == (1LL << 32) + 2);
     }
     // A fourth kind of item is left out of the save with a log line; the process goes on.
-    Stranger stranger(document.get());
+    StrangerItem stranger(document.get());
     LogCapture log;
     EXPECT_EQ(TaskSerializingFactory::initWithAnyTask(stranger, document.get()), nullptr);
     EXPECT_TRUE(log.contains("TaskSerializingFactory"));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -82,3 +83,32 @@ TEST(HugePageHeap, RestartsOnceWithTheAllocatorTold)
 }
 
 } // namespace
+
+namespace {
+
+// What the allocator holds for the program: its heap in use and its own mapped blocks.
+size_t allocatorInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+// A table a save grows to megabytes leaves the allocator's heap as it was: its big blocks come from the
+// system. Small blocks still come from the heap.
+TEST(HugePageHeap, BigTableBlocksStayOutOfTheHeap)
+{
+    const size_t before = allocatorInUse();
+    {
+        std::vector<quint32, hugepageheap::SystemBlockAllocator<quint32>> table;
+        for (quint32 i = 0; i < 4'000'000; ++i)
+            table.push_back(i);
+        EXPECT_LT(allocatorInUse(), before + hugepageheap::kSystemBlockBytes);
+        EXPECT_EQ(table.back(), 3'999'999u);
+        EXPECT_EQ(table.front(), 0u);
+    }
+    void *small = hugepageheap::allocateBlock(4096);
+    EXPECT_GE(allocatorInUse(), before + 4096);
+    hugepageheap::freeBlock(small, 4096);
+}

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -316,6 +317,126 @@ TEST(KeyedArchive, SharedRecordIsWrittenOnceAndReadAsOneInstance)
         KeyedArchiver::archivedDataWithRootObject(holder), registry);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->value("child").toObject(), read->value("children").toList().at(0).toObject());
+}
+
+namespace {
+
+// Writes its fields from records made one field at a time in one piece of storage, each destroyed
+// once written: the address a freed record leaves to the next one, without relying on the allocator
+// to hand it back. "kept" holds a record that lives on beyond every scope.
+class ReusingRecord : public KeyedArchivable
+{
+public:
+    static inline const QStringList kKeys = {"first", "second", "kept", "keptAgain"};
+
+    QString archiveClassName() const override { return QStringLiteral("ReusingRecord"); }
+    void encodeWithCoder(KeyedArchiver &coder) const override
+    {
+        const struct { const char *key; const char *title; } fields[] = {{"first", "one"}, {"second", "two"}};
+        for (const auto &field : fields) {
+            KeyedArchiver::TransientRecords scope(coder);
+            auto *made = new (m_storage) FieldRecord(
+                "ChildRecord", kChildKeys, {ArchiveValue::fromString(field.title), ArchiveValue::fromInt64(1)});
+            coder.encodeObject(std::shared_ptr<KeyedArchivable>(made, [](KeyedArchivable *) {}), field.key);
+            made->~FieldRecord();
+        }
+        for (const QString key : {"kept", "keptAgain"}) {
+            KeyedArchiver::TransientRecords scope(coder);
+            coder.encodeObject(m_kept, key);
+        }
+    }
+    void initWithCoder(KeyedUnarchiver &) override {}
+
+private:
+    alignas(FieldRecord) mutable unsigned char m_storage[sizeof(FieldRecord)];
+    std::shared_ptr<FieldRecord> m_kept = child("kept", 9);
+};
+
+std::shared_ptr<FieldRecord> readReusing(const QByteArray &archive)
+{
+    KeyedClassRegistry registry = sampleRegistry();
+    registry.registerClass("ReusingRecord",
+                           [] { return std::make_shared<FieldRecord>("ReusingRecord", ReusingRecord::kKeys); });
+    return KeyedUnarchiver::unarchivedRootObjectOfClass<FieldRecord>(archive, registry);
+}
+
+} // namespace
+
+// A record made only for one field and freed once written gives its address to the next record; the
+// archiver must not take that one for the first.
+TEST(KeyedArchive, ARecordFreedInAScopeIsNotTakenForOneAtItsAddress)
+{
+    const auto root = readReusing(KeyedArchiver::archivedDataWithRootObject(ReusingRecord()));
+    ASSERT_TRUE(root);
+    const auto first = root->value("first").toObject<FieldRecord>();
+    const auto second = root->value("second").toObject<FieldRecord>();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->value("title").toString(), "one");
+    EXPECT_EQ(second->value("title").toString(), "two");
+    // A record that outlives the scopes keeps its place: written once, read as one instance.
+    ASSERT_TRUE(root->value("kept").toObject());
+    EXPECT_EQ(root->value("kept").toObject(), root->value("keptAgain").toObject());
+}
+
+// A list whose records are made one at a time writes the bytes of the same records listed whole, a
+// record shared by two of them once, and leaves out what is not made; each is gone before the next.
+TEST(KeyedArchive, RecordListMadeOneAtATimeWritesTheBytesOfTheWholeList)
+{
+    const auto shared = child("shared", 4);
+    const auto item = [&](qsizetype i) -> std::shared_ptr<FieldRecord> {
+        if (i == 2)
+            return nullptr;
+        const QList<ArchiveValue> nested{ArchiveValue::fromObject(child(QStringLiteral("item %1").arg(i), i)),
+                                         ArchiveValue::fromObject(shared)};
+        return std::make_shared<FieldRecord>("SampleRecord", QStringList{"child", "children"},
+                                             QList<ArchiveValue>{ArchiveValue::fromObject(child("inner", i)),
+                                                                 ArchiveValue::fromList(nested)});
+    };
+
+    // The list between two other fields, listed whole or made one record at a time.
+    class ListHolder : public KeyedArchivable
+    {
+    public:
+        bool oneAtATime = false;
+        std::function<std::shared_ptr<KeyedArchivable>(qsizetype)> make;
+        QString archiveClassName() const override { return QStringLiteral("ListHolder"); }
+        void encodeWithCoder(KeyedArchiver &coder) const override
+        {
+            const qsizetype count = 5;
+            coder.encodeObject(ArchiveValue::fromString("before"), "title");
+            if (oneAtATime) {
+                coder.encodeRecordList(count, make, "items");
+            } else {
+                QList<ArchiveValue> items;
+                for (qsizetype i = 0; i < count; ++i) {
+                    if (auto record = make(i))
+                        items.append(ArchiveValue::fromObject(record));
+                }
+                coder.encodeList(items, "items");
+            }
+            coder.encodeObject(ArchiveValue::fromString("after"), "notes");
+        }
+        void initWithCoder(KeyedUnarchiver &) override {}
+    };
+
+    ListHolder whole;
+    whole.make = item;
+    ListHolder made;
+    made.oneAtATime = true;
+    std::weak_ptr<KeyedArchivable> previous;
+    int stillAlive = 0;
+    made.make = [&](qsizetype i) -> std::shared_ptr<KeyedArchivable> {
+        if (!previous.expired())
+            ++stillAlive;
+        std::shared_ptr<KeyedArchivable> next = item(i);
+        previous = next;
+        return next;
+    };
+
+    EXPECT_EQ(KeyedArchiver::archivedDataWithRootObject(made), KeyedArchiver::archivedDataWithRootObject(whole));
+    EXPECT_EQ(stillAlive, 0);
+    EXPECT_TRUE(previous.expired());
 }
 
 TEST(KeyedArchive, UnsoundArchivesAreRefusedWithAMessage)
