@@ -188,6 +188,11 @@ void ProjectViewController::viewWillAppear()
         runProject(m_document);
         m_isOpen = true;
         addNotifications();
+        // Once the plan is drawn, so that the first drag finds it ready.
+        QTimer::singleShot(0, this, [this] {
+            if (m_document && m_document->project())
+                m_document->project()->prepareForPasses();
+        });
         return;
     }
     if (m_rows) {

@@ -258,6 +258,11 @@ public:
     // gathered here (true when taken), and its end posts one "ChangeTask" whose object is the list of
     // their numbers, before "RedatePassEnded". `reloadConnection` as the item's own post would carry.
     bool gatherPassChange(qint64 taskID, bool reloadConnection);
+    // Makes what the first pass after opening would otherwise make under the user's first edit: the
+    // order of the items, each item's working rate and each group's tally of its children's work.
+    void prepareForPasses();
+    // True while the order of the items a pass re-dates them in is made and still good.
+    bool hasScheduleOrder() const { return m_rankValid; }
     // Within a pass, a top-level group without relations whose children are re-dated one after the
     // other is re-dated once at the end of the run instead of after each child: nothing but its
     // children and its own parent reads its dates meanwhile. On by default; off re-dates the group

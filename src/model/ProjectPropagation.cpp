@@ -204,6 +204,16 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         post(QStringLiteral("ChangeRelation"), QVariant::fromValue(relations));
 }
 
+void Project::prepareForPasses()
+{
+    ensureScheduleOrder();
+    for (const TaskProtocolMTG *task : taskObjects()) {
+        task->knownRate();
+        if (task->isGroup())
+            task->heldEffortLineID();
+    }
+}
+
 bool Project::gatherPassChange(qint64 taskID, bool reloadConnection)
 {
     if (!m_passRunning)

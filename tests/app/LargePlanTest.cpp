@@ -115,6 +115,15 @@ TEST_F(LargePlanTest, ClickingAGroupsTriangleWithEverythingSelectedClosesTheGrou
     EXPECT_EQ(rowsShownSelected(), std::set<qint64>(ids.cbegin(), ids.cend()));
 }
 
+// A plan read from a file has no order for its passes yet: the window makes it once the plan is
+// drawn, so that the first drag of a bar does not.
+TEST_F(LargePlanTest, TheShownPlanIsReadyForItsFirstDrag)
+{
+    for (int i = 0; i < 5 && !document->project()->hasScheduleOrder(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(document->project()->hasScheduleOrder());
+}
+
 // Scattered tasks (by place in identifier order, which is the file's order): each row shows selected
 // exactly when the organizer holds it.
 TEST_F(LargePlanTest, ScatteredSelectionsAreMirroredRowForRow)
