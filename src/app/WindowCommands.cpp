@@ -148,10 +148,8 @@ bool onlyValuesChange(const Notification &notification)
     VLDocument *document = notification.document;
     const UndoRedoManager *undo = document->existingUndoManager();
     const bool bracketed = undo && undo->hasBuffer();
-    if (notification.name == QLatin1String("ChangeTask")) {
-        const Project *project = document->project();
-        return bracketed || notification.namesList() || (project && project->isPassRunning());
-    }
+    if (notification.name == QLatin1String("ChangeTask"))
+        return bracketed || notification.namesList();
     return notification.name == QLatin1String("UndoManagerAddChanges") && bracketed;
 }
 

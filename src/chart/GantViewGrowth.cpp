@@ -100,10 +100,6 @@ void GantView::taskFrameChangedNotificationRecieved(const Notification &notifica
         return;
     }
     const qint64 taskID = notification.object.toLongLong();
-    if (project && project->isPassRunning()) {
-        gatherPassSpan(taskID);
-        return;
-    }
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashSideInfoViews"), taskID, m_doc);
     const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
     const RowOrganaizerInterface *rows = m_doc->rowOrganizer();

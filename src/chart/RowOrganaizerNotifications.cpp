@@ -114,13 +114,7 @@ void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification
     }
     bool ok = false;
     const qint64 id = idOf(notification.object, &ok);
-    if (!ok)
-        return;
-    if (const Project *own = project(); own && own->isPassRunning()) {
-        awaitPassEnd(id, notification.reloadConnection);
-        return;
-    }
-    if (PGRow *row = rowForTaskID(id))
+    if (PGRow *row = ok ? rowForTaskID(id) : nullptr)
         refrashRowWithConnections(row, notification.reloadConnection);
 }
 

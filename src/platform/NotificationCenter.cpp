@@ -108,12 +108,6 @@ QList<qint64> Notification::identifiers() const
 {
     if (namesList())
         return object.value<QList<qint64>>();
-    if (object.metaType().id() == QMetaType::QVariantList) {
-        QList<qint64> ids;
-        for (const QVariant &item : object.toList())
-            ids.append(item.toLongLong());
-        return ids;
-    }
     bool ok = false;
     const qint64 id = object.toLongLong(&ok);
     return ok ? QList<qint64>{id} : QList<qint64>{};
