@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 GantView::GantView(VLDocument *document, QWidget *parent)
     : QGraphicsView(parent), m_doc(document), m_timeHeaderView(&m_ownHeader)
@@ -73,6 +74,9 @@ GantView::GantView(VLDocument *document, QWidget *parent)
     connect(&m_timer, &QTimer::timeout, this, &GantView::timerFunktion);
     m_currentTimeViewTimer.setInterval(900 * 1000);
     connect(&m_currentTimeViewTimer, &QTimer::timeout, this, &GantView::setCurrentTimeViewPositionWithTimer);
+    m_drawingDatesTimer.setSingleShot(true);
+    m_drawingDatesTimer.setInterval(1000);
+    connect(&m_drawingDatesTimer, &QTimer::timeout, this, &GantView::writeDrawingDates);
 
     if (m_doc) {
         m_doc->setGantView(this);
@@ -87,6 +91,7 @@ GantView::GantView(VLDocument *document, QWidget *parent)
 
 GantView::~GantView()
 {
+    writeDrawingDates();
     removeNotifications();
     delete m_connections;
     m_connections = nullptr;
@@ -163,11 +168,26 @@ QList<Date> GantView::drawingPeriod()
 
 void GantView::storeDrawingDates(const QList<Date> &dates, bool start, bool end) const
 {
+    if (dates.isEmpty())
+        return;
+    if (start)
+        m_pendingDrawingStart = dates.first().toQDateTime();
+    if (end)
+        m_pendingDrawingEnd = dates.last().toQDateTime();
+    if (start || end)
+        m_drawingDatesTimer.start();
+}
+
+void GantView::writeDrawingDates() const
+{
+    m_drawingDatesTimer.stop();
+    if (!m_pendingDrawingStart && !m_pendingDrawingEnd)
+        return;
     UserDefaults &defaults = UserDefaults::standardUserDefaults();
-    if (start && !dates.isEmpty())
-        defaults.setObject(dates.first().toQDateTime(), QStringLiteral("startDrawingDate"));
-    if (end && !dates.isEmpty())
-        defaults.setObject(dates.last().toQDateTime(), QStringLiteral("endDrawingDate"));
+    if (const std::optional<QDateTime> start = std::exchange(m_pendingDrawingStart, std::nullopt))
+        defaults.setObject(*start, QStringLiteral("startDrawingDate"));
+    if (const std::optional<QDateTime> end = std::exchange(m_pendingDrawingEnd, std::nullopt))
+        defaults.setObject(*end, QStringLiteral("endDrawingDate"));
 }
 
 std::shared_ptr<WorkHoursCache> GantView::ensureDayCache(Date from, Date to, bool replace)

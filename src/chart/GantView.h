@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QList>
+#include <QDateTime>
 #include <QTimer>
 
 #include <memory>
@@ -161,6 +162,7 @@ private:
     double paneWidth() const;
     QList<Date> drawingPeriod();
     void storeDrawingDates(const QList<Date> &dates, bool start, bool end) const;
+    void writeDrawingDates() const;
     // The day cache with every day of [from, to); `replace` builds it anew from the calendar.
     std::shared_ptr<WorkHoursCache> ensureDayCache(Date from, Date to, bool replace = false);
     double unitHours(quint64 mode, Date unitStartDate);
@@ -184,6 +186,11 @@ private:
     ChartBands m_captionBands{Qt::Horizontal};
     QTimer m_timer;
     QTimer m_currentTimeViewTimer;
+    // The drawing dates reach the user defaults a moment after the axis last changed: a drag grows
+    // it a day at a time, and every write has the settings file rewritten.
+    mutable QTimer m_drawingDatesTimer;
+    mutable std::optional<QDateTime> m_pendingDrawingStart;
+    mutable std::optional<QDateTime> m_pendingDrawingEnd;
     bool m_locked = false;
     // What the tasks a re-dating pass moved ask of the axis, gathered while it runs.
     struct PassSpan

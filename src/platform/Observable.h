@@ -71,6 +71,7 @@ public:
     virtual QVariant valueForKey(const QString &key) const;
 
 protected:
+    bool hasObservers() const { return !m_registry.isEmpty(); }
     void willChangeValueForKey(const QString &key);
     void didChangeValueForKey(const QString &key, const QVariant &oldValue = {}, const QVariant &newValue = {});
 

@@ -920,8 +920,16 @@ OptionalDate Task::enumerateStartDate()
     }
     if (!start)
         return m_startDate;
-    const OptionalDate testEnd = e->addWorkTimeIntervalDuration(this, duration, *start, false);
-    if (!areDatesChanged(testEnd, duration, start))
+    // The end the duration gives is walked only where it is needed: to tell whether an item that
+    // keeps its start and duration changes at all, and as the end of an item without assignments.
+    // A re-date that moves the start of an item with assignments needs only its effort's end.
+    std::optional<OptionalDate> testEnd;
+    auto durationEnd = [&]() -> const OptionalDate & {
+        if (!testEnd)
+            testEnd = e->addWorkTimeIntervalDuration(this, duration, *start, false);
+        return *testEnd;
+    };
+    if (start == m_startDate && duration == m_duration && !areDatesChanged(durationEnd(), duration, start))
         return m_startDate;
     m_startDate = start;
     m_duration = duration;
@@ -929,7 +937,7 @@ OptionalDate Task::enumerateStartDate()
     checkEffortDone();
     // Without work resources effort and duration walk the same line: the test end is the end.
     m_endDate = m_resources.isEmpty() && m_effort == duration
-                    ? testEnd
+                    ? durationEnd()
                     : e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
     announceDates();
     refreshRelations(false);

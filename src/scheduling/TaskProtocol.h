@@ -414,9 +414,17 @@ public:
     virtual QSet<qint64> childrens() const { return {}; }
 
 protected:
-    void announce(const QString &key, const QVariant &oldValue = {}, const QVariant &newValue = {})
+    // Most items are watched by nobody (views watch the rows they show): a re-date announces four
+    // keys of each item it reaches.
+    void announce(const QString &key)
     {
-        didChangeValueForKey(key, oldValue, newValue);
+        if (hasObservers())
+            didChangeValueForKey(key);
+    }
+    void announce(const QString &key, const QVariant &oldValue, const QVariant &newValue)
+    {
+        if (hasObservers())
+            didChangeValueForKey(key, oldValue, newValue);
     }
     void post(const QString &name, bool withObject = true, bool reloadConnection = false) const;
     quint64 projectDirection() const;

@@ -156,6 +156,9 @@ private:
     VLEffortLinePtr rebuiltLine(const TimeLinesTask *task, const QString &key);
     std::optional<Location> locate(const VLEffortLine &line, Date date, bool fromStart) const;
     double runningTotal(const VLEffortLine &line, Date date, bool fromStart) const;
+    // The running total the last placement already knows for this date on this line: its start, or an
+    // end inside the piece it ended in. The same value the walk gives, without the walk.
+    std::optional<double> placedRunningTotal(const VLEffortLine &line, Date date, bool fromStart) const;
 
     Date spanStart() const;
     Date spanEnd() const;
@@ -219,13 +222,15 @@ private:
         if (!m_generaTimeLines.isEmpty())
             m_prepared[preparedSlot(key)] = Prepared{key, line, spanStart(), spanEnd()};
     }
-    // The last placement: its line, start and effort, and the segment and running total it ended at.
-    // The line is not held: every change of the lines forgets the placement before a line can go.
+    // The last placement: its line, start and effort, the running total at its start, and the segment
+    // and running total it ended at. The line is not held: every change of the lines forgets the
+    // placement before a line can go.
     struct Placement
     {
         const VLEffortLine *line = nullptr;
         Date start;
         double effort = 0.0;
+        double base = 0.0;
         double target = 0.0;
         VLTimeLineIndexes found;
     };

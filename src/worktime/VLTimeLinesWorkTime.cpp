@@ -103,8 +103,34 @@ std::optional<VLTimeLines::Location> VLTimeLines::locate(const VLEffortLine &lin
     return Location{line[next].dayEfforts().first().start(), next};
 }
 
+std::optional<double> VLTimeLines::placedRunningTotal(const VLEffortLine &line, Date date, bool fromStart) const
+{
+    const Placement &placed = m_lastPlacement;
+    if (placed.line != &line)
+        return std::nullopt;
+    if (fromStart)
+        return date == placed.start ? std::optional<double>(placed.base) : std::nullopt;
+    // Where the walk would find the same piece: inside its day, and inside the piece past its start
+    // (a start the piece before ends at belongs to that one).
+    const qint64 day = placed.found.day;
+    const qint64 index = placed.found.segment;
+    if (day < 0 || day >= line.size() || !(line[day].date() <= date && date < line[day].nextDate()))
+        return std::nullopt;
+    const QList<VLTimeLineEffort> &segments = line[day].dayEfforts();
+    if (index < 0 || index >= segments.size())
+        return std::nullopt;
+    const VLTimeLineEffort &segment = segments[index];
+    const VLTimeLine &piece = segment.timeLine();
+    if (!(date <= piece.end() && (piece.start() < date || (index == 0 && piece.start() == date))))
+        return std::nullopt;
+    m_dayHint = day;
+    return segment.end() - piece.end().timeIntervalSinceDate(date) * segment.coefficientDurationEffort();
+}
+
 double VLTimeLines::runningTotal(const VLEffortLine &line, Date date, bool fromStart) const
 {
+    if (const std::optional<double> placed = placedRunningTotal(line, date, fromStart))
+        return *placed;
     if (const std::optional<Location> location = locate(line, date, fromStart))
         return location->base;
     // Beyond the line's last working day: everything it holds.
@@ -119,11 +145,16 @@ qint64 VLTimeLines::effortSeconds(const TimeLinesTask *task, OptionalDate startD
         return 0;
     QString made;
     const QString &key = keyForTask(task, made);
-    checkingBoundariesTimelineWithDate(startDate);
-    checkingBoundariesTimelineWithDate(endDate);
-    // Both dates lie in the days now: a line prepared since the days last changed serves as it is.
+    // A line prepared since the days last changed serves as it is for dates inside the days it saw.
     VLEffortLinePtr line;
-    if (const Prepared *slot = preparedFor(key)) {
+    const Prepared *slot = preparedFor(key);
+    auto inside = [slot](Date date) { return slot->from <= date && date <= slot->to; };
+    if (!slot || !inside(*startDate) || !inside(*endDate)) {
+        checkingBoundariesTimelineWithDate(startDate);
+        checkingBoundariesTimelineWithDate(endDate);
+        slot = preparedFor(key);
+    }
+    if (slot) {
         line = slot->line;
     } else {
         line = getEffortLine(key);
@@ -315,7 +346,7 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
             writeLogLine(QStringLiteral("addWorkTimeInterval ") + title() + QStringLiteral(" відсутня година закінчення"));
             return std::nullopt;
         }
-        m_lastPlacement = Placement{line.get(), *startDate, effort, target, found};
+        m_lastPlacement = Placement{line.get(), *startDate, effort, location->base, target, found};
     }
     m_dayHint = found.day;
     const VLTimeLineEffort &segment = (*line)[found.day].dayEfforts()[found.segment];

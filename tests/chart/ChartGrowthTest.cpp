@@ -1,6 +1,10 @@
 #include "ChartFixture.h"
 
+#include "platform/UserDefaults.h"
 #include "scheduling/Task.h"
+
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace charttest;
 
@@ -71,6 +75,32 @@ TEST_F(ChartTest, PeriodsAddedAtTheEndLieWhereAWholeLayoutPutsThem)
     canvas->redrawVerticalViewLinesInAllScreen(true);
     EXPECT_EQ(layout(), grown);
     EXPECT_EQ(canvas->sceneRect(), grownScene);
+}
+
+// A drag grows the axis a day at a time: the drawing dates reach the user defaults once it rests, and
+// whatever is still due when the chart goes.
+TEST_F(ChartTest, DrawingDatesReachTheDefaultsOnceTheAxisRestsAndWhenTheChartGoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    UserDefaults::setStandardFileForTesting(dir.filePath(QStringLiteral("defaults.ini")));
+    auto storedEnd = [] {
+        return UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("endDrawingDate")).toDateTime();
+    };
+    GantView *canvas = makeView();
+    for (int i = 0; i < 3; ++i)
+        canvas->addPeriodToTheEnd();
+    const QDateTime grownEnd = canvas->datePeriodArray().last().toQDateTime();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedEnd() == grownEnd; }, 5000));
+    const QDateTime storedStart =
+        UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("startDrawingDate")).toDateTime();
+    EXPECT_TRUE(storedStart.isValid());
+
+    canvas->addPeriodToTheEnd();
+    const QDateTime lastEnd = canvas->datePeriodArray().last().toQDateTime();
+    view.reset();
+    EXPECT_EQ(storedEnd(), lastEnd);
+    UserDefaults::setStandardFileForTesting(QString());
 }
 
 TEST_F(ChartTest, GrowthInEveryModeAppendsOneUnit)

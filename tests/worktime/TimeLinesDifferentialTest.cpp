@@ -69,6 +69,12 @@ TEST(TimeLinesDifferential, PlacingSubtractingAndMeasuringAgreeWithTheCalendarWa
         const OptionalDate walkedForward = calendar.addWorkTimeInterval(effort, from, forStartDate);
         ASSERT_EQ(text(added), text(walkedForward))
             << "add " << effort << " to " << text(from).toStdString() << " start " << forStartDate;
+        // Measured right after it, the placement's own span reads what the placement knows.
+        if (added && from <= *added) {
+            ASSERT_EQ(engine.workSeconds(nullptr, from, *added),
+                      qint64(std::trunc(calendar.workSecondsForTimePeriodWithStart(from, *added))))
+                << "measure the placement " << effort << " from " << text(from).toStdString();
+        }
 
         const OptionalDate subtracted = engine.minusWorkTimeIntervalEffort(nullptr, effort, from, forStartDate);
         const OptionalDate walkedBack = calendar.minusWorkTimeInterval(effort, from, forStartDate);
