@@ -139,14 +139,7 @@ void GantPeriodLinesView::setFrame(const QRectF &frame)
 
 QList<double> GantPeriodLinesView::linesIn(const QRectF &area) const
 {
-    QList<double> result;
-    if (!m_source)
-        return result;
-    const QList<double> lines = m_source();
-    auto first = std::lower_bound(lines.begin(), lines.end(), area.left());
-    for (auto it = first; it != lines.end() && *it <= area.right(); ++it)
-        result.append(*it);
-    return result;
+    return m_source ? m_source(area.left(), area.right()) : QList<double>();
 }
 
 void GantPeriodLinesView::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)

@@ -62,8 +62,8 @@ private:
 class GantPeriodLinesView : public QGraphicsItem
 {
 public:
-    // The x of every period's end line, in order.
-    using LinesSource = std::function<QList<double>()>;
+    // The x of the period end lines from `left` to `right`, ends included, in order.
+    using LinesSource = std::function<QList<double>(double left, double right)>;
     explicit GantPeriodLinesView(LinesSource source);
     void setFrame(const QRectF &frame);
     QRectF boundingRect() const override { return m_frame; }

@@ -47,11 +47,14 @@ GantView::GantView(VLDocument *document, QWidget *parent)
     m_gridView = new GantGridView(m_doc);
     m_gridView->setZValue(-100.0);
     m_scene.addItem(m_gridView);
-    m_periodLinesView = new GantPeriodLinesView([this] {
+    // Periods lie in x order: a paint reads the few in its area, not every period of a long plan.
+    m_periodLinesView = new GantPeriodLinesView([this](double left, double right) {
         QList<double> lines;
-        lines.reserve(qsizetype(m_periodArray.size()));
-        for (const auto &period : m_periodArray)
-            lines.append(double(period->getPeriodEndLineXCoordinate()));
+        auto endLine = [](const std::unique_ptr<Period> &period) { return double(period->getPeriodEndLineXCoordinate()); };
+        auto it = std::lower_bound(m_periodArray.cbegin(), m_periodArray.cend(), left,
+                                   [&](const std::unique_ptr<Period> &period, double x) { return endLine(period) < x; });
+        for (; it != m_periodArray.cend() && endLine(*it) <= right; ++it)
+            lines.append(endLine(*it));
         return lines;
     });
     m_periodLinesView->setZValue(-50.0);

@@ -50,13 +50,14 @@ QColor ResorceProtocolGSME::color() const
 
 void ResorceProtocolGSME::addTaskWithID(qint64 taskID)
 {
-    m_tasks.insert(taskID);
+    insertTaskID(taskID);
     reloadDatas();
 }
 
 void ResorceProtocolGSME::removeTaskWithID(qint64 taskID)
 {
     m_tasks.remove(taskID);
+    assignmentgeneration::bump();
     reloadDatas();
 }
 
@@ -289,6 +290,7 @@ void ResorceProtocolGSME::copySharedFields(const ResorceProtocolGSME &source)
     m_costToUse = source.m_costToUse;
     m_costPerHour = source.m_costPerHour;
     m_tasks = source.m_tasks;
+    assignmentgeneration::bump();
     m_calendar = source.m_calendar;
     m_calendarID = source.m_calendarID;
     m_color = source.m_color;

@@ -2,6 +2,7 @@
 
 #include "model/TMTimePeriodCollection.h"
 #include "platform/Observable.h"
+#include "scheduling/GraphGeneration.h"
 #include "worktime/TimeLinesInterfaces.h"
 
 #include <QColor>
@@ -76,9 +77,19 @@ public:
     void setNotes(const QString &value) { m_notes = value; }
     const QVariantList &attachments() const { return m_attachments; }
     void setAttachments(const QVariantList &value) { m_attachments = value; }
-    QSet<qint64> &tasks() { return m_tasks; }
+    // Every change of the list is an assignment change: what tasks keep of it is worked out anew.
     const QSet<qint64> &tasks() const { return m_tasks; }
-    void setTasks(const QSet<qint64> &value) { m_tasks = value; }
+    void setTasks(const QSet<qint64> &value)
+    {
+        m_tasks = value;
+        assignmentgeneration::bump();
+    }
+    // Lists the task without reloading the resource's load.
+    void insertTaskID(qint64 taskID)
+    {
+        m_tasks.insert(taskID);
+        assignmentgeneration::bump();
+    }
     // Maximum units in percent (work) or quantity consumed over all tasks (material).
     double unit() const override { return m_unit; }
     bool isWorkResource() const override { return resourceType() == kWorkResource; }

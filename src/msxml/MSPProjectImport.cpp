@@ -137,7 +137,7 @@ void applyAssignments(TaskProtocolMTG *task, const QList<MSPAssignmentPlan> &ass
         ResorceProtocolGSME *resource = project->resourceFromID(assignment.resource);
         if (!resource)
             continue;
-        resource->tasks().insert(task->uniqueID());
+        resource->insertTaskID(task->uniqueID());
         units.insert(assignment.resource, assignment.units);
     }
     task->setResourcesValue(units);

@@ -187,6 +187,9 @@ public:
 private:
     void rebuildEffortLineID();
     void placeByEffortAfterRateChange();
+    // The assignment generation at which every work resource of this task was found to list it: a
+    // re-date asks for the cost of every task, and the lists stay as they were.
+    quint64 m_costMembersAt = 0;
 
 private:
     QList<Date> recomendedStartDatesForDirectionForward();

@@ -71,7 +71,7 @@ void Task::addMaterialResourceWithID(qint64 resourceID)
     m_resources.insert(resourceID, 1.0);
     sortedResources();
     rebuildEffortLineID();
-    resource->tasks().insert(m_uniqueID);
+    resource->insertTaskID(m_uniqueID);
     announce("resources");
     post("ChangeTask", true, true);
 }

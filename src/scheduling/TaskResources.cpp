@@ -185,6 +185,9 @@ double Task::recalculateResourcesCost()
         const bool held = p->taskFromID(m_uniqueID) == this;
         SchedulingEnvironment *e = env();
         std::optional<double> seconds;
+        const quint64 generation = assignmentgeneration::current();
+        const bool membersKnown = m_costMembersAt == generation;
+        bool allMembers = true;
         for (auto it = m_resources.constBegin(), end = m_resources.constEnd(); it != end; ++it) {
             ResorceProtocolGSME *resource = p->resourceFromID(it.key());
             if (!resource)
@@ -193,8 +196,8 @@ double Task::recalculateResourcesCost()
                 sum += resource->costForTask(m_uniqueID);
                 continue;
             }
-            if (!resource->tasks().contains(m_uniqueID)) {
-                sum += 0.0;
+            if (!membersKnown && !resource->tasks().contains(m_uniqueID)) {
+                allMembers = false;
                 continue;
             }
             const double units = it.value();
@@ -211,6 +214,8 @@ double Task::recalculateResourcesCost()
             }
             sum += perUse + resource->costPerHour() * (effort / 3600.0);
         }
+        if (held && allMembers)
+            m_costMembersAt = generation;
     }
     const bool changed = sum != m_resourcesCost;
     if (changed) {

@@ -71,6 +71,24 @@ TEST_F(ResourceTest, CostChangeReachesTheTasks)
     EXPECT_DOUBLE_EQ(t->totalCost(), 20.0 * 8);
 }
 
+// A person gives a task a share only while the person lists the task; the cost of every later re-date
+// follows a list that changed in between, either way.
+TEST_F(ResourceTest, ATasksCostFollowsWhetherItsPersonListsIt)
+{
+    Task *t = task(0);
+    t->addResourceWithID(0);
+    staff(0)->costPerHour(20);
+    ASSERT_DOUBLE_EQ(t->recalculateResourcesCost(), 20.0 * 8);
+    EXPECT_DOUBLE_EQ(t->recalculateResourcesCost(), 20.0 * 8);
+
+    staff(0)->removeTaskWithID(t->uniqueID());
+    EXPECT_EQ(t->recalculateResourcesCost(), 0.0);
+    staff(0)->insertTaskID(t->uniqueID());
+    EXPECT_DOUBLE_EQ(t->recalculateResourcesCost(), 20.0 * 8);
+    staff(0)->setTasks({});
+    EXPECT_EQ(t->recalculateResourcesCost(), 0.0);
+}
+
 TEST_F(ResourceTest, OverlappingTasksGiveThreeLoadPieces)
 {
     Task *first = taskOnDays(0, 2);  // Monday, Tuesday
@@ -299,7 +317,7 @@ TEST_F(ResourceTest, GroupsAddNoCostQuantityOrLoad)
     cement->costToUse(2);
     staff(0)->costToUse(5);
     for (ResorceProtocolGSME *resource : {static_cast<ResorceProtocolGSME *>(cement), static_cast<ResorceProtocolGSME *>(staff(0))}) {
-        resource->tasks().insert(groupID);
+        resource->insertTaskID(groupID);
         resource->reloadDatas();
         EXPECT_EQ(resource->costForTask(groupID), 0.0);
         EXPECT_EQ(resource->totalCost(), 0.0);
