@@ -152,7 +152,30 @@ private:
     static const QString &keyForTask(const TimeLinesTask *task, QString &made);
     bool isStale(const VLEffortLine &line) const;
     // Algorithm of preparing a task's line: grows the cache to the date and rebuilds a missing or stale line.
-    VLEffortLinePtr preparedLine(const TimeLinesTask *task, const QString &key, Date date);
+    // A line as a walk reads it: borrowed from its prepared slot, or held when it was just built. A
+    // slot keeps its line while the lines stay as they are, and every walk that changes them reads the
+    // rebuilt line from then on; borrowing spares each placement two counts on the shared line.
+    class LineRef
+    {
+    public:
+        LineRef() = default;
+        LineRef(VLEffortLinePtr held) : m_held(std::move(held)), m_line(m_held.get()) {}
+        static LineRef borrowed(const VLEffortLine *line)
+        {
+            LineRef ref;
+            ref.m_line = line;
+            return ref;
+        }
+        const VLEffortLine *get() const { return m_line; }
+        const VLEffortLine &operator*() const { return *m_line; }
+        const VLEffortLine *operator->() const { return m_line; }
+        explicit operator bool() const { return m_line != nullptr; }
+
+    private:
+        VLEffortLinePtr m_held;
+        const VLEffortLine *m_line = nullptr;
+    };
+    LineRef preparedLine(const TimeLinesTask *task, const QString &key, Date date);
     VLEffortLinePtr rebuiltLine(const TimeLinesTask *task, const QString &key);
     std::optional<Location> locate(const VLEffortLine &line, Date date, bool fromStart) const;
     double runningTotal(const VLEffortLine &line, Date date, bool fromStart) const;

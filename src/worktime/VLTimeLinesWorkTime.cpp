@@ -59,18 +59,18 @@ VLEffortLinePtr VLTimeLines::rebuiltLine(const TimeLinesTask *task, const QStrin
     return getEffortLine(key);
 }
 
-VLEffortLinePtr VLTimeLines::preparedLine(const TimeLinesTask *task, const QString &key, Date date)
+VLTimeLines::LineRef VLTimeLines::preparedLine(const TimeLinesTask *task, const QString &key, Date date)
 {
     if (const Prepared *slot = preparedFor(key); slot && slot->from <= date && date <= slot->to)
-        return slot->line;
+        return LineRef::borrowed(slot->line.get());
     checkingBoundariesTimelineWithDate(date);
     VLEffortLinePtr line = getEffortLine(key);
     if (!line || line->isEmpty() || isStale(*line))
         line = rebuiltLine(task, key);
     if (!line || line->isEmpty())
-        return nullptr;
+        return {};
     keepPrepared(key, line);
-    return line;
+    return LineRef(std::move(line));
 }
 
 std::optional<VLTimeLines::Location> VLTimeLines::locate(const VLEffortLine &line, Date date, bool fromStart) const
@@ -146,7 +146,7 @@ qint64 VLTimeLines::effortSeconds(const TimeLinesTask *task, OptionalDate startD
     QString made;
     const QString &key = keyForTask(task, made);
     // A line prepared since the days last changed serves as it is for dates inside the days it saw.
-    VLEffortLinePtr line;
+    LineRef line;
     const Prepared *slot = preparedFor(key);
     auto inside = [slot](Date date) { return slot->from <= date && date <= slot->to; };
     if (!slot || !inside(*startDate) || !inside(*endDate)) {
@@ -155,16 +155,17 @@ qint64 VLTimeLines::effortSeconds(const TimeLinesTask *task, OptionalDate startD
         slot = preparedFor(key);
     }
     if (slot) {
-        line = slot->line;
+        line = LineRef::borrowed(slot->line.get());
     } else {
-        line = getEffortLine(key);
-        if (line && line->isEmpty())
+        VLEffortLinePtr held = getEffortLine(key);
+        if (held && held->isEmpty())
             return 0;
-        if (!line || isStale(*line))
-            line = rebuiltLine(task, key);
-        if (!line || line->isEmpty())
+        if (!held || isStale(*held))
+            held = rebuiltLine(task, key);
+        if (!held || held->isEmpty())
             return 0;
-        keepPrepared(key, line);
+        keepPrepared(key, held);
+        line = LineRef(std::move(held));
     }
     const double startTotal = runningTotal(*line, *startDate, true);
     const double endTotal = runningTotal(*line, *endDate, false);
@@ -194,7 +195,7 @@ OptionalDate VLTimeLines::availabilityDate(OptionalDate date, const TimeLinesTas
         return std::nullopt;
     QString made;
     const QString &key = keyForTask(task, made);
-    const VLEffortLinePtr line = preparedLine(task, key, *date);
+    const LineRef line = preparedLine(task, key, *date);
     if (!line)
         return std::nullopt;
     const VLTimeLineIndexes found = searchIndexesWithDate(*date, *line);
@@ -296,7 +297,7 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     // Only growth needs the terms, and a re-date seldom grows: they are looked up then.
     auto terms = [task] { return TimeLinesRateTerms::forTask(task); };
 
-    VLEffortLinePtr line = preparedLine(task, key, *startDate);
+    LineRef line = preparedLine(task, key, *startDate);
     if (!line)
         return std::nullopt;
     VLTimeLineIndexes found;
@@ -384,7 +385,7 @@ OptionalDate VLTimeLines::minusWorkTimeIntervalEffort(const TimeLinesTask *task,
     const QString &key = keyForTask(task, made);
     const TimeLinesRateTerms terms = TimeLinesRateTerms::forTask(task);
 
-    VLEffortLinePtr line = preparedLine(task, key, *endDate);
+    LineRef line = preparedLine(task, key, *endDate);
     if (!line)
         return std::nullopt;
 
