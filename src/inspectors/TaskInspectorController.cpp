@@ -525,7 +525,9 @@ bool TaskInspectorController::relationConcernsShownTask(const Notification &noti
     const TaskProtocolMTG *shown = m_taskID < 0 ? nullptr : CellSupport::taskOf(posting, m_taskID);
     const QList<qint64> &prerequisites = m_tablePrerequisites->relationIDs();
     const QList<qint64> &dependends = m_tableDependends->relationIDs();
-    return std::any_of(relationIDs.cbegin(), relationIDs.cend(), [&](qint64 relationID) {
+    // From the back: a pass names the arrows of the item it started from last, and that item is
+    // mostly the one shown.
+    return std::any_of(relationIDs.crbegin(), relationIDs.crend(), [&](qint64 relationID) {
         return prerequisites.contains(relationID) || dependends.contains(relationID)
             || (shown && shown->relations().contains(relationID));
     });
