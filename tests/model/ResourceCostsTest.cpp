@@ -62,6 +62,8 @@ TEST_F(ResourceTest, CostOfWhatIsNotAssignedIsZero)
     EXPECT_EQ(person->periodsForVisualDiagram().maxUnitVal(), 0);
 }
 
+// A person's rate reaches the tasks; a person gives a task a share only while the person lists the
+// task, and the cost of every later re-date follows a list that changed in between, either way.
 TEST_F(ResourceTest, CostChangeReachesTheTasks)
 {
     Task *t = task(0);
@@ -69,16 +71,6 @@ TEST_F(ResourceTest, CostChangeReachesTheTasks)
     staff(0)->costPerHour(20);
     EXPECT_DOUBLE_EQ(t->resourcesCost(), 20.0 * 8);
     EXPECT_DOUBLE_EQ(t->totalCost(), 20.0 * 8);
-}
-
-// A person gives a task a share only while the person lists the task; the cost of every later re-date
-// follows a list that changed in between, either way.
-TEST_F(ResourceTest, ATasksCostFollowsWhetherItsPersonListsIt)
-{
-    Task *t = task(0);
-    t->addResourceWithID(0);
-    staff(0)->costPerHour(20);
-    ASSERT_DOUBLE_EQ(t->recalculateResourcesCost(), 20.0 * 8);
     EXPECT_DOUBLE_EQ(t->recalculateResourcesCost(), 20.0 * 8);
 
     staff(0)->removeTaskWithID(t->uniqueID());
