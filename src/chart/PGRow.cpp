@@ -11,6 +11,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 // Labels reach this far beyond the row's content on either side; the bounding rectangle covers them.
@@ -71,6 +73,12 @@ void PGRow::setFrame(const QRectF &frame)
     // with the axis need not look each one's band up.
     if (m_rowOrganaizer && (moved || !boundsHold || !ChartBand::of(this)))
         m_rowOrganaizer->fileRow(this);
+}
+
+void PGRow::widenBy(double extraWidth)
+{
+    const QRectF placed = std::isnan(m_left) ? frame() : QRectF(m_left, m_top, m_width, m_height);
+    setFrame(QRectF(placed.x(), placed.y(), placed.width() + extraWidth, placed.height()));
 }
 
 bool PGRow::getPeriodForDate(OptionalDate date) const

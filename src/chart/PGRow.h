@@ -63,6 +63,9 @@ public:
 
     // The row's frame on the canvas: x 0, its y, the content width and the row height.
     QRectF frame() const { return QRectF(pos().x(), pos().y(), m_width, m_height); }
+    // Widens the frame to the right, from the place the row was last given: the axis grows under a
+    // drag, and asking each of thousands of rows' scene items for its place costs more than the rest.
+    void widenBy(double extraWidth);
     // The top and height of the frame, kept here: a pass asks them of thousands of rows, and the
     // position lies elsewhere.
     double frameTop() const { return m_top; }

@@ -220,10 +220,8 @@ void RowOrganaizer::reDrawAllRow()
 void RowOrganaizer::makeRowsWiderToTheRightIn(double extraWidth)
 {
     m_extraWidth += extraWidth;
-    for (PGRow *row : std::as_const(m_rows)) {
-        const QRectF frame = row->frame();
-        row->setFrame(QRectF(frame.x(), frame.y(), frame.width() + extraWidth, frame.height()));
-    }
+    for (PGRow *row : std::as_const(m_rows))
+        row->widenBy(extraWidth);
 }
 
 void RowOrganaizer::reBuildConnections()

@@ -15,6 +15,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <vector>
 #include <atomic>
 
 namespace {
@@ -241,8 +242,33 @@ void GantTableModel::taskChanged(qint64 taskID)
 void GantTableModel::announceRowsChangedInPass()
 {
     const QSet<qint64> changed = std::exchange(m_changedInPass, {});
-    for (qint64 id : changed)
-        taskChanged(id);
+    if (changed.isEmpty())
+        return;
+    // A pass re-dates runs of neighbouring rows: one announcement per run of rows under one parent,
+    // where a view works out the rectangle of every cell of each row announced alone.
+    struct Row
+    {
+        QModelIndex parent;
+        QModelIndex index;
+    };
+    std::vector<Row> rows;
+    rows.reserve(size_t(changed.size()));
+    for (qint64 id : changed) {
+        if (const QModelIndex first = indexForTask(id, 0); first.isValid())
+            rows.push_back({first.parent(), first});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return a.parent != b.parent ? a.parent < b.parent : a.index.row() < b.index.row();
+    });
+    const int lastColumn = columnCount() - 1;
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1].parent == rows[i].parent
+               && rows[j + 1].index.row() <= rows[j].index.row() + 1)
+            ++j;
+        emit dataChanged(rows[i].index, rows[j].index.siblingAtColumn(lastColumn));
+        i = j + 1;
+    }
 }
 
 QVariant GantTableModel::data(const QModelIndex &index, int role) const

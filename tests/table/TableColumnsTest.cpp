@@ -134,11 +134,14 @@ TEST_F(TableTest, ARedatingPassAnnouncesEachMovedRowOnce)
     const QString before = model()->data(row("C", startColumn)).toString();
     QMap<int, int> announced;
     QString shownWhenAnnounced;
-    QObject::connect(model(), &QAbstractItemModel::dataChanged, model(), [&](const QModelIndex &first) {
-        ++announced[first.row()];
-        if (first.row() == row("C").row())
-            shownWhenAnnounced = model()->data(row("C", startColumn)).toString();
-    });
+    // Neighbouring rows may be announced in one range: every row it covers counts.
+    QObject::connect(model(), &QAbstractItemModel::dataChanged, model(),
+                     [&](const QModelIndex &first, const QModelIndex &last) {
+                         for (int covered = first.row(); covered <= last.row(); ++covered)
+                             ++announced[covered];
+                         if (first.row() <= row("C").row() && row("C").row() <= last.row())
+                             shownWhenAnnounced = model()->data(row("C", startColumn)).toString();
+                     });
     auto *a = dynamic_cast<Task *>(item(id("A")));
     a->startDate(a->startDate()->addingTimeInterval(2 * 24 * 3600.0));
     for (const char *name : {"B", "C"})
