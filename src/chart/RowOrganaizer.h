@@ -245,12 +245,12 @@ private:
     bool m_locked = false;
     bool m_optionHeld = false;
     // Lists a task's row for the refresh at the end of a re-dating pass.
-    void awaitPassEnd(qint64 id, bool reloadConnection);
-    // Rows changed while a re-dating pass runs, in the order first changed; true: with connectors.
-    QList<std::pair<qint64, bool>> m_passChanged;
-    // Each slotted task's place (from 1) in that list, 0 when not in it: a pass changes thousands, and
-    // the rows themselves lie scattered in memory.
-    std::vector<qsizetype> m_passEntries;
+    void awaitPassEnd(qint64 id);
+    // Rows changed while a re-dating pass runs, in the order first changed.
+    QList<qint64> m_passChanged;
+    // Whether each slotted task is in that list: a pass changes thousands, and the rows themselves lie
+    // scattered in memory.
+    std::vector<bool> m_passListed;
     QList<qint64> m_passSideViews;
     QSet<qint64> m_passSideViewsSeen;
     QList<qint64> m_lastSelectedRowsID;

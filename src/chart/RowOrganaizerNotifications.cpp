@@ -109,7 +109,7 @@ void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification
     if (notification.namesList()) {
         const QList<qint64> ids = notification.object.value<QList<qint64>>();
         for (const qint64 id : ids)
-            awaitPassEnd(id, notification.reloadConnection);
+            awaitPassEnd(id);
         return;
     }
     bool ok = false;
@@ -118,33 +118,30 @@ void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification
         refrashRowWithConnections(row, notification.reloadConnection);
 }
 
-void RowOrganaizer::awaitPassEnd(qint64 id, bool reloadConnection)
+void RowOrganaizer::awaitPassEnd(qint64 id)
 {
     if (!rowForTaskID(id))
         return;
     // Identifiers beyond the slots are listed each time; the pass's end sees a row twice at worst.
     const bool slotted = id >= 0 && id < qint64(m_rowSlots.size());
-    if (slotted && m_passEntries.size() != m_rowSlots.size())
-        m_passEntries.assign(m_rowSlots.size(), 0);
-    const qsizetype entry = slotted ? m_passEntries[size_t(id)] : 0;
-    if (entry > 0) {
-        if (reloadConnection)
-            m_passChanged[entry - 1].second = true;
-    } else {
-        m_passChanged.append({id, reloadConnection});
-        if (slotted)
-            m_passEntries[size_t(id)] = m_passChanged.size();
+    if (slotted) {
+        if (m_passListed.size() != m_rowSlots.size())
+            m_passListed.assign(m_rowSlots.size(), false);
+        if (m_passListed[size_t(id)])
+            return;
+        m_passListed[size_t(id)] = true;
     }
+    m_passChanged.append(id);
 }
 
 void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
 {
-    const QList<std::pair<qint64, bool>> changed = std::exchange(m_passChanged, {});
+    const QList<qint64> changed = std::exchange(m_passChanged, {});
     const QList<qint64> sideViews = std::exchange(m_passSideViews, {});
     m_passSideViewsSeen.clear();
-    for (const auto &entry : changed) {
-        if (entry.first >= 0 && entry.first < qint64(m_passEntries.size()))
-            m_passEntries[size_t(entry.first)] = 0;
+    for (const qint64 id : changed) {
+        if (id >= 0 && id < qint64(m_passListed.size()))
+            m_passListed[size_t(id)] = false;
     }
     // A bulk operation's closing reload brings every row up to date.
     if (m_locked)
@@ -153,10 +150,11 @@ void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
     // out when scrolled to, painted or read.
     const QRectF visible = visibleRect();
     auto inView = [&](const PGRow *row) { return isNearView(row, visible); };
-    QList<PGRow *> withConnectors;
+    // The connectors follow from the pass's "ChangeRelation", which names the arrows of every item
+    // that passed the change on: those of the rows asking for theirs here among them.
     QList<PGRow *> labelled;
-    for (qsizetype i = 0; i < changed.size(); ++i) {
-        PGRow *row = rowForTaskID(changed.at(i).first);
+    for (const qint64 id : changed) {
+        PGRow *row = rowForTaskID(id);
         if (!row)
             continue;
         // The canvas leaves a changed row's labels to this too.
@@ -167,16 +165,12 @@ void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
             row->markBarStale();
             row->markLabelsDirty();
         }
-        if (changed.at(i).second)
-            withConnectors.append(row);
     }
-    if (!withConnectors.isEmpty())
-        reBrawConnectionsForRows(withConnectors, nullptr);
     QSet<qint64> changedIDs;
     if (!sideViews.isEmpty()) {
         changedIDs.reserve(changed.size());
-        for (const auto &entry : changed)
-            changedIDs.insert(entry.first);
+        for (const qint64 id : changed)
+            changedIDs.insert(id);
     }
     for (qint64 id : sideViews) {
         PGRow *row = changedIDs.contains(id) ? nullptr : rowForTaskID(id);
