@@ -113,10 +113,14 @@ void TFDatePicker::showDateValue()
 
 void TFDatePicker::setDatePickerElements(unsigned elements)
 {
-    m_elements = elements;
-    m_showing = true;
-    setDisplayFormat(formatForElements(elements));
-    m_showing = false;
+    // The inspector sets them with every value it shows (a drag shows one per mouse move), and a new
+    // format takes the field apart.
+    if (elements != m_elements) {
+        m_elements = elements;
+        m_showing = true;
+        setDisplayFormat(formatForElements(elements));
+        m_showing = false;
+    }
     showDateValue();
 }
 
