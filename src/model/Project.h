@@ -280,6 +280,9 @@ public:
     const FatherProtocol *groupOwingReload() const { return m_runGroupOwed ? m_runFather : nullptr; }
     // Re-dates the held group now, as it would have been after the last child re-dated.
     void reloadHeldGroup();
+    // The bound a parent sets on its children's starts. That of the group holding the run under way
+    // (top-level, without relations) stays while the pass runs, and is worked out once.
+    OptionalDate childStartBound(FatherProtocol *parent);
     // Numbers the passes: stays the same while one runs.
     quint64 passStamp() const { return m_passStamp; }
     // A change that leaves every relation's direction as it was (a new parent, a relation's type):
@@ -427,6 +430,8 @@ private:
     TaskProtocolMTG *m_runGroup = nullptr; // the group whose children the pass is re-dating in a run
     FatherProtocol *m_runFather = nullptr; // the same, as a parent
     bool m_runGroupOwed = false;
+    const FatherProtocol *m_runBoundOf = nullptr; // the run's group whose bound m_runBound holds
+    OptionalDate m_runBound;
     bool m_groupRunsHeld = true;
     TaskProtocolMTG *groupRunOf(TaskProtocolMTG *next);
     bool m_bulkRedate = false;

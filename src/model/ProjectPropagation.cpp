@@ -144,6 +144,7 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         return;
 
     m_passRunning = true;
+    m_runBoundOf = nullptr;
     {
         DeferProjectReload defer(this);
         // Every re-dated task reloads its resources; each resource rebuilds its load once, at the end.
@@ -170,6 +171,7 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         }
         m_passRunning = false;
         m_snappedStart.reset();
+        m_runBoundOf = nullptr;
     }
     // The lists are taken out first: a notice may start another pass.
     for (bool arrows : {true, false}) {
@@ -239,6 +241,19 @@ TaskProtocolMTG *Project::groupRunOf(TaskProtocolMTG *next)
     if (!group || !group->isGroup() || group->father() >= 0 || !group->relations().isEmpty())
         return nullptr;
     return group->asFather() ? group : nullptr;
+}
+
+OptionalDate Project::childStartBound(FatherProtocol *parent)
+{
+    if (!parent)
+        return std::nullopt;
+    if (!m_passRunning || parent != m_runFather)
+        return parent->minStartDate();
+    if (m_runBoundOf != parent) {
+        m_runBound = parent->minStartDate();
+        m_runBoundOf = parent;
+    }
+    return m_runBound;
 }
 
 void Project::reloadHeldGroup()

@@ -324,8 +324,9 @@ namespace {
 struct BatchState
 {
     int depth = 0;
+    // Numbers the outermost batches: a resource listed in this one carries its number.
+    quint64 serial = 0;
     QList<QPair<VLDocument *, qint64>> pending;
-    QSet<QPair<VLDocument *, qint64>> seen;
 };
 
 BatchState &batchState()
@@ -337,7 +338,9 @@ BatchState &batchState()
 
 ResourceReloadBatch::ResourceReloadBatch()
 {
-    ++batchState().depth;
+    BatchState &state = batchState();
+    if (state.depth++ == 0)
+        ++state.serial;
 }
 
 ResourceReloadBatch::~ResourceReloadBatch()
@@ -346,7 +349,8 @@ ResourceReloadBatch::~ResourceReloadBatch()
     if (--state.depth > 0)
         return;
     const QList<QPair<VLDocument *, qint64>> pending = std::exchange(state.pending, {});
-    state.seen.clear();
+    // Reloads below list their resources anew.
+    ++state.serial;
     for (const auto &[document, resourceID] : pending) {
         Project *p = document ? document->project() : nullptr;
         if (ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr)
@@ -362,11 +366,10 @@ bool ResourceReloadBatch::isRunning()
 void ResourceReloadBatch::defer(const ResorceProtocolGSME *resource)
 {
     BatchState &state = batchState();
-    const QPair<VLDocument *, qint64> key(resource->document(), resource->uniqueID());
-    if (state.seen.contains(key))
+    if (resource->m_deferredInBatch == state.serial)
         return;
-    state.seen.insert(key);
-    state.pending.append(key);
+    resource->m_deferredInBatch = state.serial;
+    state.pending.append(QPair<VLDocument *, qint64>(resource->document(), resource->uniqueID()));
 }
 
 void ResorceProtocolGSME::storeCost(double &field, double value, const QString &key)

@@ -206,6 +206,9 @@ protected:
     mutable bool m_costStale = false;
     mutable bool m_periodsStale = false;
     std::optional<qint64> m_calendarID;
+    // The reload batch that lists this resource already (a pass re-dates each of its tasks).
+    friend class ResourceReloadBatch;
+    mutable quint64 m_deferredInBatch = 0;
 };
 
 // What work resources add: productivity in percent (100 normal), total hours and contact data.

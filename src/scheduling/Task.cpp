@@ -823,7 +823,7 @@ OptionalDate Task::latestForwardStartBound()
     Project *p = project();
     if (!parent || !p)
         return std::nullopt;
-    const OptionalDate limit = parent->minStartDate();
+    const OptionalDate limit = p->childStartBound(parent);
     OptionalDate latest;
     for (const ResolvedRelation &entry : resolvedRelations(*p)) {
         if (entry.to != m_uniqueID)
