@@ -6,10 +6,10 @@
 #include "document/VLDocument.h"
 #include "platform/Date.h"
 
+#include <QDateTime>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QList>
-#include <QDateTime>
 #include <QTimer>
 
 #include <memory>

@@ -509,15 +509,10 @@ void TaskInspectorController::reloadRelationsData()
 // of the task shown (or listed in its tables) change what the tables show.
 bool TaskInspectorController::relationConcernsShownTask(const Notification &notification) const
 {
-    QList<qint64> relationIDs;
-    if (notification.namesList()) {
-        relationIDs = notification.object.value<QList<qint64>>();
-    } else {
-        bool ok = false;
-        relationIDs.append(notification.object.toLongLong(&ok));
-        if (!ok)
-            return true;
-    }
+    // A post that names no relation may concern any.
+    const QList<qint64> relationIDs = notification.identifiers();
+    if (relationIDs.isEmpty())
+        return true;
     // The shown task lists its own relations, so none needs looking up: one neither there nor in
     // the tables does not concern it. Asked of the posting document: a task of the same number in
     // another document costs a reload at worst.

@@ -15,8 +15,8 @@
 #include <QMimeData>
 
 #include <algorithm>
-#include <vector>
 #include <atomic>
+#include <vector>
 
 namespace {
 std::atomic<quint64> nextSerial{1};
