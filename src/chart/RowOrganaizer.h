@@ -244,12 +244,10 @@ private:
     void postChangedSelectedTask();
     bool m_locked = false;
     bool m_optionHeld = false;
-    // Lists a task's row for the refresh at the end of a re-dating pass.
-    void awaitPassEnd(qint64 id);
-    // Rows changed while a re-dating pass runs, in the order first changed.
-    QList<qint64> m_passChanged;
-    // Whether each slotted task is in that list: a pass changes thousands, and the rows themselves lie
-    // scattered in memory.
+    // The lists of items a re-dating pass changed, kept as posted (shared, not copied) until it ends.
+    QList<QList<qint64>> m_passLists;
+    // Whether each slotted task was met at the pass's end already: a pass changes thousands, names
+    // some twice, and the rows themselves lie scattered in memory.
     std::vector<bool> m_passListed;
     QList<qint64> m_passSideViews;
     QSet<qint64> m_passSideViewsSeen;

@@ -107,9 +107,7 @@ void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification
     // A pass re-dates a chain of thousands and its summary tasks once per child, and names them all
     // in one post at its end: each row waits for "RedatePassEnded" and is refreshed once.
     if (notification.namesList()) {
-        const QList<qint64> ids = notification.object.value<QList<qint64>>();
-        for (const qint64 id : ids)
-            awaitPassEnd(id);
+        m_passLists.append(notification.object.value<QList<qint64>>());
         return;
     }
     bool ok = false;
@@ -118,68 +116,62 @@ void RowOrganaizer::taskChangedNotificationUsed(const Notification &notification
         refrashRowWithConnections(row, notification.reloadConnection);
 }
 
-void RowOrganaizer::awaitPassEnd(qint64 id)
-{
-    if (!rowForTaskID(id))
-        return;
-    // Identifiers beyond the slots are listed each time; the pass's end sees a row twice at worst.
-    const bool slotted = id >= 0 && id < qint64(m_rowSlots.size());
-    if (slotted) {
-        if (m_passListed.size() != m_rowSlots.size())
-            m_passListed.assign(m_rowSlots.size(), false);
-        if (m_passListed[size_t(id)])
-            return;
-        m_passListed[size_t(id)] = true;
-    }
-    m_passChanged.append(id);
-}
-
 void RowOrganaizer::redatePassEndedNotificationUsed(const Notification &)
 {
-    const QList<qint64> changed = std::exchange(m_passChanged, {});
+    const QList<QList<qint64>> lists = std::exchange(m_passLists, {});
     const QList<qint64> sideViews = std::exchange(m_passSideViews, {});
     m_passSideViewsSeen.clear();
-    for (const qint64 id : changed) {
-        if (id >= 0 && id < qint64(m_passListed.size()))
-            m_passListed[size_t(id)] = false;
-    }
     // A bulk operation's closing reload brings every row up to date.
     if (m_locked)
         return;
+    if (m_passListed.size() != m_rowSlots.size())
+        m_passListed.assign(m_rowSlots.size(), false);
+    auto slotted = [&](qint64 id) { return id >= 0 && id < qint64(m_passListed.size()); };
     // Bars and labels are laid out for the rows in view (and a margin) only; the others are laid
     // out when scrolled to, painted or read.
     const QRectF visible = visibleRect();
-    auto inView = [&](const PGRow *row) { return isNearView(row, visible); };
     // The connectors follow from the pass's "ChangeRelation", which names the arrows of every item
     // that passed the change on: those of the rows asking for theirs here among them.
     QList<PGRow *> labelled;
-    for (const qint64 id : changed) {
-        PGRow *row = rowForTaskID(id);
-        if (!row)
-            continue;
-        // The canvas leaves a changed row's labels to this too.
-        if (inView(row)) {
-            row->framesRefrashment();
-            labelled.append(row);
-        } else {
-            row->markBarStale();
-            row->markLabelsDirty();
+    // Identifiers beyond the slots are met each time they are named; a row is refreshed twice at worst.
+    QSet<qint64> unslotted;
+    for (const QList<qint64> &ids : lists) {
+        for (const qint64 id : ids) {
+            if (slotted(id)) {
+                if (m_passListed[size_t(id)])
+                    continue;
+                m_passListed[size_t(id)] = true;
+            }
+            PGRow *row = rowForTaskID(id);
+            if (!row)
+                continue;
+            if (!slotted(id) && !sideViews.isEmpty())
+                unslotted.insert(id);
+            // The canvas leaves a changed row's labels to this too.
+            if (isNearView(row, visible)) {
+                row->framesRefrashment();
+                labelled.append(row);
+            } else {
+                row->markBarStale();
+                row->markLabelsDirty();
+            }
         }
     }
-    QSet<qint64> changedIDs;
-    if (!sideViews.isEmpty()) {
-        changedIDs.reserve(changed.size());
-        for (const qint64 id : changed)
-            changedIDs.insert(id);
-    }
+    auto changed = [&](qint64 id) { return slotted(id) ? bool(m_passListed[size_t(id)]) : unslotted.contains(id); };
     for (qint64 id : sideViews) {
-        PGRow *row = changedIDs.contains(id) ? nullptr : rowForTaskID(id);
+        PGRow *row = changed(id) ? nullptr : rowForTaskID(id);
         if (!row)
             continue;
-        if (inView(row))
+        if (isNearView(row, visible))
             labelled.append(row);
         else
             row->markLabelsDirty();
+    }
+    for (const QList<qint64> &ids : lists) {
+        for (const qint64 id : ids) {
+            if (slotted(id))
+                m_passListed[size_t(id)] = false;
+        }
     }
     for (PGRow *row : std::as_const(labelled))
         row->refrashSideViews();

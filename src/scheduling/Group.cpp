@@ -358,7 +358,7 @@ void Group::father(qint64 value)
     resetVisited();
     if (p)
         p->unlockDrawing();
-    post("ChangeTask", true, true);
+    postChange(true);
     if (parent)
         parent->reloadDates();
 }
@@ -596,7 +596,7 @@ void Group::reloadDates()
     const bool unchanged = inPass && !rolledUpChanged && m_startDate == startBefore && m_endDate == endBefore
         && m_duration == durationBefore;
     if (!unchanged) {
-        post("ChangeTask", true, true);
+        postChange(true);
         if (FatherProtocol *parent = fatherObject())
             parent->reloadDates();
     }
@@ -802,7 +802,7 @@ OptionalDate Group::enumerateStartDate()
             announce("startDate");
         }
     }
-    post("ChangeTask", true, true);
+    postChange(true);
     reloadChildrens();
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();

@@ -209,7 +209,7 @@ void MileStone::father(qint64 value)
     }
     if (p)
         p->unlockDrawing();
-    post("ChangeTask", true, true);
+    postChange(true);
     if (parent)
         parent->reloadDates();
     if (p && m_father >= 0) {
@@ -272,7 +272,7 @@ void MileStone::setStartDateForDirectionForward(Date value)
     if (date == m_startDate)
         return;
     storeDate(date);
-    post("ChangeTask", true, true);
+    postChange(true);
     refreshRelations(true);
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
@@ -288,7 +288,7 @@ void MileStone::setStartDateForDirectionBackward(Date value)
     if (date == m_startDate)
         return;
     storeDate(date);
-    post("ChangeTask", true, true);
+    postChange(true);
     refreshRelations(true);
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
@@ -385,7 +385,7 @@ OptionalDate MileStone::enumerateStartDate()
         date = parent->startDate();
     if (date != m_startDate) {
         storeDate(date);
-        post("ChangeTask", true, true);
+        postChange(true);
         refreshRelations(false);
         refreshResources();
         if (parent)
@@ -429,7 +429,7 @@ void MileStone::addResourceWithID(qint64 resourceID)
     m_resources.insert(resourceID, units);
     sortedResources();
     refreshEffortLine();
-    post("ChangeTask", true, true);
+    postChange(true);
     if (work)
         refreshRelations(true);
     resource->addTaskWithID(m_uniqueID);
@@ -448,7 +448,7 @@ void MileStone::removeResourceWithID(qint64 resourceID)
     m_resources.remove(resourceID);
     sortedResources();
     refreshEffortLine();
-    post("ChangeTask", true, true);
+    postChange(true);
     Project *p = project();
     if (ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr)
         resource->removeTaskWithID(m_uniqueID);
@@ -469,7 +469,7 @@ void MileStone::setAssigment(double units, qint64 resourceID)
     m_resources.insert(resourceID, clamped);
     announce("resources");
     refreshEffortLine();
-    post("ChangeTask", true, true);
+    postChange(true);
     if (resource)
         resource->reloadDatas();
     refreshResources();

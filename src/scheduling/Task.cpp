@@ -286,7 +286,7 @@ void Task::father(qint64 value)
     }
     if (p)
         p->unlockDrawing();
-    post(QStringLiteral("ChangeTask"), true, true);
+    postChange(true);
     if (parent)
         parent->reloadDates();
     if (p && m_father >= 0) {
@@ -460,13 +460,13 @@ void Task::commonTail()
 {
     checkEffortDone();
     keepOwnBounds();
-    post(QStringLiteral("ChangeTask"), true, false);
+    postChange(false);
     post(QStringLiteral("RefrashSideInfoViews"));
     refreshRelations(true);
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
-    post(QStringLiteral("ChangeTask"), true, true);
+    postChange(true);
 }
 
 // --- duration, effort, completion, cost ----------------------------------------------------------
@@ -533,11 +533,11 @@ void Task::setDurationWhenNoStaffs(double value)
     announce(projectDirection() == kDirectionBackward ? "startDate" : "endDate");
     checkEffortDone();
     keepOwnBounds();
-    post(QStringLiteral("ChangeTask"), true, false);
+    postChange(false);
     refreshRelations(true);
     refreshResources();
     post(QStringLiteral("RefrashSideInfoViews"));
-    post(QStringLiteral("ChangeTask"), true, true);
+    postChange(true);
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
     if (Project *p = project())
@@ -557,13 +557,13 @@ void Task::setDurationWhenAreStaffs(double value)
     announce(QStringLiteral("effort"));
     checkEffortDone();
     keepOwnBounds();
-    post(QStringLiteral("ChangeTask"), true, false);
+    postChange(false);
     refreshRelations(true);
     refreshResources();
     post(QStringLiteral("RefrashSideInfoViews"));
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
-    post(QStringLiteral("ChangeTask"), true, true);
+    postChange(true);
 }
 
 void Task::effort(double value)
@@ -607,7 +607,7 @@ void Task::placeByNewEffort()
         m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *m_startDate, false);
     checkEffortDone();
     keepOwnBounds();
-    post(QStringLiteral("ChangeTask"), true, true);
+    postChange(true);
     post(QStringLiteral("RefrashSideInfoViews"));
     refreshRelations(true);
     refreshResources();
@@ -944,7 +944,7 @@ OptionalDate Task::enumerateStartDate()
     refreshResources();
     if (parent)
         parent->reloadDates();
-    post(QStringLiteral("ChangeTask"), true, true);
+    postChange(true);
     return m_startDate;
 }
 

@@ -73,7 +73,7 @@ void Task::addMaterialResourceWithID(qint64 resourceID)
     rebuildEffortLineID();
     resource->insertTaskID(m_uniqueID);
     announce("resources");
-    post("ChangeTask", true, true);
+    postChange(true);
 }
 
 void Task::addStaffResourceWithID(qint64 resourceID)
@@ -96,7 +96,7 @@ void Task::addStaffResWithFxtEffort(qint64 resourceID)
     m_duration = TaskHelper::convertEffortToDurationWithTask(this, m_effort);
     announce("duration");
     placeByEffortAfterRateChange();
-    post("ChangeTask", true, true);
+    postChange(true);
     refreshRelations(true);
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
@@ -114,7 +114,7 @@ void Task::addStaffResWithFxtDuration(qint64 resourceID)
     m_effort = TaskHelper::convertDurationToEffortWithTask(this, m_duration);
     announce("effort");
     checkEffortDone();
-    post("ChangeTask", true, true);
+    postChange(true);
 }
 
 // --- releasing ------------------------------------------------------------------------------------
@@ -154,7 +154,7 @@ void Task::removeMaterialResourceWithID(qint64 resourceID)
     sortedResources();
     rebuildEffortLineID();
     announce("resources");
-    post("ChangeTask", true, true);
+    postChange(true);
 }
 
 void Task::removeStaffResourceWithID(qint64 resourceID)
@@ -180,7 +180,7 @@ void Task::removeStaffResWithFxtEffort(qint64 resourceID)
     }
     announce("duration");
     placeByEffortAfterRateChange();
-    post("ChangeTask", true, true);
+    postChange(true);
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
     refreshRelations(true);
@@ -237,7 +237,7 @@ void Task::setAssigment(double units, qint64 resourceID)
         m_resources.insert(resourceID, units);
         rebuildEffortLineID();
         announce("resources");
-        post("ChangeTask", true, true);
+        postChange(true);
     } else if (m_fixedTaskType == 1) {
         setAssigmentWhenDurationFxdForStaffResourceID(units, resourceID);
     } else if (m_fixedTaskType == 0) {
@@ -264,7 +264,7 @@ void Task::setAssigmentWhenEffortFxdForStaffResourceID(double units, qint64 reso
         announce("duration");
     }
     placeByEffortAfterRateChange();
-    post("ChangeTask", true, true);
+    postChange(true);
     refreshRelations(true);
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
@@ -278,7 +278,7 @@ void Task::setAssigmentWhenDurationFxdForStaffResourceID(double units, qint64 re
     m_effort = TaskHelper::convertDurationToEffortWithTask(this, m_duration);
     announce("effort");
     checkEffortDone();
-    post("ChangeTask", true, true);
+    postChange(true);
 }
 
 void Task::addAssigment(double step, qint64 resourceID)

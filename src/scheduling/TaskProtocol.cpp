@@ -39,13 +39,21 @@ std::optional<double> TaskProtocolMTG::knownRate() const
 
 void TaskProtocolMTG::post(const QString &name, bool withObject, bool reloadConnection) const
 {
-    // A pass posts its items' changes together when it ends.
     if (withObject && name.size() == 10 && name == QLatin1String("ChangeTask")) {
-        if (Project *p = project(); p && p->gatherPassChange(m_uniqueID, reloadConnection))
-            return;
+        postChange(reloadConnection);
+        return;
     }
     NotificationCenter::defaultCenter().postNotification(name,
                                                          withObject ? QVariant(m_uniqueID) : QVariant(),
+                                                         m_document, reloadConnection);
+}
+
+void TaskProtocolMTG::postChange(bool reloadConnection) const
+{
+    // A pass posts its items' changes together when it ends.
+    if (Project *p = project(); p && p->gatherPassChange(m_uniqueID, reloadConnection))
+        return;
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ChangeTask"), QVariant(m_uniqueID),
                                                          m_document, reloadConnection);
 }
 

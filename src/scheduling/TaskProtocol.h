@@ -427,6 +427,8 @@ protected:
             didChangeValueForKey(key, oldValue, newValue);
     }
     void post(const QString &name, bool withObject = true, bool reloadConnection = false) const;
+    // "ChangeTask" for this item: gathered while a pass runs, posted at once otherwise.
+    void postChange(bool reloadConnection) const;
     quint64 projectDirection() const;
     class SchedulingEnvironment *env() const;
     // Marks the item as the last one edited and asks the undo manager to record the change.
