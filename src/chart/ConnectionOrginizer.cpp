@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -181,40 +182,115 @@ bool ConnectionOrginizer::reBuildArrowIn(const Relation *relation, const Style &
     return found != m_arrows.constEnd();
 }
 
-void ConnectionOrginizer::defer(qint64 relationID, std::pair<double, double> span)
+void DeferredConnectors::insert(qint64 id, Span span, size_t room)
 {
-    m_deferred.insert(relationID, span);
-    if (relationID < 0)
-        return;
-    const size_t at = size_t(relationID);
-    if (at >= m_deferredFlags.size()) {
-        // Identifiers are handed out from 0 up: flags for a few times the connectors cover them all,
-        // and one far beyond stays hashed only.
-        const size_t limit = 4 * size_t(std::max(m_arrows.size(), m_deferred.size())) + 4096;
-        if (at >= limit)
-            return;
-        const size_t oldSize = m_deferredFlags.size();
-        m_deferredFlags.resize(std::min(limit, std::max(at + 1, 2 * oldSize)), 0);
-        for (auto it = m_deferred.cbegin(); it != m_deferred.cend(); ++it) {
-            if (it.key() >= qint64(oldSize) && it.key() < qint64(m_deferredFlags.size()))
-                m_deferredFlags[size_t(it.key())] = 1;
+    if (id >= 0 && size_t(id) >= m_flags.size() && size_t(id) < room) {
+        const size_t size = std::min(room, std::max(size_t(id) + 1, 2 * m_flags.size()));
+        const size_t oldSize = m_flags.size();
+        m_flags.resize(size, 0);
+        m_spans.resize(size);
+        // Those hashed so far that the arrays now cover move over.
+        for (auto it = m_overflow.begin(); it != m_overflow.end();) {
+            if (it.key() >= qint64(oldSize) && it.key() < qint64(size)) {
+                m_flags[size_t(it.key())] = 1;
+                m_spans[size_t(it.key())] = it.value();
+                m_listed.push_back(it.key());
+                it = m_overflow.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (id >= 0 && id < qint64(m_flags.size())) {
+        const size_t at = size_t(id);
+        m_spans[at] = span;
+        if (!m_flags[at]) {
+            // Set aside and taken back again and again between paints, an identifier is listed each
+            // time: the list is swept before it outgrows what waits by far.
+            if (m_listed.size() > 2 * size_t(m_count) + 4096)
+                takeReaching(std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), false);
+            m_flags[at] = 1;
+            m_listed.push_back(id);
+            ++m_count;
         }
         return;
     }
-    m_deferredFlags[at] = 1;
+    if (!m_overflow.contains(id))
+        ++m_count;
+    m_overflow.insert(id, span);
+}
+
+void DeferredConnectors::remove(qint64 id)
+{
+    if (id >= 0 && id < qint64(m_flags.size())) {
+        if (m_flags[size_t(id)]) {
+            m_flags[size_t(id)] = 0;
+            --m_count;
+        }
+        // Its place in the list goes when the list is next looked through.
+        return;
+    }
+    if (m_overflow.remove(id))
+        --m_count;
+}
+
+void DeferredConnectors::clear()
+{
+    std::fill(m_flags.begin(), m_flags.end(), quint8(0));
+    m_listed.clear();
+    m_overflow.clear();
+    m_count = 0;
+}
+
+QList<qint64> DeferredConnectors::takeReaching(double top, double bottom, bool all)
+{
+    QList<qint64> taken;
+    auto reaches = [&](const Span &span) { return all || (span.second >= top && span.first <= bottom); };
+    size_t kept = 0;
+    for (const qint64 id : m_listed) {
+        // Listed twice (removed and set aside again) or no longer waiting: the entry goes.
+        if (!m_flags[size_t(id)] || m_flags[size_t(id)] == 2)
+            continue;
+        if (reaches(m_spans[size_t(id)])) {
+            m_flags[size_t(id)] = 0;
+            --m_count;
+            taken.append(id);
+            continue;
+        }
+        m_flags[size_t(id)] = 2; // met: a second entry for it is dropped
+        m_listed[kept++] = id;
+    }
+    m_listed.resize(kept);
+    for (const qint64 id : m_listed)
+        m_flags[size_t(id)] = 1;
+    for (auto it = m_overflow.begin(); it != m_overflow.end();) {
+        if (reaches(it.value())) {
+            taken.append(it.key());
+            --m_count;
+            it = m_overflow.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+void ConnectionOrginizer::defer(qint64 relationID, std::pair<double, double> span)
+{
+    // Identifiers are handed out from 0 up: arrays a few times the connectors cover them all, and one
+    // far beyond stays hashed only.
+    const size_t room = 4 * size_t(std::max(m_arrows.size(), m_deferred.size())) + 4096;
+    m_deferred.insert(relationID, span, room);
 }
 
 void ConnectionOrginizer::undefer(qint64 relationID)
 {
     m_deferred.remove(relationID);
-    if (relationID >= 0 && relationID < qint64(m_deferredFlags.size()))
-        m_deferredFlags[size_t(relationID)] = 0;
 }
 
 void ConnectionOrginizer::undeferAll()
 {
     m_deferred.clear();
-    std::fill(m_deferredFlags.begin(), m_deferredFlags.end(), quint8(0));
 }
 
 void ConnectionOrginizer::routeDeferred(const QRectF &window)
@@ -222,17 +298,12 @@ void ConnectionOrginizer::routeDeferred(const QRectF &window)
     const Project *project = m_document ? m_document->project() : nullptr;
     if (m_deferred.isEmpty() || !project)
         return;
-    QList<qint64> due;
-    for (auto it = m_deferred.cbegin(); it != m_deferred.cend(); ++it) {
-        if (window.isNull() || (it->second >= window.top() && it->first <= window.bottom()))
-            due.append(it.key());
-    }
+    const QList<qint64> due = m_deferred.takeReaching(window.top(), window.bottom(), window.isNull());
     if (due.isEmpty())
         return;
     const Style style = currentStyle();
     const QHash<qint64, Relation *> &relations = project->relations();
-    for (qint64 id : std::as_const(due)) {
-        undefer(id);
+    for (qint64 id : due) {
         if (const Relation *relation = relations.value(id))
             reBuildArrow(relation, style);
         else if (auto found = m_arrows.find(id); found != m_arrows.end())

@@ -21,6 +21,38 @@ class TaskProtocolMTG;
 class VLDocument;
 struct Notification;
 
+// Connectors set aside until they are scrolled to: relation -> the rows they span (top, bottom).
+// A pass sets aside thousands on each move of a bar and each paint looks for those in view, so
+// identifiers from 0 up live in flat arrays; one far beyond is hashed.
+class DeferredConnectors
+{
+public:
+    using Span = std::pair<double, double>;
+
+    bool isEmpty() const { return m_count == 0; }
+    qsizetype size() const { return m_count; }
+    bool contains(qint64 id) const
+    {
+        if (id >= 0 && id < qint64(m_flags.size()))
+            return m_flags[size_t(id)] != 0;
+        return m_overflow.contains(id);
+    }
+    // `room`: how far the flat arrays may grow, a few times the connectors there are.
+    void insert(qint64 id, Span span, size_t room);
+    void remove(qint64 id);
+    void clear();
+    // Takes out those whose span reaches into [top, bottom] (all of them when `all`), in no order.
+    QList<qint64> takeReaching(double top, double bottom, bool all);
+
+private:
+    std::vector<quint8> m_flags;
+    std::vector<Span> m_spans;
+    // Every flagged identifier, some perhaps since removed: dropped when next looked through.
+    std::vector<qint64> m_listed;
+    QHash<qint64, Span> m_overflow;
+    qsizetype m_count = 0;
+};
+
 // Keeps one connector per drawn relation in step with the relations, the rows and the redraws.
 // A relation is drawn when both its tasks have rows of some height on different lines.
 class ConnectionOrginizer : public QObject
@@ -50,12 +82,7 @@ public:
     // Routes the waiting connectors that reach into `window` (a null window: all of them).
     void routeDeferred(const QRectF &window = {});
     bool hasDeferred() const { return !m_deferred.isEmpty(); }
-    bool isDeferred(qint64 relationID) const
-    {
-        if (relationID >= 0 && relationID < qint64(m_deferredFlags.size()))
-            return m_deferredFlags[size_t(relationID)] != 0;
-        return m_deferred.contains(relationID);
-    }
+    bool isDeferred(qint64 relationID) const { return m_deferred.contains(relationID); }
     // Routes the relation's connector again, or hides it when the relation is not to be drawn.
     void reBuildArrowDueToRelation(const Relation *relation);
     // Every connector of a task's row.
@@ -126,10 +153,7 @@ private:
     qint64 m_routings = 0;
     QHash<qint64, std::shared_ptr<ArrowOrginizer>> m_arrows;
     std::function<QRectF()> m_viewWindow;
-    // Connectors out of view whose rows or bars changed: relation -> the rows they span (top, bottom)
-    // when they were set aside. Rows only move in restacks, which look at every connector again.
-    QHash<qint64, std::pair<double, double>> m_deferred;
-    // Whether a relation waits, by identifier from 0 up to the flags' size: a pass asks for each of
-    // thousands, most of them waiting. Identifiers beyond are asked of the hash.
-    std::vector<quint8> m_deferredFlags;
+    // Connectors out of view whose rows or bars changed, with the rows they spanned when set aside.
+    // Rows only move in restacks, which look at every connector again.
+    DeferredConnectors m_deferred;
 };

@@ -10,12 +10,15 @@
 #include "scheduling/TaskProtocol.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 constexpr int kTextPadding = 5;
@@ -50,9 +53,38 @@ void GantTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QVariant color = index.data(Qt::ForegroundRole);
     painter->setPen(color.isValid() ? color.value<QColor>() : option.palette.color(QPalette::Text));
     const QRect area = option.rect.adjusted(kTextPadding, 0, -kTextPadding, 0);
-    const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width());
-    painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    const QStaticText &laid = laidOut(text, painter->font());
+    if (laid.size().width() <= area.width()) {
+        // Placed as a single line centred in the cell is.
+        const QFontMetricsF metrics(painter->font(), painter->device());
+        const double top = area.top() + (area.height() - metrics.height()) / 2.0;
+        painter->drawStaticText(QPointF(area.left(), top), laid);
+    } else {
+        const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width());
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
     painter->restore();
+}
+
+const QStaticText &GantTableDelegate::laidOut(const QString &text, const QFont &font) const
+{
+    constexpr size_t kFonts = 8;
+    constexpr qsizetype kTextsPerFont = 4096;
+    auto entry = std::find_if(m_laidOut.begin(), m_laidOut.end(), [&](const LaidOutTexts &each) { return each.font == font; });
+    if (entry == m_laidOut.end()) {
+        if (m_laidOut.size() >= kFonts)
+            m_laidOut.clear();
+        m_laidOut.push_back({font, {}});
+        entry = m_laidOut.end() - 1;
+    }
+    if (auto found = entry->texts.constFind(text); found != entry->texts.constEnd())
+        return *found;
+    if (entry->texts.size() >= kTextsPerFont)
+        entry->texts.clear();
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), font);
+    return *entry->texts.insert(text, laid);
 }
 
 QSize GantTableDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QPersistentModelIndex>
+#include <QStaticText>
 #include <QStyledItemDelegate>
+
+#include <vector>
 
 class VLDocument;
 
@@ -44,4 +48,13 @@ private:
     // The cell each open editor edits, for its key commands.
     mutable QHash<const QWidget *, QPersistentModelIndex> m_editedIndexes;
     int m_rowHeight = 20;
+    // Cell texts laid out once, by font: a drag repaints every row in view on each move, and most of
+    // the texts are those drawn the time before.
+    struct LaidOutTexts
+    {
+        QFont font;
+        QHash<QString, QStaticText> texts;
+    };
+    mutable std::vector<LaidOutTexts> m_laidOut;
+    const QStaticText &laidOut(const QString &text, const QFont &font) const;
 };

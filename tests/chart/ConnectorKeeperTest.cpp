@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <map>
 #include <random>
 
 using namespace charttest;
@@ -415,4 +417,61 @@ TEST_F(ChartTest, PeriodLinesAtEveryPeriodEndInsideTheArea)
     // Lines exactly on either edge of the area are drawn.
     EXPECT_EQ(canvas->gantPeriodLinesView()->linesIn(QRectF(first, 0, third - first, 100)),
               (QList<double>{first, periods[1]->getPeriodEndLineXCoordinate(), third}));
+}
+
+// Set aside, taken back and set aside again between paints, with identifiers in the flat arrays, far
+// beyond them and moving into them as they grow: the set answers as a plain map would.
+TEST(DeferredConnectorsTest, ChurnAnswersAsAMapWould)
+{
+    DeferredConnectors set;
+    std::map<qint64, DeferredConnectors::Span> expected;
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    size_t room = 64;
+    for (int step = 0; step < 20000; ++step) {
+        const qint64 id = pick(10) == 0 ? 100000 + pick(5) : pick(300);
+        switch (pick(4)) {
+        case 0:
+        case 1: {
+            const double top = 30.0 * pick(40);
+            const DeferredConnectors::Span span{top, top + 30.0 * pick(5)};
+            set.insert(id, span, room);
+            expected[id] = span;
+            break;
+        }
+        case 2:
+            set.remove(id);
+            expected.erase(id);
+            break;
+        default: {
+            if (pick(50) == 0)
+                room = std::min<size_t>(room * 2, 512); // the arrays may grow over hashed identifiers
+            if (pick(20) != 0)
+                break;
+            const double top = 30.0 * pick(40);
+            const double bottom = top + 120.0;
+            QList<qint64> taken = set.takeReaching(top, bottom, false);
+            std::sort(taken.begin(), taken.end());
+            QList<qint64> reaching;
+            for (auto it = expected.begin(); it != expected.end();) {
+                if (it->second.second >= top && it->second.first <= bottom) {
+                    reaching.append(it->first);
+                    it = expected.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            ASSERT_EQ(taken, reaching) << "at step " << step;
+        }
+        }
+        ASSERT_EQ(set.isEmpty(), expected.empty()) << "at step " << step;
+        ASSERT_EQ(set.contains(id), expected.count(id) == 1) << "at step " << step;
+    }
+    QList<qint64> rest = set.takeReaching(0.0, 0.0, true);
+    std::sort(rest.begin(), rest.end());
+    QList<qint64> left;
+    for (const auto &entry : expected)
+        left.append(entry.first);
+    EXPECT_EQ(rest, left);
+    EXPECT_TRUE(set.isEmpty());
 }
