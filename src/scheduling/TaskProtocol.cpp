@@ -13,6 +13,15 @@
 #include <algorithm>
 #include <unordered_set>
 
+void AssignmentTable::rebuildFlat() const
+{
+    m_flat.clear();
+    m_flat.reserve(size_t(m_table.size()));
+    for (auto it = m_table.cbegin(); it != m_table.cend(); ++it)
+        m_flat.push_back({it.key(), it.value()});
+    m_flatStale = false;
+}
+
 Project *TaskProtocolMTG::project() const
 {
     return m_document ? m_document->project() : nullptr;

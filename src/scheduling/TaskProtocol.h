@@ -133,7 +133,11 @@ public:
     double value(qint64 id, double fallback = 0.0) const { return m_table.value(id, fallback); }
     QList<qint64> keys() const { return m_table.keys(); }
     const_iterator constBegin() const { return const_iterator(flat().data()); }
-    const_iterator constEnd() const { return const_iterator(flat().data() + flat().size()); }
+    const_iterator constEnd() const
+    {
+        const std::vector<Entry> &entries = flat();
+        return const_iterator(entries.data() + entries.size());
+    }
     const_iterator cbegin() const { return constBegin(); }
     const_iterator cend() const { return constEnd(); }
     const_iterator begin() const { return constBegin(); }
@@ -145,17 +149,14 @@ private:
         m_flatStale = true;
         assignmentgeneration::bump();
     }
+    // Asked for twice per assignment walk of every item a pass reaches: the check stays inline.
     const std::vector<Entry> &flat() const
     {
-        if (m_flatStale) {
-            m_flat.clear();
-            m_flat.reserve(size_t(m_table.size()));
-            for (auto it = m_table.cbegin(); it != m_table.cend(); ++it)
-                m_flat.push_back({it.key(), it.value()});
-            m_flatStale = false;
-        }
+        if (m_flatStale) [[unlikely]]
+            rebuildFlat();
         return m_flat;
     }
+    void rebuildFlat() const;
 
     Table m_table;
     mutable std::vector<Entry> m_flat;
