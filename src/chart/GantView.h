@@ -203,8 +203,8 @@ private:
         OptionalDate latestEnd;
     };
     PassSpan m_passSpan;
-    // Adds a task a re-dating pass changed to that span.
-    void gatherPassSpan(qint64 taskID);
+    // Adds the tasks a re-dating pass changed to that span.
+    void gatherPassSpan(const QList<qint64> &taskIDs);
     bool m_makingPDF = false;
     bool m_timersStarted = false;
     int m_topInset = 0;

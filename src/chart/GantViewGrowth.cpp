@@ -94,9 +94,7 @@ void GantView::taskFrameChangedNotificationRecieved(const Notification &notifica
     // hides has no row): what they ask is gathered and answered once, at "RedatePassEnded". The row
     // keeper lays out the labels of every row it changed then too.
     if (notification.namesList()) {
-        const QList<qint64> ids = notification.object.value<QList<qint64>>();
-        for (const qint64 id : ids)
-            gatherPassSpan(id);
+        gatherPassSpan(notification.object.value<QList<qint64>>());
         return;
     }
     const qint64 taskID = notification.object.toLongLong();
@@ -128,26 +126,28 @@ void GantView::taskFrameChangedNotificationRecieved(const Notification &notifica
     }
 }
 
-void GantView::gatherPassSpan(qint64 taskID)
+void GantView::gatherPassSpan(const QList<qint64> &taskIDs)
 {
     const Project *project = m_doc->project();
-    const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
     const RowOrganaizerInterface *rows = m_doc->rowOrganizer();
-    const OptionalDate start = task ? task->startDate() : std::nullopt;
     PassSpan &span = m_passSpan;
-    span.any = true;
-    if (!task || (rows && !rows->hasRowForTask(taskID)) || !start) {
-        span.refresh = true;
-        return;
+    span.any = span.any || !taskIDs.isEmpty();
+    for (const qint64 taskID : taskIDs) {
+        const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
+        const OptionalDate start = task ? task->startDate() : std::nullopt;
+        if (!start || (rows && !rows->hasRowForTask(taskID))) {
+            span.refresh = true;
+            continue;
+        }
+        if (!span.earliestStart || *start < *span.earliestStart) {
+            span.earliestStart = start;
+            span.earliestTask = taskID;
+        }
+        if (!span.latestStart || *start > *span.latestStart)
+            span.latestStart = start;
+        if (const OptionalDate end = task->endDate(); end && (!span.latestEnd || *end > *span.latestEnd))
+            span.latestEnd = end;
     }
-    if (!span.earliestStart || *start < *span.earliestStart) {
-        span.earliestStart = start;
-        span.earliestTask = taskID;
-    }
-    if (!span.latestStart || *start > *span.latestStart)
-        span.latestStart = start;
-    if (const OptionalDate end = task->endDate(); end && (!span.latestEnd || *end > *span.latestEnd))
-        span.latestEnd = end;
 }
 
 void GantView::redatePassEndedNotificationRecieved(const Notification &notification)
