@@ -817,9 +817,8 @@ QList<Date> Task::recomendedEndDates()
 }
 
 // The latest of the forward bounds, found as they come: a re-date asks this of every item it reaches.
-OptionalDate Task::latestForwardStartBound()
+OptionalDate Task::latestForwardStartBound(FatherProtocol *parent)
 {
-    FatherProtocol *parent = fatherObject();
     Project *p = project();
     if (!parent || !p)
         return std::nullopt;
@@ -844,12 +843,17 @@ OptionalDate Task::latestForwardStartBound()
 
 OptionalDate Task::minStartDate()
 {
+    return minStartDateUnder(fatherObject());
+}
+
+OptionalDate Task::minStartDateUnder(FatherProtocol *parent)
+{
     if (!canEnumerateStartDate())
         return m_startDate;
     if (!env())
         return std::nullopt;
     if (projectDirection() == kDirectionForward)
-        return latestForwardStartBound();
+        return latestForwardStartBound(parent);
     const QList<Date> dates = recomendedStartDates();
     if (dates.isEmpty())
         return std::nullopt;
@@ -900,11 +904,11 @@ OptionalDate Task::enumerateStartDate()
     SchedulingEnvironment *e = env();
     if (!canEnumerateStartDate() || !e)
         return m_startDate;
-    OptionalDate start = minStartDate();
+    FatherProtocol *parent = fatherObject();
+    OptionalDate start = minStartDateUnder(parent);
     double duration = durationFromDate(start, true);
     if (!start)
         return m_startDate;
-    FatherProtocol *parent = fatherObject();
     const quint64 direction = projectDirection();
     if (direction == kDirectionForward) {
         if (parent)

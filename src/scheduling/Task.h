@@ -194,7 +194,9 @@ private:
 private:
     QList<Date> recomendedStartDatesForDirectionForward();
     // The latest date of recomendedStartDatesForDirectionForward, none when it has none.
-    OptionalDate latestForwardStartBound();
+    OptionalDate latestForwardStartBound(FatherProtocol *parent);
+    // What minStartDate answers, under the parent the caller has already looked up.
+    OptionalDate minStartDateUnder(FatherProtocol *parent);
     void askHeldParentBeforeMovingEarlier(const FatherProtocol &parent, Date start);
     QList<Date> recomendedStartDatesForDirectionBackward();
     QList<Date> recomendedEndDatesForDirectionForward();
