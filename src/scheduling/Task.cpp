@@ -450,6 +450,9 @@ void Task::keepOwnBounds()
 
 void Task::announceDates()
 {
+    // A pass re-dates thousands, and only the few shown in a view are observed.
+    if (!hasObservers())
+        return;
     announce(QStringLiteral("startDate"));
     announce(QStringLiteral("duration"));
     announce(QStringLiteral("effort"));
