@@ -360,10 +360,25 @@ const std::vector<TaskProtocolMTG *> &Project::taskObjects() const
     return m_taskObjects;
 }
 
+const std::vector<TaskProtocolMTG *> &Project::topLevelObjects() const
+{
+    if (m_topLevelObjectsAt != graphgeneration::current()) {
+        m_topLevelObjects.clear();
+        for (const auto &[id, task] : m_allTasks) {
+            if (task->father() < 0)
+                m_topLevelObjects.push_back(task.get());
+        }
+        m_topLevelObjectsAt = graphgeneration::current();
+    }
+    return m_topLevelObjects;
+}
+
 void Project::findEndDateFromTasks()
 {
+    // A group spans its children, so the latest end is among the items without a parent: a pass ends
+    // with this, and reading every item of a large plan touches memory all over the heap.
     OptionalDate latest;
-    for (const TaskProtocolMTG *task : taskObjects()) {
+    for (const TaskProtocolMTG *task : topLevelObjects()) {
         const OptionalDate end = task->endDate();
         if (end && (!latest || *end > *latest))
             latest = end;

@@ -306,6 +306,8 @@ public:
     // Every item, in no set order, gathered once per structure generation: walking it reads each
     // item without walking the dictionary's chains.
     const std::vector<TaskProtocolMTG *> &taskObjects() const;
+    // The items without a parent, gathered alike.
+    const std::vector<TaskProtocolMTG *> &topLevelObjects() const;
 
     // Records the editing organizer's last selected task (0 when none) as the edited one.
     void recordLastSelectedTask();
@@ -406,6 +408,8 @@ private:
     const quint64 m_graphIdentity = graphgeneration::next();
     mutable std::vector<TaskProtocolMTG *> m_taskObjects;
     mutable quint64 m_taskObjectsAt = 0;
+    mutable std::vector<TaskProtocolMTG *> m_topLevelObjects;
+    mutable quint64 m_topLevelObjectsAt = 0;
     qint64 m_filter = 0;
     qint64 m_taskCurID = 0;
     qint64 m_relationCurID = 0;

@@ -120,6 +120,25 @@ QString dump(const Project *project)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The project finds its end among the items without a parent: every group must reach as far as
+// anything below it.
+QStringList endsPastTheTopLevel(const Project *project)
+{
+    OptionalDate all;
+    OptionalDate topLevel;
+    for (const auto &[id, task] : project->allTasks()) {
+        const OptionalDate end = task->endDate();
+        if (end && (!all || *end > *all))
+            all = end;
+        if (task->father() < 0 && end && (!topLevel || *end > *topLevel))
+            topLevel = end;
+    }
+    if (all == topLevel)
+        return {};
+    return {QStringLiteral("an item ends at %1, past every item without a parent (%2)")
+                .arg(all ? all->toIsoString() : QString(), topLevel ? topLevel->toIsoString() : QString())};
+}
+
 } // namespace
 
 TEST_P(RandomOutline, EveryBoundHoldsAfterEveryEdit)
@@ -142,7 +161,7 @@ TEST_P(RandomOutline, EveryBoundHoldsAfterEveryEdit)
     QStringList history;
     for (int step = 0; step < 40; ++step) {
         history << edit();
-        const QStringList broken = brokenRelationBounds(project) + brokenOutline(project);
+        const QStringList broken = brokenRelationBounds(project) + brokenOutline(project) + endsPastTheTopLevel(project);
         ASSERT_TRUE(broken.isEmpty()) << broken.join(QStringLiteral("; ")).toStdString() << "\n after "
                                       << history.join(QStringLiteral("; ")).toStdString() << "\n"
                                       << dump(project).toStdString();
