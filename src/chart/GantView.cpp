@@ -32,6 +32,10 @@ GantView::GantView(VLDocument *document, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
     setBackgroundBrush(AppColors::color(QStringLiteral("GantFillColor")).toQColor());
+    // The background brush covers every exposed pixel: neither the viewport nor the pane behind it
+    // fills the area first. A drag repaints the whole canvas on every move.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents, true);
     m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
