@@ -5,6 +5,7 @@
 #include "model/ProjectSettings.h"
 #include "ui/controls/AppColors.h"
 
+#include <QGraphicsView>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -27,9 +28,10 @@ QColor named(const char *name)
 
 } // namespace
 
-void GantGridRowView::paint(QPainter *painter, const QColor &border) const
+void GantGridRowView::paint(QPainter *painter, const QColor &border, const QColor &underneath) const
 {
-    if (color)
+    // A stripe of the colour the canvas already has is not filled again.
+    if (color && *color != underneath)
         painter->fillRect(m_frame, *color);
     if (selectColor)
         painter->fillRect(m_frame, *selectColor);
@@ -51,7 +53,7 @@ GantGridView::~GantGridView()
     qDeleteAll(m_rows);
 }
 
-void GantGridView::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+void GantGridView::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
     if (m_rows.isEmpty())
         return;
@@ -63,8 +65,14 @@ void GantGridView::paint(QPainter *painter, const QStyleOptionGraphicsItem *opti
     const qsizetype first = std::clamp<qsizetype>(qsizetype((area.top() - kHeaderHeight) / height), 0, m_rows.size());
     const qsizetype last = std::clamp<qsizetype>(qsizetype((area.bottom() - kHeaderHeight) / height) + 1, 0, m_rows.size());
     const QColor border = named("GantRowBorderColor");
+    // Painted in a view, the canvas has its background brush under the stripes already; rendered
+    // elsewhere (paper), it has nothing.
+    QColor underneath;
+    if (const auto *view = widget ? qobject_cast<const QGraphicsView *>(widget->parentWidget()) : nullptr;
+        view && view->backgroundBrush().style() == Qt::SolidPattern)
+        underneath = view->backgroundBrush().color();
     for (qsizetype i = first; i < last; ++i)
-        m_rows[i]->paint(painter, border);
+        m_rows[i]->paint(painter, border, underneath);
 }
 
 void GantGridView::setFrame(const QRectF &frame)

@@ -21,7 +21,8 @@ public:
     bool drawTopBorder = false;
     bool drawBottomBorder = false;
 
-    void paint(QPainter *painter, const QColor &border) const;
+    // `underneath`: the colour the canvas has where the stripe lies, if known.
+    void paint(QPainter *painter, const QColor &border, const QColor &underneath = QColor()) const;
 
 private:
     QRectF m_frame;

@@ -385,7 +385,11 @@ void OutlineViewHideableOutline::drawRow(QPainter *painter, const QStyleOptionVi
     const int height = std::max(1, rowHeight());
     const QRect band(0, option.rect.y(), viewport()->width(), option.rect.height());
     const int visualRow = (option.rect.top() + verticalOffset()) / height;
-    painter->fillRect(band, AppColors::color(QStringLiteral("GantFillColor")).toQColor());
+    // The viewport has filled itself with its base colour already; a row of that colour is not filled
+    // again.
+    const QColor fill = AppColors::color(QStringLiteral("GantFillColor")).toQColor();
+    if (!viewport()->autoFillBackground() || viewport()->palette().color(viewport()->backgroundRole()) != fill)
+        painter->fillRect(band, fill);
     if (visualRow % 2 == 1)
         painter->fillRect(band, AppColors::color(QStringLiteral("GantZebraColor")).toQColor());
     const QItemSelectionModel *selection = selectionModel();

@@ -408,6 +408,42 @@ TEST_F(ChartTest, GridStripesSelectionAndNoStripesLeftWithoutRows)
     document->setRowOrganizer(nullptr);
 }
 
+// The canvas fills itself with its background brush, so a stripe of that colour is left alone in the
+// view; on paper there is no such fill, and every stripe is laid down.
+TEST_F(ChartTest, StripesOfTheBackgroundColourShowInTheViewAndOnPaper)
+{
+    FakeRows rows;
+    document->setRowOrganizer(&rows);
+    GantView *canvas = makeView(QSize(400, 300));
+    rows.rows = 6;
+    canvas->updateGrid();
+    GantGridView *grid = canvas->gantGridView();
+    ASSERT_EQ(grid->rows().size(), 6);
+    const QColor background = canvas->backgroundBrush().color();
+    const QColor plain = *grid->rows()[0]->color;
+    const QColor zebra = *grid->rows()[1]->color;
+    ASSERT_EQ(plain, background);
+    ASSERT_NE(zebra, plain);
+    const int x = 50;
+    auto rowY = [](int row) { return 34 + 30 * row + 15; };
+
+    // In the view: the plain row shows the background, the zebra row its tint over it.
+    const QImage shown = canvas->viewport()->grab().toImage();
+    const QColor plainShown = shown.pixelColor(x, rowY(0) - int(canvas->contentOffset().y()));
+    const QColor zebraShown = shown.pixelColor(x, rowY(1) - int(canvas->contentOffset().y()));
+    EXPECT_EQ(plainShown.rgb(), background.rgb());
+    EXPECT_NE(zebraShown.rgb(), background.rgb());
+
+    // On paper of another colour: the plain stripe is laid down as it is in the view.
+    QImage paper(400, 300, QImage::Format_ARGB32);
+    paper.fill(Qt::red);
+    QPainter painter(&paper);
+    canvas->canvasScene()->render(&painter, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300));
+    painter.end();
+    EXPECT_EQ(paper.pixelColor(x, rowY(0)).rgb(), plainShown.rgb());
+    document->setRowOrganizer(nullptr);
+}
+
 TEST_F(ChartTest, PeriodLinesAtEveryPeriodEndInsideTheArea)
 {
     GantView *canvas = makeView();
