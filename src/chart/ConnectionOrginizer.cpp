@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -208,7 +207,7 @@ void DeferredConnectors::insert(qint64 id, Span span, size_t room)
             // Set aside and taken back again and again between paints, an identifier is listed each
             // time: the list is swept before it outgrows what waits by far.
             if (m_listed.size() > 2 * size_t(m_count) + 4096)
-                takeReaching(std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), false);
+                takeWhere([](const Span &) { return false; });
             m_flags[at] = 1;
             m_listed.push_back(id);
             ++m_count;
@@ -244,8 +243,14 @@ void DeferredConnectors::clear()
 
 QList<qint64> DeferredConnectors::takeReaching(double top, double bottom, bool all)
 {
+    return takeWhere([&](const Span &span) { return all || (span.second >= top && span.first <= bottom); });
+}
+
+// Takes out those `reaches` picks, and drops the list's entries of those no longer waiting.
+template<typename Reaches>
+QList<qint64> DeferredConnectors::takeWhere(Reaches reaches)
+{
     QList<qint64> taken;
-    auto reaches = [&](const Span &span) { return all || (span.second >= top && span.first <= bottom); };
     size_t kept = 0;
     for (const qint64 id : m_listed) {
         // Listed twice (removed and set aside again) or no longer waiting: the entry goes.

@@ -45,6 +45,9 @@ public:
     QList<qint64> takeReaching(double top, double bottom, bool all);
 
 private:
+    template<typename Reaches>
+    QList<qint64> takeWhere(Reaches reaches);
+
     std::vector<quint8> m_flags;
     std::vector<Span> m_spans;
     // Every flagged identifier, some perhaps since removed: dropped when next looked through.

@@ -46,12 +46,9 @@ std::optional<double> TaskProtocolMTG::knownRate() const
     return m_rate;
 }
 
+// An item's own "ChangeTask" goes through postChange, which a pass gathers.
 void TaskProtocolMTG::post(const QString &name, bool withObject, bool reloadConnection) const
 {
-    if (withObject && name.size() == 10 && name == QLatin1String("ChangeTask")) {
-        postChange(reloadConnection);
-        return;
-    }
     NotificationCenter::defaultCenter().postNotification(name,
                                                          withObject ? QVariant(m_uniqueID) : QVariant(),
                                                          m_document, reloadConnection);

@@ -55,7 +55,7 @@ void GantTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect area = option.rect.adjusted(kTextPadding, 0, -kTextPadding, 0);
     const QStaticText &laid = laidOut(text, painter->font());
     if (laid.size().width() <= area.width()) {
-        // Placed as a single line centred in the cell is.
+        // Where a single line centred in the cell goes.
         const QFontMetricsF metrics(painter->font(), painter->device());
         const double top = area.top() + (area.height() - metrics.height()) / 2.0;
         painter->drawStaticText(QPointF(area.left(), top), laid);
