@@ -4,6 +4,7 @@
 #include "document/VLDocument.h"
 #include "model/ProjectSettings.h"
 #include "ui/controls/AppColors.h"
+#include "ui/controls/ControlPainting.h"
 
 #include <QGraphicsView>
 #include <QPainter>
@@ -30,9 +31,12 @@ QColor named(const char *name)
 
 void GantGridRowView::paint(QPainter *painter, const QColor &border, const QColor &underneath) const
 {
-    // A stripe of the colour the canvas already has is not filled again.
-    if (color && *color != underneath)
-        painter->fillRect(m_frame, *color);
+    // A stripe of the colour the canvas already has is not filled again; a tint over it is filled
+    // with the colour it blends to, which writes the same pixels without blending each.
+    if (color && *color != underneath) {
+        const QColor opaque = ControlPainting::blendedOver(*painter, *color, underneath);
+        painter->fillRect(m_frame, opaque.isValid() ? opaque : *color);
+    }
     if (selectColor)
         painter->fillRect(m_frame, *selectColor);
     if (drawTopBorder)

@@ -13,6 +13,7 @@
 #include "table/GantTableModel.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
+#include "ui/controls/ControlPainting.h"
 
 #include <QCursor>
 #include <QDropEvent>
@@ -388,10 +389,17 @@ void OutlineViewHideableOutline::drawRow(QPainter *painter, const QStyleOptionVi
     // The viewport has filled itself with its base colour already; a row of that colour is not filled
     // again.
     const QColor fill = AppColors::color(QStringLiteral("GantFillColor")).toQColor();
-    if (!viewport()->autoFillBackground() || viewport()->palette().color(viewport()->backgroundRole()) != fill)
-        painter->fillRect(band, fill);
-    if (visualRow % 2 == 1)
-        painter->fillRect(band, AppColors::color(QStringLiteral("GantZebraColor")).toQColor());
+    const QColor zebra = visualRow % 2 == 1 ? AppColors::color(QStringLiteral("GantZebraColor")).toQColor() : QColor();
+    // The zebra tint over the base colour is one colour: the band takes it in one fill.
+    if (const QColor tinted = zebra.isValid() ? ControlPainting::blendedOver(*painter, zebra, fill) : QColor();
+        tinted.isValid()) {
+        painter->fillRect(band, tinted);
+    } else {
+        if (!viewport()->autoFillBackground() || viewport()->palette().color(viewport()->backgroundRole()) != fill)
+            painter->fillRect(band, fill);
+        if (zebra.isValid())
+            painter->fillRect(band, zebra);
+    }
     const QItemSelectionModel *selection = selectionModel();
     if (selection && selection->isSelected(index)) {
         painter->fillRect(band, AppColors::color(QStringLiteral("GantSelectRowColor")).toQColor());

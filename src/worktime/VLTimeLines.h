@@ -212,14 +212,15 @@ private:
     {
         m_lastLineKey = QString();
         m_lastLine.reset();
-        for (Prepared &slot : m_prepared)
-            slot = Prepared();
+        forgetPrepared();
         m_lastPlacement = Placement();
     }
     // Lines prepared lately and the span the days covered then: a date inside it needs neither growth
     // nor a rebuild while the days and lines stay as they were (any change forgets them). A pass asks
-    // for the lines of a few resource sets in turn, each item with the key string it holds: a slot per
-    // string (held here, so that its address names it alone) finds them without hashing the text.
+    // for the lines of the plan's resource sets in turn, each item with the key string it holds: a slot
+    // per string (held here, so that its address names it alone) finds them without hashing the text.
+    // Slots are probed onwards from the address' own, so that two strings of one slot do not keep
+    // pushing each other out while a pass alternates between them.
     struct Prepared
     {
         QString key;
@@ -227,23 +228,51 @@ private:
         Date from;
         Date to;
     };
-    static constexpr size_t kPreparedSlots = 64;
+    static constexpr size_t kPreparedSlots = 256;
+    static constexpr size_t kPreparedMostHeld = kPreparedSlots * 3 / 4;
     std::array<Prepared, kPreparedSlots> m_prepared;
+    size_t m_preparedHeld = 0;
     static size_t preparedSlot(const QString &key)
     {
         const auto address = quintptr(key.constData());
-        return size_t((address >> 4) ^ (address >> 10)) % kPreparedSlots;
+        return size_t((address >> 4) ^ (address >> 12)) % kPreparedSlots;
+    }
+    static bool holds(const Prepared &slot, const QString &key)
+    {
+        return key.constData() == slot.key.constData() && key.size() == slot.key.size();
     }
     // The slot holding a line prepared for this very string, or null.
     const Prepared *preparedFor(const QString &key) const
     {
-        const Prepared &slot = m_prepared[preparedSlot(key)];
-        return slot.line && key.constData() == slot.key.constData() && key.size() == slot.key.size() ? &slot : nullptr;
+        for (size_t i = preparedSlot(key);; i = (i + 1) % kPreparedSlots) {
+            const Prepared &slot = m_prepared[i];
+            if (!slot.line)
+                return nullptr;
+            if (holds(slot, key))
+                return &slot;
+        }
     }
     void keepPrepared(const QString &key, const VLEffortLinePtr &line)
     {
-        if (!m_generaTimeLines.isEmpty())
-            m_prepared[preparedSlot(key)] = Prepared{key, line, spanStart(), spanEnd()};
+        if (m_generaTimeLines.isEmpty())
+            return;
+        // Never full: a probe always ends at an empty slot.
+        if (m_preparedHeld >= kPreparedMostHeld)
+            forgetPrepared();
+        size_t i = preparedSlot(key);
+        while (m_prepared[i].line && !holds(m_prepared[i], key))
+            i = (i + 1) % kPreparedSlots;
+        if (!m_prepared[i].line)
+            ++m_preparedHeld;
+        m_prepared[i] = Prepared{key, line, spanStart(), spanEnd()};
+    }
+    void forgetPrepared()
+    {
+        if (m_preparedHeld == 0)
+            return;
+        for (Prepared &slot : m_prepared)
+            slot = Prepared();
+        m_preparedHeld = 0;
     }
     // The last placement: its line, start and effort, the running total at its start, and the segment
     // and running total it ended at. The line is not held: every change of the lines forgets the

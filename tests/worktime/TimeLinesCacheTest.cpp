@@ -251,3 +251,46 @@ TEST(TimeLinesCache, ResourceExceptionsCountOnlyOnProjectExceptionDays)
     // On the project's exception day the resource's own exception counts (14:00-15:00 is inside 13-17).
     EXPECT_EQ(workersOn(day(2)), QStringLiteral("2 2"));
 }
+
+// A pass walks items of many resource sets in turn. Each set's line is kept by its key string; with
+// more sets than the engine keeps, and sets met in alternation, every answer must still be the one
+// its own line gives.
+TEST(TimeLinesCache, ManyResourceSetsMetInTurnKeepTheirOwnLines)
+{
+    constexpr int kSets = 300;
+    StandardProject fixture;
+    std::vector<FakeTask *> tasks;
+    for (int i = 0; i < kSets; ++i) {
+        // Each set works at its own pace, so that a line taken for another set shows in the answer.
+        fixture.project.addResource(100 + i)->productivityPercent = 40.0 + i % 150;
+        tasks.push_back(fixture.project.addTask({{100 + i, i % 2 == 0 ? 100.0 : 50.0}}));
+    }
+    const double effort = 7.5 * 3600.0;
+    std::vector<QString> expected;
+    for (FakeTask *task : tasks) {
+        StandardProject alone;
+        alone.project.addResource(task->orderResources().first())->productivityPercent =
+            fixture.project.resourcesByID.at(task->orderResources().first())->productivityPercent;
+        FakeTask *same = alone.project.addTask(task->resources());
+        expected.push_back(text(alone.timeLines().addWorkTimeIntervalEffort(same, effort, monday(10), false)));
+    }
+    VLTimeLines &engine = fixture.timeLines();
+    const std::vector<std::vector<int>> orders = [&] {
+        std::vector<int> forward(kSets), alternating, backward;
+        for (int i = 0; i < kSets; ++i)
+            forward[size_t(i)] = i;
+        for (int i = 0; i < kSets / 2; ++i)
+            alternating.insert(alternating.end(), {i, kSets - 1 - i, i, kSets - 1 - i});
+        backward.assign(forward.rbegin(), forward.rend());
+        return std::vector<std::vector<int>>{forward, alternating, backward, forward};
+    }();
+    for (const std::vector<int> &order : orders) {
+        for (int i : order) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(text(engine.addWorkTimeIntervalEffort(tasks[size_t(i)], effort, monday(10), false)),
+                      expected[size_t(i)]);
+            const qint64 measured = engine.effortSeconds(tasks[size_t(i)], monday(10), monday(15));
+            EXPECT_GT(measured, 0);
+        }
+    }
+}

@@ -1,5 +1,8 @@
 #include "ui/controls/ControlPainting.h"
 
+#include <QHash>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include "ui/controls/AppColors.h"
@@ -65,6 +68,42 @@ void strokeInside(QPainter &painter, const QPainterPath &outline, const QColor &
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
     painter.restore();
+}
+
+QColor blendedOver(const QPainter &painter, const QColor &top, const QColor &under)
+{
+    if (!top.isValid() || !under.isValid() || under.alpha() != 255)
+        return {};
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return {};
+    const QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    // Both formats blend a solid colour the same way; a pixel of the one answers for the other.
+    const QImage::Format format = static_cast<const QImage *>(device)->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return {};
+    if (top.alpha() == 255)
+        return top;
+    // A handful of pairs (stripes, selections) in a session: each is blended once, by the painter,
+    // keyed by the precision the painter takes colours in.
+    static QHash<QPair<quint64, quint64>, QRgb> blended;
+    const QPair<quint64, quint64> key(quint64(top.rgba64()), quint64(under.rgba64()));
+    if (const auto it = blended.constFind(key); it != blended.cend())
+        return QColor::fromRgb(*it);
+    // The pixel under it is laid down by a painter too, as the canvas' own is.
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter blend(&pixel);
+        blend.fillRect(QRect(0, 0, 1, 1), under);
+        blend.fillRect(QRect(0, 0, 1, 1), top);
+    }
+    const QRgb result = pixel.pixel(0, 0);
+    if (blended.size() < 64)
+        blended.insert(key, result);
+    return QColor::fromRgb(result);
 }
 
 void drawFlatBox(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &border,

@@ -26,6 +26,12 @@ void drawFlatBox(QPainter &painter, const QRectF &rect, qreal radius, const QCol
 // The inner-half stroke alone.
 void strokeInside(QPainter &painter, const QPainterPath &outline, const QColor &color, qreal lineWidth);
 
+// The opaque colour a fill of `top` leaves on pixels of the opaque colour `under`, exactly as the
+// painter's own blending would leave it, when the painter draws into an image whose blending this
+// knows; an invalid colour otherwise (paper, other formats), and then the caller blends as usual.
+// Filling wide bands with the result writes the same pixels without blending each one.
+QColor blendedOver(const QPainter &painter, const QColor &top, const QColor &under);
+
 // A colour as the platform's pressed or disabled effect would show it.
 QColor pressedVariant(const QColor &color);
 QColor disabledVariant(const QColor &color);
