@@ -15,6 +15,7 @@
 #include "worktime/VLTimeLinePieces.h"
 
 #include <algorithm>
+#include <utility>
 #include <functional>
 #include <cmath>
 
@@ -75,7 +76,7 @@ std::unique_ptr<Group> Group::initFromGroup(const Group &source, VLDocument *doc
     group->m_effort = source.m_effort;
     group->m_effortDone = source.m_effortDone;
     group->m_taskCost = source.m_taskCost;
-    group->m_resourcesCost = source.m_resourcesCost;
+    group->m_resourcesCost = source.resourcesCost();
     group->m_priority = source.m_priority;
     group->m_isStartDateConstant = source.m_isStartDateConstant;
     group->m_isEndDateConstant = source.m_isEndDateConstant;
@@ -904,15 +905,24 @@ double Group::totalCost() const
     return sum;
 }
 
+double Group::measuredResourcesCost() const
+{
+    double sum = 0.0;
+    for (const TaskProtocolMTG *child : childObjects())
+        sum += child->resourcesCost();
+    return sum;
+}
+
 double Group::recalculateResourcesCost()
 {
     if (deferReload())
         return m_resourcesCost;
-    double sum = 0.0;
-    const Project *p = project();
-    for (const TaskProtocolMTG *child : childObjects())
-        sum += child->resourcesCost();
-    const bool changed = sum != m_resourcesCost;
+    Project *p = project();
+    if (leaveResourcesCostDue(p))
+        return m_resourcesCost;
+    const double sum = measuredResourcesCost();
+    // See Task::recalculateResourcesCost.
+    const bool changed = std::exchange(m_resourcesCostDue, false) || sum != m_resourcesCost;
     if (changed) {
         m_resourcesCost = sum;
         announce("resourcesCost");

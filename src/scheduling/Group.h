@@ -117,6 +117,7 @@ public:
     void taskCost(double value) override;
     double totalCost() const override;
     double recalculateResourcesCost() override;
+    double measuredResourcesCost() const override;
     void refreshResources() override { recalculateResourcesCost(); }
     void addTaskCost(double step);
     void minusTaskCost(double step);

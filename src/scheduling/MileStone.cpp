@@ -69,7 +69,7 @@ std::unique_ptr<MileStone> MileStone::initFromMileStone(const MileStone &source,
     milestone->m_startDate = source.m_startDate;
     milestone->m_endDate = source.m_startDate;
     milestone->m_taskCost = source.m_taskCost;
-    milestone->m_resourcesCost = source.m_resourcesCost;
+    milestone->m_resourcesCost = source.resourcesCost();
     milestone->m_priority = source.m_priority;
     milestone->m_outlineLevel = source.m_outlineLevel;
     milestone->m_isStartDateConstant = source.m_isStartDateConstant;

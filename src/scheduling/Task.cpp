@@ -147,7 +147,7 @@ std::unique_ptr<Task> Task::initFromTask(const Task &source, VLDocument *documen
         task->m_curentPosition = qint64(p->allTasks().size());
     }
     task->m_taskCost = source.m_taskCost;
-    task->m_resourcesCost = source.m_resourcesCost;
+    task->m_resourcesCost = source.resourcesCost();
     task->m_priority = source.m_priority;
     task->m_outlineLevel = source.m_outlineLevel;
     task->m_isStartDateConstant = source.m_isStartDateConstant;

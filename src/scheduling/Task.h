@@ -151,6 +151,7 @@ public:
     QSet<qint64> materialResources() const;
     void refreshResources() override;
     double recalculateResourcesCost() override;
+    double measuredResourcesCost() const override;
     double assigmentEffortForResource(qint64 resourceID) const override;
     double assigmentSecondsForResource(qint64 resourceID) const;
     double effortFromAssigmentHours() const;
@@ -189,7 +190,7 @@ private:
     void placeByEffortAfterRateChange();
     // The assignment generation at which every work resource of this task was found to list it: a
     // re-date asks for the cost of every task, and the lists stay as they were.
-    quint64 m_costMembersAt = 0;
+    mutable quint64 m_costMembersAt = 0;
 
 private:
     QList<Date> recomendedStartDatesForDirectionForward();

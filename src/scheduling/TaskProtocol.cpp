@@ -46,6 +46,22 @@ std::optional<double> TaskProtocolMTG::knownRate() const
     return m_rate;
 }
 
+bool TaskProtocolMTG::leaveResourcesCostDue(Project *p)
+{
+    static const QString key = QStringLiteral("resourcesCost");
+    if (!p || !p->isPassRunning() || (hasObservers() && isObserved(key)))
+        return false;
+    m_resourcesCostDue = true;
+    // A group's cost is its children's: it is due with them. One already due has its groups due
+    // above it too (working out a group's cost works out its children's first).
+    if (m_father >= 0) {
+        TaskProtocolMTG *parent = p->taskFromID(m_father);
+        if (parent && parent != this && parent->isGroup() && !parent->m_resourcesCostDue)
+            parent->recalculateResourcesCost();
+    }
+    return true;
+}
+
 // An item's own "ChangeTask" goes through postChange, which a pass gathers.
 void TaskProtocolMTG::post(const QString &name, bool withObject, bool reloadConnection) const
 {

@@ -257,9 +257,18 @@ public:
     // Costs and completion.
     double taskCost() const { return m_taskCost; }
     void setTaskCostValue(double value) { m_taskCost = value; }
-    double resourcesCost() const { return m_resourcesCost; }
-    void setResourcesCostValue(double value) { m_resourcesCost = value; }
-    virtual double totalCost() const { return m_taskCost + m_resourcesCost; }
+    double resourcesCost() const
+    {
+        if (m_resourcesCostDue)
+            settleResourcesCost();
+        return m_resourcesCost;
+    }
+    void setResourcesCostValue(double value)
+    {
+        m_resourcesCost = value;
+        m_resourcesCostDue = false;
+    }
+    virtual double totalCost() const { return m_taskCost + resourcesCost(); }
     virtual void taskCost(double value) = 0;
     float complitedValue() const { return m_complited; }
     void setComplitedValue(float value) { m_complited = value; }
@@ -352,6 +361,8 @@ public:
     virtual void refreshRelations(bool reset);
     virtual void refreshResources() {}
     virtual double recalculateResourcesCost() { return m_resourcesCost; }
+    // Whether the cost is left to be worked out when it is read.
+    bool resourcesCostDue() const { return m_resourcesCostDue; }
     virtual void killSelf() = 0;
 
     // Critical-path values, stored by the passes.
@@ -458,7 +469,16 @@ protected:
     double m_duration = 0.0;
     double m_effort = 0.0;
     double m_taskCost = 0.0;
-    double m_resourcesCost = 0.0;
+    // Read through resourcesCost(), which works it out first while it is due.
+    mutable double m_resourcesCost = 0.0;
+    // A pass re-dates thousands of items: the cost of one nobody watches for it is worked out when it is
+    // read, from what then holds, instead of for each item the pass reaches.
+    mutable bool m_resourcesCostDue = false;
+    // What the cost comes to now, without announcing or passing anything on.
+    virtual double measuredResourcesCost() const { return m_resourcesCost; }
+    // Within a pass, an item whose cost nobody watches leaves it due (and so does each group above it
+    // that nobody watches either); true when it did.
+    bool leaveResourcesCostDue(Project *project);
     double m_effortDone = 0.0; // tasks and groups only (TaskProtocolTG), kept with the other values
     float m_complited = 0.0f;
     bool m_isStartDateConstant = false;
@@ -494,6 +514,12 @@ protected:
     QList<qint64> m_orderResources;
 
 private:
+    void settleResourcesCost() const
+    {
+        m_resourcesCostDue = false;
+        m_resourcesCost = measuredResourcesCost();
+    }
+
     OptionalDate m_branchFinishDate;
     OptionalDate m_branchStartDate;
     qint64 m_branchFinishUniqueID = -1;

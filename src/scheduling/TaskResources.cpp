@@ -7,6 +7,7 @@
 #include "worktime/VLCalendar.h"
 
 #include <algorithm>
+#include <utility>
 
 
 // --- resources -----------------------------------------------------------------------------------
@@ -174,7 +175,7 @@ double Task::minDurationForDate(Date date, bool likeForStart) const
     return calendar->workSecondsForTimePeriodWithStart(date, dates.last());
 }
 
-double Task::recalculateResourcesCost()
+double Task::measuredResourcesCost() const
 {
     double sum = 0.0;
     const Project *p = project();
@@ -217,7 +218,17 @@ double Task::recalculateResourcesCost()
         if (held && allMembers)
             m_costMembersAt = generation;
     }
-    const bool changed = sum != m_resourcesCost;
+    return sum;
+}
+
+double Task::recalculateResourcesCost()
+{
+    Project *p = project();
+    if (leaveResourcesCostDue(p))
+        return m_resourcesCost;
+    const double sum = measuredResourcesCost();
+    // A cost left due may have been read as anything since: it counts as changed.
+    const bool changed = std::exchange(m_resourcesCostDue, false) || sum != m_resourcesCost;
     if (changed) {
         m_resourcesCost = sum;
         announce(QStringLiteral("resourcesCost"));

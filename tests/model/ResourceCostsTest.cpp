@@ -320,3 +320,67 @@ TEST_F(ResourceTest, GroupsAddNoCostQuantityOrLoad)
 
 } // namespace
 } // namespace restest
+
+namespace restest {
+namespace {
+
+// A pass leaves the cost of every item nobody watches for it to be worked out when read. Read after
+// the pass, each item, each group and the project's total must come out as if worked out at once,
+// and whoever watches a cost hears of its change during the pass, as before.
+TEST_F(ResourceTest, CostsLeftDueInAPassComeOutWhenRead)
+{
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched);
+        // Group g (a -> b -> c), then group h with d after c, all four on one person: 5 per use, 10 an hour.
+        const qint64 h = project->addNewTask(kGroupKind, -1);
+        const qint64 d = project->addNewTask(kTaskKind, h);
+        const qint64 g = project->addNewTask(kGroupKind, -1);
+        const qint64 c = project->addNewTask(kTaskKind, g);
+        const qint64 b = project->addNewTask(kTaskKind, g);
+        const qint64 a = project->addNewTask(kTaskKind, g);
+        ASSERT_TRUE(Relation::createDefaultFrom(a, b, document.get()));
+        ASSERT_TRUE(Relation::createDefaultFrom(b, c, document.get()));
+        ASSERT_TRUE(Relation::createDefaultFrom(c, d, document.get()));
+        Staff *person = addStaff();
+        person->costToUse(5);
+        person->costPerHour(10);
+        for (qint64 id : {a, b, c, d})
+            task(id)->addResourceWithID(person->uniqueID());
+        const double oneDay = 5 + 8 * 10.0;
+        ASSERT_DOUBLE_EQ(project->taskFromID(g)->resourcesCost(), 3 * oneDay);
+
+        QObject observer;
+        QStringList heard;
+        if (watched) {
+            for (qint64 id : {a, g, h}) {
+                project->taskFromID(id)->addSafeObserverWithObserver(
+                    &observer, QStringLiteral("resourcesCost"), ObservingOptions::New,
+                    [&heard, id](const ObservedChange &) { heard << QString::number(id); });
+            }
+        }
+        // a takes two days: the pass re-dates b, c and d after it.
+        const OptionalDate dBefore = task(d)->startDate();
+        task(a)->duration(2 * kDay);
+        ASSERT_TRUE(dBefore && task(d)->startDate());
+        EXPECT_DOUBLE_EQ(task(d)->startDate()->timeIntervalSinceDate(*dBefore), 24 * kHour);
+        if (watched) {
+            EXPECT_EQ(heard, (QStringList{QString::number(a), QString::number(g)}));
+            EXPECT_FALSE(project->taskFromID(g)->resourcesCostDue());
+        } else {
+            // Whatever its children come to when read, the group's sum follows them.
+            EXPECT_TRUE(task(d)->resourcesCostDue());
+            EXPECT_TRUE(project->taskFromID(h)->resourcesCostDue());
+        }
+        EXPECT_DOUBLE_EQ(task(a)->resourcesCost(), 5 + 16 * 10.0);
+        for (qint64 id : {b, c, d})
+            EXPECT_DOUBLE_EQ(task(id)->resourcesCost(), oneDay) << id;
+        EXPECT_DOUBLE_EQ(project->taskFromID(g)->totalCost(), 5 + 16 * 10.0 + 2 * oneDay);
+        EXPECT_DOUBLE_EQ(project->taskFromID(g)->totalCost() + project->taskFromID(h)->totalCost(), 4 * oneDay + 80);
+        EXPECT_DOUBLE_EQ(person->totalCost(), 4 * oneDay + 80);
+        EXPECT_DOUBLE_EQ(project->taskFromID(g)->resourcesCost(), 5 + 16 * 10.0 + 2 * oneDay);
+        EXPECT_DOUBLE_EQ(project->taskFromID(h)->resourcesCost(), oneDay);
+    }
+}
+
+} // namespace
+} // namespace restest
