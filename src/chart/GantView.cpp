@@ -206,8 +206,11 @@ std::shared_ptr<WorkHoursCache> GantView::ensureDayCache(Date from, Date to, boo
     if (!replace && cache && cache->covers(from, to))
         return cache;
     const WorkCalendarSnapshot calendar = WorkCalendarSnapshot::fromCalendar(own->calendar().get());
-    if (replace || !cache || cache->isEmpty())
-        cache = WorkHoursCache::build(from, to, calendar);
+    if (replace || !cache || cache->isEmpty()) {
+        // The end has the slack a growth would leave: the first day an axis grows by is there already.
+        const auto days = size_t(std::max(0.0, to.timeIntervalSinceDate(from)) / 86400.0);
+        cache = WorkHoursCache::build(from, to.addingTimeInterval(WorkHoursCache::growthSlackSeconds(days)), calendar);
+    }
     else
         cache = cache->extended(std::min(from, cache->firstDay()), std::max(to, cache->endOfLastDay()), calendar);
     own->setDateHoursDictionary(cache);

@@ -86,8 +86,8 @@ std::shared_ptr<WorkHoursCache> WorkHoursCache::extended(Date from, Date to, con
     if (covers(from, to))
         return std::make_shared<WorkHoursCache>(*this);
     // A bar dragged past an end grows the axis a day per drag event, and each growth copies every day:
-    // a growth reaches on by an eighth of the days held (at least a month), so most events find them.
-    const double slack = 86400.0 * double(std::max<size_t>(31, days.size() / 8));
+    // a growth reaches on by some slack, so most events find them.
+    const double slack = growthSlackSeconds(days.size());
     if (from < firstDay())
         from = from.addingTimeInterval(-slack);
     if (to > endOfLastDay())

@@ -2,6 +2,7 @@
 
 #include "platform/Date.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct WorkHoursCache
     // A copy that also holds every day from `from` to `to`, and on a side where it grows some days
     // beyond.
     std::shared_ptr<WorkHoursCache> extended(Date from, Date to, const WorkCalendarSnapshot &calendar) const;
+    // How far past a side a cache of this many days grows when it must: an eighth of them, at least a
+    // month, so that an axis growing a day at a time mostly finds its days already there.
+    static double growthSlackSeconds(size_t days) { return 86400.0 * double(std::max<size_t>(31, days / 8)); }
 
     bool isEmpty() const { return days.empty(); }
     Date firstDay() const { return days.front().start; }
