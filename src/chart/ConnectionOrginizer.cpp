@@ -181,6 +181,46 @@ bool ConnectionOrginizer::reBuildArrowIn(const Relation *relation, const Style &
     return found != m_arrows.constEnd();
 }
 
+qint64 DeferredConnectors::bandOf(double y)
+{
+    if (!(y > 0.0))
+        return 0;
+    return y >= double(kLastBand) * kBandHeight ? kLastBand : qint64(y / kBandHeight);
+}
+
+DeferredConnectors::Bands DeferredConnectors::bandsOf(const Span &span)
+{
+    return {bandOf(std::min(span.first, span.second)), bandOf(std::max(span.first, span.second))};
+}
+
+void DeferredConnectors::list(qint64 id, const Span &span)
+{
+    const Bands bands = bandsOf(span);
+    if (bands.wide()) {
+        m_wide.push_back(id);
+        ++m_entries;
+        return;
+    }
+    if (size_t(bands.last) >= m_bands.size())
+        m_bands.resize(size_t(bands.last) + 1);
+    for (qint64 band = bands.first; band <= bands.last; ++band) {
+        m_bands[size_t(band)].push_back(id);
+        ++m_entries;
+    }
+}
+
+void DeferredConnectors::relist()
+{
+    for (std::vector<qint64> &band : m_bands)
+        band.clear();
+    m_wide.clear();
+    m_entries = 0;
+    for (size_t id = 0; id < m_flags.size(); ++id) {
+        if (m_flags[id])
+            list(qint64(id), m_spans[id]);
+    }
+}
+
 void DeferredConnectors::insert(qint64 id, Span span, size_t room)
 {
     if (id >= 0 && size_t(id) >= m_flags.size() && size_t(id) < room) {
@@ -193,7 +233,7 @@ void DeferredConnectors::insert(qint64 id, Span span, size_t room)
             if (it.key() >= qint64(oldSize) && it.key() < qint64(size)) {
                 m_flags[size_t(it.key())] = 1;
                 m_spans[size_t(it.key())] = it.value();
-                m_listed.push_back(it.key());
+                list(it.key(), it.value());
                 it = m_overflow.erase(it);
             } else {
                 ++it;
@@ -202,16 +242,21 @@ void DeferredConnectors::insert(qint64 id, Span span, size_t room)
     }
     if (id >= 0 && id < qint64(m_flags.size())) {
         const size_t at = size_t(id);
-        m_spans[at] = span;
+        // Set aside again over the same bands, it is listed there already.
+        const bool listed = m_flags[at] && bandsOf(m_spans[at]) == bandsOf(span);
         if (!m_flags[at]) {
-            // Set aside and taken back again and again between paints, an identifier is listed each
-            // time: the list is swept before it outgrows what waits by far.
-            if (m_listed.size() > 2 * size_t(m_count) + 4096)
-                takeWhere([](const Span &) { return false; });
             m_flags[at] = 1;
-            m_listed.push_back(id);
             ++m_count;
         }
+        m_spans[at] = span;
+        if (listed)
+            return;
+        // Set aside and taken back again and again between paints, an identifier leaves entries
+        // behind: the bands are listed afresh before they outgrow what waits by far.
+        if (m_entries > 4 * size_t(m_count) + 4096)
+            relist();
+        else
+            list(id, span);
         return;
     }
     if (!m_overflow.contains(id))
@@ -226,7 +271,7 @@ void DeferredConnectors::remove(qint64 id)
             m_flags[size_t(id)] = 0;
             --m_count;
         }
-        // Its place in the list goes when the list is next looked through.
+        // Its entries go when their bands are next looked through.
         return;
     }
     if (m_overflow.remove(id))
@@ -236,38 +281,56 @@ void DeferredConnectors::remove(qint64 id)
 void DeferredConnectors::clear()
 {
     std::fill(m_flags.begin(), m_flags.end(), quint8(0));
-    m_listed.clear();
+    for (std::vector<qint64> &band : m_bands)
+        band.clear();
+    m_wide.clear();
+    m_entries = 0;
     m_overflow.clear();
     m_count = 0;
 }
 
 QList<qint64> DeferredConnectors::takeReaching(double top, double bottom, bool all)
 {
-    return takeWhere([&](const Span &span) { return all || (span.second >= top && span.first <= bottom); });
-}
-
-// Takes out those `reaches` picks, and drops the list's entries of those no longer waiting.
-template<typename Reaches>
-QList<qint64> DeferredConnectors::takeWhere(Reaches reaches)
-{
     QList<qint64> taken;
-    size_t kept = 0;
-    for (const qint64 id : m_listed) {
-        // Listed twice (removed and set aside again) or no longer waiting: the entry goes.
-        if (!m_flags[size_t(id)] || m_flags[size_t(id)] == 2)
-            continue;
-        if (reaches(m_spans[size_t(id)])) {
-            m_flags[size_t(id)] = 0;
-            --m_count;
-            taken.append(id);
-            continue;
+    if (all) {
+        for (size_t id = 0; id < m_flags.size(); ++id) {
+            if (m_flags[id])
+                taken.append(qint64(id));
         }
-        m_flags[size_t(id)] = 2; // met: a second entry for it is dropped
-        m_listed[kept++] = id;
+        for (auto it = m_overflow.cbegin(); it != m_overflow.cend(); ++it)
+            taken.append(it.key());
+        clear();
+        return taken;
     }
-    m_listed.resize(kept);
-    for (const qint64 id : m_listed)
-        m_flags[size_t(id)] = 1;
+    auto reaches = [&](const Span &span) { return span.second >= top && span.first <= bottom; };
+    // Keeps the entries still standing for a waiting identifier that does not reach the window.
+    auto lookThrough = [&](std::vector<qint64> &ids, auto standing) {
+        size_t kept = 0;
+        for (const qint64 id : ids) {
+            const size_t at = size_t(id);
+            if (m_flags[at] && standing(m_spans[at])) {
+                if (!reaches(m_spans[at])) {
+                    ids[kept++] = id;
+                    continue;
+                }
+                m_flags[at] = 0;
+                --m_count;
+                taken.append(id);
+            }
+        }
+        m_entries -= ids.size() - kept;
+        ids.resize(kept);
+    };
+    if (!m_bands.empty()) {
+        const qint64 last = std::min(bandOf(std::max(top, bottom)), qint64(m_bands.size()) - 1);
+        for (qint64 band = bandOf(std::min(top, bottom)); band <= last; ++band) {
+            lookThrough(m_bands[size_t(band)], [&](const Span &span) {
+                const Bands bands = bandsOf(span);
+                return !bands.wide() && bands.first <= band && band <= bands.last;
+            });
+        }
+    }
+    lookThrough(m_wide, [](const Span &span) { return bandsOf(span).wide(); });
     for (auto it = m_overflow.begin(); it != m_overflow.end();) {
         if (reaches(it.value())) {
             taken.append(it.key());

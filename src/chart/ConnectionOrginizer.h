@@ -23,7 +23,8 @@ struct Notification;
 
 // Connectors set aside until they are scrolled to: relation -> the rows they span (top, bottom).
 // A pass sets aside thousands on each move of a bar and each paint looks for those in view, so
-// identifiers from 0 up live in flat arrays; one far beyond is hashed.
+// identifiers from 0 up live in flat arrays (one far beyond is hashed), and each is listed under the
+// bands of the chart its span crosses: a paint looks through the bands in view only.
 class DeferredConnectors
 {
 public:
@@ -45,13 +46,31 @@ public:
     QList<qint64> takeReaching(double top, double bottom, bool all);
 
 private:
-    template<typename Reaches>
-    QList<qint64> takeWhere(Reaches reaches);
+    static constexpr double kBandHeight = 256.0;
+    static constexpr qint64 kLastBand = 4095;
+    // A span across more bands than this is listed once, among the wide ones every look goes through.
+    static constexpr qint64 kMostBands = 8;
+    struct Bands
+    {
+        qint64 first = 0;
+        qint64 last = 0;
+        bool wide() const { return last - first >= kMostBands; }
+        bool operator==(const Bands &) const = default;
+    };
+    static qint64 bandOf(double y);
+    static Bands bandsOf(const Span &span);
+    // Lists a waiting identifier under its span's bands (or among the wide ones).
+    void list(qint64 id, const Span &span);
+    // Lists every waiting identifier afresh, dropping the entries left by those taken or moved.
+    void relist();
 
     std::vector<quint8> m_flags;
     std::vector<Span> m_spans;
-    // Every flagged identifier, some perhaps since removed: dropped when next looked through.
-    std::vector<qint64> m_listed;
+    // Identifiers by band; an entry whose identifier no longer waits or whose span moved elsewhere is
+    // dropped when its band is next looked through.
+    std::vector<std::vector<qint64>> m_bands;
+    std::vector<qint64> m_wide;
+    size_t m_entries = 0;
     QHash<qint64, Span> m_overflow;
     qsizetype m_count = 0;
 };

@@ -445,6 +445,11 @@ protected:
     class SchedulingEnvironment *env() const;
     // Marks the item as the last one edited and asks the undo manager to record the change.
     void askForSnapshot();
+    // What the cost comes to now, without announcing or passing anything on.
+    virtual double measuredResourcesCost() const { return m_resourcesCost; }
+    // Within a pass, an item whose cost nobody watches leaves it due (and so does each group above it
+    // that nobody watches either); true when it did.
+    bool leaveResourcesCostDue(Project *project);
     // Where a new item under the given parent (-1: the present one) starts: at the parent's start
     // when planned forward, a day's effort before its end when planned backward.
     OptionalDate defaultStartDate(qint64 fatherID);
@@ -471,18 +476,13 @@ protected:
     double m_taskCost = 0.0;
     // Read through resourcesCost(), which works it out first while it is due.
     mutable double m_resourcesCost = 0.0;
-    // A pass re-dates thousands of items: the cost of one nobody watches for it is worked out when it is
-    // read, from what then holds, instead of for each item the pass reaches.
-    mutable bool m_resourcesCostDue = false;
-    // What the cost comes to now, without announcing or passing anything on.
-    virtual double measuredResourcesCost() const { return m_resourcesCost; }
-    // Within a pass, an item whose cost nobody watches leaves it due (and so does each group above it
-    // that nobody watches either); true when it did.
-    bool leaveResourcesCostDue(Project *project);
     double m_effortDone = 0.0; // tasks and groups only (TaskProtocolTG), kept with the other values
     float m_complited = 0.0f;
     bool m_isStartDateConstant = false;
     bool m_isEndDateConstant = false;
+    // A pass re-dates thousands of items: the cost of one nobody watches for it is worked out when it is
+    // read, from what then holds, instead of for each item the pass reaches.
+    mutable bool m_resourcesCostDue = false;
     // The rate and the structure and assignment generations it was worked out at.
     mutable double m_rate = 1.0;
     mutable quint64 m_rateGraphGeneration = 0;

@@ -456,7 +456,8 @@ TEST_F(ChartTest, PeriodLinesAtEveryPeriodEndInsideTheArea)
 }
 
 // Set aside, taken back and set aside again between paints, with identifiers in the flat arrays, far
-// beyond them and moving into them as they grow: the set answers as a plain map would.
+// beyond them and moving into them as they grow, spans of a row or two and some across much of the
+// chart: the set answers as a plain map would.
 TEST(DeferredConnectorsTest, ChurnAnswersAsAMapWould)
 {
     DeferredConnectors set;
@@ -469,8 +470,8 @@ TEST(DeferredConnectorsTest, ChurnAnswersAsAMapWould)
         switch (pick(4)) {
         case 0:
         case 1: {
-            const double top = 30.0 * pick(40);
-            const DeferredConnectors::Span span{top, top + 30.0 * pick(5)};
+            const double top = 30.0 * pick(400);
+            const DeferredConnectors::Span span{top, top + 30.0 * (pick(10) == 0 ? pick(300) : pick(5))};
             set.insert(id, span, room);
             expected[id] = span;
             break;
@@ -482,10 +483,10 @@ TEST(DeferredConnectorsTest, ChurnAnswersAsAMapWould)
         default: {
             if (pick(50) == 0)
                 room = std::min<size_t>(room * 2, 512); // the arrays may grow over hashed identifiers
-            if (pick(20) != 0)
+            if (pick(5) != 0)
                 break;
-            const double top = 30.0 * pick(40);
-            const double bottom = top + 120.0;
+            const double top = 30.0 * pick(400);
+            const double bottom = top + 30.0 * pick(60);
             QList<qint64> taken = set.takeReaching(top, bottom, false);
             std::sort(taken.begin(), taken.end());
             QList<qint64> reaching;
