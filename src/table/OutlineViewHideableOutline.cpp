@@ -15,6 +15,7 @@
 #include "ui/controls/AppFonts.h"
 #include "ui/controls/ControlPainting.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -413,6 +414,36 @@ void OutlineViewHideableOutline::drawRow(QPainter *painter, const QStyleOptionVi
             painter->fillRect(QRectF(band.x(), band.bottom() + 0.5, band.width(), 0.5), border);
     }
     QTreeView::drawRow(painter, option, index);
+}
+
+void OutlineViewHideableOutline::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                             const QList<int> &roles)
+{
+    // The tree view finds each row of an announcement by a search through its rows, which for the
+    // outline's very first row goes through every row there is, and a re-dating pass announces runs
+    // of rows on every move of a bar. Rows of one height whose values changed change no height and no
+    // children: the rows of the run in view are repainted, found by their place. An open editor or an
+    // assistive tool still goes the tree view's way.
+    const bool run = topLeft.isValid() && bottomRight.isValid() && topLeft.row() < bottomRight.row()
+                     && topLeft.parent() == bottomRight.parent() && uniformRowHeights() && state() != EditingState
+                     && !QAccessible::isActive() && header()->logicalIndexAt(0) >= 0;
+    if (!run) {
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const QModelIndex parent = topLeft.parent();
+    const int height = std::max(1, rowHeight());
+    const int width = viewport()->width();
+    QRegion dirty;
+    for (int top = -(verticalOffset() % height); top < viewport()->height(); top += height) {
+        const QModelIndex shown = indexAt(QPoint(0, std::max(0, top)));
+        if (!shown.isValid())
+            break;
+        if (shown.row() >= topLeft.row() && shown.row() <= bottomRight.row() && shown.parent() == parent)
+            dirty += QRect(0, top, width, height);
+    }
+    if (!dirty.isEmpty())
+        viewport()->update(dirty);
 }
 
 void OutlineViewHideableOutline::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const

@@ -85,6 +85,10 @@ public:
     // Where Up and Down start from: the last clicked task, else the last selected one.
     qint64 lastTappedTaskID() const;
 
+    // A run of rows whose values changed is repainted where it shows (see the definition).
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
+
 signals:
     // A right click asked for the context menu at this global position (its row is the selection).
     void contextMenuRequested(const QPoint &globalPosition);

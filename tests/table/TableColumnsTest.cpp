@@ -149,6 +149,41 @@ TEST_F(TableTest, ARedatingPassAnnouncesEachMovedRowOnce)
     EXPECT_NE(shownWhenAnnounced, before);
 }
 
+// A pass announces runs of rows; the outline repaints the rows of a run where they show, the
+// outline's first row among them, and nothing of the rows the pass left alone.
+TEST_F(TableTest, ARedatingPassRepaintsTheRowsItMovedWhereTheyShow)
+{
+    build(QStringLiteral("A,B,C,D,E"));
+    ASSERT_TRUE(Relation::createDefaultFrom(id("A"), id("B"), document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(id("B"), id("C"), document.get()));
+    makeTable();
+    QCoreApplication::processEvents();
+    outline()->viewport()->repaint();
+    struct PaintRegions : QObject
+    {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } paints;
+    outline()->viewport()->installEventFilter(&paints);
+    auto rowBand = [&](const char *name) {
+        const QRect cell = outline()->visualRect(row(QLatin1String(name)));
+        return QRect(0, cell.top(), outline()->viewport()->width(), cell.height());
+    };
+    ASSERT_EQ(row("A").row(), 0);
+    auto *a = dynamic_cast<Task *>(item(id("A")));
+    a->startDate(a->startDate()->addingTimeInterval(2 * 24 * 3600.0));
+    QCoreApplication::processEvents();
+    for (const char *name : {"A", "B", "C"})
+        EXPECT_TRUE(paints.painted.contains(rowBand(name))) << name;
+    for (const char *name : {"D", "E"})
+        EXPECT_FALSE(paints.painted.intersects(rowBand(name))) << name;
+}
+
 TEST_F(TableTest, ColumnStateRoundTripsOrderAndWidths)
 {
     build(QStringLiteral("A"));
