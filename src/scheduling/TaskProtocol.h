@@ -438,6 +438,20 @@ protected:
         if (hasObservers())
             didChangeValueForKey(key, oldValue, newValue);
     }
+    // A key written out: its string is made only for an item somebody watches (a pass announces
+    // for thousands that nobody does).
+    template<size_t N>
+    void announce(const char (&key)[N])
+    {
+        if (hasObservers())
+            didChangeValueForKey(QString::fromLatin1(key, N - 1));
+    }
+    template<size_t N>
+    void announce(const char (&key)[N], const QVariant &oldValue, const QVariant &newValue)
+    {
+        if (hasObservers())
+            didChangeValueForKey(QString::fromLatin1(key, N - 1), oldValue, newValue);
+    }
     void post(const QString &name, bool withObject = true, bool reloadConnection = false) const;
     // "ChangeTask" for this item: gathered while a pass runs, posted at once otherwise.
     void postChange(bool reloadConnection) const;
