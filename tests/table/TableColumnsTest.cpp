@@ -123,12 +123,9 @@ TEST_F(TableTest, AnObservedChangeUpdatesOnlyItsRow)
 // once, when the pass has ended, and shows the new dates by then.
 TEST_F(TableTest, ARedatingPassAnnouncesEachMovedRowOnce)
 {
-    build(QStringLiteral("A,B,C"));
-    ASSERT_TRUE(Relation::createDefaultFrom(id("A"), id("B"), document.get()));
-    ASSERT_TRUE(Relation::createDefaultFrom(id("B"), id("C"), document.get()));
-    makeTable();
-    QCoreApplication::processEvents();
-    outline()->viewport()->repaint();
+    showChainOfThree(QStringLiteral("A,B,C"));
+    if (HasFatalFailure())
+        return;
     const int startColumn = GantTableColumns::indexOf(QStringLiteral("start"));
     ASSERT_GE(startColumn, 0);
     const QString before = model()->data(row("C", startColumn)).toString();
@@ -153,12 +150,9 @@ TEST_F(TableTest, ARedatingPassAnnouncesEachMovedRowOnce)
 // outline's first row among them, and nothing of the rows the pass left alone.
 TEST_F(TableTest, ARedatingPassRepaintsTheRowsItMovedWhereTheyShow)
 {
-    build(QStringLiteral("A,B,C,D,E"));
-    ASSERT_TRUE(Relation::createDefaultFrom(id("A"), id("B"), document.get()));
-    ASSERT_TRUE(Relation::createDefaultFrom(id("B"), id("C"), document.get()));
-    makeTable();
-    QCoreApplication::processEvents();
-    outline()->viewport()->repaint();
+    showChainOfThree(QStringLiteral("A,B,C,D,E"));
+    if (HasFatalFailure())
+        return;
     struct PaintRegions : QObject
     {
         QRegion painted;

@@ -3,6 +3,7 @@
 #include "editing/EditingFixture.h"
 
 #include "platform/UserDefaults.h"
+#include "scheduling/Relation.h"
 #include "table/GantTableModel.h"
 #include "table/GantaTableViewController.h"
 #include "table/OutlineViewHideableOutline.h"
@@ -63,6 +64,17 @@ protected:
         controller = std::make_unique<GantaTableViewController>(document.get());
         outline()->resize(900, 600);
         outline()->show();
+    }
+    // The rows named, the first three a chain (A before B before C), shown with every row read (and
+    // so observed).
+    void showChainOfThree(const QString &names)
+    {
+        build(names);
+        ASSERT_TRUE(Relation::createDefaultFrom(id("A"), id("B"), document.get()));
+        ASSERT_TRUE(Relation::createDefaultFrom(id("B"), id("C"), document.get()));
+        makeTable();
+        QCoreApplication::processEvents();
+        outline()->viewport()->repaint();
     }
     OutlineViewHideableOutline *outline() const { return controller->gantOutlineView(); }
     GantTableModel *model() const { return controller->model(); }
