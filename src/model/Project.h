@@ -21,6 +21,7 @@
 
 class VLDocument;
 class CriticalPaths;
+class Group;
 class Relation;
 class ResorceProtocolGSME;
 class SchedulingEnvironment;
@@ -345,6 +346,9 @@ public:
     // Group roll-ups noted while an outline edit runs (see GroupReloadBatch).
     void beginGroupReloadBatch() { ++m_groupReloadBatchDepth; }
     void endGroupReloadBatch();
+    // Every group's cost worked out from its children's, deepest first: for a plan whose outline
+    // was put together after its items' costs (an import).
+    void recalculateGroupCosts();
     bool isGroupReloadBatched() const { return m_groupReloadBatchDepth > 0; }
     void noteGroupReloadPending(qint64 groupID) { m_pendingGroupReloads.insert(groupID); }
     // --- stored conflicts ---
@@ -367,6 +371,8 @@ public:
     void moveTasksLeft(const QList<qint64> &taskIDs);
 
 private:
+    // The groups among these identifiers, each after every group inside it.
+    std::vector<Group *> groupsDeepestFirst(const std::unordered_set<qint64> &ids) const;
     void moveTaskBlocks(bool up);
     friend class DeferProjectReload;
     void ensureScheduleOrder();

@@ -191,22 +191,41 @@ void Project::endGroupReloadBatch()
     const std::unordered_set<qint64> pending = std::move(m_pendingGroupReloads);
     m_pendingGroupReloads.clear();
     // Deepest first, so that each group spans children that have settled.
+    for (Group *group : groupsDeepestFirst(pending)) {
+        group->reloadDates();
+        group->recalculateResourcesCost();
+    }
+}
+
+void Project::recalculateGroupCosts()
+{
+    std::unordered_set<qint64> groups;
+    for (const auto &[id, task] : m_allTasks) {
+        if (task->isGroup())
+            groups.insert(id);
+    }
+    for (Group *group : groupsDeepestFirst(groups))
+        group->recalculateResourcesCost();
+}
+
+std::vector<Group *> Project::groupsDeepestFirst(const std::unordered_set<qint64> &ids) const
+{
     std::vector<std::pair<qsizetype, qint64>> order;
-    order.reserve(pending.size());
-    for (qint64 id : pending) {
+    order.reserve(ids.size());
+    for (qint64 id : ids) {
         if (const TaskProtocolMTG *task = taskFromID(id); task && task->isGroup())
             order.emplace_back(task->lavelSortedFathers().size(), id);
     }
     std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
+    std::vector<Group *> groups;
+    groups.reserve(order.size());
     for (const auto &[depth, id] : order) {
-        auto *group = dynamic_cast<Group *>(taskFromID(id));
-        if (!group)
-            continue;
-        group->reloadDates();
-        group->recalculateResourcesCost();
+        if (auto *group = dynamic_cast<Group *>(taskFromID(id)))
+            groups.push_back(group);
     }
+    return groups;
 }
 
 // --- building blocks -----------------------------------------------------------------------------

@@ -634,6 +634,9 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
             if (task->startDate() != start)
                 task->startDate(start);
         }
+        // The items' costs were worked out before the outline joined them: each summary adds up its
+        // own now.
+        project->recalculateGroupCosts();
     }
     project->setBlockCalculatingCriticalPath(blocked);
     project->unlockDrawing();

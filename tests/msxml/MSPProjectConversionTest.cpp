@@ -274,6 +274,32 @@ TEST(MSPResourceImport, FileOrderKindsValuesAndAssignments)
     EXPECT_GT(project->taskFromID(1)->resourcesCost(), 0.0);
 }
 
+// A summary's cost is its children's from the start: the file's items get their costs before the
+// outline joins them, and nothing re-dates them after the import.
+TEST(MSPResourceImport, SummariesAddUpTheirChildrensCosts)
+{
+    const auto document = importBytes(projectFile(
+        tasksXml({taskXml(1, QStringLiteral("Summary"), 1, QStringLiteral("<Summary>1</Summary>"), QString()),
+                  taskXml(2, QStringLiteral("Inner"), 2, QStringLiteral("<Summary>1</Summary>"), QString()),
+                  taskXml(3, QStringLiteral("A"), 3), taskXml(4, QStringLiteral("B"), 3), taskXml(5, QStringLiteral("C"), 2)})
+        + QStringLiteral("<Resources>"
+                         "<Resource><UID>9</UID><Name>Nine</Name><Type>1</Type><StandardRate>40</StandardRate></Resource>"
+                         "</Resources>"
+                         "<Assignments>"
+                         "<Assignment><UID>1</UID><TaskUID>3</TaskUID><ResourceUID>9</ResourceUID><Units>1</Units></Assignment>"
+                         "<Assignment><UID>2</UID><TaskUID>4</TaskUID><ResourceUID>9</ResourceUID><Units>1</Units></Assignment>"
+                         "<Assignment><UID>3</UID><TaskUID>5</TaskUID><ResourceUID>9</ResourceUID><Units>1</Units></Assignment>"
+                         "</Assignments>")));
+    Project *project = document->project();
+    ASSERT_EQ(project->taskFromID(3)->father(), 2);
+    ASSERT_EQ(project->taskFromID(2)->father(), 1);
+    const double day = 8 * 40.0;
+    for (qint64 id : {3, 4, 5})
+        EXPECT_DOUBLE_EQ(project->taskFromID(id)->resourcesCost(), day) << id;
+    EXPECT_DOUBLE_EQ(project->taskFromID(2)->resourcesCost(), 2 * day);
+    EXPECT_DOUBLE_EQ(project->taskFromID(1)->resourcesCost(), 3 * day);
+}
+
 TEST(MSPImport, FailuresEndTheImport)
 {
     const struct
