@@ -210,9 +210,9 @@ std::shared_ptr<WorkHoursCache> GantView::ensureDayCache(Date from, Date to, boo
         // The end has the slack a growth would leave: the first day an axis grows by is there already.
         const auto days = size_t(std::max(0.0, to.timeIntervalSinceDate(from)) / 86400.0);
         cache = WorkHoursCache::build(from, to.addingTimeInterval(WorkHoursCache::growthSlackSeconds(days)), calendar);
-    }
-    else
+    } else {
         cache = cache->extended(std::min(from, cache->firstDay()), std::max(to, cache->endOfLastDay()), calendar);
+    }
     own->setDateHoursDictionary(cache);
     return cache;
 }

@@ -15,9 +15,8 @@
 #include "worktime/VLTimeLinePieces.h"
 
 #include <algorithm>
-#include <utility>
-#include <functional>
 #include <cmath>
+#include <functional>
 
 namespace {
 constexpr double kMaxCost = 999999999.99;
@@ -917,22 +916,7 @@ double Group::recalculateResourcesCost()
 {
     if (deferReload())
         return m_resourcesCost;
-    Project *p = project();
-    if (leaveResourcesCostDue(p))
-        return m_resourcesCost;
-    const double sum = measuredResourcesCost();
-    // See Task::recalculateResourcesCost.
-    const bool changed = std::exchange(m_resourcesCostDue, false) || sum != m_resourcesCost;
-    if (changed) {
-        m_resourcesCost = sum;
-        announce("resourcesCost");
-    }
-    // See Task::recalculateResourcesCost.
-    if (p && m_father >= 0 && (changed || !p->isPassRunning())) {
-        if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent != this)
-            parent->recalculateResourcesCost();
-    }
-    return m_resourcesCost;
+    return workOutResourcesCost();
 }
 
 void Group::addTaskCost(double step)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 void AssignmentTable::rebuildFlat() const
 {
@@ -60,6 +61,26 @@ bool TaskProtocolMTG::leaveResourcesCostDue(Project *p)
             parent->recalculateResourcesCost();
     }
     return true;
+}
+
+double TaskProtocolMTG::workOutResourcesCost()
+{
+    Project *p = project();
+    if (leaveResourcesCostDue(p))
+        return m_resourcesCost;
+    const double sum = measuredResourcesCost();
+    // A cost left due may have been read as anything since: it counts as changed.
+    const bool changed = std::exchange(m_resourcesCostDue, false) || sum != m_resourcesCost;
+    if (changed) {
+        m_resourcesCost = sum;
+        announce("resourcesCost");
+    }
+    // Within a pass nothing joins or leaves a group: an unchanged cost leaves the group's as it was.
+    if (p && m_father >= 0 && (changed || !p->isPassRunning())) {
+        if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent != this && parent->isGroup())
+            parent->recalculateResourcesCost();
+    }
+    return m_resourcesCost;
 }
 
 // An item's own "ChangeTask" goes through postChange, which a pass gathers.

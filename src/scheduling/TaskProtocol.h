@@ -464,6 +464,9 @@ protected:
     // Within a pass, an item whose cost nobody watches leaves it due (and so does each group above it
     // that nobody watches either); true when it did.
     bool leaveResourcesCostDue(Project *project);
+    // The cost worked out now (or left due, as above); a change is announced and passed on to the
+    // group above.
+    double workOutResourcesCost();
     // Where a new item under the given parent (-1: the present one) starts: at the parent's start
     // when planned forward, a day's effort before its end when planned backward.
     OptionalDate defaultStartDate(qint64 fatherID);

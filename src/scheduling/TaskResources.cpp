@@ -7,7 +7,6 @@
 #include "worktime/VLCalendar.h"
 
 #include <algorithm>
-#include <utility>
 
 
 // --- resources -----------------------------------------------------------------------------------
@@ -223,20 +222,5 @@ double Task::measuredResourcesCost() const
 
 double Task::recalculateResourcesCost()
 {
-    Project *p = project();
-    if (leaveResourcesCostDue(p))
-        return m_resourcesCost;
-    const double sum = measuredResourcesCost();
-    // A cost left due may have been read as anything since: it counts as changed.
-    const bool changed = std::exchange(m_resourcesCostDue, false) || sum != m_resourcesCost;
-    if (changed) {
-        m_resourcesCost = sum;
-        announce(QStringLiteral("resourcesCost"));
-    }
-    // Within a pass nothing joins or leaves a group: an unchanged cost leaves the group's as it was.
-    if (p && m_father >= 0 && (changed || !p->isPassRunning())) {
-        if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
-            parent->recalculateResourcesCost();
-    }
-    return m_resourcesCost;
+    return workOutResourcesCost();
 }
