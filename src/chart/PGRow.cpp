@@ -26,6 +26,7 @@ PGRow::PGRow(VLDocument *document, RowOrganaizer *rowOrganaizer)
     // Rows never overlap; caching by the view would cost a pixmap per row.
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, false);
     setAcceptedMouseButtons(Qt::LeftButton);
+    m_extraSeen = rowOrganaizer ? rowOrganaizer->extraWidth() : 0.0;
 }
 
 PGRow::~PGRow() = default;
@@ -50,19 +51,35 @@ TaskProtocolMTG *PGRow::task() const
     return m_document->project()->tasks().value(m_taskId);
 }
 
+void PGRow::setRowOrganaizer(RowOrganaizer *value)
+{
+    // The width set so far stays what it was under the new keeper.
+    m_width = width();
+    m_rowOrganaizer = value;
+    m_extraSeen = value ? value->extraWidth() : 0.0;
+}
+
+double PGRow::width() const
+{
+    return m_rowOrganaizer ? m_width + (m_rowOrganaizer->extraWidth() - m_extraSeen) : m_width;
+}
+
 void PGRow::setFrame(const QRectF &frame)
 {
-    const double width = frame.width();
-    const bool boundsHold = width <= m_boundWidth && width * 4.0 >= m_boundWidth;
+    const double newWidth = frame.width();
+    const bool boundsHold = newWidth <= m_boundWidth && newWidth * 4.0 >= m_boundWidth;
     if (frame.height() != m_height || !boundsHold) {
         prepareGeometryChange();
         if (frame.height() != m_height)
             markLabelsDirty();
         m_height = frame.height();
         if (!boundsHold)
-            m_boundWidth = width * 1.5;
+            m_boundWidth = newWidth * 1.5;
     }
-    m_width = width;
+    m_width = newWidth;
+    m_extraSeen = m_rowOrganaizer ? m_rowOrganaizer->extraWidth() : 0.0;
+    if (m_rowOrganaizer)
+        m_rowOrganaizer->noteRowWidthLimit(widthLimit());
     const bool moved = frame.left() != m_left || frame.top() != m_top;
     if (moved) {
         setPos(frame.topLeft());
@@ -75,10 +92,10 @@ void PGRow::setFrame(const QRectF &frame)
         m_rowOrganaizer->fileRow(this);
 }
 
-void PGRow::widenBy(double extraWidth)
+void PGRow::settleWidth()
 {
-    const QRectF placed = std::isnan(m_left) ? frame() : QRectF(m_left, m_top, m_width, m_height);
-    setFrame(QRectF(placed.x(), placed.y(), placed.width() + extraWidth, placed.height()));
+    const QRectF placed = std::isnan(m_left) ? frame() : QRectF(m_left, m_top, width(), m_height);
+    setFrame(placed);
 }
 
 bool PGRow::getPeriodForDate(OptionalDate date) const

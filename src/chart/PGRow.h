@@ -55,17 +55,22 @@ public:
     // --- configuration ---
     VLDocument *document() const { return m_document; }
     RowOrganaizer *rowOrganaizer() const { return m_rowOrganaizer; }
-    void setRowOrganaizer(RowOrganaizer *value) { m_rowOrganaizer = value; }
+    void setRowOrganaizer(RowOrganaizer *value);
     qint64 taskId() const { return m_taskId; }
     void setTaskId(qint64 value);
     // The row's task in the project's filtered view; null when it is no longer there.
     TaskProtocolMTG *task() const;
 
     // The row's frame on the canvas: x 0, its y, the content width and the row height.
-    QRectF frame() const { return QRectF(pos().x(), pos().y(), m_width, m_height); }
-    // Widens the frame to the right, from the place the row was last given: the axis grows under a
-    // drag, and asking each of thousands of rows' scene items for its place costs more than the rest.
-    void widenBy(double extraWidth);
+    QRectF frame() const { return QRectF(pos().x(), pos().y(), width(), m_height); }
+    // The frame's width, with what the keeper has widened its rows by since the frame was set: the
+    // axis grows under a drag, and rows out of view are not visited for it while their bounds hold.
+    double width() const;
+    // The widening the bounds hold up to, in the keeper's terms.
+    double widthLimit() const { return m_extraSeen + m_boundWidth - m_width; }
+    // Sets the frame to the width read above, at the place the row was last given: asking each of
+    // thousands of rows' scene items for its place costs more than the rest.
+    void settleWidth();
     // The top and height of the frame, kept here: a pass asks them of thousands of rows, and the
     // position lies elsewhere.
     double frameTop() const { return m_top; }
@@ -214,6 +219,8 @@ private:
     qint64 m_taskId = -1;
     int m_taskKind = 0;
     double m_width = 0.0;
+    // The keeper's widening when the width was set.
+    double m_extraSeen = 0.0;
     double m_height = 0.0;
     double m_top = 0.0;
     double m_left = std::numeric_limits<double>::quiet_NaN(); // with m_top, where the row was put last

@@ -335,7 +335,7 @@ void PGRow::setFramesForInfoViewsForPDF()
     ensureBar();
     markLabelsDirty();
     ensureLabels();
-    const QRectF canvas(0.0, 0.0, m_width, m_height);
+    const QRectF canvas(0.0, 0.0, width(), m_height);
     setFramesForInfoViewsForFrame(canvas);
 }
 

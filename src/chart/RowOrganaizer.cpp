@@ -220,8 +220,13 @@ void RowOrganaizer::reDrawAllRow()
 void RowOrganaizer::makeRowsWiderToTheRightIn(double extraWidth)
 {
     m_extraWidth += extraWidth;
+    // Rows read the widening with their frames. Only once some row's bounds no longer reach is every
+    // row set again, and its bounds with it: once in a growth by half.
+    if (m_extraWidth <= m_rowWidthLimit)
+        return;
+    m_rowWidthLimit = std::numeric_limits<double>::infinity();
     for (PGRow *row : std::as_const(m_rows))
-        row->widenBy(extraWidth);
+        row->settleWidth();
 }
 
 void RowOrganaizer::reBuildConnections()

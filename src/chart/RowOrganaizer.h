@@ -16,7 +16,9 @@
 #include <QSet>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -92,6 +94,10 @@ public:
     void scaleReBuildAllRows();
     void drawAllRows();
     void makeRowsWiderToTheRightIn(double extraWidth);
+    // What the rows have been widened by in all; a row's width counts what came after its frame.
+    double extraWidth() const { return m_extraWidth; }
+    // A row's bounds hold its width up to this widening.
+    void noteRowWidthLimit(double extra) { m_rowWidthLimit = std::min(m_rowWidthLimit, extra); }
     void reBuildConnections();
     void reBrawConnectionsForRows(const QList<PGRow *> &rows, PGRow *groupRow);
     void refrashRowWithConnections(PGRow *row, bool reloadConnection);
@@ -232,6 +238,8 @@ private:
     std::optional<qint64> m_lastTapedTaskID;
     std::optional<qint64> m_lastSelectedTaskID;
     double m_extraWidth = 0.0;
+    // The least widening some row's bounds hold up to.
+    double m_rowWidthLimit = std::numeric_limits<double>::infinity();
     QFont m_taskFont;
     QFont m_groupFont;
     QFontMetricsF m_taskMetrics;

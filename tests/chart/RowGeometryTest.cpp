@@ -137,6 +137,33 @@ TEST_F(RowTest, BoundsCoverTheRowAsTheCanvasGrowsAndShrinks)
     }
 }
 
+// The keeper widens its rows a day at a time under a drag, past the reach their bounds were given and
+// on; rows laid out again meanwhile, or given their frame only now, are as wide as the rest.
+TEST_F(RowTest, WidenedRowsSpanTheContentWithinTheirBounds)
+{
+    buildRows(QStringLiteral("A,B,C"));
+    PGRow *a = row(QStringLiteral("A"));
+    PGRow *b = row(QStringLiteral("B"));
+    for (int step = 1; step <= 40; ++step) {
+        keeper->makeRowsWiderToTheRightIn(0.1 * keeper->contentWidth());
+        if (step == 7)
+            b->setFrame(QRectF(b->frame().topLeft(), QSizeF(keeper->contentWidth(), b->frame().height())));
+        if (step == 13)
+            b->setRowOrganaizer(keeper.get());
+        for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            const PGRow *each = row(name);
+            ASSERT_DOUBLE_EQ(each->frame().width(), keeper->contentWidth()) << qPrintable(name) << " step " << step;
+            const QRectF bounds = each->boundingRect().translated(each->pos());
+            EXPECT_TRUE(bounds.contains(each->frame())) << qPrintable(name) << " step " << step;
+        }
+    }
+    // A row placed anew keeps its place and takes the width.
+    a->setFrame(QRectF(0.0, 300.0, keeper->contentWidth(), a->frame().height()));
+    keeper->makeRowsWiderToTheRightIn(50.0);
+    EXPECT_EQ(a->frame().topLeft(), QPointF(0.0, 300.0));
+    EXPECT_DOUBLE_EQ(a->frame().width(), keeper->contentWidth());
+}
+
 TEST_F(RowTest, BringingABarIntoView)
 {
     build(QStringLiteral("A,B"));
