@@ -783,6 +783,15 @@ void Project::changeResourceOrderFrom(qint64 from, qint64 toPosition)
     m_resourcesOrder.move(from, toPosition);
 }
 
+void Project::formPendingWBSStrings()
+{
+    if (!m_wbsPending)
+        return;
+    const auto depth = std::exchange(m_drawLockDepth, 0);
+    formWBSStrings();
+    m_drawLockDepth = depth;
+}
+
 void Project::formWBSStrings()
 {
     if (m_drawLockDepth > 0) {

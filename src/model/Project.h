@@ -206,6 +206,10 @@ public:
     void removeResource(qint64 resourceID);
     void changeResourceOrderFrom(qint64 from, qint64 toPosition);
     void formWBSStrings();
+    // Forms the numbers a drawing lock held back, lock or not: a batch that re-dates the whole plan
+    // before it unlocks orders by them, and forming them later would leave every item's relations to
+    // be looked up again on the first edit.
+    void formPendingWBSStrings();
     void reloadTasks();
     void reloadRelations();
     bool conteints0IdTask() const { return m_allTasks.count(0) > 0; }

@@ -629,6 +629,7 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
             }
         }
         importRelations(relations, document, log);
+        project->formPendingWBSStrings();
         project->reDateAllTasks();
         for (const auto &[task, start] : constrained) {
             if (task->startDate() != start)
