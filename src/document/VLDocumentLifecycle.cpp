@@ -7,7 +7,6 @@
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "platform/DateLib.h"
-#include "platform/HugePageHeap.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "worktime/VLCalendar.h"
@@ -251,10 +250,9 @@ const VLDocumentPackage &VLDocument::fileWrapperOfType()
 bool VLDocument::writePackage(const QString &packagePath, QString *error, QByteArray *fingerprint)
 {
     const VLDocumentPackage &package = fileWrapperOfType();
-    const bool written = package.writeToFolder(packagePath, error, m_packageWriter, fingerprint);
-    // The records and encoded entries of a large plan were tens of megabytes, all free again now.
-    hugepageheap::giveBackFreePages();
-    return written;
+    // What the records and encoded entries of a large plan took stays in the heap for the next save:
+    // handing it back would break up the heap's huge pages under the open plan.
+    return package.writeToFolder(packagePath, error, m_packageWriter, fingerprint);
 }
 
 bool VLDocument::saveToURL(const QString &packagePath, QString *error)

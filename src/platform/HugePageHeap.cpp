@@ -5,7 +5,6 @@
 #include <fstream>
 #include <string>
 
-#include <malloc.h>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -59,11 +58,6 @@ void restartWithHugePages(char **argv)
         ::setenv(kTunables, before.c_str(), 1);
     else
         ::unsetenv(kTunables);
-}
-
-void giveBackFreePages()
-{
-    ::malloc_trim(0);
 }
 
 void *allocateBlock(std::size_t bytes)

@@ -14,10 +14,6 @@ void restartWithHugePages(char **argv);
 // Whether the allocator was told about huge pages, either way: for a benchmark's report.
 bool allocatorTold();
 
-// Hands the heap's free pages back to the system. The allocator keeps inside its heap what a large
-// passing job such as a save freed, and a program that runs for days would hold that mark for good.
-void giveBackFreePages();
-
 // Blocks of a megabyte or more come straight from the system and go straight back to it; smaller
 // ones come from the heap. Freeing takes the size the block was asked for.
 constexpr std::size_t kSystemBlockBytes = std::size_t(1) << 20;
