@@ -77,9 +77,11 @@ void PGRow::setFrame(const QRectF &frame)
             m_boundWidth = newWidth * 1.5;
     }
     m_width = newWidth;
-    m_extraSeen = m_rowOrganaizer ? m_rowOrganaizer->extraWidth() : 0.0;
-    if (m_rowOrganaizer)
+    m_extraSeen = 0.0;
+    if (m_rowOrganaizer) {
+        m_extraSeen = m_rowOrganaizer->extraWidth();
         m_rowOrganaizer->noteRowWidthLimit(widthLimit());
+    }
     const bool moved = frame.left() != m_left || frame.top() != m_top;
     if (moved) {
         setPos(frame.topLeft());

@@ -66,8 +66,6 @@ public:
     // The frame's width, with what the keeper has widened its rows by since the frame was set: the
     // axis grows under a drag, and rows out of view are not visited for it while their bounds hold.
     double width() const;
-    // The widening the bounds hold up to, in the keeper's terms.
-    double widthLimit() const { return m_extraSeen + m_boundWidth - m_width; }
     // Sets the frame to the width read above, at the place the row was last given: asking each of
     // thousands of rows' scene items for its place costs more than the rest.
     void settleWidth();
@@ -204,6 +202,8 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
+    // The widening the bounds hold up to, in the keeper's terms.
+    double widthLimit() const { return m_extraSeen + m_boundWidth - m_width; }
     void ensureLabels();
     void buildLabels(const TaskProtocolMTG *task);
     void layoutBar(const TaskProtocolMTG *task, bool relayoutLabels);
