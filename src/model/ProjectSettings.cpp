@@ -334,9 +334,11 @@ QString ProjectSettings::parceEffortNSTimeInterval(double seconds) const
 QString ProjectSettings::parceTimeBufferNSTimeInterval(double seconds) const
 {
     const QString text = durationText(*this, seconds, true);
-    if (!text.isEmpty() && !text.startsWith(QLatin1Char('-')) && !text.startsWith(QLatin1Char('+')))
-        return QLatin1Char('+') + text;
-    return text;
+    const QString lag = TQTimeSpanFormatter::signedLagText(text, seconds);
+    if (!lag.isEmpty() || text.isEmpty())
+        return lag;
+    // A lag rounded away shows as no lag at all, not as a lead of nothing.
+    return QLatin1Char('+') + durationText(*this, 0.0, true);
 }
 
 QString ProjectSettings::parceTimeInterval(double seconds) const

@@ -6,6 +6,7 @@
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskProtocol.h"
 #include "platform/Localized.h"
+#include "worktime/TQTimeSpanFormatter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,12 +170,12 @@ QString relationList(const TaskProtocolMTG *task, bool successors)
         if (relation->typeOfRelation() != kFinishToStart)
             item += relation->stringValue();
         const double lag = relation->connectionTimeBuffer();
-        if (lag != 0.0 && environment) {
-            item += QLatin1Char(' ');
-            if (lag > 0)
-                item += QLatin1Char('+');
-            item += environment->textFromDuration(lag);
-        }
+        // A lag too small to show is written as none: its text would read back as another relation.
+        const QString lagText =
+            lag != 0.0 && environment ? TQTimeSpanFormatter::signedLagText(environment->textFromDuration(lag), lag)
+                                      : QString();
+        if (!lagText.isEmpty())
+            item += QLatin1Char(' ') + lagText;
         items.append(item);
     }
     return items.join(QStringLiteral("; "));

@@ -8,6 +8,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -199,6 +200,20 @@ QString TQTimeSpanFormatter::localizedAbbreviationStringForUnits(int unitIndex)
 QString TQTimeSpanFormatter::invalidFormatMessage()
 {
     return TQLocalized::string(QStringLiteral("Invalid time span format (formatter input error)"));
+}
+
+QString TQTimeSpanFormatter::signedLagText(const QString &durationText, double seconds)
+{
+    QString magnitude = durationText.trimmed();
+    while (!magnitude.isEmpty()
+           && (magnitude[0] == QLatin1Char('-') || magnitude[0] == QLatin1Char('+') || magnitude[0] == QChar(0x2212)))
+        magnitude.remove(0, 1);
+    // Rounded to the shown precision a small lag may show only zeros, with a sign or without.
+    const bool showsTime = std::any_of(magnitude.cbegin(), magnitude.cend(),
+                                       [](QChar c) { return c.isDigit() && c.digitValue() != 0; });
+    if (!showsTime || seconds == 0.0 || std::isnan(seconds))
+        return QString();
+    return (seconds < 0.0 ? QLatin1Char('-') : QLatin1Char('+')) + magnitude.trimmed();
 }
 
 // ---- display text -----------------------------------------------------------------------------------

@@ -120,6 +120,10 @@ public:
     bool initWithCoder(QDataStream &stream);
 
     static QString invalidFormatMessage();
+    // A lag's duration text (signed or not) with the lag's own sign in front, so that it reads back
+    // as a lag of that sign; "" where the text shows no time at all, a lag rounded away, which reads
+    // back as no lag.
+    static QString signedLagText(const QString &durationText, double seconds);
 
 private:
     QString textForSeconds(double seconds, bool withRounding) const;

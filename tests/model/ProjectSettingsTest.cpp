@@ -204,6 +204,11 @@ TEST(ProjectSettings, DurationTexts)
     EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(3600), "+1h");
     EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(-3600), "-1h");
     EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(0), "+0h");
+    // A lag rounded away shows as none, whatever its sign; one that shows keeps its own.
+    EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(-0.2), "+0h");
+    EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(-1), "+0h");
+    EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(0.4), "+0h");
+    EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(-59), "-0.016h");
     settings.setEffortUnitConversion(3, 36000); // a 10-hour day
     EXPECT_EQ(settings.parceDurationNSTimeInterval(43200), "1d 2h");
 

@@ -163,3 +163,63 @@ TEST_F(DocumentRelationTextTest, PrintedLagsReadBackInEveryLocale)
     }
     DateLib::setup(DateLib::timeZone(), saved);
 }
+
+// Every lag written reads back as the relation its text shows: the same task and type, a lag within
+// the text's rounding, which writes the same text again. A lag the text rounds away is written as
+// none (its digits alone, or with a sign, read as another relation or not at all), any other with
+// its own sign.
+TEST_F(SchedulingTest, WrittenLagsReadBackAsTheSameRelation)
+{
+    const struct
+    {
+        bool documentCalendar; // the document's duration text (hours to three decimals), or whole minutes
+        double lag;
+        quint64 type;
+        const char *written; // what follows the task number
+    } kCases[] = {
+        {true, -0.2, kFinishToStart, ""},
+        {true, -0.2, kStartToFinish, "SF"},
+        {true, -1.0, kFinishToStart, ""},
+        {true, -59.0, kFinishToStart, " -0.016h"},
+        {true, 0.4, kFinishToStart, ""},
+        {true, 59.0, kFinishToFinish, "FF +0.016h"},
+        {true, -1.5 * 3600.0, kStartToStart, "SS -1.5h"},
+        {false, -0.2, kFinishToStart, ""},
+        {false, -1.0, kStartToFinish, "SF"},
+        {false, -29.0, kFinishToStart, ""},
+        {false, -59.0, kFinishToStart, " -1m"},
+        {false, 0.4, kFinishToStart, ""},
+        {false, 90.0, kStartToStart, "SS +2m"},
+    };
+    for (const bool documentCalendar : {true, false}) {
+        setUpWith(documentCalendar);
+        // Whole seconds as a span holds them, then the shown rounding.
+        const double tolerance = 0.5 + (documentCalendar ? 0.0005 * 3600.0 : 30.0);
+        for (const auto &c : kCases) {
+            if (c.documentCalendar != documentCalendar)
+                continue;
+            SCOPED_TRACE(testing::Message() << (documentCalendar ? "hours " : "minutes ") << c.lag << " s");
+            const qint64 from = addTask();
+            const qint64 to = addTask();
+            ASSERT_TRUE(Relation::createDefaultFrom(from, to, c.type, c.lag, document.get()));
+            const QString written = TQRelationFormatter::prerequisitesStringWithTask(project->taskFromID(to));
+            EXPECT_EQ(written, QString::number(from) + QString::fromUtf8(c.written));
+
+            QList<TQRelationSpan> spans;
+            QString why;
+            ASSERT_TRUE(TQRelationFormatter::readRelations(written, document.get(), &spans, &why))
+                << written.toStdString() << ": " << why.toStdString();
+            ASSERT_EQ(spans.size(), 1);
+            EXPECT_EQ(spans[0].number(), from);
+            EXPECT_EQ(spans[0].type(), c.type);
+            EXPECT_NEAR(spans[0].timeBuffer(), c.lag, tolerance);
+
+            const qint64 againFrom = addTask();
+            const qint64 againTo = addTask();
+            ASSERT_TRUE(Relation::createDefaultFrom(againFrom, againTo, spans[0].type(), spans[0].timeBuffer(),
+                                                   document.get()));
+            EXPECT_EQ(TQRelationFormatter::prerequisitesStringWithTask(project->taskFromID(againTo)),
+                      QString::number(againFrom) + QString::fromUtf8(c.written));
+        }
+    }
+}
