@@ -86,6 +86,20 @@ TEST(HugePageHeap, RestartsOnceWithTheAllocatorTold)
 
 namespace {
 
+// AddressSanitizer brings its own allocator: glibc's heap, which the program's small blocks would
+// come from, is then not used at all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kGlibcAllocator = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kGlibcAllocator = false;
+#else
+constexpr bool kGlibcAllocator = true;
+#endif
+#else
+constexpr bool kGlibcAllocator = true;
+#endif
+
 // What the allocator holds for the program: its heap in use and its own mapped blocks.
 size_t allocatorInUse()
 {
@@ -99,6 +113,8 @@ size_t allocatorInUse()
 // system. Small blocks still come from the heap.
 TEST(HugePageHeap, BigTableBlocksStayOutOfTheHeap)
 {
+    if (!kGlibcAllocator)
+        GTEST_SKIP() << "AddressSanitizer replaces glibc's allocator, whose heap this measures";
     const size_t before = allocatorInUse();
     {
         std::vector<quint32, hugepageheap::SystemBlockAllocator<quint32>> table;
