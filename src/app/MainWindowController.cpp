@@ -102,6 +102,10 @@ MainWindowController::MainWindowController()
 
 MainWindowController::~MainWindowController()
 {
+    // The children deleted after this body still send events (the touch strip's buttons among
+    // them): no application event may reach a window controller that is going.
+    delete m_keyMonitor;
+    m_keyMonitor = nullptr;
     delete m_reportsWindowController;
     if (m_document && m_document->windowController() == this)
         m_document->setWindowController(nullptr);
