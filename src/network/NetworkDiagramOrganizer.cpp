@@ -13,6 +13,7 @@
 #include "scheduling/Relation.h"
 
 #include <QGraphicsScene>
+#include <QSet>
 
 #include <algorithm>
 
@@ -58,6 +59,22 @@ NetworkDiagramOrganizer::~NetworkDiagramOrganizer()
     stopObservingSettings();
     for (NDTaskView *view : std::as_const(taskViews))
         view->removeTaskObservers();
+    // The scene frees the nodes it shows; the nodes of tasks inside a collapsed group and those
+    // set aside for reuse are in no scene, so they go here.
+    QSet<NDTaskView *> unshown;
+    for (NDTaskView *view : std::as_const(taskViews)) {
+        if (!view->scene())
+            unshown.insert(view);
+    }
+    for (NDTaskView *view : std::as_const(m_spareNodes)) {
+        if (!view->scene())
+            unshown.insert(view);
+    }
+    taskViews.clear();
+    taskIDViews.clear();
+    m_spareNodes.clear();
+    m_cells.clear();
+    qDeleteAll(unshown);
 }
 
 QString NetworkDiagramOrganizer::cellKey(int column, int row)

@@ -99,6 +99,42 @@ TEST_F(RebuildTest, HiddenNodesLeaveTheCanvasAndComeBackWithTheirRows)
     expectLinesBetweenShownNodes();
 }
 
+// The diagram frees every node when it goes: those on the canvas and those of tasks inside a
+// collapsed group, which are on none.
+TEST_F(RebuildTest, EveryNodeGoesWithTheDiagram)
+{
+    const struct
+    {
+        QStringList collapsed;
+        int hidden;
+    } cases[] = {{{}, 0}, {{"H"}, 1}, {{"G"}, 3}, {{"G", "H"}, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.collapsed.join(QLatin1Char(' ')).toStdString());
+        if (!canvas) {
+            canvas = std::make_unique<NetworkDiagramView>();
+            diagram()->setDocument(document.get());
+        }
+        build("G{x,H{y}},T");
+        link("x", "T");
+        link("y", "T");
+        rebuild();
+        for (const QString &name : c.collapsed)
+            group(id(name))->setCollapsedInUIND(true);
+        rebuild();
+        QList<QPointer<NDTaskView>> nodes;
+        int hidden = 0;
+        for (NDTaskView *view : std::as_const(diagram()->taskViews)) {
+            nodes.append(view);
+            hidden += view->scene() ? 0 : 1;
+        }
+        ASSERT_EQ(nodes.size(), 5);
+        EXPECT_EQ(hidden, c.hidden);
+        canvas.reset();
+        for (const QPointer<NDTaskView> &view : nodes)
+            EXPECT_TRUE(view.isNull());
+    }
+}
+
 TEST_F(RebuildTest, AKeptNodeFollowsItsTaskAfterAnUndoReplacedTheProject)
 {
     build("A,B");
