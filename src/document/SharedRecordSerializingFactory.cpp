@@ -1,6 +1,7 @@
 #include "document/SharedRecordSerializingFactory.h"
 
 #include "model/Project.h"
+#include "platform/IdentifierLists.h"
 #include "platform/KeyedArchiver.h"
 #include "scheduling/GraphGeneration.h"
 #include "scheduling/Group.h"
@@ -303,15 +304,9 @@ bool identical(const T &a, const T &b)
     return a == b;
 }
 
-// Lists of identifiers compared element by element: Qt's own comparison hands an empty list's null
-// data to memcmp, which is undefined behaviour.
 bool sameValues(const QList<qint64> &a, const QList<qint64> &b)
 {
-    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin());
-}
-bool sameValues(const IdentifierSet &a, const IdentifierSet &b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    return sameIdentifiers(a, b);
 }
 template<class T>
 bool sameValues(const T &a, const T &b)

@@ -7,6 +7,7 @@
 #include "inspectors/TaskRelationTable.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
+#include "platform/IdentifierLists.h"
 #include "platform/Localized.h"
 #include "scheduling/Task.h"
 #include "ui/controls/AppFonts.h"
@@ -145,7 +146,7 @@ void TaskAssignmentTable::reload()
         std::sort(rest.begin(), rest.end());
         ids += rest;
     }
-    if (ids == m_resourceIDs && m_rows.size() == ids.size()) {
+    if (sameIdentifiers(ids, m_resourceIDs) && m_rows.size() == ids.size()) {
         for (TaskAssignmentRow *row : std::as_const(m_rows))
             row->configurationCell();
         return;

@@ -4,6 +4,7 @@
 #include "editing/TypedValues.h"
 #include "inspectors/TaskInspectorController.h"
 #include "model/Project.h"
+#include "platform/IdentifierLists.h"
 #include "model/ProjectSettings.h"
 #include "platform/Localized.h"
 #include "scheduling/Relation.h"
@@ -386,7 +387,7 @@ void TaskRelationTable::reload()
         ids = QList<qint64>(own.cbegin(), own.cend());
         std::sort(ids.begin(), ids.end());
     }
-    if (ids == m_relationIDs && m_rows.size() == ids.size()) {
+    if (sameIdentifiers(ids, m_relationIDs) && m_rows.size() == ids.size()) {
         for (TaskRelationRow *row : std::as_const(m_rows))
             row->setCellValue();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Date.h"
+#include "platform/IdentifierLists.h"
 
 #include <QList>
 #include <QtGlobal>
@@ -43,7 +44,11 @@ public:
     // only touch do not intersect.
     static bool intersects(const TMTimePeriod &a, const TMTimePeriod &b);
 
-    bool operator==(const TMTimePeriod &) const = default;
+    bool operator==(const TMTimePeriod &other) const
+    {
+        return m_startDate == other.m_startDate && m_endDate == other.m_endDate
+               && sameIdentifiers(m_tasksIDs, other.m_tasksIDs) && m_unitsSum == other.m_unitsSum;
+    }
 
 private:
     Date m_startDate;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Date.h"
+#include "platform/IdentifierLists.h"
 #include "platform/Observable.h"
 #include "scheduling/GraphGeneration.h"
 #include "worktime/TimeLinesInterfaces.h"
@@ -48,11 +49,7 @@ public:
     QList<qint64>::const_iterator begin() const { return m_ids.cbegin(); }
     QList<qint64>::const_iterator end() const { return m_ids.cend(); }
     QSet<qint64> toSet() const { return QSet<qint64>(m_ids.cbegin(), m_ids.cend()); }
-    // Not QList's own comparison: on an empty list Qt 6.4 hands memcmp a null pointer.
-    bool operator==(const IdentifierSet &other) const
-    {
-        return std::equal(m_ids.cbegin(), m_ids.cend(), other.m_ids.cbegin(), other.m_ids.cend());
-    }
+    bool operator==(const IdentifierSet &other) const { return sameIdentifiers(m_ids, other.m_ids); }
 
 private:
     QList<qint64> m_ids;

@@ -7,7 +7,9 @@
 
 #include "app/VLTabBarController.h"
 #include "chart/ChartRowKeeper.h"
+#include "chart/GanttScrollViews.h"
 #include "chart/GanttSplitViewController.h"
+#include "chart/GanttHeaderView.h"
 #include "chart/GantView.h"
 #include "chart/PGRow.h"
 #include "chart/ProjectViewController.h"
@@ -395,6 +397,39 @@ TEST_F(TaskInspectorTest, RelationTablesFollowAChangedRelationOfTheShownTaskOnly
         }
         EXPECT_EQ(predecessors->rows().size(), 1);
         EXPECT_EQ(dependants->rows().size(), 1);
+    }
+}
+
+// A click in the chart's time scale selects nothing: the relation tables empty, whether the task shown
+// before had relations or none (two empty lists of relations compared; run under the sanitizer build
+// too).
+TEST_F(TaskInspectorTest, AClickInTheTimeScaleLeavesTheRelationTablesEmpty)
+{
+    ASSERT_NE(Relation::createDefaultFrom(ids["A"], ids["B"], document()), nullptr);
+    settle();
+    GanttHeaderView *timeScale =
+        controller->ganttSplitViewController()->projectViewController()->headerScrollView()->headerView();
+    ASSERT_NE(timeScale, nullptr);
+    const struct
+    {
+        const char *name;
+        qsizetype predecessors;
+        qsizetype dependants;
+    } cases[] = {{"B", 1, 0}, {"C", 0, 0}, {"A", 0, 1}, {"M", 0, 0}, {"C", 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.name);
+        ASSERT_EQ(inspector()->taskID(), ids[c.name]);
+        EXPECT_EQ(inspector()->tablePrerequisites()->rows().size(), c.predecessors);
+        EXPECT_EQ(inspector()->tableDependends()->rows().size(), c.dependants);
+        QTest::mouseClick(timeScale->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
+        settle();
+        EXPECT_EQ(inspector()->taskID(), -1);
+        EXPECT_TRUE(document()->projectOrginizer()->selectedTaskID().isEmpty());
+        for (TaskRelationTable *table : {inspector()->tablePrerequisites(), inspector()->tableDependends()}) {
+            EXPECT_TRUE(table->rows().isEmpty());
+            EXPECT_TRUE(table->relationIDs().isEmpty());
+        }
     }
 }
 
