@@ -6,6 +6,7 @@
 #include "print/DocumentPrinting.h"
 #include "print/PrintView.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryFile>
@@ -67,10 +68,16 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
         }
         temporaries.append(file.fileName());
         const QImage image = DocumentPrinting::renderPage(view, page + 1, kImageZoom);
-        QImageWriter writer(&file, type);
+        // Encoded in memory first: an image writer that meets a failing file midway leaves its own
+        // buffers behind, and the file's error is the one to tell.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, type);
         const bool encoded = writer.write(image);
+        const bool flushed = encoded && file.write(bytes) == bytes.size() && file.flush()
+                             && file.error() == QFileDevice::NoError;
         const QString reason = encoded ? file.errorString() : writer.errorString();
-        const bool flushed = encoded && file.flush() && file.error() == QFileDevice::NoError;
         file.close();
         if (!encoded || !flushed) {
             discard();
