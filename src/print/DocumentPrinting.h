@@ -105,15 +105,21 @@ QImage drawPageImage(View &view, qint64 page, double zoom)
     view.knowsPageRange();
     const QSizeF paper = view.printInfo().paperSize() * zoom;
     QImage image(paper.toSize(), QImage::Format_RGB32);
-    // 72 dots per inch, as the printer's pages: text sizes follow the zoom like everything else.
+    // Drawn at 72 dots per inch, as the printer's pages: text sizes follow the zoom like everything else.
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(zoom, zoom);
-    view.drawPage(&painter, page, view.pageContext(page));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(zoom, zoom);
+        view.drawPage(&painter, page, view.pageContext(page));
+    }
+    // The file states the resolution the pixels have, so the page keeps its paper size when printed.
+    const int dotsPerMetre = qRound(72.0 * zoom / 0.0254);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
     return image;
 }
 
