@@ -36,8 +36,9 @@ public:
 
     // The print dialog for the printer, with the view's three panes as option tabs.
     QPrintDialog *makePrintDialog(QPrinter *printer, QWidget *parent);
-    // Prints every page (or the printer's page range) and then stores the orientation chosen.
-    bool printTo(QPrinter &printer);
+    // Prints every page (or the printer's page range) and then stores the orientation chosen; false,
+    // with the reason in `refusal` when nothing could be printed as set.
+    bool printTo(QPrinter &printer, QString *refusal = nullptr);
 
 private:
     VLDocument *m_document = nullptr;
