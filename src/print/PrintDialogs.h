@@ -39,7 +39,8 @@ bool printRange(View &view, QPrinter &printer, VLDocument *document, QString *re
     const bool pageRange = printer.printRange() == QPrinter::PageRange;
     const qint64 from = pageRange ? printer.fromPage() : 0;
     const qint64 to = pageRange ? printer.toPage() : 0;
-    const QString reason = typedRefused ? typedMarginsRefusal() : printRefusal(info, pageRange, from, to, view.knowsPageRange());
+    const QString reason =
+        typedRefused ? typedMarginsRefusal() : printRefusal(info, pageRange, from, to, view.knowsPageRange());
     const bool printed = reason.isEmpty() && drawPages(view, printer, from, to);
     if (refusal)
         *refusal = reason;

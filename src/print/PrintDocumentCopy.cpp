@@ -19,7 +19,8 @@ std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source)
     Project *placeholder = Project::initWithDefaultsAndTitle(original->title(), copy.get());
     placeholder->filter(original->filter());
     if (const Project *base = original->base()) {
-        std::shared_ptr<ProjectSerializingFactory> record = ProjectSerializingFactory::initWithProject(*base, copy.get());
+        std::shared_ptr<ProjectSerializingFactory> record =
+            ProjectSerializingFactory::initWithProject(*base, copy.get());
         if (Project *rebuilt = record ? record->deserializedProject() : nullptr; rebuilt && rebuilt != placeholder) {
             rebuilt->setTitle(base->title());
             placeholder->setBase(std::unique_ptr<Project>(rebuilt));

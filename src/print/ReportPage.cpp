@@ -343,7 +343,8 @@ void ReportPageLayout::setWidth(double width)
     for (double columnWidth : widths)
         m_columnX.push_back(m_columnX.back() + columnWidth);
 
-    m_headingHeight = (kHeadingAbove + kHeadingBelow) * u + textHeight(m_page.heading(), m_headingFont, tableWidth, false);
+    m_headingHeight =
+        (kHeadingAbove + kHeadingBelow) * u + textHeight(m_page.heading(), m_headingFont, tableWidth, false);
     m_headerHeight = 0.0;
     for (qsizetype c = 0; c < columns.size(); ++c) {
         const double inner = m_columnX[size_t(c) + 1] - m_columnX[size_t(c)] - 2.0 * kHeaderPadding * u;

@@ -192,8 +192,9 @@ TEST_F(ExportTest, EveryFormatAndContentWritesAFileOfItsKind)
                 const QImage image = reader.read();
                 const QSizeF paperPoints = QSizeF(size) / DocumentExport::kImageZoom;
                 ASSERT_GT(image.dotsPerMeterX(), 0);
-                EXPECT_NEAR(image.width() / double(image.dotsPerMeterX()), paperPoints.width() * 0.0254 / 72.0, 0.001);
-                EXPECT_NEAR(image.height() / double(image.dotsPerMeterY()), paperPoints.height() * 0.0254 / 72.0, 0.001);
+                const double metresPerPoint = 0.0254 / 72.0;
+                EXPECT_NEAR(image.width() / double(image.dotsPerMeterX()), paperPoints.width() * metresPerPoint, 0.001);
+                EXPECT_NEAR(image.height() / double(image.dotsPerMeterY()), paperPoints.height() * metresPerPoint, 0.001);
             }
             EXPECT_FALSE(QFileInfo::exists(ExportFormats::pageFilePath(written, int(pages))));
             break;
