@@ -23,6 +23,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <cmath>
 
 #include <climits>
 
@@ -123,6 +124,22 @@ QString printRefusal(const PrintInfo &info, bool pageRange, qint64 from, qint64 
             .arg(count);
     }
     return {};
+}
+
+QMarginsF marginsOf(const PrintInfo &info)
+{
+    return QMarginsF(info.leftMargin, info.topMargin, info.rightMargin, info.bottomMargin);
+}
+
+bool sameMargins(const QMarginsF &a, const QMarginsF &b)
+{
+    return std::abs(a.left() - b.left()) < 0.1 && std::abs(a.top() - b.top()) < 0.1
+        && std::abs(a.right() - b.right()) < 0.1 && std::abs(a.bottom() - b.bottom()) < 0.1;
+}
+
+void showMarginsOn(QPrinter &printer, const PrintInfo &info)
+{
+    printer.setPageMargins(marginsOf(info), QPageLayout::Point);
 }
 
 QString typedMarginsRefusal()

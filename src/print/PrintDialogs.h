@@ -16,6 +16,13 @@
 // A job is a QObject holding the document's copy and its view: view(), document(), printTo(printer).
 namespace DocumentPrinting {
 
+// The print's margins, and whether two sets are the same to a tenth of a point (the printer's set-up
+// holds them in its own units).
+QMarginsF marginsOf(const PrintInfo &info);
+bool sameMargins(const QMarginsF &a, const QMarginsF &b);
+// Gives the printer the print's margins to show in its own page set-up; it still prints the whole sheet.
+void showMarginsOn(QPrinter &printer, const PrintInfo &info);
+
 // Why a print with these margins and page range cannot be made, or empty when it can; and why margins
 // typed in the printer's page set-up were not taken.
 QString printRefusal(const PrintInfo &info, bool pageRange, qint64 from, qint64 to, qint64 count);
@@ -31,9 +38,10 @@ bool printRange(View &view, QPrinter &printer, VLDocument *document, QString *re
     PrintInfo &info = view.printInfo();
     const QPageLayout chosen = printer.pageLayout();
     info.takePaperAndOrientation(chosen);
-    // The printer came with no margins of its own: any it has now were typed in its page set-up.
+    // The printer's page set-up shows the print's margins (see showMarginsOn): others there were typed.
     const QMarginsF typed = chosen.margins(QPageLayout::Point);
-    const bool typedRefused = !typed.isNull() && !view.pageMarginsAccessoryController()->setMargins(typed);
+    const bool wereTyped = !typed.isNull() && !sameMargins(typed, marginsOf(info));
+    const bool typedRefused = wereTyped && !view.pageMarginsAccessoryController()->setMargins(typed);
     // Pages are laid out in points on the sheet: no margins of the printer's own.
     preparePrinter(printer, info);
     const bool pageRange = printer.printRange() == QPrinter::PageRange;
@@ -72,7 +80,11 @@ QPrintDialog *makePrintDialog(View &view, QPrinter *printer, QWidget *parent)
             setPageLimit(dialog, viewWhileAlive->knowsPageRange());
     };
     QObject::connect(content, &PrintScaleAccessory::pagesChanged, dialog, follow);
-    QObject::connect(margins, &PageMarginsAccessoryController::marginsChanged, dialog, follow);
+    QObject::connect(margins, &PageMarginsAccessoryController::marginsChanged, dialog, [dialog, viewWhileAlive, follow] {
+        follow();
+        if (viewWhileAlive)
+            showMarginsOn(*dialog->printer(), viewWhileAlive->printInfo());
+    });
     return dialog;
 }
 
@@ -86,6 +98,7 @@ QPrintDialog *openPrintDialog(Job *job, QWidget *window)
 {
     auto *printer = new QPrinter(QPrinter::HighResolution);
     preparePrinter(*printer, job->view()->printInfo());
+    showMarginsOn(*printer, job->view()->printInfo());
     QPrintDialog *dialog = makePrintDialog(*job->view(), printer, window);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -17,6 +17,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -253,7 +257,10 @@ TEST_F(PrintTimeChecksTest, MarginsTypedInThePrintersSetUpAreTaken)
         SCOPED_TRACE(c.name);
         QPrintDialog *dialog = openPrintDialog();
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(dialog->printer()->pageLayout().margins(QPageLayout::Point).isNull());
+        // The printer's set-up shows the print's margins.
+        ASSERT_EQ(dialog->printer()->pageLayout().margins(QPageLayout::Point),
+                  QMarginsF(settings()->nsLeftMargin(), settings()->nsTopMargin(), settings()->nsRightMargin(),
+                            settings()->nsBottomMargin()));
         dialog->printer()->setPageMargins(c.typed, QPageLayout::Point);
         const QString file = printToFile(dialog, QString::fromUtf8(c.name));
         dialog->done(QDialog::Accepted);
@@ -310,6 +317,47 @@ TEST_F(PrintTimeChecksTest, ThePageRangeFollowsThePageCount)
     QMessageBox *alert = refusal();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->informativeText().contains(QString::number(few + 1))) << alert->informativeText().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The printer's own Properties show the print's margins; one typed there is taken, the others stay.
+TEST_F(PrintTimeChecksTest, TheMarginsOfThePrintersPropertiesAreThePrintsMargins)
+{
+    QPrintDialog *dialog = openPrintDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *properties = dialog->findChild<QPushButton *>(QStringLiteral("properties"));
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+    ASSERT_TRUE(properties && name);
+    const QString file = path(QStringLiteral("Properties.pdf"));
+    name->setText(file);
+    double shownTop = -1.0;
+    QString unit;
+    QTimer::singleShot(0, [&shownTop, &unit] {
+        QWidget *sheet = QApplication::activeModalWidget();
+        auto *top = sheet ? sheet->findChild<QDoubleSpinBox *>(QStringLiteral("topMargin")) : nullptr;
+        auto *units = sheet ? sheet->findChild<QComboBox *>(QStringLiteral("unitCombo")) : nullptr;
+        if (top && units) {
+            unit = units->currentText();
+            shownTop = top->value();
+            top->setValue(30.0);
+        }
+        if (auto *asDialog = qobject_cast<QDialog *>(sheet))
+            asDialog->accept();
+    });
+    properties->click();
+    ASSERT_TRUE(unit.contains(QStringLiteral("mm"))) << unit.toStdString();
+    EXPECT_NEAR(shownTop, 19.05, 0.01); // 54 points
+
+    dialog->accept(); // the dialog's own Print
+    flushDeletes();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(refusal(), nullptr);
+    EXPECT_NEAR(settings()->nsTopMargin(), 30.0 / 25.4 * 72.0, 0.1);
+    EXPECT_NEAR(settings()->nsLeftMargin(), 36.0, 0.1);
+    EXPECT_NEAR(settings()->nsBottomMargin(), 54.0, 0.1);
 }
 
 } // namespace
