@@ -32,6 +32,10 @@ struct Plan
 Plan &plan(int count)
 {
     static std::map<int, std::unique_ptr<Plan>> plans;
+    // The plans' canvases and observers go while the application and the notification centre still
+    // exist: a static made before the centre would otherwise go after it.
+    static const bool clearedWithTheApplication = (qAddPostRoutine([] { plans.clear(); }), true);
+    Q_UNUSED(clearedWithTheApplication);
     auto &slot = plans[count];
     if (!slot)
         slot = std::make_unique<Plan>(count);

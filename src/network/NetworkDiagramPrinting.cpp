@@ -104,6 +104,7 @@ void NDPrintContentAccessoryController::pagesStrings()
     m_heightField->setValue(int(std::min<qint64>(down, INT_MAX)));
     m_totalField->setText(QString::number(across * down));
     m_updatingFields = false;
+    emit pagesChanged();
 }
 
 void NDPrintContentAccessoryController::steperMax()
@@ -274,7 +275,10 @@ public:
     VLDocument *document() const { return m_document; }
     NDPrintView *view() const { return m_view.get(); }
 
-    bool printTo(QPrinter &printer) { return DocumentPrinting::printRange(*m_view, printer, m_document); }
+    bool printTo(QPrinter &printer, QString *refusal = nullptr)
+    {
+        return DocumentPrinting::printRange(*m_view, printer, m_document, refusal);
+    }
 
 private:
     VLDocument *m_document;

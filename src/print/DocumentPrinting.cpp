@@ -19,6 +19,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QMessageBox>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cmath>
 
 #include <climits>
 
@@ -42,9 +47,9 @@ QPrintDialog *PrintJob::makePrintDialog(QPrinter *printer, QWidget *parent)
     return DocumentPrinting::makePrintDialog(*m_view, printer, parent);
 }
 
-bool PrintJob::printTo(QPrinter &printer)
+bool PrintJob::printTo(QPrinter &printer, QString *refusal)
 {
-    return m_view && DocumentPrinting::printRange(*m_view, printer, m_document);
+    return m_view && DocumentPrinting::printRange(*m_view, printer, m_document, refusal);
 }
 
 namespace DocumentPrinting {
@@ -104,6 +109,65 @@ bool writePDF(PrintView &view, const QString &path, QString *error)
         return false;
     }
     return true;
+}
+
+QString printRefusal(const PrintInfo &info, bool pageRange, qint64 from, qint64 to, qint64 count)
+{
+    if (!info.marginsFitPaper()) {
+        return TQLocalized::string(QStringLiteral("The page margins leave no room to print on this paper in this "
+                                                  "orientation. Make them smaller in the Page Margins pane."));
+    }
+    if (pageRange && (from > count || to > count)) {
+        return TQLocalized::string(QStringLiteral("The pages %1 to %2 lie beyond the %3 pages of this print."))
+            .arg(from)
+            .arg(to)
+            .arg(count);
+    }
+    return {};
+}
+
+QMarginsF marginsOf(const PrintInfo &info)
+{
+    return QMarginsF(info.leftMargin, info.topMargin, info.rightMargin, info.bottomMargin);
+}
+
+bool sameMargins(const QMarginsF &a, const QMarginsF &b)
+{
+    return std::abs(a.left() - b.left()) < 0.1 && std::abs(a.top() - b.top()) < 0.1
+        && std::abs(a.right() - b.right()) < 0.1 && std::abs(a.bottom() - b.bottom()) < 0.1;
+}
+
+void showMarginsOn(QPrinter &printer, const PrintInfo &info)
+{
+    printer.setPageMargins(marginsOf(info), QPageLayout::Point);
+}
+
+QString typedMarginsRefusal()
+{
+    return TQLocalized::string(QStringLiteral("The margins set in the printer's page set-up leave no room to print "
+                                              "on this paper in this orientation."));
+}
+
+void setPageLimit(QPrintDialog *dialog, qint64 count)
+{
+    const int last = int(std::clamp<qint64>(count, 1, INT_MAX));
+    dialog->setMinMax(1, last);
+    // The dialog sets its range fields' limits only when it opens.
+    for (const char *name : {"from", "to"}) {
+        if (auto *field = dialog->findChild<QSpinBox *>(QLatin1String(name)))
+            field->setRange(1, last);
+    }
+}
+
+void showPrintRefusal(QWidget *window, const QString &refusal)
+{
+    auto *alert = new QMessageBox(QMessageBox::Warning, TQLocalized::string(QStringLiteral("Print")),
+                                  TQLocalized::string(QStringLiteral("Nothing was printed.")), QMessageBox::Ok, window);
+    alert->setObjectName(QStringLiteral("printRefusedAlert"));
+    alert->setInformativeText(refusal);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
 }
 
 void printOperationDidRun(VLDocument *document, const PrintInfo &info, bool success)

@@ -36,8 +36,9 @@ public:
 
     // The print dialog for the printer, with the view's three panes as option tabs.
     QPrintDialog *makePrintDialog(QPrinter *printer, QWidget *parent);
-    // Prints every page (or the printer's page range) and then stores the orientation chosen.
-    bool printTo(QPrinter &printer);
+    // Prints every page (or the printer's page range) and then stores the orientation chosen; false,
+    // with the reason in `refusal` when nothing could be printed as set.
+    bool printTo(QPrinter &printer, QString *refusal = nullptr);
 
 private:
     VLDocument *m_document = nullptr;
@@ -105,15 +106,21 @@ QImage drawPageImage(View &view, qint64 page, double zoom)
     view.knowsPageRange();
     const QSizeF paper = view.printInfo().paperSize() * zoom;
     QImage image(paper.toSize(), QImage::Format_RGB32);
-    // 72 dots per inch, as the printer's pages: text sizes follow the zoom like everything else.
+    // Drawn at 72 dots per inch, as the printer's pages: text sizes follow the zoom like everything else.
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(zoom, zoom);
-    view.drawPage(&painter, page, view.pageContext(page));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(zoom, zoom);
+        view.drawPage(&painter, page, view.pageContext(page));
+    }
+    // The file states the resolution the pixels have, so the page keeps its paper size when printed.
+    const int dotsPerMetre = qRound(72.0 * zoom / 0.0254);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
     return image;
 }
 

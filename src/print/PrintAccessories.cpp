@@ -223,6 +223,7 @@ void PrintContentAccessoryController::pagesStrings()
     m_heightField->setValue(int(m_contentHeight));
     m_totalField->setText(QString::number(m_contentWidth * m_contentHeight, 'g', 15));
     m_updatingFields = false;
+    emit pagesChanged();
 }
 
 void PrintContentAccessoryController::steperMax()
@@ -485,6 +486,30 @@ bool PageMarginsAccessoryController::setMarge(Side side, double metres)
         if (!PrintInfo::marginsLeaveRoom(points, opposite, vertical ? paper.height() : paper.width()))
             return false;
     }
+    write(side, metres);
+    return true;
+}
+
+bool PageMarginsAccessoryController::setMargins(const QMarginsF &points)
+{
+    if (m_printInfo) {
+        const QSizeF paper = m_printInfo->paperSize();
+        if (!PrintInfo::marginsLeaveRoom(points.top(), points.bottom(), paper.height())
+            || !PrintInfo::marginsLeaveRoom(points.left(), points.right(), paper.width()))
+            return false;
+    }
+    const std::pair<Side, double> sides[] = {
+        {kTop, points.top()}, {kBottom, points.bottom()}, {kLeft, points.left()}, {kRight, points.right()}};
+    for (const auto &[side, value] : sides) {
+        write(side, value / kPointsPerMetre);
+        showMarge(side);
+    }
+    return true;
+}
+
+void PageMarginsAccessoryController::write(Side side, double metres)
+{
+    const double points = metres * kPointsPerMetre;
     if (PrintSettings *copy = printSettings(m_printDocument)) {
         store(copy, side, points);
         if (PrintSettings *onScreen = printSettings(m_mainDocument)) {
@@ -505,7 +530,7 @@ bool PageMarginsAccessoryController::setMarge(Side side, double metres)
         margin = points;
     }
     m_marges[size_t(side)] = metres;
-    return true;
+    emit marginsChanged();
 }
 
 void PageMarginsAccessoryController::showMarge(Side side)
@@ -520,7 +545,9 @@ PrintHeaderFooterAccessoryController *PrintHeaderFooterAccessoryController::make
 {
     auto *pane = new PrintHeaderFooterAccessoryController();
     pane->setPrintDocument(document, mainDocument);
-    pane->setWindowTitle(TQLocalized::string(QStringLiteral("Header & Footer")));
+    // The title becomes the print dialog's tab text, where a lone "&" would mark a shortcut letter.
+    pane->setWindowTitle(
+        TQLocalized::string(QStringLiteral("Header & Footer")).replace(QLatin1Char('&'), QStringLiteral("&&")));
     return pane;
 }
 

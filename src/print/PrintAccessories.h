@@ -6,6 +6,7 @@
 #include "print/PrintScaleAccessory.h"
 
 #include <QDoubleSpinBox>
+#include <QMarginsF>
 #include <QPointer>
 #include <QWidget>
 
@@ -154,7 +155,16 @@ public:
     double marge(Side side) const { return m_marges[size_t(side)]; }
     // A margin in metres; false (and nothing written) when it is refused.
     bool setMarge(Side side, double metres);
+    // All four margins at once, in points, as the printer's own page set-up gives them; false (and
+    // nothing written) when they leave no room to print on the set-up's paper.
+    bool setMargins(const QMarginsF &points);
     MarginSpinBox *field(Side side) const { return m_fields[size_t(side)]; }
+
+signals:
+    // A margin was written: the printable area, and so the page count, changed.
+    void marginsChanged();
+
+public:
     // The fields' limits: the paper's extent in that direction.
     double verticalLimit() const;
     double horizontalLimit() const;
@@ -163,6 +173,8 @@ private:
     double stored(Side side) const;
     void store(PrintSettings *settings, Side side, double points) const;
     void showMarge(Side side);
+    // Writes a margin already checked into the copy, the document on screen and the set-up.
+    void write(Side side, double metres);
 
     PrintInfo *m_printInfo = nullptr;
     VLDocument *m_printDocument = nullptr;

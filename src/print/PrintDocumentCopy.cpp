@@ -1,5 +1,6 @@
 #include "print/PrintDocumentCopy.h"
 
+#include "document/ProjectSerializingFactory.h"
 #include "document/VLDocument.h"
 #include "editing/ProjectSnapshot.h"
 #include "model/Project.h"
@@ -13,9 +14,18 @@ std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source)
     const Project *original = source.project();
     if (!original)
         return copy;
-    // The snapshot restores into a project in place; this one only carries the filter over.
+    // The snapshot restores into a project in place; this one only carries the filter and the baseline
+    // shown over, which the restore hands to the rebuilt project.
     Project *placeholder = Project::initWithDefaultsAndTitle(original->title(), copy.get());
     placeholder->filter(original->filter());
+    if (const Project *base = original->base()) {
+        std::shared_ptr<ProjectSerializingFactory> record =
+            ProjectSerializingFactory::initWithProject(*base, copy.get());
+        if (Project *rebuilt = record ? record->deserializedProject() : nullptr; rebuilt && rebuilt != placeholder) {
+            rebuilt->setTitle(base->title());
+            placeholder->setBase(std::unique_ptr<Project>(rebuilt));
+        }
+    }
     std::unique_ptr<ProjectSnapshot> snapshot = ProjectSnapshot::take(&source);
     if (snapshot)
         snapshot->restoreInto(copy.get());

@@ -71,3 +71,10 @@ void PrintInfo::takePaperAndOrientation(const QPageLayout &layout)
         portraitPaperSize = size.width() <= size.height() ? size : size.transposed();
     orientation = layout.orientation() == QPageLayout::Landscape ? 1 : 0;
 }
+
+bool PrintInfo::marginsFitPaper() const
+{
+    const QSizeF paper = paperSize();
+    return marginsLeaveRoom(topMargin, bottomMargin, paper.height())
+        && marginsLeaveRoom(leftMargin, rightMargin, paper.width());
+}

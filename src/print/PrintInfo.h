@@ -44,4 +44,6 @@ struct PrintInfo
     // the paper and orientation back from the printer.
     QPageLayout pageLayout() const;
     void takePaperAndOrientation(const QPageLayout &layout);
+    // True when the four margins leave room to print on the paper as it lies now.
+    bool marginsFitPaper() const;
 };

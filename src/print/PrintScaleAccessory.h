@@ -27,6 +27,10 @@ public:
     QSpinBox *heightField() const { return m_heightField; }
     QLineEdit *totalField() const { return m_totalField; }
 
+signals:
+    // The page counts were shown anew: the scale or the content changed.
+    void pagesChanged();
+
 protected:
     explicit PrintScaleAccessory(QWidget *parent);
     // The fields, below what `layout` already holds, then the stretch.

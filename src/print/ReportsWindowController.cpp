@@ -22,10 +22,12 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
-#include <QTextBrowser>
-#include <QTextDocument>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -68,6 +70,68 @@ void ReportsView::paintEvent(QPaintEvent *event)
     painter.fillRect(rect(), AppColors::color(QStringLiteral("ReportFillColor")).toQColor());
 }
 
+// ---- ReportPageView ----
+
+ReportPageView::ReportPageView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always there, so that the page keeps the width it was laid out for whatever its length.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The page draws no background of its own: the view's colour shows behind it.
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+}
+
+ReportPageView::~ReportPageView() = default;
+
+void ReportPageView::setPage(ReportPage page)
+{
+    m_layout.reset();
+    m_page = std::move(page);
+    verticalScrollBar()->setValue(0);
+    // Laid out when the view has its size: on a window just made it has not.
+    if (isVisible())
+        fitScrollBar();
+    viewport()->update();
+}
+
+const ReportPageLayout &ReportPageView::pageLayout()
+{
+    if (!m_layout)
+        m_layout = std::make_unique<ReportPageLayout>(m_page, viewport()->logicalDpiY() / 72.0);
+    m_layout->setTextColour(palette().color(QPalette::Text));
+    m_layout->setWidth(viewport()->width());
+    return *m_layout;
+}
+
+void ReportPageView::fitScrollBar()
+{
+    const ReportPageLayout &layout = pageLayout();
+    const int step = viewport()->height();
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(layout.height())) - step));
+    verticalScrollBar()->setPageStep(step);
+    verticalScrollBar()->setSingleStep(std::max(1, step / 20));
+}
+
+void ReportPageView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (isVisible())
+        fitScrollBar();
+}
+
+void ReportPageView::paintEvent(QPaintEvent *event)
+{
+    const ReportPageLayout &layout = pageLayout();
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double top = verticalScrollBar()->value();
+    const QRect dirty = event->rect();
+    painter.translate(0.0, -top);
+    layout.drawWindow(&painter, top + dirty.top(), top + dirty.bottom() + 1);
+}
+
 // ---- ReportsViewController ----
 
 ReportsViewController::ReportsViewController(ReportsWindowController *windowController)
@@ -85,13 +149,8 @@ ReportsViewController::ReportsViewController(ReportsWindowController *windowCont
     m_segments->setResizing(true);
     m_segments->setTitleFont(AppFonts::SFProTextLight13());
 
-    m_webView = new QTextBrowser(this);
+    m_webView = new ReportPageView(this);
     m_webView->setObjectName(QStringLiteral("reportsWebView"));
-    m_webView->setOpenLinks(false);
-    m_webView->setFrameShape(QFrame::NoFrame);
-    // The page draws no background of its own: the view's colour shows behind it.
-    m_webView->viewport()->setAutoFillBackground(false);
-    m_webView->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 0);
@@ -129,12 +188,12 @@ void ReportsViewController::openReportsWithHTML(const QString &text)
     bytes.append(reinterpret_cast<const char *>(&mark), 2);
     bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     m_loadedBytes = bytes;
-    m_webView->setHtml(text);
+    m_webView->setPage(ReportPage::fromHTML(text));
 }
 
-QTextDocument *ReportsViewController::page() const
+const ReportPage &ReportsViewController::page() const
 {
-    return m_webView->document();
+    return m_webView->page();
 }
 
 void ReportsViewController::showEvent(QShowEvent *event)
@@ -191,9 +250,8 @@ void ReportsWindowController::windowSizing()
 
 bool ReportsWindowController::drawPage(QPagedPaintDevice &device)
 {
-    std::unique_ptr<QTextDocument> page(m_viewController->page()->clone());
-    page->print(&device);
-    return true;
+    // The page kept from the window, laid out anew for the sheet inside its page layout's margins.
+    return ReportPageLayout::print(m_viewController->page(), device);
 }
 
 QPrintDialog *ReportsWindowController::printDocument()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "print/PrintInfo.h"
+#include "print/ReportPage.h"
+
+#include <QAbstractScrollArea>
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -8,14 +11,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class MainWindowController;
 class QAction;
 class QFileDialog;
 class QPagedPaintDevice;
 class QPrintDialog;
 class QPrinter;
-class QTextBrowser;
-class QTextDocument;
 class ReportsWindowController;
 class TQSegmentView;
 class VLDocument;
@@ -31,6 +34,33 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// The report page in the window: laid out for the view's width when it is first painted there, drawn
+// only where it shows. The colour of the view behind shows around the page.
+class ReportPageView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit ReportPageView(QWidget *parent = nullptr);
+    ~ReportPageView() override;
+
+    // Shows the page; its layout waits for the view's size.
+    void setPage(ReportPage page);
+    const ReportPage &page() const { return m_page; }
+    QString toPlainText() const { return m_page.toPlainText(); }
+    // The layout at the view's present width (made now if it is not yet).
+    const ReportPageLayout &pageLayout();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fitScrollBar();
+
+    ReportPage m_page;
+    std::unique_ptr<ReportPageLayout> m_layout;
+};
+
 // The window's content: the three-segment report choice above the page.
 class ReportsViewController : public ReportsView
 {
@@ -39,7 +69,7 @@ public:
     explicit ReportsViewController(ReportsWindowController *windowController);
 
     TQSegmentView *reportsSegmentedControl() const { return m_segments; }
-    QTextBrowser *reportsWebView() const { return m_webView; }
+    ReportPageView *reportsWebView() const { return m_webView; }
     // The document of the window that opened the reports; null once that window is gone.
     VLDocument *document() const;
 
@@ -50,8 +80,8 @@ public:
     // export writes unchanged.
     void openReportsWithHTML(const QString &text);
     const QByteArray &loadedBytes() const { return m_loadedBytes; }
-    // The shown page, laid out for printing.
-    QTextDocument *page() const;
+    // The shown page, as printing and the PDF export lay it out again for paper.
+    const ReportPage &page() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -59,7 +89,7 @@ protected:
 private:
     ReportsWindowController *m_windowController;
     TQSegmentView *m_segments;
-    QTextBrowser *m_webView;
+    ReportPageView *m_webView;
     QByteArray m_loadedBytes;
     bool m_appeared = false;
 };

@@ -188,6 +188,13 @@ TEST_F(ExportTest, EveryFormatAndContentWritesAFileOfItsKind)
                 EXPECT_TRUE(reader.canRead()) << file.toStdString();
                 EXPECT_EQ(reader.size(), size) << file.toStdString();
                 EXPECT_EQ(reader.format(), QByteArray(ExportFormats::formats().at(c.format).imageType));
+                // The resolution written is the one drawn at: the picture measures as the paper does.
+                const QImage image = reader.read();
+                const QSizeF paperPoints = QSizeF(size) / DocumentExport::kImageZoom;
+                ASSERT_GT(image.dotsPerMeterX(), 0);
+                const double metresPerPoint = 0.0254 / 72.0;
+                EXPECT_NEAR(image.width() / double(image.dotsPerMeterX()), paperPoints.width() * metresPerPoint, 0.001);
+                EXPECT_NEAR(image.height() / double(image.dotsPerMeterY()), paperPoints.height() * metresPerPoint, 0.001);
             }
             EXPECT_FALSE(QFileInfo::exists(ExportFormats::pageFilePath(written, int(pages))));
             break;

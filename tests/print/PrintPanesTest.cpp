@@ -12,7 +12,16 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +174,190 @@ TEST_F(PrintPanesTest, PrintPreviewOpensOnTheWindow)
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->windowModality(), Qt::WindowModal);
     preview->reject();
+}
+
+} // namespace
+
+namespace {
+
+class PrintTimeChecksTest : public PrintPanesTest
+{
+protected:
+    // The dialog's printer writes a PDF file, as "Print to File" does.
+    QString printToFile(QPrintDialog *dialog, const QString &name)
+    {
+        const QString file = path(name);
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(file);
+        return file;
+    }
+    QMessageBox *refusal() const { return controller->window()->findChild<QMessageBox *>(QStringLiteral("printRefusedAlert")); }
+};
+
+// The tab shows "Header & Footer": its "&" is no shortcut mark.
+TEST_F(PrintPanesTest, TheHeaderAndFooterTabReadsAsWritten)
+{
+    QPrintDialog *dialog = openPrintDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *zones = dialog->findChild<PrintHeaderFooterAccessoryController *>();
+    ASSERT_NE(zones, nullptr);
+    QTabWidget *tabs = nullptr;
+    for (QWidget *up = zones->parentWidget(); up && !tabs; up = up->parentWidget())
+        tabs = qobject_cast<QTabWidget *>(up);
+    ASSERT_NE(tabs, nullptr);
+    const QString written = tabs->tabText(tabs->indexOf(zones));
+    // "&&" shows one "&"; a lone "&" marks the next letter and is not shown.
+    QString shown;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (written[i] == QLatin1Char('&') && i + 1 < written.size())
+            ++i;
+        shown += written[i];
+    }
+    EXPECT_EQ(shown, QStringLiteral("Header & Footer")) << written.toStdString();
+    dialog->reject();
+}
+
+// Margins accepted on upright paper leave no room once the printer turns the paper: nothing is
+// printed, and the window says why.
+TEST_F(PrintTimeChecksTest, MarginsAreCheckedAgainstThePaperAsItLiesWhenPrinting)
+{
+    QPrintDialog *dialog = openPrintDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *margins = dialog->findChild<PageMarginsAccessoryController *>();
+    ASSERT_NE(margins, nullptr);
+    ASSERT_EQ(dialog->printer()->pageLayout().orientation(), QPageLayout::Portrait);
+    margins->field(PageMarginsAccessoryController::kTop)->setValue(0.195);
+    ASSERT_NEAR(settings()->nsTopMargin(), 0.195 * PageMarginsAccessoryController::kPointsPerMetre, 1e-6);
+    // The printer's own properties turn the paper.
+    dialog->printer()->setPageOrientation(QPageLayout::Landscape);
+    const QString file = printToFile(dialog, QStringLiteral("Turned.pdf"));
+    dialog->done(QDialog::Accepted);
+    flushDeletes();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    QMessageBox *alert = refusal();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("margins"))) << alert->informativeText().toStdString();
+}
+
+// Margins typed in the printer's own page set-up are the print's margins, written through to the
+// document like the pane's; margins there that leave no room are refused.
+TEST_F(PrintTimeChecksTest, MarginsTypedInThePrintersSetUpAreTaken)
+{
+    const struct
+    {
+        const char *name;
+        QMarginsF typed;
+        bool printed;
+    } cases[] = {
+        {"Typed.pdf", QMarginsF(20.0, 30.0, 40.0, 50.0), true},
+        {"NoRoom.pdf", QMarginsF(20.0, 400.0, 40.0, 430.0), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrintDialog *dialog = openPrintDialog();
+        ASSERT_NE(dialog, nullptr);
+        // The printer's set-up shows the print's margins.
+        ASSERT_EQ(dialog->printer()->pageLayout().margins(QPageLayout::Point),
+                  QMarginsF(settings()->nsLeftMargin(), settings()->nsTopMargin(), settings()->nsRightMargin(),
+                            settings()->nsBottomMargin()));
+        dialog->printer()->setPageMargins(c.typed, QPageLayout::Point);
+        const QString file = printToFile(dialog, QString::fromUtf8(c.name));
+        dialog->done(QDialog::Accepted);
+        flushDeletes();
+        EXPECT_EQ(QFileInfo::exists(file), c.printed);
+        EXPECT_EQ(refusal() != nullptr, !c.printed);
+        if (QMessageBox *alert = refusal())
+            alert->close();
+        flushDeletes();
+    }
+    // The first set was taken, the second left it as it was.
+    EXPECT_DOUBLE_EQ(settings()->nsLeftMargin(), 20.0);
+    EXPECT_DOUBLE_EQ(settings()->nsTopMargin(), 30.0);
+    EXPECT_DOUBLE_EQ(settings()->nsRightMargin(), 40.0);
+    EXPECT_DOUBLE_EQ(settings()->nsBottomMargin(), 50.0);
+    EXPECT_TRUE(document->isDocumentEdited());
+    // The next print shows them in its pane.
+    QPrintDialog *next = openPrintDialog();
+    ASSERT_NE(next, nullptr);
+    auto *margins = next->findChild<PageMarginsAccessoryController *>();
+    ASSERT_NE(margins, nullptr);
+    EXPECT_NEAR(margins->marge(PageMarginsAccessoryController::kLeft) * PageMarginsAccessoryController::kPointsPerMetre,
+                20.0, 1e-9);
+    next->reject();
+}
+
+// The page range offered follows the page count as the Content pane changes the scale, and a range
+// beyond the count prints nothing.
+TEST_F(PrintTimeChecksTest, ThePageRangeFollowsThePageCount)
+{
+    QPrintDialog *dialog = openPrintDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *content = dialog->findChild<PrintContentAccessoryController *>();
+    ASSERT_NE(content, nullptr);
+    auto *to = dialog->findChild<QSpinBox *>(QStringLiteral("to"));
+    ASSERT_NE(to, nullptr);
+    content->scaleField()->setValue(1000.0);
+    const int many = dialog->maxPage();
+    ASSERT_GT(many, 1);
+    EXPECT_EQ(many, content->widthField()->value() * content->heightField()->value());
+    EXPECT_EQ(to->maximum(), many);
+    content->scaleField()->setValue(100.0);
+    const int few = dialog->maxPage();
+    EXPECT_LT(few, many);
+    EXPECT_EQ(to->maximum(), few);
+
+    // A range typed before the count went down.
+    dialog->printer()->setPrintRange(QPrinter::PageRange);
+    dialog->printer()->setFromTo(few + 1, few + 3);
+    const QString file = printToFile(dialog, QStringLiteral("Beyond.pdf"));
+    dialog->done(QDialog::Accepted);
+    flushDeletes();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    QMessageBox *alert = refusal();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->informativeText().contains(QString::number(few + 1))) << alert->informativeText().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The printer's own Properties show the print's margins; one typed there is taken, the others stay.
+TEST_F(PrintTimeChecksTest, TheMarginsOfThePrintersPropertiesAreThePrintsMargins)
+{
+    QPrintDialog *dialog = openPrintDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *properties = dialog->findChild<QPushButton *>(QStringLiteral("properties"));
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+    ASSERT_TRUE(properties && name);
+    const QString file = path(QStringLiteral("Properties.pdf"));
+    name->setText(file);
+    double shownTop = -1.0;
+    QString unit;
+    QTimer::singleShot(0, [&shownTop, &unit] {
+        QWidget *sheet = QApplication::activeModalWidget();
+        auto *top = sheet ? sheet->findChild<QDoubleSpinBox *>(QStringLiteral("topMargin")) : nullptr;
+        auto *units = sheet ? sheet->findChild<QComboBox *>(QStringLiteral("unitCombo")) : nullptr;
+        if (top && units) {
+            unit = units->currentText();
+            shownTop = top->value();
+            top->setValue(30.0);
+        }
+        if (auto *asDialog = qobject_cast<QDialog *>(sheet))
+            asDialog->accept();
+    });
+    properties->click();
+    ASSERT_TRUE(unit.contains(QStringLiteral("mm"))) << unit.toStdString();
+    EXPECT_NEAR(shownTop, 19.05, 0.01); // 54 points
+
+    dialog->accept(); // the dialog's own Print
+    flushDeletes();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(refusal(), nullptr);
+    EXPECT_NEAR(settings()->nsTopMargin(), 30.0 / 25.4 * 72.0, 0.1);
+    EXPECT_NEAR(settings()->nsLeftMargin(), 36.0, 0.1);
+    EXPECT_NEAR(settings()->nsBottomMargin(), 54.0, 0.1);
 }
 
 } // namespace

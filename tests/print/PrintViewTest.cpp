@@ -8,6 +8,9 @@
 #include "chart/ConnectionOrginizer.h"
 #include "chart/GantGridView.h"
 #include "chart/GantView.h"
+#include "chart/PGRow.h"
+#include "chart/RowOrganaizer.h"
+#include "document/ProjectSerializingFactory.h"
 
 #include <QPainter>
 
@@ -119,6 +122,40 @@ TEST_F(PrintViewTest, ThreeHundredTasksPrintToAPdfPrinter)
     EXPECT_TRUE(text.contains(QStringLiteral("Task 300")));
     // The footer's page numbers.
     EXPECT_TRUE(text.contains(QString::number(expected)));
+}
+
+// The baseline shown under the bars in the window is under them on paper too.
+TEST_F(PrintViewTest, TheCopyKeepsTheBaselineShown)
+{
+    document = makePlan(30);
+    Project *project = document->project();
+    std::shared_ptr<ProjectSerializingFactory> record = ProjectSerializingFactory::initWithProject(*project, document.get());
+    std::unique_ptr<Project> base(record->deserializedProject());
+    ASSERT_TRUE(base && base.get() != project);
+    base->setTitle(QStringLiteral("Before"));
+    project->setBase(std::move(base));
+    // The plan moves on after the baseline was taken.
+    const qint64 moved = project->projectTasks().first()->uniqueID();
+    const OptionalDate baseStart = project->base()->taskFromID(moved)->startDate();
+    project->taskFromID(moved)->setStartDateValue(baseStart->addingTimeInterval(3.0 * 86400.0));
+
+    copy = std::make_unique<PrintJob>(document.get(), PrintView::kChart);
+    const Project *printed = copy->copy()->project();
+    ASSERT_NE(printed, nullptr);
+    ASSERT_NE(printed->base(), nullptr);
+    EXPECT_EQ(printed->base()->title(), QStringLiteral("Before"));
+    EXPECT_EQ(printed->base()->allTasks().size(), project->base()->allTasks().size());
+    ASSERT_NE(printed->base()->taskFromID(moved), nullptr);
+    EXPECT_EQ(printed->base()->taskFromID(moved)->startDate(), baseStart);
+    EXPECT_NE(printed->taskFromID(moved)->startDate(), baseStart);
+    // The copy's chart draws the baseline bar of every row.
+    auto *rows = dynamic_cast<RowOrganaizer *>(copy->copy()->rowOrganizer());
+    ASSERT_NE(rows, nullptr);
+    for (const auto &[id, task] : printed->allTasks()) {
+        const PGRow *row = rows->rowForTaskID(id);
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_NE(row->baseView(), nullptr) << id;
+    }
 }
 
 TEST_F(PrintViewTest, AnEmptyPlanPrintsOnePageWithItsHeaderAndFooter)

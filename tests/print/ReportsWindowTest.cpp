@@ -3,7 +3,9 @@
 // document.
 #include "print/HTMLCreator.h"
 #include "print/PrintInfo.h"
+#include "print/ReportPage.h"
 #include "print/ReportsWindowController.h"
+#include "scheduling/TaskProtocol.h"
 
 #include "PrintFixture.h"
 #include "app/ShellFixture.h"
@@ -20,6 +22,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QProcess>
+#include <QRegularExpression>
+#include <optional>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QAbstractFileIconProvider>
@@ -251,6 +258,140 @@ TEST_F(ReportsWindowTest, PrintingUsesTheReportsOwnSettingsAndLeavesTheChartsAlo
     EXPECT_EQ(ReportsWindowController::reportsPrintInfo().orientation, 1);
     EXPECT_DOUBLE_EQ(ReportsWindowController::reportsPrintInfo().scalingFactor, 1.0);
     shared = before;
+}
+
+// Where the words of a PDF's first page begin, in points from the sheet's top left corner: the
+// leftmost and the topmost word; none when pdftotext is missing.
+std::optional<QPointF> firstWordCorner(const QString &pdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                   QStringLiteral("1"), pdf, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\""));
+    double left = 1e9;
+    double top = 1e9;
+    for (auto match = word.globalMatch(out); match.hasNext();) {
+        const auto found = match.next();
+        left = std::min(left, found.captured(1).toDouble());
+        top = std::min(top, found.captured(2).toDouble());
+    }
+    if (left == 1e9)
+        return std::nullopt;
+    return QPointF(left, top);
+}
+
+// The report sits inside the page layout's margins alone, in the PDF export and the printout alike.
+TEST_F(ReportsWindowTest, PrintsAndPDFsHaveTheReportMarginsOnly)
+{
+    ReportsWindowController *window = openReports();
+    const PrintInfo &info = ReportsWindowController::reportsPrintInfo();
+    const QString exported = path(QStringLiteral("Margins.pdf"));
+    ASSERT_TRUE(window->writeReport(exported, ReportsWindowController::kPDF));
+    const QString printed = path(QStringLiteral("Printed margins.pdf"));
+    QPrintDialog *dialog = window->printDocument();
+    ASSERT_NE(dialog, nullptr);
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(printed);
+    dialog->done(QDialog::Accepted);
+    flushDeletes();
+    ASSERT_TRUE(QFile::exists(printed));
+    for (const QString &file : {exported, printed}) {
+        SCOPED_TRACE(file.toStdString());
+        const std::optional<QPointF> corner = firstWordCorner(file);
+        if (!corner)
+            GTEST_SKIP() << "pdftotext is not installed";
+        // Within a few points of padding inside the margins; 2 cm (57 points) more would be doubled.
+        EXPECT_GE(corner->x(), info.leftMargin);
+        EXPECT_LT(corner->x(), info.leftMargin + 20.0);
+        EXPECT_GE(corner->y(), info.topMargin);
+        EXPECT_LT(corner->y(), info.topMargin + 25.0);
+    }
+}
+
+// A report of a few hundred tasks: every row in the window and on paper, the header row at the top of
+// every sheet, the closing line once at the end.
+TEST_F(ReportsWindowTest, ALongReportShowsAndPrintsEveryRow)
+{
+    Project *project = document->project();
+    project->lockDrawing();
+    for (int i = 0; i < 300; ++i)
+        project->addNewTask(kTaskKind, -1);
+    project->unlockDrawing();
+    const auto tasks = project->projectTasks();
+    project->taskFromID(tasks.last()->uniqueID())->setTitle(QStringLiteral("The very last one"));
+    ReportsWindowController *window = openReports();
+    ReportPageView *view = window->reportsViewController()->reportsWebView();
+    EXPECT_EQ(view->page().rows().size(), tasks.size() + 1); // the project's row first
+    EXPECT_EQ(view->page().columns().size(), 9);
+    // Longer than the window: the view scrolls, and its layout has the view's width.
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_DOUBLE_EQ(view->pageLayout().width(), view->viewport()->width());
+
+    const QString file = path(QStringLiteral("Long.pdf"));
+    ASSERT_TRUE(window->writeReport(file, ReportsWindowController::kPDF));
+    const int sheets = printtest::pdfPages(file);
+    const QString text = printtest::pdfText(file);
+    if (sheets < 0 || text.isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    EXPECT_GT(sheets, 3);
+    EXPECT_EQ(text.count(QStringLiteral("Completed")), sheets);
+    EXPECT_EQ(text.count(QStringLiteral("Task Report (Short)")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("Exported")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("The very last one")));
+}
+
+// The page read from a report's markup: the heading, the columns and their shares, the cells as the
+// page shows them (references resolved, white space as HTML shows it, kept where the cell says so).
+TEST(ReportPageTest, ReadsTheReportMarkup)
+{
+    const QString html = QStringLiteral(
+        "<html>\n<style type=\"text/css\">h1 { font-size: 15pt; }</style>\n<center>\n<header>\n"
+        "<h1>Task Report (Short): A &amp; B</h1>\n</header>\n<table class = \"Report\">\n\n<tr>"
+        "\n<th span = \"1\" style = \"width: 3.0%; \">ID</th>\n<th span = \"1\" style = \"width: 27.5%;\">Title</th>"
+        "\n</tr>\n\n<tr>\n<td style = \"text-align: center;\">7</td>"
+        "\n<td style = \"white-space: pre-wrap; word-wrap: break-word;\">two\n  lines</td>\n</tr>"
+        "\n\n<tr>\n<td>&nbsp; &nbsp;</td>\n<td>  Pour &lt;concrete&gt;\n &amp;  wait </td>\n</tr>"
+        "\n</table>\n</center>\n<p style = \"margin-left: 5em;\">Exported 14.12.26</p>\n</html>");
+    const ReportPage page = ReportPage::fromHTML(html);
+    EXPECT_EQ(page.heading(), QStringLiteral("Task Report (Short): A & B"));
+    ASSERT_EQ(page.columns().size(), 2);
+    EXPECT_EQ(page.columns().at(0).title, QStringLiteral("ID"));
+    EXPECT_DOUBLE_EQ(page.columns().at(0).width, 3.0);
+    EXPECT_DOUBLE_EQ(page.columns().at(1).width, 27.5);
+    ASSERT_EQ(page.rows().size(), 2u);
+    const struct
+    {
+        size_t row;
+        qsizetype column;
+        QString text;
+        bool centred;
+        bool preformatted;
+    } cells[] = {
+        {0, 0, QStringLiteral("7"), true, false},
+        {0, 1, QStringLiteral("two\n  lines"), false, true},
+        {1, 0, QStringLiteral("\u00a0 \u00a0"), false, false},
+        {1, 1, QStringLiteral("Pour <concrete> & wait"), false, false},
+    };
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.text.toStdString());
+        const ReportPage::Cell &cell = page.rows()[c.row].at(c.column);
+        EXPECT_EQ(cell.text, c.text);
+        EXPECT_EQ(cell.centred, c.centred);
+        EXPECT_EQ(cell.preformatted, c.preformatted);
+    }
+    EXPECT_EQ(page.closing(), QStringLiteral("Exported 14.12.26"));
+    // Kept line breaks make a row taller; so does a title too long for its column.
+    ReportPageLayout layout(page, 1.0);
+    layout.setWidth(400.0);
+    const double oneLine = layout.rowHeight(1);
+    EXPECT_GT(layout.rowHeight(0), oneLine * 1.5);
+    layout.setWidth(60.0);
+    EXPECT_GT(layout.rowHeight(1), oneLine * 1.5);
 }
 
 TEST_F(ReportsWindowTest, ClosingTheDocumentClosesItsReports)

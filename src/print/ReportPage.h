@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+
+// A report page as the reports window shows, prints and exports it: the heading, the table's columns
+// and rows and the closing line, read from the page's HTML. A report of a large plan holds tens of
+// thousands of cells; a general text layout takes seconds over them, while these rows are laid out
+// with plain font metrics and drawn only where they show.
+class ReportPage
+{
+public:
+    struct Cell
+    {
+        QString text;
+        bool centred = false;
+        // White space and line breaks kept as written.
+        bool preformatted = false;
+    };
+    struct Column
+    {
+        QString title;
+        double width = 0.0; // the share of the table's width, in per cent
+    };
+
+    // Reads the heading, columns, rows and closing line of a report's HTML.
+    static ReportPage fromHTML(const QString &html);
+
+    const QString &heading() const { return m_heading; }
+    const QList<Column> &columns() const { return m_columns; }
+    const std::vector<QList<Cell>> &rows() const { return m_rows; }
+    const QString &closing() const { return m_closing; }
+    // The page as text: the heading, one line per row with tabs between the cells, the closing line.
+    QString toPlainText() const;
+
+private:
+    QString m_heading;
+    QList<Column> m_columns;
+    std::vector<QList<Cell>> m_rows;
+    QString m_closing;
+};
+
+// The page laid out for one width, in units of `unitsPerPoint` to the point: the heading above, the
+// table with its header row, the closing line below. Row heights are worked out once per width.
+class ReportPageLayout
+{
+public:
+    ReportPageLayout(const ReportPage &page, double unitsPerPoint);
+
+    // The colour of the text outside the header row: black on paper, the view's text colour on screen.
+    void setTextColour(const QColor &colour) { m_textColour = colour; }
+    // Lays the page out for the width (in units); nothing is done again for the same width.
+    void setWidth(double width);
+    double width() const { return m_width; }
+    double headingHeight() const { return m_headingHeight; }
+    double headerRowHeight() const { return m_headerHeight; }
+    double rowHeight(size_t row) const { return m_rowTops[row + 1] - m_rowTops[row]; }
+    double closingHeight() const { return m_closingHeight; }
+    // Everything one below the other, as the window shows it.
+    double height() const;
+    // The row at a height measured from the table's first body row (the first or last row beyond the ends).
+    size_t rowAt(double y) const;
+    // Where a row begins below the first body row's top.
+    double rowTop(size_t row) const { return m_rowTops[row]; }
+
+    // Each part drawn with its top left corner at the painter's origin.
+    void drawHeading(QPainter *painter) const;
+    void drawHeaderRow(QPainter *painter) const;
+    void drawRow(QPainter *painter, size_t row) const;
+    void drawClosing(QPainter *painter) const;
+
+    // The page as the window shows it, the part from `top` to `bottom` (in units from the page's top).
+    void drawWindow(QPainter *painter, double top, double bottom) const;
+    // The page printed in sheets onto the device, inside its page layout's margins: the heading on the
+    // first, the header row on each, the rows that fit, the closing line after the last row. False when
+    // the device cannot be painted on.
+    static bool print(const ReportPage &page, QPagedPaintDevice &device);
+
+private:
+    // The width of a text in the body font, each text measured once.
+    double advance(const QString &text) const;
+    // The narrowest each column can be without breaking a word, padding included; worked out once.
+    void measureColumns();
+    double textHeight(const QString &text, const QFont &font, double width, bool preformatted,
+                      double knownAdvance = -1.0) const;
+    void drawCell(QPainter *painter, const ReportPage::Cell &cell, double x, double width, double height,
+                  bool header) const;
+
+    const ReportPage &m_page;
+    double m_units;
+    QFont m_bodyFont;
+    QFont m_headerFont;
+    QFont m_headingFont;
+    QFont m_closingFont;
+    QColor m_textColour = Qt::black;
+    double m_width = -1.0;
+    mutable QHash<QString, double> m_advances;
+    std::vector<double> m_minimumWidths;
+    std::vector<double> m_columnX; // the left edge of each column, and the table's right edge last
+    double m_headingHeight = 0.0;
+    double m_headerHeight = 0.0;
+    double m_closingHeight = 0.0;
+    std::vector<double> m_rowTops; // one more than the rows: the bottom of the last
+};
