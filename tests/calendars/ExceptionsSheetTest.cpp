@@ -175,6 +175,11 @@ TEST_F(ExceptionsSheetTest, NonWorkingBlockIgnoresTheMouse)
 
 TEST_F(ExceptionsSheetTest, CancelLeavesTheCalendarExactly)
 {
+    // The sheet of the fixture is already open: a fresh one is counted from here.
+    sheet.reset();
+    document->updateChangeCount(VLDocument::kChangeCleared);
+    const qint64 calendarCounter = document->project()->calendarCurID();
+    open();
     const QString before = describe(calendar());
     const qsizetype steps = undoSteps();
     drag(day, QPoint(kX, y(10)), QPoint(kX, y(10, 15)));
@@ -184,6 +189,9 @@ TEST_F(ExceptionsSheetTest, CancelLeavesTheCalendarExactly)
     QTest::mouseClick(sheet->buttonCancel(), Qt::LeftButton);
     EXPECT_EQ(describe(calendar()), before);
     EXPECT_EQ(undoSteps(), steps);
+    // No identifier used up, nothing marked.
+    EXPECT_EQ(document->project()->calendarCurID(), calendarCounter);
+    EXPECT_FALSE(document->isDocumentEdited());
     open();
     EXPECT_EQ(describe(copy()), before);
 }
