@@ -719,4 +719,37 @@ TEST_F(TaskInspectorTest, ShownValuesFollowChangesMadeElsewhere)
     }
 }
 
+// A start past the years the zone table holds (as an imported or stored plan may ask for) leaves the
+// task where it was, with its end: it never becomes a task without an end, saved and reopened so.
+TEST_F(TaskInspectorTest, AStartPastTheZoneTableLeavesTheTaskWithItsEnd)
+{
+    const Date start = *task("A")->startDate();
+    const Date end = *task("A")->endDate();
+    for (Date far : {testsupport::localDate(2300, 3, 2, 8, 0), testsupport::localDate(1850, 3, 2, 8, 0)}) {
+        task("A")->startDate(far);
+        task("A")->endDate(far);
+        EXPECT_EQ(*task("A")->startDate(), start);
+        ASSERT_TRUE(task("A")->endDate().has_value());
+        EXPECT_EQ(*task("A")->endDate(), end);
+    }
+    const QString package = path(QStringLiteral("far.vpj"));
+    ASSERT_TRUE(document()->saveToURL(package));
+    panels->reviewAnswers = {ShellPanels::Review::Discard};
+    controller->window()->close();
+    controller = nullptr;
+    flushDeletes();
+    VLDocument *opened = delegate->openDocument(package);
+    ASSERT_NE(opened, nullptr);
+    controller = delegate->windowControllerForDocument(opened);
+    controller->window()->show();
+    settle();
+    for (const auto &[id, item] : project()->allTasks()) {
+        SCOPED_TRACE(item->title().toStdString());
+        EXPECT_TRUE(item->startDate().has_value());
+        EXPECT_TRUE(item->endDate().has_value());
+    }
+    select("A");
+    EXPECT_EQ(inspector()->datePickerEndDate()->dateValue(), end);
+}
+
 } // namespace
