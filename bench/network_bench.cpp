@@ -113,8 +113,9 @@ void BM_NetworkReturnUnchanged(benchmark::State &state)
 }
 BENCHMARK(BM_NetworkReturnUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Three re-dates of a whole chain after the diagram was shown once and left: its nodes observe
-// nothing then, so the re-dates cost what they cost before it was ever shown.
+// Three re-dates of a whole chain after the diagram was shown once and left (range(1) 1): its nodes
+// observe nothing then, so the re-dates cost what they cost before it was ever shown (range(1) 0).
+// With range(1) 2 the diagram stays shown, its nodes observing, as hidden nodes used to.
 void BM_NetworkRedatesWithTheDiagramAway(benchmark::State &state)
 {
     Plan &p = plan(int(state.range(0)));
@@ -122,7 +123,8 @@ void BM_NetworkRedatesWithTheDiagramAway(benchmark::State &state)
     if (state.range(1)) {
         pane.setIsActive(true);
         pane.setDocument(&p.document);
-        pane.setIsActive(false);
+        if (state.range(1) == 1)
+            pane.setIsActive(false);
     }
     auto *first = static_cast<Task *>(p.project->taskFromID(p.ids.front()));
     int round = 0;
@@ -132,6 +134,6 @@ void BM_NetworkRedatesWithTheDiagramAway(benchmark::State &state)
     }
     pane.setDocument(nullptr);
 }
-BENCHMARK(BM_NetworkRedatesWithTheDiagramAway)->Args({3000, 0})->Args({3000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetworkRedatesWithTheDiagramAway)->Args({3000, 0})->Args({3000, 1})->Args({3000, 2})->Unit(benchmark::kMillisecond);
 
 } // namespace
