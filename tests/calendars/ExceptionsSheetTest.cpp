@@ -175,8 +175,10 @@ TEST_F(ExceptionsSheetTest, NonWorkingBlockIgnoresTheMouse)
 
 TEST_F(ExceptionsSheetTest, CancelLeavesTheCalendarExactly)
 {
-    // The sheet of the fixture is already open: a fresh one is counted from here.
+    // The sheet of the fixture is already open: a fresh one is counted from here, on a calendar that
+    // knows its document as the calendar of an opened plan does.
     sheet.reset();
+    calendar().setDocument(document.get());
     document->updateChangeCount(VLDocument::kChangeCleared);
     const qint64 calendarCounter = document->project()->calendarCurID();
     open();
