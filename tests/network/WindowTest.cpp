@@ -445,6 +445,9 @@ TEST_F(DiagramWindowTest, ARebuildThatDropsTheSelectionDisablesConnectAndDisconn
     QCoreApplication::processEvents();
     ASSERT_TRUE(linked(ids[0], ids[1]));
     EXPECT_TRUE(selection().isEmpty());
+    // The toolbar's buttons follow the window's selection state.
+    EXPECT_FALSE(controller->selectionCommandState().connect);
+    EXPECT_FALSE(controller->selectionCommandState().disconnect);
     EXPECT_FALSE(commands->action(WindowCommands::ConnectFS)->isEnabled());
     EXPECT_FALSE(commands->action(WindowCommands::Disconnect)->isEnabled());
 
@@ -455,6 +458,8 @@ TEST_F(DiagramWindowTest, ARebuildThatDropsTheSelectionDisablesConnectAndDisconn
     commands->action(WindowCommands::Disconnect)->trigger();
     QCoreApplication::processEvents();
     EXPECT_FALSE(linked(ids[0], ids[1]));
+    EXPECT_FALSE(controller->selectionCommandState().connect);
+    EXPECT_FALSE(controller->selectionCommandState().disconnect);
     EXPECT_FALSE(commands->action(WindowCommands::Disconnect)->isEnabled());
     EXPECT_FALSE(commands->action(WindowCommands::ConnectFS)->isEnabled());
 }
