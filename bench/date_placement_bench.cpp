@@ -51,4 +51,27 @@ void BM_BackwardEndAtTheEarliestDate(benchmark::State &state)
 }
 BENCHMARK(BM_BackwardEndAtTheEarliestDate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A small backward plan (a chain of 20 tasks) given an earlier project end, as the project inspector
+// sets it: range(0) days earlier (target: under 50 ms).
+void BM_BackwardProjectEndMovedEarlier(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<VLDocument>();
+        Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), document.get());
+        qint64 previous = -1;
+        for (int i = 0; i < 20; ++i)
+            previous = project->addNewTask(kTaskKind, previous);
+        project->direction(kDirectionBackward);
+        const Date end = *project->endDate();
+        state.ResumeTiming();
+        project->endDate(end.addingTimeInterval(-86400.0 * double(state.range(0))));
+        benchmark::DoNotOptimize(project->startDate());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BackwardProjectEndMovedEarlier)->Arg(7)->Arg(365)->Arg(3650)->Arg(36500)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace

@@ -97,4 +97,47 @@ void BM_NetworkRebuildAfterEdit(benchmark::State &state)
 }
 BENCHMARK(BM_NetworkRebuildAfterEdit)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// Back on the diagram after another view, nothing changed meanwhile, as the window's view switch does
+// it (target: under 300 ms at 10,000). The first switch, which builds the diagram, is outside the count.
+void BM_NetworkReturnUnchanged(benchmark::State &state)
+{
+    Plan &p = plan(int(state.range(0)));
+    NetworkDiagramViewController pane;
+    pane.setIsActive(true);
+    pane.setDocument(&p.document);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pane.setIsActive(false);
+        state.ResumeTiming();
+        pane.setIsActive(true);
+        pane.setDocument(&p.document);
+        freeDiscardedNodes();
+    }
+    pane.setIsActive(false);
+}
+BENCHMARK(BM_NetworkReturnUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Three re-dates of a whole chain after the diagram was shown once and left (range(1) 1): its nodes
+// observe nothing then, so the re-dates cost what they cost before it was ever shown (range(1) 0).
+// With range(1) 2 the diagram stays shown, its nodes observing, as hidden nodes used to.
+void BM_NetworkRedatesWithTheDiagramAway(benchmark::State &state)
+{
+    Plan &p = plan(int(state.range(0)));
+    NetworkDiagramViewController pane;
+    if (state.range(1)) {
+        pane.setIsActive(true);
+        pane.setDocument(&p.document);
+        if (state.range(1) == 1)
+            pane.setIsActive(false);
+    }
+    auto *first = static_cast<Task *>(p.project->taskFromID(p.ids.front()));
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i)
+            first->setDurationWithNumber(28800.0 * (1 + (++round % 2)));
+    }
+    pane.setDocument(nullptr);
+}
+BENCHMARK(BM_NetworkRedatesWithTheDiagramAway)->Args({3000, 0})->Args({3000, 1})->Args({3000, 2})->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TypedValues {
@@ -118,6 +119,35 @@ std::optional<double> readCostText(const QString &text)
     if (!value || (negative && *value < 0))
         return std::nullopt;
     return negative ? -*value : *value;
+}
+
+bool isTypedDecimalSeparator(QChar c)
+{
+    return c == QLatin1Char('.') || c == QLatin1Char(',') || DateLib::locale().decimalPoint() == QString(c);
+}
+
+int typedDecimalSeparators(const QString &text)
+{
+    return int(std::count_if(text.cbegin(), text.cend(), isTypedDecimalSeparator));
+}
+
+double leadingTypedNumber(const QString &text)
+{
+    QString digits;
+    bool separator = false;
+    for (QChar c : text.trimmed()) {
+        if (c.isDigit()) {
+            digits.append(c);
+        } else if (isTypedDecimalSeparator(c) && !separator) {
+            separator = true;
+            digits.append(QLatin1Char('.'));
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok ? value : 0.0;
 }
 
 double cutToHundredths(double amount)

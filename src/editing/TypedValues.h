@@ -28,6 +28,14 @@ std::optional<double> readTypedNumber(const QString &text);
 // A cost as typed or as the currency text shows it ("€1 234.50"): the currency's sign or code around
 // the number is left aside. Empty when the rest is not a number.
 std::optional<double> readCostText(const QString &text);
+// The number a text being typed begins with, as the keystroke checks bound it: digits with one
+// decimal separator (the locale's, a point or a comma; "12," is 12); 0 when it begins with none.
+double leadingTypedNumber(const QString &text);
+// The characters a typed number takes for its decimals: the locale's separator, a point and a comma.
+// A keystroke check that lets one of them stand never refuses a decimal comma.
+bool isTypedDecimalSeparator(QChar c);
+// How many of those a text holds.
+int typedDecimalSeparators(const QString &text);
 // Cut, not rounded, to whole hundredths.
 double cutToHundredths(double amount);
 

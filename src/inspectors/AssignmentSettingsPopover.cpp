@@ -117,8 +117,8 @@ void ResourceSettingsViewController::startValue()
 bool ResourceSettingsViewController::textFieldShouldChangeTextInRange(ValidationTextField *field, int location,
                                                                       int length, const QString &replacement)
 {
-    static const QString allowed = QStringLiteral("0123456789.,");
-    if (!replacement.isEmpty() && !allowed.contains(replacement.front()))
+    if (!replacement.isEmpty() && !replacement.front().isDigit()
+        && !TypedValues::isTypedDecimalSeparator(replacement.front()))
         return false;
     Project *project = CellSupport::projectOf(document());
     const ResorceProtocolGSME *resource = project ? project->resourceFromID(m_resourceID) : nullptr;

@@ -9,11 +9,13 @@
 #include "document/VLDocument.h"
 #include "editing/TypedValues.h"
 #include "inspectors/InspectorSections.h"
+#include "inspectors/TypedDateHold.h"
 #include "model/Currency.h"
 #include "model/Project.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
+#include "table/cells/DateGantTableCell.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
 #include "ui/controls/ComboBoxes.h"
@@ -280,6 +282,13 @@ void ProjectInspectorController::buildView()
     m_textFieldTitleProject->installEventFilter(this);
     m_datePickerStart->setDelegate(this);
     m_datePickerEnd->setDelegate(this);
+    for (TFDatePicker *picker : {m_datePickerStart, m_datePickerEnd}) {
+        auto *hold = new TypedDateHold(picker, [this, picker](Date typed) {
+            placeProjectDate(picker, typed);
+            showProjectDates();
+        });
+        (picker == m_datePickerStart ? m_startHold : m_endHold) = hold;
+    }
 }
 
 void ProjectInspectorController::localizable()
@@ -417,10 +426,7 @@ void ProjectInspectorController::startValue()
     m_expandedViewFormats->blockSetKey(QStringLiteral("ShowSectionFormats"));
     m_expandedViewWork->blockSetKey(QStringLiteral("ShowSectionWork"));
     applyTimeOfDayToPickers(true);
-    if (project->startDate())
-        m_datePickerStart->setDateValue(*project->startDate());
-    if (project->endDate())
-        m_datePickerEnd->setDateValue(*project->endDate());
+    showProjectDates();
     m_isChangeDate = true;
     m_textFieldTitleProject->setText(project->title());
     m_textFieldTotalCost->setText(project->totalCostString());
@@ -484,6 +490,15 @@ void ProjectInspectorController::datePickerCellValidateProposedDateValue(TFDateP
 {
     if (!m_isChangeDate)
         return;
+    // A typed date is left as typed until the edit ends: every section on the way would re-date the
+    // whole plan, to dates as far off as the year 2 while "2026" is typed.
+    if ((picker == m_datePickerStart ? m_startHold : m_endHold)->hold(proposed))
+        return;
+    placeProjectDate(picker, proposed);
+}
+
+void ProjectInspectorController::placeProjectDate(TFDatePicker *picker, Date &proposed)
+{
     VLDocument *doc = document();
     Project *project = doc ? doc->project() : nullptr;
     const bool start = picker == m_datePickerStart;
@@ -492,6 +507,13 @@ void ProjectInspectorController::datePickerCellValidateProposedDateValue(TFDateP
     const OptionalDate current = project ? (start ? project->startDate() : project->endDate()) : OptionalDate();
     if (current && *current == proposed)
         return;
+    // Only where the plan's tasks can be placed.
+    const auto [earliest, latest] = DateGantTableCell::placeableRange(doc);
+    if (proposed < earliest || latest < proposed) {
+        if (current)
+            proposed = *current;
+        return;
+    }
     post(QStringLiteral("StartLoadingCicle"), doc, false);
     post(QStringLiteral("UndoManagerAddProjectToBuffer"), doc);
     if (project) {
@@ -503,6 +525,37 @@ void ProjectInspectorController::datePickerCellValidateProposedDateValue(TFDateP
     post(QStringLiteral("UndoManagerMoveBufferProjectToList"), doc);
     post(QStringLiteral("StopLoadingCicle"), doc, false);
     post(start ? QStringLiteral("PTStartDate") : QStringLiteral("PTEndDate"), doc);
+}
+
+void ProjectInspectorController::showProjectDates()
+{
+    VLDocument *doc = document();
+    Project *project = doc ? doc->project() : nullptr;
+    if (!project)
+        return;
+    const bool wasChanging = m_isChangeDate;
+    m_isChangeDate = false;
+    const auto [earliest, latest] = DateGantTableCell::placeableRange(doc);
+    const struct
+    {
+        TFDatePicker *picker;
+        OptionalDate date;
+    } shown[] = {{m_datePickerStart, project->startDate()}, {m_datePickerEnd, project->endDate()}};
+    for (const auto &[picker, date] : shown) {
+        Date low = earliest;
+        Date high = latest;
+        if (date && *date < low)
+            low = *date;
+        if (date && high < *date)
+            high = *date;
+        const DateComponents from = DateLib::components(low);
+        const DateComponents to = DateLib::components(high);
+        picker->setDateTimeRange(QDateTime(QDate(from.year, from.month, from.day), QTime(0, 0), Qt::UTC),
+                                 QDateTime(QDate(to.year, to.month, to.day), QTime(23, 59, 59), Qt::UTC));
+        if (date)
+            picker->setDateValue(*date);
+    }
+    m_isChangeDate = wasChanging;
 }
 
 // ---- sheets ----

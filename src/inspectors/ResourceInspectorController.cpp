@@ -8,10 +8,12 @@
 #include "chart/ProjectViewController.h"
 #include "chart/ResourceLoadView.h"
 #include "document/VLDocument.h"
+#include "editing/TypedValues.h"
 #include "inspectors/InspectorSections.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
 #include "model/Staff.h"
+#include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "ui/controls/AppColors.h"
@@ -19,7 +21,6 @@
 #include "ui/controls/ExpandedView.h"
 #include "ui/controls/PopUpButtonCells.h"
 #include "ui/controls/SegmentView.h"
-#include "worktime/TQTimeSpanFormatter.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -60,36 +61,6 @@ double typingLimit(int tag)
     default:
         return 0.0;
     }
-}
-
-// The decimal number at the start of the text; 0 when it does not start with one.
-double leadingNumber(const QString &text)
-{
-    qsizetype end = 0;
-    bool point = false;
-    while (end < text.size()) {
-        const QChar c = text.at(end);
-        if (c == QLatin1Char('.') && !point)
-            point = true;
-        else if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            break;
-        ++end;
-    }
-    bool ok = false;
-    const double value = text.left(end).toDouble(&ok);
-    return ok ? value : 0.0;
-}
-
-QString cleaned(const QString &text)
-{
-    QString kept;
-    for (QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            kept.append(c);
-        else if (c == QLatin1Char('.') || c == QLatin1Char(','))
-            kept.append(QLatin1Char('.'));
-    }
-    return kept;
 }
 
 void styleLabel(QLabel *label)
@@ -231,13 +202,6 @@ void ResourceInspectorController::buildView()
         field->installEventFilter(this);
         connect(field, &QLineEdit::editingFinished, this, [this, field] { controlTextDidEndEditing(field); });
     }
-    // The name's edit is one undo step: its buffer opens with the first typed change.
-    connect(m_textFieldName, &QLineEdit::textEdited, this, [this] {
-        if (!m_nameBufferOpen && selectedResource()) {
-            m_nameBufferOpen = true;
-            post(QStringLiteral("UndoManagerAddProjectToBuffer"));
-        }
-    });
 
     m_colorWell->setDelegate(this);
     m_colorWell->setEnabled(true);
@@ -505,36 +469,49 @@ bool ResourceInspectorController::textFieldShouldChangeTextInRange(ValidationTex
         return current.size() - length + replacement.size() <= kMaxNameLength;
     if (!fields().contains(field))
         return true;
-    if (!replacement.isEmpty()) {
-        const QChar first = replacement.at(0);
-        if (!((first >= QLatin1Char('0') && first <= QLatin1Char('9')) || first == QLatin1Char('.')))
-            return false;
-    }
     QString proposed = current;
     proposed.replace(location, length, replacement);
-    if (proposed.count(QLatin1Char('.')) > 1)
+    // A decimal comma is as good as a point: the fields read what the outline's cells read.
+    if (!replacement.isEmpty() && !replacement.front().isDigit()
+        && !TypedValues::isTypedDecimalSeparator(replacement.front()))
         return false;
-    return leadingNumber(proposed) <= typingLimit(tag);
+    if (TypedValues::typedDecimalSeparators(proposed) > 1)
+        return false;
+    return TypedValues::leadingTypedNumber(proposed) <= typingLimit(tag);
 }
 
 bool ResourceInspectorController::readNumber(const QString &text, double &value)
 {
-    const QString kept = cleaned(text);
-    if (kept.isEmpty()) {
+    QString typed = text.trimmed();
+    const QString percent = DateLib::locale().percent();
+    if (typed.endsWith(QLatin1Char('%')))
+        typed.chop(1);
+    else if (!percent.isEmpty() && typed.endsWith(percent))
+        typed.chop(percent.size());
+    typed = typed.trimmed();
+    if (typed.isEmpty()) {
         value = 0.0;
         return true;
     }
-    return TQDecimalNumberFormat(QLocale::c()).numberFromString(kept, value) && std::isfinite(value);
+    const std::optional<double> read = TypedValues::readTypedNumber(typed);
+    if (!read || *read < 0.0)
+        return false;
+    value = *read;
+    return true;
 }
 
 bool ResourceInspectorController::readAmount(const QString &text, double &value)
 {
-    QString kept = cleaned(text);
-    const qsizetype point = kept.indexOf(QLatin1Char('.'));
-    // Cut, not rounded: the digits past the second decimal go before the number is read.
-    if (point >= 0 && kept.indexOf(QLatin1Char('.'), point + 1) < 0)
-        kept.truncate(std::min(kept.size(), point + 3));
-    return readNumber(kept, value);
+    const QString typed = text.trimmed();
+    if (typed.isEmpty()) {
+        value = 0.0;
+        return true;
+    }
+    const std::optional<double> read = TypedValues::readCostText(typed);
+    if (!read || *read < 0.0)
+        return false;
+    value = TypedValues::cutToHundredths(*read);
+    return true;
 }
 
 // ---- field edits ----
@@ -544,25 +521,19 @@ void ResourceInspectorController::controlTextDidEndEditing(ValidationTextField *
     ResorceProtocolGSME *resource = selectedResource();
     // Qt ends an edit at every loss of focus; only an edit the user made counts (an undo's reload
     // that takes the focus must not store the field's text again).
-    if (!resource || m_showingResource || !field->isModified()) {
-        if (m_nameBufferOpen && field == m_textFieldName)
-            post(QStringLiteral("UndoManagerCleanBuffer"));
-        m_nameBufferOpen = false;
+    if (!resource || m_showingResource || !field->isModified())
         return;
-    }
     field->setModified(false);
     const qint64 id = resource->uniqueID();
     if (field == m_textFieldName) {
+        // The rename's step is taken when the edit ends, not at the first keystroke: a command given
+        // while the name is typed keeps its own step.
         const QString name = m_textFieldName->text();
-        if (name == resource->title()) {
-            post(QStringLiteral("UndoManagerCleanBuffer"));
-        } else {
-            if (!m_nameBufferOpen)
-                post(QStringLiteral("UndoManagerAddProjectToBuffer"));
+        if (name != resource->title()) {
+            post(QStringLiteral("UndoManagerAddProjectToBuffer"));
             resource->setTitle(name);
             post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
         }
-        m_nameBufferOpen = false;
         loadData();
         selectResource(id);
         touchstrip::assignmentsChanged(document());

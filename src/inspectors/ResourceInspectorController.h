@@ -69,10 +69,11 @@ public:
     bool textFieldShouldChangeTextInRange(ValidationTextField *field, int location, int length,
                                           const QString &replacement) override;
 
-    // A typed number as the fields store it: characters other than digits, "." and "," dropped, "," read
-    // as "."; false when what is left does not read as one number. An empty text reads as 0.
+    // A typed number as the outline's cells read it (the user's locale, else a point or a comma for the
+    // decimals), a trailing percent sign allowed; false when it does not read whole or is negative. An
+    // empty text reads as 0.
     static bool readNumber(const QString &text, double &value);
-    // Amounts of money: the digits past the second decimal dropped before reading.
+    // Amounts of money, the currency's sign or code allowed: cut, not rounded, to whole hundredths.
     static bool readAmount(const QString &text, double &value);
 
     ExpandedView *expandedViewResourceLoad() const { return m_expandedViewResourceLoad; }
@@ -121,7 +122,6 @@ private:
     QList<qint64> m_resourcesIDs;
     qint64 m_selectedResourceID = -1;
     bool m_shown = false;
-    bool m_nameBufferOpen = false;
     bool m_showingResource = false;
     QList<VLColor> m_colors;
     QList<VLColor> m_colorsBorder;

@@ -8,6 +8,7 @@
 #include "inspectors/NoteScrollView.h"
 #include "inspectors/TaskAssignmentTable.h"
 #include "inspectors/TaskRelationTable.h"
+#include "inspectors/TypedDateHold.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
@@ -15,6 +16,7 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TextByKind.h"
+#include "table/cells/DateGantTableCell.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
 #include "ui/controls/CellSupport.h"
@@ -280,6 +282,14 @@ void TaskInspectorController::buildView()
     m_segmentViewTaskType->installEventFilter(this);
     m_datePickerStartDate->setDelegate(this);
     m_datePickerEndDate->setDelegate(this);
+    for (TFDatePicker *picker : {m_datePickerStartDate, m_datePickerEndDate}) {
+        auto *hold = new TypedDateHold(picker, [this, picker](Date typed) {
+            placeDate(picker, typed);
+            // The picker shows where the model put the task, or where it stayed.
+            dateInfo();
+        });
+        (picker == m_datePickerStartDate ? m_startHold : m_endHold) = hold;
+    }
     m_colorWell->setTarget(this, [this](DFColorWell *well) { colorWellAction(well); });
 }
 
@@ -339,6 +349,8 @@ void TaskInspectorController::setTaskID(qint64 taskID)
         return;
     // What was typed for the task shown so far is kept before another is shown.
     nameDidEndEditing();
+    m_startHold->finish();
+    m_endHold->finish();
     saveNote();
     removeObservers();
     m_taskID = known ? taskID : -1;
@@ -474,13 +486,40 @@ void TaskInspectorController::dateInfo()
     OptionalDate start = task ? task->startDate() : std::nullopt;
     if (!start && project)
         start = project->startDate();
-    if (start)
-        m_datePickerStartDate->setDateValue(*start);
-    if (task && task->endDate())
-        m_datePickerEndDate->setDateValue(*task->endDate());
+    const OptionalDate end = task ? task->endDate() : std::nullopt;
+    // The pickers step and pick within the dates a task can be placed on, and where it stands now. A
+    // picker holding a date being typed keeps the person's text.
+    const auto [earliest, latest] = DateGantTableCell::placeableRange(document);
+    const struct
+    {
+        TFDatePicker *picker;
+        OptionalDate date;
+    } shown[] = {{m_datePickerStartDate, start}, {m_datePickerEndDate, end}};
+    for (const auto &[picker, date] : shown) {
+        if ((picker == m_datePickerStartDate ? m_startHold : m_endHold)->isHolding())
+            continue;
+        Date low = earliest;
+        Date high = latest;
+        if (date && *date < low)
+            low = *date;
+        if (date && high < *date)
+            high = *date;
+        const DateComponents from = DateLib::components(low);
+        const DateComponents to = DateLib::components(high);
+        picker->setDateTimeRange(QDateTime(QDate(from.year, from.month, from.day), QTime(0, 0), Qt::UTC),
+                                 QDateTime(QDate(to.year, to.month, to.day), QTime(23, 59, 59), Qt::UTC));
+        if (date)
+            picker->setDateValue(*date);
+    }
     m_datePickerStartDate->setDelegate(this);
     m_datePickerEndDate->setDelegate(this);
     m_isChangeDate = true;
+}
+
+void TaskInspectorController::showValues()
+{
+    reloadTextField();
+    dateInfo();
 }
 
 void TaskInspectorController::reloadTextField()
@@ -608,7 +647,15 @@ void TaskInspectorController::addNotification()
             reloadRelationsData();
     });
     for (const char *name : kRefreshAmounts)
-        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &) { reloadTextField(); });
+        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &) { showValues(); });
+    // A re-dating pass gathers its items' changes into one post.
+    center.addObserver(this, QStringLiteral("ChangeTask"), [this](const Notification &notification) {
+        if (m_taskID < 0 || !notification.isForDocument(document()))
+            return;
+        const QList<qint64> changed = notification.identifiers();
+        if (changed.isEmpty() || changed.contains(m_taskID))
+            showValues();
+    });
     for (const char *name : kRefreshAll) {
         center.addObserver(this, QString::fromLatin1(name), [this](const Notification &notification) {
             getAndShowInfo();
@@ -634,19 +681,18 @@ void TaskInspectorController::addObservers()
         return;
     const ObservingOptions options(ObservingOptions::New);
     task->addSafeObserverWithObserver(this, QStringLiteral("title"), options, [this](const ObservedChange &) {
-        if (const TaskProtocolMTG *t = selectedTask(); t && !m_nameBufferOpen)
+        if (const TaskProtocolMTG *t = selectedTask(); t && !m_nameEditing)
             CellSupport::setShownText(m_textFieldTaskName, t->title());
     });
     task->addSafeObserverWithObserver(this, QStringLiteral("notes"), options, [this](const ObservedChange &) {
         if (const TaskProtocolMTG *t = selectedTask(); t && !m_textViewTaskNote->hasFocus())
             m_textViewTaskNote->setPlainText(t->notes());
     });
-    for (const char *key : {"duration", "complited", "effortDone", "effort", "taskCost"})
+    // The amounts and dates hang together (a new duration moves an end): any of them changing shows
+    // them all again, whichever view or pass changed it.
+    for (const char *key : {"duration", "complited", "effortDone", "effort", "taskCost", "startDate", "endDate"})
         task->addSafeObserverWithObserver(this, QString::fromLatin1(key), options,
-                                          [this](const ObservedChange &) { reloadTextField(); });
-    for (const char *key : {"startDate", "endDate"})
-        task->addSafeObserverWithObserver(this, QString::fromLatin1(key), options,
-                                          [this](const ObservedChange &) { dateInfo(); });
+                                          [this](const ObservedChange &) { showValues(); });
     task->addSafeObserverWithObserver(this, QStringLiteral("resources"), options,
                                       [this](const ObservedChange &) { reloadResourceData(); });
     task->addSafeObserverWithObserver(this, QStringLiteral("color"), options, [this](const ObservedChange &) {

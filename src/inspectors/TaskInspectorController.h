@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 #include "ui/controls/ColorWell.h"
 #include "ui/controls/DatePicker.h"
 #include "ui/controls/TextFields.h"
@@ -22,6 +24,7 @@ class QScrollArea;
 class TaskAssignmentTable;
 class TaskProtocolMTG;
 class TaskRelationTable;
+class TypedDateHold;
 class TQSegmentView;
 class VLDocument;
 struct Notification;
@@ -56,6 +59,8 @@ public:
     void getAndShowInfo();
     void reloadTextField();
     void dateInfo();
+    // The amounts and the dates, as the task has them now.
+    void showValues();
     void reloadRelationsData();
     void reloadResourceData();
     // Applies the no-task rule; true when no task is shown.
@@ -128,6 +133,8 @@ private:
     bool textFieldShouldChangeTextInRange(ValidationTextField *field, int location, int length,
                                           const QString &replacement) override;
     void datePickerCellValidateProposedDateValue(TFDatePicker *picker, Date &proposed, double &timeInterval) override;
+    // Places the task's start or end; true when it moved. A date out of reach is refused and said.
+    bool placeDate(TFDatePicker *picker, Date &proposed);
     int numberOfRowsInColorWell(DFColorWell *) override { return m_colors.size(); }
     VLColor colorWell(DFColorWell *, int row) override;
     VLColor colorBorderWell(DFColorWell *, int row) override;
@@ -135,7 +142,10 @@ private:
     qint64 m_taskID = -1;
     VLDocument *m_detachedDocument = nullptr;
     bool m_isChangeDate = true;
-    bool m_nameBufferOpen = false;
+    // The dates typed into the pickers, placed when their edit ends.
+    TypedDateHold *m_startHold = nullptr;
+    TypedDateHold *m_endHold = nullptr;
+    bool m_nameEditing = false;
     bool m_shown = false;
     QString m_lastMessage;
     // The objects observed now; compared, never dereferenced once replaced.

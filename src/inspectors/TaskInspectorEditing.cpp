@@ -2,6 +2,7 @@
 // the dates, the fixed type, the notes, the steps of Up and Down and the bar colour.
 
 #include "inspectors/TaskInspectorController.h"
+#include "inspectors/TypedDateHold.h"
 
 #include "app/TouchStripRefresh.h"
 #include "document/VLDocument.h"
@@ -13,6 +14,7 @@
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "scheduling/TextByKind.h"
+#include "table/cells/DateGantTableCell.h"
 #include "ui/controls/CellSupport.h"
 #include "ui/controls/SegmentView.h"
 
@@ -27,27 +29,6 @@ constexpr double kMaxCost = 999999999.99;
 
 // Segment index = row.
 constexpr int kKindCodes[] = {kTaskKind, kMileStoneKind, kGroupKind};
-
-// The number a text begins with, as the field's check reads it while typing: digits with one point
-// or comma; 0 when it begins with none.
-double leadingNumber(const QString &text)
-{
-    QString digits;
-    bool separator = false;
-    for (QChar c : text) {
-        if (c.isDigit()) {
-            digits.append(c);
-        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !separator) {
-            separator = true;
-            digits.append(QLatin1Char('.'));
-        } else {
-            break;
-        }
-    }
-    bool ok = false;
-    const double value = digits.toDouble(&ok);
-    return ok ? value : 0.0;
-}
 
 QString completionText(TaskProtocolMTG *task)
 {
@@ -75,37 +56,36 @@ bool TaskInspectorController::textFieldShouldChangeTextInRange(ValidationTextFie
         return proposed.size() <= kNameLimit;
     if (field != m_textFieldComplation && field != m_textFieldTaskCost)
         return true;
-    static const QString allowed = QStringLiteral("0123456789.,");
-    if (!replacement.isEmpty() && !allowed.contains(replacement.front()))
+    if (!replacement.isEmpty() && !replacement.front().isDigit()
+        && !TypedValues::isTypedDecimalSeparator(replacement.front()))
         return false;
-    if (proposed.count(QLatin1Char('.')) + proposed.count(QLatin1Char(',')) > 1)
+    if (TypedValues::typedDecimalSeparators(proposed) > 1)
         return false;
-    const double value = leadingNumber(proposed.trimmed());
+    const double value = TypedValues::leadingTypedNumber(proposed);
     return field == m_textFieldComplation ? value >= 0.0 && value <= 100.0 : value <= kMaxCost;
 }
 
 void TaskInspectorController::nameDidBeginEditing()
 {
-    TaskProtocolMTG *task = selectedTask();
-    if (m_nameBufferOpen || !task)
-        return;
-    m_nameBufferOpen = true;
-    CellSupport::recordEditedTask(document(), task->uniqueID());
-    CellSupport::openUndoBuffer(document());
+    // Nothing is recorded while the name is typed: a command given meanwhile takes its own step.
+    if (selectedTask())
+        m_nameEditing = true;
 }
 
 void TaskInspectorController::nameDidEndEditing()
 {
-    if (!m_nameBufferOpen)
+    if (!m_nameEditing)
         return;
-    m_nameBufferOpen = false;
+    m_nameEditing = false;
     VLDocument *document = this->document();
     TaskProtocolMTG *task = selectedTask();
     const QString typed = m_textFieldTaskName->text();
-    const bool change = task && !typed.trimmed().isEmpty() && typed != task->title();
-    if (change)
+    if (task && !typed.trimmed().isEmpty() && typed != task->title()) {
+        CellSupport::recordEditedTask(document, task->uniqueID());
+        CellSupport::openUndoBuffer(document);
         task->title(typed);
-    CellSupport::closeUndoBuffer(document, change);
+        CellSupport::closeUndoBuffer(document, true);
+    }
     // An emptied name comes back.
     if (task)
         CellSupport::setShownText(m_textFieldTaskName, task->title());
@@ -253,30 +233,57 @@ void TaskInspectorController::changeKind(int segmentIndex)
 
 void TaskInspectorController::datePickerCellValidateProposedDateValue(TFDatePicker *picker, Date &proposed, double &)
 {
+    if (!m_isChangeDate || !selectedTask())
+        return;
+    // A typed date is left as typed until the edit ends.
+    if ((picker == m_datePickerStartDate ? m_startHold : m_endHold)->hold(proposed))
+        return;
+    placeDate(picker, proposed);
+}
+
+bool TaskInspectorController::placeDate(TFDatePicker *picker, Date &proposed)
+{
     VLDocument *document = this->document();
     TaskProtocolMTG *task = selectedTask();
-    if (!m_isChangeDate || !task)
-        return;
+    if (!task)
+        return false;
     const bool start = picker == m_datePickerStartDate;
     const OptionalDate current = start ? task->startDate() : task->endDate();
     if (current && *current == proposed)
-        return;
+        return false;
+    const auto [earliest, latest] = DateGantTableCell::placeableRange(document);
+    if (proposed < earliest || latest < proposed) {
+        const QLocale locale = DateLib::locale();
+        auto day = [&locale](Date date) { return locale.toString(DateLib::toLocal(date).date(), QLocale::ShortFormat); };
+        say(picker, TQLocalized::string(QStringLiteral("%1; nothing was changed."))
+                        .arg(TQLocalized::string(QStringLiteral("%1 is too far from the plan to place a task; dates "
+                                                                "from %2 to %3 can be set"))
+                                 .arg(day(proposed), day(earliest), day(latest))));
+        if (current)
+            proposed = *current;
+        return false;
+    }
+    say(nullptr, QString());
+    const OptionalDate startBefore = task->startDate();
+    const OptionalDate endBefore = task->endDate();
+    const qint64 taskID = task->uniqueID();
     CellSupport::post(QStringLiteral("StartLoadingCicle"), QVariant(), nullptr);
-    CellSupport::recordEditedTask(document, task->uniqueID());
+    CellSupport::recordEditedTask(document, taskID);
     CellSupport::openUndoBuffer(document);
-    if (start)
-        task->startDate(proposed);
-    else
-        task->endDate(proposed);
-    CellSupport::closeUndoBuffer(document, true);
+    start ? task->startDate(proposed) : task->endDate(proposed);
+    // The model may leave the task where it was (a bound, a non-working day): no step then.
+    task = selectedTask();
+    const bool moved = task && (task->startDate() != startBefore || task->endDate() != endBefore);
+    CellSupport::closeUndoBuffer(document, moved);
     // The picker shows the date the model took (it keeps tasks on working time).
-    if (TaskProtocolMTG *after = selectedTask()) {
-        if (const OptionalDate taken = start ? after->startDate() : after->endDate())
+    if (task) {
+        if (const OptionalDate taken = start ? task->startDate() : task->endDate())
             proposed = *taken;
     }
     dateInfo();
     CellSupport::post(QStringLiteral("StopLoadingCicle"), QVariant(), nullptr);
     CellSupport::post(start ? QStringLiteral("TTStartDate") : QStringLiteral("TTEndDate"), QVariant(), document);
+    return moved;
 }
 
 void TaskInspectorController::noteDidEndEditing()

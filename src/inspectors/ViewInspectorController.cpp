@@ -241,12 +241,39 @@ void ViewInspectorController::addObservers()
     m_viewModeConnection = connect(controller, &MainWindowController::viewModeChanged, this, [this] {
         QTimer::singleShot(0, this, &ViewInspectorController::updateEnabledControls);
     });
+    observeCriticalPath();
 }
 
 void ViewInspectorController::removeObservers()
 {
     disconnect(m_viewModeConnection);
     m_viewModeConnection = {};
+    // Deleting the observer leaves every registry it is in.
+    delete m_criticalPathObserver;
+    m_criticalPathObserver = nullptr;
+}
+
+void ViewInspectorController::observeCriticalPath()
+{
+    delete m_criticalPathObserver;
+    m_criticalPathObserver = nullptr;
+    VLDocument *doc = document();
+    ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    if (!settings || !settings->criticalPath())
+        return;
+    // The box follows the path's own state, whichever command, window or undo step switches it.
+    m_criticalPathObserver = new QObject(this);
+    settings->criticalPath()->addSafeObserverWithObserver(m_criticalPathObserver, QStringLiteral("enabled"),
+                                                          ObservingOption::New,
+                                                          [this](const ObservedChange &) { showCriticalPathState(); });
+    showCriticalPathState();
+}
+
+void ViewInspectorController::showCriticalPathState()
+{
+    VLDocument *doc = document();
+    const ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    m_checkBoxShowCriticalPath->setChecked(settings && settings->criticalPath() && settings->criticalPath()->enabled());
 }
 
 void ViewInspectorController::addNotification()
@@ -255,6 +282,13 @@ void ViewInspectorController::addNotification()
     center.addObserver(this, QStringLiteral("PBaselineChange"),
                        [this](const Notification &n) { setPopUpButtonBiselineArray(n); });
     center.addObserver(this, QStringLiteral("BaselineSelect"), [this](const Notification &n) { selectBaseline(n); });
+    // An undo or redo may put other settings in place: the box observes the present ones.
+    for (const char *name : {"PDidUndo", "PDidRedo"}) {
+        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &n) {
+            if (n.isForDocument(document()))
+                observeCriticalPath();
+        });
+    }
 }
 
 void ViewInspectorController::removeNotifications()
@@ -286,7 +320,7 @@ void ViewInspectorController::startValue()
     if (settings->rightLabelInfo() <= 8)
         m_popUpButtonRightLabel->setCurrentIndex(int(settings->rightLabelInfo()));
     selectShownBaseline();
-    m_checkBoxShowCriticalPath->setChecked(settings->criticalPath() && settings->criticalPath()->enabled());
+    showCriticalPathState();
 }
 
 void ViewInspectorController::startValueFilter()
@@ -542,11 +576,12 @@ void ViewInspectorController::checkBoxShowCriticalPathChange()
     VLDocument *doc = document();
     const ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
     CriticalPaths *paths = settings ? settings->criticalPath().get() : nullptr;
-    if (paths) {
-        paths->setEnabled(!paths->enabled());
+    // The click asks for what the box now shows, never for the opposite of a state it may not show.
+    const bool wanted = m_checkBoxShowCriticalPath->isChecked();
+    if (paths && paths->enabled() != wanted) {
+        paths->setEnabled(wanted);
         post(QStringLiteral("VTShowCriticalPath"));
     }
-    // The settings may have been replaced by the change's snapshot: read the present ones.
-    settings = doc ? doc->projectSetings() : nullptr;
-    m_checkBoxShowCriticalPath->setChecked(settings && settings->criticalPath() && settings->criticalPath()->enabled());
+    // The settings may have been replaced by the change's snapshot: observe and show the present ones.
+    observeCriticalPath();
 }

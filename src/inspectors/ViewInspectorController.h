@@ -72,6 +72,8 @@ private:
     void removeObservers();
     void addNotification();
     void removeNotifications();
+    void observeCriticalPath();
+    void showCriticalPathState();
     void fillLabelPopUp(PopUpButton *button);
     void selectShownBaseline();
     void selectBaseline(const Notification &notification);
@@ -83,6 +85,7 @@ private:
     QList<qint64> m_resourceKeys;
     QStringList m_baselines;
     QMetaObject::Connection m_viewModeConnection;
+    QObject *m_criticalPathObserver = nullptr;
 
     ExpandedView *m_expandedViewFilter = nullptr;
     ExpandedView *m_expandedViewBaseline = nullptr;

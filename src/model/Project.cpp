@@ -4,9 +4,11 @@
 #include "model/DataContainer.h"
 #include "model/ResorceProtocolGSME.h"
 #include "model/Staff.h"
+#include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ZoneOffsets.h"
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/Group.h"
@@ -391,9 +393,21 @@ void Project::findEndDateFromTasks()
     measureDuration();
 }
 
+namespace {
+
+// The years the working-time engine places tasks in (the zone table's): a plan moved outside them
+// would leave its tasks without ends, after each walked the calendar for seconds.
+bool withinPlacedYears(Date value)
+{
+    const int year = DateLib::components(value).year;
+    return year >= ZoneOffsets::kFirstYear && year <= ZoneOffsets::kLastYear;
+}
+
+} // namespace
+
 void Project::startDate(Date value)
 {
-    if (m_startDate == value || m_direction != kDirectionForward)
+    if (m_startDate == value || m_direction != kDirectionForward || !withinPlacedYears(value))
         return;
     recordLastSelectedTask();
     post(QStringLiteral("UndoManagerAddChanges"));
@@ -407,7 +421,7 @@ void Project::startDate(Date value)
 
 void Project::endDate(Date value)
 {
-    if (m_endDate == value)
+    if (m_endDate == value || !withinPlacedYears(value))
         return;
     recordLastSelectedTask();
     post(QStringLiteral("UndoManagerAddChanges"));

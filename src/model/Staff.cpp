@@ -1,6 +1,7 @@
 #include "model/Staff.h"
 
 #include "document/VLDocument.h"
+#include "editing/UndoRedoManager.h"
 #include "model/Materials.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
@@ -101,20 +102,22 @@ void Staff::parametersChanged()
 
 void Staff::unit(double value)
 {
-    askForSnapshot();
+    // The units and the assignments they are written into are one undo step: each assignment's own
+    // request for a step is covered by this one.
+    UndoStep step(m_document);
     const double old = m_unit;
     m_unit = value >= 0.0 && value <= kMaxUnit ? value : kMaxUnit;
     didChangeValueForKey(QStringLiteral("unit"), old, m_unit);
     parametersChanged();
-    Project *p = project();
-    if (!p)
-        return;
-    ResourceReloadBatch batch;
-    for (qint64 taskID : QList<qint64>(m_tasks.cbegin(), m_tasks.cend())) {
-        TaskProtocolMTG *task = p->taskFromID(taskID);
-        if (task && !task->isGroup())
-            task->setAssigment(m_unit, m_uniqueID);
+    if (Project *p = project()) {
+        ResourceReloadBatch batch;
+        for (qint64 taskID : QList<qint64>(m_tasks.cbegin(), m_tasks.cend())) {
+            TaskProtocolMTG *task = p->taskFromID(taskID);
+            if (task && !task->isGroup())
+                task->setAssigment(m_unit, m_uniqueID);
+        }
     }
+    step.commit(true);
 }
 
 void Staff::productivity(double value)

@@ -141,6 +141,11 @@ void NetworkTitleEditor::contentsChanged()
 
 void NetworkTitleEditor::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Escape) {
+        cancel();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab) {
         finish();
         event->accept();
@@ -149,9 +154,27 @@ void NetworkTitleEditor::keyPressEvent(QKeyEvent *event)
     QGraphicsTextItem::keyPressEvent(event);
 }
 
+bool NetworkTitleEditor::sceneEvent(QEvent *event)
+{
+    // Escape belongs to the editor while it is open, before any window shortcut.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QGraphicsTextItem::sceneEvent(event);
+}
+
 void NetworkTitleEditor::focusOutEvent(QFocusEvent *event)
 {
     QGraphicsTextItem::focusOutEvent(event);
+    finish();
+}
+
+void NetworkTitleEditor::cancel()
+{
+    if (m_finished)
+        return;
+    m_cancelled = true;
     finish();
 }
 
@@ -718,7 +741,9 @@ void NDTaskView::editorFinished(NetworkTitleEditor *editor)
     m_titleEditHeight = 0.0;
     const qreal oldHeight = m_size.height();
     layoutRows();
-    commitTitleEdit(text);
+    // A cancelled edit keeps the title as it was and records nothing.
+    if (!editor->isCancelled())
+        commitTitleEdit(text);
     heightMayHaveChanged(oldHeight);
 }
 

@@ -36,15 +36,19 @@ struct NetworkRowCellView
 };
 
 // The in-place editor of a node's title: it wraps like the title, refuses changes past the length
-// limit, and ends with Return, Tab or a click elsewhere.
+// limit, and ends with Return, Tab or a click elsewhere; Escape cancels it.
 class NetworkTitleEditor : public QGraphicsTextItem
 {
     Q_OBJECT
 public:
     NetworkTitleEditor(NDTaskView *node, const QString &text, const QRectF &frame);
     void finish();
+    // Ends the edit leaving the title as it was.
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
 
 protected:
+    bool sceneEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
@@ -54,6 +58,7 @@ private:
     NDTaskView *m_node;
     QString m_accepted;
     bool m_finished = false;
+    bool m_cancelled = false;
     bool m_reverting = false;
 };
 

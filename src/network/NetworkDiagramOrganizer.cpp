@@ -1,5 +1,6 @@
 #include "network/NetworkDiagramOrganizer.h"
 
+#include "app/MainWindowController.h"
 #include "document/VLDocument.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
@@ -9,6 +10,7 @@
 #include "network/NetworkDiagramView.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/CriticalPaths.h"
+#include "scheduling/GraphGeneration.h"
 #include "scheduling/Group.h"
 #include "scheduling/Relation.h"
 
@@ -55,6 +57,7 @@ NetworkDiagramOrganizer::NetworkDiagramOrganizer(QObject *parent) : QObject(pare
 
 NetworkDiagramOrganizer::~NetworkDiagramOrganizer()
 {
+    stopWatchingChanges();
     removeNotifications();
     stopObservingSettings();
     for (NDTaskView *view : std::as_const(taskViews))
@@ -94,6 +97,12 @@ void NetworkDiagramOrganizer::setDocument(VLDocument *document)
     if (document != m_document && document && m_document) {
         for (NDTaskView *view : std::as_const(taskViews))
             view->removeTaskObservers();
+    }
+    if (document != m_document) {
+        // A build of another document is no build of this one.
+        m_built = false;
+        m_suspended = false;
+        stopWatchingChanges();
     }
     stopObservingSettings();
     m_document = document;
@@ -201,9 +210,22 @@ void NetworkDiagramOrganizer::discardSpareNodes()
 
 void NetworkDiagramOrganizer::drawTaskViews(bool savedSelected)
 {
+    // A build asked for while the diagram is away (printing it) leaves it away, observing nothing.
+    const bool away = m_suspended;
+    m_built = true;
+    m_suspended = false;
+    stopWatchingChanges();
+    buildNodes(savedSelected);
+    if (away)
+        suspend();
+}
+
+void NetworkDiagramOrganizer::buildNodes(bool savedSelected)
+{
     rowsCount = 0;
     columnsCount = 0;
     setAsideNodes();
+    const QList<qint64> before = m_document ? m_document->projectOrginizer()->selectedTaskID() : QList<qint64>();
     if (!savedSelected && m_document)
         m_document->projectOrginizer()->selectedTaskID().clear();
     Project *p = project();
@@ -217,16 +239,31 @@ void NetworkDiagramOrganizer::drawTaskViews(bool savedSelected)
     frameAllNodes();
     if (!p)
         return;
-    const QList<qint64> selection = m_document->projectOrginizer()->selectedTaskID();
+    // A kept selection holds only what the diagram still shows.
+    QList<qint64> &kept = m_document->projectOrginizer()->selectedTaskID();
+    kept.removeIf([this](qint64 id) { return !taskIDViews.contains(id); });
+    const QList<qint64> selection = kept;
     for (qsizetype i = 0; i < selection.size(); ++i) {
         NDTaskView *view = taskIDViews.value(selection.at(i));
-        if (!view)
-            continue;
         view->setSelected(true);
         view->selectionChanged();
-        if (selection.at(i) == selection.last())
+        if (i + 1 == selection.size())
             view->focusAndReveal();
     }
+    // Each node above announced the selection; one the rebuild emptied is announced here, so the
+    // window's commands that need a selection follow.
+    if (selection.isEmpty() && !before.isEmpty())
+        announceSelection();
+}
+
+void NetworkDiagramOrganizer::announceSelection()
+{
+    if (!m_document)
+        return;
+    const QList<qint64> selection = m_document->projectOrginizer()->selectedTaskID();
+    if (auto *window = dynamic_cast<MainWindowController *>(m_document->windowController()))
+        window->selectionRowsWasChanged(selection, diagramViewController.data());
+    post(QStringLiteral("ChangedSelectedTask"), QVariant::fromValue(selection));
 }
 
 void NetworkDiagramOrganizer::drawTasksAndConnectsWithSavedSelected(bool savedSelected)
@@ -521,6 +558,63 @@ void NetworkDiagramOrganizer::addNotifications()
             }
         }
     });
+}
+
+void NetworkDiagramOrganizer::suspend()
+{
+    removeNotifications();
+    if (m_suspended || !m_document)
+        return;
+    m_suspended = true;
+    for (NDTaskView *view : std::as_const(taskViews))
+        view->removeTaskObservers();
+    m_suspendedProject = project();
+    m_suspendedGeneration = graphgeneration::current();
+    m_suspendedChangeCount = m_document->changeCount();
+    m_changedWhileSuspended = false;
+    // One listener stands in for every node: the first change heard marks the build as stale and
+    // stops listening, so edits made meanwhile cost nothing more.
+    stopWatchingChanges();
+    m_changeWatcher = new QObject(this);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    for (const char *name : {"UndoManagerAddChanges", "UndoManagerAddProjectToBuffer", "PDidUndo", "PDidRedo",
+                             "ChangeTask", "PDidNewTask", "PDidDeleteTask", "ChangeRelationsCount", "RemoveRelation",
+                             "ChangeRelation", "IsTransformTask", "ReloadAllInGantView", "ReloadAllRowsInGantView",
+                             "RefrashSideInfoViews", "ChangeResourcesCount", "RefrashAssigment"}) {
+        center.addObserver(m_changeWatcher, QString::fromLatin1(name), [this](const Notification &n) {
+            if (n.document && !n.isForDocument(m_document))
+                return;
+            m_changedWhileSuspended = true;
+            NotificationCenter::defaultCenter().removeObserver(m_changeWatcher);
+        });
+    }
+}
+
+bool NetworkDiagramOrganizer::resume()
+{
+    if (!m_suspended)
+        return false;
+    m_suspended = false;
+    stopWatchingChanges();
+    const bool unchanged = m_built && m_document && !m_changedWhileSuspended && project() == m_suspendedProject
+                           && graphgeneration::current() == m_suspendedGeneration
+                           && m_document->changeCount() == m_suspendedChangeCount;
+    if (!unchanged)
+        return false;
+    addNotifications();
+    for (NDTaskView *view : std::as_const(taskViews))
+        view->addTaskObservers();
+    return true;
+}
+
+void NetworkDiagramOrganizer::stopWatchingChanges()
+{
+    if (!m_changeWatcher)
+        return;
+    NotificationCenter::defaultCenter().removeObserver(m_changeWatcher);
+    // It may be the one delivering now.
+    m_changeWatcher->deleteLater();
+    m_changeWatcher = nullptr;
 }
 
 void NetworkDiagramOrganizer::removeNotifications()

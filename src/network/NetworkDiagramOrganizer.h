@@ -68,6 +68,13 @@ public:
     void addNotifications();
     void removeNotifications();
     bool isObserving() const { return m_observing; }
+    // The diagram leaves the window: neither the organizer nor any node observes anything more, and
+    // the build is kept with a note of the plan it shows.
+    void suspend();
+    bool isSuspended() const { return m_suspended; }
+    // The diagram comes back: when the plan is as the build left it, observing starts again on the
+    // nodes as they are and true is answered; otherwise false, and the caller builds anew.
+    bool resume();
     void addTaskAfterSelected(int kind);
     void deleteSelectedTasks();
     void deselectTaskViews();
@@ -77,7 +84,10 @@ public:
 private:
     struct PlaceCall;
     static quint64 cellIndex(int column, int row) { return (quint64(quint32(column)) << 32) | quint32(row); }
+    void buildNodes(bool savedSelected);
     void frameAllNodes();
+    // Tells the window and every view the present selection.
+    void announceSelection();
     void frameNode(NDTaskView *view);
     void setAsideNodes();
     NDTaskView *nodeForTask(const TaskProtocolMTG *task);
@@ -107,4 +117,13 @@ private:
     QHash<qint64, NDTaskView *> m_spareNodes;
     bool m_observing = false;
     QObject *m_settingsObserver = nullptr;
+    // While suspended: the plan as the build showed it, and whether anything was heard to change since.
+    bool m_built = false;
+    bool m_suspended = false;
+    bool m_changedWhileSuspended = false;
+    const Project *m_suspendedProject = nullptr;
+    quint64 m_suspendedGeneration = 0;
+    int m_suspendedChangeCount = 0;
+    QObject *m_changeWatcher = nullptr;
+    void stopWatchingChanges();
 };

@@ -280,16 +280,20 @@ void NetworkDiagramViewController::setIsActive(bool value)
     m_isActive = value;
     if (!value) {
         removeObservers();
-        m_canvas->organizer()->removeNotifications();
+        m_canvas->organizer()->suspend();
     }
 }
 
 void NetworkDiagramViewController::setDocument(VLDocument *document)
 {
+    const bool same = document && document == m_document;
     m_document = document;
     if (!document)
         return;
     NetworkDiagramOrganizer *organizer = m_canvas->organizer();
+    // Back on the diagram with the plan as it was: the build stands, and observing starts again.
+    if (same && organizer->resume())
+        return;
     organizer->diagramViewController = this;
     organizer->scrollView = m_scrollView;
     organizer->diagramView = m_canvas;
@@ -313,15 +317,20 @@ void NetworkDiagramViewController::hideEvent(QHideEvent *event)
 void NetworkDiagramViewController::viewWillAppear()
 {
     addObservers();
-    if (m_document && !m_canvas->organizer()->isObserving())
-        m_canvas->organizer()->setDocument(m_document);
+    NetworkDiagramOrganizer *organizer = m_canvas->organizer();
+    if (m_document && !organizer->isObserving()) {
+        if (organizer->isSuspended())
+            setDocument(m_document);
+        else
+            organizer->setDocument(m_document);
+    }
     m_canvas->takeFocus();
 }
 
 void NetworkDiagramViewController::viewWillDisappear()
 {
     removeObservers();
-    m_canvas->organizer()->removeNotifications();
+    m_canvas->organizer()->suspend();
 }
 
 void NetworkDiagramViewController::addObservers()

@@ -77,9 +77,11 @@ Relation *Relation::initDefaultFrom(qint64 from, qint64 to, quint64 type, double
     auto relation = std::make_unique<Relation>(p->takeRelationID(), from, to, type, timeBuffer, document);
     Relation *result = relation.get();
     result->didChangeValueForKey(QStringLiteral("connectionTimeBuffer"), 0.0, timeBuffer);
+    // The project holds the relation before either task announces it: an observer of a task's
+    // relations looks it up at once.
+    p->addRelation(std::move(relation));
     successor->addRelationWithID(result->uniqueID());
     predecessor->addRelationWithID(result->uniqueID());
-    p->addRelation(std::move(relation));
     result->checkDates();
     result->checkAboutConflicts();
     p->calculatingCriticalPath(true);

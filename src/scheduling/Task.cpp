@@ -5,9 +5,11 @@
 #include "model/ResorceProtocolGSME.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/ProjectSettings.h"
+#include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ZoneOffsets.h"
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskHelper.h"
@@ -305,8 +307,22 @@ void Task::fixedTaskType(qint64 value)
 
 // --- dates by planning direction ----------------------------------------------------------------
 
+namespace {
+
+// The years the working-time engine places dates in (the zone table's): a date outside them would
+// leave the task without an end, after a walk of seconds through the calendar.
+bool withinPlacedYears(Date value)
+{
+    const int year = DateLib::components(value).year;
+    return year >= ZoneOffsets::kFirstYear && year <= ZoneOffsets::kLastYear;
+}
+
+} // namespace
+
 void Task::startDate(Date value)
 {
+    if (!withinPlacedYears(value))
+        return;
     if (projectDirection() != kDirectionForward)
         setStartDateForDirectionBackward(value);
     else
@@ -318,6 +334,8 @@ void Task::startDate(Date value)
 
 void Task::endDate(Date value)
 {
+    if (!withinPlacedYears(value))
+        return;
     if (projectDirection() != kDirectionForward)
         setEndDateForDirectionBackward(value);
     else
@@ -340,12 +358,22 @@ void Task::setStartDateForDirectionForward(Date value)
         start = bound;
     if (start == m_startDate)
         return;
+    const OptionalDate oldStart = m_startDate;
+    const double oldDuration = m_duration;
+    const double oldEffort = m_effort;
     m_startDate = start;
     const double duration = durationFromDate(start, true);
     if (duration != m_duration)
         m_duration = duration;
     m_effort = newEffort();
     const OptionalDate end = endPlacedByEffort(m_startDate);
+    if (!end) {
+        // No end can be placed from there: the task stays where it was.
+        m_startDate = oldStart;
+        m_duration = oldDuration;
+        m_effort = oldEffort;
+        return;
+    }
     if (end != m_endDate)
         m_endDate = end;
     announceDates();
@@ -365,8 +393,13 @@ void Task::setStartDateForDirectionBackward(Date value)
         start = bound;
     if (start == m_startDate)
         return;
+    const double oldDuration = m_duration;
     m_duration = durationFromDate(start, true);
     OptionalDate end = e->addWorkTimeIntervalDuration(this, m_duration, *start, false);
+    if (!end) {
+        m_duration = oldDuration;
+        return;
+    }
     const OptionalDate latestEnd = maxEndDate();
     if (latestEnd && end && *end > *latestEnd) {
         end = latestEnd;
@@ -390,11 +423,17 @@ void Task::setEndDateForDirectionForward(Date value)
     if (!end)
         return;
     const OptionalDate bound = minStartDate();
+    const double oldDuration = m_duration;
     m_duration = durationFromDate(end, false);
     OptionalDate start = e->minusWorkTimeIntervalDuration(this, m_duration, *end, true);
     if (bound && start && *start < *bound) {
         start = bound;
         end = e->addWorkTimeIntervalDuration(this, m_duration, *start, false);
+    }
+    if (!start || !end) {
+        // No start can be placed before it: the task stays where it was.
+        m_duration = oldDuration;
+        return;
     }
     if (end == m_endDate)
         return;
@@ -419,9 +458,17 @@ void Task::setEndDateForDirectionBackward(Date value)
         end = bound;
     if (end == m_endDate)
         return;
+    const OptionalDate oldEnd = m_endDate;
+    const double oldDuration = m_duration;
     m_endDate = end;
     m_duration = durationFromDate(end, false);
-    m_startDate = e->minusWorkTimeIntervalDuration(this, m_duration, *end, true);
+    const OptionalDate start = e->minusWorkTimeIntervalDuration(this, m_duration, *end, true);
+    if (!start) {
+        m_endDate = oldEnd;
+        m_duration = oldDuration;
+        return;
+    }
+    m_startDate = start;
     m_effort = newEffort();
     announce(QStringLiteral("endDate"));
     announce(QStringLiteral("duration"));
@@ -558,6 +605,7 @@ void Task::setDurationWhenAreStaffs(double value)
         m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *m_startDate, false);
     announce(QStringLiteral("duration"));
     announce(QStringLiteral("effort"));
+    announce(projectDirection() == kDirectionBackward ? "startDate" : "endDate");
     checkEffortDone();
     keepOwnBounds();
     postChange(false);

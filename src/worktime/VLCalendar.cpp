@@ -166,7 +166,9 @@ std::unique_ptr<VLCalendar> VLCalendar::initWithFactoryObject(const VLCalendarRe
 
 std::unique_ptr<VLCalendar> VLCalendar::copy() const
 {
-    std::unique_ptr<VLCalendar> calendar = initWithDocument(m_document);
+    // The copy stands for this calendar under its identifier: it takes none of the document's, so a
+    // copy made and dropped (a cancelled sheet) leaves the document as it was.
+    std::unique_ptr<VLCalendar> calendar(new VLCalendar(m_document));
     // Interval values are copied with the maps, so nothing is shared with this calendar.
     calendar->m_workDayExceptions = m_workDayExceptions;
     calendar->setRestDays(m_restDays);

@@ -175,6 +175,13 @@ TEST_F(ExceptionsSheetTest, NonWorkingBlockIgnoresTheMouse)
 
 TEST_F(ExceptionsSheetTest, CancelLeavesTheCalendarExactly)
 {
+    // The sheet of the fixture is already open: a fresh one is counted from here, on a calendar that
+    // knows its document as the calendar of an opened plan does.
+    sheet.reset();
+    calendar().setDocument(document.get());
+    document->updateChangeCount(VLDocument::kChangeCleared);
+    const qint64 calendarCounter = document->project()->calendarCurID();
+    open();
     const QString before = describe(calendar());
     const qsizetype steps = undoSteps();
     drag(day, QPoint(kX, y(10)), QPoint(kX, y(10, 15)));
@@ -184,6 +191,9 @@ TEST_F(ExceptionsSheetTest, CancelLeavesTheCalendarExactly)
     QTest::mouseClick(sheet->buttonCancel(), Qt::LeftButton);
     EXPECT_EQ(describe(calendar()), before);
     EXPECT_EQ(undoSteps(), steps);
+    // No identifier used up, nothing marked.
+    EXPECT_EQ(document->project()->calendarCurID(), calendarCounter);
+    EXPECT_FALSE(document->isDocumentEdited());
     open();
     EXPECT_EQ(describe(copy()), before);
 }

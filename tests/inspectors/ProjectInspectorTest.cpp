@@ -4,6 +4,7 @@
 
 #include "chart/GanttSplitViewController.h"
 #include "inspectors/ProjectInspectorController.h"
+#include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "table/GantTableColumns.h"
 #include "table/GantTableModel.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -313,6 +315,34 @@ TEST_F(ProjectRenameTest, AFailedMoveIsReportedAndChangesNothing)
         EXPECT_FALSE(panels->alerts.isEmpty()) << test.name;
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+// A project end typed section by section re-dates the plan once, when the edit ends: the sections on
+// the way (the year 2 while "2026" is typed) are no dates to plan to.
+TEST_F(ProjectInspectorTest, ATypedProjectEndRedatesThePlanOnceWhenTheEditEnds)
+{
+    project->direction(kDirectionBackward);
+    showTab(VLTabBarController::ProjectTab);
+    TFDatePicker *end = pane->datePickerEnd();
+    ASSERT_TRUE(end->isEnabled());
+    ASSERT_TRUE(project->endDate().has_value());
+    const Date before = *project->endDate();
+    const QDate target = DateLib::toLocal(before).date().addDays(-10);
+    PostLog log({QStringLiteral("PTEndDate")});
+    end->setFocus();
+    const QStringList parts = target.toString(end->displayFormat()).split(QRegularExpression(QStringLiteral("[^\\w]+")),
+                                                                            Qt::SkipEmptyParts);
+    for (int i = 0; i < end->sectionCount() && i < parts.size(); ++i) {
+        end->setSelectedSection(end->sectionAt(i));
+        QTest::keyClicks(end, parts.at(i));
+    }
+    EXPECT_EQ(*project->endDate(), before);
+    EXPECT_EQ(log.count(QStringLiteral("PTEndDate")), 0);
+    QTest::keyClick(end, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(project->endDate().has_value());
+    EXPECT_EQ(DateLib::toLocal(*project->endDate()).date(), target);
+    EXPECT_EQ(log.count(QStringLiteral("PTEndDate")), 1);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "InspectorFixture.h"
 
 #include "inspectors/ResourceInspectorController.h"
+#include "app/WindowCommands.h"
 #include "model/Materials.h"
 #include "model/Staff.h"
+#include "platform/DateLib.h"
+#include "scheduling/TaskProtocol.h"
 #include "ui/controls/PopUpButtonCells.h"
 #include "ui/controls/SegmentView.h"
 
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -218,6 +222,101 @@ TEST_F(ResourceInspectorTest, ShowAndHideMarkTheDocumentEditedWithoutAnUndoStep)
     QTest::mouseClick(pane->radioButtonHideAll(), Qt::LeftButton);
     EXPECT_TRUE(project->showingResources().isEmpty());
     EXPECT_TRUE(pane->radioButtonHide()->isChecked());
+}
+
+// What a person types reaches the model as the outline's cells read it: a decimal comma passes the
+// keystroke check and reads as the decimals, in a German locale and in the C locale alike.
+TEST_F(ResourceInspectorTest, TypedDecimalCommasReadAsTheOutlineReadsThem)
+{
+    struct LocaleGuard
+    {
+        QLocale saved = DateLib::locale();
+        ~LocaleGuard() { DateLib::setup(DateLib::timeZone(), saved); }
+    } guard;
+    struct Case
+    {
+        QLocale locale;
+        std::function<ValidationTextField *()> field;
+        QString typed;
+        std::function<double()> stored;
+        double expected;
+    };
+    auto costUse = [this] { return resource(worker)->costToUse(); };
+    auto units = [this] { return resource(worker)->unit(); };
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const Case cases[] = {
+        {german, [this] { return pane->textFieldCostUse(); }, QStringLiteral("12,5"), costUse, 12.5},
+        {german, [this] { return pane->textFieldCostHour(); }, QStringLiteral("45,678"),
+         [this] { return resource(worker)->costPerHour(); }, 45.67},
+        {german, [this] { return pane->textFieldUnits(); }, QStringLiteral("1,5"), units, 2.0},
+        {german, [this] { return pane->textFieldProductivity(); }, QStringLiteral("80,4"),
+         [this] { return resource(worker)->productivity(); }, 80.0},
+        {QLocale::c(), [this] { return pane->textFieldCostUse(); }, QStringLiteral("7,25"), costUse, 7.25},
+        {QLocale::c(), [this] { return pane->textFieldUnits(); }, QStringLiteral("50.4"), units, 50.0},
+    };
+    for (const Case &test : cases) {
+        DateLib::setup(DateLib::timeZone(), test.locale);
+        ValidationTextField *field = test.field();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, test.typed);
+        EXPECT_EQ(field->text(), test.typed) << test.typed.toStdString();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(test.stored(), test.expected) << test.typed.toStdString();
+    }
+}
+
+// New units reach every assignment of the person in the same undo step as the units themselves.
+TEST_F(ResourceInspectorTest, AUnitsEditIsOneUndoStepWithItsAssignments)
+{
+    QList<qint64> tasks;
+    for (int i = 0; i < 2; ++i) {
+        tasks << project->addNewTask(kTaskKind, tasks.isEmpty() ? -1 : tasks.last());
+        project->taskFromID(tasks.last())->addResourceWithID(worker);
+    }
+    pane->reload();
+    const double before = resource(worker)->unit();
+    const qsizetype steps = qsizetype(document->undoManager()->undoArr().size());
+    ValidationTextField *field = pane->textFieldUnits();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("50"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_DOUBLE_EQ(resource(worker)->unit(), 50.0);
+    for (qint64 task : tasks)
+        EXPECT_DOUBLE_EQ(project->taskFromID(task)->resources().value(worker), 50.0);
+    EXPECT_EQ(qsizetype(document->undoManager()->undoArr().size()), steps + 1);
+
+    undoAndReturn();
+    EXPECT_DOUBLE_EQ(resource(worker)->unit(), before);
+    for (qint64 task : tasks)
+        EXPECT_DOUBLE_EQ(project->taskFromID(task)->resources().value(worker), before);
+}
+
+// The rename's step is taken when the edit ends: a command given while the name is being typed keeps
+// its own step, and one Undo takes back the rename alone.
+TEST_F(ResourceInspectorTest, ACommandGivenWhileTheNameIsTypedKeepsItsOwnStep)
+{
+    const QString before = resource(worker)->title();
+    const qsizetype tasks = project->tasks().size();
+    pane->textFieldName()->setFocus();
+    pane->textFieldName()->selectAll();
+    QTest::keyClicks(pane->textFieldName(), QStringLiteral("Ann"));
+    // The toolbar's command, before the field is left.
+    controller->commands()->action(WindowCommands::AddTask)->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(document->project()->tasks().size(), tasks + 1);
+    showTab(VLTabBarController::ResourceTab);
+    if (pane->textFieldName()->text() == QStringLiteral("Ann"))
+        QTest::keyClick(pane->textFieldName(), Qt::Key_Return);
+    ASSERT_EQ(resource(worker)->title(), QStringLiteral("Ann"));
+    undoAndReturn();
+    EXPECT_EQ(resource(worker)->title(), before);
+    EXPECT_EQ(document->project()->tasks().size(), tasks + 1);
+    undoAndReturn();
+    EXPECT_EQ(document->project()->tasks().size(), tasks);
 }
 
 } // namespace

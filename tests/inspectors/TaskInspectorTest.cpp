@@ -22,7 +22,9 @@
 #include "inspectors/TaskRelationTable.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
+#include "app/WindowCommands.h"
 #include "model/ResorceProtocolGSME.h"
+#include "table/cells/DateGantTableCell.h"
 #include "platform/DateLib.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Group.h"
@@ -34,12 +36,14 @@
 #include "ui/controls/ExpandedView.h"
 #include "ui/controls/SegmentView.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QTimeZone>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -652,6 +656,135 @@ TEST_F(TaskInspectorTest, AnUndoWhileATaskIsShownLeavesThePaneOnTheNewObjects)
     ASSERT_TRUE(task("B")->isMileStone());
     typeInto(inspector()->textFieldTaskName(), QStringLiteral("Design signed"));
     EXPECT_EQ(task("B")->title(), QStringLiteral("Design signed"));
+}
+
+// A date typed section by section is placed once, when the edit ends, as the outline's date cell
+// does: the task does not jump through the dates on the way. The pickers step within the dates the
+// outline can place.
+TEST_F(TaskInspectorTest, ATypedDateIsPlacedOnceWhenTheEditEnds)
+{
+    select("A");
+    TFDatePicker *start = inspector()->datePickerStartDate();
+    const Date before = *task("A")->startDate();
+    const size_t steps = undoSteps();
+    const QDate target(2027, 1, 20);
+    start->setFocus();
+    // The target's text in the field's own format, one section after another.
+    const QStringList parts = target.toString(start->displayFormat()).split(QRegularExpression(QStringLiteral("[^\\w]+")),
+                                                                              Qt::SkipEmptyParts);
+    ASSERT_EQ(parts.size(), start->sectionCount());
+    for (int i = 0; i < start->sectionCount(); ++i) {
+        start->setSelectedSection(start->sectionAt(i));
+        QTest::keyClicks(start, parts.at(i));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(*task("A")->startDate(), before) << parts.at(i).toStdString();
+    }
+    EXPECT_EQ(undoSteps(), steps);
+    QTest::keyClick(start, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(task("A")->startDate().has_value());
+    EXPECT_EQ(DateLib::toLocal(*task("A")->startDate()).date(), target);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(start->dateValue(), *task("A")->startDate());
+
+    const auto [earliest, latest] = DateGantTableCell::placeableRange(document());
+    for (TFDatePicker *picker : {start, inspector()->datePickerEndDate()}) {
+        EXPECT_EQ(picker->minimumDate(), DateLib::toLocal(earliest).date());
+        EXPECT_EQ(picker->maximumDate(), DateLib::toLocal(latest).date());
+    }
+}
+
+// The rename's step is taken when the name's edit ends: a command given while the name is typed
+// keeps its own step.
+TEST_F(TaskInspectorTest, ACommandGivenWhileTheNameIsTypedKeepsItsOwnStep)
+{
+    select("A");
+    const qsizetype tasks = project()->tasks().size();
+    QLineEdit *name = inspector()->textFieldTaskName();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Site survey"));
+    controller->commands()->action(WindowCommands::AddTask)->trigger();
+    settle();
+    ASSERT_EQ(project()->tasks().size(), tasks + 1);
+    if (inspector()->taskID() == ids["A"])
+        QTest::keyClick(name, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(task("A")->title(), QStringLiteral("Site survey"));
+
+    EditRequests::undo(document());
+    settle();
+    EXPECT_EQ(task("A")->title(), QStringLiteral("Survey"));
+    EXPECT_EQ(project()->tasks().size(), tasks + 1);
+    EditRequests::undo(document());
+    settle();
+    EXPECT_EQ(project()->tasks().size(), tasks);
+}
+
+// Every value the pane shows follows its task, whichever view or pass changed it.
+TEST_F(TaskInspectorTest, ShownValuesFollowChangesMadeElsewhere)
+{
+    ASSERT_NE(Relation::createDefaultFrom(ids["A"], ids["B"], document()), nullptr);
+    task("B")->addResourceWithID(ids["Ada"]);
+    settle();
+    select("B");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        // The outline's duration cell on an assigned task moves its end.
+        {"duration", [this] { static_cast<Task *>(task("B"))->setDurationWithNumber(1.5 * kDay); }},
+        // A longer predecessor moves it whole.
+        {"predecessor", [this] { static_cast<Task *>(task("A"))->setDurationWithNumber(3 * kDay); }},
+        {"undo", [this] { EditRequests::undo(document()); }},
+    };
+    for (const Case &c : cases) {
+        c.change();
+        settle();
+        if (inspector()->taskID() != ids["B"])
+            select("B");
+        TaskProtocolMTG *shown = task("B");
+        ASSERT_TRUE(shown->startDate() && shown->endDate()) << c.name;
+        EXPECT_EQ(inspector()->datePickerStartDate()->dateValue(), *shown->startDate()) << c.name;
+        EXPECT_EQ(inspector()->datePickerEndDate()->dateValue(), *shown->endDate()) << c.name;
+        EXPECT_EQ(inspector()->textFieldDuration()->text(), static_cast<Task *>(shown)->durationStringValue()) << c.name;
+        EXPECT_EQ(inspector()->textFieldEfford()->text(), static_cast<Task *>(shown)->effortStringValue()) << c.name;
+    }
+}
+
+// A start past the years the zone table holds (as an imported or stored plan may ask for) leaves the
+// task where it was, with its end: it never becomes a task without an end, saved and reopened so.
+TEST_F(TaskInspectorTest, AStartPastTheZoneTableLeavesTheTaskWithItsEnd)
+{
+    const Date start = *task("A")->startDate();
+    const Date end = *task("A")->endDate();
+    for (Date far : {testsupport::localDate(2300, 3, 2, 8, 0), testsupport::localDate(1850, 3, 2, 8, 0)}) {
+        task("A")->startDate(far);
+        task("A")->endDate(far);
+        EXPECT_EQ(*task("A")->startDate(), start);
+        ASSERT_TRUE(task("A")->endDate().has_value());
+        EXPECT_EQ(*task("A")->endDate(), end);
+    }
+    const QString package = path(QStringLiteral("far.vpj"));
+    ASSERT_TRUE(document()->saveToURL(package));
+    panels->reviewAnswers = {ShellPanels::Review::Discard};
+    controller->window()->close();
+    controller = nullptr;
+    flushDeletes();
+    VLDocument *opened = delegate->openDocument(package);
+    ASSERT_NE(opened, nullptr);
+    controller = delegate->windowControllerForDocument(opened);
+    controller->window()->show();
+    settle();
+    for (const auto &[id, item] : project()->allTasks()) {
+        SCOPED_TRACE(item->title().toStdString());
+        EXPECT_TRUE(item->startDate().has_value());
+        EXPECT_TRUE(item->endDate().has_value());
+    }
+    select("A");
+    EXPECT_EQ(inspector()->datePickerEndDate()->dateValue(), end);
 }
 
 } // namespace

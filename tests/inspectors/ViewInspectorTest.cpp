@@ -1,6 +1,8 @@
 #include "InspectorFixture.h"
 
+#include "app/WindowCommands.h"
 #include "document/PackageRecords.h"
+#include "editing/UndoRedoManager.h"
 #include "editing/TaskFilterCodes.h"
 #include "inspectors/ViewInspectorController.h"
 #include "model/ProjectSettings.h"
@@ -9,6 +11,7 @@
 #include "scheduling/Task.h"
 #include "ui/controls/PopUpButtonCells.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -159,6 +162,36 @@ TEST_F(ViewInspectorTest, LabelsPrefixAndCriticalPathReachTheSettings)
     controller->setViewMode(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(pane->popUpButtonFilterBy()->isEnabled());
+}
+
+// The check box shows the critical path's own state, whoever switches it: the toolbar, an undo, the
+// box itself; a click asks for what the box then shows.
+TEST_F(ViewInspectorTest, TheCriticalPathBoxFollowsThePathWhoeverSwitchesIt)
+{
+    QCheckBox *box = pane->checkBoxShowCriticalPath();
+    auto enabled = [this] { return document->projectSetings()->criticalPath()->enabled(); };
+    ASSERT_FALSE(enabled());
+    ASSERT_FALSE(box->isChecked());
+    QAction *toolbar = controller->commands()->action(WindowCommands::CriticalPath);
+    toolbar->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(enabled());
+    EXPECT_TRUE(box->isChecked());
+
+    // A click on the box now switches the path off.
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(enabled());
+    EXPECT_FALSE(box->isChecked());
+
+    toolbar->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(enabled());
+    EXPECT_TRUE(box->isChecked());
+    if (!document->undoManager()->undoArr().empty()) {
+        undo();
+        showTab(VLTabBarController::ViewTab);
+        EXPECT_EQ(box->isChecked(), enabled());
+    }
 }
 
 class BaselineChoiceTest : public ViewInspectorTest

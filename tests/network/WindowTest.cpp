@@ -1,9 +1,13 @@
 #include "app/ShellFixture.h"
 
 #include "app/MainViewController.h"
+#include "app/VLTabBarController.h"
+#include "app/WindowCommands.h"
 #include "chart/ChartRowKeeper.h"
 #include "chart/GanttSplitViewController.h"
 #include "chart/ProjectViewController.h"
+#include "inspectors/TaskInspectorController.h"
+#include "inspectors/TaskRelationTable.h"
 #include "editing/ProjectOrginizer.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
@@ -18,7 +22,9 @@
 #include "scheduling/Relation.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -359,6 +365,120 @@ TEST_F(DiagramWindowTest, CriticalPathSwitchRepaintsWithoutARebuild)
         EXPECT_GE(repaint.count(), 1) << on;
         EXPECT_EQ(diagram()->taskViews, before);
     }
+}
+
+// A relation made in another view while the diagram is shown (here the task inspector's predecessor
+// list) is drawn at once, its successor moved one column on.
+TEST_F(DiagramWindowTest, ARelationMadeElsewhereIsDrawnAtOnce)
+{
+    const QList<qint64> ids = plan({"A", "B"});
+    click(ids[1]);
+    VLTabBarController *tabs = controller->masterViewController();
+    tabs->selectItem(VLTabBarController::TaskTab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tabs->taskInspectorController()->taskID(), ids[1]);
+    QLineEdit *typed = tabs->taskInspectorController()->tablePrerequisites()->comboBox()->lineEdit();
+    typed->setFocus();
+    QTest::keyClicks(typed, QStringLiteral("A"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(linked(ids[0], ids[1]));
+    EXPECT_EQ(diagram()->diagramView->connectOrganizer()->taskConnections.size(), 1);
+    ASSERT_EQ(node(ids[1])->toConnections.size(), 1);
+    EXPECT_EQ(node(ids[1])->column(), 1);
+
+    // And from the model's own call, as the outline and the chart make it.
+    const qint64 c = project()->addNewTask(kTaskKind, ids[1]);
+    controller->setViewMode(0);
+    controller->setViewMode(1);
+    ASSERT_NE(Relation::createDefaultFrom(ids[1], c, document), nullptr);
+    ASSERT_NE(node(c), nullptr);
+    EXPECT_EQ(node(c)->toConnections.size(), 1);
+    EXPECT_EQ(node(c)->column(), 2);
+}
+
+// Away from the window the nodes observe nothing; back, with nothing changed, the same build shows
+// and observes again; a change made meanwhile is shown on return.
+TEST_F(DiagramWindowTest, NodesObserveOnlyWhileTheDiagramIsShown)
+{
+    const QList<qint64> ids = plan({"A", "B"});
+    post(QStringLiteral("WillConnectTasks"), 0);
+    const QList<NDTaskView *> built = diagram()->taskViews;
+    auto observing = [&](qint64 id) {
+        return project()->taskFromID(id)->hasSafeObserver(node(id), QStringLiteral("startDate"));
+    };
+    ASSERT_TRUE(observing(ids[0]));
+
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(observing(ids[0]));
+    EXPECT_FALSE(observing(ids[1]));
+    EXPECT_FALSE(diagram()->isObserving());
+
+    controller->setViewMode(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(diagram()->taskViews, built);
+    EXPECT_TRUE(observing(ids[0]));
+    EXPECT_TRUE(observing(ids[1]));
+    EXPECT_TRUE(diagram()->isObserving());
+
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    project()->taskFromID(ids[0])->title(QStringLiteral("Renamed"));
+    controller->setViewMode(1);
+    QCoreApplication::processEvents();
+    ASSERT_NE(node(ids[0])->titleField(), nullptr);
+    EXPECT_EQ(node(ids[0])->titleField()->text, QStringLiteral("Renamed"));
+    EXPECT_TRUE(observing(ids[0]));
+}
+
+// A rebuild that empties the selection says so: the commands that need a selection are disabled.
+TEST_F(DiagramWindowTest, ARebuildThatDropsTheSelectionDisablesConnectAndDisconnect)
+{
+    const QList<qint64> ids = plan({"A", "B"});
+    WindowCommands *commands = controller->commands();
+    click(ids[0]);
+    click(ids[1], Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(commands->action(WindowCommands::ConnectFS)->isEnabled());
+    commands->action(WindowCommands::ConnectFS)->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(linked(ids[0], ids[1]));
+    EXPECT_TRUE(selection().isEmpty());
+    // The toolbar's buttons follow the window's selection state.
+    EXPECT_FALSE(controller->selectionCommandState().connect);
+    EXPECT_FALSE(controller->selectionCommandState().disconnect);
+    EXPECT_FALSE(commands->action(WindowCommands::ConnectFS)->isEnabled());
+    EXPECT_FALSE(commands->action(WindowCommands::Disconnect)->isEnabled());
+
+    click(ids[0]);
+    click(ids[1], Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(commands->action(WindowCommands::Disconnect)->isEnabled());
+    commands->action(WindowCommands::Disconnect)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(linked(ids[0], ids[1]));
+    EXPECT_FALSE(controller->selectionCommandState().connect);
+    EXPECT_FALSE(controller->selectionCommandState().disconnect);
+    EXPECT_FALSE(commands->action(WindowCommands::Disconnect)->isEnabled());
+    EXPECT_FALSE(commands->action(WindowCommands::ConnectFS)->isEnabled());
+}
+
+// Escape ends the title edit leaving the title as it was, with no undo step.
+TEST_F(DiagramWindowTest, EscapeCancelsTheTitleEdit)
+{
+    const QList<qint64> ids = plan({"A"});
+    const QPoint point = at(ids[0], node(ids[0])->titleField()->frame.center());
+    const int steps = undoSteps();
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, point);
+    ASSERT_NE(node(ids[0])->titleEditor(), nullptr);
+    QTest::keyClicks(viewport(), QStringLiteral("BC"));
+    QTest::keyClick(viewport(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(node(ids[0])->titleEditor(), nullptr);
+    EXPECT_EQ(project()->taskFromID(ids[0])->title(), QStringLiteral("A"));
+    EXPECT_EQ(node(ids[0])->titleField()->text, QStringLiteral("A"));
+    EXPECT_EQ(undoSteps(), steps);
 }
 
 } // namespace
