@@ -4,7 +4,14 @@ set -euo pipefail
 
 packages=(qt6-base-dev qt6-image-formats-plugins libplist-dev libminizip-dev zlib1g-dev
           ninja-build ccache libgtest-dev libbenchmark-dev fonts-dejavu-core cmake g++
-          xvfb xdotool desktop-file-utils imagemagick poppler-utils)
+          xvfb xdotool desktop-file-utils imagemagick poppler-utils locales)
+
+# The decimal-comma locale some test runs use; generated once the locales package is there.
+test_locale=de_DE.UTF-8
+
+has_test_locale() {
+  locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/' | grep -qx "$(echo "$test_locale" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')"
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -12,12 +19,12 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && has_test_locale && exit 0
 
-echo "setup: installing ${missing[*]}"
+[ ${#missing[@]} -eq 0 ] || echo "setup: installing ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "setup: need root or sudo to install ${missing[*]}" >&2; exit 1; }
+  command -v sudo >/dev/null || { echo "setup: need root or sudo to install ${missing[*]} ${test_locale}" >&2; exit 1; }
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
@@ -52,7 +59,9 @@ apt_get() {
 }
 
 status=0
-apt_get update -qq && apt_get install -y -qq "${missing[@]}" || status=$?
+if [ ${#missing[@]} -gt 0 ]; then
+  apt_get update -qq && apt_get install -y -qq "${missing[@]}" || status=$?
+fi
 if [ "$status" -ne 0 ]; then
   if [ "$status" -eq 2 ]; then
     rm -f "$log"
@@ -63,3 +72,13 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 rm -f "$log"
+
+if ! has_test_locale; then
+  echo "setup: generating the ${test_locale} locale"
+  "${sudo[@]}" sed -i "s/^# *${test_locale} /${test_locale} /" /etc/locale.gen
+  grep -q "^${test_locale} " /etc/locale.gen || echo "${test_locale} UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  if ! "${sudo[@]}" locale-gen >/dev/null 2>&1 || ! has_test_locale; then
+    echo "setup: generating ${test_locale} failed" >&2
+    exit 1
+  fi
+fi

@@ -6,6 +6,7 @@
 #include "editing/UndoRedoManager.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
+#include "platform/DateTexts.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "ui/controls/AppFonts.h"
@@ -132,11 +133,7 @@ CalendarWindowController *CalendarWindowController::openSheet(VLDocument *docume
 
 QString CalendarWindowController::switchTitle(Date date)
 {
-    const DateComponents c = DateLib::components(date);
-    return QStringLiteral("%1 %2, %3  ")
-        .arg(DateLib::locale().monthName(c.month, QLocale::LongFormat).toUpper())
-        .arg(c.day)
-        .arg(c.year);
+    return DateTexts::text(date, DateText::DayMonthYear).toUpper() + QStringLiteral("  ");
 }
 
 void CalendarWindowController::showSwitchTitle(Date date)

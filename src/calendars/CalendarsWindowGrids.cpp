@@ -1,6 +1,7 @@
 #include "calendars/CalendarsWindowGrids.h"
 
 #include "calendars/CalendarSheets.h"
+#include "platform/DateTexts.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
 
@@ -241,7 +242,7 @@ void TQCTimeLineGrid::setCurrentDate(std::optional<Date> date)
     if (!date)
         return;
     m_workTimeLabel->setText(QStringLiteral("0 h"));
-    QString text = DateLib::format(*date, QStringLiteral("ddd, MMM d, yyyy"));
+    QString text = DateTexts::text(*date, DateText::WeekdayDayMonthYear);
     // Every word capitalised.
     bool start = true;
     for (QChar &ch : text) {

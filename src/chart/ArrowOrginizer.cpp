@@ -1,6 +1,7 @@
 #include "chart/ArrowOrginizer.h"
 
 #include "chart/ArrowView.h"
+#include "chart/ChartBands.h"
 
 #include <QGraphicsPathItem>
 #include <QPen>
@@ -165,8 +166,16 @@ void ArrowOrginizer::shiftVertically(double dy)
     m_row.translate(by);
     for (QPointF &point : m_route.points)
         point += by;
-    if (m_item)
-        m_item->setPath(m_item->path().translated(by));
+    if (!m_item)
+        return;
+    m_item->setPath(m_item->path().translated(by));
+    // Filed by its new place: the band it hung in may not reach there, and a band out of view is
+    // passed over with everything in it.
+    if (const ChartBand *band = ChartBand::of(m_item)) {
+        QGraphicsItem *holder = ArrowView::holderFor(band->parentItem(), m_item->boundingRect());
+        if (holder && holder != band)
+            m_item->setParentItem(holder);
+    }
 }
 
 void ArrowOrginizer::removeArrow()

@@ -4,11 +4,10 @@
 #include "chart/PGRow.h"
 #include "chart/RowMouseTracking.h"
 #include "model/Project.h"
+#include "platform/DateTexts.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Task.h"
 #include "worktime/VLTimeLines.h"
-
-#include <cmath>
 
 namespace BarEditing {
 
@@ -39,17 +38,17 @@ void redrawBar(BarDragContext &context)
 
 Date startOfHour(Date date)
 {
-    return Date(std::floor(date.timeIntervalSinceReferenceDate() / kHour) * kHour);
+    return DateTexts::startOfHour(date);
 }
 
 Date nearestHour(Date date)
 {
-    return Date(std::round(date.timeIntervalSinceReferenceDate() / kHour) * kHour);
+    return DateTexts::nearestHour(date);
 }
 
 Date startOfMinute(Date date)
 {
-    return Date(std::floor(date.timeIntervalSinceReferenceDate() / 60.0) * 60.0);
+    return DateTexts::startOfMinute(date);
 }
 
 void openUndoBuffer(BarDragContext &context)
@@ -141,8 +140,8 @@ void durationChanged(BarDragContext &context, qint64 phase, QPointF q, bool left
         if (leftEnd)
             start = startOfMinute(pointed);
         else
-            // The end of the pointed hour, on the hour: a two-hour task lasts 7,200 seconds.
-            end = startOfHour(pointed).addingTimeInterval(kHour);
+            // The end of the pointed hour on the clock: a two-hour task lasts 7,200 seconds.
+            end = startOfHour(startOfHour(pointed).addingTimeInterval(kHour + 1.0));
         double duration = 0.0;
         const Project *project = context.document->project();
         if (start.timeIntervalSinceDate(end) <= 0.0 && project && project->timeLines())

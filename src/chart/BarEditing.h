@@ -33,7 +33,7 @@ void rightDurationChanged(BarDragContext &context, qint64 phase, QPointF q);
 void openUndoBuffer(BarDragContext &context);
 void closeUndoBuffer(BarDragContext &context);
 
-// Whole hours and minutes on the clock (the zones in use are whole hours from UTC).
+// Whole hours and minutes on the local clock, whatever the zone's offset from UTC.
 Date nearestHour(Date date);
 Date startOfHour(Date date);
 Date startOfMinute(Date date);

@@ -36,6 +36,8 @@ ConnectionOrginizer::~ConnectionOrginizer()
 
 void ConnectionOrginizer::addNotifications()
 {
+    // Asked again (a pane shown once more) it observes once, not once per ask.
+    removeNotifications();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("RefrashLockAllDrawNotifications"),
                        [this](const Notification &n) { refrashLockAllDrawNotificationFired(n); });

@@ -266,6 +266,8 @@ void GantView::changeEvent(QEvent *event)
 
 void GantView::addNotifications()
 {
+    // Asked again (a pane shown once more) it observes once, not once per ask.
+    removeNotifications();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     QObject *owner = this;
     center.addObserver(owner, QStringLiteral("RefrashLockAllDrawNotifications"),

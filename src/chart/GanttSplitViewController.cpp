@@ -86,8 +86,12 @@ void GanttSplitViewController::showResourcesView(int height)
         return;
     m_stripHeight = std::max(0, height);
     // The header grows by the strip, so the first outline row stays level with the first chart row.
-    if (m_header)
+    if (m_header) {
         m_header->setFixedHeight(GantTableHeaderView::kHeight + m_stripHeight);
+        // The outline's rows start below the header at once, not at the next resize.
+        if (QWidget *outline = m_header->parentWidget())
+            QMetaObject::invokeMethod(outline, "updateGeometries");
+    }
     placeStrip();
     m_strip->setVisible(m_stripHeight > 0);
 }

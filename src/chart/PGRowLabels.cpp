@@ -41,7 +41,7 @@ QString dateText(VLDocument *document, OptionalDate date)
     if (!date)
         return {};
     const QDateTime local = DateLib::toLocal(*date);
-    const QLocale locale;
+    const QLocale locale = DateLib::locale();
     QString text = locale.toString(local.date(), QLocale::ShortFormat);
     const ProjectSettings *settings = document->projectSetings();
     if (settings && settings->timeOfDay())

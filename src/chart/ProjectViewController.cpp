@@ -229,8 +229,7 @@ void ProjectViewController::addNotifications()
     m_observing = true;
     m_canvas->addNotifications();
     m_rows->addNotifications();
-    m_commands->addNotifications();
-    m_canvas->connectionOrginizer()->addNotifications();
+    m_commands->addNotifications(); // the canvas has its connector keeper observe
     m_headerScrollView->resourseView()->rowOrganizer()->addNotifications();
 }
 

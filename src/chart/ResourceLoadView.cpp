@@ -34,6 +34,8 @@ int RSRowsOrginizer::areaHeightForRows(qsizetype rows)
 
 void RSRowsOrginizer::addNotifications()
 {
+    // Asked again (a pane shown once more) it observes once, not once per ask.
+    removeNotifications();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     QObject *owner = this;
     center.addObserver(owner, QStringLiteral("RefrashLockAllDrawNotifications"),

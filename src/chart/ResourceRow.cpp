@@ -150,7 +150,8 @@ QString ResourceAssignmentInfoController::descriptionValue() const
 
 QString ResourceAssignmentInfoController::detailValue() const
 {
-    const QString pattern = QStringLiteral("dd.MM.yy HH:mm");
+    const QLocale locale = DateLib::locale();
+    const QString pattern = locale.dateTimeFormat(QLocale::ShortFormat);
     const QString start = DateLib::format(m_period.StartDate(), pattern);
     const QString end = DateLib::format(m_period.EndDate(), pattern);
     if (!start.isEmpty() && !end.isEmpty())

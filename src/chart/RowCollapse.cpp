@@ -1,6 +1,7 @@
 // Collapsing and expanding summary tasks in the chart, and the commands and extents built on it.
 #include "chart/PGRow.h"
 #include "chart/RowOrganaizer.h"
+#include "editing/GroupFolding.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -49,50 +50,38 @@ void RowOrganaizer::applyCollapsedState()
 
 void RowOrganaizer::collapseUncollapseGroup(PGRow *row, bool, bool)
 {
-    if (!row || !row->task() || !row->task()->isGroup())
+    const TaskProtocolMTG *task = row ? row->task() : nullptr;
+    if (!task || !task->isGroup())
         return;
-    row->groupCollapsionButtonPressed();
-    row->framesRefrashment();
-    applyCollapsedState();
-    restack();
-    // Whoever asked (the row's arrow or the outline), connectors and canvas follow the new stacking.
-    reBuildConnections();
-    repaintWholeChart();
-    if (m_hooks.fitAllParentViewsToContent)
-        m_hooks.fitAllParentViewsToContent();
-    if (m_hooks.collapseStateChanged)
-        m_hooks.collapseStateChanged();
-}
-
-void RowOrganaizer::outlineFollows(qint64 taskID, bool collapsed)
-{
-    GantaTableInterface *table = m_document ? m_document->gantTableViewController() : nullptr;
-    if (!table)
-        return;
-    if (collapsed)
-        table->collapseItem(taskID);
-    else
-        table->expandItem(taskID);
+    askToCollapse({task->uniqueID()}, !task->collapsedInUI());
 }
 
 void RowOrganaizer::groupCollapsingButtonClicked(PGRow *row)
 {
-    const TaskProtocolMTG *task = row ? row->task() : nullptr;
-    if (!task || !task->isGroup())
-        return;
     collapseUncollapseGroup(row, false, true);
-    outlineFollows(task->uniqueID(), task->collapsedInUI());
 }
 
 void RowOrganaizer::setGroupsCollapsed(const QList<qint64> &taskIDs, bool collapsed)
 {
+    askToCollapse(taskIDs, collapsed);
+}
+
+// The collapsed state belongs to the summary tasks, kept by their folding: the chart asks it and,
+// like the outline, follows its notice, whichever view the person used.
+QList<qint64> RowOrganaizer::askToCollapse(const QList<qint64> &taskIDs, bool collapsed)
+{
+    return GroupFolding::setCollapsed(m_document, taskIDs, collapsed);
+}
+
+void RowOrganaizer::followCollapsedState(const QList<qint64> &taskIDs)
+{
     bool changed = false;
     for (qint64 id : taskIDs) {
-        PGRow *row = m_rowsToTasksIdsDict.value(id);
+        PGRow *row = rowForTaskID(id);
         const TaskProtocolMTG *task = row ? row->task() : nullptr;
-        if (!task || !task->isGroup() || task->collapsedInUI() == collapsed)
+        if (!task || !task->isGroup() || row->groupCollapsed() == task->collapsedInUI())
             continue;
-        row->setGroupCollapsed(collapsed);
+        row->setGroupCollapsed(task->collapsedInUI());
         row->framesRefrashment();
         changed = true;
     }
@@ -106,6 +95,9 @@ void RowOrganaizer::setGroupsCollapsed(const QList<qint64> &taskIDs, bool collap
         m_hooks.fitAllParentViewsToContent();
     if (m_hooks.collapseStateChanged)
         m_hooks.collapseStateChanged();
+    // Rows a collapse brought into view get their labels and move-to-task buttons now, not at the
+    // next scroll.
+    refreshTaskInfoViewsForRect(visibleRect());
 }
 
 QList<TaskProtocolMTG *> RowOrganaizer::selectedTasks() const
@@ -159,7 +151,7 @@ bool RowOrganaizer::isCollapseAll(bool state) const
                        [&](const auto &entry) { return groupHasState(entry.second.get(), state, mode); });
 }
 
-void RowOrganaizer::collapsePass(const QList<TaskProtocolMTG *> &candidates, bool collapse, bool reloadOutline)
+void RowOrganaizer::collapsePass(const QList<TaskProtocolMTG *> &candidates, bool collapse)
 {
     const int mode = m_hooks.viewMode ? m_hooks.viewMode() : 0;
     bool changed = false;
@@ -177,33 +169,13 @@ void RowOrganaizer::collapsePass(const QList<TaskProtocolMTG *> &candidates, boo
     }
     if (mode != 0)
         return;
-    // Flags first, then one pass hides what every collapsed ancestor hides: the state of a row never
-    // depends on the order in which its groups were toggled.
-    for (TaskProtocolMTG *task : candidates) {
-        auto *group = dynamic_cast<Group *>(task);
-        if (!group || group->collapsedInUI() == collapse)
-            continue;
-        if (PGRow *row = m_rowsToTasksIdsDict.value(group->uniqueID())) {
-            row->setGroupCollapsed(collapse);
-            row->framesRefrashment();
-        }
-        if (!reloadOutline)
-            outlineFollows(group->uniqueID(), group->collapsedInUI());
-        changed = true;
+    QList<qint64> ids;
+    for (const TaskProtocolMTG *task : candidates) {
+        if (task && task->isGroup())
+            ids.append(task->uniqueID());
     }
-    if (!changed)
+    if (askToCollapse(ids, collapse).isEmpty())
         return;
-    GantaTableInterface *table = m_document ? m_document->gantTableViewController() : nullptr;
-    if (reloadOutline && table)
-        table->reloadData();
-    applyCollapsedState();
-    restack();
-    reBuildConnections();
-    repaintWholeChart();
-    if (m_hooks.fitAllParentViewsToContent)
-        m_hooks.fitAllParentViewsToContent();
-    if (m_hooks.collapseStateChanged)
-        m_hooks.collapseStateChanged();
     if (const PGRow *tapped = lastTapedRow())
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("MoveRowToVisibleRect"),
                                                              QVariant(tapped->taskId()), m_document);
@@ -211,13 +183,13 @@ void RowOrganaizer::collapsePass(const QList<TaskProtocolMTG *> &candidates, boo
 
 void RowOrganaizer::collapseSelections(bool collapse)
 {
-    collapsePass(selectedTasks(), collapse, false);
+    collapsePass(selectedTasks(), collapse);
 }
 
 void RowOrganaizer::collapseAll(bool collapse)
 {
     if (project())
-        collapsePass(project()->projectTasks(), collapse, true);
+        collapsePass(project()->projectTasks(), collapse);
 }
 
 QPointF RowOrganaizer::getVisiblePositioX() const

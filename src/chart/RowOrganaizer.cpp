@@ -2,10 +2,12 @@
 
 #include "chart/ChartAxis.h"
 #include "chart/PGRow.h"
+#include "editing/GroupFolding.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
+#include "platform/NotificationCenter.h"
 
 #include <QGraphicsScene>
 
@@ -43,10 +45,18 @@ RowOrganaizer::RowOrganaizer(VLDocument *document, QGraphicsScene *scene, const 
         m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     if (document)
         document->setRowOrganizer(this);
+    // Folding is followed even while the chart's pane is hidden, so that it never shows stale rows.
+    NotificationCenter::defaultCenter().addObserver(
+        static_cast<const void *>(&m_collapseFollower), GroupFolding::kChanged,
+        [this](const Notification &n) {
+            if (n.isForDocument(m_document))
+                followCollapsedState(n.identifiers());
+        });
 }
 
 RowOrganaizer::~RowOrganaizer()
 {
+    NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(&m_collapseFollower));
     removeNotifications();
     if (m_document && m_document->rowOrganizer() == this)
         m_document->setRowOrganizer(nullptr);

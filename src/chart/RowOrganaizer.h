@@ -147,8 +147,10 @@ public:
     void collapseUncollapseGroup(PGRow *row, bool animated = false, bool isAction = false);
     // A click on a summary row's collapse arrow.
     void groupCollapsingButtonClicked(PGRow *row);
-    // Collapses or expands the summary tasks in `taskIDs` (the outline's requests), then re-stacks.
+    // Asks for the summary tasks in `taskIDs` to be collapsed or expanded; the rows follow the notice.
     void setGroupsCollapsed(const QList<qint64> &taskIDs, bool collapsed);
+    // Rows of the listed summary tasks take their tasks' collapsed state, and the chart re-stacks.
+    void followCollapsedState(const QList<qint64> &taskIDs);
     // One pass over the rows in outline order: a row is hidden exactly when one of its shown
     // ancestors is collapsed. Tasks without a row are skipped.
     void applyCollapsedState();
@@ -214,15 +216,17 @@ private:
     PGRow *makeRow();
     void removeRow(PGRow *row);
     void restack();
-    void collapsePass(const QList<TaskProtocolMTG *> &candidates, bool collapse, bool reloadOutline);
+    void collapsePass(const QList<TaskProtocolMTG *> &candidates, bool collapse);
+    QList<qint64> askToCollapse(const QList<qint64> &taskIDs, bool collapsed);
     QList<TaskProtocolMTG *> selectedTasks() const;
-    void outlineFollows(qint64 taskID, bool collapsed);
     // Every change of the rows by task goes through these, which keep the two lookups alike.
     void keepRowForTask(qint64 taskID, PGRow *row);
     PGRow *forgetRowForTask(qint64 taskID);
     void forgetAllRowsForTasks(qsizetype expected);
 
     VLDocument *m_document;
+    // The key the folding notice is observed under: it outlives the pane's own observers.
+    char m_collapseFollower = 0;
     // Rows live in the scene; a scene that goes first takes them with it.
     QPointer<QGraphicsScene> m_scene;
     bool m_hadScene = false;

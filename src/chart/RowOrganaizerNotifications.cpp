@@ -60,6 +60,8 @@ QList<qint64> idsOf(const QVariant &object)
 
 void RowOrganaizer::addNotifications()
 {
+    // Asked again (a pane shown once more) it observes once, not once per ask.
+    removeNotifications();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     const auto own = [this](void (RowOrganaizer::*handler)(const Notification &), bool waitsForLock) {
         return [this, handler, waitsForLock](const Notification &n) {

@@ -75,6 +75,20 @@ bool sameRecords(const QList<std::shared_ptr<Record>> &a, const QList<std::share
     return true;
 }
 
+// A zoom, a label choice, the time-of-day switch or a print pane records no step, so undoing an edit
+// made before one must not take it back: the restored settings keep the present values of these.
+void keepUnrecordedSettings(ProjectSettingsSerializingFactory &restored, const ProjectSettingsSerializingFactory &present)
+{
+    restored.setHorizontalScale(present.horizontalScale());
+    restored.setVerticalScale(present.verticalScale());
+    restored.setTimeMode(present.timeMode());
+    restored.setLeftLabelInfo(present.leftLabelInfo());
+    restored.setRightLabelInfo(present.rightLabelInfo());
+    restored.setLeftLabelPrefix(present.leftLabelPrefix());
+    restored.setTimeOfDay(present.timeOfDay());
+    restored.setPrintSettings(present.printSettings());
+}
+
 } // namespace
 
 // The chart position is left out: each step keeps the one of its moment, and restoring puts it back
@@ -123,6 +137,9 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         changes->reset();
     if (!m_record || !document || !document->project())
         return false;
+    if (presentState && presentState->m_settingsRecord && m_settingsRecord
+        && m_settingsRecord != presentState->m_settingsRecord)
+        keepUnrecordedSettings(*m_settingsRecord, *presentState->m_settingsRecord);
     // Equal settings give an equal rebuild: the present ones stay, with what they keep in memory.
     const bool keepSettings = presentState && presentState->m_record && document->projectSetings()
         && sameSettingsAs(*presentState);

@@ -187,6 +187,9 @@ TaskRelationRow::TaskRelationRow(TaskInspectorController *inspector, bool isPrer
     for (QWidget *cell : {static_cast<QWidget *>(m_numberLabel), static_cast<QWidget *>(m_titleField),
                           static_cast<QWidget *>(m_typePopUp), static_cast<QWidget *>(m_lagField)})
         applyLabelLook(cell);
+    // Wide enough for six digits in the label's own font: a plan's identifiers pass 9,999.
+    m_numberLabel->setFixedWidth(
+        std::max(30, m_numberLabel->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 2));
     layout->addWidget(m_numberLabel);
     layout->addWidget(m_titleField, 1);
     layout->addWidget(m_typePopUp);

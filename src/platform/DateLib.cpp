@@ -324,5 +324,5 @@ int DateLib::compare(Date a, Date b, CalendarUnit granularity)
 
 QString DateLib::format(Date date, const QString &pattern)
 {
-    return toLocal(date).toString(pattern);
+    return locale().toString(toLocal(date), pattern);
 }

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
-#include <QToolTip>
 #include <QTreeView>
 
 #include <algorithm>
@@ -135,11 +134,8 @@ void GantTableDelegate::setModelData(QWidget *widget, QAbstractItemModel *, cons
     const TableCellEditor::Commit result = editor->commit(widget, m_document, id);
     if (result.message.isEmpty())
         return;
-    if (!result.changed)
-        emit const_cast<GantTableDelegate *>(this)->commitRefused(result.message);
-    // Shown beside the cell: the editor closes right after, the outline stays.
-    QWidget *view = widget->parentWidget();
-    QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), result.message, view);
+    // The editor closes right after: the outline, which stays, shows the message under the cell.
+    emit const_cast<GantTableDelegate *>(this)->commitRefused(result.message);
 }
 
 bool GantTableDelegate::eventFilter(QObject *object, QEvent *event)

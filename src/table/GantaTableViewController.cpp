@@ -1,6 +1,7 @@
 #include "table/GantaTableViewController.h"
 
 #include "editing/BranchTreeProject.h"
+#include "editing/GroupFolding.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -107,8 +108,10 @@ void GantaTableViewController::setupOutlineView()
 {
     const bool hadState = UserDefaults::standardUserDefaults().contains(OutlineViewHideableOutline::kStateKey);
     m_outline->createHideableColumnContextualMenu();
-    if (!hadState)
+    if (!hadState) {
         m_outline->hideColumnWithIdentifiers(columnsHiddenAtFirst());
+        m_outline->fitTitleColumnOnFirstLayout();
+    }
 }
 
 void GantaTableViewController::setDocument(VLDocument *document)
@@ -215,6 +218,10 @@ void GantaTableViewController::addNotifications()
         });
     center.addObserver(this, QStringLiteral("PDidNewTask"),
                        [this](const Notification &n) { reloadDataBecomeFirstResponder(n); });
+    center.addObserver(this, GroupFolding::kChanged, [this](const Notification &n) {
+        if (n.isForDocument(m_document) && m_outline)
+            m_outline->followCollapsedState(n.identifiers());
+    });
     center.addObserver(this, QStringLiteral("ChangedSelectedTask"), [this](const Notification &n) {
         if (n.isForDocument(m_document))
             selectItems();
@@ -364,12 +371,10 @@ void GantaTableViewController::didCollapseItem(const QModelIndex &index)
 void GantaTableViewController::groupExpansionChanged(const QModelIndex &index, bool expanded)
 {
     auto *group = dynamic_cast<Group *>(m_model->task(index));
-    // Only a change that disagrees with the group's own flag is the person's: the chart follows it.
-    if (group && group->collapsedInUI() == expanded) {
-        RowOrganaizerInterface *rows = m_document ? m_document->rowOrganizer() : nullptr;
-        if (!rows || !rows->collapseUncollapseGroup(group->uniqueID()))
-            group->setCollapsedInUI(!expanded);
-    }
+    // Only a change that disagrees with the group's own flag is the person's: its owner takes it, and
+    // the chart follows as the outline does.
+    if (group && group->collapsedInUI() == expanded)
+        GroupFolding::setCollapsed(m_document, {group->uniqueID()}, !expanded);
     if (m_outline)
         m_outline->applyOrganizerSelection();
 }

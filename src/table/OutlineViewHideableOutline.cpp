@@ -19,6 +19,8 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVariantMap>
@@ -81,6 +83,9 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
             saveTableColumns();
     });
     connect(m_delegate, &GantTableDelegate::commitRefused, this, &OutlineViewHideableOutline::commitRefused);
+    connect(m_delegate, &GantTableDelegate::commitRefused, this, &OutlineViewHideableOutline::showRefusal);
+    // The header grows and shrinks with the resource rows beside it: the rows move with it at once.
+    m_header->installEventFilter(this);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         if (!m_reloading && m_extendedDelegate)
             m_extendedDelegate->didExpandItem(index);
@@ -92,6 +97,14 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
 }
 
 OutlineViewHideableOutline::~OutlineViewHideableOutline() = default;
+
+bool OutlineViewHideableOutline::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_header && event->type() == QEvent::Resize && !m_header->isHidden()
+        && viewportMargins().top() != m_header->height())
+        updateGeometries();
+    return QTreeView::eventFilter(watched, event);
+}
 
 void OutlineViewHideableOutline::setDocument(VLDocument *document)
 {
@@ -255,6 +268,41 @@ void OutlineViewHideableOutline::sizeToFitColumn(int logicalIndex, bool isTitleF
 {
     if (!m_model || logicalIndex < 0 || logicalIndex >= GantTableColumns::count())
         return;
+    m_header->resizeSection(logicalIndex, contentWidth(logicalIndex, isTitleFit));
+}
+
+void OutlineViewHideableOutline::fitTitleColumnOnFirstLayout()
+{
+    m_titleFitPending = true;
+    fitTitleColumnIfPending();
+}
+
+// On a first start the other columns take what their texts need, and the title column what its
+// titles need, as far as the outline's width leaves room, never less than a column's usual width.
+void OutlineViewHideableOutline::fitTitleColumnIfPending()
+{
+    if (!m_titleFitPending || !m_model || !isVisible() || m_model->rowCount() == 0)
+        return;
+    if (viewport()->width() < 2 * m_header->defaultSectionSize())
+        return; // not laid out yet
+    m_titleFitPending = false;
+    const int title = GantTableColumns::indexOf(GantTableColumns::kTitle);
+    int others = 0;
+    for (int logical = 0; logical < m_header->count(); ++logical) {
+        if (logical == title || m_header->isSectionHidden(logical))
+            continue;
+        m_header->resizeSection(logical, contentWidth(logical, true));
+        others += m_header->sectionSize(logical);
+    }
+    const int room = viewport()->width() - others;
+    const int least = m_header->defaultSectionSize();
+    m_header->resizeSection(title, std::clamp(contentWidth(title, true), least, std::max(least, room)));
+}
+
+int OutlineViewHideableOutline::contentWidth(int logicalIndex, bool isTitleFit) const
+{
+    if (!m_model || logicalIndex < 0 || logicalIndex >= GantTableColumns::count())
+        return kFitStartWidth;
     int width = kFitStartWidth;
     if (isTitleFit) {
         const QFontMetrics metrics(AppFonts::SFProTextLight12(), m_header->viewport());
@@ -272,7 +320,7 @@ void OutlineViewHideableOutline::sizeToFitColumn(int logicalIndex, bool isTitleF
         }
         width = std::max(width, candidate);
     }
-    m_header->resizeSection(logicalIndex, width);
+    return width;
 }
 
 void OutlineViewHideableOutline::sizeToFitAllColumn()
@@ -309,6 +357,19 @@ void OutlineViewHideableOutline::reloadData()
         return;
     m_model->reload();
     reloadExpandents();
+    fitTitleColumnIfPending();
+}
+
+void OutlineViewHideableOutline::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    fitTitleColumnIfPending();
+}
+
+void OutlineViewHideableOutline::showEvent(QShowEvent *event)
+{
+    QTreeView::showEvent(event);
+    fitTitleColumnIfPending();
 }
 
 void OutlineViewHideableOutline::reloadExpandents()
@@ -336,6 +397,21 @@ void OutlineViewHideableOutline::reloadExpandents()
     walk(organizer->objectsTree());
     m_reloading = false;
     applyOrganizerSelection();
+}
+
+void OutlineViewHideableOutline::followCollapsedState(const QList<qint64> &taskIDs)
+{
+    const Project *project = m_model && m_model->document() ? m_model->document()->project() : nullptr;
+    if (!project)
+        return;
+    const bool wasReloading = std::exchange(m_reloading, true);
+    for (qint64 id : taskIDs) {
+        const TaskProtocolMTG *task = project->taskFromID(id);
+        const QModelIndex index = task ? m_model->indexForTask(id) : QModelIndex();
+        if (index.isValid() && isExpanded(index) == task->collapsedInUI())
+            setExpanded(index, !task->collapsedInUI());
+    }
+    m_reloading = wasReloading;
 }
 
 void OutlineViewHideableOutline::applyOrganizerSelection()
@@ -517,6 +593,63 @@ qint64 OutlineViewHideableOutline::lastTappedTaskID() const
     return -1;
 }
 
+void OutlineViewHideableOutline::showRefusal(const QString &message)
+{
+    if (message.isEmpty())
+        return;
+    if (!m_refusal) {
+        m_refusal = new QLabel(viewport());
+        m_refusal->setWordWrap(true);
+        m_refusal->setMargin(4);
+        m_refusal->setForegroundRole(QPalette::ToolTipText);
+        m_refusal->setBackgroundRole(QPalette::ToolTipBase);
+        m_refusal->setAutoFillBackground(true);
+        m_refusal->setFrameShape(QFrame::Box);
+        m_refusal->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_refusalTimer.setSingleShot(true);
+        connect(&m_refusalTimer, &QTimer::timeout, this, &OutlineViewHideableOutline::hideRefusal);
+    }
+    m_refusal->setText(message);
+    // Under the cell just edited, within the outline; above it when the cell is at the bottom.
+    const QRect cell = visualRect(currentIndex());
+    const int width = std::max(120, std::min(360, viewport()->width() - std::max(0, cell.left()) - 4));
+    m_refusal->setFixedWidth(width);
+    m_refusal->adjustSize();
+    const int x = std::clamp(cell.isValid() ? cell.left() : 0, 0, std::max(0, viewport()->width() - width));
+    int y = cell.isValid() ? cell.bottom() + 1 : 0;
+    if (y + m_refusal->height() > viewport()->height() && cell.isValid())
+        y = std::max(0, cell.top() - m_refusal->height());
+    m_refusal->move(x, y);
+    m_refusal->show();
+    m_refusal->raise();
+    m_refusalShown = true;
+    // A click elsewhere that ended the edit must not take it away at once: it goes with the next
+    // key, edit or scroll, or after time enough to read it.
+    m_refusalTimer.start(std::max(8000, int(message.size()) * 80));
+}
+
+void OutlineViewHideableOutline::hideRefusal()
+{
+    m_refusalTimer.stop();
+    if (m_refusal)
+        m_refusal->hide();
+    m_refusalShown = false;
+}
+
+bool OutlineViewHideableOutline::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool started = QTreeView::edit(index, trigger, event);
+    if (started)
+        hideRefusal();
+    return started;
+}
+
+void OutlineViewHideableOutline::scrollContentsBy(int dx, int dy)
+{
+    hideRefusal();
+    QTreeView::scrollContentsBy(dx, dy);
+}
+
 void OutlineViewHideableOutline::mousePressEvent(QMouseEvent *event)
 {
     m_mouseDragged = false;
@@ -644,6 +777,7 @@ void OutlineViewHideableOutline::moveSelectionTo(const std::function<qint64(qint
 
 void OutlineViewHideableOutline::keyPressEvent(QKeyEvent *event)
 {
+    hideRefusal();
     if (state() == EditingState) {
         QTreeView::keyPressEvent(event);
         return;

@@ -6,9 +6,11 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
 class GantTableDelegate;
+class QLabel;
 class GantTableHeaderView;
 class GantTableModel;
 class VLDocument;
@@ -59,6 +61,10 @@ public:
     void sizeToFitColumn(int logicalIndex, bool isTitleFit);
     void sizeToFitColumn(const QString &identifier, bool isTitleFit);
     void sizeToFitAllColumn();
+    // The width the column's texts (and its title, with `isTitleFit`) need in the rows shown.
+    int contentWidth(int logicalIndex, bool isTitleFit) const;
+    // A first start: the title column is sized to its titles once the outline has rows and a width.
+    void fitTitleColumnOnFirstLayout();
     // Every managed column back in the outline, for printing.
     void printView();
 
@@ -68,6 +74,8 @@ public:
     // The platform's reload, then groups open except those the person collapsed, then the selection.
     void reloadData();
     void reloadExpandents();
+    // The rows of the listed summary tasks open or close as their tasks' collapsed state says.
+    void followCollapsedState(const QList<qint64> &taskIDs);
     // Selects the rows of the organizer's selected tasks, whatever was asked before.
     void applyOrganizerSelection();
     // Redisplays the existing rows from `first` to before `end`.
@@ -77,6 +85,13 @@ public:
     bool isEditing() const { return state() == EditingState; }
 
     // --- keyboard ---
+    // Why the last entry was refused, under its cell until the person goes on (a click, a key, a
+    // scroll or the next edit); null while none is shown.
+    QLabel *refusalLabel() const { return m_refusalShown ? m_refusal : nullptr; }
+    void showRefusal(const QString &message);
+    void hideRefusal();
+    using QTreeView::edit;
+
     // The nearest shown task above or below, or the identifier given when there is none.
     qint64 moveUpTaskID(qint64 taskID) const;
     qint64 moveDownTaskID(qint64 taskID) const;
@@ -95,9 +110,14 @@ signals:
     void commitRefused(const QString &message);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -107,6 +127,7 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;
 
 private:
+    void fitTitleColumnIfPending();
     // Selects the neighbour of the last tapped row that `neighbour` names, and shows it.
     void moveSelectionTo(const std::function<qint64(qint64)> &neighbour);
     void applyColumnState(const QVariant &state);
@@ -117,6 +138,10 @@ private:
     QModelIndex shownIndex(qint64 taskID) const;
 
     VLDocument *m_document = nullptr;
+    QLabel *m_refusal = nullptr;
+    QTimer m_refusalTimer;
+    bool m_refusalShown = false;
+    bool m_titleFitPending = false;
     GantTableModel *m_model = nullptr;
     GantTableDelegate *m_delegate = nullptr;
     GantTableHeaderView *m_header = nullptr;

@@ -7,6 +7,13 @@
 #include "app/MainViewController.h"
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
+#include "app/GantContextMenu.h"
+#include "app/WindowCommands.h"
+#include "chart/ConnectionOrginizer.h"
+#include "chart/Period.h"
+#include "chart/ResourceLoadView.h"
+#include "model/PrintSettings.h"
+#include "table/OutlineViewHideableOutline.h"
 #include "inspectors/TaskInspectorController.h"
 #include "chart/ChartRowKeeper.h"
 #include "chart/DrawingNetForProject.h"
@@ -23,7 +30,9 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
+#include "scheduling/Relation.h"
 #include "scheduling/Task.h"
+#include "table/GantTableColumns.h"
 #include "table/GantTableModel.h"
 #include "table/GantaTableViewController.h"
 #include "testsupport/TestSupport.h"
@@ -48,6 +57,8 @@ struct PlanShape
     quint64 timeMode = kTimeModeMonth;
     bool milestoneFirst = false;
     bool withResource = false;
+    bool chained = false; // each task after the summary task's the successor of the one before
+    QString titlePrefix = QStringLiteral("Task ");
 };
 
 class ChartWindowTest : public ShellTest
@@ -63,6 +74,7 @@ protected:
         const Date start = testsupport::localDate(2026, 3, 2, 8, 0);
         project->setStartDateValue(start);
         group = project->addTask(Group::initWithDefaultsAndTitle(QStringLiteral("Phase"), -1, -1, document.get()));
+        QList<qint64> made;
         for (int i = 0; i < shape.tasks; ++i) {
             const qint64 father = i < 5 ? group : -1;
             qint64 id = -1;
@@ -70,7 +82,7 @@ protected:
                 id = project->addTask(MileStone::initWithDefaultsAndTitle(QStringLiteral("Kick-off"), -1, father,
                                                                           document.get()));
             } else {
-                id = project->addTask(Task::initWithDefaultsAndTitle(QStringLiteral("Task %1").arg(i), -1, father,
+                id = project->addTask(Task::initWithDefaultsAndTitle(shape.titlePrefix + QString::number(i), -1, father,
                                                                      document.get()));
             }
             TaskProtocolMTG *task = project->taskFromID(id);
@@ -78,7 +90,10 @@ protected:
             const Date day = start.addingTimeInterval(86400.0 * (i % 200));
             task->setStartDateValue(day);
             task->setEndDateValue(i == 0 && shape.milestoneFirst ? day : day.addingTimeInterval(9 * 3600.0));
+            made.append(id);
         }
+        for (int i = 6; shape.chained && i < made.size(); ++i)
+            Relation::createDefaultFrom(made.at(i - 1), made.at(i), 0, document.get());
         project->formWBSStrings();
         project->reloadTasks();
         if (shape.withResource)
@@ -328,6 +343,203 @@ TEST_F(ChartWindowTest, AnOpenedPlanShowsItsFirstTask)
         EXPECT_LE(bar.left() - visible.left(), visible.width() / 4.0);
         closeWindow();
     }
+}
+
+// Where the axis disagrees with the settings or the rows: its mode, a period's place, the period
+// under a bar.
+QStringList axisOutOfStep(GantView *canvas, ChartRowKeeper *keeper, const Project *project, const ProjectSettings *settings)
+{
+    QStringList wrong;
+    if (canvas->lastLayoutTimeMode() != std::optional<quint64>(settings->timeMode()))
+        wrong << QStringLiteral("axis laid out in mode %1, settings say %2")
+                     .arg(canvas->lastLayoutTimeMode().value_or(99)).arg(settings->timeMode());
+    for (const PGRow *row : keeper->visibleRows().mid(0, 12)) {
+        const TaskProtocolMTG *task = project->taskFromID(row->taskId());
+        if (!task || !task->startDate() || task->isGroup())
+            continue;
+        const Period *period = canvas->periodFromDate(*task->startDate());
+        const QRectF bar = keeper->barFrameForTask(row->taskId());
+        if (!period) {
+            wrong << QStringLiteral("no period under %1").arg(task->title());
+            continue;
+        }
+        if (std::abs(period->X - canvas->xForDate(period->startDate())) > 1.0)
+            wrong << QStringLiteral("period at %1, its start at %2").arg(period->X).arg(canvas->xForDate(period->startDate()));
+        if (bar.left() < period->X - 1.0 || bar.left() > period->X + period->widthOfPeriodInPixels + 1.0)
+            wrong << QStringLiteral("%1 drawn at %2, outside its period %3..%4")
+                         .arg(task->title()).arg(bar.left()).arg(period->X).arg(period->X + period->widthOfPeriodInPixels);
+    }
+    return wrong;
+}
+
+TEST_F(ChartWindowTest, UndoLeavesTheZoomAndPrintSettingsAsTheyAreAndTheAxisWithTheRows)
+{
+    ASSERT_NE(openPlan({40, kTimeModeDay}), nullptr);
+    ProjectSettings *settings = document()->projectSetings();
+    // An edit, then what records no step: a zoom from the header's menu and the print scale.
+    const qint64 deleted = shownIDs(8, 1).first();
+    post(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{deleted}));
+    post(QStringLiteral("GDeleteTask"));
+    ASSERT_EQ(project()->taskFromID(deleted), nullptr);
+    post(QStringLiteral("GantViewSettmentTimeMode"), QVariant(qint64(kTimeModeWeek)));
+    ASSERT_EQ(settings->timeMode(), quint64(kTimeModeWeek));
+    settings->printSettings()->setNsScalingFactor(0.1);
+    const float weekScale = settings->horisontalScale();
+    const struct
+    {
+        const char *what;
+        const char *notice;
+        bool taskShown;
+    } steps[] = {{"undo", "WillUndo", true}, {"redo", "WillRedo", false}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        post(QString::fromLatin1(step.notice));
+        settings = document()->projectSetings();
+        EXPECT_EQ(project()->taskFromID(deleted) != nullptr, step.taskShown);
+        EXPECT_EQ(settings->timeMode(), quint64(kTimeModeWeek));
+        EXPECT_EQ(settings->horisontalScale(), weekScale);
+        EXPECT_DOUBLE_EQ(settings->printSettings()->nsScalingFactor(), 0.1);
+        EXPECT_EQ(axisOutOfStep(canvas(), keeper(), project(), settings), QStringList());
+        EXPECT_EQ(unlevel(), QStringList());
+    }
+}
+
+// Folding a summary task shows in the chart and the outline alike, whichever of them, the Editor
+// menu or the context menu it was started in.
+TEST_F(ChartWindowTest, FoldingFromAnyPlaceShowsInBothViews)
+{
+    ASSERT_NE(openPlan({40, kTimeModeWeek}), nullptr);
+    auto *model = dynamic_cast<GantTableModel *>(outline()->model());
+    const auto select = [this] { post(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{group})); };
+    const struct
+    {
+        const char *what;
+        std::function<void(bool)> fold;
+    } paths[] = {
+        {"the chart's triangle", [this](bool) { keeper()->groupCollapsingButtonClicked(keeper()->rowForTaskID(group)); }},
+        {"the Editor menu", [&](bool collapse) {
+             select();
+             controller->commands()->action(collapse ? WindowCommands::Collapse : WindowCommands::Expand)->trigger();
+         }},
+        {"the context menu", [&](bool collapse) {
+             select();
+             GantContextMenu *menu = controller->gantContextMenu();
+             menu->validate();
+             (collapse ? menu->itemCollapsed() : menu->itemUncollapsed())->trigger();
+         }},
+        {"the outline", [&](bool collapse) {
+             if (collapse)
+                 outline()->collapse(model->indexForTask(group));
+             else
+                 outline()->expand(model->indexForTask(group));
+         }},
+    };
+    for (const auto &path : paths) {
+        for (const bool collapse : {true, false}) {
+            SCOPED_TRACE(std::string(path.what) + (collapse ? " collapses" : " expands"));
+            path.fold(collapse);
+            settle();
+            EXPECT_EQ(static_cast<Group *>(project()->taskFromID(group))->collapsedInUI(), collapse);
+            EXPECT_EQ(outline()->isExpanded(model->indexForTask(group)), !collapse);
+            EXPECT_EQ(keeper()->rowForTaskID(group)->groupCollapsed(), collapse);
+            EXPECT_EQ(keeper()->visibleRowCount(), model->rowCount() + (collapse ? 0 : 5));
+            EXPECT_EQ(unlevel(), QStringList());
+        }
+    }
+}
+
+// Rows a collapse brings up into view show their move-to-task buttons at once.
+TEST_F(ChartWindowTest, RowsBroughtIntoViewByACollapseShowTheirMoveButtons)
+{
+    PlanShape shape{60, kTimeModeDay};
+    ASSERT_NE(openPlan(shape), nullptr);
+    // Scrolled to the plan's start: the bars of the later rows lie right of the view.
+    canvas()->setContentOffset(QPointF(0.0, 0.0));
+    settle();
+    const QRectF visible = canvas()->documentVisibleRect();
+    auto *model = dynamic_cast<GantTableModel *>(outline()->model());
+    outline()->collapse(model->indexForTask(group));
+    settle();
+    int checked = 0;
+    for (const PGRow *row : keeper()->visibleRows()) {
+        if (row->frame().bottom() > visible.bottom() || row->frame().top() < visible.top())
+            continue;
+        const QRectF bar = keeper()->barFrameForTask(row->taskId());
+        if (bar.left() <= visible.right() + 200.0)
+            continue;
+        ++checked;
+        EXPECT_TRUE(row->labelsBuilt()) << row->task()->title().toStdString();
+        EXPECT_TRUE(row->moveToTaskButtonShown()) << row->task()->title().toStdString();
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// Load rows shown in an open window move the outline's rows down with the chart's.
+TEST_F(ChartWindowTest, ShowingLoadRowsKeepsTheOutlineLevelWithTheChart)
+{
+    ASSERT_NE(openPlan({40, kTimeModeWeek}), nullptr);
+    ASSERT_EQ(unlevel(), QStringList());
+    const qint64 person = project()->addResource();
+    project()->setShowingResources({person});
+    post(QStringLiteral("ReloadAllResourceView"));
+    ASSERT_GT(pane()->headerScrollView()->resourseView()->areaHeight(), 0);
+    EXPECT_EQ(outline()->header()->height(), outline()->viewport()->mapTo(outline(), QPoint(0, 0)).y());
+    EXPECT_EQ(unlevel(), QStringList());
+    project()->setShowingResources({});
+    post(QStringLiteral("ReloadAllResourceView"));
+    EXPECT_EQ(unlevel(), QStringList());
+}
+
+// Connectors a collapse or an expansion moves up or down hang in the band of their new place, so
+// that the chart paints them there.
+TEST_F(ChartWindowTest, ConnectorsMovedByFoldingArePaintedWhereTheyMoved)
+{
+    PlanShape shape{300, kTimeModeMonth};
+    shape.chained = true;
+    ASSERT_NE(openPlan(shape), nullptr);
+    auto *model = dynamic_cast<GantTableModel *>(outline()->model());
+    const auto misfiled = [this] {
+        QStringList wrong;
+        for (const auto &arrow : canvas()->connectionOrginizer()->relationsToArrowOrginizers()) {
+            const QGraphicsPathItem *item = arrow->isShown() ? arrow->shapeLayer() : nullptr;
+            const QGraphicsItem *band = item ? item->parentItem() : nullptr;
+            if (band && !band->sceneBoundingRect().contains(item->sceneBoundingRect()))
+                wrong << QStringLiteral("connector %1 outside its band").arg(arrow->relationID());
+        }
+        return wrong;
+    };
+    // In view where one band of rows gives way to the next (every hundred rows or so).
+    canvas()->verticalScrollBar()->setValue(2700);
+    settle();
+    ASSERT_EQ(misfiled(), QStringList());
+    for (const bool collapse : {true, false}) {
+        SCOPED_TRACE(collapse ? "collapsed" : "expanded");
+        if (collapse)
+            outline()->collapse(model->indexForTask(group));
+        else
+            outline()->expand(model->indexForTask(group));
+        settle();
+        EXPECT_EQ(misfiled(), QStringList());
+    }
+}
+
+// On a first start the title column opens as wide as its titles need, within the outline's width.
+TEST_F(ChartWindowTest, TheTitleColumnOpensWideEnoughForItsTitles)
+{
+    PlanShape shape{30, kTimeModeWeek};
+    shape.titlePrefix = QStringLiteral("Second review of the relations ");
+    ASSERT_NE(openPlan(shape), nullptr);
+    auto *tree = static_cast<OutlineViewHideableOutline *>(outline());
+    const QHeaderView *header = tree->header();
+    const int title = GantTableColumns::indexOf(GantTableColumns::kTitle);
+    int others = 0;
+    for (int logical = 0; logical < header->count(); ++logical)
+        others += logical == title || header->isSectionHidden(logical) ? 0 : header->sectionSize(logical);
+    const int room = tree->viewport()->width() - others;
+    EXPECT_GE(header->sectionSize(title), std::min(tree->contentWidth(title, true), room));
+    EXPECT_LE(header->sectionSize(title), std::max(room, header->defaultSectionSize()));
+    for (const QString &narrow : {QStringLiteral("uniqueID"), QStringLiteral("WBSNumber")})
+        EXPECT_GT(header->sectionSize(title), header->sectionSize(GantTableColumns::indexOf(narrow))) << narrow.toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "calendars/CalendarView.h"
 #include "calendars/CalendarWindowController.h"
+#include "calendars/CalendarsWindowGrids.h"
 #include "calendars/DayTimeline.h"
 #include "model/Project.h"
 #include "scheduling/TaskProtocol.h"
@@ -67,7 +68,7 @@ TEST_F(ExceptionsSheetTest, OpensOnTodayWithThePlansIntervals)
     EXPECT_EQ(day->arrayTimePeriod()[0]->height(), 80);
     EXPECT_EQ(day->arrayTimePeriod()[1]->y(), 300);
     EXPECT_FALSE(sheet->checkButton()->isChecked());
-    EXPECT_EQ(sheet->checkButton()->text(), QStringLiteral("MÄRZ 3, 2026  "));
+    EXPECT_EQ(sheet->checkButton()->text(), QStringLiteral("3. MÄRZ 2026  "));
     EXPECT_EQ(sheet->labelTitle()->text(), QStringLiteral("MÄRZ 2026"));
     // Saturday has no plan: it opens switched on.
     pick(7);
@@ -78,6 +79,29 @@ TEST_F(ExceptionsSheetTest, OpensOnTodayWithThePlansIntervals)
 
 // Drags on the day grid, each on a fresh sheet; what is shown stays in drawing order, what is
 // written back is ascending.
+// The sheet's title and the day grid's label are the locale's, in its order.
+TEST_F(ExceptionsSheetTest, TitleAndDayLabelFollowTheLocale)
+{
+    const struct
+    {
+        const char *locale;
+        const char *title;
+        const char *dayLabel;
+    } cases[] = {
+        {"de_DE", "3. MÄRZ 2026", "Di., 3. März 2026"},
+        {"en_US", "MARCH 3, 2026", "Tue, Mar 3, 2026"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        useLocale("Asia/Kolkata", c.locale);
+        open();
+        EXPECT_EQ(sheet->checkButton()->text().trimmed().toStdString(), c.title);
+        TQCTimeLineGrid grid;
+        grid.setCurrentDate(localDate(2026, 3, 3));
+        EXPECT_EQ(grid.dayLabel()->text().toStdString(), c.dayLabel);
+    }
+}
+
 TEST_F(ExceptionsSheetTest, DragsOnTheDayGrid)
 {
     struct Case
@@ -248,7 +272,7 @@ TEST_F(ExceptionsSheetTest, MonthCalendar)
     QTest::mouseClick(sheet->upButton(), Qt::LeftButton);
     EXPECT_EQ(month->currentMonth(), 4);
     EXPECT_EQ(month->currentDay(), 30);
-    EXPECT_EQ(sheet->checkButton()->text(), QStringLiteral("APRIL 30, 2026  "));
+    EXPECT_EQ(sheet->checkButton()->text(), QStringLiteral("30. APRIL 2026  "));
     EXPECT_EQ(sheet->labelTitle()->text(), QStringLiteral("APRIL 2026"));
     EXPECT_EQ(*day->date(), localDate(2026, 4, 30));
     QTest::mouseClick(sheet->downButtonn(), Qt::LeftButton);

@@ -1,5 +1,6 @@
 #include "ChartFixture.h"
 
+#include "testsupport/ZoneAndLocale.h"
 #include "worktime/WorkCalendarSnapshot.h"
 
 #include <QTimeZone>
@@ -203,6 +204,8 @@ TEST_F(ChartTest, EverySecondOfAGrownAxisFindsItsPeriod)
 
 TEST_F(ChartTest, CaptionsOfEachTimeMode)
 {
+    // The names are the locale's: these are English ones.
+    const testsupport::ZoneAndLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     const struct
     {
         quint64 mode;
@@ -222,6 +225,7 @@ TEST_F(ChartTest, CaptionsOfEachTimeMode)
 
 TEST_F(ChartTest, PeriodOffsetsAreCumulativeAndCaptionsSitInTheHeader)
 {
+    const testsupport::ZoneAndLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     GantView *canvas = makeView();
     const auto &periods = canvas->periodArray();
     ASSERT_GE(periods.size(), 3u);

@@ -7,16 +7,6 @@
 namespace charttest {
 namespace {
 
-// Records what the collapse passes tell the outline.
-class OutlineRecorder : public GantaTableInterface
-{
-public:
-    void reloadData() override { calls << QStringLiteral("reload"); }
-    void collapseItem(qint64 id) override { calls << QStringLiteral("collapse:%1").arg(id); }
-    void expandItem(qint64 id) override { calls << QStringLiteral("expand:%1").arg(id); }
-    QStringList calls;
-};
-
 // What every path must leave: one row per shown task in outline order, a row hidden exactly when a
 // shown ancestor is collapsed, shown rows stacked without gaps from y = 34.
 QStringList brokenRows(const Project *project, const RowOrganaizer &keeper)
@@ -124,18 +114,6 @@ TEST_P(CollapsePathTest, NestedCollapsedGroupsStayCollapsed)
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, CollapsePathTest,
                          ::testing::Values(Path::Arrow, Path::Outline, Path::Selection));
-
-TEST_F(RowTest, ArrowClickMakesTheOutlineFollow)
-{
-    OutlineRecorder outline;
-    document->setGantTableViewController(&outline);
-    buildRows(QStringLiteral("G{a},b"));
-    keeper->groupCollapsingButtonClicked(row(QStringLiteral("G")));
-    keeper->groupCollapsingButtonClicked(row(QStringLiteral("G")));
-    EXPECT_EQ(outline.calls, (QStringList{QStringLiteral("collapse:%1").arg(id(QStringLiteral("G"))),
-                                          QStringLiteral("expand:%1").arg(id(QStringLiteral("G")))}));
-    document->setGantTableViewController(nullptr);
-}
 
 TEST_F(RowTest, CollapseWithAFilterOn)
 {

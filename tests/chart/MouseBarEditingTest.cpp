@@ -1,6 +1,7 @@
 #include "MouseFixture.h"
 
 #include "chart/BarEditing.h"
+#include "testsupport/ZoneAndLocale.h"
 
 namespace charttest {
 namespace {
@@ -208,6 +209,40 @@ TEST_F(MouseResizeTest, LeftEndResizesWhenPlanningBackward)
     EXPECT_EQ(iso(item(QStringLiteral("A"))->endDate()), iso(localDate(2026, 1, 9, 17, 0)));
     EXPECT_EQ(item(QStringLiteral("A"))->duration(), 3.5 * 3600.0);
 }
+
+// Where the zone is a half or three quarters of an hour from UTC, a move and a resize land on the
+// local clock's whole hours, not on UTC's.
+class MouseZoneTest : public MouseTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        zone = std::make_unique<testsupport::ZoneAndLocale>(QByteArray(GetParam()));
+        MouseTest::SetUp();
+        makeChart(QStringLiteral("A,B"), [this] { item(QStringLiteral("A"))->startDate(localDate(2026, 1, 9, 8, 0)); });
+    }
+    void TearDown() override
+    {
+        MouseTest::TearDown();
+        zone.reset();
+    }
+    std::unique_ptr<testsupport::ZoneAndLocale> zone;
+};
+
+TEST_P(MouseZoneTest, MovesAndResizesLandOnTheLocalHour)
+{
+    const QRectF b = bar(QStringLiteral("A"));
+    const QPointF grab(b.x() + 40.0, midY(QStringLiteral("A")));
+    drag(grab, {grab + QPointF(6.0, 0.0)});
+    EXPECT_EQ(iso(item(QStringLiteral("A"))->startDate()), iso(localDate(2026, 1, 9, 9, 0)));
+    redraw();
+    const QRectF moved = bar(QStringLiteral("A"));
+    const QPointF end(moved.right() - 2.0, midY(QStringLiteral("A")));
+    drag(end, {QPointF(view->xForDate(localDate(2026, 1, 12, 10, 20)), end.y())});
+    EXPECT_EQ(iso(item(QStringLiteral("A"))->endDate()), iso(localDate(2026, 1, 12, 11, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, MouseZoneTest, ::testing::Values("Asia/Kolkata", "Asia/Kathmandu", "Europe/Berlin"));
 
 TEST(MouseHours, RoundingOnTheClock)
 {

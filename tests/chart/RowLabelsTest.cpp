@@ -1,5 +1,7 @@
 #include "RowFixture.h"
 
+#include "platform/DateLib.h"
+#include "testsupport/ZoneAndLocale.h"
 #include "scheduling/Task.h"
 
 namespace charttest {
@@ -90,6 +92,27 @@ TEST_F(RowLabelsTest, ConflictIconKeepsItsPlaceOnceMade)
     EXPECT_DOUBLE_EQ(without.leftLabelFrame.x(), 10 + 7.5);
 }
 
+// A date label names the day and writes the date as the person's locale does.
+TEST_F(RowLabelsTest, DateLabelsFollowTheLocale)
+{
+    buildRows(QStringLiteral("A"));
+    document->projectSetings()->setTimeOfDay(false);
+    const struct
+    {
+        QLocale locale;
+        const char *start;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "Di. 06.01.26"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Tue 1/6/26"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        testsupport::ZoneAndLocale locale(c.locale);
+        item(id(QStringLiteral("A")))->setStartDateValue(localDate(2026, 1, 6, 9, 0));
+        EXPECT_EQ(row(QStringLiteral("A"))->labelText(3).toStdString(), c.start);
+    }
+}
+
 TEST_F(RowLabelsTest, ContentAndPrefixCodes)
 {
     buildRows(QStringLiteral("A,G{x}"));
@@ -98,9 +121,9 @@ TEST_F(RowLabelsTest, ContentAndPrefixCodes)
     TaskProtocolMTG *task = item(id(QStringLiteral("A")));
     task->setStartDateValue(localDate(2026, 1, 6, 9, 0));
     const QString startDate = a->labelText(3);
-    EXPECT_TRUE(startDate.startsWith(QLocale().dayName(2, QLocale::ShortFormat) + QLatin1Char(' ')))
+    EXPECT_TRUE(startDate.startsWith(DateLib::locale().dayName(2, QLocale::ShortFormat) + QLatin1Char(' ')))
         << startDate.toStdString();
-    EXPECT_TRUE(startDate.endsWith(QLocale().toString(QDate(2026, 1, 6), QLocale::ShortFormat)));
+    EXPECT_TRUE(startDate.endsWith(DateLib::locale().toString(QDate(2026, 1, 6), QLocale::ShortFormat)));
     document->projectSetings()->setTimeOfDay(true);
     EXPECT_GT(a->labelText(3).size(), startDate.size());
     EXPECT_EQ(a->labelText(1), QStringLiteral("A"));

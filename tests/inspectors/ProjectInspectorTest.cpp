@@ -1,6 +1,7 @@
 #include "InspectorFixture.h"
 
 #include "platform/DateLib.h"
+#include "testsupport/ZoneAndLocale.h"
 
 #include "chart/GanttSplitViewController.h"
 #include "inspectors/ProjectInspectorController.h"
@@ -119,6 +120,8 @@ TEST_F(ProjectInspectorTest, FieldsReachTheModelAndMarkTheDocumentEdited)
 
 TEST_F(ProjectInspectorTest, HoursOfADayAreLimitedAndSetTheLongerUnits)
 {
+    // Typed and shown with a decimal point.
+    const testsupport::ZoneAndLocale point(QLocale::c());
     struct Case
     {
         const char *typed;

@@ -4,6 +4,7 @@
 // multi-selection and an undo while a task is shown.
 
 #include "../app/ShellFixture.h"
+#include "testsupport/ZoneAndLocale.h"
 
 #include "app/VLTabBarController.h"
 #include "chart/ChartRowKeeper.h"
@@ -172,6 +173,8 @@ TEST_F(TaskInspectorTest, AClickOnABarShowsThatTaskInTheInspector)
 // undoing takes back.
 TEST_F(TaskInspectorTest, FieldEditsByKindTakeOneUndoStepEach)
 {
+    // Typed with a decimal point.
+    const testsupport::ZoneAndLocale point(QLocale::c());
     auto settings = [this] { return document()->projectSetings(); };
     struct Case
     {
@@ -321,6 +324,9 @@ TEST_F(TaskInspectorTest, RelationTablesFollowAddRetypeUndoAndRedo)
     TaskRelationRow *row = predecessors->rows().first();
     EXPECT_EQ(row->numberLabel()->text(), QString::number(ids["A"]));
     EXPECT_EQ(row->titleField()->text(), QStringLiteral("Survey"));
+    // Room for the identifiers of a large plan, five digits and six.
+    const QLabel *number = row->numberLabel();
+    EXPECT_GE(number->contentsRect().width(), number->fontMetrics().horizontalAdvance(QStringLiteral("109998")));
     EXPECT_EQ(inspector()->tableDependends()->rows().size(), 0);
 
     // Start to start, in the row's pop-up.

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/DateLib.h"
+#include "platform/DateTexts.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/ZoneAndLocale.h"
+
+#include <cmath>
 
 using testsupport::localDate;
 
@@ -138,4 +142,69 @@ TEST(DateLibZones, AnswersAgreeWithQtInEveryZoneAndYear)
         }
     }
     DateLib::setupCurrent();
+}
+
+// Whole hours and minutes are the local clock's, in zones a half or three quarters of an hour from
+// UTC and on the days the clock jumps.
+TEST(DateLibZones, HoursAndMinutesFollowTheLocalClock)
+{
+    struct Case
+    {
+        const char *zone;
+        int y, m, d, h, min, s;  // the instant, on the local clock
+        int startHour, nearestH; // the start of its hour and the nearest whole hour
+    };
+    const Case cases[] = {
+        {"Asia/Kolkata", 2026, 12, 14, 13, 20, 0, 13, 13},
+        {"Asia/Kolkata", 2026, 12, 14, 13, 40, 0, 13, 14},
+        {"Asia/Kathmandu", 2026, 12, 14, 9, 29, 59, 9, 9},
+        {"Asia/Kathmandu", 2026, 12, 14, 9, 31, 0, 9, 10},
+        {"Europe/Berlin", 2026, 3, 29, 1, 40, 0, 1, 3},  // 02:00 is skipped: 01:40 is 20 min before 03:00
+        {"Europe/Berlin", 2026, 10, 25, 3, 20, 0, 3, 3}, // the day the clock goes back an hour
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.h) + ":" + std::to_string(c.min));
+        testsupport::ZoneAndLocale zone(c.zone);
+        const Date at = localDate(c.y, c.m, c.d, c.h, c.min, c.s);
+        const Date start = DateTexts::startOfHour(at);
+        EXPECT_EQ(DateLib::hour(start), c.startHour);
+        EXPECT_EQ(DateLib::minute(start), 0);
+        EXPECT_LE(start.timeIntervalSinceDate(at), 0.0);
+        EXPECT_GT(start.timeIntervalSinceDate(at), -3600.0);
+        const Date nearest = DateTexts::nearestHour(at);
+        EXPECT_EQ(DateLib::hour(nearest), c.nearestH);
+        EXPECT_EQ(DateLib::minute(nearest), 0);
+        EXPECT_EQ(DateLib::second(nearest), 0);
+        EXPECT_LE(std::abs(nearest.timeIntervalSinceDate(at)), 1800.0);
+        const Date minute = DateTexts::startOfMinute(at);
+        EXPECT_EQ(DateLib::minute(minute), c.min);
+        EXPECT_EQ(DateLib::second(minute), 0);
+    }
+}
+
+// Date texts take the locale's names and its order of day, month and year.
+TEST(DateLibTexts, DateTextsFollowTheLocale)
+{
+    struct Case
+    {
+        QLocale locale;
+        const char *dayMonthYear;
+        const char *weekdayDayMonthYear;
+        const char *weekdayDayMonth;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "14. Dezember 2026", "Mo., 14. Dez. 2026", "Mo., 14. Dez."},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "December 14, 2026", "Mon, Dec 14, 2026", "Mon, Dec 14"},
+        {QLocale(QLocale::French, QLocale::France), "14 décembre 2026", "lun. 14 déc. 2026", "lun. 14 déc."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        testsupport::ZoneAndLocale locale("Europe/Berlin", c.locale);
+        const Date at = localDate(2026, 12, 14, 10, 0);
+        EXPECT_EQ(DateTexts::text(at, DateText::DayMonthYear).toStdString(), c.dayMonthYear);
+        EXPECT_EQ(DateTexts::text(at, DateText::WeekdayDayMonthYear).toStdString(), c.weekdayDayMonthYear);
+        EXPECT_EQ(DateTexts::text(at, DateText::WeekdayDayMonth).toStdString(), c.weekdayDayMonth);
+        // A pattern's names are the locale's too.
+        EXPECT_EQ(DateLib::format(at, QStringLiteral("MMMM")), c.locale.monthName(12, QLocale::LongFormat));
+    }
 }

@@ -4,7 +4,10 @@
 #include "scheduling/Task.h"
 #include "table/cells/CompletedCostGantTableCell.h"
 #include "platform/DateLib.h"
+#include "testsupport/ZoneAndLocale.h"
 #include "table/GantTableDelegate.h"
+
+#include <QLabel>
 
 using namespace cellstest;
 
@@ -109,6 +112,8 @@ TEST_F(CellsTest, CompletionOrCostLeftAsShownKeepsItsValue)
 
 TEST_F(CellsTest, CostTypedTextsAreCutToHundredths)
 {
+    // Typed as with a decimal point.
+    const testsupport::ZoneAndLocale point(QLocale::c());
     const struct
     {
         QString typed;
@@ -178,6 +183,39 @@ TEST_F(CellsTest, NumberFieldsKeepWhatIsTypedAndJudgeItAtTheEnd)
         EXPECT_EQ(!type(QStringLiteral("taskCost"), QStringLiteral("A"), c.typed).message.isEmpty(), c.message);
     }
     EXPECT_DOUBLE_EQ(task(id("A"))->taskCost(), 999999999.99);
+}
+
+// A refused entry says why under its cell, where the person is looking, after the editor has closed,
+// until the person goes on to the next edit.
+TEST_F(CellsTest, ARefusedEntrySaysWhyUnderItsCell)
+{
+    makeTable();
+    QCoreApplication::processEvents();
+    const QModelIndex index = row(QStringLiteral("A"), column(QStringLiteral("completed")));
+    outline()->setCurrentIndex(index);
+    outline()->edit(index);
+    auto *line = qobject_cast<QLineEdit *>(outline()->indexWidget(index));
+    ASSERT_TRUE(line);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("150"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outline()->indexWidget(index), nullptr);
+    const QLabel *said = outline()->refusalLabel();
+    ASSERT_NE(said, nullptr);
+    EXPECT_TRUE(said->isVisible());
+    EXPECT_FALSE(said->text().isEmpty());
+    const QRect cell = outline()->visualRect(index);
+    EXPECT_TRUE(outline()->viewport()->rect().contains(said->geometry())) << said->geometry().y();
+    EXPECT_TRUE(said->geometry().top() == cell.bottom() + 1 || said->geometry().bottom() == cell.top() - 1);
+    EXPECT_FLOAT_EQ(task(id("A"))->complitedValue(), 0.0f);
+    // Still there once the events of the closing editor have passed; gone with the next edit.
+    QTest::qWait(50);
+    EXPECT_NE(outline()->refusalLabel(), nullptr);
+    const QModelIndex next = row(QStringLiteral("A"), column(QStringLiteral("title")));
+    outline()->setCurrentIndex(next);
+    outline()->edit(next);
+    EXPECT_EQ(outline()->refusalLabel(), nullptr);
 }
 
 TEST_F(CellsTest, GroupsOpenNoCompletionOrCostEditor)

@@ -90,8 +90,10 @@ TEST_F(CellsTest, BackwardPlanningPlacesTheEndDate)
 // picker does. Task A runs from Monday 5 January 2026 09:00 to 18:00 in Berlin (08:00 to 17:00 UTC).
 TEST_F(CellsTest, DateColumnsShowTheLocalWallClock)
 {
-    ASSERT_EQ(*task(id("A"))->startDate(), localDate(2026, 1, 5, 9, 0));
-    ASSERT_EQ(*task(id("A"))->endDate(), localDate(2026, 1, 5, 18, 0));
+    // The same instants whatever zone the run is in.
+    const auto utc = [](int hour) { return DateLib::fromLocal(QDateTime(QDate(2026, 1, 5), QTime(hour, 0), QTimeZone::utc())); };
+    task(id("A"))->setStartDateValue(utc(8));
+    task(id("A"))->setEndDateValue(utc(17));
     document->projectSetings()->setTimeOfDay(true);
     const QTimeZone savedZone = DateLib::timeZone();
     const QLocale savedLocale = DateLib::locale();

@@ -3,6 +3,7 @@
 #include "editing/TypedValues.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
+#include "testsupport/ZoneAndLocale.h"
 #include "scheduling/Task.h"
 #include "table/cells/DurationEffortGantTableCell.h"
 
@@ -14,6 +15,8 @@ constexpr double kDay = 28800.0;
 
 TEST_F(CellsTest, DurationTypedTextsChangeTheModelOrSayWhy)
 {
+    // Typed as with a decimal point.
+    const testsupport::ZoneAndLocale point(QLocale::c());
     task(id("A"))->setDurationWithNumber(2 * kDay);
     const QString threeDays = [&] {
         // The way the column writes three days, so that the test follows the display format.
