@@ -293,6 +293,12 @@ void MainWindowController::installGanttPane(VLDocument *document)
         });
     }
     ensureChartWired();
+    // The collapse commands were judged before the chart had rows: judged again once it has them.
+    if (ProjectViewController *chart = m_ganttSplitViewController->projectViewController())
+        connect(chart, &ProjectViewController::opened, this, [this] {
+            ensureChartWired();
+            m_commands->invalidate();
+        });
     // The outline is hidden with the chart: it does not reload on every announcement meanwhile.
     connect(this, &MainWindowController::viewModeChanged, m_ganttSplitViewController, [this](quint64 mode) {
         if (GantaTableViewController *table = m_ganttSplitViewController->gantaTableViewController())

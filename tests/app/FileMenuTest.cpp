@@ -3,6 +3,10 @@
 #include "app/FileMenu.h"
 #include "app/ShellApplicationInfo.h"
 #include "app/TemplateWindows.h"
+#include "app/WindowCommands.h"
+#include "chart/ChartRowKeeper.h"
+#include "chart/GanttSplitViewController.h"
+#include "chart/ProjectViewController.h"
 #include "document/TemplateManager.h"
 #include "print/PrintFixture.h"
 #include "scheduling/TaskProtocol.h"
@@ -11,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -257,6 +262,42 @@ TEST_F(FileMenuTest, BuiltInTemplatesOfferOnlyAnEditedCopyUnderAFreeName)
     window->viewController()->menuItemEdit_a_Copy()->trigger();
     EXPECT_EQ(panels->templateNameProposals.last(), "Software Development 2");
     EXPECT_TRUE(delegate->templateManager()->allTemplates().contains("Software Development 2.vpj"));
+}
+
+// File ▸ New From Template in a window of its own: the phases hold their tasks in the outline, and
+// the collapse commands are ready before anything was clicked.
+TEST_F(FileMenuTest, ATemplateOpensWithItsPhasesReadyToCollapse)
+{
+    MainWindowController *first = openUntitled();
+    SubMenuNewFromTemplate *templates = first->fileMenu()->subMenuNewFromTemplate();
+    templates->settingsTemplates();
+    const qsizetype index = templates->templates().indexOf(QStringLiteral("Software Development.vpj"));
+    ASSERT_GE(index, 0);
+    templates->actions().at(index)->trigger();
+    MainWindowController *controller = delegate->windowControllers().last();
+    ASSERT_NE(controller, first);
+    ProjectViewController *chart = controller->ganttSplitViewController()->projectViewController();
+    for (int i = 0; i < 100 && !chart->isOpen(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(chart->isOpen());
+    QCoreApplication::processEvents();
+
+    const Project *project = controller->document()->project();
+    int phases = 0;
+    for (const auto &[id, task] : project->allTasks()) {
+        if (!task->isGroup())
+            continue;
+        ++phases;
+        EXPECT_FALSE(task->attachedChildrens().isEmpty()) << task->title().toStdString();
+        EXPECT_TRUE(chart->rowOrganizer()->hasRowForTask(id));
+    }
+    EXPECT_EQ(phases, 5);
+    WindowCommands *commands = controller->commands();
+    EXPECT_TRUE(commands->action(WindowCommands::CollapseAll)->isEnabled());
+    EXPECT_FALSE(commands->action(WindowCommands::ExpandAll)->isEnabled());
+    commands->action(WindowCommands::CollapseAll)->trigger();
+    EXPECT_FALSE(commands->action(WindowCommands::CollapseAll)->isEnabled());
+    EXPECT_TRUE(commands->action(WindowCommands::ExpandAll)->isEnabled());
 }
 
 } // namespace
