@@ -199,6 +199,13 @@ QString MenuHelp::shortcutsPage(MainWindowController *controller)
                    .arg(title.toHtmlEscaped())
                + rows;
     };
+    // Every key a command answers to, not only the one its menu item shows.
+    auto keys = [](const QAction *action) {
+        QStringList texts;
+        for (const QKeySequence &sequence : action->shortcuts())
+            texts << sequence.toString(QKeySequence::NativeText);
+        return texts.join(QStringLiteral(", "));
+    };
     QString sections;
     QSet<const QAction *> listed;
     // Menu by menu, as the menu bar shows them; submenus under their menu.
@@ -211,7 +218,7 @@ QString MenuHelp::shortcutsPage(MainWindowController *controller)
             if (action->shortcut().isEmpty() || listed.contains(action))
                 continue;
             listed.insert(action);
-            rows += row(action->text(), action->shortcut().toString(QKeySequence::NativeText));
+            rows += row(action->text(), keys(action));
         }
     };
     for (const QAction *top : controller->window()->menuBar()->actions()) {
@@ -223,18 +230,14 @@ QString MenuHelp::shortcutsPage(MainWindowController *controller)
             continue;
         sections += section(plainTitle(top->text()), rows);
     }
-    // Window commands outside the menus, and the completion keys the window watches for itself.
+    // Window commands outside the menus.
     QString others;
     for (const QAction *action : controller->window()->findChildren<QAction *>()) {
         if (action->shortcut().isEmpty() || listed.contains(action) || action->menu())
             continue;
         listed.insert(action);
-        others += row(action->text(), action->shortcut().toString(QKeySequence::NativeText));
+        others += row(action->text(), keys(action));
     }
-    if (QAction *decrease = controller->decreaseCompletionAction())
-        others += row(decrease->text(), QKeySequence(Qt::ALT | Qt::Key_Minus).toString(QKeySequence::NativeText));
-    if (QAction *increase = controller->increaseCompletionAction())
-        others += row(increase->text(), QKeySequence(Qt::ALT | Qt::Key_Equal).toString(QKeySequence::NativeText));
     if (!others.isEmpty())
         sections += section(TQLocalized::string(QStringLiteral("Other")), others);
     // One table, so the keys line up from section to section.

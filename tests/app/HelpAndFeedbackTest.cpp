@@ -123,12 +123,19 @@ TEST_F(HelpAndFeedbackTest, ShortcutsPageListsEveryShortcutTheWindowHas)
         QString title = action->text();
         title.remove(QLatin1Char('&'));
         EXPECT_TRUE(page.contains(title)) << title.toStdString();
-        EXPECT_TRUE(page.contains(action->shortcut().toString(QKeySequence::NativeText))) << title.toStdString();
+        // Every key of the command, not only the one its menu item shows.
+        for (const QKeySequence &keys : action->shortcuts())
+            EXPECT_TRUE(page.contains(keys.toString(QKeySequence::NativeText))) << title.toStdString();
         ++checked;
     }
     EXPECT_GT(checked, 0);
-    // The completion keys the window watches for itself.
-    EXPECT_TRUE(page.contains(QKeySequence(Qt::ALT | Qt::Key_Minus).toString(QKeySequence::NativeText)));
+    // Delete's second key, Zoom In's second key and the completion keys, each ending its cell.
+    const QString html = MenuHelp::shortcutsPage(controller);
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Equal),
+                                     QKeySequence(Qt::ALT | Qt::Key_Minus), QKeySequence(Qt::ALT | Qt::Key_Equal)})
+        EXPECT_TRUE(html.contains(QStringLiteral(" ") + keys.toString(QKeySequence::NativeText) + QStringLiteral("</td>"))
+                    || html.contains(QStringLiteral(">") + keys.toString(QKeySequence::NativeText) + QStringLiteral("</td>")))
+            << keys.toString().toStdString();
 
     // Shown: the same window comes forward; closed: a new one.
     menu->itemKeyboardShortcuts()->trigger();
