@@ -65,7 +65,9 @@ SubMenuOpenRecent::SubMenuOpenRecent(QWidget *parent) : QMenu(text("Open Recent"
     setObjectName(QStringLiteral("SubMenuOpenRecent"));
     connect(this, &QMenu::aboutToShow, this, &SubMenuOpenRecent::rebuild);
     m_itemClearMenu = new QAction(text("Clear Menu"), this);
-    connect(m_itemClearMenu, &QAction::triggered, this, [this] {
+    // Tied to the item, not the menu: a menu cuts every tie of an item to itself when the item leaves
+    // it, which each rebuild does.
+    connect(m_itemClearMenu, &QAction::triggered, m_itemClearMenu, [this] {
         RecentDocuments::clear();
         rebuild();
     });
