@@ -4,6 +4,7 @@
 #include "app/DocumentExport.h"
 #include "app/ExportFormats.h"
 #include "app/MainWindowController.h"
+#include "app/RecentDocuments.h"
 #include "app/TemplateWindows.h"
 #include "network/NetworkDiagramPrinting.h"
 #include "app/ShellApplicationInfo.h"
@@ -162,7 +163,22 @@ VLDocument *AppDelegate::openDocument(const QString &path)
     QString error;
     VLDocument *document = m_documentController.openDocumentWithContentsOfURL(path, true, &error);
     m_openingPath.clear();
+    if (document)
+        RecentDocuments::note(path);
     return document;
+}
+
+VLDocument *AppDelegate::openRecentDocument(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        RecentDocuments::remove(path);
+        m_panels->alert(activeWindow(),
+                        TQLocalized::string(QStringLiteral("The document “%1” could not be opened.")).arg(QFileInfo(path).fileName()),
+                        TQLocalized::string(QStringLiteral("It is no longer at %1, so it was taken off Open Recent."))
+                            .arg(QDir::toNativeSeparators(path)));
+        return nullptr;
+    }
+    return openDocument(path);
 }
 
 void AppDelegate::openDocumentFromPanel(QWidget *parent)
@@ -228,6 +244,7 @@ bool AppDelegate::saveDocumentTo(MainWindowController *controller, QString path)
         return false;
     }
     controller->synchronizeWindowTitle();
+    RecentDocuments::note(path);
     return true;
 }
 

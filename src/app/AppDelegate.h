@@ -67,6 +67,8 @@ public:
     // that names the file and the reason, or when the unpack panel was cancelled.
     VLDocument *openDocument(const QString &path);
     void openDocumentFromPanel(QWidget *parent);
+    // File ▸ Open Recent: opens the entry; one that is gone leaves the list, with an alert saying so.
+    VLDocument *openRecentDocument(const QString &path);
     // Saves to the document's file, asking for one first when it has none, and asking what to do when
     // the package changed on disk since it was read or saved. False when cancelled or failed (after
     // an alert).

@@ -2,11 +2,15 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/RecentDocuments.h"
 #include "app/TemplateWindows.h"
 #include "document/TemplateManager.h"
 #include "document/VLDocument.h"
 #include "platform/Localized.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QMenuBar>
 
 namespace {
@@ -56,6 +60,51 @@ void SubMenuNewFromTemplate::templatePreferences()
         delegate->showTemplatePreferences();
 }
 
+SubMenuOpenRecent::SubMenuOpenRecent(QWidget *parent) : QMenu(text("Open Recent"), parent)
+{
+    setObjectName(QStringLiteral("SubMenuOpenRecent"));
+    connect(this, &QMenu::aboutToShow, this, &SubMenuOpenRecent::rebuild);
+    m_itemClearMenu = new QAction(text("Clear Menu"), this);
+    // Tied to the item, not the menu: a menu cuts every tie of an item to itself when the item leaves
+    // it, which each rebuild does.
+    connect(m_itemClearMenu, &QAction::triggered, m_itemClearMenu, [this] {
+        RecentDocuments::clear();
+        rebuild();
+    });
+    rebuild();
+}
+
+void SubMenuOpenRecent::rebuild()
+{
+    // The entries go; Clear Menu stays, being the menu's own.
+    for (QAction *action : actions()) {
+        removeAction(action);
+        if (action != m_itemClearMenu)
+            action->deleteLater();
+    }
+    m_paths = RecentDocuments::paths();
+    QHash<QString, int> named;
+    for (const QString &path : std::as_const(m_paths))
+        ++named[QFileInfo(path).fileName()];
+    for (const QString &path : std::as_const(m_paths)) {
+        const QFileInfo info(path);
+        // Two entries of one name tell their folders apart.
+        QString title = info.fileName();
+        if (named.value(title) > 1)
+            title = QStringLiteral("%1 — %2").arg(title, QDir::toNativeSeparators(info.absolutePath()));
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *item = addAction(title, this, [path] {
+            if (AppDelegate *delegate = AppDelegate::shared())
+                delegate->openRecentDocument(path);
+        });
+        item->setToolTip(QDir::toNativeSeparators(path));
+    }
+    if (!m_paths.isEmpty())
+        addSeparator();
+    addAction(m_itemClearMenu);
+    m_itemClearMenu->setEnabled(!m_paths.isEmpty());
+}
+
 MenuFile::MenuFile(MainWindowController *controller, QWidget *parent)
     : QMenu(text("&File"), parent), m_controller(controller)
 {
@@ -68,6 +117,7 @@ MenuFile::MenuFile(MainWindowController *controller, QWidget *parent)
     };
 
     m_subMenuNewFromTemplate = new SubMenuNewFromTemplate(this);
+    m_subMenuOpenRecent = new SubMenuOpenRecent(this);
     m_itemSaveAs = new QAction(text("Save As…"), this);
     m_itemSaveAs->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     connect(m_itemSaveAs, &QAction::triggered, this,
@@ -88,6 +138,7 @@ MenuFile::MenuFile(MainWindowController *controller, QWidget *parent)
 
     addAction(controller->newAction());
     addAction(controller->openAction());
+    addMenu(m_subMenuOpenRecent);
     m_itemNewFromTemplate = addMenu(m_subMenuNewFromTemplate);
     addSeparator();
     addAction(controller->closeAction());

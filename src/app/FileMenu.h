@@ -26,6 +26,24 @@ private:
     QStringList m_templates;
 };
 
+// File ▸ Open Recent: the recent packages and files, newest first, read from the settings each time
+// the submenu opens, then "Clear Menu".
+class SubMenuOpenRecent : public QMenu
+{
+    Q_OBJECT
+public:
+    explicit SubMenuOpenRecent(QWidget *parent = nullptr);
+
+    // The entries' paths, in the order of the items.
+    const QStringList &recentPaths() const { return m_paths; }
+    QAction *itemClearMenu() const { return m_itemClearMenu; }
+    void rebuild();
+
+private:
+    QStringList m_paths;
+    QAction *m_itemClearMenu = nullptr;
+};
+
 // The File menu of a document window. Its commands act on the window's document.
 class MenuFile : public QMenu
 {
@@ -34,6 +52,7 @@ public:
     MenuFile(MainWindowController *controller, QWidget *parent);
 
     SubMenuNewFromTemplate *subMenuNewFromTemplate() const { return m_subMenuNewFromTemplate; }
+    SubMenuOpenRecent *subMenuOpenRecent() const { return m_subMenuOpenRecent; }
     QAction *itemNewFromTemplate() const { return m_itemNewFromTemplate; }
     QAction *itemSaveAs() const { return m_itemSaveAs; }
     QAction *itemDuplicateDocument() const { return m_itemDuplicateDocument; }
@@ -49,6 +68,7 @@ public:
 private:
     MainWindowController *m_controller = nullptr;
     SubMenuNewFromTemplate *m_subMenuNewFromTemplate = nullptr;
+    SubMenuOpenRecent *m_subMenuOpenRecent = nullptr;
     QAction *m_itemNewFromTemplate = nullptr;
     QAction *m_itemSaveAs = nullptr;
     QAction *m_itemDuplicateDocument = nullptr;

@@ -3,13 +3,14 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
 #include "app/ShellApplicationInfo.h"
+#include "app/ShellPanels.h"
 #include "app/TQFeedbackManager.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "ui/controls/AppColors.h"
 
 #include <QAction>
-#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -21,9 +22,16 @@
 
 namespace {
 
+void openInBrowser(const QUrl &url, DesktopLauncher::Failure failed)
+{
+    DesktopLauncher::start(QStringLiteral("xdg-open"),
+                           {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)},
+                           std::move(failed));
+}
+
 MenuHelp::UrlOpener &urlOpener()
 {
-    static MenuHelp::UrlOpener opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    static MenuHelp::UrlOpener opener = openInBrowser;
     return opener;
 }
 
@@ -80,7 +88,8 @@ WebWindowController::WebWindowController()
     m_webView->setOpenLinks(false);
     m_webView->viewport()->setAutoFillBackground(false);
     m_webView->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
-    connect(m_webView, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { urlOpener()(url); });
+    connect(m_webView, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl &url) { MenuHelp::openPage(url, url.toString(), this); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(m_webView);
@@ -111,26 +120,38 @@ MenuHelp::MenuHelp(MainWindowController *controller, QWidget *parent)
 
 void MenuHelp::setUrlOpener(UrlOpener opener)
 {
-    urlOpener() = opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    urlOpener() = opener ? std::move(opener) : UrlOpener(openInBrowser);
 }
 
-bool MenuHelp::openUrl(const QString &address)
+void MenuHelp::openPage(const QUrl &url, const QString &title, QWidget *parent)
 {
-    if (address.isEmpty())
-        return false;
-    return urlOpener()(QUrl(address));
+    if (url.isEmpty())
+        return;
+    QPointer<QWidget> owner = parent;
+    urlOpener()(url, [owner, url, title](const QString &reason) {
+        AppDelegate *delegate = AppDelegate::shared();
+        if (!delegate || !delegate->panels())
+            return;
+        const QString where = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+        delegate->panels()->alert(
+            owner, TQLocalized::string(QStringLiteral("“%1” could not be opened in a web browser.")).arg(title),
+            TQLocalized::string(QStringLiteral("%1 The page lies at %2; open it in a browser of your choice."))
+                .arg(reason, where));
+    });
 }
 
 void MenuHelp::menuClickHelp()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
-        openUrl(delegate->applicationInfo()->helpPath());
+        openPage(QUrl(delegate->applicationInfo()->helpPath()), plainTitle(m_itemHelp->text()),
+                 m_controller ? m_controller->window() : nullptr);
 }
 
 void MenuHelp::menuClickHowToVideo()
 {
     if (AppDelegate *delegate = AppDelegate::shared())
-        openUrl(delegate->applicationInfo()->howToVideoPath());
+        openPage(QUrl(delegate->applicationInfo()->howToVideoPath()), plainTitle(m_itemHowToVideo->text()),
+                 m_controller ? m_controller->window() : nullptr);
 }
 
 void MenuHelp::menuClickFeedback()
@@ -178,6 +199,13 @@ QString MenuHelp::shortcutsPage(MainWindowController *controller)
                    .arg(title.toHtmlEscaped())
                + rows;
     };
+    // Every key a command answers to, not only the one its menu item shows.
+    auto keys = [](const QAction *action) {
+        QStringList texts;
+        for (const QKeySequence &sequence : action->shortcuts())
+            texts << sequence.toString(QKeySequence::NativeText);
+        return texts.join(QStringLiteral(", "));
+    };
     QString sections;
     QSet<const QAction *> listed;
     // Menu by menu, as the menu bar shows them; submenus under their menu.
@@ -190,7 +218,7 @@ QString MenuHelp::shortcutsPage(MainWindowController *controller)
             if (action->shortcut().isEmpty() || listed.contains(action))
                 continue;
             listed.insert(action);
-            rows += row(action->text(), action->shortcut().toString(QKeySequence::NativeText));
+            rows += row(action->text(), keys(action));
         }
     };
     for (const QAction *top : controller->window()->menuBar()->actions()) {
@@ -202,18 +230,14 @@ QString MenuHelp::shortcutsPage(MainWindowController *controller)
             continue;
         sections += section(plainTitle(top->text()), rows);
     }
-    // Window commands outside the menus, and the completion keys the window watches for itself.
+    // Window commands outside the menus.
     QString others;
     for (const QAction *action : controller->window()->findChildren<QAction *>()) {
         if (action->shortcut().isEmpty() || listed.contains(action) || action->menu())
             continue;
         listed.insert(action);
-        others += row(action->text(), action->shortcut().toString(QKeySequence::NativeText));
+        others += row(action->text(), keys(action));
     }
-    if (QAction *decrease = controller->decreaseCompletionAction())
-        others += row(decrease->text(), QKeySequence(Qt::ALT | Qt::Key_Minus).toString(QKeySequence::NativeText));
-    if (QAction *increase = controller->increaseCompletionAction())
-        others += row(increase->text(), QKeySequence(Qt::ALT | Qt::Key_Equal).toString(QKeySequence::NativeText));
     if (!others.isEmpty())
         sections += section(TQLocalized::string(QStringLiteral("Other")), others);
     // One table, so the keys line up from section to section.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DesktopLauncher.h"
+
 #include <QMenu>
 #include <QPointer>
 #include <QUrl>
@@ -64,16 +66,19 @@ public:
 
     // The one shortcuts window, while it exists.
     static WebWindowController *keyboardShortcutsWindowController();
-    // How addresses reach the browser; tests give their own.
-    using UrlOpener = std::function<bool(const QUrl &url)>;
+    // How addresses reach the browser (xdg-open unless set; tests give their own). `failed` hears
+    // when no browser could show the page.
+    using UrlOpener = std::function<void(const QUrl &url, DesktopLauncher::Failure failed)>;
     static void setUrlOpener(UrlOpener opener);
+    // Opens the page in the browser; when that fails, an alert on `parent` names the page and says
+    // where it lies, so that it can be opened by hand.
+    static void openPage(const QUrl &url, const QString &title, QWidget *parent);
 
     // The shortcuts page of a window, made from the shortcuts its actions have at this moment, so
     // that the page never disagrees with the menus.
     static QString shortcutsPage(MainWindowController *controller);
 
 private:
-    static bool openUrl(const QString &address);
 
     QPointer<MainWindowController> m_controller;
     QAction *m_itemHelp;

@@ -168,6 +168,13 @@ void MainWindowController::buildMenus()
     // Shared with the Editor menu's completion items once that menu exists.
     m_decreaseCompletion = new QAction(TQLocalized::string(QStringLiteral("Decrease Completion")), m_window);
     m_increaseCompletion = new QAction(TQLocalized::string(QStringLiteral("Increase Completion")), m_window);
+    // The keys show in the menu and on the shortcuts page; the key monitor catches them as well
+    // where the layout types "=" with Shift, which no shortcut matches.
+    for (auto [completion, key] : {std::pair{m_decreaseCompletion, Qt::Key_Minus}, std::pair{m_increaseCompletion, Qt::Key_Equal}}) {
+        completion->setShortcut(Qt::ALT | key);
+        completion->setShortcutContext(Qt::WindowShortcut);
+        m_window->addAction(completion);
+    }
     connect(m_decreaseCompletion, &QAction::triggered, this, [this] { changeCompletion(false); });
     connect(m_increaseCompletion, &QAction::triggered, this, [this] { changeCompletion(true); });
 
@@ -297,6 +304,12 @@ void MainWindowController::installGanttPane(VLDocument *document)
         });
     }
     ensureChartWired();
+    // The collapse commands were judged before the chart had rows: judged again once it has them.
+    if (ProjectViewController *chart = m_ganttSplitViewController->projectViewController())
+        connect(chart, &ProjectViewController::opened, this, [this] {
+            ensureChartWired();
+            m_commands->invalidate();
+        });
     // The outline is hidden with the chart: it does not reload on every announcement meanwhile.
     connect(this, &MainWindowController::viewModeChanged, m_ganttSplitViewController, [this](quint64 mode) {
         if (GantaTableViewController *table = m_ganttSplitViewController->gantaTableViewController())
@@ -571,8 +584,9 @@ bool MainWindowController::keyMonitorHandles(QObject *receiver, QEvent *event)
         return false;
     }
     auto *key = static_cast<QKeyEvent *>(event);
-    // Alt alone: no Shift, Control, Meta or keypad flag.
-    if (key->modifiers() != Qt::AltModifier)
+    // Alt and the key that types "-" or "=": with Shift where the layout needs it for them (Shift
+    // on a layout that has them unshifted types other characters), never Control, Meta or the keypad.
+    if ((key->modifiers() & ~Qt::ShiftModifier) != Qt::AltModifier)
         return false;
     if (key->key() == Qt::Key_Minus || key->key() == Qt::Key_Equal)
         m_commands->validate();

@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
 #include "app/ShellApplicationInfo.h"
+#include "app/ShellPanels.h"
 #include "document/VLDocument.h"
 #include "document/WorkWithFileSystem.h"
 #include "platform/ApplicationInfo.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QUrl>
@@ -31,15 +31,13 @@ TQFeedbackManager &TQFeedbackManager::shared()
 }
 
 TQFeedbackManager::TQFeedbackManager()
-    : m_launcher([](const QString &program, const QStringList &arguments) {
-          return QProcess::startDetached(program, arguments);
-      })
+    : m_launcher(DesktopLauncher::start)
 {
 }
 
 void TQFeedbackManager::setMailLauncher(MailLauncher launcher)
 {
-    m_launcher = std::move(launcher);
+    m_launcher = launcher ? std::move(launcher) : MailLauncher(DesktopLauncher::start);
 }
 
 QString TQFeedbackManager::recipient() const
@@ -112,7 +110,27 @@ QString TQFeedbackManager::messageText(const QString &errorLog) const
 
 bool TQFeedbackManager::compose(const QString &text, const QString &attachmentPath)
 {
-    return m_launcher(QStringLiteral("xdg-email"), mailArguments(recipient(), subject(), text, attachmentPath));
+    const QString address = recipient();
+    m_launcher(QStringLiteral("xdg-email"), mailArguments(address, subject(), text, attachmentPath),
+               [address, attachmentPath](const QString &reason) {
+                   AppDelegate *delegate = AppDelegate::shared();
+                   if (!delegate || !delegate->panels())
+                       return;
+                   QString information = reason;
+                   if (!address.isEmpty())
+                       information += QLatin1Char(' ')
+                                      + TQLocalized::string(QStringLiteral("Write to %1 from your mail program.")).arg(address);
+                   if (!attachmentPath.isEmpty())
+                       information += QLatin1Char(' ')
+                                      + TQLocalized::string(QStringLiteral("The copy of the project lies at %1."))
+                                            .arg(QDir::toNativeSeparators(attachmentPath));
+                   VLDocument *document = delegate->currentDocument();
+                   MainWindowController *window = document ? delegate->windowControllerForDocument(document) : nullptr;
+                   delegate->panels()->alert(window ? window->window() : nullptr,
+                                             TQLocalized::string(QStringLiteral("No mail program could be started for the feedback.")),
+                                             information);
+               });
+    return true;
 }
 
 bool TQFeedbackManager::feedback(const QString &errorLog)

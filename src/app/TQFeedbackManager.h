@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DesktopLauncher.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,13 +18,16 @@ class TQFeedbackManager
 public:
     static TQFeedbackManager &shared();
 
-    // Starts the mail program; false when it could not be started. The default starts the program
-    // detached with the argument list (no shell); tests give their own.
-    using MailLauncher = std::function<bool(const QString &program, const QStringList &arguments)>;
+    // Starts the mail program with the argument list (no shell); `failed` hears when no mail program
+    // could take the message. The default runs xdg-email; tests give their own.
+    using MailLauncher = std::function<void(const QString &program, const QStringList &arguments,
+                                            DesktopLauncher::Failure failed)>;
     void setMailLauncher(MailLauncher launcher);
 
     // Asks whether to attach the current document (as a sheet on its window), then composes; without a
     // document it composes plainly at once. Answers the question's box, null when none was asked.
+    // When no mail program takes the message, an alert says so, with the address to write to and
+    // where the attached copy lies. True once the message was handed to the mail helper.
     QMessageBox *feedbackSheetAlert(const QString &errorLog);
     bool feedback(const QString &errorLog);
     // Attaches an anonymised copy saved into a temporary folder of its own; when the copy cannot be

@@ -802,7 +802,7 @@ void WindowCommands::buildEditorMenu(QMenuBar *bar)
     menu->addSeparator();
     QMenu *completion = menu->addMenu(TQLocalized::string(QStringLiteral("Completed")));
     completion->setObjectName(QStringLiteral("Completed"));
-    // The window's completion actions keep their one key each (Alt+- and Alt+=, watched by the window).
+    // The window's completion actions, with their keys (Alt+- and Alt+=).
     QAction *increase = m_controller->increaseCompletionAction();
     QAction *decrease = m_controller->decreaseCompletionAction();
     increase->setText(TQLocalized::string(QStringLiteral("Increase")));

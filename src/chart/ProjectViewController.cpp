@@ -193,6 +193,7 @@ void ProjectViewController::viewWillAppear()
             if (m_document && m_document->project())
                 m_document->project()->prepareForPasses();
         });
+        emit opened();
         return;
     }
     if (m_rows) {

@@ -49,6 +49,8 @@ public:
     void viewWillDisappear();
 
 signals:
+    // The chart built its rows on first appearance: what depends on them can be judged now.
+    void opened();
     // The load rows' area changed height: the outline's strip follows.
     void resourceAreaHeightChanged(int height);
 

@@ -185,7 +185,13 @@ std::unique_ptr<VLDocument> TemplateManager::buildBuiltInTemplate(const QString 
             task->duration(item.days * oneDay);
             made = std::move(task);
         }
-        ids.append(project->addTask(std::move(made)));
+        const qint64 id = project->addTask(std::move(made));
+        ids.append(id);
+        // Made with a father only for its start date; the phase takes it in here, as an outline
+        // indent does, so the phase spans its tasks.
+        if (father >= 0)
+            if (TaskProtocolMTG *added = project->taskFromID(id))
+                added->father(father);
     }
     for (int i = 0; i < items.size(); ++i) {
         for (int predecessor : items.at(i).predecessors) {

@@ -3,6 +3,10 @@
 #include "app/FileMenu.h"
 #include "app/ShellApplicationInfo.h"
 #include "app/TemplateWindows.h"
+#include "app/WindowCommands.h"
+#include "chart/ChartRowKeeper.h"
+#include "chart/GanttSplitViewController.h"
+#include "chart/ProjectViewController.h"
 #include "document/TemplateManager.h"
 #include "print/PrintFixture.h"
 #include "scheduling/TaskProtocol.h"
@@ -11,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -257,6 +262,114 @@ TEST_F(FileMenuTest, BuiltInTemplatesOfferOnlyAnEditedCopyUnderAFreeName)
     window->viewController()->menuItemEdit_a_Copy()->trigger();
     EXPECT_EQ(panels->templateNameProposals.last(), "Software Development 2");
     EXPECT_TRUE(delegate->templateManager()->allTemplates().contains("Software Development 2.vpj"));
+}
+
+TEST_F(FileMenuTest, OpenRecentListsWhatWasOpenedAndSavedAcrossARestart)
+{
+    auto plan = printtest::makePlan(3);
+    ASSERT_TRUE(plan->saveToURL(path(QStringLiteral("Archived.vpj"))));
+    ASSERT_TRUE(plan->save_VPJZ_Format(path(QStringLiteral("Plan.vpjz"))));
+    // Opened: a package, then an archive; saved: an untitled plan. Opening one again moves it up.
+    ASSERT_TRUE(openPlan(3, QStringLiteral("First.vpj")));
+    panels->unpackAnswer = path(QStringLiteral("Unpacked.vpj"));
+    ASSERT_TRUE(delegate->openDocument(path(QStringLiteral("Plan.vpjz"))));
+    panels->saveAnswers = {path(QStringLiteral("Saved"))};
+    ASSERT_TRUE(delegate->saveDocument(openUntitled()));
+    ASSERT_TRUE(delegate->openDocument(path(QStringLiteral("First.vpj"))));
+
+    // A new run: new windows, the settings read again from their file.
+    delegate.reset();
+    flushDeletes();
+    UserDefaults::setStandardFileForTesting(dir.filePath(QStringLiteral("settings.ini")));
+    delegate = std::make_unique<AppDelegate>();
+    delegate->setQuitsWhenLastWindowCloses(false);
+    delegate->setRecoveryFolder(recoveryFolder());
+    auto fake = std::make_unique<FakePanels>();
+    panels = fake.get();
+    delegate->setPanels(std::move(fake));
+    MainWindowController *controller = openUntitled();
+    SubMenuOpenRecent *recent = controller->fileMenu()->subMenuOpenRecent();
+    ASSERT_TRUE(recent);
+    EXPECT_TRUE(controller->fileMenu()->actions().contains(recent->menuAction()));
+    emit recent->aboutToShow();
+    EXPECT_EQ(recent->recentPaths(), (QStringList{path(QStringLiteral("First.vpj")), path(QStringLiteral("Saved.vpj")),
+                                                  path(QStringLiteral("Plan.vpjz"))}));
+    EXPECT_EQ(titles(recent), (QStringList{"First.vpj", "Saved.vpj", "Plan.vpjz", "-", "Clear Menu"}));
+
+    // Chosen: opened in a window of its own, and first in the list.
+    panels->unpackAnswer = path(QStringLiteral("Unpacked again.vpj"));
+    item(recent, QStringLiteral("Plan.vpjz"))->trigger();
+    EXPECT_EQ(delegate->windowControllers().last()->document()->fileURL(), path(QStringLiteral("Unpacked again.vpj")));
+    emit recent->aboutToShow();
+    EXPECT_EQ(recent->recentPaths().first(), path(QStringLiteral("Plan.vpjz")));
+
+    // Gone from the disk: it leaves the list, and the alert says so.
+    ASSERT_TRUE(QDir(path(QStringLiteral("Saved.vpj"))).removeRecursively());
+    const qsizetype windows = delegate->windowControllers().size();
+    item(recent, QStringLiteral("Saved.vpj"))->trigger();
+    EXPECT_EQ(delegate->windowControllers().size(), windows);
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_TRUE(panels->alerts.at(0).contains(QStringLiteral("Saved.vpj")));
+    EXPECT_TRUE(panels->alerts.at(1).contains(path(QStringLiteral("Saved.vpj"))));
+    emit recent->aboutToShow();
+    EXPECT_EQ(titles(recent), (QStringList{"Plan.vpjz", "First.vpj", "-", "Clear Menu"}));
+
+    // Clear Menu empties it for every window and the next run.
+    recent->itemClearMenu()->trigger();
+    UserDefaults::setStandardFileForTesting(dir.filePath(QStringLiteral("settings.ini")));
+    MainWindowController *other = openUntitled();
+    emit other->fileMenu()->subMenuOpenRecent()->aboutToShow();
+    EXPECT_EQ(titles(other->fileMenu()->subMenuOpenRecent()), QStringList{"Clear Menu"});
+    EXPECT_FALSE(other->fileMenu()->subMenuOpenRecent()->itemClearMenu()->isEnabled());
+}
+
+TEST_F(FileMenuTest, OpenRecentTellsApartEntriesOfOneName)
+{
+    QDir().mkpath(path(QStringLiteral("a")));
+    QDir().mkpath(path(QStringLiteral("b & c")));
+    ASSERT_TRUE(openPlan(2, QStringLiteral("a/Plan.vpj")));
+    ASSERT_TRUE(openPlan(2, QStringLiteral("b & c/Plan.vpj")));
+    SubMenuOpenRecent *recent = delegate->windowControllers().last()->fileMenu()->subMenuOpenRecent();
+    emit recent->aboutToShow();
+    EXPECT_EQ(titles(recent), (QStringList{QStringLiteral("Plan.vpj — %1").arg(path(QStringLiteral("b && c"))),
+                                           QStringLiteral("Plan.vpj — %1").arg(path(QStringLiteral("a"))), "-",
+                                           "Clear Menu"}));
+}
+
+// File ▸ New From Template in a window of its own: the phases hold their tasks in the outline, and
+// the collapse commands are ready before anything was clicked.
+TEST_F(FileMenuTest, ATemplateOpensWithItsPhasesReadyToCollapse)
+{
+    MainWindowController *first = openUntitled();
+    SubMenuNewFromTemplate *templates = first->fileMenu()->subMenuNewFromTemplate();
+    templates->settingsTemplates();
+    const qsizetype index = templates->templates().indexOf(QStringLiteral("Software Development.vpj"));
+    ASSERT_GE(index, 0);
+    templates->actions().at(index)->trigger();
+    MainWindowController *controller = delegate->windowControllers().last();
+    ASSERT_NE(controller, first);
+    ProjectViewController *chart = controller->ganttSplitViewController()->projectViewController();
+    for (int i = 0; i < 100 && !chart->isOpen(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(chart->isOpen());
+    QCoreApplication::processEvents();
+
+    const Project *project = controller->document()->project();
+    int phases = 0;
+    for (const auto &[id, task] : project->allTasks()) {
+        if (!task->isGroup())
+            continue;
+        ++phases;
+        EXPECT_FALSE(task->attachedChildrens().isEmpty()) << task->title().toStdString();
+        EXPECT_TRUE(chart->rowOrganizer()->hasRowForTask(id));
+    }
+    EXPECT_EQ(phases, 5);
+    WindowCommands *commands = controller->commands();
+    EXPECT_TRUE(commands->action(WindowCommands::CollapseAll)->isEnabled());
+    EXPECT_FALSE(commands->action(WindowCommands::ExpandAll)->isEnabled());
+    commands->action(WindowCommands::CollapseAll)->trigger();
+    EXPECT_FALSE(commands->action(WindowCommands::CollapseAll)->isEnabled());
+    EXPECT_TRUE(commands->action(WindowCommands::ExpandAll)->isEnabled());
 }
 
 } // namespace

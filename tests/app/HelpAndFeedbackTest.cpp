@@ -3,6 +3,7 @@
 #include "app/AboutWindowController.h"
 #include "app/WindowCommands.h"
 #include "app/HelpMenu.h"
+#include "app/ShellApplicationInfo.h"
 #include "app/TQFeedbackManager.h"
 
 #include "ShellFixture.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -63,14 +66,11 @@ protected:
         controller = openUntitled();
         ASSERT_NE(controller, nullptr);
         controller->document()->updateChangeCount(VLDocument::kChangeCleared);
-        TQFeedbackManager::shared().setMailLauncher([this](const QString &program, const QStringList &arguments) {
-            mails.push_back({program, arguments});
-            return true;
-        });
-        MenuHelp::setUrlOpener([this](const QUrl &url) {
-            opened << url;
-            return true;
-        });
+        TQFeedbackManager::shared().setMailLauncher(
+            [this](const QString &program, const QStringList &arguments, DesktopLauncher::Failure) {
+                mails.push_back({program, arguments});
+            });
+        MenuHelp::setUrlOpener([this](const QUrl &url, DesktopLauncher::Failure) { opened << url; });
     }
     void TearDown() override
     {
@@ -123,12 +123,19 @@ TEST_F(HelpAndFeedbackTest, ShortcutsPageListsEveryShortcutTheWindowHas)
         QString title = action->text();
         title.remove(QLatin1Char('&'));
         EXPECT_TRUE(page.contains(title)) << title.toStdString();
-        EXPECT_TRUE(page.contains(action->shortcut().toString(QKeySequence::NativeText))) << title.toStdString();
+        // Every key of the command, not only the one its menu item shows.
+        for (const QKeySequence &keys : action->shortcuts())
+            EXPECT_TRUE(page.contains(keys.toString(QKeySequence::NativeText))) << title.toStdString();
         ++checked;
     }
     EXPECT_GT(checked, 0);
-    // The completion keys the window watches for itself.
-    EXPECT_TRUE(page.contains(QKeySequence(Qt::ALT | Qt::Key_Minus).toString(QKeySequence::NativeText)));
+    // Delete's second key, Zoom In's second key and the completion keys, each ending its cell.
+    const QString html = MenuHelp::shortcutsPage(controller);
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Equal),
+                                     QKeySequence(Qt::ALT | Qt::Key_Minus), QKeySequence(Qt::ALT | Qt::Key_Equal)})
+        EXPECT_TRUE(html.contains(QStringLiteral(" ") + keys.toString(QKeySequence::NativeText) + QStringLiteral("</td>"))
+                    || html.contains(QStringLiteral(">") + keys.toString(QKeySequence::NativeText) + QStringLiteral("</td>")))
+            << keys.toString().toStdString();
 
     // Shown: the same window comes forward; closed: a new one.
     menu->itemKeyboardShortcuts()->trigger();
@@ -275,6 +282,93 @@ TEST_F(HelpAndFeedbackTest, ACopyThatCannotBeSavedIsLeftOutAndTheMessageSaysSo)
     const MailAddress decoded = decode(mails.front().arguments.last());
     EXPECT_TRUE(decoded.body.startsWith(QStringLiteral("\r\n\r\nlog line\r\nPlease, do not delete")));
     EXPECT_TRUE(decoded.body.contains(QStringLiteral("The copy of the project could not be attached")));
+}
+
+// The desktop's helpers as a machine may have them: missing, present but finding no browser or mail
+// program (exit code 3), or handing the page on. The real launchers run them from PATH.
+TEST_F(HelpAndFeedbackTest, AFailedBrowserOrMailProgramIsNamedWithWhereThePageLies)
+{
+    enum Command { Help, HowTo, FeedbackWithFile, FeedbackWithoutFile };
+    const struct
+    {
+        const char *name;
+        Command command;
+        const char *helper;  // the helper's name on PATH, or none
+        int exitCode;
+        QStringList expected; // what the alert's information says; empty: no alert
+    } cases[] = {
+        {"no xdg-open", Help, nullptr, 0, {"xdg-utils", "index.html"}},
+        {"no browser", HowTo, "xdg-open", 3, {"No program for it was found", "how-to.html"}},
+        {"browser shows the page", Help, "xdg-open", 0, {}},
+        {"no xdg-email", FeedbackWithFile, nullptr, 0, {"xdg-utils", "The copy of the project lies at", ".vpj"}},
+        {"no mail program", FeedbackWithoutFile, "xdg-email", 3, {"No program for it was found"}},
+    };
+    const QByteArray path = qgetenv("PATH");
+    MenuHelp::setUrlOpener(nullptr);
+    TQFeedbackManager::shared().setMailLauncher(nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panels->alerts.clear();
+        QTemporaryDir bin;
+        ASSERT_TRUE(bin.isValid());
+        const QString ran = bin.filePath(QStringLiteral("ran"));
+        if (c.helper) {
+            QFile script(bin.filePath(QString::fromUtf8(c.helper)));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\nexit %2\n").arg(ran).arg(c.exitCode).toUtf8());
+            script.close();
+            script.setPermissions(script.permissions() | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        switch (c.command) {
+        case Help: helpMenu()->itemHelp()->trigger(); break;
+        case HowTo: helpMenu()->itemHowToVideo()->trigger(); break;
+        case FeedbackWithFile:
+        case FeedbackWithoutFile: {
+            helpMenu()->itemFeedback()->trigger();
+            auto *box = controller->window()->findChild<QMessageBox *>(QStringLiteral("feedbackQuestion"));
+            ASSERT_NE(box, nullptr);
+            const QString title = c.command == FeedbackWithFile ? QStringLiteral("Include File") : QStringLiteral("Send without File");
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == title)
+                    button->click();
+            }
+            break;
+        }
+        }
+        // Until the alert shows, or the helper has run and its end was seen.
+        QElapsedTimer clock;
+        clock.start();
+        while (panels->alerts.isEmpty() && !(c.helper && c.expected.isEmpty() && QFileInfo::exists(ran) && clock.elapsed() > 300)
+               && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        qputenv("PATH", path);
+        flushDeletes();
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('|')).toStdString();
+            // The page itself reached the helper.
+            QFile arguments(ran);
+            ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(arguments.readAll().trimmed().endsWith("index.html"));
+            continue;
+        }
+        ASSERT_EQ(panels->alerts.size(), 2);
+        const QString message = panels->alerts.at(0);
+        const QString information = panels->alerts.at(1);
+        if (c.command == Help || c.command == HowTo)
+            EXPECT_TRUE(message.contains(c.command == Help ? QStringLiteral("Help") : QStringLiteral("How-To videos")))
+                << message.toStdString();
+        else
+            EXPECT_TRUE(message.contains(QStringLiteral("mail program"))) << message.toStdString();
+        for (const QString &part : c.expected)
+            EXPECT_TRUE(information.contains(part)) << information.toStdString();
+        if (c.command == Help || c.command == HowTo) {
+            // The whole path of the shipped page, to open by hand.
+            const QString page = QUrl(c.command == Help ? delegate->applicationInfo()->helpPath()
+                                                        : delegate->applicationInfo()->howToVideoPath()).toLocalFile();
+            EXPECT_TRUE(information.contains(page)) << information.toStdString();
+        }
+    }
 }
 
 TEST_F(HelpAndFeedbackTest, DeviceModelFallsBackToTheUnknownForm)

@@ -599,12 +599,13 @@ TEST_F(MenuTest, TheCompletionKeysFireOnceWithTheEditorMenuBuilt)
     EXPECT_FLOAT_EQ(static_cast<Task *>(task(a))->complited(), 10.0f);
     QTest::keyClick(chart(), Qt::Key_Minus, Qt::AltModifier);
     EXPECT_FLOAT_EQ(static_cast<Task *>(task(a))->complited(), 0.0f);
-    // The menu's items are the same two actions and hold no key of their own.
+    // The menu's items are the same two actions, showing their keys.
     QMenu *completed = commands()->menu(QStringLiteral("Editor"))->findChild<QMenu *>(QStringLiteral("Completed"));
     ASSERT_NE(completed, nullptr);
     EXPECT_EQ(completed->actions(),
               (QList<QAction *>{controller->increaseCompletionAction(), controller->decreaseCompletionAction()}));
-    EXPECT_TRUE(controller->increaseCompletionAction()->shortcut().isEmpty());
+    EXPECT_EQ(controller->increaseCompletionAction()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Equal));
+    EXPECT_EQ(controller->decreaseCompletionAction()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Minus));
 }
 
 // A resource held by all selected tasks is checked, by some is mixed; groups count only as holders,

@@ -160,18 +160,22 @@ TEST_F(SelectionTest, TheCompletionKeysStepTheLastSelectedTask)
         const char *name;
         qint64 *task;
         Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
         float expected;
     };
+    // Where the layout types "=" or "-" with Shift, the key arrives with Shift and no shortcut matches it.
     const Case cases[] = {
-        {"task up", &a, Qt::Key_Equal, 60.0f},
-        {"task down", &a, Qt::Key_Minus, 50.0f},
-        {"milestone up goes to 100", &m, Qt::Key_Equal, 100.0f},
-        {"milestone down goes to 0", &m, Qt::Key_Minus, 0.0f},
+        {"task up", &a, Qt::Key_Equal, Qt::AltModifier, 60.0f},
+        {"task down", &a, Qt::Key_Minus, Qt::AltModifier, 50.0f},
+        {"task up, = typed with Shift", &a, Qt::Key_Equal, Qt::AltModifier | Qt::ShiftModifier, 60.0f},
+        {"task down, - typed with Shift", &a, Qt::Key_Minus, Qt::AltModifier | Qt::ShiftModifier, 50.0f},
+        {"milestone up goes to 100", &m, Qt::Key_Equal, Qt::AltModifier, 100.0f},
+        {"milestone down goes to 0", &m, Qt::Key_Minus, Qt::AltModifier, 0.0f},
     };
     for (const Case &test : cases) {
         controller->selectionRowsWasChanged({*test.task}, nullptr);
         const int postsBefore = completionPosts;
-        QTest::keyClick(someViewInTheWindow(), test.key, Qt::AltModifier);
+        QTest::keyClick(someViewInTheWindow(), test.key, test.modifiers);
         EXPECT_FLOAT_EQ(completion(*test.task), test.expected) << test.name;
         EXPECT_EQ(completionPosts, postsBefore + 2) << test.name;
     }
@@ -186,8 +190,9 @@ TEST_F(SelectionTest, OtherModifiersAndOtherWindowsPassTheKeyOn)
 {
     setCompletion(a, 50.0f);
     controller->selectionRowsWasChanged({a}, nullptr);
-    const Qt::KeyboardModifiers others[] = {Qt::AltModifier | Qt::ShiftModifier, Qt::AltModifier | Qt::ControlModifier,
-                                            Qt::AltModifier | Qt::KeypadModifier, Qt::NoModifier};
+    const Qt::KeyboardModifiers others[] = {Qt::AltModifier | Qt::ControlModifier,
+                                            Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier,
+                                            Qt::AltModifier | Qt::KeypadModifier, Qt::ShiftModifier, Qt::NoModifier};
     for (Qt::KeyboardModifiers modifiers : others)
         QTest::keyClick(someViewInTheWindow(), Qt::Key_Equal, modifiers);
     QWidget elsewhere;

@@ -55,7 +55,8 @@ TEST_F(TextsTest, MenuTitlesShowAsWritten)
     }
     for (QAction *action : controller->window()->findChildren<QAction *>())
         texts << action->text() << action->toolTip();
-    EXPECT_EQ(fileMenu, (QStringList{QStringLiteral("New"), QStringLiteral("Open\u2026"), QStringLiteral("New From Template"),
+    EXPECT_EQ(fileMenu, (QStringList{QStringLiteral("New"), QStringLiteral("Open\u2026"), QStringLiteral("Open Recent"),
+                                     QStringLiteral("Clear Menu"), QStringLiteral("New From Template"),
                                      QStringLiteral("Close"), QStringLiteral("Save"), QStringLiteral("Save As\u2026"),
                                      QStringLiteral("Duplicate"), QStringLiteral("Revert to Saved\u2026"),
                                      QStringLiteral("Save as Template\u2026"), QStringLiteral("Reports\u2026"),

@@ -59,8 +59,9 @@ TEST_F(WindowTest, TheFileMenuHoldsItsCommandsWithStandardShortcuts)
         if (!action->isSeparator())
             shortcuts << action->shortcut().toString();
     }
-    // New From Template, Duplicate, Revert, Save as Template, Reports and Print Preview have none of their own.
-    EXPECT_EQ(shortcuts, (QStringList{"Ctrl+N", "Ctrl+O", "", "Ctrl+W", "Ctrl+S", "Ctrl+Shift+S", "", "", "", "",
+    // Open Recent, New From Template, Duplicate, Revert, Save as Template, Reports and Print Preview have
+    // none of their own.
+    EXPECT_EQ(shortcuts, (QStringList{"Ctrl+N", "Ctrl+O", "", "", "Ctrl+W", "Ctrl+S", "Ctrl+Shift+S", "", "", "", "",
                                       "Ctrl+Alt+E", "", "Ctrl+P", "Ctrl+Q"}));
 }
 

@@ -176,13 +176,64 @@ TEST_F(TemplateTest, SavingASavedDocumentAsTemplateCopiesItsPackage)
     EXPECT_EQ(opened->project()->notes(), "weekly review");
 }
 
-TEST_F(TemplateTest, OpenedBuiltInTemplateKeepsItsPlan)
+TEST_F(TemplateTest, OpenedBuiltInTemplatesHoldEachTaskInsideItsPhase)
 {
+    // Built and opened on one working day, as at a start of the application.
+    setDateClockForTesting(testsupport::localDate(2026, 3, 11, 14, 30));
     TemplateManager manager(support());
     for (const QString &name : TemplateManager::allDefaultTemplates()) {
+        SCOPED_TRACE(name.toStdString());
         auto document = manager.openTemplate(name + ".vpj");
         ASSERT_NE(document, nullptr);
-        EXPECT_EQ(document->project()->allTasks().size(), size_t(TemplateManager::builtInTemplateItems(name).size()));
+        const Project &project = *document->project();
+        const QList<TemplateItem> items = TemplateManager::builtInTemplateItems(name);
+        ASSERT_EQ(project.allTasks().size(), size_t(items.size()));
+        // The outline lists the items in the table's order.
+        QList<TaskProtocolMTG *> rows(items.size(), nullptr);
+        for (const auto &[id, task] : project.allTasks()) {
+            ASSERT_GE(task->curentPosition(), 0);
+            ASSERT_LT(task->curentPosition(), items.size());
+            rows[task->curentPosition()] = task.get();
+        }
+        for (int i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(items.at(i).title.toStdString());
+            const TaskProtocolMTG *row = rows.at(i);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->title(), items.at(i).title);
+            const int parent = items.at(i).parent;
+            EXPECT_EQ(row->father(), parent >= 0 ? rows.at(parent)->uniqueID() : qint64(-1));
+            if (parent >= 0)
+                EXPECT_TRUE(row->WBSString().startsWith(rows.at(parent)->WBSString() + QLatin1Char('.')))
+                    << row->WBSString().toStdString();
+            ASSERT_TRUE(row->startDate() && row->endDate());
+            if (items.at(i).kind == TemplateItem::Work)
+                EXPECT_LT(*row->startDate(), *row->endDate());
+            for (int predecessor : items.at(i).predecessors)
+                EXPECT_GE(*row->startDate(), *rows.at(predecessor)->endDate());
+        }
+        // Each phase spans exactly its own tasks, and the phases follow one another.
+        for (int i = 0; i < items.size(); ++i) {
+            if (items.at(i).kind != TemplateItem::Phase)
+                continue;
+            SCOPED_TRACE(items.at(i).title.toStdString());
+            const TaskProtocolMTG *phase = rows.at(i);
+            QSet<qint64> children;
+            std::optional<Date> first;
+            std::optional<Date> last;
+            for (int j = 0; j < items.size(); ++j) {
+                if (items.at(j).parent != i)
+                    continue;
+                children.insert(rows.at(j)->uniqueID());
+                first = first ? std::min(*first, *rows.at(j)->startDate()) : *rows.at(j)->startDate();
+                last = last ? std::max(*last, *rows.at(j)->endDate()) : *rows.at(j)->endDate();
+            }
+            EXPECT_FALSE(children.isEmpty());
+            EXPECT_EQ(phase->attachedChildrens(), children);
+            EXPECT_EQ(phase->startDate(), first);
+            EXPECT_EQ(phase->endDate(), last);
+            EXPECT_LT(*phase->startDate(), *phase->endDate());
+        }
+        EXPECT_EQ(project.startDate(), rows.first()->startDate());
     }
 }
 
