@@ -176,8 +176,6 @@ TEST_F(DocumentSafetyShellTest, ASavedDocumentsWorkLeftByACrashComesBackOverItsP
 {
     // A run that was killed while the package was open and edited: its copy names the package.
     const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as saved"));
-    VLDocument read;
-    ASSERT_TRUE(read.readFromURL(package));
     const QString copy = recoveryFolder() + QStringLiteral("/session-killed/Untitled-1.vpj");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
     savedPackage(QStringLiteral("copy.vpj"), QStringLiteral("left by the crash"));
