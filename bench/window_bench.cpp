@@ -13,6 +13,8 @@
 //  - DragMoveEvent: one mouse move while dragging a bar in the chart; UndoDrag: Ctrl+Z after a drag.
 //  - YearScale: the time-scale menu's Year (and back to Day, untimed).
 //  - StepMemory: heap one drag's undo step adds.
+//  - AutosaveStall: the longest the window's event loop is held from an edit through the autosave it
+//    brings about (its recovery copy written); Save: an explicit save of the plan, main thread time.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/window_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 // With VELMORA_BENCH_KEEP_PLAN=/some/plan.xml it only writes the XML file there, for timing the real
@@ -36,6 +38,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/HugePageHeap.h"
+#include "platform/NotificationCenter.h"
 #include "table/GantTableModel.h"
 #include "table/OutlineViewHideableOutline.h"
 
@@ -47,6 +50,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <malloc.h>
 #include <csignal>
@@ -571,6 +575,66 @@ void BM_StepMemory(benchmark::State &state)
     state.counters["step_MB"] = perStep;
 }
 BENCHMARK(BM_StepMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// An edit as the views make one: the undo keeper's step, then the change.
+void editNotes(VLDocument *document, int serial)
+{
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(), document);
+    document->project()->setNotes(QStringLiteral("edited %1").arg(serial));
+}
+
+void BM_AutosaveStall(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    constexpr int kDelay = 50;
+    own.document->setAutosaveDelay(kDelay);
+    int serial = 0;
+    for (auto _ : state) {
+        editNotes(own.document, ++serial);
+        // A timer that would tick every millisecond: the gap between two ticks is how long the loop was held.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        tick.start();
+        spinUntil([&] { return clock.elapsed() > kDelay + 1500; });
+        state.SetIterationTime(double(longest) / 1e9);
+    }
+    own.document->setAutosaveDelay(0);
+}
+BENCHMARK(BM_AutosaveStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_Save(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    static QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Saved plan.vpj"));
+    int serial = 0;
+    for (auto _ : state) {
+        editNotes(own.document, ++serial);
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        if (!own.document->saveToURL(package, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

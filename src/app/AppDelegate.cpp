@@ -10,6 +10,7 @@
 #include "app/ShellApplicationInfo.h"
 #include "app/ShellPanels.h"
 #include "document/DocumentRecovery.h"
+#include "document/PackageOpenLock.h"
 #include "document/TemplateManager.h"
 #include "document/VLDocument.h"
 #include "platform/DateLib.h"
@@ -105,6 +106,17 @@ QList<VLDocument *> AppDelegate::recoverDocuments()
             std::unique_ptr<VLDocument> document = adopted.isEmpty() ? nullptr : VLDocument::recoverFromCopy(adopted, &error);
             if (!document)
                 continue;
+            // A saved document's work goes back over its package, unless another running instance
+            // or a window here has it open: then it comes back untitled, to be saved elsewhere.
+            if (!document->fileURL().isEmpty()) {
+                std::shared_ptr<PackageOpenLock> lock = m_documentController.documentForURL(document->fileURL())
+                    ? nullptr
+                    : PackageOpenLock::acquire(document->fileURL());
+                if (lock)
+                    document->setOpenLock(std::move(lock));
+                else
+                    document->setFileURL(QString());
+            }
             VLDocument *added = m_documentController.addDocument(std::move(document));
             showDocument(added);
             recovered.append(added);
@@ -117,7 +129,7 @@ QList<VLDocument *> AppDelegate::recoverDocuments()
 void AppDelegate::prepareAutosave(VLDocument *document)
 {
     document->setAutosavePostponer([] { return QGuiApplication::mouseButtons() != Qt::NoButton; });
-    if (document->fileURL().isEmpty() && document->recoveryURL().isEmpty() && m_autosaveDelay > 0)
+    if (document->recoveryURL().isEmpty() && m_autosaveDelay > 0)
         document->setRecoveryURL(recovery()->newCopyPath());
     document->setAutosaveDelay(m_autosaveDelay);
 }
@@ -194,15 +206,29 @@ bool AppDelegate::saveDocument(MainWindowController *controller)
         return false;
     if (document->fileURL().isEmpty())
         return saveDocumentAs(controller);
-    if (document->packageChangedOnDisk()) {
-        switch (m_panels->packageChangedOnDisk(controller->window(), document->displayName())) {
-        case ShellPanels::DiskChange::Overwrite:
-            break;
-        case ShellPanels::DiskChange::SaveAs:
-            return saveDocumentAs(controller);
-        case ShellPanels::DiskChange::Cancel:
+    // A change already on disk is asked about at once; otherwise the save checks again while it holds
+    // the package's lock, and a save elsewhere in between is asked about the same way.
+    bool changed = document->packageChangedOnDisk();
+    if (!changed) {
+        QString error;
+        if (document->saveDocument(&error, &changed)) {
+            controller->synchronizeWindowTitle();
+            return true;
+        }
+        if (!changed) {
+            m_panels->alert(controller->window(),
+                            TQLocalized::string(QStringLiteral("The document “%1” could not be saved.")).arg(document->displayName()),
+                            error);
             return false;
         }
+    }
+    switch (m_panels->packageChangedOnDisk(controller->window(), document->displayName())) {
+    case ShellPanels::DiskChange::Overwrite:
+        break;
+    case ShellPanels::DiskChange::SaveAs:
+        return saveDocumentAs(controller);
+    case ShellPanels::DiskChange::Cancel:
+        return false;
     }
     return saveDocumentTo(controller, document->fileURL());
 }
@@ -235,7 +261,17 @@ bool AppDelegate::saveDocumentTo(MainWindowController *controller, QString path)
     else if (other && other != document)
         error = TQLocalized::string(QStringLiteral("“%1” is open in another window. Close it there first, or choose another name."))
                     .arg(QFileInfo(path).fileName());
+    // Nor is a package that another running instance has open written over.
+    std::shared_ptr<PackageOpenLock> lock;
+    if (error.isEmpty()) {
+        qint64 holder = 0;
+        lock = PackageOpenLock::acquire(path, &holder);
+        if (!lock)
+            error = VLDocumentController::openElsewhereMessage(path, holder);
+    }
     const bool saved = error.isEmpty() && document->saveToURL(path, &error);
+    if (saved)
+        document->setOpenLock(std::move(lock));
     if (!saved) {
         m_panels->alert(controller->window(),
                         TQLocalized::string(QStringLiteral("The document “%1” could not be saved."))
@@ -285,13 +321,7 @@ void AppDelegate::windowDidClose(MainWindowController *controller)
 
 bool AppDelegate::terminate()
 {
-    // Saved documents save themselves in place before quitting; what is left edited (untitled work,
-    // a package changed on disk, a failed write) is asked about.
-    for (MainWindowController *controller : std::as_const(m_windowControllers)) {
-        VLDocument *document = controller->document();
-        if (document && !document->fileURL().isEmpty() && document->isDocumentEdited())
-            document->autosave();
-    }
+    // Every edited document is asked about: a package changes only when the person says so.
     for (MainWindowController *controller : std::as_const(m_windowControllers)) {
         if (!windowShouldClose(controller))
             return false;
@@ -426,7 +456,8 @@ bool AppDelegate::revertDocumentToSaved(MainWindowController *controller)
         return false;
     }
     saved->updateChangeCount(VLDocument::kChangeCleared);
-    // The edits are thrown away, not autosaved over the file on the way out.
+    saved->setOpenLock(document->openLock());
+    // The edits are thrown away, not autosaved on the way out.
     document->setAutosaveDelay(0);
     document->updateChangeCount(VLDocument::kChangeCleared);
     closeWithoutReview(controller);

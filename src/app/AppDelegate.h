@@ -54,8 +54,8 @@ public:
     // windows opened from then on.
     static constexpr int kDefaultAutosaveDelay = 5000;
     void setAutosaveDelay(int milliseconds) { m_autosaveDelay = milliseconds; }
-    // Where untitled documents keep their recovery copies (the XDG data folder unless set, tests
-    // set their own before the first document opens).
+    // Where documents keep their recovery copies (the XDG data folder unless set, tests set their own
+    // before the first document opens).
     void setRecoveryFolder(const QString &folder);
     DocumentRecovery *recovery();
     // Reopens the recovery copies an earlier run left, after asking; the documents recovered.
@@ -70,8 +70,8 @@ public:
     // File ▸ Open Recent: opens the entry; one that is gone leaves the list, with an alert saying so.
     VLDocument *openRecentDocument(const QString &path);
     // Saves to the document's file, asking for one first when it has none, and asking what to do when
-    // the package changed on disk since it was read or saved. False when cancelled or failed (after
-    // an alert).
+    // the package changed on disk since it was read or saved, also when another save got there while
+    // this one was under way. False when cancelled or failed (after an alert).
     bool saveDocument(MainWindowController *controller);
     // Asks where to save, then saves there (an existing package is replaced through the safe save).
     bool saveDocumentAs(MainWindowController *controller);
@@ -96,8 +96,8 @@ public:
     TemplatePreferencesWindowController *showTemplatePreferences();
     TemplatePreferencesWindowController *templatePreferencesWindowController() const;
 
-    // Autosaves every saved document, reviews every document still edited, then closes every window
-    // and quits; Cancel stops it all.
+    // Reviews every edited document (Save, Discard, Cancel), then closes every window and quits;
+    // Cancel stops it all.
     bool terminate();
 
     // The window's close: an edited document is reviewed (Save, Discard, Cancel) first.

@@ -237,8 +237,8 @@ bool ShellPanels::offerRecovery(QWidget *parent, int documentCount)
     box.setText(text("Velmora quit unexpectedly while documents had unsaved changes."));
     box.setInformativeText(
         documentCount == 1
-            ? text("One untitled document can be recovered. Recovered documents open as untitled documents; documents you don’t recover are deleted.")
-            : text("%1 untitled documents can be recovered. Recovered documents open as untitled documents; documents you don’t recover are deleted.")
+            ? text("One document can be recovered. Recovered documents open with their unsaved changes and are saved only when you save them; documents you don’t recover are deleted.")
+            : text("%1 documents can be recovered. Recovered documents open with their unsaved changes and are saved only when you save them; documents you don’t recover are deleted.")
                   .arg(documentCount));
     QPushButton *recover = box.addButton(text("Recover"), QMessageBox::AcceptRole);
     box.addButton(text("Delete"), QMessageBox::DestructiveRole);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -16,6 +17,18 @@
 namespace {
 
 const QLatin1String kSessionPrefix("session-");
+
+QString infoPath(const QString &copy)
+{
+    return copy + QStringLiteral(".info");
+}
+
+// One line per field: the name, the package path, the fingerprint (each percent-encoded).
+QByteArray encodedInfo(const RecoveryCopyInfo &info)
+{
+    return info.displayName.toUtf8().toPercentEncoding() + '\n' + info.packagePath.toUtf8().toPercentEncoding() + '\n'
+        + info.packageFingerprint.toPercentEncoding() + '\n';
+}
 
 } // namespace
 
@@ -111,7 +124,41 @@ QString DocumentRecovery::adopt(const QString &copy)
     const QString target = newCopyPath();
     if (target.isEmpty() || !QDir().rename(copy, target))
         return {};
+    if (QFileInfo::exists(infoPath(copy)))
+        QFile::rename(infoPath(copy), infoPath(target));
     return target;
+}
+
+bool DocumentRecovery::writeCopyInfo(const QString &copy, const RecoveryCopyInfo &info)
+{
+    QSaveFile file(infoPath(copy));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(encodedInfo(info));
+    return file.commit();
+}
+
+RecoveryCopyInfo DocumentRecovery::copyInfo(const QString &copy)
+{
+    RecoveryCopyInfo info;
+    QFile file(infoPath(copy));
+    if (!file.open(QIODevice::ReadOnly))
+        return info;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 3)
+        return info;
+    info.displayName = QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]));
+    info.packagePath = QString::fromUtf8(QByteArray::fromPercentEncoding(lines[1]));
+    info.packageFingerprint = QByteArray::fromPercentEncoding(lines[2]);
+    return info;
+}
+
+void DocumentRecovery::removeCopy(const QString &copy)
+{
+    if (copy.isEmpty())
+        return;
+    QDir(copy).removeRecursively();
+    QFile::remove(infoPath(copy));
 }
 
 void DocumentRecovery::removeOrphanedSessions()

@@ -1,12 +1,22 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
 
-// The recovery copies of untitled documents, in a folder under the user's data folder. Each running
+// What a recovery copy was a copy of: the name the document showed, and for a saved document its
+// package with the fingerprint the package had when the document read or last saved it.
+struct RecoveryCopyInfo
+{
+    QString displayName;
+    QString packagePath;
+    QByteArray packageFingerprint;
+};
+
+// The recovery copies of edited documents, in a folder under the user's data folder. Each running
 // instance keeps its copies in a session folder of its own and holds a lock on it while it runs, so
 // a session folder that nobody holds was left by an instance that ended without closing its
 // documents (a crash, a kill): its copies are the ones to offer back.
@@ -35,6 +45,12 @@ public:
     QString adopt(const QString &copy);
     // Removes the orphaned sessions with whatever copies were not adopted.
     void removeOrphanedSessions();
+
+    // What a copy is a copy of, kept in a small file beside it; empty for a copy without one.
+    static bool writeCopyInfo(const QString &copy, const RecoveryCopyInfo &info);
+    static RecoveryCopyInfo copyInfo(const QString &copy);
+    // Removes a copy with what is kept beside it.
+    static void removeCopy(const QString &copy);
 
 private:
     struct Lock;

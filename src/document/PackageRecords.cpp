@@ -19,9 +19,11 @@ QString damaged(const QString &entry, const QString &reason)
 
 namespace PackageRecords {
 
-QByteArray settingsData(const ProjectSettings &settings, ProjectSettingsHost *document)
+QByteArray settingsData(const ProjectSettings &settings, ProjectSettingsHost *document, const QString &shownBaseline)
 {
     const auto record = ProjectSettingsSerializingFactory::initWithSettings(settings, document);
+    if (record && !shownBaseline.isEmpty())
+        record->setShownBaseline(ArchiveValue::fromString(shownBaseline));
     return record ? KeyedArchiver::archivedDataWithRootObject(*record) : QByteArray();
 }
 
@@ -45,11 +47,13 @@ bool settingsDataIsReadable(const QByteArray &data, QString *error)
 }
 
 std::unique_ptr<ProjectSettings> settingsFromData(const QByteArray &data, ProjectSettingsHost *document,
-                                                  QString *error)
+                                                  QString *error, QString *shownBaseline)
 {
     const auto record = settingsRecord(data, error);
     if (!record)
         return nullptr;
+    if (shownBaseline)
+        *shownBaseline = record->shownBaseline().isNull() ? QString() : record->shownBaseline().toString();
     record->setDocument(document);
     return record->deserializedSettings();
 }

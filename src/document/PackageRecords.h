@@ -16,12 +16,15 @@ class VLDocument;
 // bytes are damaged (truncated, not an archive, a record of the wrong class).
 namespace PackageRecords {
 
-QByteArray settingsData(const ProjectSettings &settings, ProjectSettingsHost *document);
+// `shownBaseline`, when not empty, is the title of the baseline the document shows.
+QByteArray settingsData(const ProjectSettings &settings, ProjectSettingsHost *document,
+                        const QString &shownBaseline = QString());
 // Checks the archive without building anything.
 bool settingsDataIsReadable(const QByteArray &data, QString *error = nullptr);
 // New settings bound to the document (their constructor makes them the document's settings).
+// `shownBaseline`, when given, receives the title of the baseline the document showed (empty for none).
 std::unique_ptr<ProjectSettings> settingsFromData(const QByteArray &data, ProjectSettingsHost *document,
-                                                  QString *error = nullptr);
+                                                  QString *error = nullptr, QString *shownBaseline = nullptr);
 
 QByteArray projectData(const Project &project, VLDocument *document);
 // A new project on the document's settings; the caller installs it as the document's project.

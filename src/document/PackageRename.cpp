@@ -1,6 +1,8 @@
 #include "document/PackageRename.h"
 
+#include "document/PackageOpenLock.h"
 #include "document/VLDocument.h"
+#include "document/VLDocumentController.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
 
@@ -83,6 +85,17 @@ Result renamePackage(VLDocument *document, const QString &title)
         result.outcome = Outcome::TargetExists;
         return result;
     }
+    // The new name is not one another running instance has open.
+    std::shared_ptr<PackageOpenLock> lock;
+    if (document->openLock()) {
+        qint64 holder = 0;
+        lock = PackageOpenLock::acquire(target, &holder);
+        if (!lock) {
+            result.outcome = Outcome::Refused;
+            result.error = VLDocumentController::openElsewhereMessage(target, holder);
+            return result;
+        }
+    }
     // One rename keeps the package whole: it moves in one step or not at all.
     if (const int failure = moveWithoutReplacing(current.absoluteFilePath(), target)) {
         result.outcome = failure == EEXIST ? Outcome::TargetExists : Outcome::Failed;
@@ -92,6 +105,8 @@ Result renamePackage(VLDocument *document, const QString &title)
         return result;
     }
     document->setFileURL(target);
+    if (lock)
+        document->setOpenLock(std::move(lock));
     if (Project *project = document->project())
         project->setTitle(title);
     document->setDisplayName(QFileInfo(target).fileName());

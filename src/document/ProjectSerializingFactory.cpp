@@ -159,6 +159,23 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initForWri
     return initWithProject(project, document, nullptr, true);
 }
 
+std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initForDetachedWriting(const Project &project,
+                                                                                             VLDocument *document,
+                                                                                             SharedRecordMemo *memo)
+{
+    auto record = initWithProject(project, document, memo, false);
+    if (record && memo) {
+        // The memo leaves the loads out of its resource records; a file holds them.
+        record->m_resources.clear();
+        for (const auto &[id, resource] : entriesByIdentifier(project.resources())) {
+            if (auto resourceRecord = ResorceSerializingFactory::initWithAnyResource(*resource, document))
+                record->m_resources.append(std::move(resourceRecord));
+        }
+        record->m_loadsLeftOut = false;
+    }
+    return record;
+}
+
 std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithProject(const Project &project,
                                                                                       VLDocument *document,
                                                                                       SharedRecordMemo *memo,

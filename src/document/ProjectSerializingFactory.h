@@ -33,6 +33,12 @@ public:
     // save of a large plan never holds all of them at once. It holds no such records itself and reads
     // the project's items when written: the project must outlive it unchanged.
     static std::shared_ptr<ProjectSerializingFactory> initForWriting(const Project &project, VLDocument *document);
+    // A record with the bytes of initWithProject's that can be written on another thread while the
+    // project goes on changing: it holds its own records and reads nothing of the project once made.
+    // With a memo, items, relations and conflicts that did not change since the memo's last snapshot
+    // share its records (which nobody changes); resources are recorded whole, loads included.
+    static std::shared_ptr<ProjectSerializingFactory> initForDetachedWriting(const Project &project, VLDocument *document,
+                                                                             SharedRecordMemo *memo);
     // A new project on this record's document. Resources are rebuilt first, then the tasks, whose
     // assignments are checked against those resources, then relations and conflicts; a nested record
     // that rebuilds nothing is left out with a log line. The document takes the project when it has

@@ -199,6 +199,8 @@ void ProjectSettingsSerializingFactory::encodeWithCoder(KeyedArchiver &coder) co
     coder.encodeObject(dateHoursDictionaryValues(), QStringLiteral("dateHoursDictionaryValues"));
     coder.encodeObject(m_colorTheme, QStringLiteral("colorTheme"));
     coder.encodeObject(m_timeOfDay, QStringLiteral("timeOfDay"));
+    if (!m_shownBaseline.isNull())
+        coder.encodeObject(m_shownBaseline, QStringLiteral("shownBaseline"));
 }
 
 void ProjectSettingsSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
@@ -231,4 +233,5 @@ void ProjectSettingsSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     setDateHoursDictionaryValues(coder.decodeObjectForKey(QStringLiteral("dateHoursDictionaryValues"), Kind::List));
     m_colorTheme = coder.decodeObjectForKey(QStringLiteral("colorTheme"), Kind::UnsignedInteger);
     m_timeOfDay = coder.decodeObjectForKey(QStringLiteral("timeOfDay"), Kind::Bool);
+    m_shownBaseline = coder.decodeObjectForKey(QStringLiteral("shownBaseline"), Kind::String);
 }

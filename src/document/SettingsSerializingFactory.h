@@ -79,6 +79,10 @@ public:
     void setColorTheme(const ArchiveValue &value) { m_colorTheme = value; }
     const ArchiveValue &timeOfDay() const { return m_timeOfDay; }
     void setTimeOfDay(const ArchiveValue &value) { m_timeOfDay = value; }
+    // The title of the baseline the document showed when it was written; not part of the settings
+    // themselves (an undo step's record has none), and only written when there is one.
+    const ArchiveValue &shownBaseline() const { return m_shownBaseline; }
+    void setShownBaseline(const ArchiveValue &value) { m_shownBaseline = value; }
     ProjectSettingsHost *document() const { return m_document; }
     // Binds the nested calendar and print-settings records to the same document.
     void setDocument(ProjectSettingsHost *document);
@@ -113,5 +117,6 @@ private:
     ArchiveValue m_dateHoursDictionaryValues;
     ArchiveValue m_colorTheme;
     ArchiveValue m_timeOfDay;
+    ArchiveValue m_shownBaseline;
     ProjectSettingsHost *m_document = nullptr; // not archived
 };

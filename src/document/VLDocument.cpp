@@ -16,6 +16,8 @@ VLDocument::VLDocument()
 
 VLDocument::~VLDocument()
 {
+    // A recovery copy being written is finished, not cut off half-way.
+    waitForAutosave();
     // The project's teardown still reads the document and its settings; let it go first.
     m_project.reset();
     m_dataContainer.reset();

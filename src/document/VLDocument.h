@@ -16,6 +16,7 @@ class DataContainer;
 class SchedulingEnvironment;
 class TaskProtocolMTG;
 class QTimer;
+class PackageOpenLock;
 
 // ---- document package and lifecycle: interfaces ----
 // The chart's picture for "QuickLook/Preview.jpg"; the chart implements it, headless use has none.
@@ -214,9 +215,12 @@ public:
     bool changeFileWrapperProject(VLDocumentPackage &package);
     bool changeFileWrapperProjectSettings(VLDocumentPackage &package);
     VLDocumentPackage &documentFileWrapper() { return m_package; }
-    // Saves to the document's own package; a never-saved document is a failure.
-    bool saveDocument(QString *error = nullptr);
-    // Saves to that package path and makes it the document's file.
+    // Saves to the document's own package unless the package changed on disk since the document read
+    // or last saved it: the check and the swap are one step against every other save of it (see
+    // VLDocumentPackage::writeToFolder). Such a save is refused, false with `changedOnDisk` set, and
+    // the document stays edited. A never-saved document is a failure.
+    bool saveDocument(QString *error = nullptr, bool *changedOnDisk = nullptr);
+    // Saves to that package path, replacing whatever is there, and makes it the document's file.
     bool saveToURL(const QString &packagePath, QString *error = nullptr);
     void setPackageFileWriter(PackageFileWriter *writer) { m_packageWriter = writer; }
     QString fileURL() const { return m_fileURL; }
@@ -229,9 +233,13 @@ public:
     bool isDiscardable() const { return m_discardable; }
     // Installs a project built elsewhere (the XML import) with its settings, replacing both entries.
     void setProject(Project *project, std::unique_ptr<ProjectSettings> settings);
-    // ---- autosave in place and recovery copies ----
-    // Autosaves a short while (the delay) after the last edit: a saved document into its own package
-    // through the safe save, an untitled one into its recovery copy. 0 turns autosave off.
+    // What keeps other running instances from opening the package while this document has it open.
+    std::shared_ptr<PackageOpenLock> openLock() const { return m_openLock; }
+    void setOpenLock(std::shared_ptr<PackageOpenLock> lock) { m_openLock = std::move(lock); }
+    // ---- autosave to recovery copies ----
+    // Autosaves a short while (the delay) after the last edit into the document's recovery copy, for
+    // saved and untitled documents alike: the package itself changes only when it is saved. The
+    // records are taken on the main thread, encoded and written on a worker. 0 turns autosave off.
     void setAutosaveDelay(int milliseconds);
     int autosaveDelay() const { return m_autosaveDelay; }
     bool isAutosavePending() const;
@@ -239,19 +247,28 @@ public:
     // while a change in several steps (a drag, a title edit) or a bulk change is under way.
     void setAutosavePostponer(std::function<bool()> postponer) { m_autosavePostponer = std::move(postponer); }
     bool autosaveIsPostponed() const;
-    // Autosaves now. A saved document is left alone, edited, when its package changed on disk since
-    // it was read or saved (the next save asks what to do). False, with lastAutosaveError, when
-    // nothing could be written. The undo steps stay either way.
+    // Starts writing the recovery copy of an edited document; a write under way is followed by another
+    // once it ends. Nothing without a recovery copy path.
+    void startAutosave();
+    // Whether a recovery copy is being written on the worker; waiting ends that write.
+    bool isAutosaveWriting() const;
+    void waitForAutosave();
+    // Writes the recovery copy now and waits for it. False, with lastAutosaveError, when nothing could
+    // be written. The document stays edited and its undo steps stay.
     bool autosave();
     QString lastAutosaveError() const { return m_lastAutosaveError; }
-    // Where an untitled document keeps its recovery copy; empty for none.
+    // Where the document keeps its recovery copy; empty for none.
     void setRecoveryURL(const QString &packagePath) { m_recoveryURL = packagePath; }
     QString recoveryURL() const { return m_recoveryURL; }
-    // An untitled, edited document from a recovery copy, which stays its recovery copy; null with a
-    // message when the copy cannot be read.
+    // An edited document from a recovery copy, which stays its recovery copy: a copy of a saved
+    // document works on that package again (saving asks when the package changed since), one of an
+    // untitled document is untitled; either shows the name it had. Null with a message when the copy
+    // cannot be read.
     static std::unique_ptr<VLDocument> recoverFromCopy(const QString &copyPath, QString *error = nullptr);
-    // Removes the recovery copy: the document was saved, discarded or closed.
+    // Removes the recovery copy, which a later autosave writes anew: the document was saved.
     void removeRecoveryCopy();
+    // Removes the recovery copy for good: the document was discarded or closed.
+    void dropRecoveryCopy();
     // Whether the package on disk is no longer the one this document read or last saved (another
     // program, a copy synchronised in, another instance). False for an untitled document and for a
     // package that is gone (a save writes it anew).
@@ -285,9 +302,24 @@ private:
     bool m_discardable = false;
     PackageFileWriter *m_packageWriter = nullptr;
     PreviewImageSource *m_previewSource = nullptr;
-    bool writePackage(const QString &packagePath, QString *error, QByteArray *fingerprint = nullptr);
+    bool writePackage(const QString &packagePath, QString *error, QByteArray *fingerprint = nullptr,
+                      const QByteArray *expectedOnDisk = nullptr, bool *changedOnDisk = nullptr);
+    bool saveToPackage(const QString &packagePath, QString *error, const QByteArray *expectedOnDisk,
+                       bool *changedOnDisk);
     void scheduleAutosave();
+    void autosaveWritten();
+    // The settings entry as written: the settings with the baseline shown.
+    QByteArray settingsEntryData();
+    void showStoredBaseline();
     std::unique_ptr<QTimer> m_autosaveTimer;
+    struct AutosaveWrite;
+    struct AutosaveWriteDeleter
+    {
+        void operator()(AutosaveWrite *write) const;
+    };
+    std::unique_ptr<AutosaveWrite, AutosaveWriteDeleter> m_autosaveWrite;
+    bool m_autosaveAgain = false;
+    std::shared_ptr<PackageOpenLock> m_openLock;
     int m_autosaveDelay = 0;
     std::function<bool()> m_autosavePostponer;
     QString m_lastAutosaveError;

@@ -1,5 +1,6 @@
 #include "document/VLDocumentController.h"
 
+#include "document/PackageOpenLock.h"
 #include "document/VLDocument.h"
 #include "msxml/MSPDocumentExchange.h"
 #include "platform/Localized.h"
@@ -85,13 +86,35 @@ VLDocument *VLDocumentController::openNativePackage(const QString &path, bool di
             m_host->showDocument(existing);
         return existing;
     }
+    // One running instance per package: another one that has it open holds its lock.
+    qint64 holder = 0;
+    std::shared_ptr<PackageOpenLock> lock = PackageOpenLock::acquire(path, &holder);
+    if (!lock) {
+        if (error)
+            *error = openElsewhereMessage(path, holder);
+        return nullptr;
+    }
     auto document = std::make_unique<VLDocument>();
     if (!document->readFromURL(path, error))
         return nullptr;
+    document->setOpenLock(std::move(lock));
     VLDocument *added = addDocument(std::move(document));
     if (display)
         m_host->showDocument(added);
     return added;
+}
+
+QString VLDocumentController::openElsewhereMessage(const QString &path, qint64 process)
+{
+    const QString name = QFileInfo(path).fileName();
+    return process > 0
+        ? TQLocalized::string(QStringLiteral("“%1” is open in another Velmora (process %2). Work on it in that window, "
+                                             "or close it there first."))
+              .arg(name)
+              .arg(process)
+        : TQLocalized::string(QStringLiteral("“%1” is open in another Velmora. Work on it in that window, or close it "
+                                             "there first."))
+              .arg(name);
 }
 
 QString VLDocumentController::canonicalPackagePath(const QString &path)
@@ -161,7 +184,7 @@ void VLDocumentController::removeDocument(VLDocument *document)
     closing->canCloseDocument();
     closing->setAutosaveDelay(0);
     // Saved, discarded or closed: its recovery copy has done its work.
-    closing->removeRecoveryCopy();
+    closing->dropRecoveryCopy();
     // The views go first: nothing may reach the model while it is taken apart.
     closing->setRowOrganizer(nullptr);
     closing->setGantTableViewController(nullptr);

@@ -49,13 +49,17 @@ public:
 
     // Opens a file by its kind. Null with a message (also presented) when nothing opened; an archive
     // whose unpack panel was cancelled opens nothing without an error. A package that is open
-    // already is not read again: its document is shown and answered.
+    // already is not read again: its document is shown and answered. A package another running
+    // instance has open is not opened (see PackageOpenLock).
     VLDocument *openDocumentWithContentsOfURL(const QString &path, bool display, QString *error = nullptr);
     // A new untitled document named "Untitled", or "Untitled 2", "Untitled 3"... while the name is taken.
     VLDocument *newDocument();
     // The open document of that package, matched by canonical path; null when it is not open.
     VLDocument *documentForURL(const QString &path) const;
     static QString canonicalPackagePath(const QString &path);
+    // What the person is told when another running instance has the package open (its process id
+    // when known, else 0).
+    static QString openElsewhereMessage(const QString &path, qint64 process);
     // The first untitled name no open untitled document has.
     QString untitledName() const;
     // Takes a document made elsewhere (a template, an import) into the list.

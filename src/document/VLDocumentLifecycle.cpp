@@ -1,8 +1,12 @@
 // The document's package and lifecycle: new, open, save, close, autosave, baselines and the log.
 #include "document/VLDocument.h"
 
+#include "document/BaselineDisplay.h"
+#include "document/DocumentRecovery.h"
+#include "document/PackageOpenLock.h"
 #include "document/PackageRecords.h"
 #include "document/ProjectSerializingFactory.h"
+#include "document/SettingsSerializingFactory.h"
 #include "document/VLZDocument.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
@@ -15,9 +19,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -149,8 +156,9 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
     m_project.reset();
 
     std::unique_ptr<ProjectSettings> settings;
+    QString shownBaseline;
     if (m_package.contains(settingsName))
-        settings = PackageRecords::settingsFromData(m_package.data(settingsName), this);
+        settings = PackageRecords::settingsFromData(m_package.data(settingsName), this, nullptr, &shownBaseline);
     if (!settings) {
         settings = ProjectSettings::initWithDefaults(this);
         m_package.setData(settingsName, PackageRecords::settingsData(*settings, this));
@@ -168,6 +176,9 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
             setProject(project);
         if (m_initWithTemplate)
             reanchorTemplate(project);
+        // The baseline shown when the package was written is shown again; one that is gone is not.
+        if (!shownBaseline.isEmpty())
+            BaselineDisplay::showBaseline(this, shownBaseline);
     } else {
         project = Project::initWithDefaultsAndTitle(m_displayName, this);
         if (m_project.get() != project)
@@ -230,13 +241,19 @@ bool VLDocument::changeFileWrapperProject(VLDocumentPackage &package)
 
 bool VLDocument::changeFileWrapperProjectSettings(VLDocumentPackage &package)
 {
-    if (!m_settings)
-        return false;
-    const QByteArray data = PackageRecords::settingsData(*m_settings, this);
+    const QByteArray data = settingsEntryData();
     if (data.isEmpty())
         return false;
     package.setData(VLDocumentPackage::settingsEntryName(), data);
     return true;
+}
+
+QByteArray VLDocument::settingsEntryData()
+{
+    if (!m_settings)
+        return {};
+    const QString shown = m_project && m_project->base() ? m_project->base()->title() : QString();
+    return PackageRecords::settingsData(*m_settings, this, shown);
 }
 
 const VLDocumentPackage &VLDocument::fileWrapperOfType()
@@ -247,22 +264,26 @@ const VLDocumentPackage &VLDocument::fileWrapperOfType()
     return m_package;
 }
 
-bool VLDocument::writePackage(const QString &packagePath, QString *error, QByteArray *fingerprint)
+bool VLDocument::writePackage(const QString &packagePath, QString *error, QByteArray *fingerprint,
+                              const QByteArray *expectedOnDisk, bool *changedOnDisk)
 {
     const VLDocumentPackage &package = fileWrapperOfType();
     // What the records and encoded entries of a large plan took stays in the heap for the next save:
     // handing it back would break up the heap's huge pages under the open plan.
-    return package.writeToFolder(packagePath, error, m_packageWriter, fingerprint);
+    return package.writeToFolder(packagePath, error, m_packageWriter, fingerprint, expectedOnDisk, changedOnDisk);
 }
 
-bool VLDocument::saveToURL(const QString &packagePath, QString *error)
+bool VLDocument::saveToPackage(const QString &packagePath, QString *error, const QByteArray *expectedOnDisk,
+                               bool *changedOnDisk)
 {
+    if (changedOnDisk)
+        *changedOnDisk = false;
     if (packagePath.isEmpty())
         return fail(error, TQLocalized::string(QStringLiteral("The document has no place to be saved to.")));
     // Every saved package carries the chart's picture, not only the one saved on closing.
     addPreviewImage();
     QByteArray fingerprint;
-    if (!writePackage(packagePath, error, &fingerprint))
+    if (!writePackage(packagePath, error, &fingerprint, expectedOnDisk, changedOnDisk))
         return false;
     m_fileURL = QFileInfo(packagePath).absoluteFilePath();
     m_displayName = QFileInfo(packagePath).fileName();
@@ -275,11 +296,18 @@ bool VLDocument::saveToURL(const QString &packagePath, QString *error)
     return true;
 }
 
-bool VLDocument::saveDocument(QString *error)
+bool VLDocument::saveToURL(const QString &packagePath, QString *error)
+{
+    return saveToPackage(packagePath, error, nullptr, nullptr);
+}
+
+bool VLDocument::saveDocument(QString *error, bool *changedOnDisk)
 {
     if (m_fileURL.isEmpty())
         return fail(error, TQLocalized::string(QStringLiteral("The document has never been saved: choose where to save it.")));
-    return saveToURL(m_fileURL, error);
+    // The package as read or last saved; one that is not there yet counts as unchanged.
+    const QByteArray expected = m_packageFingerprint;
+    return saveToPackage(m_fileURL, error, &expected, changedOnDisk);
 }
 
 bool VLDocument::packageChangedOnDisk() const
@@ -305,7 +333,7 @@ void VLDocument::setAutosaveDelay(int milliseconds)
             if (autosaveIsPostponed())
                 scheduleAutosave();
             else
-                autosave();
+                startAutosave();
         });
     }
     if (isDocumentEdited())
@@ -331,32 +359,108 @@ bool VLDocument::autosaveIsPostponed() const
     return m_autosavePostponer && m_autosavePostponer();
 }
 
+// The recovery copy being written on the worker, and what it reports back.
+struct VLDocument::AutosaveWrite
+{
+    QFutureWatcher<QString> watcher; // the failure, empty when written
+    bool running = false;
+};
+
+void VLDocument::AutosaveWriteDeleter::operator()(AutosaveWrite *write) const
+{
+    delete write;
+}
+
+void VLDocument::startAutosave()
+{
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    if (m_recoveryURL.isEmpty() || !m_project)
+        return;
+    if (!isDocumentEdited()) {
+        // Undone back to what was saved: nothing is left to recover.
+        removeRecoveryCopy();
+        return;
+    }
+    if (isAutosaveWriting()) {
+        // The copy being written is already behind: one more follows it.
+        m_autosaveAgain = true;
+        return;
+    }
+    // Taken here, the only thread that touches the model: the records shared with the undo steps where
+    // items did not change, the settings' record and the package's other entries. Encoding and writing
+    // them is the worker's.
+    SharedRecordMemo *memo = existingUndoManager() ? existingUndoManager()->recordMemo() : nullptr;
+    std::shared_ptr<ProjectSerializingFactory> projectRecord =
+        ProjectSerializingFactory::initForDetachedWriting(*m_project, this, memo);
+    QByteArray settingsData = settingsEntryData();
+    VLDocumentPackage package = m_package;
+    const QString copy = m_recoveryURL;
+    RecoveryCopyInfo info;
+    info.displayName = m_displayName;
+    info.packagePath = m_fileURL;
+    info.packageFingerprint = m_packageFingerprint;
+    PackageFileWriter *writer = m_packageWriter;
+    m_lastAutosaveError.clear();
+    if (!m_autosaveWrite) {
+        m_autosaveWrite.reset(new AutosaveWrite);
+        QObject::connect(&m_autosaveWrite->watcher, &QFutureWatcher<QString>::finished, [this] { autosaveWritten(); });
+    }
+    m_autosaveWrite->running = true;
+    m_autosaveWrite->watcher.setFuture(QtConcurrent::run(
+        [projectRecord = std::move(projectRecord), settingsData = std::move(settingsData), package = std::move(package),
+         copy, info, writer]() mutable -> QString {
+            const QByteArray projectData =
+                projectRecord ? KeyedArchiver::archivedDataWithRootObject(*projectRecord) : QByteArray();
+            projectRecord.reset();
+            if (!projectData.isEmpty())
+                package.setData(VLDocumentPackage::projectEntryName(), projectData);
+            if (!settingsData.isEmpty())
+                package.setData(VLDocumentPackage::settingsEntryName(), settingsData);
+            // Said first: a copy without it would come back as untitled work.
+            DocumentRecovery::writeCopyInfo(copy, info);
+            QString error;
+            if (!package.writeToFolder(copy, &error, writer))
+                return error.isEmpty() ? QStringLiteral("?") : error;
+            return QString();
+        }));
+}
+
+void VLDocument::autosaveWritten()
+{
+    // A late word of a write already waited for is no news.
+    if (!isAutosaveWriting() || !m_autosaveWrite->watcher.isFinished())
+        return;
+    m_autosaveWrite->running = false;
+    m_lastAutosaveError = m_autosaveWrite->watcher.result();
+    if (std::exchange(m_autosaveAgain, false))
+        startAutosave();
+}
+
+bool VLDocument::isAutosaveWriting() const
+{
+    return m_autosaveWrite && m_autosaveWrite->running;
+}
+
+void VLDocument::waitForAutosave()
+{
+    while (isAutosaveWriting()) {
+        m_autosaveWrite->watcher.waitForFinished();
+        m_autosaveAgain = false;
+        autosaveWritten();
+    }
+}
+
 bool VLDocument::autosave()
 {
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
-    if (!isDocumentEdited())
+    waitForAutosave();
+    if (!isDocumentEdited() || m_recoveryURL.isEmpty())
         return true;
-    m_lastAutosaveError.clear();
-    if (m_fileURL.isEmpty()) {
-        if (m_recoveryURL.isEmpty())
-            return true;
-        // The recovery copy is no save: the document stays untitled and edited.
-        return writePackage(m_recoveryURL, &m_lastAutosaveError);
-    }
-    if (packageChangedOnDisk()) {
-        m_lastAutosaveError = TQLocalized::string(
-            QStringLiteral("The document “%1” was changed by another application; it was not saved over.")).arg(m_displayName);
-        return false;
-    }
-    // In place, without a new preview: drawing the chart is kept for explicit saves and closing.
-    QByteArray fingerprint;
-    if (!writePackage(m_fileURL, &m_lastAutosaveError, &fingerprint))
-        return false;
-    m_packageDateOnDisk = VLDocumentPackage::modificationDateOnDisk(m_fileURL);
-    m_packageFingerprint = fingerprint;
-    updateChangeCount(kChangeCleared);
-    return true;
+    startAutosave();
+    waitForAutosave();
+    return m_lastAutosaveError.isEmpty();
 }
 
 std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath, QString *error)
@@ -364,8 +468,16 @@ std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath,
     VLDocumentPackage package;
     if (!VLDocumentPackage::readFromFolder(copyPath, &package, error))
         return nullptr;
+    const RecoveryCopyInfo info = DocumentRecovery::copyInfo(copyPath);
     auto document = std::make_unique<VLDocument>();
-    document->m_displayName = TQLocalized::string(QStringLiteral("Untitled"));
+    document->m_displayName = info.displayName.isEmpty() ? TQLocalized::string(QStringLiteral("Untitled")) : info.displayName;
+    if (!info.packagePath.isEmpty()) {
+        // The package stays as it was last saved: saving writes the recovered work over it, and asks
+        // first when it changed since.
+        document->m_fileURL = QFileInfo(info.packagePath).absoluteFilePath();
+        document->m_displayName = QFileInfo(info.packagePath).fileName();
+        document->m_packageFingerprint = info.packageFingerprint;
+    }
     if (!document->openWithFileWrapper(package, error))
         return nullptr;
     document->m_recoveryURL = copyPath;
@@ -376,9 +488,13 @@ std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath,
 
 void VLDocument::removeRecoveryCopy()
 {
-    if (m_recoveryURL.isEmpty())
-        return;
-    QDir(m_recoveryURL).removeRecursively();
+    waitForAutosave();
+    DocumentRecovery::removeCopy(m_recoveryURL);
+}
+
+void VLDocument::dropRecoveryCopy()
+{
+    removeRecoveryCopy();
     m_recoveryURL.clear();
 }
 

@@ -197,8 +197,11 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
 }
 
 bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error, PackageFileWriter *writer,
-                                      QByteArray *fingerprint) const
+                                      QByteArray *fingerprint, const QByteArray *expectedOnDisk,
+                                      bool *changedOnDisk) const
 {
+    if (changedOnDisk)
+        *changedOnDisk = false;
     const QFileInfo target(packagePath);
     if (packagePath.isEmpty() || target.fileName().isEmpty())
         return fail(error, localized("The document has no place to be saved to."));
@@ -265,36 +268,61 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     if (fingerprint)
         *fingerprint = fingerprintOnDisk(saving);
 
-    // Swap in: the old package steps aside, the new one takes its name, and only then is the old removed.
-    if (!target.exists()) {
-        if (!dir.rename(saving, target.absoluteFilePath())) {
-            QDir(saving).removeRecursively();
-            return fail(error, localized("The document could not be saved to “%1”.").arg(target.fileName()));
-        }
-        out->flushToDisk(parent, nullptr);
-        return true;
-    }
-    // One atomic exchange where the file system offers it: no moment without a whole package.
+    const auto giveUp = [&](const QString &text) {
+        QDir(saving).removeRecursively();
+        return fail(error, text);
+    };
     const QByteArray savingName = QFile::encodeName(saving);
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
-    if (::renameat2(AT_FDCWD, savingName.constData(), AT_FDCWD, targetName.constData(), RENAME_EXCHANGE) == 0) {
+    // Every writer of this package takes the lock of the folder that bears its name, checks and swaps
+    // while holding it: two saves at one moment cannot both pass the check and then both swap.
+    constexpr int kLockAttempts = 64;
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        FolderLock packageLock;
+        const bool locked = packageLock.lock(target.absoluteFilePath(), true);
+        if (locked && !packageLock.isAt(target.absoluteFilePath()))
+            continue; // swapped away while waiting: the package that bears the name now is the one to lock
+        // A folder that cannot be opened for its lock is still replaced, as it was before locks.
+        const bool present = locked || QFileInfo(target.absoluteFilePath()).isDir();
+        if (expectedOnDisk) {
+            const QByteArray now = fingerprintOnDisk(target.absoluteFilePath());
+            if (!now.isEmpty() && now != *expectedOnDisk) {
+                if (changedOnDisk)
+                    *changedOnDisk = true;
+                return giveUp(localized("The document “%1” was changed by another application since it was opened "
+                                        "or saved; it was not saved over.").arg(target.fileName()));
+            }
+        }
+        if (!present) {
+            // A new package: it takes the name only while nothing else has it.
+            if (::renameat2(AT_FDCWD, savingName.constData(), AT_FDCWD, targetName.constData(), RENAME_NOREPLACE) == 0
+                || (errno == EINVAL && !QFileInfo::exists(target.absoluteFilePath())
+                    && dir.rename(saving, target.absoluteFilePath()))) {
+                out->flushToDisk(parent, nullptr);
+                return true;
+            }
+            if (errno == EEXIST || QFileInfo::exists(target.absoluteFilePath()))
+                continue; // another save put one there first: lock it and check again
+            return giveUp(localized("The document could not be saved to “%1”.").arg(target.fileName()));
+        }
+        // One atomic exchange where the file system offers it: no moment without a whole package.
+        if (::renameat2(AT_FDCWD, savingName.constData(), AT_FDCWD, targetName.constData(), RENAME_EXCHANGE) == 0) {
+            out->flushToDisk(parent, nullptr);
+            QDir(saving).removeRecursively(); // now the previous package
+            return true;
+        }
+        const QString previous = siblingPath(target, "previous");
+        if (!dir.rename(target.absoluteFilePath(), previous))
+            return giveUp(localized("The document could not be saved: “%1” cannot be replaced.").arg(target.fileName()));
+        if (!dir.rename(saving, target.absoluteFilePath())) {
+            dir.rename(previous, target.absoluteFilePath());
+            return giveUp(localized("The document could not be saved: “%1” cannot be replaced.").arg(target.fileName()));
+        }
         out->flushToDisk(parent, nullptr);
-        QDir(saving).removeRecursively(); // now the previous package
+        QDir(previous).removeRecursively();
         return true;
     }
-    const QString previous = siblingPath(target, "previous");
-    if (!dir.rename(target.absoluteFilePath(), previous)) {
-        QDir(saving).removeRecursively();
-        return fail(error, localized("The document could not be saved: “%1” cannot be replaced.").arg(target.fileName()));
-    }
-    if (!dir.rename(saving, target.absoluteFilePath())) {
-        dir.rename(previous, target.absoluteFilePath());
-        QDir(saving).removeRecursively();
-        return fail(error, localized("The document could not be saved: “%1” cannot be replaced.").arg(target.fileName()));
-    }
-    out->flushToDisk(parent, nullptr);
-    QDir(previous).removeRecursively();
-    return true;
+    return giveUp(localized("The document could not be saved: “%1” kept being replaced.").arg(target.fileName()));
 }
 
 void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath)

@@ -68,8 +68,13 @@ public:
     // stays as it was and the message says why.
     // `fingerprint`, when given, receives the written package's fingerprintOnDisk, taken before the
     // swap so that a save elsewhere right after it is still noticed.
+    // The swap holds the lock of the package folder (see lockPackage), so that it is one step with the
+    // check against `expectedOnDisk`: when given, a package whose fingerprint differs from it (another
+    // writer saved since) is left as it is, and the answer is false with `changedOnDisk` set. A package
+    // that is not there counts as unchanged.
     bool writeToFolder(const QString &packagePath, QString *error = nullptr,
-                       PackageFileWriter *writer = nullptr, QByteArray *fingerprint = nullptr) const;
+                       PackageFileWriter *writer = nullptr, QByteArray *fingerprint = nullptr,
+                       const QByteArray *expectedOnDisk = nullptr, bool *changedOnDisk = nullptr) const;
 
     // Removes what saves of this package left beside it when they were stopped part-way: the hidden
     // ".NAME.saving-…" folders, and ".NAME.previous-…" ones while the package itself is there. A

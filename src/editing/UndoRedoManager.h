@@ -50,6 +50,9 @@ public:
     bool restoreProjectWithUndoObject(UndoObject &step, const UndoObject *present = nullptr,
                                       std::optional<SnapshotChanges> *changes = nullptr);
 
+    // The records of the last snapshot, which a snapshot for writing the document shares too.
+    SharedRecordMemo *recordMemo() const { return m_recordMemo.get(); }
+
     // The toolbar's two segments, as last set; unchanged while the lock is on.
     void changeButtonStatus();
     bool undoButtonEnabled() const { return m_undoEnabled; }

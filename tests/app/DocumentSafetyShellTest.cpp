@@ -1,16 +1,33 @@
 #include "ShellFixture.h"
 
+#include "app/FileMenu.h"
 #include "document/DocumentRecovery.h"
+#include "document/PackageOpenLock.h"
 #include "model/Project.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 
 using namespace shelltest;
 
 namespace {
+
+// Set in a child process started by a test below: the child opens that package and waits.
+const char kOpeningChild[] = "VELMORA_TEST_OPENING_CHILD";
+
+bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
 
 class DocumentSafetyShellTest : public ShellTest
 {
@@ -36,12 +53,14 @@ protected:
         document->updateChangeCount(VLDocument::kChangeDone);
     }
 
-    // What lies beside the packages in the test folder, hidden leftovers included.
+    // What lies beside the packages in the test folder, hidden leftovers included (not the lock files
+    // of packages open in a window).
     QStringList folderEntries() const
     {
         QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         names.removeIf([](const QString &name) {
-            return name.startsWith(QStringLiteral("settings.ini")) || name == QStringLiteral("Recovery");
+            return name.startsWith(QStringLiteral("settings.ini")) || name == QStringLiteral("Recovery")
+                || (name.startsWith(QLatin1Char('.')) && name.endsWith(QStringLiteral(".vpj.lock")));
         });
         return names;
     }
@@ -153,6 +172,34 @@ TEST_F(DocumentSafetyShellTest, SavingOntoAnExistingPackageReplacesItAndNeverNes
     EXPECT_TRUE(second->document()->fileURL().isEmpty());
 }
 
+TEST_F(DocumentSafetyShellTest, ASavedDocumentsWorkLeftByACrashComesBackOverItsPackage)
+{
+    // A run that was killed while the package was open and edited: its copy names the package.
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as saved"));
+    const QString copy = recoveryFolder() + QStringLiteral("/session-killed/Untitled-1.vpj");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    savedPackage(QStringLiteral("copy.vpj"), QStringLiteral("left by the crash"));
+    ASSERT_TRUE(QDir().rename(path(QStringLiteral("copy.vpj")), copy));
+    ASSERT_TRUE(DocumentRecovery::writeCopyInfo(
+        copy, {QStringLiteral("Plan.vpj"), package, VLDocumentPackage::fingerprintOnDisk(package)}));
+
+    delegate->applicationDidFinishLaunching({});
+    EXPECT_EQ(panels->recoveryOffers, QList<int>{1});
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    MainWindowController *controller = delegate->windowControllers().first();
+    VLDocument *document = controller->document();
+    EXPECT_EQ(document->fileURL(), package);
+    EXPECT_EQ(document->project()->notes(), "left by the crash");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(document->openLock());
+    // Revert goes back to the package, untouched until saved; Save writes the work over it.
+    EXPECT_EQ(notesOnDisk(package), "as saved");
+    ASSERT_TRUE(delegate->saveDocument(controller));
+    EXPECT_EQ(panels->diskChangeQuestions, 0);
+    EXPECT_EQ(notesOnDisk(package), "left by the crash");
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
 // ---- untitled names and cascaded windows ----
 
 TEST_F(DocumentSafetyShellTest, UntitledDocumentsAreNumberedAndTheirWindowsCascade)
@@ -185,20 +232,111 @@ TEST_F(DocumentSafetyShellTest, UntitledDocumentsAreNumberedAndTheirWindowsCasca
 
 // ---- autosave and recovery in the shell ----
 
-TEST_F(DocumentSafetyShellTest, QuittingSavesSavedDocumentsInPlaceAndAsksOnlyAboutTheRest)
+TEST_F(DocumentSafetyShellTest, QuittingAsksAboutEveryEditedDocumentAndSavesOnlyWhenTold)
 {
-    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("before"));
-    VLDocument *saved = delegate->openDocument(package);
-    ASSERT_TRUE(saved);
-    edit(saved, QStringLiteral("edited"));
+    const QString kept = savedPackage(QStringLiteral("Kept.vpj"), QStringLiteral("before"));
+    const QString thrown = savedPackage(QStringLiteral("Thrown.vpj"), QStringLiteral("before"));
+    edit(delegate->openDocument(kept), QStringLiteral("edited"));
+    edit(delegate->openDocument(thrown), QStringLiteral("edited"));
     MainWindowController *untitled = openUntitled();
     edit(untitled->document(), QStringLiteral("untitled work"));
 
-    panels->reviewAnswers = {ShellPanels::Review::Discard};
+    panels->reviewAnswers = {ShellPanels::Review::Save, ShellPanels::Review::Discard, ShellPanels::Review::Discard};
     EXPECT_TRUE(delegate->terminate());
     flushDeletes();
-    EXPECT_EQ(panels->reviewedNames, QStringList{QStringLiteral("Untitled")});
-    EXPECT_EQ(notesOnDisk(package), "edited");
+    EXPECT_EQ(panels->reviewedNames, (QStringList{QStringLiteral("Kept.vpj"), QStringLiteral("Thrown.vpj"), QStringLiteral("Untitled")}));
+    EXPECT_EQ(notesOnDisk(kept), "edited");
+    EXPECT_EQ(notesOnDisk(thrown), "before");
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+}
+
+TEST_F(DocumentSafetyShellTest, RevertAfterAnAutosaveGoesBackToTheLastSave)
+{
+    delegate->setAutosaveDelay(20);
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("saved"));
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_TRUE(document);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    const QString copy = document->recoveryURL();
+    ASSERT_FALSE(copy.isEmpty());
+    edit(document, QStringLiteral("autosaved, never saved"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(copy) && !document->isAutosaveWriting(); }));
+    EXPECT_EQ(notesOnDisk(package), "saved");
+    EXPECT_EQ(notesOnDisk(copy), "autosaved, never saved");
+
+    controller->fileMenu()->validateItems();
+    ASSERT_TRUE(controller->fileMenu()->itemRevertTo()->isEnabled());
+    controller->fileMenu()->itemRevertTo()->trigger();
+    flushDeletes();
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    VLDocument *reverted = delegate->windowControllers().constFirst()->document();
+    EXPECT_EQ(reverted->project()->notes(), "saved");
+    EXPECT_FALSE(reverted->isDocumentEdited());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(notesOnDisk(package), "saved");
+}
+
+// The child: a running instance that has the package open in a window.
+TEST(DocumentSafetyShellChild, KeepAPackageOpen)
+{
+    const QString package = qEnvironmentVariable(kOpeningChild);
+    if (package.isEmpty())
+        GTEST_SKIP() << "run by APackageOpenInAnotherInstanceIsNotOpenedTwice";
+    QTemporaryDir own;
+    UserDefaults::setStandardFileForTesting(own.filePath(QStringLiteral("settings.ini")));
+    AppDelegate delegate;
+    delegate.setQuitsWhenLastWindowCloses(false);
+    delegate.setRecoveryFolder(own.filePath(QStringLiteral("Recovery")));
+    delegate.setPanels(std::make_unique<FakePanels>());
+    ASSERT_TRUE(delegate.openDocument(package));
+    printf("open\n");
+    fflush(stdout);
+    for (;;) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+TEST_F(DocumentSafetyShellTest, APackageOpenInAnotherInstanceIsNotOpenedTwice)
+{
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("plan"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kOpeningChild), package);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DocumentSafetyShellChild.KeepAPackageOpen")});
+    QByteArray seen;
+    ASSERT_TRUE(waitFor([&] {
+        child.waitForReadyRead(20);
+        seen += child.readAll();
+        return seen.contains("open\n") || child.state() == QProcess::NotRunning;
+    }, 20000));
+    ASSERT_TRUE(seen.contains("open\n")) << seen.toStdString();
+
+    // Opening it here opens nothing and says who has it.
+    EXPECT_EQ(delegate->openDocument(package), nullptr);
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_TRUE(panels->alerts[1].contains(QStringLiteral("another Velmora (process %1)").arg(child.processId())))
+        << panels->alerts[1].toStdString();
+    // Nor is it saved over from here.
+    MainWindowController *untitled = openUntitled();
+    panels->alerts.clear();
+    panels->saveAnswers = {package};
+    EXPECT_FALSE(delegate->saveDocument(untitled));
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_TRUE(panels->alerts[1].contains(QStringLiteral("another Velmora"))) << panels->alerts[1].toStdString();
+    EXPECT_EQ(notesOnDisk(package), "plan");
+
+    // Once that instance is gone (even killed), the package opens here, and is held here in turn.
+    child.kill();
+    child.waitForFinished();
+    VLDocument *opened = delegate->openDocument(package);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->openLock());
+    EXPECT_EQ(PackageOpenLock::acquire(package), opened->openLock());
 }
 
 TEST_F(DocumentSafetyShellTest, AnUntitledDocumentKeepsARecoveryCopyUntilItIsSavedOrDiscarded)
@@ -246,6 +384,7 @@ TEST_F(DocumentSafetyShellTest, WorkLeftByACrashIsOfferedBackAtTheNextStart)
         ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
         savedPackage(QStringLiteral("copy.vpj"), QStringLiteral("left by the crash"));
         ASSERT_TRUE(QDir().rename(path(QStringLiteral("copy.vpj")), copy));
+        ASSERT_TRUE(DocumentRecovery::writeCopyInfo(copy, {QStringLiteral("Roadmap"), QString(), QByteArray()}));
 
         auto next = std::make_unique<AppDelegate>();
         next->setQuitsWhenLastWindowCloses(false);
@@ -263,6 +402,7 @@ TEST_F(DocumentSafetyShellTest, WorkLeftByACrashIsOfferedBackAtTheNextStart)
         EXPECT_TRUE(document->fileURL().isEmpty());
         if (c.recover) {
             EXPECT_EQ(document->project()->notes(), "left by the crash");
+            EXPECT_EQ(document->displayName(), "Roadmap");
             EXPECT_TRUE(document->isDocumentEdited());
             // Kept recoverable in this run's folder until saved.
             const QString kept = document->recoveryURL();

@@ -1,11 +1,16 @@
 #include "PackageTestSupport.h"
 
+#include "document/BaselineDisplay.h"
 #include "document/DocumentRecovery.h"
+#include "document/PackageRecords.h"
+#include "document/ProjectSerializingFactory.h"
 #include "document/VLDocumentController.h"
+#include "document/WorkWithFileSystem.h"
 #include "document/VLZDocument.h"
 #include "document/ZipArchive.h"
 #include "editing/UndoRedoManager.h"
 #include "platform/NotificationCenter.h"
+#include "scheduling/TaskProtocol.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +31,7 @@ namespace {
 const char kAutosaveChild[] = "VELMORA_TEST_AUTOSAVE_CHILD";
 const char kSavingChild[] = "VELMORA_TEST_SAVING_CHILD";
 const char kRecoveryChild[] = "VELMORA_TEST_RECOVERY_CHILD";
+const char kRacingChild[] = "VELMORA_TEST_RACING_CHILD";
 
 std::unique_ptr<VLDocument> savedDocument(const QString &package, const QString &notes)
 {
@@ -50,6 +56,21 @@ void editNotes(VLDocument &document, const QString &notes)
     document.undoManager();
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(), &document);
     document.project()->setNotes(notes);
+}
+
+// Stores the plan as it is now as a baseline and shows it, as the baseline sheet and the View
+// inspector do.
+void showNewBaseline(VLDocument &document, const QString &name)
+{
+    const auto record = ProjectSerializingFactory::initWithProject(*document.project(), &document);
+    ASSERT_TRUE(WorkWithFileSystem::saveBaseline(name, &document, KeyedArchiver::archivedDataWithRootObject(*record)));
+    ASSERT_TRUE(BaselineDisplay::showBaseline(&document, name));
+}
+
+QString shownBaseline(const VLDocument &document)
+{
+    const Project *base = document.project() ? document.project()->base() : nullptr;
+    return base ? base->title() : QStringLiteral("<none>");
 }
 
 bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
@@ -120,8 +141,15 @@ TEST_F(DocumentSafetyTest, AChangeOnDiskIsNoticedUntilTheDocumentSavesAgain)
     project.close();
     EXPECT_TRUE(second.packageChangedOnDisk());
 
-    ASSERT_TRUE(first->saveDocument());
+    // Saving refuses to write over it; replacing it is a choice of its own.
+    bool changed = false;
+    EXPECT_FALSE(first->saveDocument(nullptr, &changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(notesOnDisk(path()), "second");
+    ASSERT_TRUE(first->saveToURL(path()));
     EXPECT_FALSE(first->packageChangedOnDisk());
+    EXPECT_TRUE(first->saveDocument(nullptr, &changed));
+    EXPECT_FALSE(changed);
     // A package that is gone is written anew, not asked about; an untitled document has none.
     QDir(path()).removeRecursively();
     EXPECT_FALSE(first->packageChangedOnDisk());
@@ -156,30 +184,70 @@ TEST_F(DocumentSafetyTest, TheControllerKeepsOneDocumentPerPackageAndNumbersUnti
 
 // ---- autosave ----
 
-TEST_F(DocumentSafetyTest, AutosaveWritesInPlaceAfterTheEditsPauseAndKeepsUndo)
+TEST_F(DocumentSafetyTest, AutosaveWritesTheRecoveryCopyAndNeverThePackage)
 {
-    auto document = savedDocument(path(), QStringLiteral("before"));
-    document->setAutosaveDelay(30);
-    editNotes(*document, QStringLiteral("after"));
-    EXPECT_TRUE(document->isDocumentEdited());
-    EXPECT_TRUE(document->isAutosavePending());
-    ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); }));
-    EXPECT_EQ(notesOnDisk(path()), "after");
-    EXPECT_FALSE(document->packageChangedOnDisk());
+    DocumentRecovery recovery(path(QStringLiteral("Recovery")));
+    struct Case
+    {
+        const char *what;
+        bool saved;
+        bool changedOnDisk; // another program saved the package meanwhile
+    };
+    const QList<Case> cases = {
+        {"an untitled document", false, false},
+        {"a saved document", true, false},
+        {"a saved document whose package changed on disk", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto document = c.saved ? savedDocument(path(), QStringLiteral("as saved"))
+                                : VLDocument::initWithType(VLDocument::nativeTypeName());
+        if (c.changedOnDisk)
+            savedDocument(path(), QStringLiteral("theirs"));
+        const QString packageBefore = c.saved ? notesOnDisk(path()) : QString();
+        const QString copy = recovery.newCopyPath();
+        document->setRecoveryURL(copy);
+        document->setAutosaveDelay(30);
+        editNotes(*document, QStringLiteral("edited"));
+        EXPECT_TRUE(document->isAutosavePending());
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(copy) && !document->isAutosaveWriting(); }));
+        EXPECT_EQ(notesOnDisk(copy), "edited");
+        // The copy is no save: the document stays edited, its package as it was.
+        EXPECT_TRUE(document->isDocumentEdited());
+        if (c.saved) {
+            EXPECT_EQ(notesOnDisk(path()), packageBefore);
+        } else {
+            EXPECT_TRUE(document->fileURL().isEmpty());
+        }
+        EXPECT_EQ(document->packageChangedOnDisk(), c.changedOnDisk);
 
-    // The undo step survives the autosave, and undoing it is an edit that is saved in turn.
-    ASSERT_EQ(document->undoManager()->undoArr().size(), 1u);
-    document->undoManager()->undo();
-    EXPECT_EQ(document->project()->notes(), "before");
-    EXPECT_TRUE(document->isDocumentEdited());
-    ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); }));
-    EXPECT_EQ(notesOnDisk(path()), "before");
-    document->setAutosaveDelay(0);
+        // Undo survives the autosave; undone back to what was saved, nothing is left to recover.
+        ASSERT_EQ(document->undoManager()->undoArr().size(), 1u);
+        document->undoManager()->undo();
+        EXPECT_EQ(document->project()->notes(), c.saved ? "as saved" : "");
+        EXPECT_FALSE(document->isDocumentEdited());
+        ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(copy); }));
+        document->undoManager()->redo();
+        ASSERT_TRUE(waitFor([&] { return notesOnDisk(copy) == "edited"; }));
+
+        // Saving takes the copy away; the next autosave writes it again.
+        ASSERT_TRUE(document->saveToURL(path()));
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        editNotes(*document, QStringLiteral("after the save"));
+        ASSERT_TRUE(waitFor([&] { return notesOnDisk(copy) == "after the save"; }));
+        document->setAutosaveDelay(0);
+        document->dropRecoveryCopy();
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        QDir(path()).removeRecursively();
+    }
 }
 
 TEST_F(DocumentSafetyTest, AutosaveWaitsWhileADragOrAPostponerIsUnderWay)
 {
     auto document = savedDocument(path(), QStringLiteral("before"));
+    DocumentRecovery recovery(path(QStringLiteral("Recovery")));
+    const QString copy = recovery.newCopyPath();
+    document->setRecoveryURL(copy);
     NotificationCenter &center = NotificationCenter::defaultCenter();
     document->undoManager();
     bool buttonHeld = false;
@@ -205,45 +273,115 @@ TEST_F(DocumentSafetyTest, AutosaveWaitsWhileADragOrAPostponerIsUnderWay)
         c.begin();
         document->project()->setNotes(notes);
         document->updateChangeCount(VLDocument::kChangeDone);
-        EXPECT_FALSE(waitFor([&] { return !document->isDocumentEdited(); }, 300));
-        EXPECT_NE(notesOnDisk(path()), notes);
+        EXPECT_FALSE(waitFor([&] { return QFileInfo::exists(copy) && notesOnDisk(copy) == notes; }, 300));
         c.end();
-        ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); }));
-        EXPECT_EQ(notesOnDisk(path()), notes);
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(copy) && notesOnDisk(copy) == notes; }));
     }
+    EXPECT_EQ(notesOnDisk(path()), "before");
     document->setAutosaveDelay(0);
 }
 
-TEST_F(DocumentSafetyTest, AutosaveNeverWritesOverAPackageChangedOnDisk)
-{
-    auto document = savedDocument(path(), QStringLiteral("mine"));
-    auto other = savedDocument(path(), QStringLiteral("theirs"));
-    document->project()->setNotes(QStringLiteral("mine, edited"));
-    document->updateChangeCount(VLDocument::kChangeDone);
-    EXPECT_FALSE(document->autosave());
-    EXPECT_FALSE(document->lastAutosaveError().isEmpty());
-    EXPECT_TRUE(document->isDocumentEdited());
-    EXPECT_EQ(notesOnDisk(path()), "theirs");
-}
-
-TEST_F(DocumentSafetyTest, AnUntitledDocumentAutosavesToItsRecoveryCopyUntilSaved)
+TEST_F(DocumentSafetyTest, TheRecoveryCopyHoldsThePlanOfTheMomentTheAutosaveStarted)
 {
     DocumentRecovery recovery(path(QStringLiteral("Recovery")));
-    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    auto document = savedDocument(path(), QStringLiteral("saved"));
     const QString copy = recovery.newCopyPath();
-    ASSERT_FALSE(copy.isEmpty());
     document->setRecoveryURL(copy);
-    document->project()->setNotes(QStringLiteral("unsaved work"));
-    document->updateChangeCount(VLDocument::kChangeDone);
-    ASSERT_TRUE(document->autosave());
-    // Still untitled and still edited: the copy is no save.
-    EXPECT_TRUE(document->fileURL().isEmpty());
-    EXPECT_TRUE(document->isDocumentEdited());
-    EXPECT_EQ(notesOnDisk(copy), "unsaved work");
+    editNotes(*document, QStringLiteral("autosaved"));
+    Project *project = document->project();
+    project->addNewTask(kTaskKind, -1);
+    document->startAutosave();
+    // The model goes on changing while the worker encodes and writes.
+    editNotes(*document, QStringLiteral("typed while it was written"));
+    project->addNewTask(kTaskKind, -1);
+    document->waitForAutosave();
+    EXPECT_TRUE(document->lastAutosaveError().isEmpty()) << document->lastAutosaveError().toStdString();
+    VLDocument fromCopy;
+    ASSERT_TRUE(fromCopy.readFromURL(copy));
+    EXPECT_EQ(fromCopy.project()->notes(), "autosaved");
+    EXPECT_EQ(fromCopy.project()->allTasks().size() + 1, project->allTasks().size());
+}
 
-    ASSERT_TRUE(document->saveToURL(path()));
-    EXPECT_FALSE(QFileInfo::exists(copy));
-    EXPECT_TRUE(document->recoveryURL().isEmpty());
+TEST_F(DocumentSafetyTest, TheRecordsWrittenAwayFromTheMainThreadAreThoseASaveWrites)
+{
+    auto document = savedDocument(path(), QStringLiteral("plan"));
+    Project *project = document->project();
+    SharedRecordMemo *memo = document->undoManager()->recordMemo();
+    for (int i = 0; i < 12; ++i)
+        project->addNewTask(kTaskKind, -1);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const QList<Case> cases = {
+        {"as opened", [] {}},
+        {"after edits that share the undo step's records", [&] { editNotes(*document, QStringLiteral("edited")); }},
+        {"after an item was retitled and the plan re-dated",
+         [&] {
+             editNotes(*document, QStringLiteral("again"));
+             project->taskFromID(project->allTasks().begin()->first)->setTitle(QStringLiteral("Renamed"));
+             project->reDateAllTasks();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const auto detached = ProjectSerializingFactory::initForDetachedWriting(*project, document.get(), memo);
+        ASSERT_TRUE(detached);
+        EXPECT_EQ(KeyedArchiver::archivedDataWithRootObject(*detached), PackageRecords::projectData(*project, document.get()));
+    }
+}
+
+TEST_F(DocumentSafetyTest, ReopenedOrRecoveredDocumentsShowWhatTheyShowed)
+{
+    DocumentRecovery recovery(path(QStringLiteral("Recovery")));
+    struct Case
+    {
+        const char *what;
+        bool saved;
+        bool recovered;
+        QString name;  // display name afterwards
+        QString title; // project title afterwards
+    };
+    const QList<Case> cases = {
+        {"a saved package reopened", true, false, QStringLiteral("Plan.vpj"), QStringLiteral("Plan")},
+        {"a saved document recovered", true, true, QStringLiteral("Plan.vpj"), QStringLiteral("Plan")},
+        {"an untitled document with a typed title recovered", false, true, QStringLiteral("Roadmap"),
+         QStringLiteral("Roadmap")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+        document->setDisplayName(QStringLiteral("Roadmap"));
+        if (c.saved) {
+            ASSERT_TRUE(document->saveToURL(path()));
+        }
+        showNewBaseline(*document, QStringLiteral("Approved"));
+        editNotes(*document, QStringLiteral("work"));
+        std::unique_ptr<VLDocument> again;
+        if (c.recovered) {
+            const QString copy = recovery.newCopyPath();
+            document->setRecoveryURL(copy);
+            ASSERT_TRUE(document->autosave()) << document->lastAutosaveError().toStdString();
+            again = VLDocument::recoverFromCopy(copy);
+        } else {
+            ASSERT_TRUE(document->saveDocument());
+            again = std::make_unique<VLDocument>();
+            if (!again->readFromURL(path()))
+                again.reset();
+        }
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->displayName(), c.name);
+        EXPECT_EQ(again->project()->title(), c.title);
+        EXPECT_EQ(shownBaseline(*again), "Approved");
+        EXPECT_EQ(again->project()->notes(), "work");
+        EXPECT_EQ(again->fileURL(), c.saved ? QFileInfo(path()).absoluteFilePath() : QString());
+        EXPECT_EQ(again->isDocumentEdited(), c.recovered);
+        document->dropRecoveryCopy();
+        again->dropRecoveryCopy();
+        QDir(path()).removeRecursively();
+    }
 }
 
 TEST_F(DocumentSafetyTest, RecoveryOffersOnlyCopiesOfSessionsNobodyRuns)
@@ -279,27 +417,32 @@ TEST_F(DocumentSafetyTest, RecoveryOffersOnlyCopiesOfSessionsNobodyRuns)
     EXPECT_FALSE(QFileInfo::exists(runningSession));
 }
 
-// The child: opens the package, edits, lets autosave write, says so and waits to be killed. An
-// untitled document beside it autosaves to a recovery copy.
+// The child: opens the package, edits, lets autosave write its recovery copy, says so and waits to be
+// killed. An untitled document with a typed name beside it autosaves to a recovery copy too.
 TEST(DocumentSafetyChild, EditAndAutosave)
 {
     const QString package = qEnvironmentVariable(kAutosaveChild);
     if (package.isEmpty())
         GTEST_SKIP() << "run by AutosavedWorkSurvivesAKill";
+    DocumentRecovery recovery(QFileInfo(package).absolutePath() + QStringLiteral("/Recovery"));
     VLDocument document;
     ASSERT_TRUE(document.readFromURL(package));
+    document.setRecoveryURL(recovery.newCopyPath());
     document.setAutosaveDelay(20);
     editNotes(document, QStringLiteral("edited before the kill"));
 
-    DocumentRecovery recovery(QFileInfo(package).absolutePath() + QStringLiteral("/Recovery"));
     auto untitled = VLDocument::initWithType(VLDocument::nativeTypeName());
+    untitled->setDisplayName(QStringLiteral("Roadmap"));
     untitled->setRecoveryURL(recovery.newCopyPath());
     untitled->setAutosaveDelay(20);
     editNotes(*untitled, QStringLiteral("untitled before the kill"));
 
     ASSERT_TRUE(waitFor([&] {
-        return !document.isDocumentEdited() && !untitled->isAutosavePending()
-            && QFileInfo::exists(untitled->recoveryURL());
+        for (VLDocument *each : {&document, untitled.get()}) {
+            if (each->isAutosavePending() || each->isAutosaveWriting() || !QFileInfo::exists(each->recoveryURL()))
+                return false;
+        }
+        return true;
     }));
     printf("autosaved\n");
     fflush(stdout);
@@ -316,14 +459,31 @@ TEST_F(DocumentSafetyTest, AutosavedWorkSurvivesAKill)
     child->kill();
     child->waitForFinished();
 
-    EXPECT_EQ(notesOnDisk(path()), "edited before the kill");
-    // The killed run's untitled work is offered at the next start.
+    // The package is the last explicit save; the killed run's work is offered at the next start.
+    EXPECT_EQ(notesOnDisk(path()), "as saved");
     DocumentRecovery next(path(QStringLiteral("Recovery")));
     const QStringList copies = next.orphanedCopies();
-    ASSERT_EQ(copies.size(), 1);
-    auto recovered = VLDocument::recoverFromCopy(next.adopt(copies.first()));
-    ASSERT_TRUE(recovered);
-    EXPECT_EQ(recovered->project()->notes(), "untitled before the kill");
+    ASSERT_EQ(copies.size(), 2);
+    QMap<QString, std::shared_ptr<VLDocument>> recovered; // by notes
+    for (const QString &copy : copies) {
+        std::shared_ptr<VLDocument> document = VLDocument::recoverFromCopy(next.adopt(copy));
+        ASSERT_TRUE(document);
+        recovered.insert(document->project()->notes(), document);
+    }
+    ASSERT_EQ(recovered.keys(), (QStringList{QStringLiteral("edited before the kill"), QStringLiteral("untitled before the kill")}));
+    // The saved document's work comes back over its package, unsaved; saving writes it there.
+    VLDocument &saved = *recovered.value(QStringLiteral("edited before the kill"));
+    EXPECT_EQ(saved.fileURL(), QFileInfo(path()).absoluteFilePath());
+    EXPECT_EQ(saved.displayName(), "Plan.vpj");
+    EXPECT_TRUE(saved.isDocumentEdited());
+    EXPECT_FALSE(saved.packageChangedOnDisk());
+    ASSERT_TRUE(saved.saveDocument());
+    EXPECT_EQ(notesOnDisk(path()), "edited before the kill");
+    // The untitled work comes back untitled, under the name it had.
+    VLDocument &untitled = *recovered.value(QStringLiteral("untitled before the kill"));
+    EXPECT_TRUE(untitled.fileURL().isEmpty());
+    EXPECT_EQ(untitled.displayName(), "Roadmap");
+    EXPECT_TRUE(untitled.isDocumentEdited());
 }
 
 // ---- saves of one package in two processes ----
@@ -348,6 +508,82 @@ TEST_F(DocumentSafetyTest, TidyingUpRemovesOnlyLeftoversNoSaveHolds)
     ::close(descriptor);
     VLDocumentPackage::removeLeftoversOfEarlierSaves(path());
     EXPECT_FALSE(QFileInfo::exists(live));
+}
+
+// Holds a save at the moment after its check outside the lock and before its swap, until told to go.
+class SwapGate : public PackageFileWriter
+{
+public:
+    explicit SwapGate(QString go) : m_go(std::move(go)) {}
+    bool flushToDisk(const QString &path, QString *error) override
+    {
+        // The new package's own folder is the last thing flushed before the swap.
+        if (QFileInfo(path).fileName().contains(QStringLiteral(".saving-"))) {
+            printf("at the swap\n");
+            fflush(stdout);
+            while (!QFileInfo::exists(m_go))
+                QThread::msleep(5);
+        }
+        return PackageFileWriter::flushToDisk(path, error);
+    }
+
+private:
+    QString m_go;
+};
+
+// The child: reads the package, changes it, and saves as the Save command does (asking first when the
+// package changed already); the save is held before its swap until the parent says go.
+TEST(DocumentSafetyChild, SaveAtTheSameMoment)
+{
+    const QString spec = qEnvironmentVariable(kRacingChild);
+    if (spec.isEmpty())
+        GTEST_SKIP() << "run by TwoSavesAtOneMomentNeverBothPass";
+    const QStringList parts = spec.split(QLatin1Char('|'));
+    ASSERT_EQ(parts.size(), 3);
+    VLDocument document;
+    ASSERT_TRUE(document.readFromURL(parts[0]));
+    SwapGate gate(parts[1]);
+    document.setPackageFileWriter(&gate);
+    editNotes(document, parts[2]);
+    QString error;
+    bool changed = document.packageChangedOnDisk();
+    const bool saved = !changed && document.saveDocument(&error, &changed);
+    printf("%s edited=%d changed=%d\n", saved ? "saved" : "refused", int(document.isDocumentEdited()), int(changed));
+    fflush(stdout);
+}
+
+TEST_F(DocumentSafetyTest, TwoSavesAtOneMomentNeverBothPass)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        savedDocument(path(), QStringLiteral("as saved"));
+        const QString go = path(QStringLiteral("go-%1").arg(round));
+        QObject owner;
+        QList<QProcess *> children;
+        for (const QString &notes : {QStringLiteral("first"), QStringLiteral("second")})
+            children.append(startChild(&owner, kRacingChild, path() + QLatin1Char('|') + go + QLatin1Char('|') + notes,
+                                       QStringLiteral("DocumentSafetyChild.SaveAtTheSameMoment")));
+        // Both have read the package, checked it and written theirs beside it: now both swap.
+        for (QProcess *child : children)
+            ASSERT_TRUE(waitForLine(*child, "at the swap")) << child->readAll().toStdString();
+        QFile(go).open(QIODevice::WriteOnly);
+        QStringList outcomes;
+        for (QProcess *child : children) {
+            ASSERT_TRUE(child->waitForFinished(20000));
+            const QByteArray output = child->readAll();
+            outcomes.append(output.contains("saved edited=0") ? QStringLiteral("saved")
+                            : output.contains("refused edited=1 changed=1") ? QStringLiteral("refused")
+                                                                            : QString::fromUtf8(output));
+        }
+        // One wins; the other is told the package changed, and its window still shows unsaved work.
+        std::sort(outcomes.begin(), outcomes.end());
+        ASSERT_EQ(outcomes, (QStringList{QStringLiteral("refused"), QStringLiteral("saved")}));
+        const QString onDisk = notesOnDisk(path());
+        EXPECT_TRUE(onDisk == "first" || onDisk == "second") << onDisk.toStdString();
+        QFile::remove(go);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Plan.vpj")});
+    }
 }
 
 TEST(DocumentSafetyChild, SaveInALoop)

@@ -345,24 +345,29 @@ TEST(DocumentChanges, ChangeKindsCount)
     EXPECT_TRUE(document.isDiscardable());
 }
 
-TEST_F(PackageTest, AutosaveSavesAnEditedDocumentOnItsTimer)
+TEST_F(PackageTest, AutosaveWritesTheRecoveryCopyOnItsTimerAndLeavesThePackage)
 {
     auto document = editedDocument();
     ASSERT_TRUE(document->saveToURL(path()));
+    const QString copy = path(QStringLiteral("Copy.vpj"));
+    document->setRecoveryURL(copy);
     document->project()->setNotes(QStringLiteral("autosaved"));
     document->updateChangeCount(VLDocument::kChangeDone);
     document->setAutosaveDelay(5);
     QElapsedTimer timer;
     timer.start();
-    while (document->isDocumentEdited() && timer.elapsed() < 5000)
+    while ((!QFileInfo::exists(copy) || document->isAutosaveWriting()) && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     document->setAutosaveDelay(0);
-    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_TRUE(document->isDocumentEdited());
+    VLDocument fromCopy;
+    ASSERT_TRUE(fromCopy.readFromURL(copy));
+    EXPECT_EQ(fromCopy.project()->notes(), "autosaved");
     VLDocument opened;
     ASSERT_TRUE(opened.readFromURL(path()));
-    EXPECT_EQ(opened.project()->notes(), "autosaved");
+    EXPECT_EQ(opened.project()->notes(), "Kick-off on Monday");
 
-    // An untitled document is left to the user.
+    // A document without a recovery copy has nothing to autosave to.
     auto untitled = editedDocument();
     EXPECT_TRUE(untitled->autosave());
     EXPECT_TRUE(untitled->isDocumentEdited());
