@@ -183,7 +183,9 @@ TEST(EndToEnd, AThousandTaskPlanIsExportedAsPdfThroughTheFileMenu)
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                              QStringLiteral("1"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
-    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Name")));
+    const QString first = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(first.contains(QStringLiteral("Task 1"))) << first.left(400).toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Task 2"))) << first.left(400).toStdString();
 }
 
 // Reports how long the program takes from its start to a drawn window on a plan of 10,000 rows.
