@@ -511,7 +511,7 @@ bool AppDelegate::exportDocument(MainWindowController *controller, const ExportR
         written = DocumentExport::exportChartAndOutline(
             document, ExportFormats::printContentType(request.content), request.format, path,
             [this, controller](const QStringList &existing) { return m_panels->confirmReplaceFiles(controller->window(), existing); },
-            &error);
+            &error, nullptr, controller->window());
         if (!written && error.isEmpty())
             return false; // the person kept the files there
         break;

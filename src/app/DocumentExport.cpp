@@ -4,6 +4,8 @@
 #include "document/VLDocument.h"
 #include "platform/Localized.h"
 #include "print/DocumentPrinting.h"
+#include "print/PageOutput.h"
+#include "print/PrintAccessories.h"
 #include "print/PrintView.h"
 
 #include <QBuffer>
@@ -34,7 +36,7 @@ QString localized(const char *text)
 // Every page is written beside its file first and only put in place once all were written, so a
 // failure on page three leaves no half-made set behind.
 bool writePages(PrintView &view, int format, const QString &path, const ConfirmReplace &confirmReplace,
-                QString *error, QStringList *written)
+                QString *error, QStringList *written, QWidget *window)
 {
     const qint64 count = view.knowsPageRange();
     if (count < 1)
@@ -54,6 +56,7 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
     // Pages are written to hidden files beside their targets (a plan may have hundreds of pages, so
     // none stays open), then renamed over them once every page was written.
     QStringList temporaries;
+    pageoutput::PageProgress progress(window, localized("Exporting"), count);
     auto discard = [&temporaries] {
         for (const QString &temporary : std::as_const(temporaries))
             QFile::remove(temporary);
@@ -85,6 +88,10 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
         }
         QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (!progress.pageDone(page + 1)) {
+            discard();
+            return fail(error, QString());
+        }
     }
     for (qsizetype i = 0; i < temporaries.size(); ++i) {
         // rename(2) replaces the target in one step: there is never a moment without a whole file.
@@ -103,7 +110,7 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
 } // namespace
 
 bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int format, const QString &path,
-                           const ConfirmReplace &confirmReplace, QString *error, QStringList *written)
+                           const ConfirmReplace &confirmReplace, QString *error, QStringList *written, QWidget *window)
 {
     if (!document || !document->project())
         return fail(error, localized("There is nothing to export."));
@@ -113,14 +120,17 @@ bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int f
     PrintJob job(document, printContentType);
     if (!job.view())
         return fail(error, localized("There is nothing to export."));
+    if (!pageoutput::confirmPageCount(*job.view(), window))
+        return fail(error, QString());
     if (format == ExportFormats::PDF) {
-        if (!DocumentPrinting::writePDF(*job.view(), path, error))
+        pageoutput::PageProgress progress(window, localized("Exporting"), job.view()->knowsPageRange());
+        if (!DocumentPrinting::writePDF(*job.view(), path, error, &progress))
             return false;
         if (written)
             written->append(path);
         return true;
     }
-    return writePages(*job.view(), format, path, confirmReplace, error, written);
+    return writePages(*job.view(), format, path, confirmReplace, error, written, window);
 }
 
 } // namespace DocumentExport

@@ -76,9 +76,19 @@ void PeriodCaptionItem::paint(QPainter *painter, const QStyleOptionGraphicsItem 
         return;
     painter->setFont(m_font);
     painter->setPen(AppColors::color(QStringLiteral("TableHeaderLabelColor")).toQColor());
-    const QFontMetricsF metrics(m_font);
-    const QString shown = metrics.elidedText(m_text, Qt::ElideRight, m_frame.width());
-    painter->drawText(m_frame, Qt::AlignCenter, shown);
+    painter->drawText(m_frame, Qt::AlignCenter, shownText());
+}
+
+QString PeriodCaptionItem::shownText() const
+{
+    return QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, m_frame.width());
+}
+
+QRectF PeriodCaptionItem::textRect() const
+{
+    if (m_frame.width() < 1.0 || m_text.isEmpty())
+        return {};
+    return QFontMetricsF(m_font).boundingRect(m_frame, Qt::AlignCenter, shownText());
 }
 
 Period::Period(VLDocument *document) : m_document(document), m_caption(new PeriodCaptionItem)

@@ -25,8 +25,11 @@ public:
 
     QRectF boundingRect() const override { return m_frame; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    // Where paint puts the text: centred in the frame, cut to its width; empty when nothing shows.
+    QRectF textRect() const;
 
 private:
+    QString shownText() const;
     QString m_text;
     QRectF m_frame;
     QFont m_font;

@@ -19,7 +19,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include "print/PrintPreview.h"
 #include <QPrinter>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -307,11 +307,18 @@ QPrintDialog *printDiagram(VLDocument *document, QWidget *window)
     return DocumentPrinting::openPrintDialog(new NDPrintJob(document), window);
 }
 
-QPrintPreviewDialog *printPreview(VLDocument *document, QWidget *window)
+PrintPreviewDialog *printPreview(VLDocument *document, QWidget *window)
 {
     if (!document || !document->project())
         return nullptr;
-    return DocumentPrinting::openPrintPreview(new NDPrintJob(document), window);
+    // Print… of the preview opens the print dialog of the same document.
+    // The preview is the window's: while the window stands, so does its document.
+    VLDocument *printed = document;
+    QPointer<QWidget> owner(window);
+    return DocumentPrinting::openPrintPreview(new NDPrintJob(document), window, [printed, owner] {
+        if (owner)
+            printDiagram(printed, owner);
+    });
 }
 
 } // namespace NetworkDiagramPrinting

@@ -18,7 +18,7 @@ class PrintHeaderFooterAccessoryController;
 class QPagedPaintDevice;
 class QPainter;
 class QPrintDialog;
-class QPrintPreviewDialog;
+class PrintPreviewDialog;
 class VLDocument;
 
 class NDPrintView;
@@ -116,7 +116,7 @@ QImage renderPage(NDPrintView &view, qint64 page, double zoom = 1.0);
 // Print… and Print Preview… of a window showing the diagram: the dialog, already open, window-modal
 // on the window. Null without a project.
 QPrintDialog *printDiagram(VLDocument *document, QWidget *window);
-QPrintPreviewDialog *printPreview(VLDocument *document, QWidget *window);
+PrintPreviewDialog *printPreview(VLDocument *document, QWidget *window);
 
 } // namespace NetworkDiagramPrinting
 

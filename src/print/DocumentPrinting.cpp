@@ -13,10 +13,9 @@
 #include <QFileInfo>
 #include <QPainter>
 
-#include <malloc.h>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include "print/PrintPreview.h"
 #include <QPrinter>
 #include <QSaveFile>
 #include <QMessageBox>
@@ -61,25 +60,9 @@ void preparePrinter(QPrinter &printer, const PrintInfo &info)
     printer.setPageLayout(info.pageLayout());
 }
 
-// The PDF engine takes two 10 MB buffers for every page it finishes. Left to its own rule the allocator
-// trims the heap after each page and every page then pays for fresh memory: while pages are drawn the
-// heap keeps what it had, and afterwards gives it back.
-HeapKeptForPages::HeapKeptForPages()
+bool printPages(PrintView &view, QPagedPaintDevice &device, qint64 from, qint64 to, pageoutput::PageProgress *progress)
 {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-}
-
-HeapKeptForPages::~HeapKeptForPages()
-{
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    malloc_trim(0);
-}
-
-bool printPages(PrintView &view, QPagedPaintDevice &device, qint64 from, qint64 to)
-{
-    return drawPages(view, device, from, to);
+    return drawPages(view, device, from, to, progress);
 }
 
 QImage renderPage(PrintView &view, qint64 page, double zoom)
@@ -87,7 +70,7 @@ QImage renderPage(PrintView &view, qint64 page, double zoom)
     return drawPageImage(view, page, zoom);
 }
 
-bool writePDF(PrintView &view, const QString &path, QString *error)
+bool writePDF(PrintView &view, const QString &path, QString *error, pageoutput::PageProgress *progress)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -101,7 +84,15 @@ bool writePDF(PrintView &view, const QString &path, QString *error)
         writer.setResolution(72);
         writer.setCreator(QStringLiteral("Velmora"));
         writer.setPageLayout(view.printInfo().pageLayout());
-        drawn = printPages(view, writer);
+        drawn = printPages(view, writer, 0, 0, progress);
+    }
+    if (progress && progress->wasCanceled()) {
+        // Nothing of a cancelled export is left: the file was only ever written beside its place.
+        file.cancelWriting();
+        file.commit();
+        if (error)
+            error->clear();
+        return false;
     }
     if (!drawn || !file.commit()) {
         if (error)
@@ -187,11 +178,18 @@ QPrintDialog *printDocument(VLDocument *document, QWidget *window)
     return openPrintDialog(new PrintJob(document, PrintView::kChart), window);
 }
 
-QPrintPreviewDialog *printPreview(VLDocument *document, QWidget *window)
+PrintPreviewDialog *printPreview(VLDocument *document, QWidget *window)
 {
     if (!document || !document->project())
         return nullptr;
-    return openPrintPreview(new PrintJob(document, PrintView::kChart), window);
+    // Print… of the preview opens the print dialog of the same document.
+    // The preview is the window's: while the window stands, so does its document.
+    VLDocument *printed = document;
+    QPointer<QWidget> owner(window);
+    return openPrintPreview(new PrintJob(document, PrintView::kChart), window, [printed, owner] {
+        if (owner)
+            printDocument(printed, owner);
+    });
 }
 
 } // namespace DocumentPrinting

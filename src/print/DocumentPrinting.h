@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/PageOutput.h"
 #include "print/PrintInfo.h"
 
 #include <QImage>
@@ -7,13 +8,14 @@
 #include <QPainter>
 #include <QObject>
 #include <QPointer>
+#include <QPrinter>
 
 #include <algorithm>
 #include <memory>
 
 class QPagedPaintDevice;
 class QPrintDialog;
-class QPrintPreviewDialog;
+class PrintPreviewDialog;
 class QPrinter;
 class QWidget;
 class PrintView;
@@ -52,37 +54,31 @@ namespace DocumentPrinting {
 // Print… for a document window: the print dialog as a sheet on the window, then the printout.
 // Answers the dialog (already open) so that callers and tests can reach it.
 QPrintDialog *printDocument(VLDocument *document, QWidget *window);
-// The print preview of the chart, window-modal on the window.
-QPrintPreviewDialog *printPreview(VLDocument *document, QWidget *window);
+// The print preview of the chart and outline, window-modal on the window, with the print panes beside it.
+PrintPreviewDialog *printPreview(VLDocument *document, QWidget *window);
 
 // A printer (or PDF writer) prepared for the view's pages: 72 dots per inch, the sheet without
 // margins of its own, the view's paper and orientation.
 void preparePrinter(QPrinter &printer, const PrintInfo &info);
 // Draws the view's pages `from` to `to` (from 1; 0 for all) onto the device, one at a time.
-bool printPages(PrintView &view, QPagedPaintDevice &device, qint64 from = 0, qint64 to = 0);
+bool printPages(PrintView &view, QPagedPaintDevice &device, qint64 from = 0, qint64 to = 0,
+                pageoutput::PageProgress *progress = nullptr);
 // One page as a picture, `zoom` pixels to the point, on white paper.
 QImage renderPage(PrintView &view, qint64 page, double zoom = 1.0);
-// Writes the view's pages as one PDF file; false with the reason when it cannot be written.
-bool writePDF(PrintView &view, const QString &path, QString *error = nullptr);
+// Writes the view's pages as one PDF file; false with the reason when it cannot be written. With
+// `progress` it can be cancelled: false with an empty reason, and no file was written.
+bool writePDF(PrintView &view, const QString &path, QString *error = nullptr,
+              pageoutput::PageProgress *progress = nullptr);
 // After a print ran, printed or not: the document keeps the orientation chosen.
 void printOperationDidRun(VLDocument *document, const PrintInfo &info, bool success);
 
-// While it lives, the heap keeps the memory that finished pages give back (see the source).
-class HeapKeptForPages
-{
-public:
-    HeapKeptForPages();
-    ~HeapKeptForPages();
-    HeapKeptForPages(const HeapKeptForPages &) = delete;
-    HeapKeptForPages &operator=(const HeapKeptForPages &) = delete;
-};
-
 // The page loop of any printable view (the chart and outline, the network diagram): pages `from`
-// to `to` (from 1; 0 for all), one at a time.
+// to `to` (from 1; 0 for all), one at a time. With `progress`, each page is counted there, and a
+// cancel stops the loop (a printer's job is then aborted): false, with the progress cancelled.
 template <class View>
-bool drawPages(View &view, QPagedPaintDevice &device, qint64 from, qint64 to)
+bool drawPages(View &view, QPagedPaintDevice &device, qint64 from, qint64 to,
+               pageoutput::PageProgress *progress = nullptr)
 {
-    HeapKeptForPages keep;
     const qint64 count = view.knowsPageRange();
     from = from > 0 ? std::min(from, count) : 1;
     to = to > 0 ? std::min(to, count) : count;
@@ -95,6 +91,12 @@ bool drawPages(View &view, QPagedPaintDevice &device, qint64 from, qint64 to)
             return false;
         }
         view.drawPage(&painter, page, view.pageContext(page));
+        if (progress && !progress->pageDone(page - from + 1)) {
+            if (auto *printer = dynamic_cast<QPrinter *>(&device))
+                printer->abort();
+            painter.end();
+            return false;
+        }
     }
     return painter.end();
 }

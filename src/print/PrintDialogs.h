@@ -3,14 +3,15 @@
 #include "platform/Localized.h"
 #include "print/DocumentPrinting.h"
 #include "print/PrintAccessories.h"
+#include "print/PrintPreview.h"
 
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPointer>
+#include <QPrinter>
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 // The print and preview dialogs of any printable view (the chart and outline, the network diagram).
 // A job is a QObject holding the document's copy and its view: view(), document(), printTo(printer).
@@ -31,9 +32,10 @@ QString typedMarginsRefusal();
 // Prints the printer's page range, then the document keeps the orientation chosen. Margins typed in the
 // printer's own page set-up become the print's margins. Margins that leave no room on the paper and
 // orientation chosen, or a page range beyond the page count, print nothing: false with the reason in
-// `refusal`.
+// `refusal`. With a window, many pages are first confirmed and the pages print with progress there.
 template <class View>
-bool printRange(View &view, QPrinter &printer, VLDocument *document, QString *refusal = nullptr)
+bool printRange(View &view, QPrinter &printer, VLDocument *document, QString *refusal = nullptr,
+                QWidget *window = nullptr)
 {
     PrintInfo &info = view.printInfo();
     const QPageLayout chosen = printer.pageLayout();
@@ -47,11 +49,27 @@ bool printRange(View &view, QPrinter &printer, VLDocument *document, QString *re
     const bool pageRange = printer.printRange() == QPrinter::PageRange;
     const qint64 from = pageRange ? printer.fromPage() : 0;
     const qint64 to = pageRange ? printer.toPage() : 0;
-    const QString reason =
-        typedRefused ? typedMarginsRefusal() : printRefusal(info, pageRange, from, to, view.knowsPageRange());
-    const bool printed = reason.isEmpty() && drawPages(view, printer, from, to);
+    const qint64 count = view.knowsPageRange();
+    const QString reason = typedRefused ? typedMarginsRefusal() : printRefusal(info, pageRange, from, to, count);
     if (refusal)
         *refusal = reason;
+    if (!reason.isEmpty()) {
+        PrintInfo::shared().portraitPaperSize = info.portraitPaperSize;
+        printOperationDidRun(document, info, false);
+        return false;
+    }
+    const qint64 first = from > 0 ? std::min(from, count) : 1;
+    const qint64 last = to > 0 ? std::min(to, count) : count;
+    // A range of a few pages is what was asked for; all pages of a huge layout may not be.
+    if (last - first + 1 > pageoutput::kManyPages && !pageoutput::confirmPageCount(view, window)) {
+        printOperationDidRun(document, info, false);
+        return false;
+    }
+    // The question may have changed the scale: the pages are counted again.
+    const qint64 now = view.knowsPageRange();
+    const qint64 pages = std::max<qint64>(1, (to > 0 ? std::min(to, now) : now) - std::min(first, now) + 1);
+    pageoutput::PageProgress progress(window, TQLocalized::string(QStringLiteral("Printing")), pages);
+    const bool printed = drawPages(view, printer, from, to, &progress);
     PrintInfo::shared().portraitPaperSize = info.portraitPaperSize;
     printOperationDidRun(document, info, printed);
     return printed;
@@ -107,7 +125,7 @@ QPrintDialog *openPrintDialog(Job *job, QWidget *window)
     QObject::connect(dialog, &QDialog::finished, job, [job, printer, window = QPointer<QWidget>(window)](int result) {
         if (result == QDialog::Accepted) {
             QString refusal;
-            if (!job->printTo(*printer, &refusal) && !refusal.isEmpty())
+            if (!printRange(*job->view(), *printer, job->document(), &refusal, window) && !refusal.isEmpty())
                 showPrintRefusal(window, refusal);
             return;
         }
@@ -119,23 +137,27 @@ QPrintDialog *openPrintDialog(Job *job, QWidget *window)
     return dialog;
 }
 
-// Opens the job's print preview window-modal on the window; it goes with the preview.
+// Opens the job's print preview window-modal on the window, its pages drawn as they come into view
+// and the view's three panes beside them; the job goes with the preview. Print… closes the preview
+// and calls `print`.
 template <class Job>
-QPrintPreviewDialog *openPrintPreview(Job *job, QWidget *window)
+PrintPreviewDialog *openPrintPreview(Job *job, QWidget *window, std::function<void()> print = {})
 {
-    auto *printer = new QPrinter(QPrinter::HighResolution);
-    preparePrinter(*printer, job->view()->printInfo());
-    auto *dialog = new QPrintPreviewDialog(printer, window);
-    dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Print Preview")));
+    auto *view = job->view();
+    PreviewPages pages;
+    pages.count = [view] { return view->knowsPageRange(); };
+    pages.paper = [view] { return view->printInfo().paperSize(); };
+    pages.render = [view](qint64 page, double zoom) { return drawPageImage(*view, page, zoom); };
+    pages.orientation = [view] { return view->printInfo().orientation; };
+    pages.setOrientation = [view](qint64 orientation) { view->printInfo().orientation = orientation; };
+    // The content pane is made first: the other two read nothing from it.
+    QList<QWidget *> panes {view->printContentAccessoryController(), view->printHeaderFooterAccessoryController(),
+                            view->pageMarginsAccessoryController()};
+    auto *dialog = new PrintPreviewDialog(std::move(pages), panes, window);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->printRequested = std::move(print);
     job->setParent(dialog);
-    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, job, [job](QPrinter *target) {
-        // The preview's own paper and orientation buttons change the printer.
-        job->view()->printInfo().takePaperAndOrientation(target->pageLayout());
-        drawPages(*job->view(), *target, 0, 0);
-    });
     dialog->open();
     return dialog;
 }

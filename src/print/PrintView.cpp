@@ -4,6 +4,7 @@
 #include "chart/GantView.h"
 #include "chart/GanttHeaderView.h"
 #include "chart/GanttSplitViewController.h"
+#include "chart/Period.h"
 #include "chart/ProjectViewController.h"
 #include "document/VLDocument.h"
 #include "model/PrintSettings.h"
@@ -147,7 +148,7 @@ double PrintView::outlineWidth() const
     return outline && hostsOutline() ? double(outline->header()->length()) : 0.0;
 }
 
-double PrintView::outlineContentHeight() const
+double PrintView::measureOutlineHeight() const
 {
     const OutlineViewHideableOutline *outline = outlineView();
     if (!outline || !outline->model())
@@ -159,7 +160,7 @@ double PrintView::outlineContentHeight() const
     return kOutlineHeaderHeight + double(shown) * outline->rowHeight();
 }
 
-PrintView::ChartSpan PrintView::chartSpan() const
+PrintView::ChartSpan PrintView::measureChartSpan() const
 {
     ChartSpan span;
     const ChartRowKeeper *rows = m_split ? m_split->projectViewController()->rowOrganizer() : nullptr;
@@ -187,6 +188,8 @@ void PrintView::setPrintContentType(quint64 type)
         m_split->projectViewController()->rowOrganizer()->setFramesForInfoViewsForPdfPrint();
         chart->fitAllParentViewsToContentPrint();
     }
+    m_span = measureChartSpan();
+    m_outlineHeight = measureOutlineHeight();
     QRectF frame;
     if (type == kOutline) {
         frame = QRectF(0.0, 0.0, outlineWidth(), outlineContentHeight());
@@ -293,14 +296,17 @@ void PrintView::drawContent(QPainter *painter, const QRectF &rect)
         drawChart(painter, rect, 0.0, std::numeric_limits<double>::max());
         return;
     }
-    // The chart's first drawn point lands where the outline ends; the outline covers what lies left.
+    // The chart's first drawn point lands where the outline ends; only what lies right of the outline
+    // is drawn of it, so nothing of the chart hides under the outline.
     const ChartSpan span = chartSpan();
     const double outline = outlineWidth();
-    painter->save();
-    painter->setClipRect(QRectF(outline, rect.top(), std::max(0.0, rect.right() - outline), rect.height()),
-                         Qt::IntersectClip);
-    drawChart(painter, rect, outline - span.left, span.height);
-    painter->restore();
+    const QRectF chartPart = rect.intersected(QRectF(outline, rect.top(), std::max(0.0, rect.right() - outline), rect.height()));
+    if (!chartPart.isEmpty()) {
+        painter->save();
+        painter->setClipRect(chartPart, Qt::IntersectClip);
+        drawChart(painter, chartPart, outline - span.left, span.height);
+        painter->restore();
+    }
     const QRectF covered = rect.intersected(QRectF(0.0, 0.0, outline, span.height));
     if (!covered.isEmpty())
         painter->fillRect(covered, paperColor());
@@ -327,10 +333,31 @@ void PrintView::drawChart(QPainter *painter, const QRectF &rect, double dx, doub
     if (!scale.isEmpty()) {
         painter->setClipRect(scale, Qt::IntersectClip);
         GanttHeaderView::paintScale(painter, scale, chart);
-        if (QGraphicsScene *captions = chart->timeHeaderView())
-            captions->render(painter, scale, scale, Qt::IgnoreAspectRatio);
+        drawCaptions(painter, scale);
     }
     painter->restore();
+}
+
+void PrintView::drawCaptions(QPainter *painter, const QRectF &visible)
+{
+    QGraphicsScene *captions = gantView() ? gantView()->timeHeaderView() : nullptr;
+    if (!captions)
+        return;
+    // A caption is centred in its period, which may reach far beyond the page: only a caption whose
+    // text shows is drawn, else the file would hold text nobody sees (and a search would find it).
+    const QList<QGraphicsItem *> items = captions->items(visible, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder);
+    for (QGraphicsItem *item : items) {
+        auto *caption = dynamic_cast<PeriodCaptionItem *>(item);
+        if (!caption || !caption->isVisible() || caption->text().isEmpty())
+            continue;
+        const QRectF text = caption->sceneTransform().mapRect(caption->textRect());
+        if (!text.intersects(visible))
+            continue;
+        painter->save();
+        painter->setTransform(caption->sceneTransform(), true);
+        caption->paint(painter, nullptr, nullptr);
+        painter->restore();
+    }
 }
 
 void PrintView::drawOutline(QPainter *painter, const QRectF &rect)

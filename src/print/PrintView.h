@@ -98,9 +98,14 @@ private:
         double right = 0.0;
         double height = 0.0;
     };
-    ChartSpan chartSpan() const;
-    double outlineContentHeight() const;
+    // Walk every row: counted once per layout (setPrintContentType), never per page.
+    ChartSpan measureChartSpan() const;
+    double measureOutlineHeight() const;
+    ChartSpan chartSpan() const { return m_span; }
+    double outlineContentHeight() const { return m_outlineHeight; }
     void drawChart(QPainter *painter, const QRectF &rect, double dx, double maxHeight);
+    // The time-scale captions whose text shows in `visible` (chart coordinates).
+    void drawCaptions(QPainter *painter, const QRectF &visible);
     void drawOutline(QPainter *painter, const QRectF &rect);
 
     VLDocument *m_document = nullptr;
@@ -112,6 +117,8 @@ private:
     QRectF m_printFrame;
     QPointF m_boundsOrigin;
     qint64 m_pageCount = 1;
+    ChartSpan m_span;
+    double m_outlineHeight = 0.0;
     std::unique_ptr<QWidget> m_host;
     GanttSplitViewController *m_split = nullptr;
     QPointer<PrintContentAccessoryController> m_contentPane;

@@ -8,6 +8,8 @@
 #include "document/ZipArchive.h"
 #include "msxml/MSPDocumentExchange.h"
 #include "print/DocumentPrinting.h"
+#include "print/PageOutput.h"
+#include "print/PrintScaleAccessory.h"
 #include "print/PrintFixture.h"
 #include "print/PrintView.h"
 #include "scheduling/TaskProtocol.h"
@@ -19,7 +21,14 @@
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -98,6 +107,13 @@ protected:
     QStringList filesInFolder() const
     {
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // The files an export may have left: the settings file is the application's own.
+    QStringList exportedFiles() const
+    {
+        QStringList files = filesInFolder();
+        files.removeAll(QStringLiteral("settings.ini"));
+        return files;
     }
 };
 
@@ -269,6 +285,92 @@ TEST_F(ExportTest, AFailingWriteIsReportedAndLeavesTheEarlierFile)
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_EQ(panels->alerts.size(), 2);
         EXPECT_EQ(readAll(locked + QStringLiteral("/Old.pdf")), "old");
+    }
+}
+
+// An export of pages counts them in a progress dialog on the window, and Cancel there stops it with no
+// file of its own left: not the target, not a page picture, not a hidden one beside them.
+TEST_F(ExportTest, ALongExportShowsPagesDoneOfTotalAndACancelLeavesNoFile)
+{
+    MainWindowController *controller = openPlan(200);
+    ASSERT_TRUE(controller);
+    const qint64 pages = pagesOf(controller->document(), Content::ChartAndOutline).first;
+    ASSERT_GE(pages, 3);
+    ASSERT_LE(pages, pageoutput::kManyPages) << "no question before this export";
+    const struct
+    {
+        Format format;
+        const char *name;
+    } cases[] = {{Format::PDF, "Cancelled.pdf"}, {Format::PNG, "Cancelled.png"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = exportedFiles();
+        QString shownText;
+        QPointer<QTimer> asking = printtest::answerWhenShown<QProgressDialog>(controller->window(), [&shownText](QProgressDialog *progress) {
+            EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+            shownText = progress->labelText();
+            progress->cancel();
+        });
+        exportThroughMenu(controller, {path(QString::fromUtf8(c.name)), c.format, Content::ChartAndOutline});
+        delete asking;
+        EXPECT_TRUE(panels->alerts.isEmpty()) << "a cancel is no failure";
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Page \\d+ of %1$").arg(QLocale().toString(pages))).match(shownText).hasMatch())
+            << shownText.toStdString();
+        EXPECT_EQ(exportedFiles(), before);
+        flushDeletes();
+        EXPECT_EQ(controller->window()->findChild<QProgressDialog *>(), nullptr) << "the progress goes with its export";
+    }
+}
+
+// Before an export of hundreds of pages the window says how many it makes, with the Content pane to
+// ask for fewer pages across and down; Go On exports at the scale then set, Cancel exports nothing.
+TEST_F(ExportTest, AnExportOfManyPagesSaysHowManyAndCanBeMadeSmaller)
+{
+    MainWindowController *controller = openPlan(1000);
+    ASSERT_TRUE(controller);
+    VLDocument *document = controller->document();
+    const qint64 pages = pagesOf(document, Content::ChartAndOutline).first;
+    ASSERT_GT(pages, pageoutput::kManyPages);
+    const struct
+    {
+        const char *name;
+        int across; // pages across asked for in the question, 0 for none
+        bool goOn;
+    } cases[] = {{"Declined.pdf", 0, false}, {"Smaller.pdf", 1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = exportedFiles();
+        QString asked;
+        qint64 counted = 0;
+        QPointer<QTimer> asking = printtest::answerWhenShown<pageoutput::PageCountQuestion>(
+            controller->window(), [&](pageoutput::PageCountQuestion *question) {
+            asked = question->textLabel()->text();
+            if (c.across > 0) {
+                question->pane()->widthField()->setValue(c.across);
+                QCoreApplication::processEvents();
+                counted = question->pages();
+                EXPECT_TRUE(question->textLabel()->text().contains(QLocale().toString(counted)));
+            }
+            if (c.goOn)
+                question->accept();
+            else
+                question->reject();
+        });
+        exportThroughMenu(controller, {path(QString::fromUtf8(c.name)), Format::PDF, Content::ChartAndOutline});
+        delete asking;
+        EXPECT_TRUE(asked.contains(QLocale().toString(pages))) << asked.toStdString();
+        EXPECT_TRUE(panels->alerts.isEmpty());
+        if (!c.goOn) {
+            EXPECT_EQ(exportedFiles(), before);
+            continue;
+        }
+        ASSERT_TRUE(QFileInfo::exists(path(QString::fromUtf8(c.name))));
+        EXPECT_LT(counted, pages);
+        EXPECT_GE(counted, 1);
+        const int written = printtest::pdfPages(path(QString::fromUtf8(c.name)));
+        if (written >= 0) {
+            EXPECT_EQ(written, counted);
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "msxml/MSPDocumentExchange.h"
+#include "print/DocumentPrinting.h"
+#include "print/PrintView.h"
 #include "testsupport/LargePlanXml.h"
 
 #include <QCoreApplication>
@@ -24,6 +26,7 @@ const QString kSample = QStringLiteral(VELMORA_SAMPLES "/mspdi/sample.xml");
 const QString kDriver = QStringLiteral(VELMORA_FIXTURES "/../e2e/drive.sh");
 const QString kExporter = QStringLiteral(VELMORA_FIXTURES "/../e2e/export.sh");
 const QString kTimer = QStringLiteral(VELMORA_FIXTURES "/../e2e/time-large.sh");
+const QString kLargeExporter = QStringLiteral(VELMORA_FIXTURES "/../e2e/export-large.sh");
 
 TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
 {
@@ -111,6 +114,78 @@ TEST(EndToEnd, AnImportedPlanIsExportedAsXmlAndPdfThroughTheFileMenu)
     QFile pdf(dir.filePath(QStringLiteral("Exported plan.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+// A plan of 1,000 tasks exported as PDF through File > Export at the default settings: the program says
+// how many pages that makes, goes on when told, and writes every page of the chart and outline.
+TEST(EndToEnd, AThousandTaskPlanIsExportedAsPdfThroughTheFileMenu)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) << "xdotool is missing";
+    const QString velmora = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
+    ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plan = dir.filePath(QStringLiteral("Thousand.xml"));
+    QFile out(plan);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_GT(out.write(largeplan::mspdiPlan(1000)), 0);
+    out.close();
+    const QString pdf = dir.filePath(QStringLiteral("Thousand.pdf"));
+    const QString marker = dir.filePath(QStringLiteral("display-started"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QDir().mkpath(dir.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+                        QStringLiteral("bash"), kLargeExporter, velmora, plan, pdf, marker});
+    ASSERT_TRUE(run.waitForFinished(300000)) << "the end-to-end run did not finish";
+    const QString log = QString::fromLocal8Bit(run.readAll());
+    if (!QFileInfo::exists(marker))
+        GTEST_SKIP() << "Xvfb could not start here: " << log.toStdString();
+    ASSERT_EQ(run.exitCode(), 0) << log.toStdString();
+    const QRegularExpressionMatch took = QRegularExpression(QStringLiteral("export_ms=(\\d+)")).match(log);
+    ASSERT_TRUE(took.hasMatch()) << log.toStdString();
+    std::cout << "1,000 tasks exported as PDF under Xvfb in " << took.captured(1).toStdString() << " ms" << std::endl;
+    RecordProperty("export_ms", took.captured(1).toInt());
+
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(8).startsWith("%PDF"));
+    file.close();
+    // Every page of the layout the program itself makes of the plan.
+    QString error;
+    std::unique_ptr<VLDocument> imported = mspdocument::importDocument(plan, &error);
+    ASSERT_TRUE(imported) << error.toStdString();
+    PrintJob job(imported.get(), PrintView::kChartAndOutline);
+    const qint64 expected = job.view()->knowsPageRange();
+    EXPECT_GT(expected, 300);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForStarted(5000))
+        GTEST_SKIP() << "pdfinfo is not installed (scripts/setup.sh installs poppler-utils)";
+    ASSERT_TRUE(info.waitForFinished(120000));
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    ASSERT_TRUE(pages.hasMatch());
+    EXPECT_EQ(pages.captured(1).toLongLong(), expected);
+    // The first page holds the outline's first rows.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                             QStringLiteral("1"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString first = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(first.contains(QStringLiteral("Task 1"))) << first.left(400).toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Task 2"))) << first.left(400).toStdString();
 }
 
 // Reports how long the program takes from its start to a drawn window on a plan of 10,000 rows.

@@ -10,9 +10,12 @@
 #include "testsupport/TestSupport.h"
 
 #include <QProcess>
+#include <QTimer>
+#include <QWidget>
 #include <QStandardPaths>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace printtest {
@@ -47,6 +50,26 @@ inline std::unique_ptr<VLDocument> makePlan(int count, const QString &title = QS
     project->unlockDrawing();
     project->setTitle(title);
     return document;
+}
+
+// Answers the first T that comes up on the window, from inside whatever loop brought it up (the
+// question's own, or the events an export lets through between its pages).
+// The returned timer is the question's: delete it when the answer may not have come.
+template <class T>
+QTimer *answerWhenShown(QWidget *window, std::function<void(T *)> answer)
+{
+    auto *timer = new QTimer(window);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, window, [timer, window, answer] {
+        T *shown = window->findChild<T *>();
+        if (!shown)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(shown);
+    });
+    timer->start();
+    return timer;
 }
 
 inline PrintSettings *printSettings(VLDocument *document)

@@ -1,5 +1,7 @@
 #include "network/NetworkDiagramPrinting.h"
+#include "print/DocumentPrinting.h"
 #include "print/PrintAccessories.h"
+#include "print/PrintPreview.h"
 #include "print/PrintView.h"
 
 #include "PrintFixture.h"
@@ -14,6 +16,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QMessageBox>
+#include <QLabel>
+#include <QLocale>
+#include <QTabWidget>
+#include <QDoubleSpinBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -54,6 +60,14 @@ protected:
         return controller->window()->findChild<QPrintDialog *>();
     }
     PrintSettings *settings() const { return printtest::printSettings(document); }
+    // A window on a saved plan of `count` tasks.
+    MainWindowController *openPlanWindow(int count)
+    {
+        auto plan = printtest::makePlan(count);
+        const QString package = path(QStringLiteral("Plan.vpj"));
+        EXPECT_TRUE(plan->saveToURL(package));
+        return delegate->windowControllerForDocument(delegate->openDocument(package));
+    }
 
     MainWindowController *controller = nullptr;
     VLDocument *document = nullptr;
@@ -167,12 +181,90 @@ TEST_F(PrintPanesTest, MarginsLeavingNoPrintableAreaAreRefused)
     dialog->reject();
 }
 
-TEST_F(PrintPanesTest, PrintPreviewOpensOnTheWindow)
+PrintPreviewDialog *openPreview(MainWindowController *window)
 {
-    controller->printPreviewAction()->trigger();
-    auto *preview = controller->window()->findChild<QPrintPreviewDialog *>();
+    window->printPreviewAction()->trigger();
+    auto *preview = window->window()->findChild<PrintPreviewDialog *>();
+    if (preview) {
+        preview->resize(1000, 700);
+        QCoreApplication::processEvents();
+        // What the screen would show.
+        preview->pages()->viewport()->grab();
+    }
+    return preview;
+}
+
+// The preview of hundreds of pages draws the pages in view when they come into view, and keeps only a
+// few drawn: going through many pages leaves its memory where a few screens put it.
+TEST_F(PrintPanesTest, PreviewDrawsOnlyThePagesInViewOnDemand)
+{
+    MainWindowController *window = openPlanWindow(1000);
+    ASSERT_NE(window, nullptr);
+    PrintPreviewDialog *preview = openPreview(window);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->windowModality(), Qt::WindowModal);
+    PrintPreviewPages *pages = preview->pages();
+    const qint64 count = PrintJob(window->document(), PrintView::kChart).view()->knowsPageRange();
+    ASSERT_GT(count, 300);
+    EXPECT_EQ(pages->pageCount(), count);
+    EXPECT_GE(pages->pagesDrawn(), 1);
+    EXPECT_LE(pages->pagesDrawn(), 3);
+    EXPECT_EQ(preview->pageLabel()->text(), QStringLiteral("Page 1 of %1").arg(QLocale().toString(count)));
+
+    pages->showPage(count);
+    pages->viewport()->grab();
+    EXPECT_EQ(pages->currentPage(), count);
+    EXPECT_EQ(preview->pageLabel()->text(),
+              QStringLiteral("Page %1 of %1").arg(QLocale().toString(count)));
+    EXPECT_LE(pages->pagesDrawn(), 6);
+
+    for (qint64 page = 1; page <= 120; page += 3) {
+        pages->showPage(page);
+        pages->viewport()->grab();
+    }
+    EXPECT_GE(pages->pagesDrawn(), 40);
+    EXPECT_LE(pages->keptBytes(), 128ll * 1024 * 1024);
+    preview->reject();
+}
+
+// The panes stand beside the pages, and what the Content pane chooses is what the pages show.
+TEST_F(PrintPanesTest, PreviewShowsTheContentChosenInItsPanes)
+{
+    MainWindowController *window = openPlanWindow(120);
+    ASSERT_NE(window, nullptr);
+    PrintPreviewDialog *preview = openPreview(window);
+    ASSERT_NE(preview, nullptr);
+    auto *content = preview->findChild<PrintContentAccessoryController *>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_NE(preview->findChild<PrintHeaderFooterAccessoryController *>(), nullptr);
+    EXPECT_NE(preview->findChild<PageMarginsAccessoryController *>(), nullptr);
+    EXPECT_EQ(preview->panes()->count(), 3);
+
+    const struct
+    {
+        QRadioButton *button;
+        quint64 type;
+    } cases[] = {{content->radioButtonOutline(), PrintView::kOutline},
+                 {content->radioButtonGanttOutline(), PrintView::kChartAndOutline},
+                 {content->radioButtonGantt(), PrintView::kChart}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        c.button->click();
+        QCoreApplication::processEvents();
+        preview->pages()->viewport()->grab();
+        PrintJob alone(window->document(), c.type);
+        EXPECT_EQ(preview->pages()->pageCount(), alone.view()->knowsPageRange());
+        // The first page drawn for the preview is the first page of that content.
+        const double zoom = preview->pages()->zoom() * preview->pages()->devicePixelRatioF();
+        const QImage shown = DocumentPrinting::renderPage(*content->printView(), 1, zoom);
+        const QImage expected = DocumentPrinting::renderPage(*alone.view(), 1, zoom);
+        EXPECT_EQ(shown, expected);
+    }
+    // A smaller scale in the pane: fewer pages at once.
+    const qint64 before = preview->pages()->pageCount();
+    content->scaleField()->setValue(25.0);
+    QCoreApplication::processEvents();
+    EXPECT_LT(preview->pages()->pageCount(), before);
     preview->reject();
 }
 

@@ -1,4 +1,6 @@
 #include "print/DocumentPrinting.h"
+#include "print/PageOutput.h"
+#include "print/PrintDialogs.h"
 #include "print/PrintAccessories.h"
 #include "print/PrintView.h"
 
@@ -11,16 +13,26 @@
 #include "chart/PGRow.h"
 #include "chart/RowOrganaizer.h"
 #include "document/ProjectSerializingFactory.h"
+#include "chart/Period.h"
 
+#include <QGraphicsScene>
 #include <QPainter>
+#include <QProcess>
 
 #include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <malloc.h>
 #include <cmath>
 #include <limits>
 
@@ -286,6 +298,107 @@ TEST_F(PrintViewTest, ConnectorsFarBelowTheCopysWindowPrintAtTheirBars)
     for (int x = 18; x <= 30 && !inked; ++x)
         inked = area.pixelColor(x, 20).lightness() < 200 && area.pixelColor(x, 20) != Qt::white;
     EXPECT_TRUE(inked);
+}
+
+} // namespace
+
+namespace {
+
+// An output leaves the allocator's own rules for the rest of the session: among them, a large block
+// freed raises the size from which blocks are mapped on their own, so that work like the next edit
+// takes its big blocks from the heap again instead of from fresh pages.
+TEST_F(PrintViewTest, AnOutputLeavesTheAllocatorTunedAsItWas)
+{
+    PrintView *printView = makeView(40, PrintView::kChartAndOutline);
+    QTemporaryDir dir;
+    ASSERT_TRUE(DocumentPrinting::writePDF(*printView, dir.filePath(QStringLiteral("plan.pdf"))));
+    void *volatile large = std::malloc(std::size_t(8) << 20);
+    std::free(large);
+    const std::size_t mappedBefore = mallinfo2().hblks;
+    void *volatile block = std::malloc(std::size_t(4) << 20);
+    const std::size_t mappedWith = mallinfo2().hblks;
+    std::free(block);
+    EXPECT_EQ(mappedWith, mappedBefore) << "a 4 MB block after a freed 8 MB one comes from the heap";
+}
+
+// A print with a window counts its pages there ("Page n of N"), and Cancel stops it: the print fails
+// as cancelled.
+TEST_F(PrintViewTest, APrintShowsPagesDoneOfTotalAndCanBeCancelled)
+{
+    PrintView *printView = makeView(300, PrintView::kChartAndOutline);
+    const qint64 count = printView->knowsPageRange();
+    ASSERT_GT(count, 1);
+    ASSERT_LE(count, pageoutput::kManyPages);
+    QWidget window;
+    window.show();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("plan.pdf")));
+    QString shown;
+    QPointer<QTimer> asking = printtest::answerWhenShown<QProgressDialog>(&window, [&shown](QProgressDialog *progress) {
+        shown = progress->labelText();
+        progress->cancel();
+    });
+    EXPECT_FALSE(DocumentPrinting::printRange(*printView, printer, document.get(), nullptr, &window));
+    delete asking;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Page \\d+ of %1$").arg(QLocale().toString(count))).match(shown).hasMatch())
+        << shown.toStdString();
+}
+
+// Time-scale captions print only where they show: none that lies under the outline or off the page is
+// written into the file as text, where a search would find it.
+TEST_F(PrintViewTest, OnlyTimeScaleCaptionsThatShowAreWrittenIntoThePdf)
+{
+    PrintView *printView = makeView(120, PrintView::kChartAndOutline);
+    PrintJob chartAlone(document.get(), PrintView::kChart);
+    PrintJob outlineAlone(document.get(), PrintView::kOutline);
+    printView->knowsPageRange();
+    const QRectF page = printView->rectForPage(1);
+    const double outline = printView->outlineWidth();
+    // Where the chart's x lands on the page: its first drawn point at the outline's right edge.
+    const double shift = outline - chartAlone.view()->printFrame().x();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.pdf"));
+    const QString outlinePath = dir.filePath(QStringLiteral("outline.pdf"));
+    ASSERT_TRUE(DocumentPrinting::writePDF(*printView, path));
+    ASSERT_TRUE(DocumentPrinting::writePDF(*outlineAlone.view(), outlinePath));
+    auto firstPageText = [](const QString &file) {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                    QStringLiteral("1"), QStringLiteral("-raw"), file, QStringLiteral("-")});
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString text = firstPageText(path);
+    if (text.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/setup.sh installs poppler-utils)";
+    const QString outlineText = firstPageText(outlinePath);
+
+    QStringList shown;
+    QStringList hidden;
+    for (QGraphicsItem *item : printView->gantView()->timeHeaderView()->items()) {
+        auto *caption = dynamic_cast<PeriodCaptionItem *>(item);
+        if (!caption || !caption->isVisible() || caption->textRect().isEmpty())
+            continue;
+        const QRectF onPage = caption->sceneTransform().mapRect(caption->textRect()).translated(shift, 0.0);
+        if (onPage.left() >= outline && onPage.right() <= page.right())
+            shown.append(caption->text());
+        else if (onPage.right() < outline || onPage.left() > page.right())
+            hidden.append(caption->text());
+    }
+    ASSERT_FALSE(shown.isEmpty());
+    for (const QString &caption : std::as_const(shown))
+        EXPECT_TRUE(text.contains(caption)) << caption.toStdString();
+    qsizetype checked = 0;
+    for (const QString &caption : std::as_const(hidden)) {
+        // A text that also shows elsewhere on the page tells nothing.
+        if (shown.contains(caption) || outlineText.contains(caption))
+            continue;
+        ++checked;
+        EXPECT_FALSE(text.contains(caption)) << caption.toStdString() << " is hidden but written";
+    }
+    EXPECT_GT(checked, 0) << "the page hides some captions: " << hidden.join(QLatin1Char(',')).toStdString();
 }
 
 } // namespace

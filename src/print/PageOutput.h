@@ -1,0 +1,92 @@
+#pragma once
+
+#include "print/PrintScaleAccessory.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+class QLabel;
+class QProgressDialog;
+class QWidget;
+
+// What a long printout, export or preview needs around its page loop: progress that can be cancelled,
+// and a word before it makes more pages than anyone would want by chance.
+namespace pageoutput {
+
+// Above this many pages an output first says how many it makes and offers to print smaller.
+constexpr qint64 kManyPages = 300;
+
+// The progress of one output, window-modal on `window`: "Page n of N" with a Cancel button. It shows
+// only once the output has run a moment, and between pages it lets the application handle its events
+// now and then, so that windows repaint and Cancel is heard.
+class PageProgress
+{
+public:
+    PageProgress(QWidget *window, const QString &title, qint64 total);
+    ~PageProgress();
+    PageProgress(const PageProgress &) = delete;
+    PageProgress &operator=(const PageProgress &) = delete;
+
+    // After each page; false once the person cancelled.
+    bool pageDone(qint64 done);
+    bool wasCanceled() const { return m_canceled; }
+    qint64 total() const { return m_total; }
+    QProgressDialog *dialog() const { return m_dialog.get(); }
+
+private:
+    void show(qint64 done);
+
+    std::unique_ptr<QProgressDialog> m_dialog;
+    QElapsedTimer m_sinceShown;
+    qint64 m_total = 0;
+    int m_scale = 1;
+    bool m_canceled = false;
+};
+
+// "This makes 17,480 pages": the count across and down, the output's Content pane to set the scale or
+// the pages across and down with, "Go On" and "Cancel". The text follows the pane as it changes.
+class PageCountQuestion : public QDialog
+{
+    Q_OBJECT
+public:
+    using Counts = std::function<std::pair<qint64, qint64>()>; // pages across, pages down
+
+    PageCountQuestion(QWidget *parent, PrintScaleAccessory *pane, Counts counts);
+    ~PageCountQuestion() override;
+
+    QLabel *textLabel() const { return m_text; }
+    PrintScaleAccessory *pane() const { return m_pane; }
+    qint64 pages() const;
+    // The text anew from the counts.
+    void recount();
+
+private:
+    QPointer<PrintScaleAccessory> m_pane;
+    QPointer<QWidget> m_paneParent;
+    Counts m_counts;
+    QLabel *m_text = nullptr;
+};
+
+// Asks when the view's pages are more than kManyPages; true goes on (at the scale then chosen).
+// Without a window nothing is asked.
+template <class View>
+bool confirmPageCount(View &view, QWidget *window)
+{
+    if (!window || view.knowsPageRange() <= kManyPages)
+        return true;
+    PageCountQuestion question(window, view.printContentAccessoryController(), [&view] {
+        view.knowsPageRange();
+        return std::pair<qint64, qint64>(view.columns(), view.rows());
+    });
+    const bool goOn = question.exec() == QDialog::Accepted;
+    view.knowsPageRange();
+    return goOn;
+}
+
+} // namespace pageoutput
