@@ -370,6 +370,16 @@ void AppDelegate::presentError(const QString &message, const QString &details)
     m_panels->alert(activeWindow(), title, message, details);
 }
 
+void AppDelegate::presentNotice(VLDocument *document, const QString &message)
+{
+    MainWindowController *controller = windowControllerForDocument(document);
+    QString title = TQLocalized::string(QStringLiteral("Not every date of the file could be kept."));
+    if (!m_openingPath.isEmpty())
+        title = TQLocalized::string(QStringLiteral("Not every date of “%1” could be kept."))
+                    .arg(QFileInfo(m_openingPath).fileName());
+    m_panels->alert(controller ? controller->window() : activeWindow(), title, message);
+}
+
 void AppDelegate::showDocument(VLDocument *document)
 {
     if (MainWindowController *existing = windowControllerForDocument(document)) {

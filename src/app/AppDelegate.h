@@ -118,6 +118,7 @@ public:
 private:
     void presentError(const QString &message, const QString &details = QString()) override;
     void showDocument(VLDocument *document) override;
+    void presentNotice(VLDocument *document, const QString &message) override;
     QString unpackLocationForArchive(const UnzipPanelRequest &request) override;
     QWidget *activeWindow() const;
     void prepareAutosave(VLDocument *document);

@@ -56,12 +56,16 @@ VLDocument *VLDocumentController::openDocumentWithContentsOfURL(const QString &p
             return reportFailure(TQLocalized::string(QStringLiteral("Microsoft Project XML files cannot be opened yet.")),
                                  error);
         QString details;
-        std::unique_ptr<VLDocument> document = m_xmlImport(path, &message, &details);
+        QString notice;
+        std::unique_ptr<VLDocument> document = m_xmlImport(path, &message, &details, &notice);
         if (!document)
             return reportFailure(message, error, details);
         VLDocument *added = addDocument(std::move(document));
-        if (display)
+        if (display) {
             m_host->showDocument(added);
+            if (!notice.isEmpty())
+                m_host->presentNotice(added, notice);
+        }
         return added;
     }
     case DocumentKind::ZippedArchive: {

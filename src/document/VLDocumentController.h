@@ -18,6 +18,9 @@ public:
     // The message says what went wrong; details, when there are any, hold the log behind it.
     virtual void presentError(const QString & /*message*/, const QString & /*details*/ = QString()) {}
     virtual void showDocument(VLDocument * /*document*/) {}
+    // What the person should know about a document that did open (an import whose plan could not keep
+    // every date of its file), shown over its window.
+    virtual void presentNotice(VLDocument * /*document*/, const QString & /*message*/) {}
     // Where to unpack an opened archive; empty when the panel was cancelled.
     virtual QString unpackLocationForArchive(const UnzipPanelRequest & /*request*/) { return {}; }
 };
@@ -30,9 +33,10 @@ public:
     enum class DocumentKind { Native, ZippedArchive, MicrosoftProjectXML };
 
     // Imports a Microsoft Project XML file into a new native document; the XML import sets it. On failure
-    // `error` says what is wrong and `details` holds the import's log.
-    using XMLImportHook =
-        std::function<std::unique_ptr<VLDocument>(const QString &path, QString *error, QString *details)>;
+    // `error` says what is wrong and `details` holds the import's log; on success `notice` may say what
+    // the person should know about the opened plan.
+    using XMLImportHook = std::function<std::unique_ptr<VLDocument>(const QString &path, QString *error,
+                                                                    QString *details, QString *notice)>;
 
     explicit VLDocumentController(VLDocumentControllerHost *host = nullptr);
     ~VLDocumentController() override;

@@ -1,4 +1,5 @@
 #include "model/Currency.h"
+#include "model/CurrencySymbols.h"
 
 #include "model/NumberFormatterSettings.h"
 #include "platform/DateLib.h"
@@ -61,7 +62,71 @@ QString symbolForCode(const QString &code, const QLocale &userLocale)
     return table.anyLanguage.value(code, code);
 }
 
+// The currency a symbol stands for. Symbols several currencies share go to the one most people mean by
+// it; others to the first locale that writes it, English locales first.
+QString codeForSymbol(const QString &symbol)
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t{{QStringLiteral("$"), QStringLiteral("USD")},   {QStringLiteral("US$"), QStringLiteral("USD")},
+                                  {QStringLiteral("\u00a3"), QStringLiteral("GBP")}, {QStringLiteral("\u20ac"), QStringLiteral("EUR")},
+                                  {QStringLiteral("\u00a5"), QStringLiteral("JPY")}, {QStringLiteral("\u20b9"), QStringLiteral("INR")},
+                                  {QStringLiteral("kr"), QStringLiteral("SEK")},  {QStringLiteral("Fr."), QStringLiteral("CHF")},
+                                  {QStringLiteral("CHF"), QStringLiteral("CHF")}};
+        QHash<QString, QString> english;
+        QHash<QString, QString> any;
+        const QList<QLocale> locales =
+            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+        for (const QLocale &locale : locales) {
+            const QString iso = locale.currencySymbol(QLocale::CurrencyIsoCode);
+            const QString shown = locale.currencySymbol(QLocale::CurrencySymbol);
+            if (iso.isEmpty() || shown.isEmpty())
+                continue;
+            if (locale.language() == QLocale::English && !english.contains(shown))
+                english.insert(shown, iso);
+            if (!any.contains(shown))
+                any.insert(shown, iso);
+        }
+        for (auto it = any.cbegin(); it != any.cend(); ++it) {
+            if (!t.contains(it.key()))
+                t.insert(it.key(), english.value(it.key(), it.value()));
+        }
+        return t;
+    }();
+    return table.value(symbol.trimmed());
+}
+
+bool isISOCode(const QString &code)
+{
+    if (code.size() != 3)
+        return false;
+    for (const QChar c : code) {
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::optional<Currency> currencyFromCodeAndSymbol(const QString &code, const QString &symbol)
+{
+    const QString upper = code.trimmed().toUpper();
+    const QString shown = symbol.trimmed();
+    const bool knownCode = isISOCode(upper);
+    if (knownCode && (shown.isEmpty() || shown == upper || currencySymbol(Currency(upper)) == shown))
+        return Currency(upper);
+    const QString bySymbol = codeForSymbol(shown);
+    if (!bySymbol.isEmpty())
+        return Currency(bySymbol);
+    if (knownCode)
+        return Currency(upper);
+    return std::nullopt;
+}
+
+QString currencySymbol(const Currency &currency)
+{
+    return symbolForCode(currency.ISOcode(), DateLib::locale());
+}
 
 Currency::Currency()
 {

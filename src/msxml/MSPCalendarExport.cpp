@@ -89,6 +89,9 @@ QList<QList<CalendarDay>> MSPExceptions::groupRestDays(const QList<CalendarDay> 
     QList<QList<CalendarDay>> runs;
     QList<CalendarDay> run;
     for (const CalendarDay &day : restDays) {
+        // A day listed twice is one day: a second run starting on it would overlap the first.
+        if (!run.isEmpty() && run.last() == day)
+            continue;
         if (!run.isEmpty() && !isNextDay(run.last(), day)) {
             runs.append(run);
             run.clear();
@@ -191,9 +194,10 @@ MSPCalendar::ExceptionsAndWorkWeeks MSPCalendar::exportExceptionsAndWorkWeeks(co
     // The map keeps its days in ascending order. A day whose exception holds no working interval is an
     // ordinary day of its weekday for our scheduling, so it is written neither as an exception nor as a
     // work week.
+    // A rest day takes its day before any exception list, so such a day is written as a day off only.
     QList<CalendarDay> exceptionDays;
     for (auto day = calendar.workDayExceptions().cbegin(); day != calendar.workDayExceptions().cend(); ++day) {
-        if (!day.value().isEmpty())
+        if (!day.value().isEmpty() && !calendar.isRestDay(day.key()))
             exceptionDays.append(day.key());
     }
     QList<CalendarDay> restDays = calendar.restDays();

@@ -89,8 +89,28 @@ struct DatedEntries
     // periods (ten periods of two centuries), so that a small file cannot ask for minutes of work
     // or gigabytes.
     qint64 dayBudget = 10 * 200 * 366;
-    VLCalendar::ExceptionMap exceptions;
-    QList<CalendarDay> restDays;
+    // Each day once: its working times, or an empty list for a day off. Writers list a day both as an
+    // old-style week day and under the exceptions; the entry read later takes the day.
+    VLCalendar::ExceptionMap days;
+
+    VLCalendar::ExceptionMap exceptions() const
+    {
+        VLCalendar::ExceptionMap result;
+        for (auto it = days.cbegin(); it != days.cend(); ++it) {
+            if (!it.value().isEmpty())
+                result.insert(it.key(), it.value());
+        }
+        return result;
+    }
+    QList<CalendarDay> restDays() const
+    {
+        QList<CalendarDay> result;
+        for (auto it = days.cbegin(); it != days.cend(); ++it) {
+            if (it.value().isEmpty())
+                result.append(it.key());
+        }
+        return result;
+    }
 };
 
 // Weekday of a date, 1 Sunday .. 7 Saturday.
@@ -217,13 +237,14 @@ void readDatedEntry(const std::optional<qint64> &dayWorking, const std::shared_p
         return;
     if (dayWorking == 1) {
         const TimeIntervaleList intervals = readWorkingTimes(workingTimes);
-        for (const CalendarDay &day : *days) {
-            if (!intervals.isEmpty())
-                entries.exceptions.insert(day, intervals);
-        }
+        if (intervals.isEmpty())
+            return;
+        for (const CalendarDay &day : *days)
+            entries.days.insert(day, intervals);
         return;
     }
-    entries.restDays.append(*days);
+    for (const CalendarDay &day : *days)
+        entries.days.insert(day, TimeIntervaleList());
 }
 
 } // namespace
@@ -271,7 +292,7 @@ std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, 
             readDatedEntry(exception->pDayWorking, exception->pWorkingTimes, days, entries);
         }
     }
-    calendar->setWorkDayExceptions(entries.exceptions);
-    calendar->setRestDays(entries.restDays);
+    calendar->setWorkDayExceptions(entries.exceptions());
+    calendar->setRestDays(entries.restDays());
     return calendar;
 }

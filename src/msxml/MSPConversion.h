@@ -19,8 +19,10 @@ namespace mspconvert {
 // reason in `error`, when the file cannot be imported: one without a usable project (dates outside the
 // years the engine places) or calendar (no working time in its week). Lags in elapsed time or percent,
 // elapsed durations, constraints, over-long lags and tasks the schedule cannot place are converted or
-// held with a log line each.
-bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, QString *error = nullptr);
+// held with a log line each. When tasks could not keep the starts the file gives them, `notice` says how
+// many moved and names the first few, for the person to read after opening.
+bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, QString *error = nullptr,
+                QString *notice = nullptr);
 
 // The tree written for a document: project fields, the project calendar and one per resource, the
 // project summary task and every task in outline order, the placeholder and every resource in the
@@ -31,7 +33,7 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document);
 // failure, the failure lines are added to `log`. False when the file is unreadable, not of the format
 // or not importable; `unreadable` tells the first case apart.
 bool importFile(const QString &path, VLDocument *document, QStringList *log, QString *error = nullptr,
-                bool *unreadable = nullptr);
+                bool *unreadable = nullptr, QString *notice = nullptr);
 
 // Exports a document to a file, replacing it only once everything is written. False, with the reason,
 // when the tree cannot be written or the file cannot be.

@@ -65,20 +65,21 @@ private:
 
 } // namespace
 
-bool importIntoDocument(const QString &path, VLDocument *document, QStringList *log, QString *error, bool *unreadable)
+bool importIntoDocument(const QString &path, VLDocument *document, QStringList *log, QString *error, bool *unreadable,
+                        QString *notice)
 {
     UndoPause pause(document);
-    return mspconvert::importFile(path, document, log, error, unreadable);
+    return mspconvert::importFile(path, document, log, error, unreadable, notice);
 }
 
-std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, QString *details)
+std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, QString *details, QString *notice)
 {
     openCompanionUntilClosed();
     std::unique_ptr<VLDocument> document = VLDocument::initWithType(VLDocument::nativeTypeName());
     QStringList log;
     QString reason;
     bool unreadable = false;
-    if (!document || !importIntoDocument(path, document.get(), &log, &reason, &unreadable)) {
+    if (!document || !importIntoDocument(path, document.get(), &log, &reason, &unreadable, notice)) {
         // The half-filled document goes unseen; its log stays behind the alert's details, and the
         // alert itself says what is wrong rather than how far the import got.
         document.reset();
@@ -106,7 +107,9 @@ std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, 
 void installImport(VLDocumentController &controller)
 {
     controller.setXMLImportHook(
-        [](const QString &path, QString *error, QString *details) { return importDocument(path, error, details); });
+        [](const QString &path, QString *error, QString *details, QString *notice) {
+            return importDocument(path, error, details, notice);
+        });
 }
 
 int openImportCompanions()

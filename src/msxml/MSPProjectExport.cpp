@@ -4,6 +4,7 @@
 #include "MSPFormats.h"
 #include "XMLProjectDocument.h"
 #include "document/VLDocument.h"
+#include "model/CurrencySymbols.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/ResorceProtocolGSME.h"
@@ -178,8 +179,10 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     root->pCurrencyDigits = 2;
     root->pCurrencySymbol = QStringLiteral(" ");
     const ProjectSettings *settings = document->projectSetings();
-    if (settings)
+    if (settings) {
         root->pCurrencyCode = settings->currency().ISOcode().toUpper();
+        root->pCurrencySymbol = currencySymbol(settings->currency());
+    }
     root->pCurrencySymbolPosition = 0;
     root->pAutoAddNewResourcesAndTasks = 0;
     root->pCalendarUID = 1;
@@ -217,9 +220,8 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     for (const ResorceProtocolGSME *resource : resources)
         root->pResources->pResource.append(exportResource(*resource, resourceShift));
     qint64 calendarUID = 2;
-    for (const std::shared_ptr<MSPResource> &element : root->pResources->pResource) {
-        if (element->pUID && *element->pUID == 0)
-            continue;
+    for (qsizetype i = 0; i < resources.size(); ++i) {
+        const std::shared_ptr<MSPResource> &element = root->pResources->pResource[i + 1];
         auto calendar = std::make_shared<MSPCalendar>();
         calendar->nodeName = QStringLiteral("Calendar");
         calendar->nodesOrder = QStringList{QStringLiteral("UID"), QStringLiteral("Name"), QStringLiteral("IsBaseCalendar"),

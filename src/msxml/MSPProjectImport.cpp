@@ -7,6 +7,7 @@
 #include "XMLProjectDocument.h"
 #include "document/VLDocument.h"
 #include "model/Currency.h"
+#include "model/CurrencySymbols.h"
 #include "model/Materials.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -82,6 +83,54 @@ bool withinYears(const OptionalDate &date)
     return year >= kFirstYear && year <= kLastYear;
 }
 
+// The deepest outline an imported plan may have.
+constexpr int kMaxOutlineDepth = 1000;
+
+struct TaskValues
+{
+    MSPTask::Kind kind = MSPTask::TaskKind;
+    OptionalDate start;
+    OptionalDate finish;
+    double duration = 0;
+    double work = 0;
+};
+
+// What the person is told when the plan could not keep every task where the file put it: a task before
+// the file's own project start, a constraint the engine does not honour. Tasks whose start moved by less
+// than a minute count as kept (the file's times may carry seconds the plan drops). Empty when every
+// task kept its date.
+QString movedTasksNotice(const std::vector<TaskProtocolMTG *> &created, const std::vector<TaskValues> &values,
+                         const QList<std::shared_ptr<MSPTask>> &taskElements, const QList<int> &fileIndex)
+{
+    constexpr qsizetype kNamed = 5;
+    qsizetype count = 0;
+    QStringList named;
+    for (size_t k = 0; k < created.size(); ++k) {
+        const TaskProtocolMTG *task = created[k];
+        const TaskValues &v = values[k];
+        if (!task || task->isGroup() || !v.start || !task->startDate())
+            continue;
+        if (std::fabs(task->startDate()->timeIntervalSinceDate(*v.start)) < 60.0)
+            continue;
+        if (named.size() < kNamed)
+            named.append(QStringLiteral("\u201c%1\u201d").arg(nameOf(*taskElements[fileIndex[qsizetype(k)]])));
+        ++count;
+    }
+    if (count == 0)
+        return {};
+    QString text = count == 1
+        ? TQLocalized::string(QStringLiteral("1 task could not keep the start the file gives it and was moved: %1."))
+              .arg(named.first())
+        : TQLocalized::string(QStringLiteral("%1 tasks could not keep the starts the file gives them and were moved: %2"))
+              .arg(count)
+              .arg(named.join(QStringLiteral(", ")));
+    if (count > named.size())
+        text += TQLocalized::string(QStringLiteral(" and %1 more.")).arg(count - named.size());
+    else if (count > 1)
+        text += QLatin1Char('.');
+    return text;
+}
+
 QString yearsError()
 {
     return TQLocalized::string(QStringLiteral("The project's dates lie outside the years %1 to %2."))
@@ -106,14 +155,6 @@ QStringList unplacedTasks(const Project &project)
 }
 
 // What the file says of one task, read and checked before the model is touched.
-struct TaskValues
-{
-    MSPTask::Kind kind = MSPTask::TaskKind;
-    OptionalDate start;
-    OptionalDate finish;
-    double duration = 0;
-    double work = 0;
-};
 
 // The working seconds of a calendar's week. Days 1 (Sunday) to 7 only: a file's other day types go
 // into the plan but no date falls on them.
@@ -260,7 +301,7 @@ void importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document
 
 namespace mspconvert {
 
-bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, QString *error)
+bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, QString *error, QString *notice)
 {
     const Failure fail{error};
     if (!document || !document->projectSetings())
@@ -333,6 +374,21 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         v.kind = *kind;
     }
     const QList<int> parents = mspimport::outlineParents(mspimport::importedOutlineLevels(taskElements, taskPlan));
+    {
+        // Each level's outline number repeats its parent's, so the numbers alone grow with the square of
+        // the depth: a plan nested deeper than any outline a person reads is refused before it is built.
+        std::vector<int> depth(size_t(parents.size()), 1);
+        for (qsizetype k = 0; k < parents.size(); ++k) {
+            if (parents[k] >= 0)
+                depth[size_t(k)] = depth[size_t(parents[k])] + 1;
+            if (depth[size_t(k)] > kMaxOutlineDepth)
+                return fail(TQLocalized::string(QStringLiteral("The file nests its tasks more than %1 levels deep, "
+                                                               "deeper than a plan can be shown; task '%2' lies %3 levels down."))
+                                .arg(kMaxOutlineDepth)
+                                .arg(nameOf(*taskElements[fileIndex[k]]))
+                                .arg(depth[size_t(k)]));
+        }
+    }
     std::vector<bool> holdsChildren(size_t(fileIndex.size()), false);
     for (int parent : parents) {
         if (parent >= 0)
@@ -382,8 +438,9 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
                                 .arg(kLastYear));
         }
     }
-    if (tree.pCurrencyCode && !tree.pCurrencyCode->isEmpty())
-        settings->setCurrency(Currency::initWithISOcode(*tree.pCurrencyCode));
+    if (const std::optional<Currency> currency =
+            currencyFromCodeAndSymbol(tree.pCurrencyCode.value_or(QString()), tree.pCurrencySymbol.value_or(QString())))
+        settings->setCurrency(*currency);
 
     Project *project = Project::initWithProjectSettings(document);
     if (tree.pTitle)
@@ -635,6 +692,13 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
             if (task->startDate() != start)
                 task->startDate(start);
         }
+        const QString moved = movedTasksNotice(created, values, taskElements, fileIndex);
+        if (!moved.isEmpty()) {
+            if (log)
+                log->append(moved);
+            if (notice)
+                *notice = moved;
+        }
         // The items' costs were worked out before the outline joined them: each summary adds up its
         // own now.
         project->recalculateGroupCosts();
@@ -653,7 +717,8 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
     return true;
 }
 
-bool importFile(const QString &path, VLDocument *document, QStringList *log, QString *error, bool *unreadable)
+bool importFile(const QString &path, VLDocument *document, QStringList *log, QString *error, bool *unreadable,
+                QString *notice)
 {
     if (unreadable)
         *unreadable = false;
@@ -669,7 +734,7 @@ bool importFile(const QString &path, VLDocument *document, QStringList *log, QSt
         return false;
     }
     QString reason = read.error;
-    if (read.project && importInto(*read.project, document, log, &reason)) {
+    if (read.project && importInto(*read.project, document, log, &reason, notice)) {
         if (log)
             log->append(XMLProjectDocument::importEndLog());
         return true;

@@ -252,8 +252,7 @@ TEST(MSPCalendarExport, RestDaysAndExceptionDaysBecomeRunsAndWorkWeeks)
         QStringList times;
     } expected[] = {
         {"Time Off", 3, "2025-04-03T00:00:00", "2025-04-05T23:59:59", 0, {}},
-        {"Time Off", 1, "2025-04-07T00:00:00", "2025-04-07T23:59:59", 0, {}},
-        {"Time Off", 1, "2025-04-07T00:00:00", "2025-04-07T23:59:59", 0, {}},
+        {"Time Off", 1, "2025-04-07T00:00:00", "2025-04-07T23:59:59", 0, {}}, // listed twice, written once
         {"Overtime", 3, "2025-03-11T00:00:00", "2025-03-13T23:59:59", 1, {"09:00:00-13:00:00"}},
         {"Overtime", 1, "2025-03-14T00:00:00", "2025-03-14T23:59:59", 1, {"09:00:00-12:00:00", "13:00:00-18:00:00"}},
         {"Overtime", 1, "2025-03-17T00:00:00", "2025-03-17T23:59:59", 1, {"08:00:00-12:00:00", "14:00:00-18:00:00"}},
@@ -399,7 +398,7 @@ TEST(MSPCalendarImport, ExceptionsTable)
          exceptionXml("someday", "2025-03-02T00:00:00", 0) + exceptionXml("2025-03-06T00:00:00", nullptr, 0),
          {day(2025, 3, 6)}, {}},
         {"same day twice", exceptionXml("2025-03-06", nullptr, 0) + exceptionXml("2025-03-06", nullptr, 0),
-         {day(2025, 3, 6), day(2025, 3, 6)}, {}},
+         {day(2025, 3, 6)}, {}},
     };
     CalendarHost host;
     for (const auto &c : cases) {
@@ -516,3 +515,77 @@ TEST(MSPCalendarImport, RecurringExceptionsFallOnTheirPatternOnly)
 }
 
 } // namespace
+
+// Writers list each exception day twice: as an old-style week day of type 0 and under the exceptions,
+// the latter with its recurrence. Each day comes in once, the exceptions' entry taking a day both name,
+// and goes out again as runs that never overlap.
+TEST(MSPCalendarRoundTrip, DaysListedTwiceComeInOnceAndGoOutWithoutOverlap)
+{
+    auto weekDayEntry = [](const char *from, const char *to, int dayWorking, const QByteArray &times = {}) {
+        return QByteArray("<WeekDay><DayType>0</DayType><DayWorking>") + QByteArray::number(dayWorking)
+               + "</DayWorking><TimePeriod><FromDate>" + from + "</FromDate><ToDate>" + to + "</ToDate></TimePeriod>"
+               + times + "</WeekDay>";
+    };
+    const QByteArray week =
+        "<WeekDay><DayType>2</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>08:00:00"
+        "</FromTime><ToTime>17:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay>";
+    QByteArray twice;
+    // Christmas Day of three years, listed day by day as week days...
+    for (const char *year : {"2024", "2025", "2026"})
+        twice += weekDayEntry((QByteArray(year) + "-12-25T00:00:00").constData(),
+                              (QByteArray(year) + "-12-25T23:59:00").constData(), 0);
+    // ...and a working Saturday the week days call a day off, which the exceptions make working.
+    twice += weekDayEntry("2025-03-15T00:00:00", "2025-03-15T23:59:00", 0);
+    const QByteArray exceptions =
+        "<Exceptions>"
+        "<Exception><EnteredByOccurrences>1</EnteredByOccurrences><TimePeriod><FromDate>2024-12-25T00:00:00</FromDate>"
+        "<ToDate>2026-12-25T23:59:00</ToDate></TimePeriod><Occurrences>3</Occurrences><Name>Christmas</Name>"
+        "<Type>2</Type><Month>11</Month><MonthDay>25</MonthDay><DayWorking>0</DayWorking></Exception>"
+        + exceptionXml("2025-03-15T00:00:00", "2025-03-15T23:59:00", 1, kNineToOne)
+        + exceptionXml("2025-12-24T00:00:00", "2025-12-26T23:59:00", 0) + "</Exceptions>";
+    CalendarHost host;
+    auto calendar = importXml("<Calendar><UID>1</UID><IsBaseCalendar>1</IsBaseCalendar><WeekDays>" + week + twice
+                                  + "</WeekDays>" + exceptions + "</Calendar>",
+                              &host);
+    ASSERT_TRUE(calendar);
+    const CalendarFacts facts = factsOf(*calendar);
+    EXPECT_EQ(facts.restDays, (QList<CalendarDay>{day(2024, 12, 25), day(2025, 12, 24), day(2025, 12, 25),
+                                                  day(2025, 12, 26), day(2026, 12, 25)}))
+        << describe(facts);
+    EXPECT_EQ(facts.exceptions, (QMap<CalendarDay, Spans>{{day(2025, 3, 15), {{hm(9), hm(13)}}}}));
+
+    QByteArray xml;
+    auto back = roundTrip(*calendar, &host, &xml);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(factsOf(*back), facts) << describe(factsOf(*back)) << xml.constData();
+
+    // The written exceptions' periods, in order, each after the last one ends.
+    std::shared_ptr<MSPCalendar> element = MSPCalendar::exportCalendar(*calendar);
+    QList<QPair<Date, Date>> periods;
+    for (const auto &exception : element->pExceptions->pException)
+        periods.append({*MSPDateTime::date(*exception->pTimePeriod->pFromDate),
+                        *MSPDateTime::date(*exception->pTimePeriod->pToDate)});
+    std::sort(periods.begin(), periods.end());
+    EXPECT_EQ(periods.size(), 4) << xml.constData();
+    for (qsizetype i = 1; i < periods.size(); ++i)
+        EXPECT_LT(periods[i - 1].second, periods[i].first) << xml.constData();
+}
+
+// A day both a rest day and an exception day is a day off for scheduling, and is written once as such.
+TEST(MSPCalendarExport, ARestDayWithAnExceptionListIsWrittenOnceAsADayOff)
+{
+    CalendarHost host;
+    auto calendar = VLCalendar::initWithDefaults(&host);
+    calendar->setRestDays({day(2025, 3, 4), day(2025, 3, 4), day(2025, 3, 5)});
+    VLCalendar::ExceptionMap exceptions;
+    exceptions.insert(day(2025, 3, 5), intervals({{9, 0, 13, 0}}));
+    calendar->setWorkDayExceptions(exceptions);
+    std::shared_ptr<MSPCalendar> element = MSPCalendar::exportCalendar(*calendar);
+    ASSERT_EQ(element->pExceptions->pException.size(), 1);
+    EXPECT_EQ(element->pExceptions->pException.first()->pDayWorking, 0);
+    EXPECT_EQ(element->pExceptions->pException.first()->pOccurrences, 2);
+    auto back = roundTrip(*calendar, &host);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->restDays(), (QList<CalendarDay>{day(2025, 3, 4), day(2025, 3, 5)}));
+    EXPECT_TRUE(back->workDayExceptions().isEmpty());
+}

@@ -375,7 +375,7 @@ TEST(MSPImport, ProjectFields)
     Project *project = document->project();
     EXPECT_EQ(project->title(), QStringLiteral("Bridge"));
     EXPECT_EQ(project->direction(), quint64(kDirectionBackward));
-    EXPECT_EQ(document->projectSetings()->currency().ISOcode(), QStringLiteral("eur"));
+    EXPECT_EQ(document->projectSetings()->currency().ISOcode(), QStringLiteral("EUR"));
     const std::shared_ptr<MSPProject> tree = mspconvert::exportProject(document.get());
     EXPECT_EQ(tree->pCurrencyCode, QStringLiteral("EUR"));
     EXPECT_EQ(tree->pScheduleFromStart, 0);

@@ -1,0 +1,168 @@
+// What an imported plan keeps of its file beyond the tasks: the calendars its resources work by, its
+// currency, and word of the tasks it could not keep where the file put them.
+
+#include "ConversionTestSupport.h"
+
+#include "model/ProjectSettings.h"
+#include "model/Staff.h"
+#include "msxml/MSPDateTime.h"
+#include "msxml/MSPDocumentExchange.h"
+#include "msxml/XMLProjectDocument.h"
+#include "worktime/VLCalendar.h"
+
+#include <QTemporaryDir>
+
+using namespace msxmltest;
+
+namespace {
+
+QString text(const OptionalDate &date)
+{
+    return date ? MSPDateTime::dateText(*date) : QStringLiteral("none");
+}
+
+QString joined(const QStringList &log)
+{
+    return log.join(QLatin1Char('\n'));
+}
+
+QString workingTimes(std::initializer_list<std::pair<const char *, const char *>> spans)
+{
+    QString text = QStringLiteral("<WorkingTimes>");
+    for (const auto &[from, to] : spans)
+        text += QStringLiteral("<WorkingTime><FromTime>%1</FromTime><ToTime>%2</ToTime></WorkingTime>")
+                    .arg(QString::fromLatin1(from), QString::fromLatin1(to));
+    return text + QStringLiteral("</WorkingTimes>");
+}
+
+// A week whose days 1..7 work the given times, or rest where none are given.
+QString week(const std::function<QString(int)> &timesOfDay)
+{
+    QString text = QStringLiteral("<WeekDays>");
+    for (int day = 1; day <= 7; ++day) {
+        const QString times = timesOfDay(day);
+        text += QStringLiteral("<WeekDay><DayType>%1</DayType><DayWorking>%2</DayWorking>%3</WeekDay>")
+                    .arg(day)
+                    .arg(times.isEmpty() ? 0 : 1)
+                    .arg(times);
+    }
+    return text + QStringLiteral("</WeekDays>");
+}
+
+const QString kStandard = QStringLiteral("<Calendar><UID>1</UID><Name>Standard</Name><IsBaseCalendar>1</IsBaseCalendar>")
+    + week([](int day) {
+          return day >= 2 && day <= 6 ? workingTimes({{"08:00:00", "12:00:00"}, {"13:00:00", "17:00:00"}}) : QString();
+      })
+    + QStringLiteral("</Calendar>");
+
+// One resource on the calendar with UID 3 and one task of the given work assigned to it.
+QByteArray planWithResourceCalendar(const QString &calendar, const char *duration)
+{
+    return projectFile(QStringLiteral("<CalendarUID>1</CalendarUID><Calendars>%1%2</Calendars>"
+                                      "<Tasks><Task><UID>1</UID><ID>1</ID><Name>A</Name><Start>2024-05-06T08:00:00</Start>"
+                                      "<Duration>%3</Duration></Task></Tasks>"
+                                      "<Resources><Resource><UID>1</UID><ID>1</ID><Name>Nina</Name><Type>1</Type>"
+                                      "<CalendarUID>3</CalendarUID></Resource></Resources>"
+                                      "<Assignments><Assignment><UID>1</UID><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID>"
+                                      "<Units>1</Units></Assignment></Assignments>")
+                           .arg(kStandard, calendar, QString::fromLatin1(duration)));
+}
+
+} // namespace
+
+TEST(MSPImportCurrency, TheFilesSymbolAndCodeNameTheCurrency)
+{
+    const struct
+    {
+        const char *name;
+        const char *fields;
+        const char *code;
+    } cases[] = {
+        {"pound symbol alone", "<CurrencySymbol>\u00a3</CurrencySymbol>", "GBP"},
+        {"pound symbol, code of another currency", "<CurrencySymbol>\u00a3</CurrencySymbol><CurrencyCode>USD</CurrencyCode>", "GBP"},
+        {"symbol and code agree", "<CurrencySymbol>\u20ac</CurrencySymbol><CurrencyCode>EUR</CurrencyCode>", "EUR"},
+        {"code alone", "<CurrencyCode>CHF</CurrencyCode>", "CHF"},
+        {"a symbol nobody writes, with a code", "<CurrencySymbol>\u00a4\u00a4</CurrencySymbol><CurrencyCode>NOK</CurrencyCode>", "NOK"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = importBytes(projectFile(QString::fromUtf8(c.fields)
+                                                      + QStringLiteral("<Tasks><Task><UID>1</UID><ID>1</ID><Name>A</Name>"
+                                                                       "<Duration>PT8H0M0S</Duration></Task></Tasks>")));
+        EXPECT_EQ(document->projectSetings()->currency().ISOcode(), QString::fromLatin1(c.code));
+        // Written back with its own symbol, and read as the same currency.
+        std::shared_ptr<MSPProject> tree = MSPProject::exportProject(document.get());
+        EXPECT_EQ(tree->pCurrencyCode, QString::fromLatin1(c.code));
+        EXPECT_FALSE(tree->pCurrencySymbol.value_or(QString()).trimmed().isEmpty());
+    }
+}
+
+// Tasks dated before the file's project start are moved to it; the person is told how many, with the
+// first few named, and the plan still opens.
+TEST(MSPImportNotice, TasksThatCouldNotKeepTheirDatesAreCountedAndNamed)
+{
+    QString tasks;
+    for (int i = 1; i <= 7; ++i)
+        tasks += QStringLiteral("<Task><UID>%1</UID><ID>%1</ID><Name>Early %1</Name><Start>2024-04-01T08:00:00</Start>"
+                                "<Duration>PT8H0M0S</Duration><ConstraintType>2</ConstraintType>"
+                                "<ConstraintDate>2024-04-01T08:00:00</ConstraintDate></Task>")
+                     .arg(i);
+    tasks += QStringLiteral("<Task><UID>8</UID><ID>8</ID><Name>On time</Name><Start>2024-05-06T08:00:00</Start>"
+                            "<Duration>PT8H0M0S</Duration></Task>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("early.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(projectFile(QStringLiteral("<Tasks>") + tasks + QStringLiteral("</Tasks>")));
+    file.close();
+
+    QString error;
+    QString notice;
+    const std::unique_ptr<VLDocument> document = mspdocument::importDocument(path, &error, nullptr, &notice);
+    ASSERT_TRUE(document) << error.toStdString();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("7 tasks could not keep"))) << notice.toStdString();
+    for (const char *name : {"Early 1", "Early 5"})
+        EXPECT_TRUE(notice.contains(QString::fromLatin1(name))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("Early 6"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("and 2 more"))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("On time"))) << notice.toStdString();
+
+    // A plan that keeps every date says nothing.
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(projectFile(QStringLiteral("<Tasks><Task><UID>1</UID><ID>1</ID><Name>A</Name><Start>2024-05-06T08:00:00</Start>"
+                                          "<Duration>PT8H0M0S</Duration></Task></Tasks>")));
+    file.close();
+    notice.clear();
+    ASSERT_TRUE(mspdocument::importDocument(path, &error, nullptr, &notice)) << error.toStdString();
+    EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+}
+
+// Each task one level below the last: a deep outline opens whole, and one deeper than a plan can show
+// is refused with a message naming the depth, before the model is touched.
+TEST(MSPImportDepth, DeepOutlinesOpenAndTooDeepOnesAreRefused)
+{
+    auto chain = [](int levels) {
+        QString tasks;
+        for (int i = 1; i <= levels; ++i)
+            tasks += QStringLiteral("<Task><UID>%1</UID><ID>%1</ID><Name>Level %1</Name><OutlineLevel>%1</OutlineLevel>"
+                                    "<Duration>PT8H0M0S</Duration></Task>")
+                         .arg(i);
+        return projectFile(QStringLiteral("<Tasks>") + tasks + QStringLiteral("</Tasks>"));
+    };
+    {
+        const auto document = importBytes(chain(200));
+        const TaskProtocolMTG *deepest = document->project()->taskFromID(200);
+        ASSERT_TRUE(deepest);
+        int depth = 1;
+        for (const TaskProtocolMTG *task = deepest; task->father() >= 0; task = document->project()->taskFromID(task->father()))
+            ++depth;
+        EXPECT_EQ(depth, 200);
+    }
+    QString error;
+    std::shared_ptr<MSPProject> tree = MSPProject::fromXml(chain(1001), &error);
+    ASSERT_TRUE(tree) << error.toStdString();
+    VLDocument document;
+    EXPECT_FALSE(tree->importInto(&document, nullptr, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("1000 levels"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Level 1001"))) << error.toStdString();
+}
