@@ -123,8 +123,15 @@ bool MenuHelp::openUrl(const QString &address)
 
 void MenuHelp::menuClickHelp()
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        openUrl(delegate->applicationInfo()->helpPath());
+    openHelp();
+}
+
+void MenuHelp::openHelp()
+{
+    // A window open without the application around it (as in its tests) still finds the shipped pages.
+    AppDelegate *delegate = AppDelegate::shared();
+    openUrl(delegate ? delegate->applicationInfo()->helpPath()
+                     : QUrl::fromLocalFile(ShellApplicationInfo::helpDirectory() + QStringLiteral("/index.html")).toString());
 }
 
 void MenuHelp::menuClickHowToVideo()

@@ -58,6 +58,8 @@ public:
     QAction *itemHowToVideo() const { return m_itemHowToVideo; }
 
     void menuClickHelp();
+    // The help pages, from wherever help is asked for.
+    static void openHelp();
     void menuClickHowToVideo();
     void menuClickKeyboardShortcuts();
     void menuClickFeedback();
