@@ -34,7 +34,6 @@ QString capitalised(const QString &text)
 constexpr double kBarInset = 16.0;
 constexpr double kArrowSize = 20.0;
 constexpr double kArrowGap = 10.0;
-constexpr double kArrowReach = 100.0;
 // The bar's controls sit a little above its middle.
 constexpr double kControlsRaise = 5.0;
 
@@ -101,8 +100,9 @@ void TQCCalendarNavigation::layOutControls()
     const QSize today = m_todayButton->sizeHint();
     m_todayButton->setGeometry(1, int(centreY - today.height() / 2.0), today.width(), today.height());
 
-    // The title stays centred; it gives way before the arrows come nearer the edges than their reach.
-    const double room = width() - 2.0 * (kArrowReach + kArrowSize + kArrowGap);
+    // The title stays centred at its natural width; the arrows keep clear of the bar's ends where
+    // there is room, and only a bar too narrow for both squeezes the title.
+    const double room = width() - 2.0 * (kArrowSize + kArrowGap);
     const double titleWidth = std::clamp(double(m_titleLabel->sizeHint().width()), 0.0, std::max(0.0, room));
     const double titleHeight = m_titleLabel->sizeHint().height();
     const double left = width() / 2.0 - titleWidth / 2.0;

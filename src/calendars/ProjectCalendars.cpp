@@ -214,13 +214,14 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
 
     // Settings panel: edit-mode segment, base-calendar section, editors.
     m_segment = new TQSegmentView(this);
+    // Sized first: the items share the width the control has when they are set.
+    m_segment->setFixedSize(220, 24);
     m_segment->setItems({TQSegmentViewItem(tr_("Regular")), TQSegmentViewItem(tr_("Exceptions"))});
     m_segment->setTitleFont(AppFonts::SFProTextLight13());
     m_segment->setFillColor(named("TQCalendarsCalendarSegmentBackground"));
     m_segment->setBorderColor(named("TQCalendarsCalendarSegmentBorder"));
     m_segment->setFontColor(named("TQCalendarsCalendarSegmentFont"));
     m_segment->setFontSelectColor(named("TQCalendarsCalendarSegmentSelectFont"));
-    m_segment->setFixedSize(220, 24);
     m_segment->setSelectBlock([this](int index) {
         setEditMode(index == 0 ? CalendarEditMode::regular : CalendarEditMode::exceptions);
     });
