@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <cmath>
+#include <utility>
 
 static QImage canvas(int size = 32)
 {
@@ -122,6 +123,29 @@ int main(int argc, char **argv)
         p.drawEllipse(QPointF(ringX, 6.0), 1.5, 1.5);
         p.end();
         image.save(out + (direction < 0 ? "/icon_diagram_connect_left.png" : "/icon_diagram_connect_right.png"));
+    }
+    {   // completion cursor: an upward arrow whose tip (7, 0) is the hot spot, a percent sign beneath
+        QImage image(16, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPolygonF arrow({QPointF(7.5, 0.5), QPointF(12, 6), QPointF(9, 6), QPointF(9, 11), QPointF(6, 11),
+                               QPointF(6, 6), QPointF(3, 6)});
+        p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::black);
+        p.drawPolygon(arrow);
+        // The percent sign, black on a white outline so it shows on bars and on the white ground.
+        QPainterPath percent;
+        percent.addEllipse(QRectF(2.0, 13.0, 4.0, 4.0));
+        percent.addEllipse(QRectF(9.5, 18.5, 4.0, 4.0));
+        p.setBrush(Qt::NoBrush);
+        for (const auto &[colour, width] : {std::pair{QColor(Qt::white), 3.5}, std::pair{QColor(Qt::black), 1.4}}) {
+            p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+            p.drawPath(percent);
+            p.drawLine(QPointF(12.5, 13.5), QPointF(3.0, 22.5));
+        }
+        p.end();
+        image.save(out + "/PercentCursor.png");
     }
     return 0;
 }

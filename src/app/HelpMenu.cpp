@@ -142,9 +142,16 @@ void MenuHelp::openPage(const QUrl &url, const QString &title, QWidget *parent)
 
 void MenuHelp::menuClickHelp()
 {
-    if (AppDelegate *delegate = AppDelegate::shared())
-        openPage(QUrl(delegate->applicationInfo()->helpPath()), plainTitle(m_itemHelp->text()),
-                 m_controller ? m_controller->window() : nullptr);
+    openHelp(m_controller ? m_controller->window() : nullptr, plainTitle(m_itemHelp->text()));
+}
+
+void MenuHelp::openHelp(QWidget *parent, const QString &title)
+{
+    // A window open without the application around it (as in its tests) still finds the shipped pages.
+    AppDelegate *delegate = AppDelegate::shared();
+    const QString path = delegate ? delegate->applicationInfo()->helpPath()
+                                  : QUrl::fromLocalFile(ShellApplicationInfo::helpDirectory() + QStringLiteral("/index.html")).toString();
+    openPage(QUrl(path), title.isEmpty() ? TQLocalized::string(QStringLiteral("Help")) : title, parent);
 }
 
 void MenuHelp::menuClickHowToVideo()

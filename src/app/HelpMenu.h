@@ -60,6 +60,9 @@ public:
     QAction *itemHowToVideo() const { return m_itemHowToVideo; }
 
     void menuClickHelp();
+    // The help pages, from wherever help is asked for.
+    // The help pages in the browser; an alert over `parent` says where they lie when none can be started.
+    static void openHelp(QWidget *parent = nullptr, const QString &title = QString());
     void menuClickHowToVideo();
     void menuClickKeyboardShortcuts();
     void menuClickFeedback();

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
+#include "ui/controls/TextFieldCells.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -120,9 +121,9 @@ ImportResourceViewController::ImportResourceViewController(VLDocument *document,
     setFrameShape(QFrame::StyledPanel);
     resize(260, 360);
 
-    m_search = new QLineEdit(this);
+    // The search field draws its own rounded box, magnifier and placeholder.
+    m_search = new ContactSearchField(this);
     m_search->setObjectName(QStringLiteral("importContactSearchBar"));
-    m_search->setPlaceholderText(TQLocalized::string(QStringLiteral("Search")));
     m_search->setClearButtonEnabled(true);
     m_search->setFont(AppFonts::SFProTextLight13());
     connect(m_search, &QLineEdit::textChanged, this, &ImportResourceViewController::controlTextDidChange);

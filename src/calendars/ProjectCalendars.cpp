@@ -1,6 +1,8 @@
 #include "calendars/ProjectCalendars.h"
 
+#include "app/HelpMenu.h"
 #include "calendars/CalendarSheets.h"
+#include "calendars/CalendarsMonthCalendar.h"
 #include "calendars/CalendarsWindowEditors.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
@@ -10,6 +12,8 @@
 #include "platform/NotificationCenter.h"
 #include "ui/controls/AppColors.h"
 #include "ui/controls/AppFonts.h"
+#include "ui/controls/PopUpButtonCells.h"
+#include "ui/controls/SegmentView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,6 +107,21 @@ private:
 
 } // namespace
 
+TQCalendarsBlockView::TQCalendarsBlockView(double lineWidth, QWidget *parent) : QWidget(parent), m_lineWidth(lineWidth) {}
+
+void TQCalendarsBlockView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    // The stroke lies within the bounds, half its width in from the edge.
+    const double inset = m_lineWidth / 2.0;
+    path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 2.0, 2.0);
+    painter.fillPath(path, named("TQCalendarsBlockViewBackground"));
+    painter.setPen(QPen(named("TQCalendarsBlockViewBorder"), m_lineWidth));
+    painter.drawPath(path);
+}
+
 TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     : QWidget(parent)
     , m_document(document)
@@ -139,9 +158,10 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     m_table->setFixedWidth(220);
     m_table->setItemDelegate(new CalendarsTableDelegate(this, m_table));
     m_table->setFont(AppFonts::SFProTextLight13());
-    m_table->setStyleSheet(QStringLiteral("QTableWidget { background: %1; border: 1px solid %2; selection-background-color: transparent; outline: 0; }")
-                               .arg(named("TQCalendarsBlockViewBackground").name(QColor::HexArgb),
-                                    named("TQCalendarsBlockViewBorder").name(QColor::HexArgb)));
+    // The block around the table draws the border.
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setStyleSheet(QStringLiteral("QTableWidget { background: %1; border: none; selection-background-color: transparent; outline: 0; }")
+                               .arg(named("TQCalendarsBlockViewBackground").name(QColor::HexArgb)));
     m_table->installEventFilter(this);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &TQProjectCalendars::updateForSelectedRow);
     connect(m_table, &QTableWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -168,41 +188,62 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
 
     m_buttonAdd = new QToolButton(this);
     m_buttonAdd->setText(QStringLiteral("+"));
+    m_buttonAdd->setAccessibleName(tr_("Add Calendar"));
     connect(m_buttonAdd, &QToolButton::clicked, this, &TQProjectCalendars::showAddMenu);
     m_buttonMinus = new QPushButton(QStringLiteral("\u2212"), this);
     m_buttonMinus->setFixedWidth(30);
+    m_buttonMinus->setAccessibleName(tr_("Remove Calendar"));
     connect(m_buttonMinus, &QPushButton::clicked, this, &TQProjectCalendars::removeSelectedCalendar);
+    m_buttonHelp = new QToolButton(this);
+    m_buttonHelp->setText(QStringLiteral("?"));
+    m_buttonHelp->setAccessibleName(tr_("Help"));
+    m_buttonHelp->setToolTip(tr_("Help"));
+    connect(m_buttonHelp, &QToolButton::clicked, this, [this] { MenuHelp::openHelp(window()); });
     auto *bottomBar = new QHBoxLayout;
     bottomBar->addWidget(m_buttonAdd);
     bottomBar->addWidget(m_buttonMinus);
     bottomBar->addStretch();
+    bottomBar->addWidget(m_buttonHelp);
+    auto *tableBlock = new TQCalendarsBlockView(0.5, this);
+    auto *tableBlockLayout = new QVBoxLayout(tableBlock);
+    tableBlockLayout->setContentsMargins(1, 1, 1, 1);
+    tableBlockLayout->addWidget(m_table);
     auto *tableColumn = new QVBoxLayout;
-    tableColumn->addWidget(m_table, 1);
+    tableColumn->addWidget(tableBlock, 1);
     tableColumn->addLayout(bottomBar);
 
     // Settings panel: edit-mode segment, base-calendar section, editors.
-    m_segmentRegular = new QToolButton(this);
-    m_segmentRegular->setText(tr_("Regular"));
-    m_segmentExceptions = new QToolButton(this);
-    m_segmentExceptions->setText(tr_("Exceptions"));
-    for (QToolButton *button : {m_segmentRegular, m_segmentExceptions}) {
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-    }
-    connect(m_segmentRegular, &QToolButton::clicked, this, [this] { setEditMode(CalendarEditMode::regular); });
-    connect(m_segmentExceptions, &QToolButton::clicked, this, [this] { setEditMode(CalendarEditMode::exceptions); });
+    m_segment = new TQSegmentView(this);
+    // Sized first: the items share the width the control has when they are set.
+    m_segment->setFixedSize(220, 24);
+    m_segment->setItems({TQSegmentViewItem(tr_("Regular")), TQSegmentViewItem(tr_("Exceptions"))});
+    m_segment->setTitleFont(AppFonts::SFProTextLight13());
+    m_segment->setFillColor(named("TQCalendarsCalendarSegmentBackground"));
+    m_segment->setBorderColor(named("TQCalendarsCalendarSegmentBorder"));
+    m_segment->setFontColor(named("TQCalendarsCalendarSegmentFont"));
+    m_segment->setFontSelectColor(named("TQCalendarsCalendarSegmentSelectFont"));
+    m_segment->setSelectBlock([this](int index) {
+        setEditMode(index == 0 ? CalendarEditMode::regular : CalendarEditMode::exceptions);
+    });
     auto *segment = new QHBoxLayout;
     segment->addStretch();
-    segment->setSpacing(0);
-    segment->addWidget(m_segmentRegular);
-    segment->addWidget(m_segmentExceptions);
+    segment->addWidget(m_segment);
     segment->addStretch();
 
     m_baseSection = new QWidget(this);
     auto *baseLayout = new QHBoxLayout(m_baseSection);
     baseLayout->setContentsMargins(10, 0, 10, 0);
-    baseLayout->addWidget(new QLabel(tr_("Base calendar:"), m_baseSection));
-    m_popup = new QComboBox(m_baseSection);
+    auto *baseLabel = new QLabel(tr_("Base calendar:"), m_baseSection);
+    baseLabel->setFont(AppFonts::SFProTextLight13());
+    QPalette labelPalette = baseLabel->palette();
+    labelPalette.setColor(QPalette::WindowText, named("TQCalendarsBaseCalendarLabel"));
+    baseLabel->setPalette(labelPalette);
+    baseLayout->addWidget(baseLabel);
+    auto *popup = new PopUpButton(PopUpButton::CellKind::Arrows, m_baseSection);
+    popup->setFont(AppFonts::SFProTextLight13());
+    popup->popUpButtonCell()->setBorderColor(named("TQCalendarsBaseCalendarPopupBorder"));
+    popup->popUpButtonCell()->setFillColor(named("TQCalendarsBaseCalendarPopupBackround"));
+    m_popup = popup;
     baseLayout->addWidget(m_popup, 1);
     m_baseSection->setFixedHeight(37);
     m_baseSection->hide();
@@ -214,46 +255,29 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     m_editors->addWidget(m_weekEditor);
     auto *exceptions = new QWidget;
     auto *exceptionsLayout = new QHBoxLayout(exceptions);
-    m_calendarView = new CalendarView(exceptions);
-    m_calendarView->setFixedSize(int(7 * CalendarView::kCellWidth) + 10, 300);
-    m_calendarView->setCalendarDelegate(this);
+    m_monthCalendar = new TQCDayTimeLinesCalendar(exceptions);
+    m_monthCalendar->setFixedSize(m_monthCalendar->sizeHint());
+    m_monthCalendar->changeCalendarDateBlock = [this](Date date) { showDayInEditor(date); };
     m_dayEditor = new TQCDayTimeLines(exceptions);
     m_dayEditor->setMinimumSize(300, 530);
-    auto *dayColumn = new QVBoxLayout;
-    dayColumn->addWidget(m_dayEditor, 1);
-    // Navigation bar: the month's title, then back and forward by a month.
-    m_labelTitle = new QLabel(exceptions);
-    auto *down = new QToolButton(exceptions);
-    down->setArrowType(Qt::LeftArrow);
-    down->setAutoRaise(true);
-    auto *up = new QToolButton(exceptions);
-    up->setArrowType(Qt::RightArrow);
-    up->setAutoRaise(true);
-    connect(down, &QToolButton::clicked, m_calendarView, &CalendarView::downButtonPressed);
-    connect(up, &QToolButton::clicked, m_calendarView, &CalendarView::upButtonPressed);
-    auto *navigation = new QHBoxLayout;
-    navigation->addWidget(m_labelTitle, 1);
-    navigation->addWidget(down);
-    navigation->addWidget(up);
     auto *monthColumn = new QVBoxLayout;
-    monthColumn->addLayout(navigation);
-    monthColumn->addWidget(m_calendarView);
+    monthColumn->addWidget(m_monthCalendar);
     monthColumn->addStretch();
     exceptionsLayout->addLayout(monthColumn);
-    exceptionsLayout->addLayout(dayColumn, 1);
+    exceptionsLayout->addWidget(m_dayEditor, 1);
     m_editors->addWidget(exceptions);
 
-    auto *panel = new QVBoxLayout;
+    auto *panelBlock = new TQCalendarsBlockView(1.0, this);
+    auto *panel = new QVBoxLayout(panelBlock);
     panel->addLayout(segment);
     panel->addWidget(m_baseSection);
     panel->addWidget(m_editors, 1);
 
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(tableColumn);
-    layout->addLayout(panel, 1);
+    layout->addWidget(panelBlock, 1);
 
-    m_calendarView->reloadNavigationTitle();
-    m_dayEditor->setCurrentDate(m_calendarView->currentDate());
+    m_dayEditor->setCurrentDate(m_monthCalendar->currentDate());
     reloadCalendarsArray();
     reloadTable();
     selectRow(1);
@@ -372,7 +396,7 @@ void TQProjectCalendars::setCurrentCalendar(VLCalendar *calendar)
     if (m_currentCalendar)
         m_weekEditor->writeBack();
     m_currentCalendar = calendar;
-    m_calendarView->setCalendar(calendar);
+    m_monthCalendar->setCalendar(calendar);
     m_dayEditor->setCalendar(calendar);
     m_weekEditor->setCalendar(calendar);
 }
@@ -502,7 +526,7 @@ void TQProjectCalendars::removeTableRow(int row)
     m_currentCalendar = nullptr;
     m_weekEditor->setCalendar(nullptr);
     m_dayEditor->setCalendar(nullptr);
-    m_calendarView->setCalendar(nullptr);
+    m_monthCalendar->setCalendar(nullptr);
     m_calendars.erase(std::remove_if(m_calendars.begin(), m_calendars.end(),
                                      [calendar](const VLCalendarPtr &held) { return held.get() == calendar; }),
                       m_calendars.end());
@@ -542,19 +566,13 @@ void TQProjectCalendars::setEditMode(CalendarEditMode mode)
 {
     m_editMode = mode;
     const bool regular = mode == CalendarEditMode::regular;
-    m_segmentRegular->setChecked(regular);
-    m_segmentExceptions->setChecked(!regular);
+    m_segment->setSelectedIndex(regular ? 0 : 1);
     m_editors->setCurrentIndex(regular ? 0 : 1);
 }
 
-void TQProjectCalendars::didChangeCalendarDate(Date date, int, int)
+void TQProjectCalendars::showDayInEditor(Date date)
 {
     m_dayEditor->setCurrentDate(date);
-}
-
-void TQProjectCalendars::setCalendarTitle(const QString &title)
-{
-    m_labelTitle->setText(title);
 }
 
 void TQProjectCalendars::showAddMenu()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendars/CalendarView.h"
+#include "platform/Date.h"
 #include "worktime/VLCalendar.h"
 
 #include <QDialog>
@@ -21,7 +21,9 @@ class QToolButton;
 class Staff;
 class VLDocument;
 class TQCDayTimeLines;
+class TQCDayTimeLinesCalendar;
 class TQCWeekTimeLines;
+class TQSegmentView;
 
 // Which editor the settings panel shows.
 enum class CalendarEditMode : quint8 { regular = 0, exceptions = 1 };
@@ -29,13 +31,29 @@ enum class CalendarEditMode : quint8 { regular = 0, exceptions = 1 };
 // What the add menu asks for.
 enum class TQCalendarsAddMenuComplited : quint8 { base = 0, resource = 1 };
 
+// A rounded block of the calendars window: its own ground and a thin border around the table or the
+// settings panel.
+class TQCalendarsBlockView : public QWidget
+{
+    Q_OBJECT
+public:
+    TQCalendarsBlockView(double lineWidth, QWidget *parent = nullptr);
+    double lineWidth() const { return m_lineWidth; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_lineWidth;
+};
+
 // The calendars window's content: the table of base and resource calendars, the settings panel with the
 // week editor or the month calendar and day editor, and the commands on the set of calendars.
 //
 // Every edit happens on copies of the project's calendars (and on resources made for new resource
 // calendars); `applyCalendarChanges` installs them as one undo step and re-dates the project once;
 // `cancelCalendarChanges` drops them and gives the project's counters back.
-class TQProjectCalendars : public QWidget, public CalendarViewDelegate
+class TQProjectCalendars : public QWidget
 {
     Q_OBJECT
 public:
@@ -66,12 +84,13 @@ public:
     QTableWidget *table() const { return m_table; }
     QPushButton *buttonMinus() const { return m_buttonMinus; }
     QToolButton *buttonAdd() const { return m_buttonAdd; }
+    QToolButton *buttonHelp() const { return m_buttonHelp; }
     QComboBox *popupSelectBaseCalendar() const { return m_popup; }
     QWidget *baseCalendarSection() const { return m_baseSection; }
     TQCWeekTimeLines *weekTimeLines() const { return m_weekEditor; }
     TQCDayTimeLines *timeLineView() const { return m_dayEditor; }
-    CalendarView *calendarView() const { return m_calendarView; }
-    QToolButton *segmentButton(int index) const { return index == 0 ? m_segmentRegular : m_segmentExceptions; }
+    TQCDayTimeLinesCalendar *monthCalendar() const { return m_monthCalendar; }
+    TQSegmentView *segmentTimeLineType() const { return m_segment; }
 
     // Selects a row alone; header and separator rows are refused.
     void selectRow(int row);
@@ -96,9 +115,7 @@ public:
     void renameCurrentCalendar(const QString &title);
 
     // The month calendar's pick moves the day editor, which first writes back the day it showed.
-    void didChangeCalendarDate(Date date, int type, int event) override;
-    void setCalendarTitle(const QString &title) override;
-    QLabel *labelTitle() const { return m_labelTitle; }
+    void showDayInEditor(Date date);
 
     // OK and Cancel.
     void applyCalendarChanges();
@@ -133,15 +150,14 @@ private:
     QTableWidget *m_table = nullptr;
     QToolButton *m_buttonAdd = nullptr;
     QPushButton *m_buttonMinus = nullptr;
-    QToolButton *m_segmentRegular = nullptr;
-    QToolButton *m_segmentExceptions = nullptr;
+    QToolButton *m_buttonHelp = nullptr;
+    TQSegmentView *m_segment = nullptr;
     QWidget *m_baseSection = nullptr;
     QComboBox *m_popup = nullptr;
     QStackedWidget *m_editors = nullptr;
     TQCWeekTimeLines *m_weekEditor = nullptr;
-    CalendarView *m_calendarView = nullptr;
+    TQCDayTimeLinesCalendar *m_monthCalendar = nullptr;
     TQCDayTimeLines *m_dayEditor = nullptr;
-    QLabel *m_labelTitle = nullptr;
 };
 
 // The calendars window: the calendars content above OK and Cancel. Opens window-modal on the document.

@@ -126,8 +126,7 @@ QString readOnlyText(const QString &identifier, VLDocument *document, const Task
         if (identifier == QLatin1String("remainingEffort"))
             return effortText(document, tg->effortRemaining());
     }
-    if (identifier == QLatin1String("notes"))
-        return task->notes().section(QLatin1Char('\n'), 0, 0);
+    // The note cell shows a picture, not the text.
     return {};
 }
 

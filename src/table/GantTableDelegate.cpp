@@ -1,6 +1,7 @@
 #include "table/GantTableDelegate.h"
 
 #include "document/VLDocument.h"
+#include "model/DataContainer.h"
 #include "model/Project.h"
 #include "table/GantTableColumns.h"
 #include "table/GantTableModel.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -41,6 +43,10 @@ GantTableDelegate::GantTableDelegate(QObject *parent) : QStyledItemDelegate(pare
 
 void GantTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (GantTableColumns::identifier(index.column()) == QLatin1String("notes")) {
+        paintNote(painter, option, index);
+        return;
+    }
     // Row background and selection are the row's own drawing; a cell draws its text only.
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty())
@@ -63,6 +69,42 @@ void GantTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
     painter->restore();
+}
+
+void GantTableDelegate::paintNote(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const bool hovered = m_hoveredNote.isValid() && QModelIndex(m_hoveredNote) == index;
+    if (!hovered && !index.data(GantTableModel::HasNotesRole).toBool())
+        return;
+    const DataContainer *data = m_document ? m_document->dataContainer() : nullptr;
+    if (!data || data->noteImageForImageViewBeforeTask.isNull())
+        return;
+    // A square picture a little smaller than the row, centred in the cell.
+    const int side = std::max(1, std::min(option.rect.height() - 4, 16));
+    const QRect target(option.rect.center().x() - side / 2 + 1, option.rect.center().y() - side / 2 + 1, side, side);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, data->noteImageForImageViewBeforeTask);
+    painter->restore();
+}
+
+void GantTableDelegate::watchHover(QAbstractItemView *view)
+{
+    m_hoverView = view;
+    view->viewport()->setAttribute(Qt::WA_Hover);
+    view->viewport()->installEventFilter(this);
+}
+
+void GantTableDelegate::setHoveredNoteCell(const QModelIndex &index)
+{
+    if (QModelIndex(m_hoveredNote) == index)
+        return;
+    const QModelIndex before = m_hoveredNote;
+    m_hoveredNote = index;
+    for (const QModelIndex &cell : {before, index}) {
+        if (cell.isValid())
+            m_hoverView->viewport()->update(m_hoverView->visualRect(cell));
+    }
 }
 
 const QStaticText &GantTableDelegate::laidOut(const QString &text, const QFont &font) const
@@ -140,6 +182,24 @@ void GantTableDelegate::setModelData(QWidget *widget, QAbstractItemModel *, cons
 
 bool GantTableDelegate::eventFilter(QObject *object, QEvent *event)
 {
+    if (m_hoverView && object == m_hoverView->viewport()) {
+        switch (event->type()) {
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove: {
+            const QModelIndex index = m_hoverView->indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+            const bool note = index.isValid() && GantTableColumns::identifier(index.column()) == QLatin1String("notes");
+            setHoveredNoteCell(note ? index : QModelIndex());
+            break;
+        }
+        case QEvent::HoverLeave:
+        case QEvent::Leave:
+            setHoveredNoteCell(QModelIndex());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
     auto *editor = qobject_cast<QWidget *>(object);
     if (editor && event->type() == QEvent::KeyPress && m_editedIndexes.contains(editor)
         && runKeyCommand(editor, static_cast<QKeyEvent *>(event)->key()))

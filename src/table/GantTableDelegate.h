@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QAbstractItemView;
 class VLDocument;
 
 // Draws the outline's cells and hands in-place editing to the column's registered cell editor; a
@@ -34,8 +35,13 @@ public:
     // The natural width of a cell's text drawn on `device`, for fitting a column.
     int textWidth(const QModelIndex &index, QPaintDevice *device) const;
 
-    // The cell's key commands while an editor is open.
+    // The cell's key commands while an editor is open, and the pointer over the view's note cells.
     bool eventFilter(QObject *object, QEvent *event) override;
+
+    // Follows the pointer over the view: a note cell shows its picture while the pointer is on it, as a
+    // hint where to click.
+    void watchHover(QAbstractItemView *view);
+    QModelIndex hoveredNoteCell() const { return m_hoveredNote; }
 
 signals:
     // A commit changed nothing and said why; the view shows the message to the person.
@@ -43,6 +49,11 @@ signals:
 
 private:
     bool runKeyCommand(QWidget *editor, int key);
+    void setHoveredNoteCell(const QModelIndex &index);
+    void paintNote(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+    QAbstractItemView *m_hoverView = nullptr;
+    QPersistentModelIndex m_hoveredNote;
 
     VLDocument *m_document = nullptr;
     // The cell each open editor edits, for its key commands.

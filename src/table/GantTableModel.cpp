@@ -295,6 +295,9 @@ QVariant GantTableModel::data(const QModelIndex &index, int role) const
         return m_document ? QVariant(m_document->dataContainer()->fontForTaskInfoLables(t)) : QVariant();
     case TaskIDRole:
         return t->uniqueID();
+    case HasNotesRole:
+        observe(t);
+        return !t->notes().isEmpty();
     default:
         return {};
     }

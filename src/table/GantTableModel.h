@@ -18,7 +18,8 @@ class GantTableModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    enum Role { TaskIDRole = Qt::UserRole + 1 };
+    // HasNotesRole: whether the row's task has notes, which its note cell marks with a picture.
+    enum Role { TaskIDRole = Qt::UserRole + 1, HasNotesRole };
     static inline const QString kDragType = QStringLiteral("DragTaskID");
     // Names the outline a drag began in; a drop from any other outline is refused.
     static inline const QString kDragSourceType = QStringLiteral("application/x-velmora-outline-source");

@@ -3,6 +3,7 @@
 #include "document/VLDocument.h"
 #include "editing/BranchTreeProject.h"
 #include "editing/ProjectOrginizer.h"
+#include "model/DataContainer.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -43,6 +44,7 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
     setHeader(m_header);
     m_delegate = new GantTableDelegate(this);
     setItemDelegate(m_delegate);
+    m_delegate->watchHover(this);
     setUniformRowHeights(true);
     setSelectionBehavior(SelectRows);
     setSelectionMode(ExtendedSelection);
@@ -529,7 +531,23 @@ void OutlineViewHideableOutline::drawBranches(QPainter *painter, const QRect &re
     const int needed = rect.right() - columnViewportPosition(tree) + 20;
     if (columnWidth(tree) < needed)
         return;
-    QTreeView::drawBranches(painter, rect, index);
+    if (!m_model || !m_model->hasChildren(index))
+        return;
+    const DataContainer *data = m_document ? m_document->dataContainer() : nullptr;
+    if (!data)
+        return;
+    // The group's own pictures: folded while collapsed, unfolded while expanded, in the last indent.
+    const QImage &image = isExpanded(index) ? data->unCollapseArrowForGroupImage : data->collapseArrowForGroupImage;
+    if (image.isNull())
+        return;
+    const int box = std::max(1, indentation());
+    const int side = std::min({box, rect.height(), 16});
+    const QRect slot(rect.right() + 1 - box, rect.top(), box, rect.height());
+    const QRect target(slot.center().x() - side / 2 + 1, slot.center().y() - side / 2 + 1, side, side);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, image);
+    painter->restore();
 }
 
 // --- selection and clicks --------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "model/Project.h"
 #include "model/Staff.h"
 #include "ui/controls/PopUpButtonCells.h"
+#include "ui/controls/TextFieldCells.h"
 
 #include <QApplication>
 #include <QFile>
@@ -155,6 +156,12 @@ TEST_F(ContactsImportTest, ContactsAreGroupedUnderInitialsAndSearched)
     EXPECT_EQ(shown(*popover), (QStringList{QStringLiteral("[A]"), QStringLiteral("Adam Joanna"), QStringLiteral("anna"),
                                              QStringLiteral("[L]"), QStringLiteral("Lee Ann"), QStringLiteral("[#]"),
                                              QStringLiteral("42nd Street Band")}));
+    // The contacts' own search field: its magnifier before the text, its own placeholder only.
+    const auto *field = qobject_cast<ContactSearchField *>(popover->importContactSearchBar());
+    ASSERT_NE(field, nullptr);
+    EXPECT_GE(field->textMargins().left(), int(field->searchTextRect().left()) - 1);
+    EXPECT_GT(field->textMargins().left(), 10);
+    EXPECT_TRUE(field->placeholderText().isEmpty());
     popover->importContactSearchBar()->setText(QStringLiteral("ANN"));
     EXPECT_EQ(shown(*popover), (QStringList{QStringLiteral("[A]"), QStringLiteral("Adam Joanna"), QStringLiteral("anna"),
                                              QStringLiteral("[L]"), QStringLiteral("Lee Ann")}));

@@ -1,6 +1,5 @@
 #include "CalendarFixture.h"
 
-#include "calendars/CalendarView.h"
 #include "calendars/CalendarsWindowEditors.h"
 #include "calendars/ProjectCalendars.h"
 #include "model/Project.h"
@@ -166,7 +165,7 @@ TEST_F(ProjectCalendarsTest, CancelLeavesTheProjectAsItWasAfterEveryKindOfEdit)
     calendars->selectRow(1);
     drawInWeek(2, 18, 20);
     calendars->setEditMode(CalendarEditMode::exceptions);
-    calendars->didChangeCalendarDate(localDate(2026, 3, 4), 0, 0);
+    calendars->showDayInEditor(localDate(2026, 3, 4));
     deleteDaysBlocks();
     cancel();
 
@@ -284,7 +283,7 @@ TEST_F(ProjectCalendarsTest, OKInstallsTheEditorsEditsAndRedatesOnce)
     drawInWeek(4, 6, 8);
     // Tuesday 3 March made a rest day in the day editor.
     calendars->setEditMode(CalendarEditMode::exceptions);
-    calendars->didChangeCalendarDate(localDate(2026, 3, 3), 0, 0);
+    calendars->showDayInEditor(localDate(2026, 3, 3));
     deleteDaysBlocks();
     // The copy changed, the project's calendar not yet.
     EXPECT_FALSE(calendar().isRestDay(CalendarDay{2026, 3, 3}));
@@ -306,7 +305,7 @@ TEST_F(ProjectCalendarsTest, OKInstallsTheEditorsEditsAndRedatesOnce)
 TEST_F(ProjectCalendarsTest, TheDayEditorWritesItsDayBackBeforeShowingAnotherCalendar)
 {
     calendars->setEditMode(CalendarEditMode::exceptions);
-    calendars->didChangeCalendarDate(localDate(2026, 3, 4), 0, 0);
+    calendars->showDayInEditor(localDate(2026, 3, 4));
     VLCalendar *first = calendars->currentCalendar();
     drawInDay(18, 20);
     calendars->selectRow(2);
@@ -359,22 +358,6 @@ TEST_F(ProjectCalendarsTest, SetAsDefaultMovesTheSchedule)
         EXPECT_EQ(settings->calendar().get(), project->calendarsDictionary().value(id));
         EXPECT_EQ(taskEnd(), localDate(2026, 3, 3, 16, 0));
     }
-}
-
-TEST_F(ProjectCalendarsTest, TheMonthCalendarStepsAcrossYearEnds)
-{
-    CalendarView *month = calendars->calendarView();
-    struct Case { int year, month, steps, wantYear, wantMonth; };
-    for (const Case &c : {Case{2026, 12, 1, 2027, 1}, Case{2027, 1, -1, 2026, 12}, Case{2026, 11, 3, 2027, 2}}) {
-        month->setCurrentDate(localDate(c.year, c.month, 15));
-        for (int i = 0; i < std::abs(c.steps); ++i)
-            c.steps > 0 ? month->upButtonPressed() : month->downButtonPressed();
-        EXPECT_EQ(month->currentYear(), c.wantYear);
-        EXPECT_EQ(month->currentMonth(), c.wantMonth);
-        EXPECT_TRUE(calendars->labelTitle()->text().endsWith(QString::number(c.wantYear)));
-    }
-    // The day editor follows the month calendar.
-    EXPECT_EQ(DateLib::components(*calendars->timeLineView()->currentDate()).year, 2027);
 }
 
 } // namespace

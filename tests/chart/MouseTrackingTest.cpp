@@ -61,11 +61,13 @@ TEST_F(MouseTrackingTest, PointerPlacesGiveEventTypesAndCursors)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(typeAt(c.point, c.modifiers), c.type) << c.place;
-        const Qt::CursorShape shape = viewport()->cursor().shape();
-        if (c.cursor == Qt::BitmapCursor)
-            EXPECT_TRUE(shape == Qt::BitmapCursor || shape == Qt::CrossCursor) << c.place;
-        else
-            EXPECT_EQ(shape, c.cursor) << c.place;
+        const QCursor cursor = viewport()->cursor();
+        EXPECT_EQ(cursor.shape(), c.cursor) << c.place;
+        // The completion cursor is the shipped picture, pointing with the tip of its arrow.
+        if (c.cursor == Qt::BitmapCursor) {
+            EXPECT_FALSE(cursor.pixmap().isNull()) << c.place;
+            EXPECT_EQ(cursor.hotSpot(), QPoint(7, 0)) << c.place;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "calendars/CalendarWindowController.h"
+#include "calendars/CalendarsMonthCalendar.h"
 #include "calendars/ProjectCalendars.h"
 #include "calendars/WorkHoursWindowController.h"
 #include "document/VLDocument.h"
@@ -66,6 +67,18 @@ TEST_F(CalendarSheetsGallery, CalendarsWindow)
         window->viewController()->setEditMode(CalendarEditMode::exceptions);
         return window;
     }, QSize(1200, 700));
+}
+
+// The calendars window's month calendar on its own: the plan's colours, a rest day, exceptions
+// underlined, today ringed beside the picked day.
+TEST_F(CalendarSheetsGallery, CalendarsMonthCalendar)
+{
+    gallery::shoot(QStringLiteral("calendars-month-calendar"), [this] {
+        auto *month = new TQCDayTimeLinesCalendar;
+        month->setCurrentDate(testsupport::localDate(2026, 3, 18));
+        month->setCalendar(document->projectSetings()->calendar().get());
+        return month;
+    }, QSize(280, 321));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "scheduling/WeekScheduleEnvironment.h"
 #include "table/GantTableColumns.h"
 #include "table/GantaTableViewController.h"
+#include "table/OutlineViewHideableOutline.h"
 
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -88,5 +89,30 @@ TEST(TableGallery, OutlineWithAllColumns)
         layout->addWidget(controller->view());
         return pane;
     }, QSize(2300, 300));
+    UserDefaults::setStandardFileForTesting(QString());
+}
+
+// The outline as it opens, narrow enough to read: a note's picture, one group open and one folded.
+TEST(TableGallery, OutlineNotesAndGroups)
+{
+    QTemporaryDir settings;
+    UserDefaults::setStandardFileForTesting(settings.filePath(QStringLiteral("defaults.ini")));
+    gallery::shoot(QStringLiteral("table-outline-notes-groups"), [] {
+        auto *pane = new QWidget;
+        auto *controller = new GantaTableViewController(nullptr, pane);
+        std::unique_ptr<VLDocument> document = samplePlan();
+        controller->setDocument(document.get());
+        OutlineViewHideableOutline *outline = controller->gantOutlineView();
+        for (int row = 0; row < outline->model()->rowCount(); ++row) {
+            const QModelIndex index = outline->model()->index(row, 0);
+            if (outline->model()->data(index).toString() == QLatin1String("Moving"))
+                outline->collapse(index);
+        }
+        new DocumentHolder(std::move(document), pane);
+        auto *layout = new QVBoxLayout(pane);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(controller->view());
+        return pane;
+    }, QSize(520, 220));
     UserDefaults::setStandardFileForTesting(QString());
 }

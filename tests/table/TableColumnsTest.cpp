@@ -78,7 +78,10 @@ TEST_F(TableTest, ReadOnlyCellsShowEachKindsValues)
         }
     }
     EXPECT_EQ(text("A", "totalTaskCost"), task(id("A"))->totalTaskCostStringValue());
-    EXPECT_EQ(text("A", "notes"), QStringLiteral("first line"));
+    // The note cell marks notes with a picture, never with their text.
+    EXPECT_EQ(text("A", "notes"), QString());
+    EXPECT_TRUE(model()->data(row("A", GantTableColumns::indexOf(QStringLiteral("notes"))), GantTableModel::HasNotesRole).toBool());
+    EXPECT_FALSE(model()->data(row("x", GantTableColumns::indexOf(QStringLiteral("notes"))), GantTableModel::HasNotesRole).toBool());
     EXPECT_EQ(text("A", "WBSNumber"), QStringLiteral("1"));
     EXPECT_EQ(text("x", "WBSNumber"), QStringLiteral("2.1"));
     // Read-only cells open no editor.

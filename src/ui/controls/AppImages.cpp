@@ -9,7 +9,7 @@ namespace {
 
 using ControlPainting::namedColor;
 
-enum class Shape { ChevronDown, ChevronUp, Calendar, CheckBox, Radio, Magnifier, Select };
+enum class Shape { ChevronDown, ChevronUp, ChevronLeft, ChevronRight, Calendar, CheckBox, Radio, Magnifier, Select };
 
 struct ImageEntry
 {
@@ -27,6 +27,8 @@ constexpr ImageEntry kImages[] = {
     {"dropdown_down_inactive", Shape::ChevronDown, {8, 5}, false, true},
     {"dropdown_up_inactive", Shape::ChevronUp, {8, 5}, false, true},
     {"popover_unfold", Shape::ChevronDown, {10, 6}, false, false},
+    {"CalendarUp", Shape::ChevronRight, {7, 12}, false, false},
+    {"CalendarDown", Shape::ChevronLeft, {7, 12}, false, false},
     {"icon_set_date_active", Shape::Calendar, {14, 12}, false, false},
     {"icon_set_date_inactive", Shape::Calendar, {14, 12}, false, true},
     {"checkbox", Shape::CheckBox, {14, 14}, false, false},
@@ -73,6 +75,18 @@ void drawChevron(QPainter &p, const QSizeF &size, bool down)
     p.drawPath(path);
 }
 
+void drawSideChevron(QPainter &p, const QSizeF &size, bool right)
+{
+    const qreal w = size.width();
+    const qreal h = size.height();
+    QPainterPath path;
+    path.moveTo(right ? 0.5 : w - 0.5, 0.5);
+    path.lineTo(right ? w - 0.5 : 0.5, h / 2);
+    path.lineTo(right ? 0.5 : w - 0.5, h - 0.5);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
 void draw(QPainter &p, const ImageEntry &entry)
 {
     const QColor ink = namedColor(entry.inactive ? "ControlViewType1FontDisableColor" : "ControlViewType1FontColor");
@@ -90,6 +104,10 @@ void draw(QPainter &p, const ImageEntry &entry)
         break;
     case Shape::ChevronUp:
         drawChevron(p, size, false);
+        break;
+    case Shape::ChevronLeft:
+    case Shape::ChevronRight:
+        drawSideChevron(p, size, entry.shape == Shape::ChevronRight);
         break;
     case Shape::Calendar: {
         const QRectF body(0.5, 1.5, size.width() - 1, size.height() - 2);
