@@ -334,6 +334,18 @@ void PGRow::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *
     ensureBar();
     if (!m_taskView)
         return;
+    // The row reaches across the whole chart, its bar and labels lie in a small part of it: a page or
+    // area that holds none of them draws nothing of the row.
+    if (painter->hasClipping() && m_taskInfoLablePositions == kBodyInView && !m_moveToTaskButtonShown) {
+        QRectF drawn = m_clearInfoBodyView | m_taskView->frame() | m_leftViewFrame | m_rightViewFrame;
+        if (m_baseView)
+            drawn |= m_baseView->frame;
+        drawn |= m_groupCollapsingViewFrame;
+        constexpr double kHandleReach = 40.0;
+        drawn = QRectF(drawn.left() - kHandleReach, 0.0, drawn.width() + 2.0 * kHandleReach, m_height);
+        if (!painter->clipBoundingRect().intersects(drawn))
+            return;
+    }
     painter->setRenderHint(QPainter::Antialiasing, true);
     if (m_baseView)
         m_baseView->paint(painter);
