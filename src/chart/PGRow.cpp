@@ -336,11 +336,13 @@ void PGRow::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *
         return;
     // The row reaches across the whole chart, its bar and labels lie in a small part of it: a page or
     // area that holds none of them draws nothing of the row.
-    if (painter->hasClipping() && m_taskInfoLablePositions == kBodyInView && !m_moveToTaskButtonShown) {
+    if (painter->hasClipping()) {
         QRectF drawn = m_clearInfoBodyView | m_taskView->frame() | m_leftViewFrame | m_rightViewFrame;
         if (m_baseView)
             drawn |= m_baseView->frame;
         drawn |= m_groupCollapsingViewFrame;
+        if (m_moveToTaskButtonShown)
+            drawn |= m_moveToTaskButtonFrame;
         constexpr double kHandleReach = 40.0;
         drawn = QRectF(drawn.left() - kHandleReach, 0.0, drawn.width() + 2.0 * kHandleReach, m_height);
         if (!painter->clipBoundingRect().intersects(drawn))
