@@ -11,8 +11,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
-
 namespace {
 
 // An item that paints nothing and only holds the connectors' bands.
@@ -61,7 +59,6 @@ void ArrowView::setMakingPDF(bool value)
 {
     m_makingPDF = value;
     m_pdfArrows.clear();
-    m_pdfBands.clear();
     m_pdfArrowsMade = false;
     setFlag(ItemHasNoContents, !value);
     m_layer->setVisible(!value);
@@ -111,48 +108,14 @@ void ArrowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
             drawn.bounds = drawn.path.controlPointRect().adjusted(-1.0, -1.0, 1.0, 1.0);
             m_pdfArrows.append(std::move(drawn));
         }
-        double top = 0.0;
-        double bottom = 0.0;
-        for (const PdfArrow &arrow : std::as_const(m_pdfArrows)) {
-            top = std::min(top, arrow.bounds.top());
-            bottom = std::max(bottom, arrow.bounds.bottom());
-        }
-        m_pdfBandsTop = top;
-        m_pdfBands.assign(size_t((bottom - top) / kPdfBand) + 1, {});
-        for (qsizetype i = 0; i < m_pdfArrows.size(); ++i) {
-            const QRectF &bounds = m_pdfArrows.at(i).bounds;
-            const size_t first = size_t((bounds.top() - top) / kPdfBand);
-            const size_t last = std::min(m_pdfBands.size() - 1, size_t((bounds.bottom() - top) / kPdfBand));
-            for (size_t band = first; band <= last; ++band)
-                m_pdfBands[band].push_back(i);
-        }
     }
-    if (m_pdfArrows.isEmpty())
-        return;
     // Only the connectors that reach into the page being drawn.
     const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
-    std::vector<qsizetype> shown;
-    if (clip.isEmpty()) {
-        shown.resize(size_t(m_pdfArrows.size()));
-        for (qsizetype i = 0; i < m_pdfArrows.size(); ++i)
-            shown[size_t(i)] = i;
-    } else {
-        const double from = std::max(0.0, (clip.top() - m_pdfBandsTop) / kPdfBand);
-        const double to = (clip.bottom() - m_pdfBandsTop) / kPdfBand;
-        for (size_t band = size_t(from); band < m_pdfBands.size() && double(band) <= to; ++band) {
-            for (qsizetype i : m_pdfBands[band]) {
-                if (clip.intersects(m_pdfArrows.at(i).bounds))
-                    shown.push_back(i);
-            }
-        }
-        // A connector reaching over several bands is met in each; the keeper's order stays.
-        std::sort(shown.begin(), shown.end());
-        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
-    }
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);
-    for (qsizetype i : shown) {
-        const PdfArrow &arrow = m_pdfArrows.at(i);
+    for (const PdfArrow &arrow : std::as_const(m_pdfArrows)) {
+        if (!clip.isEmpty() && !clip.intersects(arrow.bounds))
+            continue;
         painter->setPen(QPen(arrow.color, arrow.width));
         painter->drawPath(arrow.path);
     }

@@ -4,8 +4,6 @@
 #include <QList>
 #include <QPainterPath>
 
-#include <vector>
-
 class ConnectionOrginizer;
 class VLDocument;
 
@@ -48,10 +46,5 @@ private:
         double width = 0.5;
     };
     QList<PdfArrow> m_pdfArrows;
-    // The connectors by the bands of height kPdfBand their bounds reach into: a page looks only at
-    // those of its own bands, not at every connector of the plan.
-    static constexpr double kPdfBand = 512.0;
-    std::vector<std::vector<qsizetype>> m_pdfBands;
-    double m_pdfBandsTop = 0.0;
     bool m_pdfArrowsMade = false;
 };

@@ -121,12 +121,22 @@ QPrintDialog *openPrintDialog(Job *job, QWidget *window)
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     job->setParent(dialog);
-    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+    // The printer goes with the job: a print that shows its progress may outlive the closed dialog.
+    QObject::connect(job, &QObject::destroyed, [printer] { delete printer; });
     QObject::connect(dialog, &QDialog::finished, job, [job, printer, window = QPointer<QWidget>(window)](int result) {
         if (result == QDialog::Accepted) {
-            QString refusal;
-            if (!printRange(*job->view(), *printer, job->document(), &refusal, window) && !refusal.isEmpty())
-                showPrintRefusal(window, refusal);
+            // The pages print once the dialog has closed: the progress shown meanwhile lets waiting
+            // deletions run, the dialog's among them. The job (and with it the printer) stays until then.
+            job->setParent(nullptr);
+            QMetaObject::invokeMethod(
+                job,
+                [job, printer, window] {
+                    QString refusal;
+                    if (!printRange(*job->view(), *printer, job->document(), &refusal, window) && !refusal.isEmpty())
+                        showPrintRefusal(window, refusal);
+                    job->deleteLater();
+                },
+                Qt::QueuedConnection);
             return;
         }
         // Cancelled: the panes' changes stay written; only the orientation is taken over.

@@ -288,6 +288,9 @@ void OutlineViewHideableOutline::fitTitleColumnIfPending()
     if (viewport()->width() < 2 * m_header->defaultSectionSize())
         return; // not laid out yet
     m_titleFitPending = false;
+    // Widths the program chose are no choice of the person's: a fit keeps nothing in the settings.
+    UserDefaults &defaults = UserDefaults::standardUserDefaults();
+    const bool stored = defaults.contains(kStateKey);
     const int title = GantTableColumns::indexOf(GantTableColumns::kTitle);
     int others = 0;
     for (int logical = 0; logical < m_header->count(); ++logical) {
@@ -299,6 +302,10 @@ void OutlineViewHideableOutline::fitTitleColumnIfPending()
     const int room = viewport()->width() - others;
     const int least = m_header->defaultSectionSize();
     m_header->resizeSection(title, std::clamp(contentWidth(title, true), least, std::max(least, room)));
+    if (!stored) {
+        defaults.removeObjectForKey(kStateKey);
+        defaults.synchronize();
+    }
 }
 
 int OutlineViewHideableOutline::contentWidth(int logicalIndex, bool isTitleFit) const

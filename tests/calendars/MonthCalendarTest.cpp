@@ -338,10 +338,7 @@ TEST_F(CalendarsWindowMonthTest, ThePanelsDrawTheirOwnBlocks)
 TEST_F(CalendarsWindowMonthTest, TheHelpButtonOpensTheHelpPages)
 {
     QList<QUrl> opened;
-    MenuHelp::setUrlOpener([&opened](const QUrl &url) {
-        opened.append(url);
-        return true;
-    });
+    MenuHelp::setUrlOpener([&opened](const QUrl &url, DesktopLauncher::Failure) { opened.append(url); });
     QTest::mouseClick(calendars->buttonHelp(), Qt::LeftButton);
     MenuHelp::setUrlOpener({});
     ASSERT_EQ(opened.size(), 1);

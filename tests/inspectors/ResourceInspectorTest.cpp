@@ -8,6 +8,7 @@
 #include "scheduling/TaskProtocol.h"
 #include "ui/controls/PopUpButtonCells.h"
 #include "ui/controls/SegmentView.h"
+#include "testsupport/ZoneAndLocale.h"
 
 #include <QLocale>
 #include <QPushButton>
@@ -74,6 +75,8 @@ TEST_F(ResourceInspectorTest, TheShownResourceFollowsItsKind)
 
 TEST_F(ResourceInspectorTest, TypedValuesAreReadRoundedAndCut)
 {
+    // Texts with a decimal point; decimal commas have their own test.
+    const testsupport::ZoneAndLocale point(QLocale::c());
     struct Case
     {
         const char *name;

@@ -335,6 +335,8 @@ TEST_F(PrintViewTest, APrintShowsPagesDoneOfTotalAndCanBeCancelled)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("plan.pdf")));
+    // As the print dialog hands it over: showing the print's own margins.
+    DocumentPrinting::showMarginsOn(printer, printView->printInfo());
     QString shown;
     QPointer<QTimer> asking = printtest::answerWhenShown<QProgressDialog>(&window, [&shown](QProgressDialog *progress) {
         shown = progress->labelText();

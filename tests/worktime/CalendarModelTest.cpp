@@ -76,7 +76,8 @@ TEST(VLCalendarModel, CopyOwnsItsIntervals)
     original->setTitle("Office");
     const qint64 counterBefore = host.calendarCurID;
     auto copy = original->copy();
-    EXPECT_EQ(host.calendarCurID, counterBefore + 1);
+    // A copy is the same calendar: it takes no identifier from the counter.
+    EXPECT_EQ(host.calendarCurID, counterBefore);
     EXPECT_EQ(copy->uniqueID(), original->uniqueID());
     EXPECT_EQ(copy->title(), "Office");
 
