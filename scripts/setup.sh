@@ -42,6 +42,11 @@ apt_get() {
     if "${sudo[@]}" apt-get "$@" >>"$log" 2>&1; then
       return 0
     fi
+    # An installation cut off earlier leaves dpkg asking to be finished before anything else.
+    if tail -n +"$((mark + 1))" "$log" | grep -qi 'dpkg was interrupted'; then
+      "${sudo[@]}" dpkg --configure -a >>"$log" 2>&1 || return 1
+      continue
+    fi
     if ! tail -n +"$((mark + 1))" "$log" | grep -qiE 'could not get lock|unable to lock|unable to acquire'; then
       return 1
     fi
