@@ -541,20 +541,8 @@ void ProjectInspectorController::showProjectDates()
         TFDatePicker *picker;
         OptionalDate date;
     } shown[] = {{m_datePickerStart, project->startDate()}, {m_datePickerEnd, project->endDate()}};
-    for (const auto &[picker, date] : shown) {
-        Date low = earliest;
-        Date high = latest;
-        if (date && *date < low)
-            low = *date;
-        if (date && high < *date)
-            high = *date;
-        const DateComponents from = DateLib::components(low);
-        const DateComponents to = DateLib::components(high);
-        picker->setDateTimeRange(QDateTime(QDate(from.year, from.month, from.day), QTime(0, 0), Qt::UTC),
-                                 QDateTime(QDate(to.year, to.month, to.day), QTime(23, 59, 59), Qt::UTC));
-        if (date)
-            picker->setDateValue(*date);
-    }
+    for (const auto &[picker, date] : shown)
+        picker->showDateWithin(date, earliest, latest);
     m_isChangeDate = wasChanging;
 }
 

@@ -496,20 +496,8 @@ void TaskInspectorController::dateInfo()
         OptionalDate date;
     } shown[] = {{m_datePickerStartDate, start}, {m_datePickerEndDate, end}};
     for (const auto &[picker, date] : shown) {
-        if ((picker == m_datePickerStartDate ? m_startHold : m_endHold)->isHolding())
-            continue;
-        Date low = earliest;
-        Date high = latest;
-        if (date && *date < low)
-            low = *date;
-        if (date && high < *date)
-            high = *date;
-        const DateComponents from = DateLib::components(low);
-        const DateComponents to = DateLib::components(high);
-        picker->setDateTimeRange(QDateTime(QDate(from.year, from.month, from.day), QTime(0, 0), Qt::UTC),
-                                 QDateTime(QDate(to.year, to.month, to.day), QTime(23, 59, 59), Qt::UTC));
-        if (date)
-            picker->setDateValue(*date);
+        if (!(picker == m_datePickerStartDate ? m_startHold : m_endHold)->isHolding())
+            picker->showDateWithin(date, earliest, latest);
     }
     m_datePickerStartDate->setDelegate(this);
     m_datePickerEndDate->setDelegate(this);

@@ -165,18 +165,8 @@ void DateGantTableCell::setEditorData(QWidget *editor, VLDocument *document, qin
     if (DataContainer *data = document->dataContainer())
         picker->setFont(data->fontForTaskInfoLables(task));
     // The calendar and the steps stay where a date can be placed, and where the task stands now.
-    const OptionalDate date = shownDate(document, task, m_edge);
-    auto [earliest, latest] = placeableRange(document);
-    if (date && *date < earliest)
-        earliest = *date;
-    if (date && latest < *date)
-        latest = *date;
-    const DateComponents low = DateLib::components(earliest);
-    const DateComponents high = DateLib::components(latest);
-    picker->setDateTimeRange(QDateTime(QDate(low.year, low.month, low.day), QTime(0, 0), Qt::UTC),
-                             QDateTime(QDate(high.year, high.month, high.day), QTime(23, 59, 59), Qt::UTC));
-    if (date)
-        picker->setDateValue(*date);
+    const auto [earliest, latest] = placeableRange(document);
+    picker->showDateWithin(shownDate(document, task, m_edge), earliest, latest);
     const ProjectSettings *settings = document->projectSetings();
     picker->setDatePickerElements(YearMonthDayDatePickerElementFlag
                                   | (settings && settings->timeOfDay() ? HourMinuteDatePickerElementFlag : 0u));

@@ -224,3 +224,17 @@ void TFDatePicker::changeEvent(QEvent *event)
         applyColours();
     }
 }
+
+void TFDatePicker::showDateWithin(OptionalDate date, Date earliest, Date latest)
+{
+    if (date && *date < earliest)
+        earliest = *date;
+    if (date && latest < *date)
+        latest = *date;
+    const DateComponents low = DateLib::components(earliest);
+    const DateComponents high = DateLib::components(latest);
+    setDateTimeRange(QDateTime(QDate(low.year, low.month, low.day), QTime(0, 0), Qt::UTC),
+                     QDateTime(QDate(high.year, high.month, high.day), QTime(23, 59, 59), Qt::UTC));
+    if (date)
+        setDateValue(*date);
+}

@@ -42,6 +42,9 @@ public:
 
     // From code: shown at once, the owner is not asked.
     void setDateValue(Date date);
+    // Shows the date (when there is one) with the calendar and the steps kept to the days from
+    // `earliest` to `latest`, widened to take in the date shown.
+    void showDateWithin(OptionalDate date, Date earliest, Date latest);
     Date dateValue() const { return m_dateValue; }
     void setDatePickerElements(unsigned elements);
     unsigned datePickerElements() const { return m_elements; }
