@@ -139,8 +139,8 @@ QString shownText(const ReportPage::Cell &cell)
 ReportPage ReportPage::fromHTML(const QString &html)
 {
     ReportPage page;
-    enum class Part { None, Heading, HeaderCell, BodyCell, Closing };
-    Part part = Part::None;
+    enum class Section { None, Heading, HeaderCell, BodyCell, Closing };
+    Section section = Section::None;
     QString text;
     Cell cell;
     double width = 0.0;
@@ -151,7 +151,7 @@ ReportPage ReportPage::fromHTML(const QString &html)
     while (i < n) {
         const qsizetype open = html.indexOf(QLatin1Char('<'), i);
         const qsizetype textEnd = open < 0 ? n : open;
-        if (part != Part::None && textEnd > i)
+        if (section != Section::None && textEnd > i)
             appendDecoded(text, QStringView(html).mid(i, textEnd - i));
         if (open < 0)
             break;
@@ -173,12 +173,12 @@ ReportPage ReportPage::fromHTML(const QString &html)
             if (ending)
                 page.m_heading = collapsed(text);
             text.clear();
-            part = ending ? Part::None : Part::Heading;
+            section = ending ? Section::None : Section::Heading;
         } else if (name == QLatin1String("p")) {
             if (ending)
                 page.m_closing = collapsed(text);
             text.clear();
-            part = ending ? Part::None : Part::Closing;
+            section = ending ? Section::None : Section::Closing;
         } else if (name == QLatin1String("tr")) {
             if (ending && !headerRow)
                 page.m_rows.push_back(row);
@@ -187,26 +187,26 @@ ReportPage ReportPage::fromHTML(const QString &html)
         } else if (name == QLatin1String("th")) {
             if (ending) {
                 page.m_columns.append(Column{collapsed(text), width});
-                part = Part::None;
+                section = Section::None;
             } else {
                 const QString style = attribute(body, u"style");
                 const qsizetype at = style.indexOf(QLatin1String("width:"));
                 width = at < 0 ? 0.0 : style.mid(at + 6).section(QLatin1Char('%'), 0, 0).trimmed().toDouble();
                 headerRow = true;
-                part = Part::HeaderCell;
+                section = Section::HeaderCell;
             }
             text.clear();
         } else if (name == QLatin1String("td")) {
             if (ending) {
                 cell.text = cell.preformatted ? text : collapsed(text);
                 row.append(cell);
-                part = Part::None;
+                section = Section::None;
             } else {
                 const QString style = attribute(body, u"style");
                 cell = Cell();
                 cell.centred = style.contains(QLatin1String("text-align: center"));
                 cell.preformatted = style.contains(QLatin1String("white-space: pre-wrap"));
-                part = Part::BodyCell;
+                section = Section::BodyCell;
             }
             text.clear();
         }

@@ -535,16 +535,17 @@ private:
 // package changed already); the save is held before its swap until the parent says go.
 TEST(DocumentSafetyChild, SaveAtTheSameMoment)
 {
-    const QString spec = qEnvironmentVariable(kRacingChild);
-    if (spec.isEmpty())
+    // The parent passes "package|go file|notes".
+    const QString errand = qEnvironmentVariable(kRacingChild);
+    if (errand.isEmpty())
         GTEST_SKIP() << "run by TwoSavesAtOneMomentNeverBothPass";
-    const QStringList parts = spec.split(QLatin1Char('|'));
-    ASSERT_EQ(parts.size(), 3);
+    const QStringList fields = errand.split(QLatin1Char('|'));
+    ASSERT_EQ(fields.size(), 3);
     VLDocument document;
-    ASSERT_TRUE(document.readFromURL(parts[0]));
-    SwapGate gate(parts[1]);
+    ASSERT_TRUE(document.readFromURL(fields[0]));
+    SwapGate gate(fields[1]);
     document.setPackageFileWriter(&gate);
-    editNotes(document, parts[2]);
+    editNotes(document, fields[2]);
     QString error;
     bool changed = document.packageChangedOnDisk();
     const bool saved = !changed && document.saveDocument(&error, &changed);
