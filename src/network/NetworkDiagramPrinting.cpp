@@ -275,9 +275,9 @@ public:
     VLDocument *document() const { return m_document; }
     NDPrintView *view() const { return m_view.get(); }
 
-    bool printTo(QPrinter &printer, QString *refusal = nullptr)
+    bool printTo(QPrinter &printer, QString *refusal = nullptr, QWidget *window = nullptr)
     {
-        return DocumentPrinting::printRange(*m_view, printer, m_document, refusal);
+        return DocumentPrinting::printRange(*m_view, printer, m_document, refusal, window);
     }
 
 private:

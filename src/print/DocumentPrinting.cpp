@@ -13,12 +13,11 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <QMessageBox>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include "print/PrintPreview.h"
 #include <QPrinter>
 #include <QSaveFile>
-#include <QMessageBox>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -46,9 +45,9 @@ QPrintDialog *PrintJob::makePrintDialog(QPrinter *printer, QWidget *parent)
     return DocumentPrinting::makePrintDialog(*m_view, printer, parent);
 }
 
-bool PrintJob::printTo(QPrinter &printer, QString *refusal)
+bool PrintJob::printTo(QPrinter &printer, QString *refusal, QWidget *window)
 {
-    return m_view && DocumentPrinting::printRange(*m_view, printer, m_document, refusal);
+    return m_view && DocumentPrinting::printRange(*m_view, printer, m_document, refusal, window);
 }
 
 namespace DocumentPrinting {

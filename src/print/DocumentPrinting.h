@@ -39,8 +39,9 @@ public:
     // The print dialog for the printer, with the view's three panes as option tabs.
     QPrintDialog *makePrintDialog(QPrinter *printer, QWidget *parent);
     // Prints every page (or the printer's page range) and then stores the orientation chosen; false,
-    // with the reason in `refusal` when nothing could be printed as set.
-    bool printTo(QPrinter &printer, QString *refusal = nullptr);
+    // with the reason in `refusal` when nothing could be printed as set. With a window, many pages
+    // are first confirmed there and print with progress.
+    bool printTo(QPrinter &printer, QString *refusal = nullptr, QWidget *window = nullptr);
 
 private:
     VLDocument *m_document = nullptr;

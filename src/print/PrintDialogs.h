@@ -14,7 +14,8 @@
 #include <functional>
 
 // The print and preview dialogs of any printable view (the chart and outline, the network diagram).
-// A job is a QObject holding the document's copy and its view: view(), document(), printTo(printer).
+// A job is a QObject holding the document's copy and its view: view(), document(), and
+// printTo(printer, refusal, window), which prints with progress on the window.
 namespace DocumentPrinting {
 
 // The print's margins, and whether two sets are the same to a tenth of a point (the printer's set-up
@@ -132,7 +133,7 @@ QPrintDialog *openPrintDialog(Job *job, QWidget *window)
                 job,
                 [job, printer, window] {
                     QString refusal;
-                    if (!printRange(*job->view(), *printer, job->document(), &refusal, window) && !refusal.isEmpty())
+                    if (!job->printTo(*printer, &refusal, window) && !refusal.isEmpty())
                         showPrintRefusal(window, refusal);
                     job->deleteLater();
                 },
