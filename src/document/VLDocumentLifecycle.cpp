@@ -421,7 +421,8 @@ void VLDocument::startAutosave()
             DocumentRecovery::writeCopyInfo(copy, info);
             QString error;
             if (!package.writeToFolder(copy, &error, writer))
-                return error.isEmpty() ? QStringLiteral("?") : error;
+                return error.isEmpty() ? TQLocalized::string(QStringLiteral("The recovery copy could not be written."))
+                                       : error;
             return QString();
         }));
 }

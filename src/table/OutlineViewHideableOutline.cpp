@@ -86,8 +86,6 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
     });
     connect(m_delegate, &GantTableDelegate::commitRefused, this, &OutlineViewHideableOutline::commitRefused);
     connect(m_delegate, &GantTableDelegate::commitRefused, this, &OutlineViewHideableOutline::showRefusal);
-    // The header grows and shrinks with the resource rows beside it: the rows move with it at once.
-    m_header->installEventFilter(this);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         if (!m_reloading && m_extendedDelegate)
             m_extendedDelegate->didExpandItem(index);
@@ -99,14 +97,6 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
 }
 
 OutlineViewHideableOutline::~OutlineViewHideableOutline() = default;
-
-bool OutlineViewHideableOutline::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_header && event->type() == QEvent::Resize && !m_header->isHidden()
-        && viewportMargins().top() != m_header->height())
-        updateGeometries();
-    return QTreeView::eventFilter(watched, event);
-}
 
 void OutlineViewHideableOutline::setDocument(VLDocument *document)
 {
@@ -289,8 +279,7 @@ void OutlineViewHideableOutline::fitTitleColumnIfPending()
         return; // not laid out yet
     m_titleFitPending = false;
     // Widths the program chose are no choice of the person's: a fit keeps nothing in the settings.
-    UserDefaults &defaults = UserDefaults::standardUserDefaults();
-    const bool stored = defaults.contains(kStateKey);
+    const bool wasRestoring = std::exchange(m_restoringColumns, true);
     const int title = GantTableColumns::indexOf(GantTableColumns::kTitle);
     int others = 0;
     for (int logical = 0; logical < m_header->count(); ++logical) {
@@ -302,10 +291,7 @@ void OutlineViewHideableOutline::fitTitleColumnIfPending()
     const int room = viewport()->width() - others;
     const int least = m_header->defaultSectionSize();
     m_header->resizeSection(title, std::clamp(contentWidth(title, true), least, std::max(least, room)));
-    if (!stored) {
-        defaults.removeObjectForKey(kStateKey);
-        defaults.synchronize();
-    }
+    m_restoringColumns = wasRestoring;
 }
 
 int OutlineViewHideableOutline::contentWidth(int logicalIndex, bool isTitleFit) const
