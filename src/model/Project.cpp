@@ -4,7 +4,6 @@
 #include "model/DataContainer.h"
 #include "model/ResorceProtocolGSME.h"
 #include "model/Staff.h"
-#include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -393,21 +392,9 @@ void Project::findEndDateFromTasks()
     measureDuration();
 }
 
-namespace {
-
-// The years the working-time engine places tasks in (the zone table's): a plan moved outside them
-// would leave its tasks without ends, after each walked the calendar for seconds.
-bool withinPlacedYears(Date value)
-{
-    const int year = DateLib::components(value).year;
-    return year >= ZoneOffsets::kFirstYear && year <= ZoneOffsets::kLastYear;
-}
-
-} // namespace
-
 void Project::startDate(Date value)
 {
-    if (m_startDate == value || m_direction != kDirectionForward || !withinPlacedYears(value))
+    if (m_startDate == value || m_direction != kDirectionForward || !ZoneOffsets::placesDate(value))
         return;
     recordLastSelectedTask();
     post(QStringLiteral("UndoManagerAddChanges"));
@@ -421,7 +408,7 @@ void Project::startDate(Date value)
 
 void Project::endDate(Date value)
 {
-    if (m_endDate == value || !withinPlacedYears(value))
+    if (m_endDate == value || !ZoneOffsets::placesDate(value))
         return;
     recordLastSelectedTask();
     post(QStringLiteral("UndoManagerAddChanges"));

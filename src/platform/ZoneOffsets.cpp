@@ -143,6 +143,20 @@ std::optional<qint64> shownWall(Date date)
 
 } // namespace
 
+bool ZoneOffsets::placesDate(Date date)
+{
+    // Two days inside either end, no zone's offset can carry the local date across it.
+    static const double safeFirst =
+        Date::fromQDateTime(QDateTime(QDate(kFirstYear, 1, 3), QTime(0, 0), QTimeZone::utc())).timeIntervalSinceReferenceDate();
+    static const double safeLast =
+        Date::fromQDateTime(QDateTime(QDate(kLastYear, 12, 30), QTime(0, 0), QTimeZone::utc())).timeIntervalSinceReferenceDate();
+    const double seconds = date.timeIntervalSinceReferenceDate();
+    if (seconds >= safeFirst && seconds < safeLast)
+        return true;
+    const int year = localDate(date).year();
+    return year >= kFirstYear && year <= kLastYear;
+}
+
 QDate ZoneOffsets::localDate(Date date)
 {
     if (const std::optional<qint64> wall = shownWall(date))

@@ -38,6 +38,9 @@ public:
 
     static constexpr int kFirstYear = 1900;
     static constexpr int kLastYear = 2199;
+    // Whether the instant's local date lies within those years, where the working-time engine places
+    // dates. Far from either end it is a comparison; only near one is the local date looked up.
+    static bool placesDate(Date date);
 
 private:
     struct Year

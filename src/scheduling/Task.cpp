@@ -5,7 +5,6 @@
 #include "model/ResorceProtocolGSME.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/ProjectSettings.h"
-#include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -307,21 +306,9 @@ void Task::fixedTaskType(qint64 value)
 
 // --- dates by planning direction ----------------------------------------------------------------
 
-namespace {
-
-// The years the working-time engine places dates in (the zone table's): a date outside them would
-// leave the task without an end, after a walk of seconds through the calendar.
-bool withinPlacedYears(Date value)
-{
-    const int year = DateLib::components(value).year;
-    return year >= ZoneOffsets::kFirstYear && year <= ZoneOffsets::kLastYear;
-}
-
-} // namespace
-
 void Task::startDate(Date value)
 {
-    if (!withinPlacedYears(value))
+    if (!ZoneOffsets::placesDate(value))
         return;
     if (projectDirection() != kDirectionForward)
         setStartDateForDirectionBackward(value);
@@ -334,7 +321,7 @@ void Task::startDate(Date value)
 
 void Task::endDate(Date value)
 {
-    if (!withinPlacedYears(value))
+    if (!ZoneOffsets::placesDate(value))
         return;
     if (projectDirection() != kDirectionForward)
         setEndDateForDirectionBackward(value);

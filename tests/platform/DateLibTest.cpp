@@ -2,6 +2,7 @@
 
 #include "platform/DateLib.h"
 #include "platform/DateTexts.h"
+#include "platform/ZoneOffsets.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/ZoneAndLocale.h"
 
@@ -183,6 +184,31 @@ TEST(DateLibZones, HoursAndMinutesFollowTheLocalClock)
 }
 
 // Date texts take the locale's names and its order of day, month and year.
+// The years the engine places dates in end by the local calendar: an instant just inside them in one
+// zone lies just outside in another.
+TEST(DateLibZones, PlacedYearsEndByTheLocalCalendar)
+{
+    const struct
+    {
+        const char *zone;
+        const char *utc;
+        bool placed;
+    } cases[] = {
+        {"Asia/Tokyo", "1899-12-31T15:30:00Z", true},      // 00:30 on 1 January 1900 there
+        {"Asia/Kolkata", "1899-12-31T15:30:00Z", false},   // still 1899 there
+        {"America/Los_Angeles", "2200-01-01T05:00:00Z", true}, // New Year's Eve of 2199 there
+        {"Asia/Tokyo", "2200-01-01T05:00:00Z", false},
+        {"Asia/Kolkata", "2100-06-15T12:00:00Z", true},
+        {"Asia/Kolkata", "2300-01-01T00:00:00Z", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.utc);
+        const testsupport::ZoneAndLocale zone{QByteArray(c.zone)};
+        const Date date = Date::fromQDateTime(QDateTime::fromString(QString::fromLatin1(c.utc), Qt::ISODate));
+        EXPECT_EQ(ZoneOffsets::placesDate(date), c.placed);
+    }
+}
+
 TEST(DateLibTexts, DateTextsFollowTheLocale)
 {
     struct Case
