@@ -213,6 +213,7 @@ bool AppDelegate::saveDocument(MainWindowController *controller)
         QString error;
         if (document->saveDocument(&error, &changed)) {
             controller->synchronizeWindowTitle();
+            RecentDocuments::note(document->fileURL());
             return true;
         }
         if (!changed) {
