@@ -7,7 +7,10 @@
 //    edit after the other.
 //  - Undo, Redo: of that edit, through the organizer.
 //  - StepMemory: heap one such undo step adds, and a history of 1,000 such edits.
-//  - FullRedate: every item re-dated, then the critical-path pass.
+//  - FullRedate: every item re-dated, then the critical-path pass, the bare computation an edit and
+//    an undo are held against; CriticalPath: the critical-path pass alone.
+//  - FirstEdit: the first edit of a freshly built plan, with the first undo snapshot taken by the edit
+//    itself (ahead 0) or ahead of it, as the window takes it once the plan is drawn (ahead 1).
 // Run: TZ=Europe/Berlin ./build/bench/edit_speed_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -178,8 +181,39 @@ void BM_FullRedate(benchmark::State &state)
     describe(state, p);
 }
 
+void BM_CriticalPath(benchmark::State &state)
+{
+    EditPlan &p = plan(int(state.range(0)));
+    for (auto _ : state)
+        p.project->calculatingCriticalPath(true);
+}
+
+void BM_FirstEdit(benchmark::State &state)
+{
+    const int taskCount = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<VLDocument>();
+        const benchplan::EditChain chain = benchplan::buildEditChain(document.get(), taskCount);
+        document->projectOrginizer();
+        UndoRedoManager *keeper = document->undoManager();
+        if (state.range(1) != 0)
+            keeper->recordEveryItemAhead();
+        auto *first = dynamic_cast<Task *>(chain.project->taskFromID(chain.ids.front()));
+        state.ResumeTiming();
+        first->setDurationWithNumber(2 * kDay);
+        state.PauseTiming();
+        if (keeper->undoArr().size() != 1)
+            state.SkipWithError("the first edit left no undo step");
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_FirstEdit)->ArgsProduct({{10000}, {0, 1}})->ArgNames({"tasks", "ahead"})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CriticalPath)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Edit)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Undo)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Redo)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -188,10 +188,16 @@ void ProjectViewController::viewWillAppear()
         runProject(m_document);
         m_isOpen = true;
         addNotifications();
-        // Once the plan is drawn, so that the first drag finds it ready.
+        // Once the plan is drawn, so that the first drag finds it ready; then, in a later pass of the
+        // event loop (input that came meanwhile goes first), the records the first edit's undo step
+        // would otherwise make of every item.
         QTimer::singleShot(0, this, [this] {
             if (m_document && m_document->project())
                 m_document->project()->prepareForPasses();
+            QTimer::singleShot(0, this, [this] {
+                if (m_document && m_document->project())
+                    m_document->undoManager()->recordEveryItemAhead();
+            });
         });
         emit opened();
         return;

@@ -203,11 +203,9 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
                 && std::memcmp(&change.dates, &presentDates, sizeof presentDates) == 0)
                 continue;
         }
-        const qint64 id = qint32(tasks[index]->uniqueID().toInt64());
-        const auto found = project.allTasks().find(id);
-        if (found == project.allTasks().end())
+        change.item = project.taskFromID(qint32(tasks[index]->uniqueID().toInt64()));
+        if (!change.item)
             return false;
-        change.item = found->second.get();
         changes.push_back(change);
     }
 
@@ -251,8 +249,10 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
     project.setEndDateValue(m_endDate.toDate());
     project.setLastTaskEditedID(m_lastTaskEditedID.isNull() ? std::nullopt
                                                             : std::optional<qint64>(m_lastTaskEditedID.toInt64()));
-    // A filter may choose by dates or completion.
-    project.reloadTasks();
+    // A filter may choose by dates or completion. Without one the items shown stay the ones they were:
+    // the same items, and the same held by a Cut.
+    if (project.filter() != 0)
+        project.reloadTasks();
     return true;
 }
 

@@ -121,6 +121,8 @@ public:
     QList<std::shared_ptr<ConflictSerializingFactory>> conflictRecords(const Project &project);
     // The numbers a shared record holds, as it was made.
     static TaskRecordNumbers recordedNumbers(const TaskSerializingFactory &record);
+    // No snapshot has been taken with the memo yet: the next one records every item.
+    bool isEmpty() const { return m_tasks.empty() && m_relations.empty(); }
 
 private:
     // Everything of an item's record but its numbers.

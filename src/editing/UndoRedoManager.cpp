@@ -8,6 +8,9 @@
 #include "model/ProjectSettings.h"
 #include "scheduling/CriticalPaths.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <malloc.h>
 
 namespace {
 const QString kAddChanges = QStringLiteral("UndoManagerAddChanges");
@@ -28,6 +31,13 @@ bool sameItems(const QHash<qint64, TaskProtocolMTG *> &a, const QHash<qint64, Ta
     return true;
 }
 
+// Heap in use, large blocks included.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // Document change kinds.
 constexpr int kChangeDone = 0;
 constexpr int kChangeUndone = 1;
@@ -39,6 +49,42 @@ UndoRedoManager::UndoRedoManager(const QString &projectName, VLDocument *documen
 {
     addNotifications();
     changeButtonStatus();
+    const UserDefaults &defaults = UserDefaults::standardUserDefaults();
+    if (defaults.contains(kUndoBudgetKey)) {
+        const qint64 megabytes = defaults.integerForKey(kUndoBudgetKey);
+        if (megabytes > 0)
+            m_budget = std::size_t(megabytes) << 20;
+    }
+}
+
+void UndoRedoManager::setMemoryBudget(std::size_t bytes)
+{
+    m_budget = bytes;
+    keepWithinBudget();
+}
+
+std::size_t UndoRedoManager::heldBytes() const
+{
+    std::size_t total = 0;
+    for (const auto *list : {&m_undoArr, &m_redoArr}) {
+        for (const auto &step : *list)
+            total += step->heldBytes;
+    }
+    return total;
+}
+
+// A step's records that later steps share stay with them: dropping the oldest frees at most what it
+// was charged, and the charges of the steps kept bound what the history holds.
+void UndoRedoManager::keepWithinBudget()
+{
+    std::size_t held = heldBytes();
+    size_t dropped = 0;
+    while (held > m_budget && m_undoArr.size() - dropped > 1) {
+        held -= m_undoArr[dropped]->heldBytes;
+        ++dropped;
+    }
+    if (dropped > 0)
+        m_undoArr.erase(m_undoArr.begin(), m_undoArr.begin() + qsizetype(dropped));
 }
 
 UndoRedoManager::~UndoRedoManager()
@@ -67,9 +113,12 @@ std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
     if (!project)
         return nullptr;
     auto step = std::make_unique<UndoObject>();
+    const std::size_t heapBefore = heapInUse();
     step->projectSnapshot = ProjectSnapshot::take(m_document, m_recordMemo.get());
     if (!step->projectSnapshot)
         return nullptr;
+    const std::size_t heapAfter = heapInUse();
+    step->heldBytes = heapAfter > heapBefore ? heapAfter - heapBefore : 0;
     // The step carries the view position of the moment before the change.
     if (storePosition) {
         const GantViewInterface *chart = m_document->gantView();
@@ -82,6 +131,15 @@ std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
         step->dict = container->dateHoursDictionary();
     step->changedTaskID = project->lastTaskEditedID();
     return step;
+}
+
+void UndoRedoManager::recordEveryItemAhead()
+{
+    if (m_lock || m_buffer || m_coveredDepth > 0 || !m_recordMemo->isEmpty() || !m_document)
+        return;
+    // Taken and let go: what stays is the memo's records, which the next snapshot compares with the
+    // items and shares where they did not change.
+    ProjectSnapshot::take(m_document, m_recordMemo.get());
 }
 
 void UndoRedoManager::changeButtonStatus()
@@ -105,6 +163,7 @@ void UndoRedoManager::recordStep(std::unique_ptr<UndoObject> step)
         return;
     m_undoArr.push_back(std::move(step));
     m_redoArr.clear();
+    keepWithinBudget();
     changeButtonStatus();
     m_document->updateChangeCount(kChangeDone);
 }
@@ -134,6 +193,7 @@ void UndoRedoManager::moveBufferProjectToListNotificationFired(const Notificatio
         m_undoArr.push_back(std::move(m_buffer));
     m_buffer.reset();
     m_redoArr.clear();
+    keepWithinBudget();
     changeButtonStatus();
     m_document->updateChangeCount(kChangeDone);
 }
@@ -180,8 +240,11 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
     const std::optional<qint64> changedTaskID = restored->changedTaskID;
     const Project *projectBefore = m_document->project();
     const QHash<qint64, TaskProtocolMTG *> shownBefore = projectBefore->tasks();
+    // The item-by-item list is worked out only where the chart can use it: with the critical path
+    // shown, or no chart rows, every row reloads anyway, and the list costs a walk over every item.
     std::optional<SnapshotChanges> changes;
-    if (!restoreProjectWithUndoObject(*restored, present.get(), &changes)) {
+    const bool rowsUseChanges = rowsTakeChanges();
+    if (!restoreProjectWithUndoObject(*restored, present.get(), rowsUseChanges ? &changes : nullptr)) {
         // Nothing was replaced: the step stays where it was.
         if (restored->projectSnapshot)
             from.push_back(std::move(restored));
@@ -218,13 +281,18 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
 // With the chart's rows in place and nothing drawn from the whole plan shown (the critical path
 // colours every row by a pass over all of it), the chart refreshes only the rows and connectors of
 // what the step changed; otherwise it reloads them all.
+bool UndoRedoManager::rowsTakeChanges() const
+{
+    if (!m_document->rowOrganizer())
+        return false;
+    const ProjectSettings *settings = m_document->projectSetings();
+    return settings && !(settings->criticalPath() && settings->criticalPath()->enabled());
+}
+
 QVariant UndoRedoManager::changedRows(const std::optional<SnapshotChanges> &changes, bool sameItemsShown,
                                       bool outlineKept) const
 {
-    if (!changes || !sameItemsShown || !m_document->rowOrganizer())
-        return {};
-    const ProjectSettings *settings = m_document->projectSetings();
-    if (!settings || (settings->criticalPath() && settings->criticalPath()->enabled()))
+    if (!changes || !sameItemsShown || !rowsTakeChanges())
         return {};
     QVariantMap rows;
     rows.insert(QStringLiteral("tasks"), QVariant::fromValue(changes->taskIDs));

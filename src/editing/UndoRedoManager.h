@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +25,8 @@ public:
     std::unique_ptr<ProjectSnapshot> projectSnapshot;
     QHash<QString, QVariant> dict;
     std::optional<qint64> changedTaskID;
+    // The heap taking the snapshot added: what the step holds that no earlier step shares.
+    std::size_t heldBytes = 0;
 };
 
 // The undo keeper of one document: whole-project snapshots, taken on request before a change (single
@@ -52,6 +56,20 @@ public:
 
     // The records of the last snapshot, which a snapshot for writing the document shares too.
     SharedRecordMemo *recordMemo() const { return m_recordMemo.get(); }
+    // Records every item once, while nothing else is asked of the program (after the window has
+    // drawn), so that the first edit's snapshot shares them as later ones do. Does nothing once a
+    // snapshot has been taken, while the drawing lock is on or a buffered step is pending: an edit
+    // made before this still takes its whole snapshot itself.
+    void recordEveryItemAhead();
+
+    // The history's budget: past it, the oldest undo steps go (the last one always stays). Read from
+    // the settings key kUndoBudgetKey (megabytes) when the keeper is made.
+    static inline const QString kUndoBudgetKey = QStringLiteral("UndoHistoryMemoryMB");
+    static constexpr qint64 kDefaultUndoBudgetMB = 256;
+    void setMemoryBudget(std::size_t bytes);
+    std::size_t memoryBudget() const { return m_budget; }
+    // What the undo and redo steps hold, as measured when each was taken.
+    std::size_t heldBytes() const;
 
     // The toolbar's two segments, as last set; unchanged while the lock is on.
     void changeButtonStatus();
@@ -79,7 +97,10 @@ private:
     void moveBufferProjectToListNotificationFired(const Notification &notification);
     void removeBufferNotificationFired(const Notification &notification);
     void refrashLockAllNotifs(const Notification &notification);
+    // Whether the chart refreshes only the rows a step changed (see changedRows).
+    bool rowsTakeChanges() const;
     QVariant changedRows(const std::optional<SnapshotChanges> &changes, bool sameItemsShown, bool outlineKept) const;
+    void keepWithinBudget();
     void step(std::vector<std::unique_ptr<UndoObject>> &from, std::vector<std::unique_ptr<UndoObject>> &to,
               int changeKind, const QString &didName);
 
@@ -94,6 +115,7 @@ private:
     std::vector<std::unique_ptr<UndoObject>> m_redoArr;
     // The records of the last snapshot, shared by the next one where items did not change.
     std::unique_ptr<SharedRecordMemo> m_recordMemo;
+    std::size_t m_budget = std::size_t(kDefaultUndoBudgetMB) << 20;
 };
 
 // The undo step of one bulk edit: the snapshot before the change, recorded only when the edit

@@ -5,7 +5,10 @@
 #include "editing/ProjectSnapshot.h"
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
+#include "platform/UserDefaults.h"
 #include "scheduling/CriticalPaths.h"
+
+#include <QTemporaryDir>
 
 #include <malloc.h>
 
@@ -478,6 +481,130 @@ TEST_F(UndoPropertyTest, KeptObjectsGiveWhatARebuildGives)
         now = fields(document.get());
         EXPECT_EQ(now, nextOnKept) << diff(nextOnKept, now).toStdString();
     }
+}
+
+// The window records every item ahead of the first edit once the plan is drawn; an edit may come
+// first, and then takes its whole snapshot itself. Either way every step gives back the exact state.
+TEST_F(UndoPropertyTest, StepsAreExactWhetherTheItemsWereRecordedAheadOrNot)
+{
+    enum class Ahead { BeforeTheFirstEdit, AfterTheFirstEdit, Never };
+    for (Ahead ahead : {Ahead::BeforeTheFirstEdit, Ahead::AfterTheFirstEdit, Ahead::Never}) {
+        SCOPED_TRACE(int(ahead));
+        // A document whose keeper has taken no snapshot yet.
+        document = std::make_unique<VLDocument>();
+        project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), document.get());
+        organizer = document->projectOrginizer();
+        document->projectSetings()->criticalPath()->setEnabled(true);
+        build(QStringLiteral("t0,t1,G{a,b},t2,m1,t3"));
+        for (const auto &[from, to] : {std::pair{"t0", "t1"}, {"t1", "a"}, {"b", "t2"}, {"t2", "t3"}})
+            Relation::createDefaultFrom(id(QLatin1String(from)), id(QLatin1String(to)), document.get());
+        project->addResource();
+        undo = document->undoManager();
+        ASSERT_TRUE(undo->recordMemo()->isEmpty());
+        ASSERT_TRUE(undo->undoArr().empty());
+
+        if (ahead == Ahead::BeforeTheFirstEdit) {
+            undo->recordEveryItemAhead();
+            EXPECT_FALSE(undo->recordMemo()->isEmpty());
+            EXPECT_TRUE(undo->undoArr().empty()) << "recording ahead is no step";
+        }
+        const QStringList original = fields(document.get());
+        task(id(QStringLiteral("t0")))->setDurationWithNumber(3 * 8 * 3600.0);
+        task(id(QStringLiteral("t2")))->title(QStringLiteral("renamed"));
+        post(QStringLiteral("UndoManagerAddChanges"));
+        const QStringList afterFirst = fields(document.get());
+        ASSERT_EQ(undo->undoArr().size(), 2u);
+        if (ahead == Ahead::AfterTheFirstEdit)
+            undo->recordEveryItemAhead(); // too late: does nothing
+        task(id(QStringLiteral("t1")))->setDurationWithNumber(2 * 8 * 3600.0);
+        const QStringList afterSecond = fields(document.get());
+
+        doUndo();
+        EXPECT_EQ(fields(document.get()), afterFirst) << diff(afterFirst, fields(document.get())).toStdString();
+        doUndo();
+        doUndo();
+        EXPECT_EQ(fields(document.get()), original) << diff(original, fields(document.get())).toStdString();
+        doRedo();
+        doRedo();
+        doRedo();
+        EXPECT_EQ(fields(document.get()), afterSecond) << diff(afterSecond, fields(document.get())).toStdString();
+    }
+}
+
+// Past its budget the history lets its oldest steps go, keeping the newest (at least the last one),
+// and those still undo exactly; the records the dropped steps shared with the kept ones stay intact.
+TEST_F(UndoPropertyTest, TheHistoryBudgetDropsTheOldestStepsAndKeepsTheRestExact)
+{
+    document->projectSetings()->criticalPath()->setEnabled(true);
+    buildChain(120);
+    // Building left steps: no budget at all keeps only the last.
+    undo->setMemoryBudget(0);
+    ASSERT_EQ(undo->undoArr().size(), 1u);
+    undo->setMemoryBudget(std::size_t(1) << 40);
+    // Every edit re-dates the chain after t0 and costs its step some kilobytes.
+    std::vector<QStringList> states{fields(document.get())};
+    const double firstDuration = task(id(QStringLiteral("t0")))->duration();
+    constexpr int kEdits = 12;
+    for (int i = 0; i < kEdits; ++i) {
+        task(id(QStringLiteral("t0")))->setDurationWithNumber(firstDuration + 3600.0 * (i + 1));
+        states.push_back(fields(document.get()));
+    }
+    ASSERT_EQ(undo->undoArr().size(), size_t(kEdits) + 1);
+    // What the newest six steps hold: the older ones go.
+    std::size_t newest = 0;
+    for (size_t i = undo->undoArr().size() - 6; i < undo->undoArr().size(); ++i)
+        newest += undo->undoArr()[i]->heldBytes;
+    ASSERT_GT(newest, 0u);
+    undo->setMemoryBudget(newest);
+    const size_t kept = undo->undoArr().size();
+    EXPECT_GE(kept, 6u);
+    EXPECT_LT(kept, size_t(kEdits));
+    EXPECT_LE(undo->heldBytes(), newest);
+    for (size_t i = 0; i < kept; ++i) {
+        doUndo();
+        const QStringList &expected = states[states.size() - 2 - i];
+        ASSERT_EQ(fields(document.get()), expected) << diff(expected, fields(document.get())).toStdString();
+    }
+    EXPECT_TRUE(undo->undoArr().empty());
+    for (size_t i = 0; i < kept; ++i)
+        doRedo();
+    EXPECT_EQ(fields(document.get()), states.back()) << diff(states.back(), fields(document.get())).toStdString();
+
+    // No budget at all still keeps the last step, and a new edit goes on being undoable.
+    undo->setMemoryBudget(0);
+    EXPECT_EQ(undo->undoArr().size(), 1u);
+    const QStringList beforeEdit = fields(document.get());
+    task(id(QStringLiteral("t5")))->setDurationWithNumber(4 * 8 * 3600.0);
+    EXPECT_EQ(undo->undoArr().size(), 1u);
+    doUndo();
+    EXPECT_EQ(fields(document.get()), beforeEdit) << diff(beforeEdit, fields(document.get())).toStdString();
+}
+
+// The budget is a plain settings key in megabytes, read when a document's keeper is made; without
+// it, or with a value that is no size, the default holds.
+TEST_F(UndoPropertyTest, TheHistoryBudgetComesFromTheSettings)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    UserDefaults::setStandardFileForTesting(folder.filePath(QStringLiteral("defaults.ini")));
+    struct Case
+    {
+        QVariant stored;
+        std::size_t budget;
+    };
+    const std::size_t byDefault = std::size_t(UndoRedoManager::kDefaultUndoBudgetMB) << 20;
+    for (const Case &c : {Case{QVariant(), byDefault}, Case{QVariant(64), std::size_t(64) << 20},
+                          Case{QVariant(0), byDefault}, Case{QVariant(-5), byDefault}}) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        if (c.stored.isValid())
+            UserDefaults::standardUserDefaults().setObject(c.stored, UndoRedoManager::kUndoBudgetKey);
+        else
+            UserDefaults::standardUserDefaults().removeObjectForKey(UndoRedoManager::kUndoBudgetKey);
+        VLDocument other;
+        Project::initWithDefaultsAndTitle(QStringLiteral("Other"), &other);
+        EXPECT_EQ(other.undoManager()->memoryBudget(), c.budget);
+    }
+    UserDefaults::setStandardFileForTesting(QString());
 }
 
 } // namespace
