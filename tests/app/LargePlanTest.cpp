@@ -2,7 +2,9 @@
 #include "ShellFixture.h"
 #include "testsupport/LargePlanXml.h"
 
+#include "document/SharedRecordSerializingFactory.h"
 #include "editing/ProjectOrginizer.h"
+#include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
 #include "table/GantTableModel.h"
@@ -116,12 +118,16 @@ TEST_F(LargePlanTest, ClickingAGroupsTriangleWithEverythingSelectedClosesTheGrou
 }
 
 // A plan read from a file has no order for its passes yet: the window makes it once the plan is
-// drawn, so that the first drag of a bar does not.
-TEST_F(LargePlanTest, TheShownPlanIsReadyForItsFirstDrag)
+// drawn, so that the first drag of a bar does not; and it records every item for the undo keeper,
+// so that the first edit's step shares those records instead of making them.
+TEST_F(LargePlanTest, TheShownPlanIsReadyForItsFirstDragAndEdit)
 {
-    for (int i = 0; i < 5 && !document->project()->hasScheduleOrder(); ++i)
+    UndoRedoManager *keeper = document->undoManager();
+    for (int i = 0; i < 10 && (!document->project()->hasScheduleOrder() || keeper->recordMemo()->isEmpty()); ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(document->project()->hasScheduleOrder());
+    EXPECT_FALSE(keeper->recordMemo()->isEmpty());
+    EXPECT_TRUE(keeper->undoArr().empty()) << "recording ahead is no step and no unsaved change";
 }
 
 // Scattered tasks (by place in identifier order, which is the file's order): each row shows selected
