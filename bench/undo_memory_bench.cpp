@@ -3,7 +3,8 @@
 // edits of 18 kinds, each through the path the views take (the item's own step, the organizer's bulk
 // edits, or a bulk edit's step around the change), with the document's undo keeper; the heap the
 // history grows by is charged to the kind of the edit that grew it.
-//  - StepMemory: MB per step, on average and per kind (MB_<kind>), over `edits` random edits.
+//  - StepMemory: MB per step, on average and per kind (MB_<kind>), over `edits` random edits; with
+//    ahead 0 the first edit's step also makes every item's record.
 //  - HistoryBudget: the same edits with the history's budget at 16 MB: the heap the history ends with.
 // Run: TZ=Europe/Berlin ./build/bench/undo_memory_bench
 #include <benchmark/benchmark.h>
@@ -153,12 +154,14 @@ void BM_StepMemory(benchmark::State &state)
 {
     for (auto _ : state) {
         Plan plan;
-        // The first step records every item; the steps measured share them.
-        plan.document->undoManager()->recordEveryItemAhead();
+        // Recorded ahead, as the window does once the plan is drawn, every item's record is made before
+        // the edits; otherwise the first edit's step makes them all.
+        if (state.range(1) != 0)
+            plan.document->undoManager()->recordEveryItemAhead();
         runEdits(state, plan, int(state.range(0)));
     }
 }
-BENCHMARK(BM_StepMemory)->Arg(400)->ArgName("edits")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StepMemory)->ArgsProduct({{400}, {1, 0}})->ArgNames({"edits", "ahead"})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HistoryBudget(benchmark::State &state)
 {
