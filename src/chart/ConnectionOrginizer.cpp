@@ -615,7 +615,10 @@ void ConnectionOrginizer::refrashLockAllDrawNotificationFired(const Notification
 
 void ConnectionOrginizer::relationChangedNotificationFired(const Notification &notification)
 {
-    if (!notification.isForDocument(m_document) || m_locked || !m_document->project())
+    if (!notification.isForDocument(m_document))
+        return;
+    ++m_relationNotices;
+    if (m_locked || !m_document->project())
         return;
     // A pass names thousands at once: the style and the view are the same for all of them.
     if (notification.namesList()) {
@@ -649,7 +652,10 @@ void ConnectionOrginizer::relationChanged(qint64 relationID, Rebuild rebuild)
 
 void ConnectionOrginizer::relationRemovedNotificationFired(const Notification &notification)
 {
-    if (!notification.isForDocument(m_document) || m_locked)
+    if (!notification.isForDocument(m_document))
+        return;
+    ++m_relationNotices;
+    if (m_locked)
         return;
     undefer(notification.object.toLongLong());
     m_arrows.remove(notification.object.toLongLong());

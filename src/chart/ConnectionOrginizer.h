@@ -121,6 +121,9 @@ public:
     const QHash<qint64, std::shared_ptr<ArrowOrginizer>> &relationsToArrowOrginizers() const;
     // Routings done since creation (benchmarks and tests count them).
     qint64 routings() const { return m_routings; }
+    // Relation notices of its document handled since creation: one per post, however often the
+    // chart was asked to observe.
+    qint64 relationNotices() const { return m_relationNotices; }
 
     void refrashLockAllDrawNotificationFired(const Notification &notification);
     void relationChangedNotificationFired(const Notification &notification);
@@ -173,6 +176,7 @@ private:
     ArrowView *m_view = nullptr;
     bool m_locked = false;
     qint64 m_routings = 0;
+    qint64 m_relationNotices = 0;
     QHash<qint64, std::shared_ptr<ArrowOrginizer>> m_arrows;
     std::function<QRectF()> m_viewWindow;
     // Connectors out of view whose rows or bars changed, with the rows they spanned when set aside.

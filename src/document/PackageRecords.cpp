@@ -3,9 +3,11 @@
 #include "document/ProjectSerializingFactory.h"
 #include "document/SerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
+#include "document/TaskSerializingFactory.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
+#include "platform/ZoneOffsets.h"
 
 namespace {
 
@@ -62,6 +64,42 @@ std::unique_ptr<ProjectSettings> settingsFromData(const QByteArray &data, Projec
 
 namespace {
 
+bool placed(const ArchiveValue &value)
+{
+    const OptionalDate date = value.toDate();
+    return !date || ZoneOffsets::placesDate(*date);
+}
+
+// Why the plan cannot be opened as stored: a date outside the years the engine places, which a
+// package written before those years were enforced may hold. Such a task would be shown and saved
+// without an end, so the plan is refused before anything is replaced.
+QString datesOutOfYears(const ProjectSerializingFactory &record)
+{
+    const QString years = TQLocalized::string(QStringLiteral("the years %1 to %2"))
+                              .arg(ZoneOffsets::kFirstYear)
+                              .arg(ZoneOffsets::kLastYear);
+    if (!placed(record.startDate()) || !placed(record.endDate()))
+        return TQLocalized::string(QStringLiteral("The project's dates lie outside %1.")).arg(years);
+    QStringList named;
+    qsizetype count = 0;
+    for (const auto &task : record.tasks()) {
+        if (!task || (placed(task->startDate()) && placed(task->endDate())))
+            continue;
+        if (++count <= 3)
+            named << TQLocalized::string(QStringLiteral("“%1”")).arg(task->title().isNull() ? QString() : task->title().toString());
+    }
+    if (count == 0)
+        return {};
+    if (count == 1)
+        return TQLocalized::string(QStringLiteral("The dates of task %1 lie outside %2.")).arg(named.first(), years);
+    QString text = TQLocalized::string(QStringLiteral("The dates of %1 tasks lie outside %2: %3"))
+                       .arg(count)
+                       .arg(years, named.join(QStringLiteral(", ")));
+    if (count > named.size())
+        text += TQLocalized::string(QStringLiteral(" and %1 more")).arg(count - named.size());
+    return text + QLatin1Char('.');
+}
+
 std::shared_ptr<ProjectSerializingFactory> projectRecord(const QByteArray &data, QString *error)
 {
     QString reason;
@@ -69,6 +107,13 @@ std::shared_ptr<ProjectSerializingFactory> projectRecord(const QByteArray &data,
         data, SerializingFactory::recordClassRegistry(), &reason);
     if (!record && error)
         *error = damaged(QStringLiteral("Project.vbin"), reason);
+    if (record) {
+        if (const QString why = datesOutOfYears(*record); !why.isEmpty()) {
+            if (error)
+                *error = why;
+            return nullptr;
+        }
+    }
     return record;
 }
 

@@ -72,6 +72,9 @@ DataContainer::DataContainer(VLDocument *document) : m_document(document)
 {
     conglictImageForImageViewBeforeTask = namedImage(QStringLiteral("stop.jpeg"));
     noteImageForImageViewBeforeTask = namedImage(QStringLiteral("icon_diagram_note"));
+    // Drawn at twice the detail of the mark it makes before a bar: shown at its full pixel size it
+    // was taller than a row and filled the chart's first column.
+    noteImageForImageViewBeforeTask.setDevicePixelRatio(2.0);
     unCollapseArrowForGroupImage = namedImage(QStringLiteral("Group_unfolded"));
     collapseArrowForGroupImage = namedImage(QStringLiteral("Group_folded"));
     fiddlestickImage = namedImage(QStringLiteral("icon_diagram_progress"));

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include <climits>
 
@@ -51,6 +53,34 @@ bool PrintJob::printTo(QPrinter &printer, QString *refusal, QWidget *window)
 }
 
 namespace DocumentPrinting {
+
+namespace {
+
+// Pieces small enough to come from the heap rather than a mapping of their own; together they
+// hold both page buffers with room to spare.
+constexpr size_t kRoomPiece = 64 * 1024;
+constexpr size_t kRoomPieces = 512; // 32 MB
+
+} // namespace
+
+PageBufferRoom::PageBufferRoom()
+{
+    std::vector<void *> pieces;
+    pieces.reserve(kRoomPieces);
+    for (size_t i = 0; i < kRoomPieces; ++i) {
+        if (void *piece = std::malloc(kRoomPiece))
+            pieces.push_back(piece);
+    }
+    // The last piece, made above the others, holds them in place once they are freed.
+    m_holder = std::malloc(kRoomPiece);
+    for (void *piece : pieces)
+        std::free(piece);
+}
+
+PageBufferRoom::~PageBufferRoom()
+{
+    std::free(m_holder);
+}
 
 void preparePrinter(QPrinter &printer, const PrintInfo &info)
 {

@@ -73,6 +73,24 @@ bool writePDF(PrintView &view, const QString &path, QString *error = nullptr,
 // After a print ran, printed or not: the document keeps the orientation chosen.
 void printOperationDidRun(VLDocument *document, const PrintInfo &info, bool success);
 
+// Room the page loop's device reuses from page to page, held while the pages are drawn. Qt's PDF
+// writer reads and compresses every page through two buffers of some megabytes each; made at the
+// top of the heap and freed there, they go back to the system after each page and must be faulted in
+// again for the next, which cost most of the time of a long export. Room freed below a block still
+// held stays in the process, so every page reuses it. No setting of the allocator changes, and the
+// room goes back when the output ends.
+class PageBufferRoom
+{
+public:
+    PageBufferRoom();
+    ~PageBufferRoom();
+    PageBufferRoom(const PageBufferRoom &) = delete;
+    PageBufferRoom &operator=(const PageBufferRoom &) = delete;
+
+private:
+    void *m_holder = nullptr;
+};
+
 // The page loop of any printable view (the chart and outline, the network diagram): pages `from`
 // to `to` (from 1; 0 for all), one at a time. With `progress`, each page is counted there, and a
 // cancel stops the loop (a printer's job is then aborted): false, with the progress cancelled.
@@ -83,6 +101,7 @@ bool drawPages(View &view, QPagedPaintDevice &device, qint64 from, qint64 to,
     const qint64 count = view.knowsPageRange();
     from = from > 0 ? std::min(from, count) : 1;
     to = to > 0 ? std::min(to, count) : count;
+    const PageBufferRoom room;
     QPainter painter;
     if (!painter.begin(&device))
         return false;

@@ -55,7 +55,9 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
     // Drops only from this outline: a drag from another document's outline is refused.
     setDragDropMode(InternalMove);
     setDefaultDropAction(Qt::MoveAction);
-    setAllColumnsShowFocus(true);
+    // No style focus frame: it is drawn over the cells and tints their text and pictures; the row
+    // marks the current row itself, under its cells.
+    setAllColumnsShowFocus(false);
     setExpandsOnDoubleClick(false);
     setAnimated(false);
     setVerticalScrollMode(ScrollPerPixel);
@@ -483,8 +485,45 @@ void OutlineViewHideableOutline::drawRow(QPainter *painter, const QStyleOptionVi
             painter->fillRect(QRectF(band.x(), band.y(), band.width(), 0.5), border);
         if (!below.isValid() || !selection->isSelected(below))
             painter->fillRect(QRectF(band.x(), band.bottom() + 0.5, band.width(), 0.5), border);
+    } else if (hasFocus() && currentIndex().isValid() && currentIndex().row() == index.row()
+               && currentIndex().parent() == index.parent()) {
+        // Where the keys act, though nothing is selected there.
+        const QColor border = AppColors::color(QStringLiteral("GantRowBorderColor")).toQColor();
+        painter->save();
+        painter->setPen(QPen(border, 1.0, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(band).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->restore();
     }
     QTreeView::drawRow(painter, option, index);
+}
+
+void OutlineViewHideableOutline::updateRowOf(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const QRect cell = visualRect(index);
+    if (cell.isValid())
+        viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
+}
+
+void OutlineViewHideableOutline::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeView::currentChanged(current, previous);
+    updateRowOf(previous);
+    updateRowOf(current);
+}
+
+void OutlineViewHideableOutline::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    updateRowOf(currentIndex());
+}
+
+void OutlineViewHideableOutline::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    updateRowOf(currentIndex());
 }
 
 void OutlineViewHideableOutline::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

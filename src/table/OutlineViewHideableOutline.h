@@ -124,8 +124,13 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dropEvent(QDropEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;
+    // The current row's mark spans the row: these repaint the whole row, not the one cell.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void updateRowOf(const QModelIndex &index);
     void fitTitleColumnIfPending();
     // Selects the neighbour of the last tapped row that `neighbour` names, and shows it.
     void moveSelectionTo(const std::function<qint64(qint64)> &neighbour);

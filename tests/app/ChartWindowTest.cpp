@@ -542,4 +542,46 @@ TEST_F(ChartWindowTest, TheTitleColumnOpensWideEnoughForItsTitles)
         EXPECT_GT(header->sectionSize(title), header->sectionSize(GantTableColumns::indexOf(narrow))) << narrow.toStdString();
 }
 
+// The connector keeper handles each relation notice once, also after the chart was switched away
+// and back: connect, undo, redo and disconnect in the window.
+TEST_F(ChartWindowTest, TheConnectorKeeperHearsEachRelationNoticeOnce)
+{
+    PlanShape shape{20, kTimeModeWeek};
+    shape.chained = true;
+    ASSERT_NE(openPlan(shape), nullptr);
+    int posted = 0;
+    const QString relationNotices[] = {QStringLiteral("ChangeRelation"), QStringLiteral("RemoveRelation")};
+    for (const QString &name : relationNotices) {
+        NotificationCenter::defaultCenter().addObserver(&posted, name, [&](const Notification &n) {
+            posted += n.isForDocument(document()) ? 1 : 0;
+        });
+    }
+    const auto command = [this](WindowCommands::Command which) {
+        QAction *action = controller->commands()->action(which);
+        controller->commands()->validate();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        settle();
+    };
+    const QList<qint64> ids = shownIDs(1, 2);
+    for (const int mode : {0, 1, 0}) {
+        SCOPED_TRACE(mode == 1 ? "after the diagram" : "chart");
+        controller->setViewMode(mode);
+        settle();
+        if (mode != 0)
+            continue;
+        const qint64 before = canvas()->connectionOrginizer()->relationNotices();
+        posted = 0;
+        post(QStringLiteral("SelectTask"), QVariant::fromValue(ids));
+        command(WindowCommands::ConnectFS);
+        command(WindowCommands::Undo);
+        command(WindowCommands::Redo);
+        post(QStringLiteral("SelectTask"), QVariant::fromValue(ids));
+        command(WindowCommands::Disconnect);
+        ASSERT_GT(posted, 0);
+        EXPECT_EQ(canvas()->connectionOrginizer()->relationNotices() - before, posted);
+    }
+    NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(&posted));
+}
+
 } // namespace

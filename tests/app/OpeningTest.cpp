@@ -3,6 +3,8 @@
 #include "app/ShellApplicationInfo.h"
 #include "document/VLZDocument.h"
 #include "model/Project.h"
+#include "scheduling/TaskProtocol.h"
+#include "testsupport/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,6 +143,66 @@ TEST_F(OpeningTest, ApplicationInformation)
         const QUrl url(address);
         EXPECT_TRUE(url.isLocalFile()) << address.toStdString();
         EXPECT_TRUE(QFileInfo::exists(url.toLocalFile())) << address.toStdString();
+    }
+}
+
+// A package that holds a date outside the years the engine places (one written before they were
+// enforced) is refused with the reason, naming its task, instead of opening a task without an end.
+TEST_F(OpeningTest, APackageDatedOutsideThePlacedYearsIsRefusedWithItsReason)
+{
+    using testsupport::localDate;
+    const struct
+    {
+        const char *name;
+        std::function<void(Project *, TaskProtocolMTG *)> date;
+        const char *reason; // nothing: opens
+    } cases[] = {
+        {"a start in 2300 without an end", [](Project *, TaskProtocolMTG *task) {
+             task->setStartDateValue(localDate(2300, 3, 2, 8, 0));
+             task->setEndDateValue(std::nullopt);
+         }, "The dates of task “Far” lie outside the years 1900 to 2199."},
+        {"a start in 1850", [](Project *, TaskProtocolMTG *task) {
+             task->setStartDateValue(localDate(1850, 3, 2, 8, 0));
+             task->setEndDateValue(localDate(1850, 3, 2, 17, 0));
+         }, "The dates of task “Far” lie outside the years 1900 to 2199."},
+        {"an end on New Year 2200", [](Project *, TaskProtocolMTG *task) {
+             task->setStartDateValue(localDate(2199, 12, 31, 8, 0));
+             task->setEndDateValue(localDate(2200, 1, 1, 0, 30));
+         }, "The dates of task “Far” lie outside the years 1900 to 2199."},
+        {"the project starting in 2300", [](Project *project, TaskProtocolMTG *) {
+             project->setStartDateValue(localDate(2300, 3, 2, 8, 0));
+         }, "The project's dates lie outside the years 1900 to 2199."},
+        {"the last day of 2199", [](Project *, TaskProtocolMTG *task) {
+             task->setStartDateValue(localDate(2199, 12, 31, 8, 0));
+             task->setEndDateValue(localDate(2199, 12, 31, 17, 0));
+         }, nullptr},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+        Project *project = document->project();
+        const qint64 id = project->addNewTask(kTaskKind, -1);
+        TaskProtocolMTG *task = project->taskFromID(id);
+        ASSERT_NE(task, nullptr);
+        task->setTitle(QStringLiteral("Far"));
+        c.date(project, task);
+        const QString package = path(QStringLiteral("far-%1.vpj").arg(++round));
+        ASSERT_TRUE(document->saveToURL(package));
+        document.reset();
+        panels->alerts.clear();
+        VLDocument *opened = delegate->openDocument(package);
+        if (!c.reason) {
+            ASSERT_NE(opened, nullptr);
+            EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+            for (const auto &[taskID, item] : opened->project()->allTasks())
+                EXPECT_TRUE(item->startDate() && item->endDate()) << item->title().toStdString();
+            continue;
+        }
+        EXPECT_EQ(opened, nullptr);
+        ASSERT_EQ(panels->alerts.size(), 2);
+        EXPECT_TRUE(panels->alerts[0].contains(QFileInfo(package).fileName())) << panels->alerts[0].toStdString();
+        EXPECT_EQ(panels->alerts[1], QString::fromUtf8(c.reason));
     }
 }
 

@@ -49,6 +49,10 @@ TEST_F(RowLabelsTest, LeftSideReadsPrefixLabelNoteThenTheBar)
     EXPECT_DOUBLE_EQ(noted.noteFrame.x(), noted.leftLabelFrame.right() + 17);
     EXPECT_DOUBLE_EQ(r->leftTaskInfoViewFrame().width(), widthBefore + 17 + noted.noteFrame.width());
     EXPECT_DOUBLE_EQ(r->leftTaskInfoViewFrame().right(), r->taskViewObject()->frame().left() - 10 - 0.25 * h);
+    // The application's note picture marks the row inside it, with room above and below.
+    EXPECT_GT(noted.noteFrame.top(), 0.0);
+    EXPECT_LT(noted.noteFrame.bottom(), h);
+    EXPECT_NEAR(noted.noteFrame.center().y(), h / 2, 1e-9);
 }
 
 TEST_F(RowLabelsTest, SummaryRowMakesRoomForItsArrowAndHasNoResourceText)

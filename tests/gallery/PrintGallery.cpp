@@ -37,6 +37,9 @@ std::unique_ptr<VLDocument> makePlan()
         const Date start = localDate(2026, 3, 2, 8, 0).addingTimeInterval(double((i / 20) * 7 + (i / 4) % 5) * 86400.0);
         task->setStartDateValue(start);
         task->setEndDateValue(start.addingTimeInterval(86400.0 + 9.0 * 3600.0));
+        // Notes on tasks of the first day, whose marks sit left of bars at the chart's start.
+        if (i % 4 != 1 && i < 8)
+            task->setNotes(QStringLiteral("Ask the landlord first"));
         ids.append(task->uniqueID());
         if (i >= 4)
             Relation::createDefaultFrom(ids[i - 4], ids[i], 0, 0.0, document.get());

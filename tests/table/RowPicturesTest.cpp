@@ -69,6 +69,10 @@ TEST_F(RowPicturesTest, TheNoteCellShowsItsPictureForNotesAndUnderThePointer)
     // No text in the cell: the note's picture marks it.
     EXPECT_TRUE(model()->data(row("A", GantTableColumns::indexOf(QStringLiteral("notes")))).toString().isEmpty());
     EXPECT_TRUE(model()->data(row("A", GantTableColumns::indexOf(QStringLiteral("notes"))), GantTableModel::HasNotesRole).toBool());
+    // The first row is the current one, with the keys: its mark does not tint the picture.
+    ASSERT_TRUE(outline()->hasFocus());
+    ASSERT_EQ(outline()->currentIndex().row(), 0);
+    EXPECT_GT(count(noteCell("A"), kNote), 20);
     EXPECT_EQ(count(noteCell("B"), kNote), 0);
 
     // Over a cell without notes the picture shows as a hint; elsewhere and once the pointer leaves, not.
