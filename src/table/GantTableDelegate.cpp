@@ -48,7 +48,7 @@ void GantTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         return;
     }
     // Row background and selection are the row's own drawing; a cell draws its text only.
-    const QString text = index.data(GantTableModel::MeasuredTextRole).toString();
+    const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty())
         return;
     painter->save();
