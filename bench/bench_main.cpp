@@ -8,7 +8,9 @@ int main(int argc, char **argv)
 {
     // The allocator as the program sets it up.
     hugepageheap::restartWithHugePages(argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless unless a benchmark is to run on a real display (window_bench's moves under Xvfb).
+    if (!qEnvironmentVariableIsSet("VELMORA_BENCH_ON_X"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // widgets too: the chart and table benchmarks need them
     DateLib::setupCurrent();
     benchmark::Initialize(&argc, argv);

@@ -4,7 +4,9 @@
 // it shows how the import grows; a 10,000-task plan of quarter days shows the same count within a
 // decade.
 // Run: ./build/bench/msxml_import_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-// Peak memory of one import alone (the "peak_MB" counter is the process's peak so far):
+// The file is written to disk and read back as the program opens it, so that the bytes are held only
+// while they are read. Peak memory of one import alone (the "peak_MB" counter is the process's peak so
+// far):
 //   /usr/bin/time -v ./build/bench/msxml_import_bench --benchmark_filter='Import/10000/1/'
 
 #include <benchmark/benchmark.h>
@@ -17,6 +19,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -123,13 +128,17 @@ QByteArray generatedFile(int tasks, int perDay)
     return xml;
 }
 
-const QByteArray &file(int tasks, int perDay)
+// The generated file's path; empty when it cannot be written.
+QString file(int tasks, int perDay)
 {
-    static QHash<int, QByteArray> files;
-    const int key = tasks * 10 + perDay;
-    if (!files.contains(key))
-        files.insert(key, generatedFile(tasks, perDay));
-    return files[key];
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan-%1-%2.xml").arg(tasks).arg(perDay));
+    if (!QFileInfo::exists(path)) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(generatedFile(tasks, perDay)) < 0)
+            return {};
+    }
+    return path;
 }
 
 double peakMegabytes()
@@ -145,13 +154,16 @@ void Import(benchmark::State &state)
 {
     const int tasks = int(state.range(0));
     const int perDay = int(state.range(1));
-    const QByteArray &bytes = file(tasks, perDay);
+    const QString path = file(tasks, perDay);
+    if (path.isEmpty()) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
     const QDate lastDay = workingDays((tasks + perDay - 1) / perDay).last();
     for (auto _ : state) {
-        const XMLProjectDocument::ReadResult read = XMLProjectDocument::readBytes(bytes);
         auto document = std::make_unique<VLDocument>();
         QString error;
-        if (!read.project || !mspconvert::importInto(*read.project, document.get(), nullptr, &error)) {
+        if (!mspconvert::importFile(path, document.get(), nullptr, &error)) {
             static std::string message;
             message = ("the import failed: " + error).toStdString();
             state.SkipWithError(message.c_str());
@@ -167,7 +179,7 @@ void Import(benchmark::State &state)
         document.reset();
         state.ResumeTiming();
     }
-    state.counters["file_MB"] = double(bytes.size()) / (1024.0 * 1024.0);
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = peakMegabytes();
 }
 

@@ -11,12 +11,18 @@
 //  - SelectAll, ClickRowAfterSelectAll, ClickTriangleAfterSelectAll: Ctrl+A in the outline, and one
 //    click on a row or a group's disclosure triangle with everything selected.
 //  - DragMoveEvent: one mouse move while dragging a bar in the chart; UndoDrag: Ctrl+Z after a drag.
+//  - DragMoveUntilIdle: the same move, timed as the process's CPU (every thread) from the event until the
+//    event loop is idle: nothing delivered and no timer fired for a while, so the deferred work (timers,
+//    queued notifications, idle jobs) and the drawing to the screen are in. It tells most run on the
+//    xcb platform under Xvfb, as the program runs (see "On X" below).
 //  - YearScale: the time-scale menu's Year (and back to Day, untimed).
 //  - StepMemory: heap one drag's undo step adds.
 //  - AutosaveStall: the longest the window's event loop is held from an edit through the autosave it
 //    brings about (its recovery copy written); Save: an explicit save of the plan, main thread time.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/window_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
+// On X: VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
+//      --benchmark_filter=DragMoveUntilIdle
 // With VELMORA_BENCH_KEEP_PLAN=/some/plan.xml it only writes the XML file there, for timing the real
 // program on it. With VELMORA_BENCH_KILL_AFTER_OPEN set it ends itself right after the window opened,
 // so that a heap profiler's "leaked" list is what the open window holds.
@@ -47,6 +53,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +62,7 @@
 
 #include <malloc.h>
 #include <csignal>
+#include <ctime>
 
 #include <algorithm>
 #include <cstdlib>
@@ -540,6 +549,156 @@ void BM_YearScale(benchmark::State &state)
     }
 }
 BENCHMARK(BM_YearScale)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// CPU time of the process, every thread, in milliseconds.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Notes when anything was last delivered to any object but the one to leave out.
+class ActivityWatch : public QObject
+{
+public:
+    explicit ActivityWatch(const QObject *ignored) : m_ignored(ignored)
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~ActivityWatch() override { qApp->removeEventFilter(this); }
+    qint64 quietNs() const { return m_clock.nsecsElapsed() - m_last; }
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_ignored)
+            m_last = m_clock.nsecsElapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QObject *m_ignored;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+};
+
+constexpr int kQuietMs = 25;
+
+// Runs the event loop until nothing has happened for kQuietMs (a timer due sooner fires inside that
+// stretch and counts as work); false when that never came within the limit.
+bool runUntilIdle(int limitMs = 5000)
+{
+    QTimer poll;
+    poll.setInterval(2);
+    ActivityWatch watch(&poll);
+    poll.start();
+    while (watch.quietNs() < qint64(kQuietMs) * 1000000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (watch.elapsedMs() > limitMs)
+            return false;
+    }
+    return true;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+}
+
+// The moves of BM_DragMoveEvent, each timed as CPU until the loop is idle. Counters (medians):
+// cpu_to_paint_ms and cpu_after_paint_ms split that CPU at the end of the next paint; to_paint_ms is the
+// wall time to it, as BM_DragMoveEvent times it; wall_until_idle_ms leaves out the quiet stretch;
+// x_input tells whether the moves came through the X server. Run it on its own (--benchmark_filter).
+void BM_DragMoveUntilIdle(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    own.clickRow(1);
+    runUntilIdle();
+    const qint64 task = own.taskInView();
+    const QPoint from = own.barPoint(task);
+    if (task < 0 || from.isNull()) {
+        state.SkipWithError("no bar in view");
+        return;
+    }
+    const Date start = *own.document->project()->taskFromID(task)->startDate();
+    // On X the pointer is moved in the server, so that each move comes in as the program gets it: an X
+    // event read from the connection and sent through the window. Elsewhere the event goes to the chart.
+    const QString xdotool = QGuiApplication::platformName() == QLatin1String("xcb")
+                                ? QStandardPaths::findExecutable(QStringLiteral("xdotool"))
+                                : QString();
+    auto pointer = [&](const QStringList &arguments) { QProcess::execute(xdotool, arguments); };
+    auto screenPoint = [&](QPoint at) {
+        const QPoint global = own.chart->viewport()->mapToGlobal(at);
+        return QStringList{QString::number(global.x()), QString::number(global.y())};
+    };
+    if (!xdotool.isEmpty()) {
+        own.window->raise();
+        runUntilIdle();
+        pointer(QStringList{QStringLiteral("mousemove")} + screenPoint(from)
+                + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+        runUntilIdle();
+        pointer(QStringList{QStringLiteral("mousemove")} + screenPoint(from + QPoint(2, 0)));
+    } else {
+        own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        own.mouse(QEvent::MouseMove, from + QPoint(2, 0), Qt::LeftButton);
+    }
+    runUntilIdle();
+    const int step = std::max(1, int(own.dayPixels() / 4.0));
+    int moves = 0;
+    QPoint to = from;
+    QList<double> toPaint;
+    QList<double> wall;
+    QList<double> cpuToPaint;
+    QList<double> cpuAfterPaint;
+    bool idle = true;
+    for (auto _ : state) {
+        to = from + QPoint(step * ++moves, 0);
+        PaintWatch paints(own.window);
+        // The pointer helper runs before the clocks start; the event waits in the connection meanwhile.
+        if (!xdotool.isEmpty())
+            pointer(QStringList{QStringLiteral("mousemove")} + screenPoint(to));
+        QElapsedTimer clock;
+        const double cpu = processCpuMs();
+        clock.start();
+        if (xdotool.isEmpty())
+            own.mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        if (!spinUntil([&] { return paints.paints > 0; }, 5000)) {
+            state.SkipWithError("a move drew nothing");
+            break;
+        }
+        toPaint.append(double(clock.nsecsElapsed()) / 1e6);
+        const double cpuPaint = processCpuMs();
+        idle = runUntilIdle() && idle;
+        const double cpuIdle = processCpuMs();
+        wall.append(double(clock.nsecsElapsed()) / 1e6 - kQuietMs);
+        cpuToPaint.append(cpuPaint - cpu);
+        cpuAfterPaint.append(cpuIdle - cpuPaint);
+        state.SetIterationTime((cpuIdle - cpu) / 1000.0);
+    }
+    if (!xdotool.isEmpty())
+        pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+    else
+        own.mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    runUntilIdle();
+    const double moved = own.document->project()->taskFromID(task)->startDate()->timeIntervalSinceDate(start);
+    QTest::keyClick(own.outline, Qt::Key_Z, Qt::ControlModifier);
+    runUntilIdle();
+    state.counters["moved_h"] = moved / 3600.0;
+    state.counters["to_paint_ms"] = median(toPaint);
+    state.counters["wall_until_idle_ms"] = median(wall);
+    state.counters["cpu_to_paint_ms"] = median(cpuToPaint);
+    state.counters["cpu_after_paint_ms"] = median(cpuAfterPaint);
+    state.counters["x_input"] = xdotool.isEmpty() ? 0.0 : 1.0;
+    if (!idle)
+        state.SkipWithError("the event loop never went idle");
+}
+BENCHMARK(BM_DragMoveUntilIdle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
 
 // Heap grown over ten drags of one day there and back, each leaving its undo step.
 void BM_StepMemory(benchmark::State &state)

@@ -1,5 +1,7 @@
 #include "MSPElement.h"
 
+#include "MSPXmlScanner.h"
+
 #include "platform/Localized.h"
 
 #include <QBuffer>
@@ -105,7 +107,55 @@ void MSPMapping::readElement(MSPElement &object, QXmlStreamReader &reader)
     }
 }
 
+void MSPMapping::scanElement(MSPElement &object, MSPXmlScanner &scanner)
+{
+    const MSPBindings &bindings = object.bindings();
+    for (const MSPBinding &binding : bindings.all()) {
+        if (!binding.isAttribute)
+            continue;
+        const QByteArray name = binding.name.toLatin1();
+        QString value;
+        if (scanner.attribute(std::string_view(name.constData(), size_t(name.size())), &value))
+            binding.readAttribute(object, value);
+    }
+
+    QString name;
+    while (scanner.readNextStartElement()) {
+        // Names the scanner takes are ASCII.
+        const std::string_view bytes = scanner.name();
+        name.resize(qsizetype(bytes.size()));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            name[qsizetype(i)] = QLatin1Char(bytes[i]);
+        const QList<int> *matches = bindings.elementBindings(name);
+        if (!matches) {
+            scanner.skipCurrentElement();
+        } else if (matches->size() == 1) {
+            bindings.all()[matches->first()].scanElement(object, scanner);
+        } else {
+            for (int index : *matches) {
+                MSPXmlScanner again = scanner.again();
+                again.readNextStartElement();
+                bindings.all()[index].scanElement(object, again);
+            }
+            scanner.skipCurrentElement();
+        }
+    }
+}
+
 bool MSPMapping::read(const QByteArray &text, MSPElement &root, QString *error)
+{
+    // Large files are nearly always plain UTF-8 without the forms the fast reader leaves out; it checks
+    // the whole text before it fills anything, so `root` is filled by one reader or the other.
+    MSPXmlScanner scanner(text);
+    if (scanner.wellFormed()) {
+        scanner.readNextStartElement();
+        scanElement(root, scanner);
+        return true;
+    }
+    return readWithStreamReader(text, root, error);
+}
+
+bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, QString *error)
 {
     // Read through a device: the reader then decodes a few kilobytes at a time instead of the whole
     // file into one string twice its size, which grew the import faster than the file.
@@ -225,6 +275,11 @@ namespace mspbind {
 QString readText(QXmlStreamReader &reader)
 {
     return reader.readElementText(QXmlStreamReader::SkipChildElements);
+}
+
+QString scanText(MSPXmlScanner &scanner)
+{
+    return scanner.readElementText();
 }
 
 void writeTextElement(QXmlStreamWriter &writer, const QString &name, const QString &text)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QXmlStreamReader;
+class MSPXmlScanner;
 class QXmlStreamWriter;
 class MSPElement;
 
@@ -22,6 +23,8 @@ struct MSPBinding
     bool isAttribute = false;
     // Reads the element the reader stands on (its start tag) up to its end tag into the field.
     std::function<void(MSPElement &owner, QXmlStreamReader &reader)> readElement;
+    // The same from the fast reader.
+    std::function<void(MSPElement &owner, MSPXmlScanner &scanner)> scanElement;
     std::function<void(MSPElement &owner, const QString &value)> readAttribute;
     std::function<bool(const MSPElement &owner)> hasValue;
     // Writes the field as one or more elements named `name`, or as an attribute.
@@ -77,6 +80,9 @@ public:
     // XML or carries a document type declaration (nothing in one is ever fetched or expanded). The root
     // element's own name plays no part; elements no binding names are skipped.
     static bool read(const QByteArray &text, MSPElement &root, QString *error = nullptr);
+    // The same with the general reader alone, which `read` leaves every text to that the fast reader
+    // does not take.
+    static bool readWithStreamReader(const QByteArray &text, MSPElement &root, QString *error = nullptr);
 
     template <class T>
     static std::shared_ptr<T> readDocument(const QByteArray &text, QString *error = nullptr)
@@ -95,6 +101,7 @@ public:
 
     // Reads the children (and attributes) of the element the reader stands on into `object`.
     static void readElement(MSPElement &object, QXmlStreamReader &reader);
+    static void scanElement(MSPElement &object, MSPXmlScanner &scanner);
     // Writes `object` as an element called `name`.
     static void writeElement(const MSPElement &object, const QString &name, QXmlStreamWriter &writer);
 
@@ -123,6 +130,7 @@ namespace mspbind {
 
 void writeTextElement(QXmlStreamWriter &writer, const QString &name, const QString &text);
 QString readText(QXmlStreamReader &reader);
+QString scanText(MSPXmlScanner &scanner);
 
 template <class C>
 MSPBinding field(const QString &name, std::optional<QString> C::*member)
@@ -131,6 +139,9 @@ MSPBinding field(const QString &name, std::optional<QString> C::*member)
     b.name = name;
     b.readElement = [member](MSPElement &owner, QXmlStreamReader &reader) {
         static_cast<C &>(owner).*member = readText(reader);
+    };
+    b.scanElement = [member](MSPElement &owner, MSPXmlScanner &scanner) {
+        static_cast<C &>(owner).*member = scanText(scanner);
     };
     b.hasValue = [member](const MSPElement &owner) { return (static_cast<const C &>(owner).*member).has_value(); };
     b.write = [member, name](const MSPElement &owner, QXmlStreamWriter &writer) {
@@ -147,6 +158,9 @@ MSPBinding field(const QString &name, std::optional<qint64> C::*member)
     b.readElement = [member](MSPElement &owner, QXmlStreamReader &reader) {
         static_cast<C &>(owner).*member = msptext::readInteger(readText(reader));
     };
+    b.scanElement = [member](MSPElement &owner, MSPXmlScanner &scanner) {
+        static_cast<C &>(owner).*member = msptext::readInteger(scanText(scanner));
+    };
     b.hasValue = [member](const MSPElement &owner) { return (static_cast<const C &>(owner).*member).has_value(); };
     b.write = [member, name](const MSPElement &owner, QXmlStreamWriter &writer) {
         writeTextElement(writer, name, QString::number(*(static_cast<const C &>(owner).*member)));
@@ -161,6 +175,9 @@ MSPBinding field(const QString &name, std::optional<double> C::*member)
     b.name = name;
     b.readElement = [member](MSPElement &owner, QXmlStreamReader &reader) {
         static_cast<C &>(owner).*member = msptext::readReal(readText(reader));
+    };
+    b.scanElement = [member](MSPElement &owner, MSPXmlScanner &scanner) {
+        static_cast<C &>(owner).*member = msptext::readReal(scanText(scanner));
     };
     b.hasValue = [member](const MSPElement &owner) { return (static_cast<const C &>(owner).*member).has_value(); };
     b.write = [member, name](const MSPElement &owner, QXmlStreamWriter &writer) {
@@ -179,6 +196,11 @@ MSPBinding field(const QString &name, std::shared_ptr<T> C::*member)
         MSPMapping::readElement(*object, reader);
         static_cast<C &>(owner).*member = std::move(object);
     };
+    b.scanElement = [member](MSPElement &owner, MSPXmlScanner &scanner) {
+        auto object = std::make_shared<T>();
+        MSPMapping::scanElement(*object, scanner);
+        static_cast<C &>(owner).*member = std::move(object);
+    };
     b.hasValue = [member](const MSPElement &owner) { return bool(static_cast<const C &>(owner).*member); };
     b.write = [member, name](const MSPElement &owner, QXmlStreamWriter &writer) {
         MSPMapping::writeElement(*(static_cast<const C &>(owner).*member), name, writer);
@@ -194,6 +216,11 @@ MSPBinding field(const QString &name, QList<std::shared_ptr<T>> C::*member)
     b.readElement = [member](MSPElement &owner, QXmlStreamReader &reader) {
         auto object = std::make_shared<T>();
         MSPMapping::readElement(*object, reader);
+        (static_cast<C &>(owner).*member).append(std::move(object));
+    };
+    b.scanElement = [member](MSPElement &owner, MSPXmlScanner &scanner) {
+        auto object = std::make_shared<T>();
+        MSPMapping::scanElement(*object, scanner);
         (static_cast<C &>(owner).*member).append(std::move(object));
     };
     b.hasValue = [member](const MSPElement &owner) { return !(static_cast<const C &>(owner).*member).isEmpty(); };

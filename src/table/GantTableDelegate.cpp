@@ -140,7 +140,7 @@ int GantTableDelegate::textWidth(const QModelIndex &index, QPaintDevice *device)
     // Measured at the resolution the text is drawn at.
     const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : QFont(), device);
     // A few points over the text itself, so that rounding never cuts its last letter.
-    return metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * kTextPadding + 4;
+    return metrics.horizontalAdvance(index.data(GantTableModel::MeasuredTextRole).toString()) + 2 * kTextPadding + 4;
 }
 
 QWidget *GantTableDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const

@@ -279,8 +279,12 @@ QVariant GantTableModel::data(const QModelIndex &index, int role) const
     const QString column = GantTableColumns::identifier(index.column());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: {
-        observe(t);
+    case Qt::ToolTipRole:
+    case MeasuredTextRole: {
+        // A fit of a column measures every row; watching each measured task would make every later
+        // re-date announce every row of the plan.
+        if (role != MeasuredTextRole)
+            observe(t);
         if (const TableCellEditor *editor = TableCellEditors::editorForColumn(column)) {
             if (const std::optional<QString> text = editor->displayText(m_document, t->uniqueID()))
                 return *text;

@@ -19,7 +19,9 @@ class GantTableModel : public QAbstractItemModel
 
 public:
     // HasNotesRole: whether the row's task has notes, which its note cell marks with a picture.
-    enum Role { TaskIDRole = Qt::UserRole + 1, HasNotesRole };
+    // MeasuredTextRole: the display text, for measuring a column over rows that need not be in view;
+    // asking it does not make the model follow the task's changes, as showing the text does.
+    enum Role { TaskIDRole = Qt::UserRole + 1, HasNotesRole, MeasuredTextRole };
     static inline const QString kDragType = QStringLiteral("DragTaskID");
     // Names the outline a drag began in; a drop from any other outline is refused.
     static inline const QString kDragSourceType = QStringLiteral("application/x-velmora-outline-source");

@@ -4,6 +4,13 @@
 #include "msxml/MSPCustomFieldElements.h"
 #include "msxml/MSPElement.h"
 #include "msxml/MSPProject.h"
+#include "msxml/MSPXmlScanner.h"
+
+#include "../testsupport/LargePlanXml.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 
 #include <QXmlStreamReader>
 
@@ -259,4 +266,119 @@ TEST(MSPMapping, DocumentTypeDeclarationsAndMalformedTextAreRefused)
     EXPECT_TRUE(error.contains(QStringLiteral("document type declaration"))) << error.toStdString();
 }
 
+// What a text reads into: the tree written out again, or the refusal.
+struct ReadOutcome
+{
+    bool ok = false;
+    QByteArray tree;
+    QString error;
+};
+
+template<typename Read>
+ReadOutcome readWith(const QByteArray &text, Read read)
+{
+    ReadOutcome outcome;
+    MSPProject project;
+    outcome.ok = read(text, project, &outcome.error);
+    if (outcome.ok)
+        outcome.tree = MSPMapping::write(project, QStringLiteral("Project"), QString());
+    return outcome;
+}
+
+// The fast reader takes what it can vouch for and leaves the rest to the general one; either way the
+// tree, or the refusal and its words, are what the general reader alone gives.
+void expectSameAsStreamReader(const QByteArray &text)
+{
+    const ReadOutcome fast = readWith(text, [](const QByteArray &t, MSPElement &root, QString *error) {
+        return MSPMapping::read(t, root, error);
+    });
+    const ReadOutcome general = readWith(text, [](const QByteArray &t, MSPElement &root, QString *error) {
+        return MSPMapping::readWithStreamReader(t, root, error);
+    });
+    EXPECT_EQ(fast.ok, general.ok);
+    EXPECT_EQ(fast.error, general.error);
+    EXPECT_EQ(fast.tree, general.tree);
+}
+
+TEST(MSPMapping, TheFastReaderReadsWhatTheGeneralReaderReadsOrLeavesItToIt)
+{
+    const QByteArray head = "<Project xmlns=\"http://schemas.microsoft.com/project\">";
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        bool fast; // whether the fast reader takes it
+    } cases[] = {
+        {"line ends and references",
+         head + "<Title>one\r\ntwo\rthree &lt;&amp;&gt;&quot;&apos; &#65;&#x42;&#13;&#x1F600;</Title></Project>", true},
+        {"namespace with references and line ends",
+         "<Project xmlns=\"http://schemas.microsoft.com/&amp;\r\n\tproject\"><Title>x</Title></Project>", true},
+        {"declaration, byte order mark, comments and instructions",
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n<!-- before -->\n<?keep this?>" + head
+             + "<Title>a<!-- inside -->b<?pi?>c</Title><!----></Project>\n<!-- after -->\n",
+         true},
+        {"character data", head + "<Title><![CDATA[<b>&amp;</b>\r\n]]>tail</Title><Name><![CDATA[]]></Name></Project>", true},
+        {"empty, self-closing and nested text",
+         head + "<Title/><Name></Name><Subject>a<Unknown>b<Deeper/></Unknown>c</Subject><Unknown2 at=\"1\"/></Project>", true},
+        {"other scripts", head + "<Title>Z\xC3\xBCrich \xE2\x80\x93 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80</Title></Project>", true},
+        {"one element, two fields",
+         head + "<Resources><Resource><UID>1</UID><ExtendedAttribute><FieldID>188743731</FieldID><Value>v</Value>"
+                "</ExtendedAttribute></Resource></Resources></Project>",
+         true},
+        {"numbers and lists",
+         head + "<Tasks><Task><UID> 7 </UID><Name>A</Name><PredecessorLink><PredecessorUID>2</PredecessorUID><LinkLag>-4800"
+                "</LinkLag></PredecessorLink><PredecessorLink><PredecessorUID>3</PredecessorUID></PredecessorLink>"
+                "<Cost>12.5</Cost><Work>x</Work></Task><Task/></Tasks></Project>",
+         true},
+        {"no namespace", "<Project><Title>t</Title></Project>", true},
+        {"other encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Project><Title>Z\xFCrich</Title></Project>", false},
+        {"prefixed names", "<p:Project xmlns:p=\"http://schemas.microsoft.com/project\"><p:Title>t</p:Title></p:Project>", false},
+        {"undeclared prefix", "<p:Project><Title>t</Title></p:Project>", false},
+        {"document type", "<!DOCTYPE Project><Project/>", false},
+        {"unknown entity", head + "<Title>&nbsp;</Title></Project>", false},
+        {"reference to a forbidden character", head + "<Title>&#1;</Title></Project>", false},
+        {"end of character data in text", head + "<Title>a]]>b</Title></Project>", false},
+        {"crossed tags", head + "<Title><Name></Title></Name></Project>", false},
+        {"double dash in a comment", head + "<!-- a -- b --></Project>", false},
+        {"attributes without space", "<Project a=\"1\"b=\"2\"/>", false},
+        {"attribute twice", "<Project a=\"1\" a=\"2\"/>", false},
+        {"less-than in an attribute", "<Project a=\"<\"/>", false},
+        {"control character", head + "<Title>a\x01</Title></Project>", false},
+        {"broken UTF-8", head + "<Title>a\xC3(</Title></Project>", false},
+        {"overlong UTF-8", head + "<Title>\xC0\xAF</Title></Project>", false},
+        {"declaration not first", " <?xml version=\"1.0\"?><Project/>", false},
+        {"text after the root", "<Project/>x", false},
+        {"element after the root", "<Project/><Project/>", false},
+        {"not closed", head + "<Title>t</Title>", false},
+        {"empty", "", false},
+        {"UTF-16", QByteArray("\xFF\xFE<\0P\0/\0>\0", 10), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MSPXmlScanner(c.text).wellFormed(), c.fast);
+        expectSameAsStreamReader(c.text);
+    }
+}
+
+TEST(MSPMapping, TheFastReaderReadsEveryKnownFileAsTheGeneralReaderDoes)
+{
+    QStringList files;
+    for (const QString &dir : {QStringLiteral(VELMORA_SAMPLES "/mspdi"), QStringLiteral(VELMORA_FIXTURES "/../../fuzz/corpus")}) {
+        QDirIterator found(dir, QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext())
+            files << found.next();
+    }
+    for (const QString &path : files) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        expectSameAsStreamReader(file.readAll());
+    }
+    SCOPED_TRACE("a generated plan");
+    const QByteArray plan = largeplan::mspdiPlan(400);
+    EXPECT_TRUE(MSPXmlScanner(plan).wellFormed());
+    expectSameAsStreamReader(plan);
+}
+
 } // namespace
+

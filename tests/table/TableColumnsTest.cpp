@@ -262,4 +262,32 @@ TEST_F(TableTest, DoubleClickOnAHeaderFitsTheColumn)
     EXPECT_TRUE(UserDefaults::standardUserDefaults().contains(OutlineViewHideableOutline::kStateKey));
 }
 
+// A fit measures every row, shown or not; the rows out of view must not be followed from then on, or
+// every re-date of a large plan announces every row of it.
+TEST_F(TableTest, AColumnFitLeavesTheRowsOutOfViewUnfollowed)
+{
+    QStringList names;
+    for (int i = 0; i < 120; ++i)
+        names << QStringLiteral("T%1").arg(i);
+    build(names.join(QLatin1Char(',')));
+    makeTable();
+    QCoreApplication::processEvents();
+    outline()->viewport()->repaint();
+    const int title = GantTableColumns::indexOf("title");
+    GantTableHeaderView *header = outline()->tableHeader();
+    const QPoint divider(header->sectionViewportPosition(title) + header->sectionSize(title) - 1, header->height() / 2);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+    ASSERT_FALSE(outline()->viewport()->rect().intersects(outline()->visualRect(row("T119"))));
+    ASSERT_TRUE(outline()->viewport()->rect().intersects(outline()->visualRect(row("T1"))));
+
+    QSignalSpy changed(model(), &QAbstractItemModel::dataChanged);
+    item(id("T119"))->title(QStringLiteral("Far below"));
+    EXPECT_EQ(changed.count(), 0);
+    item(id("T1"))->title(QStringLiteral("In view"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), row("T1").row());
+    // Scrolled into view, the far row reads its new title.
+    EXPECT_EQ(model()->data(row("T119")).toString(), QStringLiteral("Far below"));
+}
+
 } // namespace tabletest
