@@ -7,7 +7,7 @@
 #include "app/TQFeedbackManager.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QAction>
 #include <QDir>

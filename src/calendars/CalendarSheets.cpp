@@ -4,8 +4,8 @@
 #include "document/VLDocument.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

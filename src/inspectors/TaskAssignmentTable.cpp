@@ -10,7 +10,7 @@
 #include "platform/IdentifierLists.h"
 #include "platform/Localized.h"
 #include "scheduling/Task.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/CellSupport.h"
 #include "ui/controls/ControlPainting.h"
 

@@ -4,8 +4,8 @@
 #include "document/VLDocument.h"
 #include "platform/Localized.h"
 #include "print/HTMLCreator.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/SegmentView.h"
 
 #include <QAction>

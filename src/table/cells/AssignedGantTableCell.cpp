@@ -4,8 +4,8 @@
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
 #include "table/cells/CellSupport.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>
