@@ -6,6 +6,7 @@
 #include "app/MainWindowController.h"
 #include "app/RecentDocuments.h"
 #include "app/TemplateWindows.h"
+#include "msxml/MSPDocumentExchange.h"
 #include "network/NetworkDiagramPrinting.h"
 #include "app/ShellApplicationInfo.h"
 #include "app/ShellPanels.h"
@@ -33,6 +34,8 @@ AppDelegate::AppDelegate(QObject *parent)
       m_recoveryFolder(DocumentRecovery::defaultFolder())
 {
     s_shared = this;
+    // Microsoft Project XML files open through the exchange layer, which sits above the controller.
+    mspdocument::installImport(m_documentController);
 }
 
 AppDelegate::~AppDelegate()
