@@ -149,6 +149,11 @@ ShellApplicationInfo *AppDelegate::applicationInfo()
     return m_applicationInfo.get();
 }
 
+AlertPanels *AppDelegate::alertPanels() const
+{
+    return m_panels.get();
+}
+
 void AppDelegate::setPanels(std::unique_ptr<ShellPanels> panels)
 {
     m_panels = panels ? std::move(panels) : std::make_unique<ShellPanels>();

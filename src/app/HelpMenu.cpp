@@ -145,6 +145,11 @@ void MenuHelp::menuClickHelp()
     openHelp(m_controller ? m_controller->window() : nullptr, plainTitle(m_itemHelp->text()));
 }
 
+namespace {
+// The views below the shell open the help pages through ui/, which cannot see this menu.
+[[maybe_unused]] const bool g_helpOpenerSet = (helppages::setOpener([](QWidget *parent) { MenuHelp::openHelp(parent); }), true);
+} // namespace
+
 void MenuHelp::openHelp(QWidget *parent, const QString &title)
 {
     // A window open without the application around it (as in its tests) still finds the shipped pages.

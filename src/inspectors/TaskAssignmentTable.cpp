@@ -1,6 +1,5 @@
 #include "inspectors/TaskAssignmentTable.h"
 
-#include "app/TouchStripRefresh.h"
 #include "document/VLDocument.h"
 #include "inspectors/AssignmentSettingsPopover.h"
 #include "inspectors/TaskInspectorController.h"
@@ -11,6 +10,7 @@
 #include "platform/Localized.h"
 #include "scheduling/Task.h"
 #include "appearance/AppFonts.h"
+#include "ui/WindowServices.h"
 #include "ui/controls/CellSupport.h"
 #include "ui/controls/ControlPainting.h"
 
