@@ -5,8 +5,8 @@
 #include "platform/Date.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/HyperlinkTextField.h"
 
 #include <QDesktopServices>

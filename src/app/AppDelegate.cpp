@@ -6,6 +6,7 @@
 #include "app/MainWindowController.h"
 #include "app/RecentDocuments.h"
 #include "app/TemplateWindows.h"
+#include "msxml/MSPDocumentExchange.h"
 #include "network/NetworkDiagramPrinting.h"
 #include "app/ShellApplicationInfo.h"
 #include "app/ShellPanels.h"
@@ -33,6 +34,8 @@ AppDelegate::AppDelegate(QObject *parent)
       m_recoveryFolder(DocumentRecovery::defaultFolder())
 {
     s_shared = this;
+    // Microsoft Project XML files open through the exchange layer, which sits above the controller.
+    mspdocument::installImport(m_documentController);
 }
 
 AppDelegate::~AppDelegate()
@@ -144,6 +147,11 @@ ShellApplicationInfo *AppDelegate::applicationInfo()
     if (!m_applicationInfo)
         m_applicationInfo = std::make_unique<ShellApplicationInfo>();
     return m_applicationInfo.get();
+}
+
+AlertPanels *AppDelegate::alertPanels() const
+{
+    return m_panels.get();
 }
 
 void AppDelegate::setPanels(std::unique_ptr<ShellPanels> panels)

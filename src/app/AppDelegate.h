@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/VLDocumentController.h"
+#include "ui/WindowServices.h"
 
 #include <QImage>
 #include <QList>
@@ -23,7 +24,7 @@ struct ExportRequest;
 // The application's delegate: launches, keeps the shared document controller and the application
 // information, gives every open document its window and carries out the File commands. One per
 // process; the last window closing ends the application once edited documents were reviewed.
-class AppDelegate : public QObject, private VLDocumentControllerHost
+class AppDelegate : public QObject, public ApplicationServices, private VLDocumentControllerHost
 {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ public:
     // The dialogs; tests give their own (the delegate keeps it).
     void setPanels(std::unique_ptr<ShellPanels> panels);
     ShellPanels *panels() const { return m_panels.get(); }
+    AlertPanels *alertPanels() const override;
     // Off in tests: closing the last window then leaves the event loop running.
     void setQuitsWhenLastWindowCloses(bool quits) { m_quitsWhenLastWindowCloses = quits; }
 

@@ -7,7 +7,7 @@
 #include "app/TQFeedbackManager.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QAction>
 #include <QDir>
@@ -144,6 +144,11 @@ void MenuHelp::menuClickHelp()
 {
     openHelp(m_controller ? m_controller->window() : nullptr, plainTitle(m_itemHelp->text()));
 }
+
+namespace {
+// The views below the shell open the help pages through ui/, which cannot see this menu.
+[[maybe_unused]] const bool g_helpOpenerSet = (helppages::setOpener([](QWidget *parent) { MenuHelp::openHelp(parent); }), true);
+} // namespace
 
 void MenuHelp::openHelp(QWidget *parent, const QString &title)
 {

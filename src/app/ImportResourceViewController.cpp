@@ -3,8 +3,8 @@
 #include "model/ContactResource.h"
 #include "platform/Localized.h"
 #include "platform/UserDefaults.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/TextFieldCells.h"
 
 #include <QDir>

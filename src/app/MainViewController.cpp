@@ -3,7 +3,7 @@
 #include "app/PlaceholderPane.h"
 #include "app/VLTabBarController.h"
 #include "network/NetworkDiagramView.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QPainter>
 #include <QPaintEvent>

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/HelpMenu.h"
+#include "app/ImportResourceViewController.h"
 #include "app/GantContextMenu.h"
 #include "app/MainToolBar.h"
 #include "app/TouchBarItemAssigments.h"
@@ -69,6 +70,11 @@ private:
 };
 
 // ---- MainWindow ----
+
+WindowServices *MainWindow::windowServices() const
+{
+    return m_controller;
+}
 
 MainWindow::MainWindow(MainWindowController *controller) : m_controller(controller)
 {
@@ -410,6 +416,16 @@ void MainWindowController::applyFrame()
     const int height = qRound(frame.height() * 0.9);
     m_window->setGeometry(frame.x() + (frame.width() - width) / 2, frame.y() + (frame.height() - height) / 2, width,
                           height);
+}
+
+QMetaObject::Connection MainWindowController::whenViewModeChanges(QObject *context, std::function<void()> slot)
+{
+    return connect(this, &MainWindowController::viewModeChanged, context, [slot = std::move(slot)] { slot(); });
+}
+
+void MainWindowController::showContactsImport(QWidget *anchor, std::function<void(qint64 resourceID)> imported)
+{
+    ::showContactsImport(m_document, anchor, std::move(imported));
 }
 
 void MainWindowController::setViewMode(quint64 mode)

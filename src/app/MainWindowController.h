@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/VLDocument.h"
+#include "ui/WindowServices.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -27,12 +28,13 @@ class TouchStrip;
 
 // A document window. Printing goes through the document, so the window has no print command of its
 // own; closing asks its controller first.
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public ServicedWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(MainWindowController *controller);
     MainWindowController *windowController() const { return m_controller; }
+    WindowServices *windowServices() const override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -55,7 +57,7 @@ struct SelectionCommandState
 
 // Runs one document window: its content, its menu bar, the frame kept per file, the view mode,
 // the completion keys and the selection as the views report it.
-class MainWindowController : public QObject, public DocumentWindowInterface
+class MainWindowController : public QObject, public DocumentWindowInterface, public WindowServices
 {
     Q_OBJECT
     Q_PROPERTY(quint64 viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
@@ -64,7 +66,7 @@ public:
     ~MainWindowController() override;
 
     MainWindow *window() const { return m_window; }
-    VLDocument *document() const { return m_document; }
+    VLDocument *document() const override { return m_document; }
     // Wires the window for the document (null detaches it).
     void setDocument(VLDocument *document);
 
@@ -74,10 +76,11 @@ public:
     VLTabBarController *masterViewController() const;
     ViewsDiagramViewController *viewsDiagramViewController() const;
     // The outline and chart pane of the Gantt view, made for the document.
-    GanttSplitViewController *ganttSplitViewController() const { return m_ganttSplitViewController; }
+    GanttSplitViewController *ganttSplitViewController() const override { return m_ganttSplitViewController; }
 
     // 0 Gantt chart, 1 network diagram.
-    quint64 viewMode() const { return m_viewMode; }
+    quint64 viewMode() const override { return m_viewMode; }
+    QMetaObject::Connection whenViewModeChanges(QObject *context, std::function<void()> slot) override;
     void setViewMode(quint64 mode);
 
     // The frame's key in the settings: per file, or "MainWindow" for a document without one.
@@ -92,7 +95,7 @@ public:
     void projectSetBaseline();
 
     // A view's selection, in selection order; `activeViewController` is the view that changed it.
-    void selectionRowsWasChanged(const QList<qint64> &taskIDs, QObject *activeViewController);
+    void selectionRowsWasChanged(const QList<qint64> &taskIDs, QObject *activeViewController) override;
     const SelectionCommandState &selectionCommandState() const { return m_selectionState; }
 
     // Alt+- and Alt+=: 10 % less or more completion for the last selected task (a milestone goes to
@@ -133,8 +136,19 @@ public:
     bool isKeyMonitorInstalled() const { return m_keyMonitor != nullptr; }
 
     // The title and the edited mark follow the document.
-    void synchronizeWindowTitle();
+    void synchronizeWindowTitle() override;
     void documentChangeCountChanged() override { synchronizeWindowTitle(); }
+
+    QMainWindow *windowWidget() const override { return m_window; }
+    QObject *servicesObject() override { return this; }
+
+    // The touch strip follows edits made in the views (defined beside the strip's refresh).
+    void touchStripCompletionChanged(double percent) override;
+    void touchStripColorChanged(const QColor &color) override;
+    void touchStripAssignmentsChanged() override;
+    void touchStripTitleEditStarted() override;
+
+    void showContactsImport(QWidget *anchor, std::function<void(qint64 resourceID)> imported) override;
 
 signals:
     void viewModeChanged(quint64 mode);

@@ -1,6 +1,6 @@
 #include "app/ShellImages.h"
 
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QFile>
 #include <QGuiApplication>

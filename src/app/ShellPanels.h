@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ExportDialog.h"
+#include "ui/WindowServices.h"
 
 #include <QFileDialog>
 #include <QString>
@@ -12,7 +13,7 @@ class QWidget;
 struct UnzipPanelRequest;
 
 // The dialogs the application asks the user through. Tests give their own answers.
-class ShellPanels
+class ShellPanels : public AlertPanels
 {
 public:
     enum class Review { Save, Discard, Cancel };
@@ -42,11 +43,11 @@ public:
     // The name sheet of the templates: the text typed, or null when cancelled.
     virtual QString templateName(QWidget *parent, const QString &proposedName);
     // Details, when given, stay folded behind the alert's details button.
-    virtual void alert(QWidget *parent, const QString &message, const QString &information,
-                       const QString &details = QString());
+    void alert(QWidget *parent, const QString &message, const QString &information,
+               const QString &details = QString()) override;
     // Whether to go on with a change that cannot be taken back; Cancel is the default answer.
-    virtual bool confirmDestructive(QWidget *parent, const QString &message, const QString &information,
-                                    const QString &actionTitle);
+    bool confirmDestructive(QWidget *parent, const QString &message, const QString &information,
+                            const QString &actionTitle) override;
 };
 
 // The save panel. A project package is a folder, which a file dialog would enter: here it is one

@@ -9,7 +9,7 @@
 #include "editing/TaskColoring.h"
 #include "inspectors/TaskInspectorController.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "ui/controls/InfoPopover.h"
 
 #include <QHBoxLayout>

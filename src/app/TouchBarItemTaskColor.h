@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/TouchBarItem.h"
-#include "ui/controls/VLColor.h"
+#include "appearance/VLColor.h"
 
 #include <QColor>
 #include <QList>

@@ -10,11 +10,11 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace touchstrip {
-
 namespace {
 constexpr int kTitleRefreshDelayMs = 100;
 }
+
+namespace touchstrip {
 
 TouchBarManager *managerOf(const VLDocument *document)
 {
@@ -22,23 +22,25 @@ TouchBarManager *managerOf(const VLDocument *document)
     return controller ? controller->touchBarManager() : nullptr;
 }
 
-void completionChanged(const VLDocument *document, double percent)
+} // namespace touchstrip
+
+void MainWindowController::touchStripCompletionChanged(double percent)
 {
-    if (TouchBarManager *manager = managerOf(document))
+    if (TouchBarManager *manager = touchBarManager())
         if (TouchBarItemComplition *item = manager->touchBarItemComplition())
             item->setValue(percent);
 }
 
-void colorChanged(const VLDocument *document, const QColor &color)
+void MainWindowController::touchStripColorChanged(const QColor &color)
 {
-    if (TouchBarManager *manager = managerOf(document))
+    if (TouchBarManager *manager = touchBarManager())
         if (TouchBarItemTaskColor *item = manager->touchBarItemTaskColor())
             item->setSelectedColor(color);
 }
 
-void assignmentsChanged(const VLDocument *document)
+void MainWindowController::touchStripAssignmentsChanged()
 {
-    if (TouchBarManager *manager = managerOf(document)) {
+    if (TouchBarManager *manager = touchBarManager()) {
         if (TouchBarItemAssigments *item = manager->touchBarItemAssigments()) {
             item->loadData();
             item->selectedAssigments();
@@ -46,13 +48,12 @@ void assignmentsChanged(const VLDocument *document)
     }
 }
 
-void titleEditStarted(const VLDocument *document)
+void MainWindowController::touchStripTitleEditStarted()
 {
-    TouchBarManager *manager = managerOf(document);
+    TouchBarManager *manager = touchBarManager();
     if (!manager)
         return;
     // The manager is the timer's context: a window closed in the meantime takes the refresh with it.
     QTimer::singleShot(kTitleRefreshDelayMs, manager, [manager] { manager->stateTouchBar3FromTasks({}); });
 }
 
-} // namespace touchstrip

@@ -1,24 +1,15 @@
 #pragma once
 
-#include <QColor>
+#include "ui/WindowServices.h"
 
 class TouchBarManager;
 class VLDocument;
 
-// How edits made outside the touch strip bring it up to date: each call reaches the strip of the
-// document's own window, and does nothing for a document without a window.
+// The touch strip of the document's window, or null for a document without a window. The views
+// reach the strip through touchstrip:: in ui/WindowServices.h, which the
+// window controller answers.
 namespace touchstrip {
 
 TouchBarManager *managerOf(const VLDocument *document);
-
-// The completion slider shows this completion (percent).
-void completionChanged(const VLDocument *document, double percent);
-// The colour strip marks this colour.
-void colorChanged(const VLDocument *document, const QColor &color);
-// The resource strip is rebuilt and shows the last selected task's assignments.
-void assignmentsChanged(const VLDocument *document);
-// A title cell began editing: 0.1 s later the move buttons and collapse segments follow. The refresh
-// is dropped when the window goes first.
-void titleEditStarted(const VLDocument *document);
 
 } // namespace touchstrip

@@ -8,8 +8,8 @@
 #include "inspectors/TaskInspectorController.h"
 #include "inspectors/ViewInspectorController.h"
 #include "platform/Localized.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 
 #include <QEnterEvent>
 #include <QLabel>

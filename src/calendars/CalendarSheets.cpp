@@ -1,14 +1,15 @@
 #include "calendars/CalendarSheets.h"
 
-#include "app/MainWindowController.h"
 #include "document/VLDocument.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
+#include "ui/WindowServices.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -24,8 +25,8 @@ int firstWeekday()
 
 QWidget *documentWindow(VLDocument *document)
 {
-    auto *controller = document ? dynamic_cast<MainWindowController *>(document->windowController()) : nullptr;
-    return controller ? controller->window() : nullptr;
+    WindowServices *window = WindowServices::of(document);
+    return window ? window->windowWidget() : nullptr;
 }
 
 QColor color(const char *name)

@@ -2,7 +2,7 @@
 
 #include "calendars/CalendarSheets.h"
 #include "platform/DateLib.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/VLClickGestureRecognizer.h"
 #include "worktime/CalendarDay.h"
 #include "worktime/VLCalendar.h"

@@ -9,7 +9,7 @@
 #include "platform/DateTexts.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/ButtonCells.h"
 
 #include <QHBoxLayout>

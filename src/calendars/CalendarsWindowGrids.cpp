@@ -2,8 +2,8 @@
 
 #include "calendars/CalendarSheets.h"
 #include "platform/DateTexts.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,5 @@
 #include "calendars/ProjectCalendars.h"
 
-#include "app/HelpMenu.h"
 #include "calendars/CalendarSheets.h"
 #include "calendars/CalendarsMonthCalendar.h"
 #include "calendars/CalendarsWindowEditors.h"
@@ -10,8 +9,9 @@
 #include "model/Staff.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
+#include "ui/WindowServices.h"
 #include "ui/controls/PopUpButtonCells.h"
 #include "ui/controls/SegmentView.h"
 
@@ -198,7 +198,7 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     m_buttonHelp->setText(QStringLiteral("?"));
     m_buttonHelp->setAccessibleName(tr_("Help"));
     m_buttonHelp->setToolTip(tr_("Help"));
-    connect(m_buttonHelp, &QToolButton::clicked, this, [this] { MenuHelp::openHelp(window()); });
+    connect(m_buttonHelp, &QToolButton::clicked, this, [this] { helppages::open(window()); });
     auto *bottomBar = new QHBoxLayout;
     bottomBar->addWidget(m_buttonAdd);
     bottomBar->addWidget(m_buttonMinus);

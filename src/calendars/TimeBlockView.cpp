@@ -2,8 +2,8 @@
 
 #include "calendars/CalendarSheets.h"
 #include "platform/Localized.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

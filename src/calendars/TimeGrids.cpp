@@ -1,7 +1,7 @@
 #include "calendars/TimeGrids.h"
 
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 
 #include <QPainter>
 #include <QTime>

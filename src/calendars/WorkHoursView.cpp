@@ -5,7 +5,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/ButtonCells.h"
 
 #include <QMouseEvent>

@@ -7,7 +7,7 @@
 #include "model/ProjectSettings.h"
 #include "scheduling/CriticalPaths.h"
 #include "scheduling/Relation.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 #include "chart/ChartShapes.h"
 #include "scheduling/TaskHelper.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QPainter>
 

@@ -1,12 +1,12 @@
 #include "chart/CompletionEditing.h"
 
-#include "app/TouchStripRefresh.h"
 #include "chart/PGRow.h"
 #include "chart/RowMouseTracking.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
+#include "ui/WindowServices.h"
 
 namespace CompletionEditing {
 

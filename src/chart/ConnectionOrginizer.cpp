@@ -9,7 +9,7 @@
 #include "scheduling/CriticalPaths.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QSet>
 

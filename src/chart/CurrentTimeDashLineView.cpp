@@ -1,6 +1,6 @@
 #include "chart/CurrentTimeDashLineView.h"
 
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QPainter>
 #include <QPen>

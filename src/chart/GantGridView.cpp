@@ -3,7 +3,7 @@
 #include "chart/ArrowView.h"
 #include "document/VLDocument.h"
 #include "model/ProjectSettings.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "ui/controls/ControlPainting.h"
 
 #include <QGraphicsView>

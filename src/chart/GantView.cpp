@@ -10,7 +10,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "worktime/VLCalendar.h"
 #include "worktime/WorkCalendarSnapshot.h"
 

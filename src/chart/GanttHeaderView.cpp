@@ -5,7 +5,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

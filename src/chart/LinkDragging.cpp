@@ -11,7 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 LinkDragging::LinkDragging() = default;
 LinkDragging::~LinkDragging() = default;

@@ -8,7 +8,7 @@
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QGuiApplication>
 #include <QLocale>

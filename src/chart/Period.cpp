@@ -8,8 +8,8 @@
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "platform/ZoneOffsets.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -15,7 +15,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "table/GantaTableViewController.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "worktime/VLCalendar.h"
 
 #include <QAbstractScrollArea>

@@ -5,7 +5,7 @@
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QPainter>
 #include <QWheelEvent>

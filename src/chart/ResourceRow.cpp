@@ -10,8 +10,8 @@
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>

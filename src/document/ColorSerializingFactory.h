@@ -2,7 +2,7 @@
 
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
-#include "ui/controls/VLColor.h"
+#include "appearance/VLColor.h"
 
 #include <memory>
 

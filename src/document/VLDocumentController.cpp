@@ -2,7 +2,6 @@
 
 #include "document/PackageOpenLock.h"
 #include "document/VLDocument.h"
-#include "msxml/MSPDocumentExchange.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 
@@ -13,7 +12,6 @@
 VLDocumentController::VLDocumentController(VLDocumentControllerHost *host)
     : m_host(host ? host : &m_headless)
 {
-    mspdocument::installImport(*this);
 }
 
 VLDocumentController::~VLDocumentController()

@@ -4,7 +4,7 @@
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/VLColor.h"
+#include "appearance/VLColor.h"
 
 namespace TaskColoring {
 

@@ -54,7 +54,7 @@ bool readSeconds(const ProjectSettings &settings, bool effort, const QString &te
     TQTimeSpanFormatter formatter;
     formatter.setShouldReturnNumber(false);
     formatter.setDisplayUnitsValues(effort ? settings.effortFormat() : settings.durationFormat());
-    formatter.setStandardWorkTimeProject(settings);
+    formatter.setStandardWorkTimeProject(settings.effortUnitConversions());
     *seconds = 0.0;
     return formatter.secondsFromString(text, seconds, why);
 }

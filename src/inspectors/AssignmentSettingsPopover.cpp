@@ -8,7 +8,7 @@
 #include "model/ResorceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/CellSupport.h"
 
 #include <QGridLayout>

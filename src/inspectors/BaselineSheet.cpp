@@ -1,7 +1,5 @@
 #include "inspectors/BaselineSheet.h"
 
-#include "app/AppDelegate.h"
-#include "app/ShellPanels.h"
 #include "document/PackageRecords.h"
 #include "document/VLDocument.h"
 #include "document/WorkWithFileSystem.h"
@@ -9,8 +7,9 @@
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
+#include "ui/WindowServices.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,10 +127,9 @@ void NewBaselineWindowController::actionButtonOK()
     const QByteArray data = project ? PackageRecords::projectData(*project, m_document) : QByteArray();
     const bool saved = !data.isEmpty() && WorkWithFileSystem::saveBaseline(name, m_document, data);
     if (!saved) {
-        AppDelegate *application = AppDelegate::shared();
-        if (application && application->panels())
-            application->panels()->alert(this, TQLocalized::string(QStringLiteral("Baseline")),
-                                         TQLocalized::string(QStringLiteral("Error")));
+        if (AlertPanels *panels = ApplicationServices::panels())
+            panels->alert(this, TQLocalized::string(QStringLiteral("Baseline")),
+                          TQLocalized::string(QStringLiteral("Error")));
     } else {
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("PBaselineChange"), name, m_document);
     }

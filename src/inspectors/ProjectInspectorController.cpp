@@ -1,8 +1,5 @@
 #include "inspectors/ProjectInspectorController.h"
 
-#include "app/AppDelegate.h"
-#include "app/MainWindowController.h"
-#include "app/ShellPanels.h"
 #include "calendars/CalendarWindowController.h"
 #include "calendars/WorkHoursWindowController.h"
 #include "document/PackageRename.h"
@@ -16,8 +13,9 @@
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "table/cells/DateGantTableCell.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
+#include "ui/WindowServices.h"
 #include "ui/controls/ComboBoxes.h"
 #include "ui/controls/ExpandedView.h"
 #include "ui/controls/MultiSelectSegmentView.h"
@@ -110,8 +108,8 @@ QStringList ProjectInspectorController::commonCurrencys()
 
 VLDocument *ProjectInspectorController::document() const
 {
-    const auto *mainWindow = qobject_cast<const MainWindow *>(window());
-    return mainWindow && mainWindow->windowController() ? mainWindow->windowController()->document() : nullptr;
+    const WindowServices *window = WindowServices::of(this);
+    return window ? window->document() : nullptr;
 }
 
 void ProjectInspectorController::buildView()
@@ -686,18 +684,16 @@ void ProjectInspectorController::titleDidEndEditing(VLDocument *doc)
     if (PackageRename::isSavedDocument(doc)) {
         const PackageRename::Result result = PackageRename::renamePackage(doc, typed);
         if (result.outcome == PackageRename::Outcome::Refused || result.outcome == PackageRename::Outcome::Failed) {
-            AppDelegate *application = AppDelegate::shared();
-            if (application && application->panels())
-                application->panels()->alert(window(), TQLocalized::string(QStringLiteral("The project keeps its name")),
-                                             result.error);
+            if (AlertPanels *panels = ApplicationServices::panels())
+                panels->alert(window(), TQLocalized::string(QStringLiteral("The project keeps its name")), result.error);
         }
         startValue();
-        if (auto *controller = dynamic_cast<MainWindowController *>(doc->windowController()))
-            controller->synchronizeWindowTitle();
+        if (WindowServices *window = WindowServices::of(doc))
+            window->synchronizeWindowTitle();
     } else if (!typed.isEmpty()) {
         doc->setDisplayName(typed);
-        if (auto *controller = dynamic_cast<MainWindowController *>(doc->windowController()))
-            controller->synchronizeWindowTitle();
+        if (WindowServices *window = WindowServices::of(doc))
+            window->synchronizeWindowTitle();
         setTitleProject(doc->project()->title());
     } else {
         setTitleProject(doc->project()->title());

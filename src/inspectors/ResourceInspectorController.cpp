@@ -1,8 +1,5 @@
 #include "inspectors/ResourceInspectorController.h"
 
-#include "app/ImportResourceViewController.h"
-#include "app/MainWindowController.h"
-#include "app/TouchStripRefresh.h"
 #include "chart/GanttScrollViews.h"
 #include "chart/GanttSplitViewController.h"
 #include "chart/ProjectViewController.h"
@@ -16,8 +13,9 @@
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
+#include "ui/WindowServices.h"
 #include "ui/controls/ExpandedView.h"
 #include "ui/controls/PopUpButtonCells.h"
 #include "ui/controls/SegmentView.h"
@@ -96,8 +94,8 @@ ResourceInspectorController::~ResourceInspectorController()
 
 VLDocument *ResourceInspectorController::document() const
 {
-    const auto *mainWindow = qobject_cast<const MainWindow *>(window());
-    return mainWindow && mainWindow->windowController() ? mainWindow->windowController()->document() : nullptr;
+    const WindowServices *window = WindowServices::of(this);
+    return window ? window->document() : nullptr;
 }
 
 ResorceProtocolGSME *ResourceInspectorController::selectedResource() const
@@ -215,8 +213,9 @@ void ResourceInspectorController::buildView()
     connect(m_radioButtonShowAll, &QRadioButton::clicked, this, &ResourceInspectorController::actionRadioButtonShowAll);
     connect(m_radioButtonHideAll, &QRadioButton::clicked, this, &ResourceInspectorController::actionRadioButtonHideAll);
     connect(m_buttonNewResourceFromContacts, &QPushButton::clicked, this, [this] {
-        showContactsImport(document(), m_buttonNewResourceFromContacts,
-                           [this](qint64 resourceID) { importResource(resourceID); });
+        if (WindowServices *window = WindowServices::of(this))
+            window->showContactsImport(m_buttonNewResourceFromContacts,
+                                       [this](qint64 resourceID) { importResource(resourceID); });
     });
 }
 
@@ -722,8 +721,8 @@ void ResourceInspectorController::changeShownList(const std::function<void(QList
 void ResourceInspectorController::resizeHeader()
 {
     VLDocument *doc = document();
-    auto *controller = doc ? dynamic_cast<MainWindowController *>(doc->windowController()) : nullptr;
-    GanttSplitViewController *split = controller ? controller->ganttSplitViewController() : nullptr;
+    WindowServices *window = WindowServices::of(doc);
+    GanttSplitViewController *split = window ? window->ganttSplitViewController() : nullptr;
     ProjectViewController *pane = split ? split->projectViewController() : nullptr;
     GanttHeaderScrollView *header = pane ? pane->headerScrollView() : nullptr;
     ResourceScrollView *view = header ? header->resourseView() : nullptr;

@@ -1,6 +1,5 @@
 #include "inspectors/TaskAssignmentTable.h"
 
-#include "app/TouchStripRefresh.h"
 #include "document/VLDocument.h"
 #include "inspectors/AssignmentSettingsPopover.h"
 #include "inspectors/TaskInspectorController.h"
@@ -10,7 +9,8 @@
 #include "platform/IdentifierLists.h"
 #include "platform/Localized.h"
 #include "scheduling/Task.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
+#include "ui/WindowServices.h"
 #include "ui/controls/CellSupport.h"
 #include "ui/controls/ControlPainting.h"
 

@@ -1,6 +1,5 @@
 #include "inspectors/TaskInspectorController.h"
 
-#include "app/MainWindowController.h"
 #include "document/VLDocument.h"
 #include "editing/ProjectOrginizer.h"
 #include "editing/TaskColoring.h"
@@ -17,8 +16,9 @@
 #include "scheduling/Relation.h"
 #include "scheduling/TextByKind.h"
 #include "table/cells/DateGantTableCell.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
+#include "ui/WindowServices.h"
 #include "ui/controls/CellSupport.h"
 #include "ui/controls/ControlPainting.h"
 #include "ui/controls/ExpandedView.h"
@@ -330,9 +330,8 @@ void TaskInspectorController::localizable()
 
 VLDocument *TaskInspectorController::document() const
 {
-    const auto *window = qobject_cast<const MainWindow *>(this->window());
-    if (window && window->windowController())
-        return window->windowController()->document();
+    if (const WindowServices *window = WindowServices::of(this))
+        return window->document();
     return m_detachedDocument;
 }
 

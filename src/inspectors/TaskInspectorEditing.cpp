@@ -4,7 +4,6 @@
 #include "inspectors/TaskInspectorController.h"
 #include "inspectors/TypedDateHold.h"
 
-#include "app/TouchStripRefresh.h"
 #include "document/VLDocument.h"
 #include "editing/ProjectOrginizer.h"
 #include "editing/TaskColoring.h"
@@ -15,6 +14,7 @@
 #include "platform/Localized.h"
 #include "scheduling/TextByKind.h"
 #include "table/cells/DateGantTableCell.h"
+#include "ui/WindowServices.h"
 #include "ui/controls/CellSupport.h"
 #include "ui/controls/SegmentView.h"
 

@@ -9,7 +9,7 @@
 #include "platform/Localized.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/CellSupport.h"
 #include "ui/controls/ControlPainting.h"
 

@@ -1,8 +1,5 @@
 #include "inspectors/ViewInspectorController.h"
 
-#include "app/AppDelegate.h"
-#include "app/MainWindowController.h"
-#include "app/ShellPanels.h"
 #include "document/BaselineDisplay.h"
 #include "document/VLDocument.h"
 #include "document/WorkWithFileSystem.h"
@@ -13,8 +10,9 @@
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/CriticalPaths.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
+#include "ui/WindowServices.h"
 #include "ui/controls/ExpandedView.h"
 #include "ui/controls/PopUpButtonCells.h"
 
@@ -71,8 +69,8 @@ ViewInspectorController::~ViewInspectorController()
 
 VLDocument *ViewInspectorController::document() const
 {
-    const auto *mainWindow = qobject_cast<const MainWindow *>(window());
-    return mainWindow && mainWindow->windowController() ? mainWindow->windowController()->document() : nullptr;
+    const WindowServices *window = WindowServices::of(this);
+    return window ? window->document() : nullptr;
 }
 
 void ViewInspectorController::buildView()
@@ -235,10 +233,10 @@ void ViewInspectorController::addObservers()
 {
     removeObservers();
     VLDocument *doc = document();
-    auto *controller = doc ? dynamic_cast<MainWindowController *>(doc->windowController()) : nullptr;
-    if (!controller)
+    WindowServices *window = WindowServices::of(doc);
+    if (!window)
         return;
-    m_viewModeConnection = connect(controller, &MainWindowController::viewModeChanged, this, [this] {
+    m_viewModeConnection = window->whenViewModeChanges(this, [this] {
         QTimer::singleShot(0, this, &ViewInspectorController::updateEnabledControls);
     });
     observeCriticalPath();
@@ -398,8 +396,8 @@ void ViewInspectorController::setPopUpButtonFilterArray()
 void ViewInspectorController::updateEnabledControls()
 {
     VLDocument *doc = document();
-    const auto *controller = doc ? dynamic_cast<MainWindowController *>(doc->windowController()) : nullptr;
-    const bool diagram = controller && controller->viewMode() == 1;
+    const WindowServices *window = WindowServices::of(doc);
+    const bool diagram = window && window->viewMode() == 1;
     for (QWidget *control : std::initializer_list<QWidget *>{m_buttonDeleteBaseline, m_popUpButtonLeftLabel,
                                                              m_popUpButtonRightLabel, m_popUpButtonTaskPrefix,
                                                              m_popUpButtonFilterBy})
@@ -492,9 +490,8 @@ void ViewInspectorController::selectBaseline(const Notification &notification)
 
 void ViewInspectorController::alert(const QString &message, const QString &information)
 {
-    AppDelegate *application = AppDelegate::shared();
-    if (application && application->panels())
-        application->panels()->alert(window(), message, information);
+    if (AlertPanels *panels = ApplicationServices::panels())
+        panels->alert(window(), message, information);
 }
 
 void ViewInspectorController::popUpButtonBaselineChange(int index)
@@ -529,9 +526,8 @@ void ViewInspectorController::buttonBaselineDelete()
     if (doc && project && index >= 1 && index - 1 < m_baselines.size()) {
         const QString name = m_baselines.at(index - 1);
         // The entry leaves the package for good: no undo brings it back.
-        AppDelegate *application = AppDelegate::shared();
-        if (application && application->panels()
-            && !application->panels()->confirmDestructive(
+        AlertPanels *panels = ApplicationServices::panels();
+        if (panels && !panels->confirmDestructive(
                 window(), TQLocalized::string(QStringLiteral("Delete the baseline “%1”?")).arg(name),
                 TQLocalized::string(QStringLiteral("The baseline is removed from the document. This cannot be undone.")),
                 tr_("Delete")))

@@ -5,8 +5,8 @@
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "model/Staff.h"
 #include "platform/Localized.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <cmath>
 

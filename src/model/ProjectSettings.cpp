@@ -310,7 +310,7 @@ QString durationText(const ProjectSettings &settings, double seconds, bool workT
 {
     TQTimeSpanFormatter formatter;
     if (workTime)
-        formatter.setStandardWorkTimeProject(settings);
+        formatter.setStandardWorkTimeProject(settings.effortUnitConversions());
     else
         formatter.setStandardCalendarTime();
     formatter.setDisplayUnitsValues(settings.durationFormat());

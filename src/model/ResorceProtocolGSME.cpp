@@ -7,7 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "model/ProjectSettings.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QPair>
 

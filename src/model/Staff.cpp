@@ -9,7 +9,7 @@
 #include "worktime/VLTimeLines.h"
 #include "scheduling/GraphGeneration.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "worktime/VLCalendar.h"
 
 #include <cmath>

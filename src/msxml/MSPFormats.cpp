@@ -47,7 +47,7 @@ qint64 lagFormatForLag(const ProjectSettings *settings, double seconds)
         return kDays;
     // The same spread over units as the relation text.
     TQTimeSpanFormatter formatter;
-    formatter.setStandardWorkTimeProject(*settings);
+    formatter.setStandardWorkTimeProject(settings->effortUnitConversions());
     formatter.setDisplayUnitsValues(settings->durationFormat());
     formatter.setFloatValuesInSeconds(true);
     const TQTimeSpan span = formatter.timeSpanValueForNumberValue(std::fabs(seconds));

@@ -1,6 +1,5 @@
 #include "network/NDTaskView.h"
 
-#include "app/MainWindowController.h"
 #include "document/VLDocument.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
@@ -11,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/CriticalPaths.h"
 #include "scheduling/Group.h"
+#include "ui/WindowServices.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsSceneMouseEvent>
@@ -597,7 +597,7 @@ void NDTaskView::selectionChanged()
     if (!projectOrganizer)
         return;
     const QList<qint64> selection = projectOrganizer->selectedTaskID();
-    if (auto *window = dynamic_cast<MainWindowController *>(document->windowController()))
+    if (WindowServices *window = WindowServices::of(document))
         window->selectionRowsWasChanged(selection, owner->diagramViewController.data());
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("ChangedSelectedTask"),
                                                          QVariant::fromValue(selection), document);

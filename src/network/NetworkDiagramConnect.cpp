@@ -1,7 +1,5 @@
 #include "network/NetworkDiagramConnect.h"
 
-#include "app/AppDelegate.h"
-#include "app/ShellPanels.h"
 #include "document/VLDocument.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
@@ -14,7 +12,8 @@
 #include "scheduling/CriticalPaths.h"
 #include "scheduling/Group.h"
 #include "scheduling/Relation.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
+#include "ui/WindowServices.h"
 
 #include <QGraphicsView>
 #include <QPainter>
@@ -508,9 +507,9 @@ void NetworkDiagramConnectOrganizer::finishNewConnection()
             reason = TQLocalized::string(QStringLiteral("These tasks are already linked."));
         if (!reason.isEmpty()) {
             m_lastRefusal = reason;
-            if (AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->panels()) {
+            if (AlertPanels *panels = ApplicationServices::panels()) {
                 QWidget *parent = organizer->scrollView ? organizer->scrollView->window() : nullptr;
-                delegate->panels()->alert(parent, TQLocalized::string(QStringLiteral("The tasks cannot be linked.")),
+                panels->alert(parent, TQLocalized::string(QStringLiteral("The tasks cannot be linked.")),
                                           reason);
             } else {
                 TQPrintLog::printLog(QStringLiteral("The tasks cannot be linked: %1").arg(reason));

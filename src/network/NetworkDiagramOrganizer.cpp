@@ -1,6 +1,5 @@
 #include "network/NetworkDiagramOrganizer.h"
 
-#include "app/MainWindowController.h"
 #include "document/VLDocument.h"
 #include "editing/ProjectOrginizer.h"
 #include "model/Project.h"
@@ -13,6 +12,7 @@
 #include "scheduling/GraphGeneration.h"
 #include "scheduling/Group.h"
 #include "scheduling/Relation.h"
+#include "ui/WindowServices.h"
 
 #include <QGraphicsScene>
 #include <QSet>
@@ -261,7 +261,7 @@ void NetworkDiagramOrganizer::announceSelection()
     if (!m_document)
         return;
     const QList<qint64> selection = m_document->projectOrginizer()->selectedTaskID();
-    if (auto *window = dynamic_cast<MainWindowController *>(m_document->windowController()))
+    if (WindowServices *window = WindowServices::of(m_document))
         window->selectionRowsWasChanged(selection, diagramViewController.data());
     post(QStringLiteral("ChangedSelectedTask"), QVariant::fromValue(selection));
 }

@@ -12,8 +12,8 @@
 #include "print/PrintDialogs.h"
 #include "print/PrintView.h"
 #include "print/PrintDocumentCopy.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/ForcedAppearance.h"
+#include "appearance/AppColors.h"
+#include "appearance/ForcedAppearance.h"
 
 #include <QImageWriter>
 #include <QPainter>

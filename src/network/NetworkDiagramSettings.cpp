@@ -11,8 +11,8 @@
 #include "scheduling/TaskHelper.h"
 #include "scheduling/TextByKind.h"
 #include "document/VLDocument.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 
 #include <QHash>
 

@@ -13,7 +13,7 @@
 #include <QPdfWriter>
 #include <QVBoxLayout>
 
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/Date.h"
 #include "platform/DateLib.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -15,8 +15,8 @@
 #include "print/PrintAccessories.h"
 #include "table/GantaTableViewController.h"
 #include "table/OutlineViewHideableOutline.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/ForcedAppearance.h"
+#include "appearance/AppColors.h"
+#include "appearance/ForcedAppearance.h"
 
 #include <QApplication>
 #include <QHeaderView>

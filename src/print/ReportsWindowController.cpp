@@ -1,11 +1,11 @@
 #include "print/ReportsWindowController.h"
 
-#include "app/MainWindowController.h"
 #include "document/VLDocument.h"
 #include "platform/Localized.h"
 #include "print/HTMLCreator.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
+#include "ui/WindowServices.h"
 #include "ui/controls/SegmentView.h"
 
 #include <QAction>
@@ -161,8 +161,8 @@ ReportsViewController::ReportsViewController(ReportsWindowController *windowCont
 
 VLDocument *ReportsViewController::document() const
 {
-    MainWindowController *controller = m_windowController ? m_windowController->mainWindowController() : nullptr;
-    return controller ? controller->document() : nullptr;
+    WindowServices *window = m_windowController ? m_windowController->documentWindow() : nullptr;
+    return window ? window->document() : nullptr;
 }
 
 void ReportsViewController::selectReport(int index)
@@ -208,8 +208,8 @@ void ReportsViewController::showEvent(QShowEvent *event)
 
 // ---- ReportsWindowController ----
 
-ReportsWindowController::ReportsWindowController(MainWindowController *mainWindowController)
-    : m_mainWindowController(mainWindowController)
+ReportsWindowController::ReportsWindowController(WindowServices *documentWindow)
+    : m_documentWindow(documentWindow), m_documentWindowAlive(documentWindow ? documentWindow->servicesObject() : nullptr)
 {
     setObjectName(QStringLiteral("ReportsWindowController"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -227,6 +227,11 @@ ReportsWindowController::ReportsWindowController(MainWindowController *mainWindo
                                       TQLocalized::string(QStringLiteral("Export")));
     connect(m_exportItem, &QAction::triggered, this, [this] { exportDocument(); });
     windowSizing();
+}
+
+WindowServices *ReportsWindowController::documentWindow() const
+{
+    return m_documentWindowAlive ? m_documentWindow : nullptr;
 }
 
 ReportsWindowController::~ReportsWindowController() = default;

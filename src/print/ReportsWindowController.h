@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class MainWindowController;
+class WindowServices;
 class QAction;
 class QFileDialog;
 class QPagedPaintDevice;
@@ -103,11 +103,12 @@ class ReportsWindowController : public QMainWindow
 public:
     enum Format { kPDF = 0, kHTML = 1 };
 
-    explicit ReportsWindowController(MainWindowController *mainWindowController);
+    explicit ReportsWindowController(WindowServices *documentWindow);
     ~ReportsWindowController() override;
 
     ReportsViewController *reportsViewController() const { return m_viewController; }
-    MainWindowController *mainWindowController() const { return m_mainWindowController; }
+    // The document window it reports on; null once that window went.
+    WindowServices *documentWindow() const;
     QAction *printToolbarItem() const { return m_printItem; }
     QAction *exportToolbarItem() const { return m_exportItem; }
 
@@ -136,7 +137,8 @@ private:
     void exportAccepted();
     bool drawPage(QPagedPaintDevice &device);
 
-    QPointer<MainWindowController> m_mainWindowController;
+    WindowServices *m_documentWindow = nullptr;
+    QPointer<QObject> m_documentWindowAlive;
     ReportsViewController *m_viewController = nullptr;
     QAction *m_printItem = nullptr;
     QAction *m_exportItem = nullptr;

@@ -5,7 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "platform/Date.h"
 #include "platform/Observable.h"
-#include "ui/controls/VLColor.h"
+#include "appearance/VLColor.h"
 
 #include <QHash>
 #include <QList>

@@ -111,7 +111,7 @@ std::optional<double> DocumentSchedulingEnvironment::durationFromText(const QStr
     formatter.setShouldReturnNumber(false);
     if (settings) {
         formatter.setDisplayUnitsValues(settings->durationFormat());
-        formatter.setStandardWorkTimeProject(*settings);
+        formatter.setStandardWorkTimeProject(settings->effortUnitConversions());
     }
     QVariant value;
     if (!formatter.getObjectValue(&value, text) || !value.canConvert<TQTimeSpan>())

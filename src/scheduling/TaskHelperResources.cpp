@@ -4,7 +4,7 @@
 #include "model/ResorceProtocolGSME.h"
 #include "scheduling/TQRelationFormatter.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QStringList>
 

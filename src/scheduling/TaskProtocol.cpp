@@ -7,7 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "worktime/VLTimeLinePieces.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include "table/GantTableDelegate.h"
 #include "table/GantTableHeaderView.h"
 #include "table/GantTableModel.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/ControlPainting.h"
 
 #include <QAccessible>

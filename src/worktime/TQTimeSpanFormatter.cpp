@@ -1,6 +1,5 @@
 #include "worktime/TQTimeSpanFormatter.h"
 
-#include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "worktime/TQTimeSpan.h"
@@ -134,11 +133,6 @@ void TQTimeSpanFormatter::setStandardCalendarTime()
     m_hoursPerYear = kCalendarYear;
 }
 
-void TQTimeSpanFormatter::setStandardWorkTimeProject(const ProjectSettings &settings)
-{
-    setStandardWorkTimeProject(settings.effortUnitConversions());
-}
-
 void TQTimeSpanFormatter::setStandardWorkTimeProject(const QMap<int, double> &conversions)
 {
     // A missing or non-positive length keeps the current size instead of making the unit worth nothing.
@@ -164,9 +158,8 @@ bool TQTimeSpanFormatter::isStandardCalendarTime() const
         && m_hoursPerYear == kCalendarYear;
 }
 
-bool TQTimeSpanFormatter::isStandardCalendarTimeProject(const ProjectSettings &settings) const
+bool TQTimeSpanFormatter::isStandardCalendarTimeProject(const QMap<int, double> &conversions) const
 {
-    const QMap<int, double> &conversions = settings.effortUnitConversions();
     auto hours = [&conversions](int code) { return float(conversions.value(code, 0.0) / 3600.0); };
     return m_hoursPerDay == hours(3) && m_hoursPerWeek == hours(4) && m_hoursPerMonth == hours(5)
         && m_hoursPerYear == hours(6);

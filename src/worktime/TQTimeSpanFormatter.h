@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariant>
 
-class ProjectSettings;
 class TQTimeSpan;
 
 // Decimal numbers in the user's locale (separators and grouping), at most three fraction digits,
@@ -41,11 +40,10 @@ public:
     void setStandardWorkTime();
     void setStandardCalendarTime();
     // From the settings' seconds per effort unit (codes 3 day .. 6 year).
-    void setStandardWorkTimeProject(const ProjectSettings &settings);
     void setStandardWorkTimeProject(const QMap<int, double> &effortUnitConversions);
     bool isStandardWorkTime() const;
     bool isStandardCalendarTime() const;
-    bool isStandardCalendarTimeProject(const ProjectSettings &settings) const;
+    bool isStandardCalendarTimeProject(const QMap<int, double> &effortUnitConversions) const;
 
     float hoursPerDay() const { return m_hoursPerDay; }
     float hoursPerWeek() const { return m_hoursPerWeek; }

@@ -35,9 +35,9 @@
 #include "table/cells/GantTableCellEditors.h"
 #include "ui/controls/ColorWell.h"
 #include "ui/controls/InfoPopover.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "ui/controls/MultiSelectSegmentView.h"
-#include "ui/controls/VLColor.h"
+#include "appearance/VLColor.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "model/Staff.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Task.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>

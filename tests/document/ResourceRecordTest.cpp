@@ -2,7 +2,7 @@
 
 #include "document/ResorceSerializingFactory.h"
 #include "scheduling/SchedulingFixture.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <cmath>
 

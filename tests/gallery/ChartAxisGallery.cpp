@@ -6,7 +6,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "testsupport/TestSupport.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -12,7 +12,7 @@
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
 #include "testsupport/TestSupport.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>

@@ -13,7 +13,7 @@
 #include "scheduling/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 #include "testsupport/TestSupport.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <gtest/gtest.h>
 

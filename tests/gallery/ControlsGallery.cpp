@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/DateLib.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ButtonCells.h"
 #include "ui/controls/ButtonMenu.h"

@@ -10,7 +10,7 @@
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
 #include "scheduling/TaskProtocol.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 #include <QFrame>
 #include <QScrollArea>

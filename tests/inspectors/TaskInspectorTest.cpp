@@ -33,7 +33,7 @@
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
 #include "testsupport/TestSupport.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "ui/controls/ExpandedView.h"
 #include "ui/controls/SegmentView.h"
 

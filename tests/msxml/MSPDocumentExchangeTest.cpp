@@ -135,6 +135,7 @@ TEST(MSPDocumentImport, OpeningAFileMakesOneNewDocumentWithItsLog)
 
     RecordingHost host;
     VLDocumentController controller(&host);
+    mspdocument::installImport(controller);
     VLDocument *document = controller.openDocumentWithContentsOfURL(path, true);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join('\n').toStdString();
@@ -206,6 +207,7 @@ TEST(MSPDocumentImport, FilesThatCannotBeImportedOpenNothing)
             writeFile(path, c.bytes);
         RecordingHost host;
         VLDocumentController controller(&host);
+        mspdocument::installImport(controller);
         QString error;
         EXPECT_EQ(controller.openDocumentWithContentsOfURL(path, true, &error), nullptr);
         EXPECT_TRUE(controller.documents().empty());
@@ -271,6 +273,7 @@ TEST(MSPDocumentImport, SamplesOpenAndSurviveExportAndReopen)
         SCOPED_TRACE(path.toStdString());
         RecordingHost host;
         VLDocumentController controller(&host);
+        mspdocument::installImport(controller);
         VLDocument *document = controller.openDocumentWithContentsOfURL(path, true);
         ASSERT_NE(document, nullptr) << host.errors.join('\n').toStdString();
 
@@ -308,6 +311,7 @@ TEST(MSPDocumentExport, WriteFailuresAreReported)
     writeFile(path, planFile());
     RecordingHost host;
     VLDocumentController controller(&host);
+    mspdocument::installImport(controller);
     VLDocument *document = controller.openDocumentWithContentsOfURL(path, false);
     ASSERT_NE(document, nullptr);
     const int changes = document->changeCount();

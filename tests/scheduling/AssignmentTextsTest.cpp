@@ -4,7 +4,7 @@
 
 #include "platform/Localized.h"
 #include "scheduling/TaskHelper.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 namespace restest {
 namespace {

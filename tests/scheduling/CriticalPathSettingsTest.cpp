@@ -1,7 +1,7 @@
 #include "CriticalPathFixture.h"
 
 #include "model/ProjectSettings.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 using namespace cptest;
 

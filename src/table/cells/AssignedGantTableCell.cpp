@@ -1,11 +1,11 @@
 #include "table/cells/AssignedGantTableCell.h"
 
-#include "app/TouchStripRefresh.h"
 #include "model/Project.h"
 #include "model/ResorceProtocolGSME.h"
 #include "table/cells/CellSupport.h"
-#include "ui/controls/AppColors.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppColors.h"
+#include "appearance/AppFonts.h"
+#include "ui/WindowServices.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>

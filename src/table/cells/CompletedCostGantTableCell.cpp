@@ -1,12 +1,12 @@
 #include "table/cells/CompletedCostGantTableCell.h"
 
-#include "app/TouchStripRefresh.h"
 #include "editing/TypedValues.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
+#include "ui/WindowServices.h"
 #include "worktime/TQTimeSpanFormatter.h"
 
 #include <QLocale>

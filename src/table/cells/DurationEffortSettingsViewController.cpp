@@ -4,7 +4,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "scheduling/TaskProtocol.h"
 #include "table/cells/CellSupport.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/PlainTextView.h"
 
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #include "table/cells/TitleGantTableCell.h"
 
-#include "app/TouchStripRefresh.h"
 #include "scheduling/TaskProtocol.h"
+#include "ui/WindowServices.h"
 
 #include <QValidator>
 

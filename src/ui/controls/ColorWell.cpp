@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/ControlPainting.h"

@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-#include "ui/controls/VLColor.h"
+#include "appearance/VLColor.h"
 
 class DFColorWell;
 class InfoPopover;

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/ControlPainting.h"

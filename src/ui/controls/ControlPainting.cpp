@@ -5,7 +5,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 namespace ControlPainting {
 

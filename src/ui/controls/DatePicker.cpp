@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "platform/DateLib.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/ControlPainting.h"

@@ -7,7 +7,7 @@
 #include <QtMath>
 
 #include "platform/DateLib.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/ControlPainting.h"
 #include "ui/controls/InfoPopover.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/UserDefaults.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/ControlPainting.h"
 #include "ui/controls/VLClickGestureRecognizer.h"
 

@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/ControlPainting.h"
 
 HyperlinkTextField::HyperlinkTextField(QWidget *parent) : QWidget(parent), m_document(new QTextDocument(this))

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "platform/Localized.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/ControlPainting.h"

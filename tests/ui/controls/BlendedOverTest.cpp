@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "ui/controls/ControlPainting.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "ControlsTestSupport.h"
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 #include "ui/controls/ColorWell.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/InfoPopover.h"

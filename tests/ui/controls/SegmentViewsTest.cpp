@@ -7,7 +7,7 @@
 #include "ControlsTestSupport.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/ControlPainting.h"
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 #include "ui/controls/MultiSelectSegmentView.h"
 #include "ui/controls/SegmentView.h"
 

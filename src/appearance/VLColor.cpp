@@ -1,4 +1,4 @@
-#include "ui/controls/VLColor.h"
+#include "appearance/VLColor.h"
 
 #include <QRgba64>
 

@@ -1,3 +1,5 @@
+// The document written out as a Microsoft Project XML file: the exchange layer, above the document, does it.
+
 #include "document/VLDocument.h"
 
 #include "msxml/MSPConversion.h"

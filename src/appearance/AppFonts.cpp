@@ -1,4 +1,4 @@
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 
 QFont::Weight AppFonts::weight(Face face)
 {

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "ui/controls/VLColor.h"
+#include "appearance/VLColor.h"
 
 // The shared palette of the interface.
 //

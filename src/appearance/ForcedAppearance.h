@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 // Printing and export draw in the light appearance whatever the desktop shows; while one of these
 // lives, every colour of AppColors resolves to that appearance.

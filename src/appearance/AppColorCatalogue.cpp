@@ -1,4 +1,4 @@
-#include "ui/controls/AppColorCatalogue.h"
+#include "appearance/AppColorCatalogue.h"
 
 namespace {
 

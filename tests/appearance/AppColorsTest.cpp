@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "ui/controls/AppColors.h"
+#include "appearance/AppColors.h"
 
 // Found by argument lookup, so it lives beside VLColor in the global namespace.
 static void PrintTo(const VLColor &color, std::ostream *os)

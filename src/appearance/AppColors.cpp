@@ -1,11 +1,11 @@
-#include "ui/controls/AppColors.h"
-#include "ui/controls/ForcedAppearance.h"
+#include "appearance/AppColors.h"
+#include "appearance/ForcedAppearance.h"
 
 #include <QGuiApplication>
 #include <QHash>
 #include <QPalette>
 
-#include "ui/controls/AppColorCatalogue.h"
+#include "appearance/AppColorCatalogue.h"
 
 namespace {
 

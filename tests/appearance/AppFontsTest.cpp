@@ -2,7 +2,7 @@
 
 #include <QFontInfo>
 
-#include "ui/controls/AppFonts.h"
+#include "appearance/AppFonts.h"
 
 TEST(AppFonts, FacesAndSizesIncludingTheOddOnes) // sizes in layout points, drawn as pixels
 {

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "ui/controls/VLColor.h"
+#include "appearance/VLColor.h"
 
 // One named colour of the catalogue with its two appearance variants.
 struct AppColorCatalogueEntry
