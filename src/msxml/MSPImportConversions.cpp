@@ -112,6 +112,23 @@ std::shared_ptr<MSPCalendar> projectCalendarElement(const MSPProject &tree)
     return result;
 }
 
+std::shared_ptr<MSPCalendar> resourceCalendarElement(const MSPProject &tree, const MSPResource &resource,
+                                                     const std::optional<qint64> &projectCalendarUID)
+{
+    if (!resource.pCalendarUID || resource.pCalendarUID == projectCalendarUID || resource.pUID == 0)
+        return nullptr;
+    const MSPCalendar *calendar = calendarWithUID(tree, resource.pCalendarUID, false);
+    // A calendar with nothing of its own on the project calendar is the project calendar.
+    if (!calendar || (!ownsSomething(*calendar) && calendar->pIsBaseCalendar != 1
+                      && calendar->pBaseCalendarUID == projectCalendarUID))
+        return nullptr;
+    QSet<qint64> visited;
+    std::shared_ptr<MSPCalendar> result = resolved(tree, *calendar, visited);
+    if (!result->pWeekDays || result->pWeekDays->pWeekDay.isEmpty())
+        return nullptr;
+    return result;
+}
+
 QStringList calendarsNotHeld(const MSPProject &tree, const std::optional<qint64> &projectCalendarUID)
 {
     QStringList log;
@@ -133,18 +150,6 @@ QStringList calendarsNotHeld(const MSPProject &tree, const std::optional<qint64>
                 continue;
             log.append(TQLocalized::string(QStringLiteral("Task '%1' follows the calendar '%2'; the project calendar is used instead."))
                            .arg(quoted(task->pName), nameOf(*task->pCalendarUID)));
-        }
-    }
-    if (tree.pResources) {
-        for (const std::shared_ptr<MSPResource> &resource : tree.pResources->pResource) {
-            if (!resource || !resource->pCalendarUID || resource->pCalendarUID == projectCalendarUID
-                || resource->pUID == 0)
-                continue;
-            const MSPCalendar *calendar = byUID.value(*resource->pCalendarUID);
-            if (!calendar || !ownsSomething(*calendar))
-                continue;
-            log.append(TQLocalized::string(QStringLiteral("Resource '%1' follows the calendar '%2'; the project calendar is used instead."))
-                           .arg(quoted(resource->pName), nameOf(*resource->pCalendarUID)));
         }
     }
     return log;

@@ -21,8 +21,14 @@ namespace mspimport {
 // without a week of its own or of a base.
 std::shared_ptr<MSPCalendar> projectCalendarElement(const MSPProject &tree);
 
-// Log lines naming the task and resource calendars that the model does not hold: a task's calendar
-// other than the project's, and a resource calendar with week days or exceptions of its own.
+// The calendar element a resource works by, folded with its bases as the project's is. Null when the
+// resource follows the project calendar: it names none, the project's, or one that only derives from
+// the project's without anything of its own; and when the calendar has no week.
+std::shared_ptr<MSPCalendar> resourceCalendarElement(const MSPProject &tree, const MSPResource &resource,
+                                                     const std::optional<qint64> &projectCalendarUID);
+
+// Log lines naming the task calendars that the model does not hold: a task's calendar other than the
+// project's.
 QStringList calendarsNotHeld(const MSPProject &tree, const std::optional<qint64> &projectCalendarUID);
 
 // What the file says of one task's dates, for the conversions of the links that start from it.

@@ -9,6 +9,7 @@
 #include "model/ProjectSettings.h"
 #include "model/ResorceProtocolGSME.h"
 #include "platform/Localized.h"
+#include "worktime/TimeLinesCalendarAccess.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
 #include "scheduling/Relation.h"
@@ -37,7 +38,16 @@ std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, cons
     element->pIsNull = 0;
     element->pPriority = 1000;
     element->pLevelingCanSplit = 1;
+    // Work placed in a resource's own hours tells the reader to place it there too.
     element->pIgnoreResourceCalendar = 1;
+    if (const Project *project = task->project()) {
+        const QHash<qint64, double> assigned = task->resources();
+        for (auto it = assigned.cbegin(); it != assigned.cend(); ++it) {
+            const ResorceProtocolGSME *resource = project->resourceFromID(it.key());
+            if (resource && resource->isStaff() && timelinescalendar::hasOwnTime(resource->realCalendar()))
+                element->pIgnoreResourceCalendar = 0;
+        }
+    }
     element->pActive = 1;
     element->pManual = 0;
     if (!task->title().isEmpty())
@@ -222,10 +232,19 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     qint64 calendarUID = 2;
     for (qsizetype i = 0; i < resources.size(); ++i) {
         const std::shared_ptr<MSPResource> &element = root->pResources->pResource[i + 1];
-        auto calendar = std::make_shared<MSPCalendar>();
+        // A resource with hours of its own writes its whole week and its exceptions over the base; the
+        // others derive from the project calendar unchanged.
+        const VLCalendar *own = resources[i]->realCalendar();
+        const bool ownTime = own && resources[i]->isStaff() && timelinescalendar::hasOwnTime(own);
+        std::shared_ptr<MSPCalendar> calendar;
+        if (ownTime) {
+            calendar = MSPCalendar::exportCalendar(*own);
+        } else {
+            calendar = std::make_shared<MSPCalendar>();
+            calendar->nodesOrder = QStringList{QStringLiteral("UID"), QStringLiteral("Name"), QStringLiteral("IsBaseCalendar"),
+                                               QStringLiteral("BaseCalendarUID")};
+        }
         calendar->nodeName = QStringLiteral("Calendar");
-        calendar->nodesOrder = QStringList{QStringLiteral("UID"), QStringLiteral("Name"), QStringLiteral("IsBaseCalendar"),
-                                           QStringLiteral("BaseCalendarUID")};
         calendar->pUID = calendarUID;
         calendar->pName = element->pName;
         calendar->pIsBaseCalendar = 0;

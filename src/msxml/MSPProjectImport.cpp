@@ -484,6 +484,7 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         // Resources in the file's order, the counter above every identifier of the file.
         std::vector<std::unique_ptr<ResorceProtocolGSME>> resources;
         resources.reserve(size_t(resourceElements.size()));
+        bool ownCalendars = false;
         for (qsizetype i = 0; i < resourceElements.size(); ++i) {
             const qint64 identifier = resourcePlan.identifiers[i];
             if (identifier < 0)
@@ -504,6 +505,23 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
                     resource->unit(*element.pMaxUnits * 100.0);
                 staff->productivity(100.0);
                 staff->linkCalendar(project);
+                if (const std::shared_ptr<MSPCalendar> own =
+                        mspimport::resourceCalendarElement(tree, element, tree.pCalendarUID)) {
+                    QString calendarError;
+                    std::unique_ptr<VLCalendar> calendar = own->makeCalendar(document, &calendarError);
+                    // A calendar without a working hour would leave the resource's tasks nowhere to go.
+                    if (calendar && weeklyWorkSeconds(*calendar) > 0) {
+                        calendar->setIsBaseCalendar(false);
+                        if (own->pName)
+                            calendar->setTitle(*own->pName);
+                        resource->setCalendar(std::shared_ptr<VLCalendar>(std::move(calendar)));
+                        ownCalendars = true;
+                    } else if (log) {
+                        log->append(TQLocalized::string(QStringLiteral("Resource '%1' follows the calendar '%2', which has no "
+                                                                       "working time; the project calendar is used instead."))
+                                        .arg(name, own->pName.value_or(QString::number(element.pCalendarUID.value_or(0)))));
+                    }
+                }
                 if (element.pCostPerUse)
                     resource->costToUse(*element.pCostPerUse / 100.0);
                 if (element.pStandardRate)
@@ -521,6 +539,9 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
             resources.push_back(std::move(resource));
         }
         project->addResourcesObjects(std::move(resources));
+        // The resources' own hours cut the engine's days: they must be known before a task is placed.
+        if (ownCalendars)
+            document->refreshTimeLines();
         project->setResourceCurID(std::max(project->resourceCurID(), resourcePlan.nextIdentifier));
 
         // Tasks in file order; an entry that holds others is a group from the start.
@@ -634,6 +655,12 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
                 raw->recalculateResourcesCost();
                 raw->effort(v.work);
                 raw->duration(v.duration);
+                // With its people known, the file's start lands in their own hours.
+                if (ownCalendars && (startsAtProjectStart || v.start)) {
+                    raw->isStartDateConstant(false);
+                    raw->startDate(startsAtProjectStart ? projectStart : *v.start);
+                    raw->isStartDateConstant(constraint.pin);
+                }
                 if (element.pPercentComplete)
                     raw->complited(float(*element.pPercentComplete));
                 created[size_t(k)] = raw;

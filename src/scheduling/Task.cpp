@@ -332,18 +332,38 @@ void Task::endDate(Date value)
         p->calculatingCriticalPath(false);
 }
 
+bool Task::worksInOwnHours() const
+{
+    if (m_resources.isEmpty())
+        return false;
+    const TimeLinesRateTerms terms = TimeLinesRateTerms::forTask(this);
+    return std::any_of(terms.terms.cbegin(), terms.terms.cend(), [](const auto &term) { return term.ownCalendar; });
+}
+
+OptionalDate Task::snappedToOwnHours(OptionalDate start)
+{
+    SchedulingEnvironment *e = env();
+    if (!start || !e || !worksInOwnHours())
+        return start;
+    const OptionalDate snapped = e->addWorkTimeIntervalEffort(this, 0, *start, true);
+    return snapped ? snapped : start;
+}
+
 void Task::setStartDateForDirectionForward(Date value)
 {
     SchedulingEnvironment *e = env();
     if (!e)
         return;
-    OptionalDate start = e->calendarAddWorkTimeInterval(0, value, true);
+    // People with hours of their own start in them, not in the project calendar's.
+    const bool ownHours = worksInOwnHours();
+    OptionalDate start = ownHours ? snappedToOwnHours(value) : e->calendarAddWorkTimeInterval(0, value, true);
     const OptionalDate bound = minStartDate();
     if (!start)
         return;
     if (bound && *start < *bound)
-        start = bound;
-    if (start == m_startDate)
+        start = ownHours ? snappedToOwnHours(bound) : bound;
+    // Work in people's own hours is placed again: their hours may have come after the start.
+    if (start == m_startDate && !ownHours)
         return;
     const OptionalDate oldStart = m_startDate;
     const double oldDuration = m_duration;
@@ -953,6 +973,7 @@ OptionalDate Task::enumerateStartDate()
             askHeldParentBeforeMovingEarlier(*parent, *start);
         if (parent && parent->startDate() && *parent->startDate() > *start)
             start = parent->startDate();
+        start = snappedToOwnHours(start);
     } else if (direction == kDirectionBackward) {
         const OptionalDate end = e->addWorkTimeIntervalDuration(this, duration, *start, false);
         if (parent && parent->endDate() && end && *parent->endDate() < *end) {

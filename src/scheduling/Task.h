@@ -186,6 +186,10 @@ public:
     void setAssigmentWhenDurationFxdForStaffResourceID(double units, qint64 resourceID);
 
 private:
+    // A start moved on to the first moment one of the task's people works, for people who keep hours of
+    // their own; the start itself otherwise.
+    OptionalDate snappedToOwnHours(OptionalDate start);
+    bool worksInOwnHours() const;
     void rebuildEffortLineID();
     void placeByEffortAfterRateChange();
     // The assignment generation at which every work resource of this task was found to list it: a

@@ -35,6 +35,16 @@ std::optional<WorkSpans> dateSpans(const VLCalendar *calendar, Date date)
     return calendar ? toSpans(calendar->intervalsWithDate(date)) : std::nullopt;
 }
 
+bool hasOwnTime(const VLCalendar *calendar)
+{
+    return calendar && (!calendar->workingPlanCalendar().isEmpty() || !calendar->workDayExceptions().isEmpty());
+}
+
+bool hasWeeklyPlan(const VLCalendar *calendar)
+{
+    return calendar && !calendar->workingPlanCalendar().isEmpty();
+}
+
 bool isException(const VLCalendar *calendar, Date date)
 {
     return calendar && calendar->isExceptionsWithDate(date);

@@ -28,6 +28,12 @@ std::optional<WorkSpans> weekdaySpans(const VLCalendar *calendar, int weekday);
 // The intervals of the date's day: none on a rest day, the exception's when it has a non-empty one,
 // else the weekly plan's.
 std::optional<WorkSpans> dateSpans(const VLCalendar *calendar, Date date);
+// True when the calendar has working time of its own: a weekly plan or an exception list. A resource
+// calendar without either follows the project calendar.
+bool hasOwnTime(const VLCalendar *calendar);
+// True when the calendar has a weekly plan: a weekday or rest day it leaves out is then a day off, not a
+// day that follows the project calendar.
+bool hasWeeklyPlan(const VLCalendar *calendar);
 // True on a rest day and on a day with a non-empty exception list.
 bool isException(const VLCalendar *calendar, Date date);
 bool isExceptionDay(const VLCalendar *calendar, const CalendarDay &day);

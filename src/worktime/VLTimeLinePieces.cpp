@@ -1,5 +1,6 @@
 #include "worktime/VLTimeLinePieces.h"
 
+#include "worktime/TimeLinesCalendarAccess.h"
 #include "worktime/VLTimeLineEfforts.h"
 
 #include <QLocale>
@@ -85,9 +86,30 @@ TimeLinesRateTerms TimeLinesRateTerms::forTask(const TimeLinesTask *task)
         const TimeLinesResource *resource = project->timeLinesResource(it.key());
         if (!resource || !resource->isWorkResource())
             continue;
-        result.terms.append({std::min(it.value(), resource->unit()) / 100.0, resource->productivity()});
+        const VLCalendar *calendar = resource->calendar();
+        const bool own = calendar && calendar != project->projectCalendar() && timelinescalendar::hasOwnTime(calendar);
+        result.terms.append({std::min(it.value(), resource->unit()) / 100.0, resource->productivity(), it.key(), own});
     }
     return result;
+}
+
+double TimeLinesRateTerms::yieldOn(const VLTimeLineInterval &piece) const
+{
+    const double seconds = piece.interval();
+    if (terms.isEmpty())
+        return piece.isDefaultCalendarInterval() ? seconds : 0.0;
+    double sum = 0.0;
+    bool anyWorks = false;
+    for (const Term &term : terms) {
+        const bool works = term.ownCalendar ? piece.resources().contains(term.resource) : piece.isDefaultCalendarInterval();
+        if (!works)
+            continue;
+        anyWorks = true;
+        sum += term.unitsFraction * (seconds * term.productivity / 100.0);
+    }
+    if (!anyWorks)
+        return 0.0;
+    return sum == 0.0 ? seconds : sum;
 }
 
 double TimeLinesRateTerms::yield(double seconds) const
@@ -215,7 +237,7 @@ QList<VLTimeLineEffort> VLTimeLineDay::effortIntervalWithTerms(const TimeLinesRa
     segments.reserve(m_intervals.size());
     for (const VLTimeLine &line : m_intervals) {
         const double interval = line.lineInterval().interval();
-        const double yield = terms.yield(interval);
+        const double yield = terms.yieldOn(line.lineInterval());
         const double coefficient = interval != 0.0 ? yield / interval : terms.rate();
         segments.append(VLTimeLineEffort(runningTotal, runningTotal + yield, line, coefficient));
         runningTotal += yield;

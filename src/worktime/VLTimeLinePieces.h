@@ -61,6 +61,10 @@ struct TimeLinesRateTerms
     {
         double unitsFraction;
         double productivity;
+        // A resource with working time of its own works only in the pieces that list it; the others
+        // work wherever the project calendar does.
+        qint64 resource = -1;
+        bool ownCalendar = false;
     };
     // Held in place: the terms are built for every measurement, and a task has few people.
     QVarLengthArray<Term, 4> terms;
@@ -69,6 +73,9 @@ struct TimeLinesRateTerms
     // Effort seconds a piece of `seconds` working seconds yields, summed term by term; the seconds
     // themselves when no work resource adds anything.
     double yield(double seconds) const;
+    // Effort seconds the piece yields: only the terms whose resource works in it count, and without a
+    // work resource only the project calendar's pieces do. Zero when nobody of the task works in it.
+    double yieldOn(const VLTimeLineInterval &piece) const;
     // Effort seconds per working second.
     double rate() const;
 };

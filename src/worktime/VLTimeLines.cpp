@@ -19,7 +19,6 @@ struct PieceSources
     // Resources that follow the project calendar for the day.
     QList<qint64> followers;
     std::optional<WorkSpans> projectSpans;
-    bool projectHasNoResources = true;
 };
 
 std::optional<WorkSpans> spansFor(const VLCalendar *calendar, int weekDay, OptionalDate date)
@@ -39,13 +38,17 @@ PieceSources sourcesFor(const TimeLinesProject *project, const VLCalendar *proje
         if (!resource || !resource->calendar() || resource->calendar() == projectCalendar)
             continue;
         std::optional<WorkSpans> spans = spansFor(resource->calendar(), weekDay, date);
-        if (!spans)
-            continue; // follows the project calendar for this day
+        if (!spans) {
+            // A calendar with a week of its own is off on the days it leaves out; one without
+            // follows the project calendar for this day.
+            if (!timelinescalendar::hasWeeklyPlan(resource->calendar()))
+                continue;
+            spans = WorkSpans();
+        }
         ownIDs.insert(identifier);
         sources.own.append({identifier, *spans});
     }
     const QList<qint64> all = project->resourceIdentifiers();
-    sources.projectHasNoResources = all.isEmpty();
     for (qint64 identifier : all) {
         if (!ownIDs.contains(identifier))
             sources.followers.append(identifier);
@@ -64,14 +67,14 @@ QList<qint64> whoWorks(const PieceSources &sources, double start, double end)
     }
     if (!sources.projectSpans || sources.projectSpans->isEmpty())
         return result;
+    // Pieces are cut at every calendar's boundaries, so an overlap is a full cover. The project
+    // calendar's time stays marked also when every resource keeps its own: tasks without people use it.
     for (const WorkSpan &span : *sources.projectSpans) {
         if (!VLTimeLines::isCorrectPeriodWithStartSeconds(start, end, span))
             continue;
-        if (!sources.followers.isEmpty() || sources.projectHasNoResources) {
-            result += sources.followers;
-            result.append(-1);
-            return result;
-        }
+        result += sources.followers;
+        result.append(-1);
+        return result;
     }
     return result;
 }
@@ -93,14 +96,31 @@ VLTimeLines::VLTimeLines(const TimeLinesProject *project)
 
 void VLTimeLines::refreshCalendars()
 {
-    m_allCalendars.clear();
-    m_allCalendars.append(m_project ? m_project->projectCalendar() : nullptr);
+    m_allCalendars = calendarsInUse();
+}
+
+QList<VLCalendar *> VLTimeLines::calendarsInUse() const
+{
+    QList<VLCalendar *> calendars;
+    VLCalendar *project = m_project ? m_project->projectCalendar() : nullptr;
+    calendars.append(project);
+    if (!m_project)
+        return calendars;
+    // The resources' own calendars cut the days too, so that their work lands in their own hours and
+    // their own days off count. Asked afresh each time: a resource and its calendar can go at any time.
+    for (qint64 identifier : m_project->resourcesOrder()) {
+        const TimeLinesResource *resource = m_project->timeLinesResource(identifier);
+        VLCalendar *calendar = resource ? resource->calendar() : nullptr;
+        if (calendar && calendar != project && timelinescalendar::hasOwnTime(calendar) && !calendars.contains(calendar))
+            calendars.append(calendar);
+    }
+    return calendars;
 }
 
 QList<double> VLTimeLines::allDateComponentsWithDate(OptionalDate date, int weekDay) const
 {
     QSet<double> times;
-    for (const VLCalendar *calendar : m_allCalendars) {
+    for (const VLCalendar *calendar : calendarsInUse()) {
         const std::optional<WorkSpans> spans = spansFor(calendar, weekDay, date);
         if (!spans)
             continue;
@@ -175,7 +195,7 @@ bool VLTimeLines::isExceptionsWithDate(Date date) const
 
 bool VLTimeLines::isExceptionDay(const CalendarDay &day) const
 {
-    for (const VLCalendar *calendar : m_allCalendars) {
+    for (const VLCalendar *calendar : calendarsInUse()) {
         if (timelinescalendar::isExceptionDay(calendar, day))
             return true;
     }

@@ -62,6 +62,8 @@ public:
 
     // ---- the day cache ----
     void refreshCalendars();
+    // The project calendar, then every distinct resource calendar with working time of its own.
+    QList<VLCalendar *> calendarsInUse() const;
     // The ascending boundary times (seconds of day, 86,400 for 24:00) of a date, or of a weekday without one.
     QList<double> allDateComponentsWithDate(OptionalDate date, int weekDay) const;
     static QList<double> sortDateComponents(const QSet<double> &times);

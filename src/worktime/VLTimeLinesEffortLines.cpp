@@ -102,6 +102,8 @@ QByteArray VLTimeLines::termsSignature(const TimeLinesRateTerms &terms, double f
     for (const TimeLinesRateTerms::Term &term : terms.terms) {
         add(term.unitsFraction);
         add(term.productivity);
+        // A resource's own hours make its line its own.
+        add(term.ownCalendar ? double(term.resource) : -1.0);
     }
     return bytes;
 }

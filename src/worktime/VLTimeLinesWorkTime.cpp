@@ -13,14 +13,48 @@ const VLTimeLineEffort &lastSegment(const VLEffortLine &line)
     return line.last().dayEfforts().last();
 }
 
-// The segment before segment `segment` of entry `day`, across days; null at the very beginning.
+// A piece in which nobody of the task works yields nothing: its segment is empty.
+bool yieldsWork(const VLTimeLineEffort &segment)
+{
+    return segment.end() > segment.start();
+}
+
+// The working segment before segment `segment` of entry `day`, across days; null at the very beginning.
 const VLTimeLineEffort *previousSegment(const VLEffortLine &line, qint64 day, qint64 segment)
 {
-    if (segment > 0)
-        return &line[day].dayEfforts()[segment - 1];
-    if (day > 0)
-        return &line[day - 1].dayEfforts().last();
-    return nullptr;
+    for (;;) {
+        if (segment > 0) {
+            --segment;
+        } else if (day > 0) {
+            --day;
+            segment = line[day].dayEfforts().size() - 1;
+            if (segment < 0)
+                continue;
+        } else {
+            return nullptr;
+        }
+        const VLTimeLineEffort &found = line[day].dayEfforts()[segment];
+        if (yieldsWork(found))
+            return &found;
+    }
+}
+
+// The first working segment after segment `segment` of entry `day`, across days; null past the line's end.
+const VLTimeLineEffort *nextSegment(const VLEffortLine &line, qint64 day, qint64 segment)
+{
+    for (;;) {
+        ++segment;
+        if (segment >= line[day].dayEfforts().size()) {
+            if (day + 1 >= line.size())
+                return nullptr;
+            ++day;
+            segment = -1;
+            continue;
+        }
+        const VLTimeLineEffort &found = line[day].dayEfforts()[segment];
+        if (yieldsWork(found))
+            return &found;
+    }
 }
 
 void writeLogLine(const QString &text)
@@ -37,7 +71,7 @@ double effortOfDays(const TimeLinesRateTerms &terms, const QList<VLTimeLineDay> 
     double total = 0.0;
     for (qsizetype i = from; i < to; ++i) {
         for (const VLTimeLine &line : days[i].intervals())
-            total += terms.yield(line.lineInterval().interval());
+            total += terms.yieldOn(line.lineInterval());
     }
     return total;
 }
@@ -324,8 +358,13 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
                 target = location->base + effort;
             }
         }
-        if (target == 0.0)
-            return line->first().dayEfforts().first().timeLine().start();
+        if (target == 0.0) {
+            const VLTimeLineEffort &first = line->first().dayEfforts().first();
+            if (yieldsWork(first))
+                return first.timeLine().start();
+            const VLTimeLineEffort *working = nextSegment(*line, 0, 0);
+            return working ? OptionalDate(working->timeLine().start()) : std::nullopt;
+        }
 
         if (lastSegment(*line).end() < target) {
             if (!growForwardForEffort(terms(), lastSegment(*line).end(), target))
@@ -355,12 +394,9 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     if (!forStartDate || remaining != 0.0)
         return segment.timeLine().end().addingTimeInterval(-remaining);
 
-    // A start that lands on the end of a piece moves on to the start of the next one.
-    const QList<VLTimeLineEffort> &daySegments = (*line)[found.day].dayEfforts();
-    if (found.segment + 1 < daySegments.size())
-        return daySegments[found.segment + 1].timeLine().start();
-    if (found.day + 1 < line->size())
-        return (*line)[found.day + 1].dayEfforts().first().timeLine().start();
+    // A start that lands on the end of a piece moves on to the start of the next one the task works in.
+    if (const VLTimeLineEffort *next = nextSegment(*line, found.day, found.segment))
+        return next->timeLine().start();
 
     // A whole block, not a few days: a chain of tasks ends here again and again as it grows, and every
     // growth rebuilds the effort lines.
@@ -369,9 +405,10 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     if (m_generaTimeLines.size() == before && !growForwardForEffort(terms(), 0.0, std::numeric_limits<double>::min()))
         return std::nullopt;
     line = rebuiltLine(task, key);
-    if (!line || found.day + 1 >= line->size())
+    if (!line || found.day >= line->size())
         return std::nullopt;
-    return (*line)[found.day + 1].dayEfforts().first().timeLine().start();
+    const VLTimeLineEffort *next = nextSegment(*line, found.day, found.segment);
+    return next ? OptionalDate(next->timeLine().start()) : std::nullopt;
 }
 
 OptionalDate VLTimeLines::minusWorkTimeIntervalEffort(const TimeLinesTask *task, double effort, OptionalDate endDate,

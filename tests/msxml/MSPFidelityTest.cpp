@@ -580,3 +580,162 @@ TEST(MSPFidelity, FarDatesReadToTheDateLibrarysInstants)
 }
 
 } // namespace
+
+namespace {
+
+QString workingDay(int dayType, const QStringList &times)
+{
+    QString text = QStringLiteral("<WeekDay><DayType>%1</DayType><DayWorking>%2</DayWorking>")
+                       .arg(dayType)
+                       .arg(times.isEmpty() ? 0 : 1);
+    if (!times.isEmpty()) {
+        text += QStringLiteral("<WorkingTimes>");
+        for (qsizetype i = 0; i + 1 < times.size(); i += 2)
+            text += QStringLiteral("<WorkingTime><FromTime>%1:00</FromTime><ToTime>%2:00</ToTime></WorkingTime>")
+                        .arg(times[i], times[i + 1]);
+        text += QStringLiteral("</WorkingTimes>");
+    }
+    return text + QStringLiteral("</WeekDay>");
+}
+
+// Standard weekdays 08-12, 13-17; Ann works nights (23:00-07:00, Monday night to Saturday morning) and
+// has Wednesday 8 May off; Bob works around the clock on a base calendar of his own; Cara's calendar
+// only derives from the standard one. Tasks carry the dates the writer placed them at.
+QByteArray resourceCalendarsFile()
+{
+    QString standard;
+    for (int day = 1; day <= 7; ++day)
+        standard += workingDay(day, day == 1 || day == 7 ? QStringList() : QStringList{"08:00", "12:00", "13:00", "17:00"});
+    QString night = workingDay(1, {"23:00", "00:00"}) + workingDay(7, {"00:00", "07:00"});
+    for (int day = 2; day <= 6; ++day)
+        night += workingDay(day, {"00:00", "07:00", "23:00", "00:00"});
+    QString allDay;
+    for (int day = 1; day <= 7; ++day)
+        allDay += workingDay(day, {"00:00", "00:00"});
+    const QString task = QStringLiteral(
+        "<Task><UID>%1</UID><ID>%1</ID><Name>%2</Name><Start>%3</Start><Finish>%4</Finish><Duration>%5</Duration>"
+        "<ConstraintType>4</ConstraintType><ConstraintDate>%3</ConstraintDate></Task>");
+    return projectFile(
+        QStringLiteral("<CalendarUID>1</CalendarUID><Calendars>"
+                       "<Calendar><UID>1</UID><Name>Standard</Name><IsBaseCalendar>1</IsBaseCalendar><WeekDays>%1</WeekDays></Calendar>"
+                       "<Calendar><UID>2</UID><Name>Ann</Name><IsBaseCalendar>0</IsBaseCalendar><BaseCalendarUID>1</BaseCalendarUID>"
+                       "<WeekDays>%2</WeekDays><Exceptions><Exception><TimePeriod><FromDate>2024-05-08T00:00:00</FromDate>"
+                       "<ToDate>2024-05-08T23:59:00</ToDate></TimePeriod><DayWorking>0</DayWorking></Exception></Exceptions></Calendar>"
+                       "<Calendar><UID>3</UID><Name>24 Hours</Name><IsBaseCalendar>1</IsBaseCalendar><WeekDays>%3</WeekDays></Calendar>"
+                       "<Calendar><UID>4</UID><Name>Cara</Name><IsBaseCalendar>0</IsBaseCalendar><BaseCalendarUID>1</BaseCalendarUID></Calendar>"
+                       "</Calendars><Tasks>")
+            .arg(standard, night, allDay)
+        + task.arg(QStringLiteral("1"), QStringLiteral("Night"), QStringLiteral("2024-05-06T23:00:00"),
+                   QStringLiteral("2024-05-07T07:00:00"), QStringLiteral("PT8H0M0S"))
+        + task.arg(QStringLiteral("2"), QStringLiteral("Night over a day off"), QStringLiteral("2024-05-07T23:00:00"),
+                   QStringLiteral("2024-05-10T07:00:00"), QStringLiteral("PT16H0M0S"))
+        + task.arg(QStringLiteral("3"), QStringLiteral("Around the clock"), QStringLiteral("2024-05-06T08:00:00"),
+                   QStringLiteral("2024-05-16T08:00:00"), QStringLiteral("PT240H0M0S"))
+        + task.arg(QStringLiteral("4"), QStringLiteral("Days"), QStringLiteral("2024-05-06T08:00:00"),
+                   QStringLiteral("2024-05-06T17:00:00"), QStringLiteral("PT8H0M0S"))
+        + QStringLiteral("</Tasks><Resources>"
+                         "<Resource><UID>1</UID><Name>Ann</Name><Type>1</Type><CalendarUID>2</CalendarUID></Resource>"
+                         "<Resource><UID>2</UID><Name>Bob</Name><Type>1</Type><CalendarUID>3</CalendarUID></Resource>"
+                         "<Resource><UID>3</UID><Name>Cara</Name><Type>1</Type><CalendarUID>4</CalendarUID></Resource>"
+                         "</Resources><Assignments>"
+                         "<Assignment><UID>1</UID><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID><Units>1</Units></Assignment>"
+                         "<Assignment><UID>2</UID><TaskUID>2</TaskUID><ResourceUID>1</ResourceUID><Units>1</Units></Assignment>"
+                         "<Assignment><UID>3</UID><TaskUID>3</TaskUID><ResourceUID>2</ResourceUID><Units>1</Units></Assignment>"
+                         "<Assignment><UID>4</UID><TaskUID>4</TaskUID><ResourceUID>3</ResourceUID><Units>1</Units></Assignment>"
+                         "</Assignments>"));
+}
+
+const ResorceProtocolGSME *resourceNamed(const Project &project, const QString &name)
+{
+    for (const auto &[id, resource] : project.resources()) {
+        if (resource->title() == name)
+            return resource.get();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MSPResourceCalendars, TasksKeepTheDatesTheirResourcesOwnHoursGive)
+{
+    QStringList log;
+    const auto document = importBytes(resourceCalendarsFile(), &log);
+    const Project &project = *document->project();
+    const struct
+    {
+        qint64 task;
+        const char *start;
+        const char *finish;
+    } cases[] = {
+        {1, "2024-05-06T23:00:00", "2024-05-07T07:00:00"},
+        {2, "2024-05-07T23:00:00", "2024-05-10T07:00:00"},
+        {3, "2024-05-06T08:00:00", "2024-05-16T08:00:00"},
+        {4, "2024-05-06T08:00:00", "2024-05-06T17:00:00"},
+    };
+    for (const auto &c : cases) {
+        const TaskProtocolMTG *task = project.taskFromID(c.task);
+        ASSERT_TRUE(task) << c.task;
+        EXPECT_EQ(MSPDateTime::dateText(task->startDate().value_or(Date())).toStdString(), c.start) << c.task;
+        EXPECT_EQ(MSPDateTime::dateText(task->endDate().value_or(Date())).toStdString(), c.finish) << c.task;
+    }
+    // Only what the model cannot hold is logged; Cara follows the project calendar.
+    EXPECT_FALSE(logHas(log, QStringLiteral("follows the calendar"))) << joined(log).toStdString();
+    EXPECT_FALSE(logHas(log, QStringLiteral("could not keep"))) << joined(log).toStdString();
+    ASSERT_TRUE(resourceNamed(project, QStringLiteral("Cara")));
+    EXPECT_FALSE(resourceNamed(project, QStringLiteral("Cara"))->realCalendar()
+                 && !resourceNamed(project, QStringLiteral("Cara"))->realCalendar()->workingPlanCalendar().isEmpty());
+}
+
+TEST(MSPResourceCalendars, AResourcesWeekAndDaysOffGoOutAndComeBackTheSame)
+{
+    const auto document = importBytes(resourceCalendarsFile());
+    QByteArray text;
+    const std::shared_ptr<MSPProject> written = roundTrip(document.get(), &text);
+    ASSERT_TRUE(written && written->pCalendars && written->pResources);
+    // Ann's calendar derives from the project's and lists her own week and her day off.
+    const MSPResource *ann = nullptr;
+    for (const auto &resource : written->pResources->pResource) {
+        if (resource && resource->pName == QStringLiteral("Ann"))
+            ann = resource.get();
+    }
+    ASSERT_TRUE(ann && ann->pCalendarUID);
+    const MSPCalendar *calendar = nullptr;
+    for (const auto &element : written->pCalendars->pCalendar) {
+        if (element && element->pUID == ann->pCalendarUID)
+            calendar = element.get();
+    }
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->pIsBaseCalendar, 0);
+    EXPECT_EQ(calendar->pBaseCalendarUID, written->pCalendarUID);
+    EXPECT_TRUE(text.contains("<FromTime>23:00:00</FromTime>")) << text.toStdString();
+
+    EXPECT_TRUE(text.contains("2024-05-08T00:00:00")) << text.toStdString();
+    // Her tasks are placed by her own hours.
+    EXPECT_TRUE(text.contains("<IgnoreResourceCalendar>0</IgnoreResourceCalendar>")) << text.toStdString();
+
+    // Read back, every resource has the calendar it had and every task its dates.
+    const auto again = importTree(*written);
+    for (const QString name : {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cara")}) {
+        const ResorceProtocolGSME *before = resourceNamed(*document->project(), name);
+        const ResorceProtocolGSME *after = resourceNamed(*again->project(), name);
+        ASSERT_TRUE(before && after) << name.toStdString();
+        const VLCalendar *a = before->realCalendar();
+        const VLCalendar *b = after->realCalendar();
+        const bool ownBefore = a && !a->workingPlanCalendar().isEmpty();
+        const bool ownAfter = b && !b->workingPlanCalendar().isEmpty();
+        ASSERT_EQ(ownBefore, ownAfter) << name.toStdString();
+        if (!ownBefore)
+            continue;
+        EXPECT_EQ(a->workingPlanCalendar(), b->workingPlanCalendar()) << name.toStdString();
+        EXPECT_EQ(a->workDayExceptions(), b->workDayExceptions()) << name.toStdString();
+        EXPECT_EQ(a->restDays(), b->restDays()) << name.toStdString();
+    }
+    for (const auto &[id, task] : document->project()->allTasks()) {
+        const TaskProtocolMTG *back = again->project()->taskFromID(id);
+        ASSERT_TRUE(back) << id;
+        EXPECT_EQ(MSPDateTime::dateText(back->startDate().value_or(Date())).toStdString(),
+                  MSPDateTime::dateText(task->startDate().value_or(Date())).toStdString()) << id;
+        EXPECT_EQ(MSPDateTime::dateText(back->endDate().value_or(Date())).toStdString(),
+                  MSPDateTime::dateText(task->endDate().value_or(Date())).toStdString()) << id;
+    }
+}

@@ -119,40 +119,48 @@ TEST(TimeLinesCache, ResourceCalendarsDecideWhoWorksInAPiece)
     EXPECT_EQ(workers, (QList<qint64>{1, 2}));
     EXPECT_TRUE(pieces[0]->isDefaultCalendarInterval());
 
-    // An own calendar counts for the whole piece when it covers it, or the piece starts or ends inside it.
-    struct Case { const char *name; TimeIntervaleList intervals; bool listed; };
+    // The day is cut at an own calendar's hours too, so the resource works in whole pieces.
+    auto cutOf = [](const QList<VLTimeLineIntervalPtr> &dayPieces) {
+        QStringList cut;
+        for (const VLTimeLineIntervalPtr &piece : dayPieces) {
+            QStringList ids;
+            for (qint64 id : piece->resources())
+                ids << QString::number(id);
+            cut << QStringLiteral("%1-%2:%3%4")
+                       .arg(piece->startInterval() / 3600)
+                       .arg(piece->endInterval() / 3600)
+                       .arg(ids.join(QLatin1Char(',')), piece->isDefaultCalendarInterval() ? QStringLiteral("+p") : QString());
+        }
+        return cut.join(QLatin1Char(' '));
+    };
+    struct Case { const char *name; TimeIntervaleList intervals; const char *cut; };
     const Case cases[] = {
-        {"07-09 (piece starts inside)", {hm(7, 0, 9, 0)}, true},
-        {"08-13 (covers)", {hm(8, 0, 13, 0)}, true},
-        {"11-13 (piece ends inside)", {hm(11, 0, 13, 0)}, true},
-        {"09-10 (inside the piece)", {hm(9, 0, 10, 0)}, false},
-        {"08-10 (shares the start)", {hm(8, 0, 10, 0)}, false},
-        {"10-12 (shares the end)", {hm(10, 0, 12, 0)}, false},
+        {"07-09 (before and into the project's hours)", {hm(7, 0, 9, 0)}, "7-8:1 8-9:1,2+p 9-12:2+p"},
+        {"08-13 (covers them)", {hm(8, 0, 13, 0)}, "8-12:1,2+p 12-13:1"},
+        {"11-13 (from inside to after)", {hm(11, 0, 13, 0)}, "8-11:2+p 11-12:1,2+p 12-13:1"},
+        {"09-10 (inside)", {hm(9, 0, 10, 0)}, "8-9:2+p 9-10:1,2+p 10-12:2+p"},
+        {"08-10 (shares the start)", {hm(8, 0, 10, 0)}, "8-10:1,2+p 10-12:2+p"},
+        {"10-12 (shares the end)", {hm(10, 0, 12, 0)}, "8-10:2+p 10-12:1,2+p"},
     };
     for (const Case &c : cases) {
         project.resourcesByID[1]->ownCalendar = ownCalendar(c.intervals);
-        pieces = engine.timeLineIntervals(monday(0));
-        ASSERT_EQ(pieces.size(), 1) << c.name;
-        EXPECT_EQ(pieces[0]->resources().contains(1), c.listed) << c.name;
-        EXPECT_TRUE(pieces[0]->resources().contains(2)) << c.name;
-        EXPECT_TRUE(pieces[0]->isDefaultCalendarInterval()) << c.name;
+        EXPECT_EQ(cutOf(engine.timeLineIntervals(monday(0))).toStdString(), c.cut) << c.name;
     }
 
-    // Every resource keeps its own calendar: pieces only the project calendar works in are dropped,
-    // and the kept ones are not the project calendar's.
+    // Every resource keeps its own calendar: the project calendar's own time stays marked for tasks
+    // without people.
     project.resourcesByID[1]->ownCalendar = ownCalendar({hm(7, 0, 9, 0)});
     project.resourcesByID[2]->ownCalendar = ownCalendar({hm(14, 0, 15, 0)});
-    pieces = engine.timeLineIntervals(monday(0));
-    ASSERT_EQ(pieces.size(), 1);
-    EXPECT_EQ(pieces[0]->resources(), QList<qint64>{1});
-    EXPECT_FALSE(pieces[0]->isDefaultCalendarInterval());
+    EXPECT_EQ(cutOf(engine.timeLineIntervals(monday(0))), QStringLiteral("7-8:1 8-9:1+p 9-12:+p 14-15:2"));
 
     // A resource whose calendar has no list for the day follows the project calendar for that day.
     project.resourcesByID[2]->ownCalendar = fixture.host.add(VLCalendar::initWithDocument(&fixture.host));
     pieces = engine.timeLineIntervals(monday(0));
-    ASSERT_EQ(pieces.size(), 1);
-    EXPECT_TRUE(pieces[0]->isDefaultCalendarInterval());
-    EXPECT_TRUE(pieces[0]->resources().contains(2));
+    ASSERT_EQ(pieces.size(), 3);
+    for (const VLTimeLineIntervalPtr &piece : pieces.mid(1)) {
+        EXPECT_TRUE(piece->isDefaultCalendarInterval());
+        EXPECT_TRUE(piece->resources().contains(2));
+    }
 }
 
 TEST(TimeLinesCache, RangeBuildingIncludesTheEndDayAndIgnoresReversedRanges)
@@ -218,19 +226,18 @@ TEST(TimeLinesCache, RefreshAllFollowsACalendarChange)
     EXPECT_FALSE(engine.generaTimeLines().isEmpty());
 }
 
-TEST(TimeLinesCache, ResourceExceptionsCountOnlyOnProjectExceptionDays)
+TEST(TimeLinesCache, AResourcesOwnExceptionsAndDaysOffCountOnTheirDays)
 {
     StandardProject fixture;
     FakeProject &project = fixture.project;
     project.addResource(1);
     project.addResource(2);
-    // Resource 1 keeps its own calendar: the standard week, plus an exception on Tuesday and on Wednesday.
+    // Resource 1 keeps its own calendar: the standard week, an exception on Tuesday and a day off on
+    // Thursday. The project calendar has neither.
     VLCalendar *own = fixture.host.add(VLCalendar::initWithDefaults(&fixture.host));
     own->setExceptionIntervals(CalendarDay::fromDate(tuesday(0)), {hm(14, 0, 15, 0)});
-    own->setExceptionIntervals(CalendarDay::fromDate(day(2)), {hm(14, 0, 15, 0)});
+    own->addRestDay(CalendarDay::fromDate(day(3)));
     project.resourcesByID[1]->ownCalendar = own;
-    // Only Wednesday is an exception of the project calendar (the same working hours as usual).
-    project.calendar->setExceptionIntervals(CalendarDay::fromDate(day(2)), VLCalendar::standartIntervals());
     VLTimeLines &engine = fixture.timeLines();
 
     auto workersOn = [&](Date date) {
@@ -246,10 +253,12 @@ TEST(TimeLinesCache, ResourceExceptionsCountOnlyOnProjectExceptionDays)
         }
         return parts.join(QLatin1Char(' '));
     };
-    // Tuesday is an ordinary project day: resource 1's weekly plan applies, not its exception.
-    EXPECT_EQ(workersOn(tuesday(0)), QStringLiteral("1,2 1,2"));
-    // On the project's exception day the resource's own exception counts (14:00-15:00 is inside 13-17).
-    EXPECT_EQ(workersOn(day(2)), QStringLiteral("2 2"));
+    // An ordinary day: both work the standard hours.
+    EXPECT_EQ(workersOn(monday(0)), QStringLiteral("1,2 1,2"));
+    // Tuesday: resource 1 works only 14:00-15:00, and the afternoon is cut at those hours.
+    EXPECT_EQ(workersOn(tuesday(0)), QStringLiteral("2 2 1,2 2"));
+    // Thursday: resource 1 is off.
+    EXPECT_EQ(workersOn(day(3)), QStringLiteral("2 2"));
 }
 
 // A pass walks items of many resource sets in turn. Each set's line is kept by its key string; with

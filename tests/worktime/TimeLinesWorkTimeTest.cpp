@@ -69,6 +69,49 @@ TEST(TimeLinesPlacement, StandardCalendarAtRateOne)
         EXPECT_EQ(text(place(engine, nullptr, c)), text(c.expected)) << c.name;
 }
 
+// Work lands in the hours of the people who do it: a night shift (23:00-08:00 with a break at 03:00), a
+// 24-hour resource, one that follows the project calendar, and a task without people.
+TEST(TimeLinesPlacement, WorkLandsInTheResourcesOwnHours)
+{
+    StandardProject fixture(nullptr, day(-7, 8));
+    FakeProject &project = fixture.project;
+    project.addResource(1)->ownCalendar = fixture.host.add(VLCalendar::initWithDefaultsNight(&fixture.host));
+    project.addResource(2)->ownCalendar = fixture.host.add(VLCalendar::initWithDefaults24(&fixture.host));
+    project.addResource(3);
+    const FakeTask *night = project.addTask({{1, 100.0}});
+    const FakeTask *allDay = project.addTask({{2, 100.0}});
+    const FakeTask *follower = project.addTask({{3, 100.0}});
+    const FakeTask *nobody = project.addTask();
+    VLTimeLines &engine = fixture.timeLines();
+
+    struct Case { const char *name; const FakeTask *task; PlaceCase place; };
+    const Case cases[] = {
+        {"night: 8h end in the morning", night, {"", Op::AddEffort, 8 * kHour, monday(8), NO, tuesday(8)}},
+        {"night: its start is 23:00", night, {"", Op::MinusEffort, 8 * kHour, tuesday(8), YES, monday(23)}},
+        {"night: a start at the end of a shift moves to the next one", night,
+         {"", Op::AddEffort, 0, monday(10), YES, monday(23)}},
+        {"night: a start at the opening of a shift stays", night, {"", Op::AddEffort, 0, monday(23), YES, monday(23)}},
+        {"night: a start inside a shift stays", night, {"", Op::AddEffort, 0, tuesday(1), YES, tuesday(1)}},
+        {"night: the break is skipped", night, {"", Op::AddEffort, 5 * kHour, monday(23), NO, tuesday(5)}},
+        {"night: Friday's shift runs into Saturday morning", night,
+         {"", Op::AddEffort, 8 * kHour, friday(23), NO, saturday(8)}},
+        {"24 hours: 10 days of work are 10 days", allDay, {"", Op::AddEffort, 240 * kHour, monday(8), NO, day(10, 8)}},
+        {"24 hours: back again", allDay, {"", Op::MinusEffort, 240 * kHour, day(10, 8), YES, monday(8)}},
+        {"24 hours: the weekend counts", allDay, {"", Op::AddEffort, 48 * kHour, saturday(0), NO, nextMonday(0)}},
+        {"follower: the project's hours", follower, {"", Op::AddEffort, 8 * kHour, monday(8), NO, monday(17)}},
+        {"follower: minus over the night", follower, {"", Op::MinusEffort, 2 * kHour, tuesday(9), NO, monday(16)}},
+        {"nobody: the project's hours", nobody, {"", Op::AddEffort, 8 * kHour, monday(8), NO, monday(17)}},
+        {"nobody: a start in the evening waits for the morning", nobody,
+         {"", Op::AddEffort, 0, monday(18), YES, tuesday(8)}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(text(place(engine, c.task, c.place)), text(c.place.expected)) << c.name;
+
+    // What is measured is what was placed.
+    EXPECT_EQ(engine.effortSeconds(night, monday(23), tuesday(8)), qint64(8 * kHour));
+    EXPECT_EQ(engine.effortSeconds(allDay, monday(0), day(7)), qint64(7 * 24 * kHour));
+}
+
 TEST(TimeLinesPlacement, AtRateOneAndAHalf)
 {
     StandardProject fixture(nullptr, day(-7, 8));
