@@ -36,7 +36,7 @@ std::unique_ptr<VLCalendar> yearCalendar(BenchHost &host)
                                {8, 15}, {10, 3}, {11, 1}, {12, 24}, {12, 25}, {12, 26}, {12, 31}};
     for (const auto &holiday : holidays)
         calendar->addRestDay({2026, holiday[0], holiday[1]});
-    const TimeIntervaleList saturday{TimeIntervale::fromHoursMinutes(9, 0, 13, 0)};
+    const TimeIntervalList saturday{TimeInterval::fromHoursMinutes(9, 0, 13, 0)};
     for (Date d = day(2026, 1, 3); d < day(2027, 1, 1); d = DateLib::addingDays(14, d))
         calendar->setExceptionIntervals(CalendarDay::fromDate(d), saturday);
     return calendar;

@@ -9,7 +9,7 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "scheduling/Task.h"
-#include "table/cells/DateGantTableCell.h"
+#include "table/cells/DateGanttTableCell.h"
 
 #include <memory>
 
@@ -23,7 +23,7 @@ void placeAtTheEdge(benchmark::State &state, bool forward)
         Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), document.get());
         const qint64 id = project->addNewTask(kTaskKind, -1);
         auto *task = dynamic_cast<Task *>(project->taskFromID(id));
-        const auto [earliest, latest] = DateGantTableCell::placeableRange(document.get());
+        const auto [earliest, latest] = DateGanttTableCell::placeableRange(document.get());
         if (!forward)
             project->direction(kDirectionBackward);
         state.ResumeTiming();

@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "EditChain.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
 
 #include <QDateTime>
@@ -53,7 +53,7 @@ struct EditPlan
         project = chain.project;
         relations = chain.relations;
         firstTask = chain.ids.front();
-        doc->projectOrginizer();
+        doc->editingOrganizer();
         doc->undoManager();
         // The first snapshot of a document holds every record; the edits measured follow it.
         edit();
@@ -71,12 +71,12 @@ struct EditPlan
     }
     void undo()
     {
-        document->projectOrginizer()->undo();
+        document->editingOrganizer()->undo();
         project = document->project();
     }
     void redo()
     {
-        document->projectOrginizer()->redo();
+        document->editingOrganizer()->redo();
         project = document->project();
     }
 };
@@ -195,7 +195,7 @@ void BM_FirstEdit(benchmark::State &state)
         state.PauseTiming();
         auto document = std::make_unique<VLDocument>();
         const benchplan::EditChain chain = benchplan::buildEditChain(document.get(), taskCount);
-        document->projectOrginizer();
+        document->editingOrganizer();
         UndoRedoManager *keeper = document->undoManager();
         if (state.range(1) != 0)
             keeper->recordEveryItemAhead();

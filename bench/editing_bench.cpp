@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"

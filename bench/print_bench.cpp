@@ -17,7 +17,7 @@
 #include "EditChain.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "msxml/MSPDocumentExchange.h"
 #include "print/DocumentPrinting.h"
@@ -128,7 +128,7 @@ struct EditPlan
         const benchplan::EditChain chain = benchplan::buildEditChain(document.get(), count);
         project = chain.project;
         firstTask = chain.ids.front();
-        document->projectOrginizer();
+        document->editingOrganizer();
         document->undoManager();
         edit();
     }

@@ -36,8 +36,8 @@ std::unique_ptr<ProjectSettings> sampleSettings(BenchHost *host)
         if (i % 7 == 3)
             calendar->addRestDay(CalendarDay::fromQDate(day));
         else
-            calendar->setExceptionIntervals(CalendarDay::fromQDate(day), {TimeIntervale::fromHoursMinutes(7, 0, 11, 30),
-                                                                          TimeIntervale::fromHoursMinutes(12, 0, 15, 0)});
+            calendar->setExceptionIntervals(CalendarDay::fromQDate(day), {TimeInterval::fromHoursMinutes(7, 0, 11, 30),
+                                                                          TimeInterval::fromHoursMinutes(12, 0, 15, 0)});
     }
     settings->setCalendar(std::move(calendar));
     return settings;

@@ -8,9 +8,9 @@
 
 #include "GeneratedChain.h"
 
-#include "app/AppDelegate.h"
-#include "app/MainWindowController.h"
-#include "app/ShellPanels.h"
+#include "app/startup/AppDelegate.h"
+#include "app/window/MainWindowController.h"
+#include "app/startup/ShellPanels.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/Staff.h"

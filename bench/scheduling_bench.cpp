@@ -15,7 +15,7 @@
 #include "scheduling/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 #include "worktime/CalendarDay.h"
-#include "worktime/TimeIntervale.h"
+#include "worktime/TimeInterval.h"
 #include "worktime/VLCalendar.h"
 
 #include <malloc.h>
@@ -34,7 +34,7 @@ std::unique_ptr<VLDocument> makeDocument(bool standIn)
         for (int year = 2026; year < 2090; ++year) {
             for (auto [month, day] : {std::pair{1, 1}, {5, 1}, {12, 25}, {12, 26}})
                 calendar->addRestDay(CalendarDay{year, month, day});
-            calendar->setExceptionIntervals(CalendarDay{year, 12, 24}, {TimeIntervale::fromHoursMinutes(8, 0, 12, 0)});
+            calendar->setExceptionIntervals(CalendarDay{year, 12, 24}, {TimeInterval::fromHoursMinutes(8, 0, 12, 0)});
         }
         return document;
     }

@@ -6,14 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "platform/UserDefaults.h"
 #include "scheduling/Task.h"
 #include "GeneratedChain.h"
 #include "scheduling/WeekScheduleEnvironment.h"
-#include "table/GantTableModel.h"
-#include "table/GantaTableViewController.h"
+#include "table/GanttTableModel.h"
+#include "table/GanttTableViewController.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -31,7 +31,7 @@ struct Plan
 {
     QTemporaryDir settings;
     std::unique_ptr<VLDocument> document;
-    std::unique_ptr<GantaTableViewController> table;
+    std::unique_ptr<GanttTableViewController> table;
     std::vector<qint64> tasks;
 };
 
@@ -56,7 +56,7 @@ Plan &sharedPlan()
         project->unlockDrawing();
         project->formWBSStrings();
         project->reloadTasks();
-        p->table = std::make_unique<GantaTableViewController>(document);
+        p->table = std::make_unique<GanttTableViewController>(document);
         p->table->view()->resize(900, 700);
         p->table->view()->show();
         QCoreApplication::processEvents();
@@ -70,7 +70,7 @@ Plan &sharedPlan()
 void BM_ReloadAfterFullRebuild(benchmark::State &state)
 {
     Plan &plan = sharedPlan();
-    ProjectOrginizer *organizer = plan.document->projectOrginizer();
+    ProjectOrganizer *organizer = plan.document->editingOrganizer();
     for (auto _ : state) {
         state.PauseTiming();
         organizer->refreshTreeTasks();
@@ -84,7 +84,7 @@ BENCHMARK(BM_ReloadAfterFullRebuild)->Unit(benchmark::kMillisecond);
 void BM_ScrollOnePage(benchmark::State &state)
 {
     Plan &plan = sharedPlan();
-    auto *outline = plan.table->gantOutlineView();
+    auto *outline = plan.table->ganttOutlineView();
     QScrollBar *bar = outline->verticalScrollBar();
     int page = 0;
     for (auto _ : state) {
@@ -98,10 +98,10 @@ BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMillisecond);
 void BM_EditUpdatesItsRow(benchmark::State &state)
 {
     Plan &plan = sharedPlan();
-    auto *outline = plan.table->gantOutlineView();
+    auto *outline = plan.table->ganttOutlineView();
     outline->verticalScrollBar()->setValue(0);
     outline->viewport()->repaint(); // the rows in view are read, and observed
-    GantTableModel *model = plan.table->model();
+    GanttTableModel *model = plan.table->model();
     int rowsChanged = 0;
     int resets = 0;
     const auto changed = QObject::connect(model, &QAbstractItemModel::dataChanged,

@@ -103,15 +103,15 @@ struct Scenario
         for (int offset = -400; offset < 1200; offset += 23) {
             const Date date = DateLib::addingDays(offset, start);
             projectCalendar->setExceptionIntervals(CalendarDay::fromDate(date),
-                                                   {TimeIntervale::fromHoursMinutes(7, 0, 11, 0),
-                                                    TimeIntervale::fromHoursMinutes(12, 0, 15, 30)});
+                                                   {TimeInterval::fromHoursMinutes(7, 0, 11, 0),
+                                                    TimeInterval::fromHoursMinutes(12, 0, 15, 30)});
             projectCalendar->addRestDay(CalendarDay::fromDate(DateLib::addingDays(9, date)));
         }
         auto early = VLCalendar::initWithDefaults(&host);
-        early->setWeekdayIntervals(7, {TimeIntervale::fromHoursMinutes(6, 0, 12, 0)});
+        early->setWeekdayIntervals(7, {TimeInterval::fromHoursMinutes(6, 0, 12, 0)});
         auto late = VLCalendar::initWithDocument(&host);
         for (int weekday = 2; weekday <= 6; ++weekday)
-            late->setWeekdayIntervals(weekday, {TimeIntervale::fromHoursMinutes(11, 0, 19, 0)});
+            late->setWeekdayIntervals(weekday, {TimeInterval::fromHoursMinutes(11, 0, 19, 0)});
         early->weekIntervals().setIntervals();
         late->weekIntervals().setIntervals();
 

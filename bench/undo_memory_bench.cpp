@@ -10,9 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include "EditChain.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 
 #include <QColor>
 
@@ -53,16 +53,16 @@ struct Plan
         for (int i = 0; i < kPeople; ++i)
             people.push_back(project->addResource());
         for (size_t i = 0; i < ids.size(); ++i)
-            project->taskFromID(ids[i])->setAssigment(1.0, people[i % people.size()]);
+            project->taskFromID(ids[i])->setAssignment(1.0, people[i % people.size()]);
         project->unlockDrawing();
         project->reDateAllTasks();
         project->calculatingCriticalPath(true);
-        doc->projectOrginizer();
+        doc->editingOrganizer();
         doc->undoManager();
     }
 
     Project *project() const { return document->project(); }
-    ProjectOrginizer *organizer() const { return document->projectOrginizer(); }
+    ProjectOrganizer *organizer() const { return document->editingOrganizer(); }
     qint64 anyTask() { return ids[std::uniform_int_distribution<size_t>(0, ids.size() - 1)(random)]; }
     Task *task(qint64 id) const { return dynamic_cast<Task *>(project()->taskFromID(id)); }
     qint64 anyPerson() { return people[std::uniform_int_distribution<size_t>(0, people.size() - 1)(random)]; }
@@ -100,7 +100,7 @@ const std::vector<Kind> &kinds()
         {"disconnect", [](Plan &p) { const size_t i = size_t(p.below(kTasks - 1)); p.select({p.ids[i], p.ids[i + 1]}); p.organizer()->disconnectTasks(); }},
         {"assign", [](Plan &p) { p.select({p.anyTask()}); p.organizer()->selectAssignments(p.anyPerson()); }},
         {"unassign", [](Plan &p) { const size_t i = size_t(p.below(kTasks)); p.select({p.ids[i]}); p.organizer()->deleteAssignments(p.people[i % p.people.size()]); }},
-        {"units", [](Plan &p) { const size_t i = size_t(p.below(kTasks)); p.task(p.ids[i])->setAssigment(0.5 + p.below(3) * 0.25, p.people[i % p.people.size()]); }},
+        {"units", [](Plan &p) { const size_t i = size_t(p.below(kTasks)); p.task(p.ids[i])->setAssignment(0.5 + p.below(3) * 0.25, p.people[i % p.people.size()]); }},
         {"lag", [](Plan &p) {
              const auto &relations = p.project()->allRelations();
              auto it = relations.begin();
@@ -108,7 +108,7 @@ const std::vector<Kind> &kinds()
              Relation *relation = it->second.get();
              p.inStep([&] { relation->connectionTimeBuffer(3600.0 * p.below(16)); });
          }},
-        {"personName", [](Plan &p) { ResorceProtocolGSME *r = p.project()->resourceFromID(p.anyPerson()); p.inStep([&] { r->setTitle(QStringLiteral("Person %1").arg(p.below(1000))); }); }},
+        {"personName", [](Plan &p) { ResourceProtocolGSME *r = p.project()->resourceFromID(p.anyPerson()); p.inStep([&] { r->setTitle(QStringLiteral("Person %1").arg(p.below(1000))); }); }},
         {"addTask", [](Plan &p) { p.inStep([&] { p.ids.push_back(p.project()->addNewTask(kTaskKind, -1)); }); }},
         {"deleteTask", [](Plan &p) {
              const size_t i = size_t(kTasks + p.below(int(std::max<size_t>(p.ids.size(), kTasks + 1) - kTasks)));

@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "app/AppDelegate.h"
-#include "app/ShellApplicationInfo.h"
+#include "app/startup/AppDelegate.h"
+#include "app/startup/ShellApplicationInfo.h"
 #include "platform/HugePageHeap.h"
 
 int main(int argc, char **argv)

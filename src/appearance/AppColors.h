@@ -39,7 +39,7 @@ public:
     static VLColor TaskLabelNotEnabledFontColor() { return color(QStringLiteral("TaskLabelNotEnabledFontColor")); }
     static VLColor GroupLabelNotEnabledFontColor() { return color(QStringLiteral("GroupLabelNotEnabledFontColor")); }
     static VLColor NormalResourceColor() { return color(QStringLiteral("NormalResourceColor")); }
-    static VLColor LoadedRecourceColor() { return color(QStringLiteral("LoadedRecourceColor")); }
+    static VLColor LoadedResourceColor() { return color(QStringLiteral("LoadedRecourceColor")); }
     static VLColor CriticalPathColor() { return color(QStringLiteral("CriticalPathColor")); }
 
     // Fixed platform colours: the same in both appearances.

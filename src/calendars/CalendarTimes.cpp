@@ -29,23 +29,23 @@ DateComponents hourMinute(int minutes)
 
 } // namespace
 
-int beginningMinutes(const TimeIntervale &interval)
+int beginningMinutes(const TimeInterval &interval)
 {
     return int(std::lround(interval.beginningInterval() / 60.0));
 }
 
-int endMinutes(const TimeIntervale &interval)
+int endMinutes(const TimeInterval &interval)
 {
     const int minutes = int(std::lround(interval.endInterval() / 60.0));
     return minutes == 0 ? kEndOfDay : minutes;
 }
 
-TimeIntervale intervalFromMinutes(int beginning, int end)
+TimeInterval intervalFromMinutes(int beginning, int end)
 {
-    return TimeIntervale::initWithBeggingDataComponents(hourMinute(beginning), hourMinute(end));
+    return TimeInterval::initWithBeggingDataComponents(hourMinute(beginning), hourMinute(end));
 }
 
-TimeIntervaleList sortedWorkIntervals(const TimeIntervaleList &intervals)
+TimeIntervalList sortedWorkIntervals(const TimeIntervalList &intervals)
 {
     struct Span
     {
@@ -61,7 +61,7 @@ TimeIntervaleList sortedWorkIntervals(const TimeIntervaleList &intervals)
     }
     std::stable_sort(spans.begin(), spans.end(),
                      [](const Span &a, const Span &b) { return a.beginning < b.beginning; });
-    TimeIntervaleList result;
+    TimeIntervalList result;
     QList<Span> joined;
     for (const Span &span : spans) {
         if (!joined.isEmpty() && span.beginning <= joined.last().end) {
@@ -78,7 +78,7 @@ TimeIntervaleList sortedWorkIntervals(const TimeIntervaleList &intervals)
     return result;
 }
 
-bool sameWorkIntervals(const TimeIntervaleList &a, const TimeIntervaleList &b)
+bool sameWorkIntervals(const TimeIntervalList &a, const TimeIntervalList &b)
 {
     if (a.size() != b.size())
         return false;

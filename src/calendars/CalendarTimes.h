@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worktime/TimeIntervale.h"
+#include "worktime/TimeInterval.h"
 
 #include <QString>
 
@@ -14,17 +14,17 @@ constexpr int kEndOfDay = 24 * 60;
 // the day rather than 23:59, so a block can reach midnight.
 int roundedToQuarterHour(int minutesOfDay);
 
-int beginningMinutes(const TimeIntervale &interval);
+int beginningMinutes(const TimeInterval &interval);
 // An end of 00:00 is 1440.
-int endMinutes(const TimeIntervale &interval);
+int endMinutes(const TimeInterval &interval);
 // Hour and minute on both sides; an end of 1440 is stored as 00:00.
-TimeIntervale intervalFromMinutes(int beginning, int end);
+TimeInterval intervalFromMinutes(int beginning, int end);
 
 // In ascending order, with overlapping and touching intervals joined: the working-time engine walks
 // a day's intervals in stored order and expects them so. Empty intervals are dropped.
-TimeIntervaleList sortedWorkIntervals(const TimeIntervaleList &intervals);
+TimeIntervalList sortedWorkIntervals(const TimeIntervalList &intervals);
 // Same working time, compared by start and end.
-bool sameWorkIntervals(const TimeIntervaleList &a, const TimeIntervaleList &b);
+bool sameWorkIntervals(const TimeIntervalList &a, const TimeIntervalList &b);
 
 // The time in the user's short time format; the end of the day reads 24:00 in a 24-hour format.
 QString timeText(int minutesOfDay);

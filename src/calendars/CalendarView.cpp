@@ -174,7 +174,7 @@ void CalendarView::paintEvent(QPaintEvent *event)
         if (cell.value != m_currentDay) {
             const CalendarDay key{m_currentYear, m_currentMonth, cell.value};
             const int weekday = DateLib::weekday(key.startDate());
-            const bool works = m_calendar && !m_calendar->weekdayIntervals(weekday).value_or(TimeIntervaleList()).isEmpty();
+            const bool works = m_calendar && !m_calendar->weekdayIntervals(weekday).value_or(TimeIntervalList()).isEmpty();
             color = works ? dayColor : offColor;
             if (m_calendar && m_calendar->isRestDay(key))
                 color = offColor;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calendars/CalendarsWindowGrids.h"
-#include "worktime/TimeIntervale.h"
+#include "worktime/TimeInterval.h"
 
 #include <QColor>
 #include <QFont>
@@ -19,7 +19,7 @@ std::optional<CalendarIntervalType> calendarIntervalTypeFromRaw(int raw);
 // One entry of an editor's list of intervals.
 struct TQTimeIntervalItem
 {
-    std::optional<TimeIntervale> interval;
+    std::optional<TimeInterval> interval;
     CalendarIntervalType type = CalendarIntervalType::regular;
     virtual ~TQTimeIntervalItem() = default;
 };

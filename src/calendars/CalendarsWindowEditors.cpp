@@ -14,9 +14,9 @@
 
 namespace {
 
-TimeIntervaleList intervalsOf(const QList<TQTimeIntervalItemPtr> &items)
+TimeIntervalList intervalsOf(const QList<TQTimeIntervalItemPtr> &items)
 {
-    TimeIntervaleList list;
+    TimeIntervalList list;
     for (const TQTimeIntervalItemPtr &item : items) {
         if (item->interval)
             list.append(*item->interval);
@@ -25,7 +25,7 @@ TimeIntervaleList intervalsOf(const QList<TQTimeIntervalItemPtr> &items)
 }
 
 // The y of the end of an interval; an end of 00:00 is the bottom of the day.
-int endPosition(const TQCGridGeometry &grid, const TimeIntervale &interval)
+int endPosition(const TQCGridGeometry &grid, const TimeInterval &interval)
 {
     const int end = CalendarTimes::endMinutes(interval);
     if (end >= CalendarTimes::kEndOfDay)
@@ -33,7 +33,7 @@ int endPosition(const TQCGridGeometry &grid, const TimeIntervale &interval)
     return grid.positionOfTime(end / 60, end % 60);
 }
 
-int beginPosition(const TQCGridGeometry &grid, const TimeIntervale &interval)
+int beginPosition(const TQCGridGeometry &grid, const TimeInterval &interval)
 {
     const int begin = CalendarTimes::beginningMinutes(interval);
     return grid.positionOfTime(begin / 60, begin % 60);
@@ -41,7 +41,7 @@ int beginPosition(const TQCGridGeometry &grid, const TimeIntervale &interval)
 
 // A new interval drawn from `startY` to `endY` (either order): start and end on the quarter-hour rule,
 // none when both round to the same time.
-std::optional<TimeIntervale> drawnInterval(const TQCTimeLineIntervalView &block)
+std::optional<TimeInterval> drawnInterval(const TQCTimeLineIntervalView &block)
 {
     const QRect frame = block.geometry();
     const int begin = block.roundedMinutesAt(frame.y());
@@ -109,9 +109,9 @@ void TQCDayTimeLines::loadIntervals()
         const CalendarDay key = CalendarDay::fromDate(*m_currentDate);
         if (m_calendar->isRestDay(key))
             m_intervals = QList<TQTimeIntervalItemPtr>();
-        auto itemsOf = [](const TimeIntervaleList &list, CalendarIntervalType type) {
+        auto itemsOf = [](const TimeIntervalList &list, CalendarIntervalType type) {
             QList<TQTimeIntervalItemPtr> items;
-            for (const TimeIntervale &interval : list) {
+            for (const TimeInterval &interval : list) {
                 auto item = std::make_shared<TQTimeIntervalItem>();
                 item->interval = interval;
                 item->type = type;
@@ -139,7 +139,7 @@ void TQCDayTimeLines::saveIntervals()
         return;
     const CalendarDay key = CalendarDay::fromDate(*m_currentDate);
     if (m_intervals && m_intervals->isEmpty()) {
-        const std::optional<TimeIntervaleList> plan = m_calendar->weekdayIntervals(DateLib::weekday(*m_currentDate));
+        const std::optional<TimeIntervalList> plan = m_calendar->weekdayIntervals(DateLib::weekday(*m_currentDate));
         if (!plan || !plan->isEmpty()) {
             if (!m_calendar->isRestDay(key)) {
                 m_calendar->removeException(key);
@@ -151,12 +151,12 @@ void TQCDayTimeLines::saveIntervals()
         }
         return;
     }
-    const std::optional<TimeIntervaleList> stored = m_calendar->exceptionIntervalsForDay(key);
+    const std::optional<TimeIntervalList> stored = m_calendar->exceptionIntervalsForDay(key);
     m_calendar->removeRestDay(key);
     if (!m_intervals || m_intervals->first()->type != CalendarIntervalType::extra)
         return;
     // Stored sorted and joined: the engine walks a day's intervals in order.
-    const TimeIntervaleList day = CalendarTimes::sortedWorkIntervals(intervalsOf(*m_intervals));
+    const TimeIntervalList day = CalendarTimes::sortedWorkIntervals(intervalsOf(*m_intervals));
     if (stored && CalendarTimes::sameWorkIntervals(*stored, day))
         return;
     m_calendar->setExceptionIntervals(key, day);
@@ -232,8 +232,8 @@ void TQCDayTimeLines::mergeOverlappingIntervals(TQCTimeLineIntervalView *a)
         const int bTop = b->y();
         const int bBottom = b->y() + b->height();
         const bool endsInB = aBottom <= bBottom && bTop <= aBottom;
-        TimeIntervale &interval = *a->intervalItem()->interval;
-        const TimeIntervale &other = *b->intervalItem()->interval;
+        TimeInterval &interval = *a->intervalItem()->interval;
+        const TimeInterval &other = *b->intervalItem()->interval;
         if (bTop <= aTop && aTop <= bBottom) {
             if (endsInB) {
                 marked.append(a);
@@ -306,7 +306,7 @@ void TQCDayTimeLines::changedTimeInterval(TQCTimeLineIntervalView *block)
         updateWorkTimeLabel();
         return;
     }
-    const std::optional<TimeIntervaleList> stored =
+    const std::optional<TimeIntervalList> stored =
         m_currentDate && m_calendar ? m_calendar->exceptionIntervalsForDay(CalendarDay::fromDate(*m_currentDate))
                                     : std::nullopt;
     (*m_intervals)[index] = block->intervalItem();
@@ -375,7 +375,7 @@ void TQCDayTimeLines::mouseReleaseEvent(QMouseEvent *event)
 {
     FlippedView::mouseReleaseEvent(event);
     if (m_isNewDrawing) {
-        const std::optional<TimeIntervale> interval = drawnInterval(*m_viewNewInterval);
+        const std::optional<TimeInterval> interval = drawnInterval(*m_viewNewInterval);
         TQTimeIntervalItemPtr added;
         if (interval) {
             added = std::make_shared<TQTimeIntervalItem>();
@@ -444,7 +444,7 @@ void TQCWeekTimeLines::loadIntervals()
         QList<std::shared_ptr<TQTimeIntervalWeekItem>> items;
         if (m_calendar) {
             const VLCalendar::WeeklyPlan &plan = m_calendar->workingPlanCalendar();
-            for (const TimeIntervale &interval : plan.value(weekday)) {
+            for (const TimeInterval &interval : plan.value(weekday)) {
                 auto item = std::make_shared<TQTimeIntervalWeekItem>();
                 item->interval = interval;
                 item->type = CalendarIntervalType::regular;
@@ -456,7 +456,7 @@ void TQCWeekTimeLines::loadIntervals()
     }
 }
 
-QRect TQCWeekTimeLines::blockFrame(int column, const TimeIntervale &interval) const
+QRect TQCWeekTimeLines::blockFrame(int column, const TimeInterval &interval) const
 {
     const TQCGridGeometry grid = m_gridView->geometry();
     const double cw = grid.columnWidth();
@@ -503,14 +503,14 @@ void TQCWeekTimeLines::updateWorkTimeLabels()
     ProjectSettings *settings = document ? document->projectSetings() : nullptr;
     const QList<QLabel *> &labels = m_gridView->workTimeLabelArray();
     for (int column = 0; column < labels.size() && column < m_columnsWeekday.size(); ++column) {
-        TimeIntervaleList list;
+        TimeIntervalList list;
         for (const std::shared_ptr<TQTimeIntervalWeekItem> &item : m_intervalsDic.value(m_columnsWeekday.at(column))) {
             if (item->interval)
                 list.append(*item->interval);
         }
         double seconds = 0.0;
         // Overlapping intervals count once, as the week will be stored.
-        for (const TimeIntervale &interval : CalendarTimes::sortedWorkIntervals(list))
+        for (const TimeInterval &interval : CalendarTimes::sortedWorkIntervals(list))
             seconds += (CalendarTimes::endMinutes(interval) - CalendarTimes::beginningMinutes(interval)) * 60.0;
         labels.at(column)->setText(settings ? settings->parceTimeInterval(seconds) : QStringLiteral("0 h"));
     }
@@ -530,9 +530,9 @@ bool TQCWeekTimeLines::writeBack()
 {
     if (!m_calendar)
         return false;
-    QMap<int, TimeIntervaleList> workingDays;
+    QMap<int, TimeIntervalList> workingDays;
     for (auto it = m_intervalsDic.cbegin(); it != m_intervalsDic.cend(); ++it) {
-        TimeIntervaleList list;
+        TimeIntervalList list;
         for (const std::shared_ptr<TQTimeIntervalWeekItem> &item : it.value()) {
             if (item->interval)
                 list.append(*item->interval);
@@ -602,7 +602,7 @@ void TQCWeekTimeLines::mouseReleaseEvent(QMouseEvent *event)
 {
     FlippedView::mouseReleaseEvent(event);
     if (m_isNewDrawing) {
-        if (const std::optional<TimeIntervale> interval = drawnInterval(*m_viewNewInterval)) {
+        if (const std::optional<TimeInterval> interval = drawnInterval(*m_viewNewInterval)) {
             auto item = std::make_shared<TQTimeIntervalWeekItem>();
             item->interval = *interval;
             item->type = CalendarIntervalType::regular;

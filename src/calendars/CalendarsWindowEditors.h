@@ -102,7 +102,7 @@ protected:
 
 private:
     QRectF content() const { return m_gridView->contentRect(); }
-    QRect blockFrame(int column, const TimeIntervale &interval) const;
+    QRect blockFrame(int column, const TimeInterval &interval) const;
 
     TQCRegularGrid *m_gridView = nullptr;
     VLCalendar *m_calendar = nullptr;

@@ -97,7 +97,7 @@ void DayTimeline::getIntervals()
         setRestSwitch(true);
 }
 
-QRect DayTimeline::blockFrame(const TimeIntervale &interval) const
+QRect DayTimeline::blockFrame(const TimeInterval &interval) const
 {
     const DayScale scale = blockScale();
     const QRectF content = m_gridView->contentRect();
@@ -198,10 +198,10 @@ void DayTimeline::save()
     if (!m_calendar || !m_date)
         return;
     const CalendarDay key = CalendarDay::fromDate(*m_date);
-    const TimeIntervaleList plan = m_calendar->weekdayIntervals(DateLib::weekday(*m_date)).value_or(TimeIntervaleList());
+    const TimeIntervalList plan = m_calendar->weekdayIntervals(DateLib::weekday(*m_date)).value_or(TimeIntervalList());
     if (!isRestSwitchOn()) {
         m_calendar->removeRestDay(key);
-        const TimeIntervaleList day = CalendarTimes::sortedWorkIntervals(m_intervals);
+        const TimeIntervalList day = CalendarTimes::sortedWorkIntervals(m_intervals);
         if (CalendarTimes::sameWorkIntervals(day, CalendarTimes::sortedWorkIntervals(plan)))
             m_calendar->removeException(key);
         else

@@ -46,7 +46,7 @@ public:
     std::optional<Date> date() const { return m_date; }
     void save();
 
-    const TimeIntervaleList &intervals() const { return m_intervals; }
+    const TimeIntervalList &intervals() const { return m_intervals; }
     QList<TimeBlockView *> arrayTimePeriod() const { return m_arrayTimePeriod; }
     int selectedTimeIntervalIndex() const { return m_selectedTimeIntervalIndex; }
     DayTimelineGrid *gridView() const { return m_gridView; }
@@ -72,7 +72,7 @@ private:
     void getIntervals();
     bool isRestSwitchOn() const;
     void setRestSwitch(bool on);
-    QRect blockFrame(const TimeIntervale &interval) const;
+    QRect blockFrame(const TimeInterval &interval) const;
 
     VLDocument *m_document = nullptr;
     VLCalendar *m_calendar = nullptr;
@@ -81,7 +81,7 @@ private:
     DayTimelineGrid *m_gridView = nullptr;
     std::unique_ptr<NewIntervalDrawing> m_drawing;
     std::optional<Date> m_date;
-    TimeIntervaleList m_intervals;
+    TimeIntervalList m_intervals;
     QList<TimeBlockView *> m_arrayTimePeriod;
     int m_selectedTimeIntervalIndex = -1;
 };

@@ -106,7 +106,7 @@ void WorkHoursView::getIntervals()
     m_intervalsDictionary.clear();
     for (int column = 0; column < 7; ++column) {
         const int weekday = weekdayAtColumn(column);
-        TimeIntervaleList list;
+        TimeIntervalList list;
         if (m_calendar)
             list = m_calendar->workingPlanCalendar().value(weekday);
         m_checkButtonArray[column]->setChecked(list.isEmpty());
@@ -115,7 +115,7 @@ void WorkHoursView::getIntervals()
     m_intervalsCopy = m_intervalsDictionary;
 }
 
-QRect WorkHoursView::blockFrame(int column, const TimeIntervale &interval) const
+QRect WorkHoursView::blockFrame(int column, const TimeInterval &interval) const
 {
     const DayScale scale = blockScale();
     const int top = scale.positionOfMinutes(CalendarTimes::beginningMinutes(interval));
@@ -135,7 +135,7 @@ void WorkHoursView::drawIntervals()
     m_arrayTimePeriod.clear();
     for (int column = 0; column < 7; ++column) {
         const int weekday = weekdayAtColumn(column);
-        const TimeIntervaleList &list = m_intervalsCopy[weekday];
+        const TimeIntervalList &list = m_intervalsCopy[weekday];
         QList<TimeBlockView *> blocks;
         if (!list.isEmpty()) {
             for (int index = 0; index < list.size(); ++index) {
@@ -165,7 +165,7 @@ void WorkHoursView::redraw()
 {
     for (int column = 0; column < 7; ++column) {
         const int weekday = weekdayAtColumn(column);
-        const TimeIntervaleList &list = m_intervalsCopy[weekday];
+        const TimeIntervalList &list = m_intervalsCopy[weekday];
         for (TimeBlockView *block : m_arrayTimePeriod.value(weekday)) {
             if (!block->isNonWorking() && block->intervalIndex() >= 0 && block->intervalIndex() < list.size())
                 block->setGeometry(blockFrame(column, list[block->intervalIndex()]));
@@ -241,7 +241,7 @@ void WorkHoursView::didChangeTimeIntervalView(TimeBlockView *block)
     auto *weekBlock = qobject_cast<TimeIntervalWeekView *>(block);
     if (!weekBlock)
         return;
-    TimeIntervaleList &list = m_intervalsCopy[weekdayAtColumn(weekBlock->columnNumber())];
+    TimeIntervalList &list = m_intervalsCopy[weekdayAtColumn(weekBlock->columnNumber())];
     const int index = block->intervalIndex();
     if (index < 0 || index >= list.size())
         return;
@@ -254,7 +254,7 @@ void WorkHoursView::didDeleteTimeIntervalView(TimeBlockView *block)
     if (!weekBlock)
         return;
     const int weekday = weekdayAtColumn(weekBlock->columnNumber());
-    TimeIntervaleList &list = m_intervalsCopy[weekday];
+    TimeIntervalList &list = m_intervalsCopy[weekday];
     const int index = block->intervalIndex();
     // The last block of a day stays: the rest switch empties a day.
     if (m_arrayTimePeriod.value(weekday).size() < 2 || index < 0 || index >= list.size())
@@ -315,7 +315,7 @@ void WorkHoursView::paintEvent(QPaintEvent *event)
 }
 
 VLCalendar::WeeklyPlan WorkHoursView::writtenWeek(const VLCalendar::WeeklyPlan &plan,
-                                                  const QMap<int, TimeIntervaleList> &workingDays,
+                                                  const QMap<int, TimeIntervalList> &workingDays,
                                                   const QSet<int> &restDays)
 {
     VLCalendar::WeeklyPlan week = plan;
@@ -327,7 +327,7 @@ VLCalendar::WeeklyPlan WorkHoursView::writtenWeek(const VLCalendar::WeeklyPlan &
         week.remove(weekday);
     // The rule is judged on the week as it ends up, whatever weekday the columns start with.
     bool anyWorkingDay = false;
-    for (const TimeIntervaleList &list : std::as_const(week))
+    for (const TimeIntervalList &list : std::as_const(week))
         anyWorkingDay = anyWorkingDay || !list.isEmpty();
     return anyWorkingDay ? week : plan;
 }

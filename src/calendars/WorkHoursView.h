@@ -59,7 +59,7 @@ public:
     WorkHoursViewGrid *gridView() const { return m_gridView; }
 
     // The working copy of a weekday's intervals, in the order they were drawn.
-    TimeIntervaleList workingIntervals(int weekday) const { return m_intervalsCopy.value(weekday); }
+    TimeIntervalList workingIntervals(int weekday) const { return m_intervalsCopy.value(weekday); }
     QList<TimeBlockView *> arrayTimePeriod(int column) const;
     WHIndexPath selectedTimeIntervalIndex() const { return m_selected; }
     TimeBlockView *newIntervalView() const;
@@ -76,7 +76,7 @@ public:
     // The week as written back: working days sorted and joined, rest days without an entry. A week
     // that would be left without any working day keeps its plan.
     static VLCalendar::WeeklyPlan writtenWeek(const VLCalendar::WeeklyPlan &plan,
-                                              const QMap<int, TimeIntervaleList> &workingDays,
+                                              const QMap<int, TimeIntervalList> &workingDays,
                                               const QSet<int> &restDays);
 
     // Block owner.
@@ -99,7 +99,7 @@ private:
     void redrawCheckButtons();
     void getIntervals();
     void clearSelection();
-    QRect blockFrame(int column, const TimeIntervale &interval) const;
+    QRect blockFrame(int column, const TimeInterval &interval) const;
 
     VLDocument *m_document = nullptr;
     VLCalendar *m_calendar = nullptr;
@@ -108,8 +108,8 @@ private:
     std::unique_ptr<NewIntervalDrawing> m_drawing;
     QList<int> m_weekdayOfColumn;
     QList<ChButtonCell *> m_checkButtonArray;
-    QMap<int, TimeIntervaleList> m_intervalsDictionary;
-    QMap<int, TimeIntervaleList> m_intervalsCopy;
+    QMap<int, TimeIntervalList> m_intervalsDictionary;
+    QMap<int, TimeIntervalList> m_intervalsCopy;
     QMap<int, QList<TimeBlockView *>> m_arrayTimePeriod;
     WHIndexPath m_selected;
     int m_newIntervalColumn = 0;

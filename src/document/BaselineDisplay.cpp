@@ -21,7 +21,7 @@ bool showBaseline(VLDocument *document, const QString &name, QString *error)
         return false;
     }
     project->setBase(std::move(load.project));
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ReloadAllRowsInGantView"), QVariant(), document);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ReloadAllRowsInGanttView"), QVariant(), document);
     return true;
 }
 
@@ -31,7 +31,7 @@ bool hideBaseline(VLDocument *document)
     if (!project || !project->base())
         return false;
     project->setBase(nullptr);
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ReloadAllRowsInGantView"), QVariant(), document);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ReloadAllRowsInGanttView"), QVariant(), document);
     return true;
 }
 

@@ -6,21 +6,21 @@ namespace {
 
 const QString kRecordName = CalendarSerializingFactory::kClassName;
 
-ArchiveValue intervalsToArchive(const TimeIntervaleList &intervals)
+ArchiveValue intervalsToArchive(const TimeIntervalList &intervals)
 {
     QList<ArchiveValue> items;
     items.reserve(intervals.size());
-    for (const TimeIntervale &interval : intervals)
-        items.append(ArchiveValue::fromObject(TimeIntervaleCoder::initWithInterval(interval)));
+    for (const TimeInterval &interval : intervals)
+        items.append(ArchiveValue::fromObject(TimeIntervalCoder::initWithInterval(interval)));
     return ArchiveValue::fromList(items);
 }
 
-TimeIntervaleList intervalsFromArchive(const ArchiveValue &list)
+TimeIntervalList intervalsFromArchive(const ArchiveValue &list)
 {
-    TimeIntervaleList intervals;
+    TimeIntervalList intervals;
     intervals.reserve(list.toList().size());
     for (const ArchiveValue &item : list.toList()) {
-        if (const auto coder = item.toObject<TimeIntervaleCoder>())
+        if (const auto coder = item.toObject<TimeIntervalCoder>())
             intervals.append(coder->interval());
     }
     return intervals;
@@ -48,7 +48,7 @@ ArchiveValue decodeListOfIntervalLists(KeyedUnarchiver &coder, const QString &ke
         const bool isList = list.kind() == ArchiveValue::Kind::List || list.kind() == ArchiveValue::Kind::Set;
         bool intervalsOnly = isList;
         for (const ArchiveValue &item : list.toList())
-            intervalsOnly = intervalsOnly && item.toObject<TimeIntervaleCoder>() != nullptr;
+            intervalsOnly = intervalsOnly && item.toObject<TimeIntervalCoder>() != nullptr;
         if (!intervalsOnly) {
             coder.failWithError(QStringLiteral("The list \"%1\" of a calendar holds something other than lists "
                                                "of working intervals.")
@@ -68,17 +68,17 @@ bool isTimeOfDay(const ArchiveValue &value)
     const DateComponents c = value.toDateComponents();
     const auto seconds = [](int field, double unit) { return DateComponents::isSet(field) ? field * unit : 0.0; };
     const double total = seconds(c.hour, 3600.0) + seconds(c.minute, 60.0) + seconds(c.second, 1.0);
-    return total >= 0.0 && total <= TimeIntervale::kEndOfDay;
+    return total >= 0.0 && total <= TimeInterval::kEndOfDay;
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
-// TimeIntervaleCoder
+// TimeIntervalCoder
 
-std::shared_ptr<TimeIntervaleCoder> TimeIntervaleCoder::initWithInterval(const TimeIntervale &interval)
+std::shared_ptr<TimeIntervalCoder> TimeIntervalCoder::initWithInterval(const TimeInterval &interval)
 {
-    auto coder = std::make_shared<TimeIntervaleCoder>();
+    auto coder = std::make_shared<TimeIntervalCoder>();
     if (interval.beginningDate())
         coder->m_beginning = ArchiveValue::fromDateComponents(interval.beginning());
     if (interval.endDate())
@@ -86,9 +86,9 @@ std::shared_ptr<TimeIntervaleCoder> TimeIntervaleCoder::initWithInterval(const T
     return coder;
 }
 
-TimeIntervale TimeIntervaleCoder::interval() const
+TimeInterval TimeIntervalCoder::interval() const
 {
-    TimeIntervale interval;
+    TimeInterval interval;
     if (!m_beginning.isNull())
         interval.setBeginning(m_beginning.toDateComponents());
     if (!m_end.isNull())
@@ -96,13 +96,13 @@ TimeIntervale TimeIntervaleCoder::interval() const
     return interval;
 }
 
-void TimeIntervaleCoder::encodeWithCoder(KeyedArchiver &coder) const
+void TimeIntervalCoder::encodeWithCoder(KeyedArchiver &coder) const
 {
     coder.encodeObject(m_beginning, QStringLiteral("beginning"));
     coder.encodeObject(m_end, QStringLiteral("end"));
 }
 
-void TimeIntervaleCoder::initWithCoder(KeyedUnarchiver &coder)
+void TimeIntervalCoder::initWithCoder(KeyedUnarchiver &coder)
 {
     m_beginning = coder.decodeObjectForKey(QStringLiteral("beginning"), ArchiveValue::Kind::DateComponents);
     m_end = coder.decodeObjectForKey(QStringLiteral("end"), ArchiveValue::Kind::DateComponents);

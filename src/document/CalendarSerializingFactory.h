@@ -2,21 +2,21 @@
 
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
-#include "worktime/TimeIntervale.h"
+#include "worktime/TimeInterval.h"
 #include "worktime/VLCalendar.h"
 
 #include <memory>
 
 // A working interval as archived: it codes itself under its own class name, with the start and end
 // times of day as date components. A side that was never set is not written and stays unset on reading.
-class TimeIntervaleCoder : public KeyedArchivable
+class TimeIntervalCoder : public KeyedArchivable
 {
 public:
     static inline const QString kClassName = QStringLiteral("TimeIntervale");
 
-    static std::shared_ptr<TimeIntervaleCoder> initWithInterval(const TimeIntervale &interval);
+    static std::shared_ptr<TimeIntervalCoder> initWithInterval(const TimeInterval &interval);
     // Both sides through the interval's setters, which derive its seconds.
-    TimeIntervale interval() const;
+    TimeInterval interval() const;
 
     QString archiveClassName() const override { return kClassName; }
     void encodeWithCoder(KeyedArchiver &coder) const override;
@@ -51,7 +51,7 @@ public:
     void encodeWithCoder(KeyedArchiver &coder) const override;
     void initWithCoder(KeyedUnarchiver &coder) override;
 
-    // A list of weekday numbers, and a list of lists of `TimeIntervale` records in the same order.
+    // A list of weekday numbers, and a list of lists of `TimeInterval` records in the same order.
     const ArchiveValue &workingPlanCalendarKeys() const { return m_workingPlanCalendarKeys; }
     void setWorkingPlanCalendarKeys(const ArchiveValue &value) { m_workingPlanCalendarKeys = value; }
     const ArchiveValue &workingPlanCalendarValues() const { return m_workingPlanCalendarValues; }

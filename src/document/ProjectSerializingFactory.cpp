@@ -168,7 +168,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initForDet
         // The memo leaves the loads out of its resource records; a file holds them.
         record->m_resources.clear();
         for (const auto &[id, resource] : entriesByIdentifier(project.resources())) {
-            if (auto resourceRecord = ResorceSerializingFactory::initWithAnyResource(*resource, document))
+            if (auto resourceRecord = ResourceSerializingFactory::initWithAnyResource(*resource, document))
                 record->m_resources.append(std::move(resourceRecord));
         }
         record->m_loadsLeftOut = false;
@@ -236,7 +236,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     } else {
         if (!forWriting) {
             for (const auto &[id, resource] : entriesByIdentifier(project.resources())) {
-                if (auto resourceRecord = ResorceSerializingFactory::initWithAnyResource(*resource, document))
+                if (auto resourceRecord = ResourceSerializingFactory::initWithAnyResource(*resource, document))
                     record->m_resources.append(std::move(resourceRecord));
             }
         }
@@ -308,9 +308,9 @@ ProjectContents ProjectSerializingFactory::projectContents()
     if (!m_calendarUID.isNull())
         contents.calendarUID = m_calendarUID.toInt64();
 
-    contents.resources = rebuiltAll<ResorceProtocolGSME>(
+    contents.resources = rebuiltAll<ResourceProtocolGSME>(
         m_resources, QStringLiteral("resources"),
-        [](const ResorceSerializingFactory &record) { return record.deserializedAnyResource(); });
+        [](const ResourceSerializingFactory &record) { return record.deserializedAnyResource(); });
     contents.resourcesOrder = integersFrom(m_resourcesOrder);
     std::vector<bool> taken;
     std::vector<std::unique_ptr<TaskProtocolMTG>> takenOver = takeOverFromDonor(&taken);
@@ -432,8 +432,8 @@ void ProjectSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
                             return RelationSerializingFactory::initWithRelation(relation, m_document);
                         });
         encodeWhileMade(coder, m_writtenProject->resources(), QStringLiteral("resources"),
-                        [this](const ResorceProtocolGSME &resource) {
-                            return ResorceSerializingFactory::initWithAnyResource(resource, m_document);
+                        [this](const ResourceProtocolGSME &resource) {
+                            return ResourceSerializingFactory::initWithAnyResource(resource, m_document);
                         });
     } else {
         coder.encodeObject(recordList(m_relations), QStringLiteral("relations"));
@@ -474,7 +474,7 @@ void ProjectSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_relations =
         SerializingFactory::decodeRecordList<RelationSerializingFactory>(coder, QStringLiteral("relations"), kRecordName);
     m_resources =
-        SerializingFactory::decodeRecordList<ResorceSerializingFactory>(coder, QStringLiteral("resources"), kRecordName);
+        SerializingFactory::decodeRecordList<ResourceSerializingFactory>(coder, QStringLiteral("resources"), kRecordName);
     m_conflicts =
         SerializingFactory::decodeRecordList<ConflictSerializingFactory>(coder, QStringLiteral("conflicts"), kRecordName);
     m_showingResources = SerializingFactory::decodeListOfKind(coder, QStringLiteral("showingResources"), Kind::Integer);

@@ -3,7 +3,7 @@
 #include "document/CalendarSerializingFactory.h"
 #include "document/ConflictSerializingFactory.h"
 #include "document/RelationSerializingFactory.h"
-#include "document/ResorceSerializingFactory.h"
+#include "document/ResourceSerializingFactory.h"
 #include "document/SharedRecordSerializingFactory.h"
 #include "document/TaskSerializingFactory.h"
 #include "platform/KeyedArchiver.h"
@@ -126,10 +126,10 @@ public:
     void setCalendarUID(const ArchiveValue &value) { m_calendarUID = value; }
     const QList<std::shared_ptr<RelationSerializingFactory>> &relations() const { return m_relations; }
     void setRelations(const QList<std::shared_ptr<RelationSerializingFactory>> &value) { m_relations = value; }
-    const QList<std::shared_ptr<ResorceSerializingFactory>> &resources() const { return m_resources; }
+    const QList<std::shared_ptr<ResourceSerializingFactory>> &resources() const { return m_resources; }
     // Made for an undo step: the resources' loads are not held and must be worked out again.
     bool loadsLeftOut() const { return m_loadsLeftOut; }
-    void setResources(const QList<std::shared_ptr<ResorceSerializingFactory>> &value) { m_resources = value; }
+    void setResources(const QList<std::shared_ptr<ResourceSerializingFactory>> &value) { m_resources = value; }
     const QList<std::shared_ptr<ConflictSerializingFactory>> &conflicts() const { return m_conflicts; }
     void setConflicts(const QList<std::shared_ptr<ConflictSerializingFactory>> &value) { m_conflicts = value; }
     const ArchiveValue &showingResources() const { return m_showingResources; }
@@ -160,7 +160,7 @@ private:
     std::optional<QList<std::shared_ptr<CalendarSerializingFactory>>> m_calendars;
     ArchiveValue m_calendarUID;
     QList<std::shared_ptr<RelationSerializingFactory>> m_relations;
-    QList<std::shared_ptr<ResorceSerializingFactory>> m_resources;
+    QList<std::shared_ptr<ResourceSerializingFactory>> m_resources;
     QList<std::shared_ptr<ConflictSerializingFactory>> m_conflicts;
     ArchiveValue m_showingResources;
     ArchiveValue m_resourcesOrder;

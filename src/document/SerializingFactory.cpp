@@ -6,7 +6,7 @@
 #include "document/CriticalPathSerializingFactory.h"
 #include "document/ProjectSerializingFactory.h"
 #include "document/RelationSerializingFactory.h"
-#include "document/ResorceSerializingFactory.h"
+#include "document/ResourceSerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
 #include "document/TaskSerializingFactory.h"
 #include "document/TimePeriodSerializingFactory.h"
@@ -20,11 +20,11 @@ namespace SerializingFactory {
 void registerRecordClasses(KeyedClassRegistry &registry)
 {
     registry.registerClass<Color>(Color::kClassName);
-    registry.registerClass<TimeIntervaleCoder>(TimeIntervaleCoder::kClassName);
+    registry.registerClass<TimeIntervalCoder>(TimeIntervalCoder::kClassName);
     registry.registerClass<CalendarSerializingFactory>(CalendarSerializingFactory::kClassName);
     registry.registerClass<ConflictSerializingFactory>(ConflictSerializingFactory::kClassName);
     registry.registerClass<RelationSerializingFactory>(RelationSerializingFactory::kClassName);
-    registry.registerClass<ResorceSerializingFactory>(ResorceSerializingFactory::kClassName);
+    registry.registerClass<ResourceSerializingFactory>(ResourceSerializingFactory::kClassName);
     registry.registerClass<TMTimePeriodSerializingFactory>(TMTimePeriodSerializingFactory::kClassName);
     registry.registerClass<TMTimePeriodCollectionSerializingFactory>(TMTimePeriodCollectionSerializingFactory::kClassName);
     registry.registerClass<ProjectSettingsSerializingFactory>(ProjectSettingsSerializingFactory::kClassName);

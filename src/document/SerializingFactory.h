@@ -20,7 +20,7 @@
 // the items of its lists, so that a rebuild never meets a value of the wrong kind.
 namespace SerializingFactory {
 
-// Every record class that reading may create, with `TimeIntervale`. Record classes that are added
+// Every record class that reading may create, with `TimeInterval`. Record classes that are added
 // later register themselves here.
 void registerRecordClasses(KeyedClassRegistry &registry);
 const KeyedClassRegistry &recordClassRegistry();

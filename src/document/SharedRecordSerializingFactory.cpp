@@ -585,7 +585,7 @@ bool sameNestedRecord(const std::shared_ptr<Record> &a, const std::shared_ptr<Re
 
 // Key by key what the two records would archive; the long lists (the tasks) compare without being
 // archived first.
-bool sameResourceRecord(const ResorceSerializingFactory &a, const ResorceSerializingFactory &b)
+bool sameResourceRecord(const ResourceSerializingFactory &a, const ResourceSerializingFactory &b)
 {
     return sameValue(a.typeR(), b.typeR()) && sameValue(a.uniqueID(), b.uniqueID()) && sameValue(a.title(), b.title())
         && sameValue(a.costToUse(), b.costToUse()) && sameValue(a.costPerHour(), b.costPerHour())
@@ -601,21 +601,21 @@ bool sameResourceRecord(const ResorceSerializingFactory &a, const ResorceSeriali
 
 } // namespace
 
-QList<std::shared_ptr<ResorceSerializingFactory>> SharedRecordMemo::resourceRecords(const Project &project,
+QList<std::shared_ptr<ResourceSerializingFactory>> SharedRecordMemo::resourceRecords(const Project &project,
                                                                                    VLDocument *document)
 {
     bindTo(document);
-    std::vector<std::pair<qint64, const ResorceProtocolGSME *>> resources;
+    std::vector<std::pair<qint64, const ResourceProtocolGSME *>> resources;
     resources.reserve(project.resources().size());
     for (const auto &[id, resource] : project.resources())
         resources.emplace_back(id, resource.get());
     std::sort(resources.begin(), resources.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<std::shared_ptr<ResorceSerializingFactory>> records;
+    QList<std::shared_ptr<ResourceSerializingFactory>> records;
     records.reserve(qsizetype(resources.size()));
-    std::unordered_map<qint64, std::shared_ptr<ResorceSerializingFactory>> kept;
+    std::unordered_map<qint64, std::shared_ptr<ResourceSerializingFactory>> kept;
     for (const auto &[id, resource] : resources) {
-        std::shared_ptr<ResorceSerializingFactory> record =
-            ResorceSerializingFactory::initWithAnyResource(*resource, document, false);
+        std::shared_ptr<ResourceSerializingFactory> record =
+            ResourceSerializingFactory::initWithAnyResource(*resource, document, false);
         if (!record)
             continue;
         const auto found = m_resources.find(id);

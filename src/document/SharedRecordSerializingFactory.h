@@ -2,7 +2,7 @@
 
 #include "document/ConflictSerializingFactory.h"
 #include "document/RelationSerializingFactory.h"
-#include "document/ResorceSerializingFactory.h"
+#include "document/ResourceSerializingFactory.h"
 #include "document/TaskSerializingFactory.h"
 
 #include <QColor>
@@ -116,7 +116,7 @@ public:
     QList<std::shared_ptr<RelationSerializingFactory>> relationRecords(const Project &project, VLDocument *document);
     // The resource list in ascending identifier order. The records leave out each resource's load,
     // which the tasks give back whole: a step that moves tasks would otherwise hold every load again.
-    QList<std::shared_ptr<ResorceSerializingFactory>> resourceRecords(const Project &project, VLDocument *document);
+    QList<std::shared_ptr<ResourceSerializingFactory>> resourceRecords(const Project &project, VLDocument *document);
     // The conflict list in ascending identifier order.
     QList<std::shared_ptr<ConflictSerializingFactory>> conflictRecords(const Project &project);
     // The numbers a shared record holds, as it was made.
@@ -184,7 +184,7 @@ private:
     std::vector<RelationEntry> m_relations;
     QList<std::shared_ptr<TaskSerializingFactory>> m_lastTasks;
     QList<std::shared_ptr<RelationSerializingFactory>> m_lastRelations;
-    std::unordered_map<qint64, std::shared_ptr<ResorceSerializingFactory>> m_resources;
+    std::unordered_map<qint64, std::shared_ptr<ResourceSerializingFactory>> m_resources;
     std::unordered_map<qint64, std::shared_ptr<ConflictSerializingFactory>> m_conflicts;
     // The document every record was made for.
     VLDocument *m_document = nullptr;

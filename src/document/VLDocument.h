@@ -27,14 +27,14 @@ public:
     // JPEG bytes of the chart area; empty when no picture could be made.
     virtual QByteArray previewJPEG() = 0;
 };
-class ProjectOrginizer;
+class ProjectOrganizer;
 class UndoRedoManager;
 
 // What the model asks of the chart's row keeper; the chart implements it, headless use leaves it empty.
-class RowOrganaizerInterface
+class RowOrganizerInterface
 {
 public:
-    virtual ~RowOrganaizerInterface() = default;
+    virtual ~RowOrganizerInterface() = default;
     virtual void refreshTreeTasks() {}
     virtual void insertTaskToTree(TaskProtocolMTG *, qint64 /*afterTaskID*/, qint64 /*fatherID*/) {}
     virtual void reDrawAllRow() {}
@@ -65,10 +65,10 @@ public:
 };
 
 // What the model asks of the task outline table.
-class GantaTableInterface
+class GanttTableInterface
 {
 public:
-    virtual ~GantaTableInterface() = default;
+    virtual ~GanttTableInterface() = default;
     virtual void reloadData() {}
     // The chart collapsed or expanded a summary task; the outline follows.
     virtual void collapseItem(qint64 /*taskID*/) {}
@@ -80,10 +80,10 @@ public:
 };
 
 // What the model asks of the chart canvas.
-class GantViewInterface
+class GanttViewInterface
 {
 public:
-    virtual ~GantViewInterface() = default;
+    virtual ~GanttViewInterface() = default;
     virtual void updateGrid() {}
     // Rows and connectors anew (after the project was replaced), or only redrawn.
     virtual void reBuildTaksAndConnections() {}
@@ -97,10 +97,10 @@ public:
 };
 
 // What the model asks of the editing organizer.
-class ProjectOrginizerInterface
+class ProjectOrganizerInterface
 {
 public:
-    virtual ~ProjectOrginizerInterface() = default;
+    virtual ~ProjectOrganizerInterface() = default;
     // Identifier of the last selected task, 0 when none is selected.
     virtual qint64 lastSelectTaskID() const { return 0; }
 };
@@ -157,14 +157,14 @@ public:
     // The data container when one was made, without making it (it loads images and fonts).
     DataContainer *existingDataContainer() const { return m_dataContainer.get(); }
 
-    RowOrganaizerInterface *rowOrganizer() const { return m_rowOrganizer; }
-    void setRowOrganizer(RowOrganaizerInterface *value) { m_rowOrganizer = value; }
-    GantaTableInterface *gantTableViewController() const { return m_gantTable; }
-    void setGantTableViewController(GantaTableInterface *value) { m_gantTable = value; }
-    GantViewInterface *gantView() const { return m_gantView; }
-    void setGantView(GantViewInterface *value) { m_gantView = value; }
-    ProjectOrginizerInterface *projectOrganizer() const { return m_projectOrganizer; }
-    void setProjectOrganizer(ProjectOrginizerInterface *value) { m_projectOrganizer = value; }
+    RowOrganizerInterface *rowOrganizer() const { return m_rowOrganizer; }
+    void setRowOrganizer(RowOrganizerInterface *value) { m_rowOrganizer = value; }
+    GanttTableInterface *ganttTableViewController() const { return m_ganttTable; }
+    void setGanttTableViewController(GanttTableInterface *value) { m_ganttTable = value; }
+    GanttViewInterface *ganttView() const { return m_ganttView; }
+    void setGanttView(GanttViewInterface *value) { m_ganttView = value; }
+    ProjectOrganizerInterface *projectOrganizer() const { return m_projectOrganizer; }
+    void setProjectOrganizer(ProjectOrganizerInterface *value) { m_projectOrganizer = value; }
     // The document window's controller; the window clears it when it closes.
     DocumentWindowInterface *windowController() const { return m_windowController; }
     void setWindowController(DocumentWindowInterface *value) { m_windowController = value; }
@@ -179,7 +179,7 @@ public:
 
     // --- editing organizer and undo keeper (src/editing/DocumentEditing.cpp) ---
     // Made on first use; the organizer then also answers `projectOrganizer` unless one is set.
-    ProjectOrginizer *projectOrginizer();
+    ProjectOrganizer *editingOrganizer();
     // Made on first use with the project's title; from then on it takes the snapshots.
     UndoRedoManager *undoManager();
     UndoRedoManager *existingUndoManager() const;
@@ -335,10 +335,10 @@ private:
     std::unique_ptr<SchedulingEnvironment> m_environment;
     std::unique_ptr<Project> m_project;
     std::unique_ptr<DataContainer> m_dataContainer;
-    RowOrganaizerInterface *m_rowOrganizer = nullptr;
-    GantaTableInterface *m_gantTable = nullptr;
-    GantViewInterface *m_gantView = nullptr;
-    ProjectOrginizerInterface *m_projectOrganizer = nullptr;
+    RowOrganizerInterface *m_rowOrganizer = nullptr;
+    GanttTableInterface *m_ganttTable = nullptr;
+    GanttViewInterface *m_ganttView = nullptr;
+    ProjectOrganizerInterface *m_projectOrganizer = nullptr;
     DocumentWindowInterface *m_windowController = nullptr;
     QString m_displayName;
     int m_changeCount = 0;

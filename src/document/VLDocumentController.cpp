@@ -189,8 +189,8 @@ void VLDocumentController::removeDocument(VLDocument *document)
     closing->dropRecoveryCopy();
     // The views go first: nothing may reach the model while it is taken apart.
     closing->setRowOrganizer(nullptr);
-    closing->setGantTableViewController(nullptr);
-    closing->setGantView(nullptr);
+    closing->setGanttTableViewController(nullptr);
+    closing->setGanttView(nullptr);
     closing->setProjectOrganizer(nullptr);
     closing->setPreviewImageSource(nullptr);
     NotificationCenter::defaultCenter().removeObserver(closing.get());

@@ -194,8 +194,8 @@ void VLDocument::refreshViewsAfterOpen()
 {
     if (m_rowOrganizer)
         m_rowOrganizer->refreshTreeTasks();
-    if (m_gantTable)
-        m_gantTable->reloadData();
+    if (m_ganttTable)
+        m_ganttTable->reloadData();
     if (m_project)
         m_project->calculatingCriticalPath(true);
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("ReloadAllResourceView"), QVariant(), this);

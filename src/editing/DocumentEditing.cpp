@@ -1,14 +1,14 @@
 // The document's share of the editing layer: its organizer and its undo keeper.
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 
 struct VLDocument::EditingParts
 {
     // The keeper goes first: it stops listening before the organizer it reaches leaves.
-    std::unique_ptr<ProjectOrginizer> organizer;
+    std::unique_ptr<ProjectOrganizer> organizer;
     std::unique_ptr<UndoRedoManager> undoManager;
 };
 
@@ -21,12 +21,12 @@ void VLDocument::EditingPartsDeleter::operator()(EditingParts *parts) const
     delete parts;
 }
 
-ProjectOrginizer *VLDocument::projectOrginizer()
+ProjectOrganizer *VLDocument::editingOrganizer()
 {
     if (!m_editing)
         m_editing.reset(new EditingParts);
     if (!m_editing->organizer) {
-        m_editing->organizer = std::make_unique<ProjectOrginizer>();
+        m_editing->organizer = std::make_unique<ProjectOrganizer>();
         m_editing->organizer->setDocument(this);
         if (!m_projectOrganizer)
             m_projectOrganizer = m_editing->organizer.get();

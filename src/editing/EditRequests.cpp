@@ -1,7 +1,7 @@
 #include "editing/EditRequests.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
 #include "model/DataContainer.h"
 #include "model/Project.h"
@@ -35,7 +35,7 @@ bool isEnabled(VLDocument *document, Request request)
     }
     case Request::Delete:
     case Request::DeselectAll:
-        return !document->projectOrginizer()->selectedTaskID().isEmpty();
+        return !document->editingOrganizer()->selectedTaskID().isEmpty();
     case Request::Paste: {
         // The buffers hold ids; one that still names a task makes a paste possible.
         const DataContainer *data = document->dataContainer();

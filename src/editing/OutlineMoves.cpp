@@ -4,9 +4,9 @@
 #include "model/Project.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/DataContainer.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "scheduling/Group.h"
 #include "scheduling/Relation.h"
 
@@ -170,18 +170,18 @@ QList<qint64> Project::getUpperLevelsTasks(const QList<qint64> &taskIDs) const
 }
 
 namespace {
-ProjectOrginizer *organizerOf(VLDocument *document)
+ProjectOrganizer *organizerOf(VLDocument *document)
 {
-    return document ? document->projectOrginizer() : nullptr;
+    return document ? document->editingOrganizer() : nullptr;
 }
 
 void endOfMove(Project *project, VLDocument *document, bool reselect)
 {
-    ProjectOrginizer *organizer = organizerOf(document);
-    project->post(QStringLiteral("ReloadAllRowsInGantView"));
+    ProjectOrganizer *organizer = organizerOf(document);
+    project->post(QStringLiteral("ReloadAllRowsInGanttView"));
     if (organizer)
         organizer->rebuildTreeThroughRows();
-    if (GantaTableInterface *table = document ? document->gantTableViewController() : nullptr)
+    if (GanttTableInterface *table = document ? document->ganttTableViewController() : nullptr)
         table->reloadData();
     const QList<qint64> selection = organizer ? organizer->selectedTaskID() : QList<qint64>();
     if (reselect)
@@ -259,7 +259,7 @@ void Project::moveTaskBlocks(bool up)
             } else {
                 moveTasks(movedTasks, position, father);
             }
-            if (GantViewInterface *chart = m_document->gantView())
+            if (GanttViewInterface *chart = m_document->ganttView())
                 chart->updateGrid();
             moved = true;
         }

@@ -2,7 +2,7 @@
 
 #include "document/VLDocument.h"
 #include "editing/EditRequests.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "scheduling/Group.h"
@@ -108,7 +108,7 @@ void computeBlockMoves(const Project &project, const QList<QList<qint64>> &block
 float SelectionFacts::lastCompletionOf(VLDocument *document)
 {
     Project *project = document ? document->project() : nullptr;
-    const QList<qint64> &selection = project ? document->projectOrginizer()->selectedTaskID() : QList<qint64>();
+    const QList<qint64> &selection = project ? document->editingOrganizer()->selectedTaskID() : QList<qint64>();
     TaskProtocolMTG *last = selection.isEmpty() ? nullptr : project->taskFromID(selection.last());
     if (!last)
         return 0.0f;
@@ -127,7 +127,7 @@ SelectionFacts SelectionFacts::compute(VLDocument *document)
         return facts;
     facts.hasDocument = true;
     facts.paste = EditRequests::isEnabled(document, EditRequests::Request::Paste);
-    const QList<qint64> &selection = document->projectOrginizer()->selectedTaskID();
+    const QList<qint64> &selection = document->editingOrganizer()->selectedTaskID();
     facts.count = selection.size();
     if (selection.isEmpty())
         return facts;

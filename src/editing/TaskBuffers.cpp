@@ -4,7 +4,7 @@
 #include "editing/TaskBuffers.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 
 #include "model/DataContainer.h"
 #include "model/Project.h"
@@ -20,7 +20,7 @@ void copySelectedTasks(VLDocument *document)
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("MoveCopyModeChanged"), true, document);
     DataContainer *data = document->dataContainer();
     const bool wasCut = !data->tasksIDsForMove().isEmpty();
-    data->setTasksIDsForCopy(document->projectOrginizer()->selectedTaskID());
+    data->setTasksIDsForCopy(document->editingOrganizer()->selectedTaskID());
     data->setTasksIDsForMove({});
     // A Copy drops a pending Cut: its tasks are shown again where they were.
     if (wasCut) {
@@ -34,7 +34,7 @@ QSet<qint64> cutSelectedTasks(VLDocument *document)
     Project *p = document ? document->project() : nullptr;
     if (!p)
         return {};
-    ProjectOrginizer *organizer = document->projectOrginizer();
+    ProjectOrganizer *organizer = document->editingOrganizer();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotification(QStringLiteral("MoveCopyModeChanged"), true, document);
     QSet<qint64> held;
@@ -59,9 +59,9 @@ QSet<qint64> cutSelectedTasks(VLDocument *document)
     data->setTasksIDsForCopy({});
     // Out of the shown tasks too, so no rebuild of the rows brings them back before the paste.
     p->reloadTasks();
-    if (GantViewInterface *chart = document->gantView())
+    if (GanttViewInterface *chart = document->ganttView())
         chart->updateGrid();
-    if (GantaTableInterface *table = document->gantTableViewController())
+    if (GanttTableInterface *table = document->ganttTableViewController())
         table->reloadData();
     return held;
 }

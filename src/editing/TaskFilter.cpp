@@ -4,7 +4,7 @@
 
 #include "editing/TaskFilterCodes.h"
 
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
@@ -122,7 +122,7 @@ QList<qint64> Project::filteredTaskIDs() const
                 if (item->resources().isEmpty())
                     add(item.get());
             }
-        } else if (const ResorceProtocolGSME *resource = resourceFromID(argument)) {
+        } else if (const ResourceProtocolGSME *resource = resourceFromID(argument)) {
             for (qint64 id : resource->tasks()) {
                 if (TaskProtocolMTG *item = taskFromID(id))
                     add(item);

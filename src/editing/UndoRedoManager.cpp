@@ -2,7 +2,7 @@
 
 #include "document/SharedRecordSerializingFactory.h"
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -121,7 +121,7 @@ std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
     step->heldBytes = heapAfter > heapBefore ? heapAfter - heapBefore : 0;
     // The step carries the view position of the moment before the change.
     if (storePosition) {
-        const GantViewInterface *chart = m_document->gantView();
+        const GanttViewInterface *chart = m_document->ganttView();
         const std::optional<QPointF> offset = chart ? chart->scrollOffset() : std::nullopt;
         if (offset && m_document->projectSetings())
             m_document->projectSetings()->setPositon(*offset);
@@ -261,11 +261,11 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
         m_document->project() == projectBefore && m_document->project()->tasks().isSharedWith(shownBefore);
     const QVariant changedOnly =
         changedRows(changes, sameOutline || sameItems(m_document->project()->tasks(), shownBefore), sameOutline);
-    center.postNotification(QStringLiteral("ReloadAllRowsInGantView"), changedOnly, m_document);
-    if (ProjectOrginizer *organizer = m_document->projectOrginizer(); organizer && !sameOutline)
+    center.postNotification(QStringLiteral("ReloadAllRowsInGanttView"), changedOnly, m_document);
+    if (ProjectOrganizer *organizer = m_document->editingOrganizer(); organizer && !sameOutline)
         organizer->rebuildTreeThroughRows();
     // The outline's rows stay when its tree did: the notice had their cells show anew.
-    if (GantaTableInterface *table = m_document->gantTableViewController(); table && !(sameOutline && changedOnly.isValid()))
+    if (GanttTableInterface *table = m_document->ganttTableViewController(); table && !(sameOutline && changedOnly.isValid()))
         table->reloadData();
     if (changedTaskID) {
         const QVariant ids = QVariant::fromValue(QList<qint64>{*changedTaskID});

@@ -5,7 +5,7 @@
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "scheduling/TaskProtocol.h"
 #include "appearance/AppFonts.h"
@@ -95,21 +95,21 @@ void ResourceSettingsViewController::startValue()
     VLDocument *document = this->document();
     Project *project = CellSupport::projectOf(document);
     TaskProtocolMTG *task = CellSupport::taskOf(document, taskID());
-    const ResorceProtocolGSME *resource = project ? project->resourceFromID(m_resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = project ? project->resourceFromID(m_resourceID) : nullptr;
     const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
     if (!task || !resource || !settings)
         return;
     const double units = std::round(task->resources().value(m_resourceID));
     const QString number = NumberFormatterSettings::formatterGroupSymbol(units, 0, 0);
-    const bool work = resource->resourceType() == ResorceProtocolGSME::kWorkResource;
+    const bool work = resource->resourceType() == ResourceProtocolGSME::kWorkResource;
     m_shownUnits = work ? number + QStringLiteral("%") : number;
     m_textFieldAssign->setStringValue(m_shownUnits);
     m_labelAssignEffort->setVisible(work);
     m_textFieldAssignEffort->setVisible(work);
     m_textFieldAssignEffort->setEnabled(work);
-    const double effort = task->assigmentEffortForResource(m_resourceID);
+    const double effort = task->assignmentEffortForResource(m_resourceID);
     m_textFieldAssignEffort->setText(work ? settings->parceEffortNSTimeInterval(effort) : QString());
-    auto *costly = const_cast<ResorceProtocolGSME *>(resource);
+    auto *costly = const_cast<ResourceProtocolGSME *>(resource);
     m_textFieldResourceCost->setText(settings->currency().stringLikeCostFromDouble(costly->costForTask(taskID())));
     adjustSize();
 }
@@ -121,13 +121,13 @@ bool ResourceSettingsViewController::textFieldShouldChangeTextInRange(Validation
         && !TypedValues::isTypedDecimalSeparator(replacement.front()))
         return false;
     Project *project = CellSupport::projectOf(document());
-    const ResorceProtocolGSME *resource = project ? project->resourceFromID(m_resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = project ? project->resourceFromID(m_resourceID) : nullptr;
     if (!resource)
         return true;
     QString proposed = field->acceptedText();
     proposed.replace(location, length, replacement);
     // Digits count, not the blanks that group them or the sign: "1 000%" still takes a correction.
-    const int limit = resource->resourceType() == ResorceProtocolGSME::kWorkResource ? kWorkDigits : kMaterialDigits;
+    const int limit = resource->resourceType() == ResourceProtocolGSME::kWorkResource ? kWorkDigits : kMaterialDigits;
     return digitCount(proposed) <= limit;
 }
 
@@ -156,7 +156,7 @@ void ResourceSettingsViewController::unitsDidEndEditing()
     const double units = std::round(*read);
     post("StartLoadingCicle", false);
     if (units != task->resources().value(m_resourceID))
-        task->setAssigment(units, m_resourceID);
+        task->setAssignment(units, m_resourceID);
     post("StopLoadingCicle", false);
     post("TTAssigned", true);
     startValue();
@@ -168,9 +168,9 @@ void ResourceSettingsViewController::step(bool up, double amount, bool announce)
     post("StartLoadingCicle", false);
     if (task) {
         if (up)
-            task->addAssigment(amount, m_resourceID);
+            task->addAssignment(amount, m_resourceID);
         else
-            task->minusAssigment(amount, m_resourceID);
+            task->minusAssignment(amount, m_resourceID);
     }
     post("StopLoadingCicle", false);
     if (announce)

@@ -12,7 +12,7 @@
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "table/cells/DateGantTableCell.h"
+#include "table/cells/DateGanttTableCell.h"
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
 #include "ui/WindowServices.h"
@@ -506,7 +506,7 @@ void ProjectInspectorController::placeProjectDate(TFDatePicker *picker, Date &pr
     if (current && *current == proposed)
         return;
     // Only where the plan's tasks can be placed.
-    const auto [earliest, latest] = DateGantTableCell::placeableRange(doc);
+    const auto [earliest, latest] = DateGanttTableCell::placeableRange(doc);
     if (proposed < earliest || latest < proposed) {
         if (current)
             proposed = *current;
@@ -533,7 +533,7 @@ void ProjectInspectorController::showProjectDates()
         return;
     const bool wasChanging = m_isChangeDate;
     m_isChangeDate = false;
-    const auto [earliest, latest] = DateGantTableCell::placeableRange(doc);
+    const auto [earliest, latest] = DateGanttTableCell::placeableRange(doc);
     const struct
     {
         TFDatePicker *picker;
@@ -731,5 +731,5 @@ void ProjectInspectorController::saveEffort(VLDocument *doc)
         settings->setEffortUnitConversions(m_dataDictionary);
         doc->updateChangeCount(VLDocument::kChangeDone);
     }
-    post(QStringLiteral("ReloadAllRowsInGantView"), doc);
+    post(QStringLiteral("ReloadAllRowsInGanttView"), doc);
 }

@@ -1,14 +1,14 @@
 #include "inspectors/ResourceInspectorController.h"
 
-#include "chart/GanttScrollViews.h"
-#include "chart/GanttSplitViewController.h"
-#include "chart/ProjectViewController.h"
-#include "chart/ResourceLoadView.h"
+#include "chart/pane/GanttScrollViews.h"
+#include "chart/pane/GanttSplitViewController.h"
+#include "chart/pane/ProjectViewController.h"
+#include "chart/load/ResourceLoadView.h"
 #include "document/VLDocument.h"
 #include "editing/TypedValues.h"
 #include "inspectors/InspectorSections.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "model/Staff.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
@@ -98,7 +98,7 @@ VLDocument *ResourceInspectorController::document() const
     return window ? window->document() : nullptr;
 }
 
-ResorceProtocolGSME *ResourceInspectorController::selectedResource() const
+ResourceProtocolGSME *ResourceInspectorController::selectedResource() const
 {
     VLDocument *doc = document();
     const Project *project = doc ? doc->project() : nullptr;
@@ -330,7 +330,7 @@ void ResourceInspectorController::loadData()
         m_resourcesIDs.clear();
         if (project) {
             for (qint64 id : project->resourcesOrder()) {
-                const ResorceProtocolGSME *resource = project->resourceFromID(id);
+                const ResourceProtocolGSME *resource = project->resourceFromID(id);
                 if (!resource)
                     continue;
                 m_resourcesIDs.append(id);
@@ -411,7 +411,7 @@ void ResourceInspectorController::fillField(ValidationTextField *field, const QS
 
 void ResourceInspectorController::showInfoResource()
 {
-    ResorceProtocolGSME *resource = selectedResource();
+    ResourceProtocolGSME *resource = selectedResource();
     if (!resource)
         return;
     m_showingResource = true;
@@ -434,7 +434,7 @@ void ResourceInspectorController::showInfoResource()
 
 void ResourceInspectorController::applyKindRule()
 {
-    const ResorceProtocolGSME *resource = selectedResource();
+    const ResourceProtocolGSME *resource = selectedResource();
     const bool work = resource && resource->isStaff();
     for (ValidationTextField *field : {m_textFieldUnits, m_textFieldCostHour, m_textFieldProductivity})
         field->setEnabled(work);
@@ -444,7 +444,7 @@ void ResourceInspectorController::resourceLoadStatus(qint64 resourceID)
 {
     VLDocument *doc = document();
     Project *project = doc ? doc->project() : nullptr;
-    if (const ResorceProtocolGSME *resource = selectedResource()) {
+    if (const ResourceProtocolGSME *resource = selectedResource()) {
         // Showing the model's colour is not a pick.
         m_colorWell->clearTarget();
         m_colorWell->setColor(VLColor::fromQColor(resource->color()));
@@ -517,7 +517,7 @@ bool ResourceInspectorController::readAmount(const QString &text, double &value)
 
 void ResourceInspectorController::controlTextDidEndEditing(ValidationTextField *field)
 {
-    ResorceProtocolGSME *resource = selectedResource();
+    ResourceProtocolGSME *resource = selectedResource();
     // Qt ends an edit at every loss of focus; only an edit the user made counts (an undo's reload
     // that takes the focus must not store the field's text again).
     if (!resource || m_showingResource || !field->isModified())
@@ -580,7 +580,7 @@ bool ResourceInspectorController::stepField(ValidationTextField *field, bool up)
 {
     if (!fields().contains(field))
         return false;
-    ResorceProtocolGSME *resource = selectedResource();
+    ResourceProtocolGSME *resource = selectedResource();
     if (field == m_textFieldName || !resource)
         return true;
     if (field == m_textFieldUnits) {
@@ -636,21 +636,21 @@ bool ResourceInspectorController::eventFilter(QObject *watched, QEvent *event)
 
 void ResourceInspectorController::changeKind(int index)
 {
-    ResorceProtocolGSME *resource = selectedResource();
+    ResourceProtocolGSME *resource = selectedResource();
     VLDocument *doc = document();
     if (!resource || !doc || !doc->project())
         return;
     post(QStringLiteral("UndoManagerAddChanges"));
     doc->project()->transformResource(resource->uniqueID(),
-                                      index == 1 ? ResorceProtocolGSME::kMaterialResource
-                                                 : ResorceProtocolGSME::kWorkResource);
+                                      index == 1 ? ResourceProtocolGSME::kMaterialResource
+                                                 : ResourceProtocolGSME::kWorkResource);
     showInfoResource();
     post(QStringLiteral("RTType"));
 }
 
 void ResourceInspectorController::colorWellAction()
 {
-    ResorceProtocolGSME *resource = selectedResource();
+    ResourceProtocolGSME *resource = selectedResource();
     const VLColor picked = m_colorWell->color();
     if (!resource || !picked.isValid())
         return;
@@ -725,7 +725,7 @@ void ResourceInspectorController::resizeHeader()
     GanttSplitViewController *split = window ? window->ganttSplitViewController() : nullptr;
     ProjectViewController *pane = split ? split->projectViewController() : nullptr;
     GanttHeaderScrollView *header = pane ? pane->headerScrollView() : nullptr;
-    ResourceScrollView *view = header ? header->resourseView() : nullptr;
+    ResourceScrollView *view = header ? header->resourceView() : nullptr;
     if (view && view->rowOrganizer())
         view->rowOrganizer()->resetParentHeadersFrames();
 }

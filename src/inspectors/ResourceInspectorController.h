@@ -13,7 +13,7 @@ class PopUpButton;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class ResorceProtocolGSME;
+class ResourceProtocolGSME;
 class TQSegmentView;
 class ValidationTextField;
 class VLDocument;
@@ -34,7 +34,7 @@ public:
 
     VLDocument *document() const;
     // The resource shown and edited, fetched from the project by its identifier; null when none.
-    ResorceProtocolGSME *selectedResource() const;
+    ResourceProtocolGSME *selectedResource() const;
     qint64 selectedResourceID() const { return m_selectedResourceID; }
     const QList<qint64> &resourcesIDs() const { return m_resourcesIDs; }
 

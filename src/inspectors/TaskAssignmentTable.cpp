@@ -5,7 +5,7 @@
 #include "inspectors/TaskInspectorController.h"
 #include "inspectors/TaskRelationTable.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/IdentifierLists.h"
 #include "platform/Localized.h"
 #include "scheduling/Task.h"
@@ -69,13 +69,13 @@ void TaskAssignmentRow::configurationCell()
 {
     VLDocument *document = m_inspector->document();
     Project *project = CellSupport::projectOf(document);
-    const ResorceProtocolGSME *resource = project ? project->resourceFromID(m_resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = project ? project->resourceFromID(m_resourceID) : nullptr;
     const TaskProtocolMTG *task = m_inspector->selectedTask();
     if (!resource)
         return;
     m_textLabel->setText(resource->title());
     const auto *ordinary = dynamic_cast<const Task *>(task);
-    m_detailLabel->setText(ordinary ? ordinary->assigmentStringValueForResourceID(m_resourceID).value_or(QString())
+    m_detailLabel->setText(ordinary ? ordinary->assignmentStringValueForResourceID(m_resourceID).value_or(QString())
                                     : QString());
     m_buttonDelete->setVisible(task && !task->isGroup());
 }
@@ -109,7 +109,7 @@ TaskAssignmentTable::TaskAssignmentTable(TaskInspectorController *inspector, QWi
         QList<TaskInspectorComboBox::Candidate> list;
         Project *project = CellSupport::projectOf(m_inspector->document());
         for (qint64 resourceID : m_inspector->assignmentCandidates()) {
-            if (const ResorceProtocolGSME *resource = project ? project->resourceFromID(resourceID) : nullptr)
+            if (const ResourceProtocolGSME *resource = project ? project->resourceFromID(resourceID) : nullptr)
                 list.append({resourceID, resource->title()});
         }
         return list;

@@ -1,7 +1,7 @@
 #include "inspectors/TaskInspectorController.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "editing/TaskColoring.h"
 #include "editing/TypedValues.h"
 #include "inspectors/NoteScrollView.h"
@@ -15,7 +15,7 @@
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TextByKind.h"
-#include "table/cells/DateGantTableCell.h"
+#include "table/cells/DateGanttTableCell.h"
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
 #include "ui/WindowServices.h"
@@ -70,7 +70,7 @@ constexpr const char *kRefreshAll[] = {"GCMType",     "PDidUndo",     "PDidRedo"
 constexpr const char *kRefreshRelations[] = {"ChangeRelationsCount", "RemoveRelation",      "ConnectionTimeBuffer",
                                              "GTVDependentsTask",    "GTVPrerequisiteTask", "PConnectTasks"};
 constexpr const char *kRefreshResources[] = {"ChangeResourcesCount", "GTVAssignedTask", "ChangeResource"};
-constexpr const char *kRefreshAmounts[] = {"ReloadAllInGantView", "RefrashAssigment"};
+constexpr const char *kRefreshAmounts[] = {"ReloadAllInGanttView", "RefrashAssignment"};
 
 QColor named(const char *name)
 {
@@ -374,7 +374,7 @@ bool TaskInspectorController::isNoSelectTask()
         VLDocument *document = this->document();
         if (!document) {
             m_colorWell->setEnabled(true);
-        } else if (ProjectOrginizer *organizer = document->projectOrginizer();
+        } else if (ProjectOrganizer *organizer = document->editingOrganizer();
                    organizer->selectedTaskID().size() >= 2) {
             m_colorWell->setEnabled(true);
             if (const TaskProtocolMTG *first = organizer->firstSelectTask())
@@ -488,7 +488,7 @@ void TaskInspectorController::dateInfo()
     const OptionalDate end = task ? task->endDate() : std::nullopt;
     // The pickers step and pick within the dates a task can be placed on, and where it stands now. A
     // picker holding a date being typed keeps the person's text.
-    const auto [earliest, latest] = DateGantTableCell::placeableRange(document);
+    const auto [earliest, latest] = DateGanttTableCell::placeableRange(document);
     const struct
     {
         TFDatePicker *picker;

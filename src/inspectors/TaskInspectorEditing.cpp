@@ -5,7 +5,7 @@
 #include "inspectors/TypedDateHold.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "editing/TaskColoring.h"
 #include "editing/TypedValues.h"
 #include "model/Project.h"
@@ -13,7 +13,7 @@
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "scheduling/TextByKind.h"
-#include "table/cells/DateGantTableCell.h"
+#include "table/cells/DateGanttTableCell.h"
 #include "ui/WindowServices.h"
 #include "ui/controls/CellSupport.h"
 #include "ui/controls/SegmentView.h"
@@ -224,7 +224,7 @@ void TaskInspectorController::changeKind(int segmentIndex)
     CellSupport::post(QStringLiteral("UndoManagerAddChanges"), QVariant(), document);
     removeObservers();
     project->transformTask(taskID, kind);
-    CellSupport::post(QStringLiteral("ReloadAllRowsInGantView"), taskID, document);
+    CellSupport::post(QStringLiteral("ReloadAllRowsInGanttView"), taskID, document);
     getAndShowInfo();
     reloadRelationsData();
     CellSupport::post(QStringLiteral("TTType"), QVariant(), document);
@@ -251,7 +251,7 @@ bool TaskInspectorController::placeDate(TFDatePicker *picker, Date &proposed)
     const OptionalDate current = start ? task->startDate() : task->endDate();
     if (current && *current == proposed)
         return false;
-    const auto [earliest, latest] = DateGantTableCell::placeableRange(document);
+    const auto [earliest, latest] = DateGanttTableCell::placeableRange(document);
     if (proposed < earliest || latest < proposed) {
         const QLocale locale = DateLib::locale();
         auto day = [&locale](Date date) { return locale.toString(DateLib::toLocal(date).date(), QLocale::ShortFormat); };
@@ -398,9 +398,9 @@ void TaskInspectorController::colorWellAction(DFColorWell *well)
     if (selectedTask()) {
         targets = {m_taskID};
     } else {
-        if (!document || document->projectOrginizer()->selectedTaskID().isEmpty())
+        if (!document || document->editingOrganizer()->selectedTaskID().isEmpty())
             return;
-        targets = document->projectOrginizer()->selectedTaskID();
+        targets = document->editingOrganizer()->selectedTaskID();
     }
     TaskColoring::colorTasks(document, targets, chosen.toQColor());
     touchstrip::colorChanged(document, chosen.toQColor());

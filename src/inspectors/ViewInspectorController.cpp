@@ -151,7 +151,7 @@ void ViewInspectorController::localizable()
 {
     m_expandedViewFilter->labelHeaderTitle()->setText(tr_("Filter"));
     m_expandedViewBaseline->labelHeaderTitle()->setText(tr_("Baseline"));
-    m_expandedViewGanttBarLabels->labelHeaderTitle()->setText(tr_("Gant Bar Labels"));
+    m_expandedViewGanttBarLabels->labelHeaderTitle()->setText(tr_("Gantt Bar Labels"));
     m_expandedViewCriticalPath->labelHeaderTitle()->setText(tr_("Critical Path"));
     m_labelFilterBy->setText(tr_("Filter by"));
     m_labelOption->setText(tr_("Options"));
@@ -370,7 +370,7 @@ void ViewInspectorController::setPopUpButtonFilterArray()
         m_resourceKeys.append(taskfilter::kAssigned);
         if (project) {
             for (qint64 id : project->resourcesOrder()) {
-                const ResorceProtocolGSME *resource = project->resourceFromID(id);
+                const ResourceProtocolGSME *resource = project->resourceFromID(id);
                 if (!resource)
                     continue;
                 m_popUpButtonFilter->addItem(resource->title());
@@ -535,7 +535,7 @@ void ViewInspectorController::buttonBaselineDelete()
         WorkWithFileSystem::deleteBases({name}, doc);
         if (project->base() && project->base()->title() == name)
             project->setBase(nullptr);
-        post(QStringLiteral("ReloadAllRowsInGantView"));
+        post(QStringLiteral("ReloadAllRowsInGanttView"));
         Notification own;
         own.document = doc;
         setPopUpButtonBiselineArray(own);

@@ -83,9 +83,9 @@ DataContainer::DataContainer(VLDocument *document) : m_document(document)
     fontForGeneralTaskInfoView = light;
     fontForTimeBoundsLable = light;
     fontForResourceRowTitleLable = light;
-    fontForHeaderAndFooterInTableViewPopoverInRecourceView = light;
-    fontForTitleInCellForTableViewPopoverInRecourceView = light;
-    fontForDetailLableInCellForTableViewPopoverInRecourceView = light;
+    fontForHeaderAndFooterInTableViewPopoverInResourceView = light;
+    fontForTitleInCellForTableViewPopoverInResourceView = light;
+    fontForDetailLableInCellForTableViewPopoverInResourceView = light;
 }
 
 // Named palette colours of enabled and disabled row labels.

@@ -93,9 +93,9 @@ public:
     QFont fontForGeneralTaskInfoView;
     QFont fontForTimeBoundsLable;
     QFont fontForResourceRowTitleLable;
-    QFont fontForHeaderAndFooterInTableViewPopoverInRecourceView;
-    QFont fontForTitleInCellForTableViewPopoverInRecourceView;
-    QFont fontForDetailLableInCellForTableViewPopoverInRecourceView;
+    QFont fontForHeaderAndFooterInTableViewPopoverInResourceView;
+    QFont fontForTitleInCellForTableViewPopoverInResourceView;
+    QFont fontForDetailLableInCellForTableViewPopoverInResourceView;
 
 private:
     quint64 colorTheme() const;

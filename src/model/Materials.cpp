@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-Materials::Materials(VLDocument *document) : ResorceProtocolGSME(document) {}
+Materials::Materials(VLDocument *document) : ResourceProtocolGSME(document) {}
 
 std::unique_ptr<Materials> Materials::initWithDefaultsAndTitle(const QString &title, VLDocument *document)
 {
@@ -45,7 +45,7 @@ std::unique_ptr<Materials> Materials::initFromStaff(const Staff &staff, VLDocume
     return material;
 }
 
-std::unique_ptr<Materials> Materials::toMaterialsFrom(const ResorceProtocolGSME &resource, VLDocument *document)
+std::unique_ptr<Materials> Materials::toMaterialsFrom(const ResourceProtocolGSME &resource, VLDocument *document)
 {
     const auto *staff = dynamic_cast<const Staff *>(&resource);
     return staff ? initFromStaff(*staff, document) : nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 
 #include <memory>
 
@@ -8,7 +8,7 @@ class Staff;
 
 // A material resource: a consumable whose quantity is assigned to tasks. Its `unit` is the quantity
 // consumed over all its tasks, summed again on every reload.
-class Materials : public ResorceProtocolGSME
+class Materials : public ResourceProtocolGSME
 {
 public:
     static constexpr double kMaxUnit = 999999999.0;
@@ -22,13 +22,13 @@ public:
     // A material in place of a work resource, under the same identifier; 100 % becomes 1 unit.
     static std::unique_ptr<Materials> initFromStaff(const Staff &staff, VLDocument *document);
     // Nothing when the resource already is a material.
-    static std::unique_ptr<Materials> toMaterialsFrom(const ResorceProtocolGSME &resource, VLDocument *document);
+    static std::unique_ptr<Materials> toMaterialsFrom(const ResourceProtocolGSME &resource, VLDocument *document);
 
     int resourceType() const override { return kMaterialResource; }
 
-    using ResorceProtocolGSME::unit;
-    using ResorceProtocolGSME::costToUse;
-    using ResorceProtocolGSME::costPerHour;
+    using ResourceProtocolGSME::unit;
+    using ResourceProtocolGSME::costToUse;
+    using ResourceProtocolGSME::costPerHour;
     void unit(double value) override;
     void costToUse(double value) override;
     void costPerHour(double value) override;

@@ -2,7 +2,7 @@
 
 #include "document/VLDocument.h"
 #include "model/DataContainer.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "model/Staff.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
@@ -46,7 +46,7 @@ void Project::post(const QString &name, const QVariant &object, bool reloadConne
 
 void Project::recordLastSelectedTask()
 {
-    const ProjectOrginizerInterface *organizer = m_document ? m_document->projectOrganizer() : nullptr;
+    const ProjectOrganizerInterface *organizer = m_document ? m_document->projectOrganizer() : nullptr;
     m_lastTaskEditedID = organizer ? organizer->lastSelectTaskID() : 0;
 }
 
@@ -76,9 +76,9 @@ Project *Project::initWithDefaultsAndTitle(const QString &title, VLDocument *doc
     project->reloadDates();
     project->addResource();
     project->reloadTasks();
-    if (RowOrganaizerInterface *rows = document ? document->rowOrganizer() : nullptr)
+    if (RowOrganizerInterface *rows = document ? document->rowOrganizer() : nullptr)
         rows->refreshTreeTasks();
-    if (GantaTableInterface *table = document ? document->gantTableViewController() : nullptr)
+    if (GanttTableInterface *table = document ? document->ganttTableViewController() : nullptr)
         table->reloadData();
     return project;
 }
@@ -153,9 +153,9 @@ Project *Project::initWithContents(ProjectContents contents, VLDocument *documen
     project->normalizeCounters();
     project->m_rankValid = false;
     project->reloadTasks();
-    if (RowOrganaizerInterface *rows = document ? document->rowOrganizer() : nullptr)
+    if (RowOrganizerInterface *rows = document ? document->rowOrganizer() : nullptr)
         rows->refreshTreeTasks();
-    if (GantaTableInterface *table = document ? document->gantTableViewController() : nullptr)
+    if (GanttTableInterface *table = document ? document->ganttTableViewController() : nullptr)
         table->reloadData();
     return project;
 }
@@ -402,7 +402,7 @@ void Project::startDate(Date value)
     m_startDate = value;
     reDateAllTasks();
     unlockDrawing();
-    post(QStringLiteral("ReloadAllInGantView"));
+    post(QStringLiteral("ReloadAllInGanttView"));
     post(QStringLiteral("ReloadAllResourceView"));
 }
 
@@ -417,7 +417,7 @@ void Project::endDate(Date value)
     if (m_direction == kDirectionBackward)
         reDateAllTasks();
     unlockDrawing();
-    post(QStringLiteral("ReloadAllInGantView"));
+    post(QStringLiteral("ReloadAllInGanttView"));
     post(QStringLiteral("ReloadAllResourceView"));
     calculatingCriticalPath(false);
 }
@@ -430,7 +430,7 @@ void Project::direction(quint64 value)
     m_direction = value;
     reDateAllTasks();
     unlockDrawing();
-    post(QStringLiteral("ReloadAllRowsInGantView"));
+    post(QStringLiteral("ReloadAllRowsInGanttView"));
     post(QStringLiteral("ReloadAllResourceView"));
     calculatingCriticalPath(true);
 }
@@ -483,11 +483,11 @@ void Project::filter(qint64 code)
     m_filter = code;
     reloadTasks();
     if (m_document) {
-        if (RowOrganaizerInterface *rows = m_document->rowOrganizer())
+        if (RowOrganizerInterface *rows = m_document->rowOrganizer())
             rows->refreshTreeTasks();
-        if (GantaTableInterface *table = m_document->gantTableViewController())
+        if (GanttTableInterface *table = m_document->ganttTableViewController())
             table->reloadData();
-        if (GantViewInterface *chart = m_document->gantView())
+        if (GanttViewInterface *chart = m_document->ganttView())
             chart->updateGrid();
     }
     post(QStringLiteral("SelectTask"));
@@ -574,8 +574,8 @@ qint64 Project::addNewTask(int taskType, qint64 afterTaskID)
     formWBSStrings();
     m_tasks.insert(id, task);
     graphgeneration::bump();
-    post(QStringLiteral("ReloadAllRowsInGantView"));
-    if (RowOrganaizerInterface *rows = m_document ? m_document->rowOrganizer() : nullptr)
+    post(QStringLiteral("ReloadAllRowsInGanttView"));
+    if (RowOrganizerInterface *rows = m_document ? m_document->rowOrganizer() : nullptr)
         rows->insertTaskToTree(task, afterTaskID, father);
     return id;
 }
@@ -609,7 +609,7 @@ void Project::addTasksObjects(std::vector<std::unique_ptr<TaskProtocolMTG>> task
     unlockDrawing();
 }
 
-void Project::addResourcesObjects(std::vector<std::unique_ptr<ResorceProtocolGSME>> resources)
+void Project::addResourcesObjects(std::vector<std::unique_ptr<ResourceProtocolGSME>> resources)
 {
     for (auto &resource : resources)
         addResourceObject(std::move(resource));
@@ -665,9 +665,9 @@ void Project::transformTask(qint64 taskID, int taskType)
         }
         reloadTasks();
         if (m_document) {
-            if (RowOrganaizerInterface *rows = m_document->rowOrganizer())
+            if (RowOrganizerInterface *rows = m_document->rowOrganizer())
                 rows->refreshTreeTasks();
-            if (GantaTableInterface *table = m_document->gantTableViewController())
+            if (GanttTableInterface *table = m_document->ganttTableViewController())
                 table->reloadData();
         }
         post(QStringLiteral("RedrawRowExeptRelations"), taskID);
@@ -737,7 +737,7 @@ void Project::removeRelationBetweenTask(qint64 first, qint64 second)
         removeRelation(id);
 }
 
-void Project::addResourceObject(std::unique_ptr<ResorceProtocolGSME> resource)
+void Project::addResourceObject(std::unique_ptr<ResourceProtocolGSME> resource)
 {
     if (!resource)
         return;
@@ -754,7 +754,7 @@ void Project::removeResource(qint64 resourceID)
     auto it = m_allResources.find(resourceID);
     if (it == m_allResources.end())
         return;
-    ResorceProtocolGSME *resource = it->second.get();
+    ResourceProtocolGSME *resource = it->second.get();
     const QList<qint64> taskIDs(resource->tasks().cbegin(), resource->tasks().cend());
     if (const std::optional<qint64> calendarID = resource->calendarID())
         removeCalendar(m_calendarsDictionary.value(*calendarID));
@@ -830,7 +830,7 @@ void Project::reloadTasks()
     m_tasks = view;
     graphgeneration::bump();
     reloadRelations();
-    post(QStringLiteral("ReloadAllRowsInGantView"));
+    post(QStringLiteral("ReloadAllRowsInGanttView"));
 }
 
 void Project::reloadRelations()

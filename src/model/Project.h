@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Date.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/Observable.h"
 #include "scheduling/Conflict.h"
 #include "scheduling/Relation.h"
@@ -23,7 +23,7 @@ class VLDocument;
 class CriticalPaths;
 class Group;
 class Relation;
-class ResorceProtocolGSME;
+class ResourceProtocolGSME;
 class SchedulingEnvironment;
 class VLTimeLines;
 
@@ -47,7 +47,7 @@ struct ProjectContents
     QList<qint64> showingResources;
     std::vector<std::unique_ptr<TaskProtocolMTG>> tasks;
     std::vector<std::unique_ptr<Relation>> relations;
-    std::vector<std::unique_ptr<ResorceProtocolGSME>> resources;
+    std::vector<std::unique_ptr<ResourceProtocolGSME>> resources;
     std::vector<VLCalendarPtr> calendars;
     std::optional<qint64> calendarUID;
 
@@ -70,7 +70,7 @@ class Project : public Observable, public FatherProtocol, public TimeLinesProjec
 public:
     using TaskMap = std::unordered_map<qint64, std::unique_ptr<TaskProtocolMTG>>;
     using RelationMap = std::unordered_map<qint64, std::unique_ptr<Relation>>;
-    using ResourceMap = std::unordered_map<qint64, std::unique_ptr<ResorceProtocolGSME>>;
+    using ResourceMap = std::unordered_map<qint64, std::unique_ptr<ResourceProtocolGSME>>;
 
     // Empty collections, counters at 0, forward direction; no dates, no task.
     explicit Project(VLDocument *document);
@@ -194,7 +194,7 @@ public:
     void addTasksObject(std::unique_ptr<TaskProtocolMTG> task);
     // Several at once, the outline numbered once at the end.
     void addTasksObjects(std::vector<std::unique_ptr<TaskProtocolMTG>> tasks);
-    void addResourcesObjects(std::vector<std::unique_ptr<ResorceProtocolGSME>> resources);
+    void addResourcesObjects(std::vector<std::unique_ptr<ResourceProtocolGSME>> resources);
     void removeTask(qint64 taskID);
     void transformTask(qint64 taskID, int taskType);
     void addRelation(std::unique_ptr<Relation> relation);
@@ -202,7 +202,7 @@ public:
     void removeRelationID(Relation *relation);
     void removeRelation(qint64 relationID);
     void removeRelationBetweenTask(qint64 first, qint64 second);
-    void addResourceObject(std::unique_ptr<ResorceProtocolGSME> resource);
+    void addResourceObject(std::unique_ptr<ResourceProtocolGSME> resource);
     void removeResource(qint64 resourceID);
     void changeResourceOrderFrom(qint64 from, qint64 toPosition);
     void formWBSStrings();
@@ -219,9 +219,9 @@ public:
     TaskProtocolMTG *taskFromID(qint64 taskID) const;
     TaskProtocolMTG *taskFromIDInt(qint64 taskID) const { return taskFromID(taskID); }
     Relation *relationFromID(qint64 relationID) const;
-    ResorceProtocolGSME *resourceFromID(qint64 resourceID) const;
+    ResourceProtocolGSME *resourceFromID(qint64 resourceID) const;
     QList<TaskProtocolMTG *> projectTasks() const;
-    QList<ResorceProtocolGSME *> projectResources() const;
+    QList<ResourceProtocolGSME *> projectResources() const;
     static QList<qint64> taskIDsWithTaskObjects(const QList<TaskProtocolMTG *> &tasks);
     QList<TaskProtocolMTG *> taskObjectsWithTaskIDs(const QList<qint64> &taskIDs) const;
     QString newTaskName(const QString &base) const;
@@ -323,7 +323,7 @@ public:
     qint64 addResource();
     // The resource of the other kind under the same identifier, not registered; none for kinds 0 and 3,
     // an unknown identifier or the kind the resource already has.
-    std::unique_ptr<ResorceProtocolGSME> transformedResourceFromResorce(qint64 resourceID, int resourceType);
+    std::unique_ptr<ResourceProtocolGSME> transformedResourceFromResource(qint64 resourceID, int resourceType);
     // Changes the kind of a resource in place, as one undoable change.
     void transformResource(qint64 resourceID, int resourceType);
     // --- outline moves, copies and grouping ---

@@ -16,7 +16,7 @@ void Project::calculatingCriticalPath(bool resort)
         paths->criticalPathDirectionBackward(resort);
     else
         paths->criticalPathDirectionForward(resort);
-    if (m_document && m_document->gantView() && m_document->rowOrganizer())
+    if (m_document && m_document->ganttView() && m_document->rowOrganizer())
         m_document->rowOrganizer()->reDrawAllRow();
 }
 

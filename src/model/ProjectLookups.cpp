@@ -46,7 +46,7 @@ void Project::dropTaskSlot(qint64 id)
         m_taskSlots[size_t(id)] = nullptr;
 }
 
-ResorceProtocolGSME *Project::resourceFromID(qint64 resourceID) const
+ResourceProtocolGSME *Project::resourceFromID(qint64 resourceID) const
 {
     const auto it = m_allResources.find(resourceID);
     return it != m_allResources.end() ? it->second.get() : nullptr;
@@ -61,9 +61,9 @@ QList<TaskProtocolMTG *> Project::projectTasks() const
     return result;
 }
 
-QList<ResorceProtocolGSME *> Project::projectResources() const
+QList<ResourceProtocolGSME *> Project::projectResources() const
 {
-    QList<ResorceProtocolGSME *> result;
+    QList<ResourceProtocolGSME *> result;
     for (const auto &[id, resource] : m_allResources)
         result.append(resource.get());
     return result;

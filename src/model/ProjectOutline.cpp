@@ -351,7 +351,7 @@ void Project::moveTasks(const QSet<qint64> &taskIDs, qint64 targetID, bool after
     moveTasks(sources, position, father);
     formWBSStrings();
     reloadTasks();
-    post(QStringLiteral("ReloadAllRowsInGantView"));
+    post(QStringLiteral("ReloadAllRowsInGanttView"));
 }
 
 void Project::insertTasks(QSet<qint64> &taskIDs, qint64 targetID)
@@ -525,11 +525,11 @@ QList<qint64> Project::copyTasks(const QList<qint64> &taskIDs, qint64 targetID, 
     formWBSStrings();
     reloadTasks();
     post(QStringLiteral("ReloadAllResourceView"));
-    post(QStringLiteral("ReloadAllRowsInGantView"));
+    post(QStringLiteral("ReloadAllRowsInGanttView"));
     if (m_document) {
-        if (RowOrganaizerInterface *rows = m_document->rowOrganizer())
+        if (RowOrganizerInterface *rows = m_document->rowOrganizer())
             rows->refreshTreeTasks();
-        if (GantaTableInterface *table = m_document->gantTableViewController())
+        if (GanttTableInterface *table = m_document->ganttTableViewController())
             table->reloadData();
     }
     return newIDs;
@@ -542,6 +542,6 @@ QList<qint64> Project::copyAndInsertTasks(const QList<qint64> &taskIDs, qint64 t
     insertTasks(copies, targetID);
     formWBSStrings();
     reloadTasks();
-    post(QStringLiteral("ReloadAllRowsInGantView"));
+    post(QStringLiteral("ReloadAllRowsInGanttView"));
     return newIDs;
 }

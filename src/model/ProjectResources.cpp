@@ -2,7 +2,7 @@
 
 #include "document/VLDocument.h"
 #include "model/Materials.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "model/Staff.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -23,19 +23,19 @@ qint64 Project::addResource()
     return id;
 }
 
-std::unique_ptr<ResorceProtocolGSME> Project::transformedResourceFromResorce(qint64 resourceID, int resourceType)
+std::unique_ptr<ResourceProtocolGSME> Project::transformedResourceFromResource(qint64 resourceID, int resourceType)
 {
-    const ResorceProtocolGSME *resource = resourceFromID(resourceID);
+    const ResourceProtocolGSME *resource = resourceFromID(resourceID);
     switch (resourceType) {
-    case ResorceProtocolGSME::kWorkResource:
+    case ResourceProtocolGSME::kWorkResource:
         return resource ? Staff::toStaffFrom(*resource, m_document) : nullptr;
-    case ResorceProtocolGSME::kMaterialResource:
+    case ResourceProtocolGSME::kMaterialResource:
         return resource ? Materials::toMaterialsFrom(*resource, m_document) : nullptr;
     case 0:
     case 3:
         return nullptr;
     default:
-        logNeverHere("-[Project transformedResourceFromResorce:toResourceType:]");
+        logNeverHere("-[Project transformedResourceFromResource:toResourceType:]");
         return nullptr;
     }
 }
@@ -45,12 +45,12 @@ void Project::transformResource(qint64 resourceID, int resourceType)
     recordLastSelectedTask();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), m_document);
-    std::unique_ptr<ResorceProtocolGSME> converted = transformedResourceFromResorce(resourceID, resourceType);
+    std::unique_ptr<ResourceProtocolGSME> converted = transformedResourceFromResource(resourceID, resourceType);
     if (!converted) {
         center.postNotification(QStringLiteral("UndoManagerCleanBuffer"), QVariant(), m_document);
         return;
     }
-    ResorceProtocolGSME *resource = converted.get();
+    ResourceProtocolGSME *resource = converted.get();
     m_allResources[resourceID] = std::move(converted);
     assignmentgeneration::bump();
     // The converted units give the tasks new effort lines, and the engine's lines that still count the

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kReloadAllRows = QStringLiteral("ReloadAllRowsInGantView");
+const QString kReloadAllRows = QStringLiteral("ReloadAllRowsInGanttView");
 
 template <typename Value>
 QMap<int, Value> mapFromLists(const QList<int> &keys, const QList<Value> &values)
@@ -376,6 +376,6 @@ void ProjectSettings::calendarWasChanged(const VLCalendar *calendar)
         m_document->enumerateStartDatesInWBSOrder();
     }
     post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
-    post(QStringLiteral("ReloadAllInGantView"));
+    post(QStringLiteral("ReloadAllInGanttView"));
     post(QStringLiteral("ReloadAllResourceView"));
 }

@@ -55,7 +55,7 @@ std::unique_ptr<Staff> Staff::initFromMaterial(const Materials &material, VLDocu
     return staff;
 }
 
-std::unique_ptr<Staff> Staff::toStaffFrom(const ResorceProtocolGSME &resource, VLDocument *document)
+std::unique_ptr<Staff> Staff::toStaffFrom(const ResourceProtocolGSME &resource, VLDocument *document)
 {
     const auto *material = dynamic_cast<const Materials *>(&resource);
     return material ? initFromMaterial(*material, document) : nullptr;
@@ -114,7 +114,7 @@ void Staff::unit(double value)
         for (qint64 taskID : QList<qint64>(m_tasks.cbegin(), m_tasks.cend())) {
             TaskProtocolMTG *task = p->taskFromID(taskID);
             if (task && !task->isGroup())
-                task->setAssigment(m_unit, m_uniqueID);
+                task->setAssignment(m_unit, m_uniqueID);
         }
     }
     step.commit(true);
@@ -155,7 +155,7 @@ void Staff::setTitle(const QString &value)
     const Project *p = project();
     if (VLCalendar *calendar = p && m_calendarID ? p->calendarsDictionary().value(*m_calendarID) : nullptr)
         calendar->setTitle(value);
-    ResorceProtocolGSME::setTitle(value);
+    ResourceProtocolGSME::setTitle(value);
 }
 
 void Staff::addUnits(double step)
@@ -206,7 +206,7 @@ double Staff::costOfTask(qint64 taskID) const
     // Measuring the effort walks the working-time lines; without an hourly cost it adds nothing.
     if (m_costPerHour == 0.0)
         return perUse;
-    return perUse + m_costPerHour * (task->assigmentEffortForResource(m_uniqueID) / 3600.0);
+    return perUse + m_costPerHour * (task->assignmentEffortForResource(m_uniqueID) / 3600.0);
 }
 
 void Staff::reloadDatasNow()

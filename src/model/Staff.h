@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 
 #include <QStringList>
 
@@ -28,7 +28,7 @@ public:
     // A work resource in place of a material, under the same identifier; its tasks get 100 %.
     static std::unique_ptr<Staff> initFromMaterial(const Materials &material, VLDocument *document);
     // Nothing when the resource already is a work resource.
-    static std::unique_ptr<Staff> toStaffFrom(const ResorceProtocolGSME &resource, VLDocument *document);
+    static std::unique_ptr<Staff> toStaffFrom(const ResourceProtocolGSME &resource, VLDocument *document);
 
     int resourceType() const override { return kWorkResource; }
     VLCalendar *workingCalendar() const override;
@@ -45,9 +45,9 @@ public:
     const QStringList &addresses() const { return m_addresses; }
     void setAddresses(const QStringList &value) { m_addresses = value; }
 
-    using ResorceProtocolGSME::unit;
-    using ResorceProtocolGSME::costToUse;
-    using ResorceProtocolGSME::costPerHour;
+    using ResourceProtocolGSME::unit;
+    using ResourceProtocolGSME::costToUse;
+    using ResourceProtocolGSME::costPerHour;
     void unit(double value) override;
     void costToUse(double value) override;
     void costPerHour(double value) override;

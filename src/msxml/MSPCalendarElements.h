@@ -2,7 +2,7 @@
 
 #include "MSPElement.h"
 #include "worktime/CalendarDay.h"
-#include "worktime/TimeIntervale.h"
+#include "worktime/TimeInterval.h"
 
 class VLCalendar;
 class VLCalendarHost;
@@ -37,7 +37,7 @@ public:
     QList<std::shared_ptr<MSPWorkingTime>> pWorkingTime;
 
     // One working time ("HH:mm:ss" from and to) per interval, in the order given.
-    static QList<std::shared_ptr<MSPWorkingTime>> workingTimesFromIntervals(const TimeIntervaleList &intervals);
+    static QList<std::shared_ptr<MSPWorkingTime>> workingTimesFromIntervals(const TimeIntervalList &intervals);
 
     const MSPBindings &bindings() const override;
 };
@@ -129,7 +129,7 @@ public:
     struct ExceptionDayRun
     {
         QList<CalendarDay> days;
-        TimeIntervaleList intervals;
+        TimeIntervalList intervals;
     };
 
     // Runs of consecutive days from rest days sorted ascending; a day listed twice starts a run of its own.

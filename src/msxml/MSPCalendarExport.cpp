@@ -36,7 +36,7 @@ bool sameTime(const DateComponents &a, const DateComponents &b)
     return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
 }
 
-bool sameIntervals(const TimeIntervaleList &a, const TimeIntervaleList &b)
+bool sameIntervals(const TimeIntervalList &a, const TimeIntervalList &b)
 {
     if (a.size() != b.size())
         return false;
@@ -71,10 +71,10 @@ std::shared_ptr<MSPException> dailyException(const QList<CalendarDay> &days, con
 
 } // namespace
 
-QList<std::shared_ptr<MSPWorkingTime>> MSPWorkingTimes::workingTimesFromIntervals(const TimeIntervaleList &intervals)
+QList<std::shared_ptr<MSPWorkingTime>> MSPWorkingTimes::workingTimesFromIntervals(const TimeIntervalList &intervals)
 {
     QList<std::shared_ptr<MSPWorkingTime>> workingTimes;
-    for (const TimeIntervale &interval : intervals) {
+    for (const TimeInterval &interval : intervals) {
         auto workingTime = std::make_shared<MSPWorkingTime>();
         workingTime->nodesOrder = QStringList{QStringLiteral("FromTime"), QStringLiteral("ToTime")};
         workingTime->pFromTime = MSPDateTime::timeText(interval.beginning());
@@ -109,8 +109,8 @@ QList<MSPExceptions::ExceptionDayRun> MSPExceptions::groupExceptionDays(const VL
     QList<ExceptionDayRun> runs;
     ExceptionDayRun run;
     for (const CalendarDay &day : days) {
-        TimeIntervaleList intervals = calendar.workDayExceptions().value(day);
-        std::stable_sort(intervals.begin(), intervals.end(), [](const TimeIntervale &a, const TimeIntervale &b) {
+        TimeIntervalList intervals = calendar.workDayExceptions().value(day);
+        std::stable_sort(intervals.begin(), intervals.end(), [](const TimeInterval &a, const TimeInterval &b) {
             return a.beginningInterval() < b.beginningInterval();
         });
         if (!run.days.isEmpty() && (!isNextDay(run.days.last(), day) || !sameIntervals(run.intervals, intervals))) {
@@ -173,7 +173,7 @@ QList<std::shared_ptr<MSPWeekDay>> MSPCalendar::exportWeekDays(const VLCalendar 
 {
     QList<std::shared_ptr<MSPWeekDay>> weekDays;
     for (int weekday = 1; weekday <= 7; ++weekday) {
-        const TimeIntervaleList intervals = calendar.workingPlanCalendar().value(weekday);
+        const TimeIntervalList intervals = calendar.workingPlanCalendar().value(weekday);
         auto weekDay = std::make_shared<MSPWeekDay>();
         weekDay->nodesOrder = QStringList{QStringLiteral("DayType"), QStringLiteral("DayWorking"), QStringLiteral("WorkingTimes")};
         weekDay->pDayType = weekday;

@@ -12,9 +12,9 @@ namespace {
 
 // The working times of a day. A time that cannot be read drops its own entry only. An end of "00:00:00"
 // (or "24:00:00") is the end of the day, which an interval holds as an end of 00:00.
-TimeIntervaleList readWorkingTimes(const std::shared_ptr<MSPWorkingTimes> &workingTimes)
+TimeIntervalList readWorkingTimes(const std::shared_ptr<MSPWorkingTimes> &workingTimes)
 {
-    TimeIntervaleList intervals;
+    TimeIntervalList intervals;
     if (!workingTimes)
         return intervals;
     for (const std::shared_ptr<MSPWorkingTime> &workingTime : workingTimes->pWorkingTime) {
@@ -31,7 +31,7 @@ TimeIntervaleList readWorkingTimes(const std::shared_ptr<MSPWorkingTimes> &worki
         DateComponents end;
         end.hour = to->hour == 24 ? 0 : to->hour;
         end.minute = to->minute;
-        TimeIntervale interval;
+        TimeInterval interval;
         interval.setBeginning(beginning);
         interval.setEnd(end);
         intervals.append(interval);
@@ -236,7 +236,7 @@ void readDatedEntry(const std::optional<qint64> &dayWorking, const std::shared_p
     if (!days)
         return;
     if (dayWorking == 1) {
-        const TimeIntervaleList intervals = readWorkingTimes(workingTimes);
+        const TimeIntervalList intervals = readWorkingTimes(workingTimes);
         if (intervals.isEmpty())
             return;
         for (const CalendarDay &day : *days)
@@ -244,7 +244,7 @@ void readDatedEntry(const std::optional<qint64> &dayWorking, const std::shared_p
         return;
     }
     for (const CalendarDay &day : *days)
-        entries.days.insert(day, TimeIntervaleList());
+        entries.days.insert(day, TimeIntervalList());
 }
 
 } // namespace
@@ -273,7 +273,7 @@ std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, 
         }
         if (weekDay->pDayWorking != 1)
             continue;
-        const TimeIntervaleList intervals = readWorkingTimes(weekDay->pWorkingTimes);
+        const TimeIntervalList intervals = readWorkingTimes(weekDay->pWorkingTimes);
         if (intervals.isEmpty() || !weekDay->pDayType || *weekDay->pDayType < INT_MIN
             || *weekDay->pDayType > INT_MAX)
             continue;

@@ -7,7 +7,7 @@
 #include "model/CurrencySymbols.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "worktime/TimeLinesCalendarAccess.h"
 #include "scheduling/Group.h"
@@ -43,7 +43,7 @@ std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, cons
     if (const Project *project = task->project()) {
         const QHash<qint64, double> assigned = task->resources();
         for (auto it = assigned.cbegin(); it != assigned.cend(); ++it) {
-            const ResorceProtocolGSME *resource = project->resourceFromID(it.key());
+            const ResourceProtocolGSME *resource = project->resourceFromID(it.key());
             if (resource && resource->isStaff() && timelinescalendar::hasOwnTime(resource->realCalendar()))
                 element->pIgnoreResourceCalendar = 0;
         }
@@ -129,15 +129,15 @@ std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, cons
     return element;
 }
 
-std::shared_ptr<MSPResource> exportResource(const ResorceProtocolGSME &resource, qint64 uidShift)
+std::shared_ptr<MSPResource> exportResource(const ResourceProtocolGSME &resource, qint64 uidShift)
 {
     auto element = std::make_shared<MSPResource>();
     element->nodeName = QStringLiteral("Resource");
     element->nodesOrder = MSPResource::resourceOrder();
     element->pCalendarUID = 1;
-    if (resource.resourceType() == ResorceProtocolGSME::kWorkResource)
+    if (resource.resourceType() == ResourceProtocolGSME::kWorkResource)
         element->pType = 1;
-    else if (resource.resourceType() == ResorceProtocolGSME::kMaterialResource)
+    else if (resource.resourceType() == ResourceProtocolGSME::kMaterialResource)
         element->pType = 0;
     else
         return element;
@@ -145,7 +145,7 @@ std::shared_ptr<MSPResource> exportResource(const ResorceProtocolGSME &resource,
     element->pUID = resource.uniqueID() + uidShift;
     if (!resource.notes().isEmpty())
         element->pNotes = resource.notes();
-    if (resource.resourceType() == ResorceProtocolGSME::kMaterialResource) {
+    if (resource.resourceType() == ResourceProtocolGSME::kMaterialResource) {
         // A material's units are the quantity its tasks use, and its price is per unit: the format's
         // "StandardRate" of a material.
         if (resource.costToUse() != 0)
@@ -210,10 +210,10 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     root->pResources->pResource.append(MSPResource::placeholderResource());
     const qint64 resourceShift = project->conteints0IdResource() ? 1 : 0;
     // The project's resource order, not the dictionary's; a resource missing from the order follows.
-    QList<ResorceProtocolGSME *> resources;
+    QList<ResourceProtocolGSME *> resources;
     QSet<qint64> listed;
     for (qint64 id : std::as_const(project->resourcesOrder())) {
-        ResorceProtocolGSME *resource = project->resourceFromID(id);
+        ResourceProtocolGSME *resource = project->resourceFromID(id);
         if (resource && !listed.contains(id)) {
             listed.insert(id);
             resources.append(resource);
@@ -227,7 +227,7 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     std::sort(unlisted.begin(), unlisted.end());
     for (qint64 id : unlisted)
         resources.append(project->resourceFromID(id));
-    for (const ResorceProtocolGSME *resource : resources)
+    for (const ResourceProtocolGSME *resource : resources)
         root->pResources->pResource.append(exportResource(*resource, resourceShift));
     qint64 calendarUID = 2;
     for (qsizetype i = 0; i < resources.size(); ++i) {
@@ -298,7 +298,7 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
             element->pResourceUID = resourceID + resourceShift;
             // A material's units are a quantity; a work resource's a percentage.
             const bool material =
-                project->resourceFromID(resourceID)->resourceType() == ResorceProtocolGSME::kMaterialResource;
+                project->resourceFromID(resourceID)->resourceType() == ResourceProtocolGSME::kMaterialResource;
             element->pUnits = material ? units.value(resourceID) : units.value(resourceID) / 100.0;
             if (task->startDate())
                 element->pStart = MSPDateTime::dateText(*task->startDate());
@@ -310,7 +310,7 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
                 element->pMilestone = 0;
                 if (completion != 0)
                     element->pPercentWorkComplete = qint64(std::trunc(double(completion)));
-                const double effort = task->assigmentEffortForResource(resourceID);
+                const double effort = task->assignmentEffortForResource(resourceID);
                 element->pWork = MSPDuration::durationText(effort);
                 element->pRemainingWork = MSPDuration::durationText(effort * (100.0 - double(completion)) / 100.0);
                 element->pActualWork = MSPDuration::durationText(effort * double(completion) / 100.0);

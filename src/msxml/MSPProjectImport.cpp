@@ -163,7 +163,7 @@ double weeklyWorkSeconds(const VLCalendar &calendar)
     double seconds = 0;
     const VLCalendar::WeeklyPlan &plan = calendar.workingPlanCalendar();
     for (auto day = plan.lowerBound(1); day != plan.cend() && day.key() <= 7; ++day) {
-        for (const TimeIntervale &interval : day.value())
+        for (const TimeInterval &interval : day.value())
             seconds += std::max(0.0, interval.endInterval() - interval.beginningInterval());
     }
     return seconds;
@@ -175,7 +175,7 @@ void applyAssignments(TaskProtocolMTG *task, const QList<MSPAssignmentPlan> &ass
         return;
     QHash<qint64, double> units;
     for (const MSPAssignmentPlan &assignment : assignments) {
-        ResorceProtocolGSME *resource = project->resourceFromID(assignment.resource);
+        ResourceProtocolGSME *resource = project->resourceFromID(assignment.resource);
         if (!resource)
             continue;
         resource->insertTaskID(task->uniqueID());
@@ -482,7 +482,7 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         ResourceReloadBatch resourceReloads;
 
         // Resources in the file's order, the counter above every identifier of the file.
-        std::vector<std::unique_ptr<ResorceProtocolGSME>> resources;
+        std::vector<std::unique_ptr<ResourceProtocolGSME>> resources;
         resources.reserve(size_t(resourceElements.size()));
         bool ownCalendars = false;
         for (qsizetype i = 0; i < resourceElements.size(); ++i) {
@@ -491,7 +491,7 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
                 continue;
             const MSPResource &element = *resourceElements[i];
             const QString name = element.pName.value_or(QString());
-            std::unique_ptr<ResorceProtocolGSME> resource;
+            std::unique_ptr<ResourceProtocolGSME> resource;
             if (element.isWorkResource())
                 resource = Staff::initWithDefaultsAndTitle(name, document);
             else
@@ -738,7 +738,7 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
     // engine places; it stays in the plan, and the log says which.
     if (log)
         log->append(unplacedTasks(*project));
-    project->post(QStringLiteral("ReloadAllRowsInGantView"));
+    project->post(QStringLiteral("ReloadAllRowsInGanttView"));
     project->post(QStringLiteral("ReloadAllResourceView"));
     project->post(QStringLiteral("ChangeResourcesCount"));
     return true;

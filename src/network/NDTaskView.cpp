@@ -1,7 +1,7 @@
 #include "network/NDTaskView.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "network/NetworkDiagramConnect.h"
@@ -581,7 +581,7 @@ void NDTaskView::selectionChanged()
     update();
     NetworkDiagramOrganizer *owner = organizer();
     VLDocument *document = owner ? owner->document() : nullptr;
-    ProjectOrginizer *projectOrganizer = document ? document->projectOrginizer() : nullptr;
+    ProjectOrganizer *projectOrganizer = document ? document->editingOrganizer() : nullptr;
     if (projectOrganizer && m_viewID) {
         QList<qint64> &list = projectOrganizer->selectedTaskID();
         list.removeAll(*m_viewID);

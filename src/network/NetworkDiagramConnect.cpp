@@ -1,7 +1,7 @@
 #include "network/NetworkDiagramConnect.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "network/NDTaskView.h"
@@ -516,7 +516,7 @@ void NetworkDiagramConnectOrganizer::finishNewConnection()
             }
         } else {
             p->setBlockOperation(true);
-            document->projectOrginizer()->connectFrom(fromID, toID, kFinishToStart);
+            document->editingOrganizer()->connectFrom(fromID, toID, kFinishToStart);
             if (Project *current = organizer->project())
                 current->setBlockOperation(false);
             setFromViewConnected(nullptr);

@@ -1,7 +1,7 @@
 #include "network/NetworkDiagramOrganizer.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "network/NDTaskView.h"
@@ -225,9 +225,9 @@ void NetworkDiagramOrganizer::buildNodes(bool savedSelected)
     rowsCount = 0;
     columnsCount = 0;
     setAsideNodes();
-    const QList<qint64> before = m_document ? m_document->projectOrginizer()->selectedTaskID() : QList<qint64>();
+    const QList<qint64> before = m_document ? m_document->editingOrganizer()->selectedTaskID() : QList<qint64>();
     if (!savedSelected && m_document)
-        m_document->projectOrginizer()->selectedTaskID().clear();
+        m_document->editingOrganizer()->selectedTaskID().clear();
     Project *p = project();
     if (p)
         layoutTaskViews(p->projectTasks());
@@ -240,7 +240,7 @@ void NetworkDiagramOrganizer::buildNodes(bool savedSelected)
     if (!p)
         return;
     // A kept selection holds only what the diagram still shows.
-    QList<qint64> &kept = m_document->projectOrginizer()->selectedTaskID();
+    QList<qint64> &kept = m_document->editingOrganizer()->selectedTaskID();
     kept.removeIf([this](qint64 id) { return !taskIDViews.contains(id); });
     const QList<qint64> selection = kept;
     for (qsizetype i = 0; i < selection.size(); ++i) {
@@ -260,7 +260,7 @@ void NetworkDiagramOrganizer::announceSelection()
 {
     if (!m_document)
         return;
-    const QList<qint64> selection = m_document->projectOrginizer()->selectedTaskID();
+    const QList<qint64> selection = m_document->editingOrganizer()->selectedTaskID();
     if (WindowServices *window = WindowServices::of(m_document))
         window->selectionRowsWasChanged(selection, diagramViewController.data());
     post(QStringLiteral("ChangedSelectedTask"), QVariant::fromValue(selection));
@@ -550,7 +550,7 @@ void NetworkDiagramOrganizer::addNotifications()
                                          ? n.object.value<QList<qint64>>()
                                          : QList<qint64>();
         deselectTaskViews();
-        m_document->projectOrginizer()->setSelectedTaskID({});
+        m_document->editingOrganizer()->setSelectedTaskID({});
         for (qint64 id : wanted) {
             if (NDTaskView *view = taskIDViews.value(id)) {
                 view->setSelected(true);
@@ -579,8 +579,8 @@ void NetworkDiagramOrganizer::suspend()
     NotificationCenter &center = NotificationCenter::defaultCenter();
     for (const char *name : {"UndoManagerAddChanges", "UndoManagerAddProjectToBuffer", "PDidUndo", "PDidRedo",
                              "ChangeTask", "PDidNewTask", "PDidDeleteTask", "ChangeRelationsCount", "RemoveRelation",
-                             "ChangeRelation", "IsTransformTask", "ReloadAllInGantView", "ReloadAllRowsInGantView",
-                             "RefrashSideInfoViews", "ChangeResourcesCount", "RefrashAssigment"}) {
+                             "ChangeRelation", "IsTransformTask", "ReloadAllInGanttView", "ReloadAllRowsInGanttView",
+                             "RefrashSideInfoViews", "ChangeResourcesCount", "RefrashAssignment"}) {
         center.addObserver(m_changeWatcher, QString::fromLatin1(name), [this](const Notification &n) {
             if (n.document && !n.isForDocument(m_document))
                 return;
@@ -633,40 +633,40 @@ void NetworkDiagramOrganizer::isTransformTask(const Notification &n)
 
 void NetworkDiagramOrganizer::selectAssignments(const Notification &n)
 {
-    m_document->projectOrginizer()->selectAssignments(n.object.toLongLong());
+    m_document->editingOrganizer()->selectAssignments(n.object.toLongLong());
 }
 
 void NetworkDiagramOrganizer::deleteAssignments(const Notification &n)
 {
-    m_document->projectOrginizer()->deleteAssignments(n.object.toLongLong());
+    m_document->editingOrganizer()->deleteAssignments(n.object.toLongLong());
 }
 
 void NetworkDiagramOrganizer::clearAssignments(const Notification &)
 {
-    m_document->projectOrginizer()->clearAssignments();
+    m_document->editingOrganizer()->clearAssignments();
 }
 
 void NetworkDiagramOrganizer::connectTasks(const Notification &n)
 {
-    if (m_document->projectOrginizer()->connectSelectedTasksWithConnectType(n.object.toULongLong()))
+    if (m_document->editingOrganizer()->connectSelectedTasksWithConnectType(n.object.toULongLong()))
         drawTasksAndConnectsWithSavedSelected(false);
 }
 
 void NetworkDiagramOrganizer::disconnectTasks(const Notification &)
 {
-    if (m_document->projectOrginizer()->disconnectTasks())
+    if (m_document->editingOrganizer()->disconnectTasks())
         drawTasksAndConnectsWithSavedSelected(false);
 }
 
 void NetworkDiagramOrganizer::undo(const Notification &)
 {
-    m_document->projectOrginizer()->undo();
+    m_document->editingOrganizer()->undo();
     drawTasksAndConnectsWithSavedSelected(false);
 }
 
 void NetworkDiagramOrganizer::redo(const Notification &)
 {
-    m_document->projectOrginizer()->redo();
+    m_document->editingOrganizer()->redo();
     drawTasksAndConnectsWithSavedSelected(false);
 }
 
@@ -711,7 +711,7 @@ void NetworkDiagramOrganizer::addTaskAfterSelected(int kind)
     Project *p = project();
     if (!p)
         return;
-    const QList<qint64> selection = m_document->projectOrginizer()->selectedTaskID();
+    const QList<qint64> selection = m_document->editingOrganizer()->selectedTaskID();
     NDTaskView *anchor = nullptr;
     if (!selection.isEmpty()) {
         p->setLastTaskEditedID(selection.last());
@@ -743,7 +743,7 @@ void NetworkDiagramOrganizer::deleteSelectedTasks()
     Project *p = project();
     if (!p)
         return;
-    const QList<qint64> selection = m_document->projectOrginizer()->selectedTaskID();
+    const QList<qint64> selection = m_document->editingOrganizer()->selectedTaskID();
     if (selection.isEmpty())
         return;
     p->setLastTaskEditedID(selection.last());
@@ -761,7 +761,7 @@ void NetworkDiagramOrganizer::deleteSelectedTasks()
     p->setBlockOperation(false);
     p->unlockDrawing();
     // The outline's tree held the removed tasks: it is rebuilt before anyone reads it.
-    m_document->projectOrginizer()->refreshTreeTasks();
+    m_document->editingOrganizer()->refreshTreeTasks();
     post(QStringLiteral("PDidDeleteTask"));
     if (Project *current = project())
         current->calculatingCriticalPath(true);
@@ -771,7 +771,7 @@ void NetworkDiagramOrganizer::deselectTaskViews()
 {
     if (!m_document)
         return;
-    const QList<qint64> snapshot = m_document->projectOrginizer()->selectedTaskID();
+    const QList<qint64> snapshot = m_document->editingOrganizer()->selectedTaskID();
     for (qint64 id : snapshot) {
         NDTaskView *view = taskIDViews.value(id);
         if (!view)

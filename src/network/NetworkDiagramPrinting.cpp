@@ -86,7 +86,7 @@ void NDPrintContentAccessoryController::setPageCount(double pages, bool across)
         pagesStrings();
         return;
     }
-    const QSizeF printable = PrintOrginizer::printListSize(m_printView->printInfo());
+    const QSizeF printable = PrintOrganizer::printListSize(m_printView->printInfo());
     const double paper = across ? printable.width() : printable.height();
     // A hair under the exact scale, so that rounding never asks for one page more.
     setContentScale(paper / (extent / pages) - 0.02);
@@ -111,7 +111,7 @@ void NDPrintContentAccessoryController::steperMax()
 {
     if (!m_printView)
         return;
-    const QSizeF printable = PrintOrginizer::printListSize(m_printView->printInfo());
+    const QSizeF printable = PrintOrganizer::printListSize(m_printView->printInfo());
     const QRectF content = m_printView->printedRect();
     m_updatingFields = true;
     m_widthField->setMaximum(pageLimit(content.width(), printable.width()));
@@ -165,12 +165,12 @@ QRectF NDPrintView::exportRect() const
 
 qint64 NDPrintView::columns(double scale) const
 {
-    return PrintOrginizer::columnsFromRect(m_printInfo, m_printRect, scale);
+    return PrintOrganizer::columnsFromRect(m_printInfo, m_printRect, scale);
 }
 
 qint64 NDPrintView::rows(double scale) const
 {
-    return PrintOrginizer::rowsFromRect(m_printInfo, m_printRect, scale);
+    return PrintOrganizer::rowsFromRect(m_printInfo, m_printRect, scale);
 }
 
 qint64 NDPrintView::knowsPageRange()
@@ -187,8 +187,8 @@ QRectF NDPrintView::rectForPage(qint64 page) const
     const qint64 across = columns();
     if (page < 1 || page > across * rows() || m_printRect.isEmpty())
         return QRectF();
-    const double width = PrintOrginizer::printWidth(m_printInfo);
-    const double height = PrintOrginizer::printHeight(m_printInfo);
+    const double width = PrintOrganizer::printWidth(m_printInfo);
+    const double height = PrintOrganizer::printHeight(m_printInfo);
     const qint64 index = page - 1;
     const double x = m_printRect.x() + double(index % across) * width;
     const double y = m_printRect.y() + double(index / across) * height;
@@ -219,8 +219,8 @@ void NDPrintView::drawPage(QPainter *painter, qint64 page, const PrintPageContex
     const double s = m_printInfo.scalingFactor;
     painter->save();
     painter->scale(s, s);
-    PrintOrginizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::header, 8.0, 2.0);
-    PrintOrginizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::footer, 8.0, 2.0);
+    PrintOrganizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::header, 8.0, 2.0);
+    PrintOrganizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::footer, 8.0, 2.0);
     const QRectF area = rectForPage(page);
     if (area.width() > 0.0 && area.height() > 0.0) {
         painter->translate(m_printInfo.leftMargin / s, m_printInfo.topMargin / s);

@@ -2,7 +2,7 @@
 
 #include "print/PrintScaleAccessory.h"
 #include "print/PrintInfo.h"
-#include "print/PrintOrginizer.h"
+#include "print/PrintOrganizer.h"
 
 #include <QByteArray>
 #include <QObject>

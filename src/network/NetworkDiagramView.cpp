@@ -1,7 +1,7 @@
 #include "network/NetworkDiagramView.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "network/NDTaskView.h"
 #include "network/NetworkDiagramConnect.h"
 #include "network/NetworkDiagramOrganizer.h"
@@ -365,12 +365,12 @@ bool NetworkDiagramViewController::canSelectAll() const
     qsizetype drawn = 0;
     for (const NDTaskView *view : m_canvas->organizer()->taskViews)
         drawn += view->drawing() ? 1 : 0;
-    return m_document->projectOrginizer()->selectedTaskID().size() != drawn;
+    return m_document->editingOrganizer()->selectedTaskID().size() != drawn;
 }
 
 bool NetworkDiagramViewController::canDeselectAll() const
 {
-    return m_document && !m_document->projectOrginizer()->selectedTaskID().isEmpty();
+    return m_document && !m_document->editingOrganizer()->selectedTaskID().isEmpty();
 }
 
 bool NetworkDiagramViewController::canDelete() const

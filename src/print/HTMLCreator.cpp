@@ -4,7 +4,7 @@
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "scheduling/TaskHelper.h"
 #include "scheduling/TextByKind.h"
@@ -295,7 +295,7 @@ QString HTMLCreator::resourcesReports(VLDocument *document)
     page.begin("Resource Report", kResourceColumns, std::size(kResourceColumns), QStringLiteral("%;\">"));
     if (Project *project = page.project()) {
         for (qint64 resourceID : project->resourcesOrder()) {
-            ResorceProtocolGSME *resource = project->resourceFromID(resourceID);
+            ResourceProtocolGSME *resource = project->resourceFromID(resourceID);
             if (!resource)
                 continue;
             page.beginRow();

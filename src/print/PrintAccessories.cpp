@@ -4,7 +4,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/Localized.h"
 #include "print/PrintInfo.h"
-#include "print/PrintOrginizer.h"
+#include "print/PrintOrganizer.h"
 #include "print/PrintView.h"
 
 #include <QButtonGroup>
@@ -202,7 +202,7 @@ void PrintContentAccessoryController::setPageCount(double pages, bool across)
     if (m_printView) {
         const double current = double(across ? m_printView->columns() : m_printView->rows());
         if (pages != current) {
-            const QSizeF printable = PrintOrginizer::printListSize(m_printView->printInfo());
+            const QSizeF printable = PrintOrganizer::printListSize(m_printView->printInfo());
             const QRectF content = m_printView->printFrame();
             const double paper = across ? printable.width() : printable.height();
             const double extent = across ? content.width() : content.height();
@@ -230,7 +230,7 @@ void PrintContentAccessoryController::steperMax()
 {
     if (!m_printView)
         return;
-    const QSizeF printable = PrintOrginizer::printListSize(m_printView->printInfo());
+    const QSizeF printable = PrintOrganizer::printListSize(m_printView->printInfo());
     const QRectF content = m_printView->printFrame();
     m_updatingFields = true;
     m_widthField->setMaximum(std::max(pageLimit(content.width(), printable.width()), int(m_contentWidth)));

@@ -1,11 +1,11 @@
 #include "print/PrintView.h"
 
-#include "chart/ChartRowKeeper.h"
-#include "chart/GantView.h"
-#include "chart/GanttHeaderView.h"
-#include "chart/GanttSplitViewController.h"
-#include "chart/Period.h"
-#include "chart/ProjectViewController.h"
+#include "chart/rows/ChartRowKeeper.h"
+#include "chart/pane/GanttView.h"
+#include "chart/axis/GanttHeaderView.h"
+#include "chart/pane/GanttSplitViewController.h"
+#include "chart/axis/Period.h"
+#include "chart/pane/ProjectViewController.h"
 #include "document/VLDocument.h"
 #include "model/PrintSettings.h"
 #include "model/Project.h"
@@ -13,7 +13,7 @@
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "print/PrintAccessories.h"
-#include "table/GantaTableViewController.h"
+#include "table/GanttTableViewController.h"
 #include "table/OutlineViewHideableOutline.h"
 #include "appearance/AppColors.h"
 #include "appearance/ForcedAppearance.h"
@@ -49,7 +49,7 @@ void renderWidget(QWidget *widget, QPainter *painter, const QPoint &target, cons
 
 QColor paperColor()
 {
-    return AppColors::color(QStringLiteral("GantFillColor")).toQColor();
+    return AppColors::color(QStringLiteral("GanttFillColor")).toQColor();
 }
 
 } // namespace
@@ -108,17 +108,17 @@ void PrintView::prepareForPaper()
 {
     if (!m_split)
         return;
-    GantaTableViewController *table = m_split->gantaTableViewController();
+    GanttTableViewController *table = m_split->ganttTableViewController();
     ProjectViewController *pane = m_split->projectViewController();
-    GantView *chart = pane->gantView();
+    GanttView *chart = pane->ganttView();
     ChartRowKeeper *rows = pane->rowOrganizer();
     if (!chart || !rows)
         return;
     NotificationCenter &center = NotificationCenter::defaultCenter();
     table->reloadData();
     chart->setMakingPDF(true);
-    center.postNotification(QStringLiteral("ReloadAllInGantView"), QVariant(), m_document);
-    center.postNotification(QStringLiteral("ReloadAllRowsInGantView"), QVariant(), m_document);
+    center.postNotification(QStringLiteral("ReloadAllInGanttView"), QVariant(), m_document);
+    center.postNotification(QStringLiteral("ReloadAllRowsInGanttView"), QVariant(), m_document);
     rows->refreshTreeTasks();
     table->reloadData();
     // The copy stays locked: nothing redraws it behind the pages' back.
@@ -132,14 +132,14 @@ void PrintView::prepareForPaper()
     chart->canvasScene()->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
 }
 
-GantView *PrintView::gantView() const
+GanttView *PrintView::ganttView() const
 {
-    return m_split ? m_split->projectViewController()->gantView() : nullptr;
+    return m_split ? m_split->projectViewController()->ganttView() : nullptr;
 }
 
 OutlineViewHideableOutline *PrintView::outlineView() const
 {
-    return m_split ? m_split->gantaTableViewController()->gantOutlineView() : nullptr;
+    return m_split ? m_split->ganttTableViewController()->ganttOutlineView() : nullptr;
 }
 
 double PrintView::outlineWidth() const
@@ -182,8 +182,8 @@ void PrintView::setPrintContentType(quint64 type)
     m_printContentType = type;
     const ScopedAppearance light(AppColors::Appearance::Light);
     if (m_split)
-        m_split->gantaTableViewController()->reloadData();
-    GantView *chart = gantView();
+        m_split->ganttTableViewController()->reloadData();
+    GanttView *chart = ganttView();
     if (hostsChart() && chart) {
         m_split->projectViewController()->rowOrganizer()->setFramesForInfoViewsForPdfPrint();
         chart->fitAllParentViewsToContentPrint();
@@ -200,7 +200,7 @@ void PrintView::setPrintContentType(quint64 type)
         const double chartHeight = chart ? chart->canvasScene()->sceneRect().height() : span.height;
         frame = QRectF(0.0, 0.0, outlineWidth() + (span.right - span.left), chartHeight);
     }
-    const QSizeF printable = PrintOrginizer::printListSize(m_printInfo);
+    const QSizeF printable = PrintOrganizer::printListSize(m_printInfo);
     m_originalFrame = QRectF(frame.x(), frame.y(), 2.0 * std::max(frame.width(), printable.width()),
                              2.0 * std::max(frame.height(), printable.height()));
     m_frame = m_originalFrame;
@@ -222,12 +222,12 @@ void PrintView::printSize()
 
 qint64 PrintView::columns(double scale) const
 {
-    return PrintOrginizer::columnsFromRect(m_printInfo, m_printFrame, scale);
+    return PrintOrganizer::columnsFromRect(m_printInfo, m_printFrame, scale);
 }
 
 qint64 PrintView::rows(double scale) const
 {
-    return PrintOrginizer::rowsFromRect(m_printInfo, m_printFrame, scale);
+    return PrintOrganizer::rowsFromRect(m_printInfo, m_printFrame, scale);
 }
 
 qint64 PrintView::knowsPageRange()
@@ -240,8 +240,8 @@ qint64 PrintView::knowsPageRange()
 QRectF PrintView::rectForPage(qint64 page)
 {
     const double s = m_printInfo.scalingFactor;
-    const double width = PrintOrginizer::printWidth(m_printInfo);
-    const double height = PrintOrginizer::printHeight(m_printInfo);
+    const double width = PrintOrganizer::printWidth(m_printInfo);
+    const double height = PrintOrganizer::printHeight(m_printInfo);
     const qint64 across = std::max<qint64>(1, columns());
     const qint64 index = std::max<qint64>(0, page - 1);
     const qint64 row = index / across;
@@ -272,8 +272,8 @@ void PrintView::drawPage(QPainter *painter, qint64 page, const PrintPageContext 
     const double s = m_printInfo.scalingFactor;
     painter->save();
     painter->scale(s, s);
-    PrintOrginizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::header, 8.0, 2.0);
-    PrintOrginizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::footer, 8.0, 2.0);
+    PrintOrganizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::header, 8.0, 2.0);
+    PrintOrganizer::drawHeader(painter, m_printInfo, context, PrintHeaderType::footer, 8.0, 2.0);
     const QRectF area = rectForPage(page);
     if (area.width() > 0.0 && area.height() > 0.0) {
         painter->translate(m_printInfo.leftMargin / s, m_printInfo.topMargin / s);
@@ -315,7 +315,7 @@ void PrintView::drawContent(QPainter *painter, const QRectF &rect)
 
 void PrintView::drawChart(QPainter *painter, const QRectF &rect, double dx, double maxHeight)
 {
-    GantView *chart = gantView();
+    GanttView *chart = ganttView();
     if (!chart)
         return;
     QGraphicsScene *scene = chart->canvasScene();
@@ -340,7 +340,7 @@ void PrintView::drawChart(QPainter *painter, const QRectF &rect, double dx, doub
 
 void PrintView::drawCaptions(QPainter *painter, const QRectF &visible)
 {
-    QGraphicsScene *captions = gantView() ? gantView()->timeHeaderView() : nullptr;
+    QGraphicsScene *captions = ganttView() ? ganttView()->timeHeaderView() : nullptr;
     if (!captions)
         return;
     // A caption is centred in its period, which may reach far beyond the page: only a caption whose

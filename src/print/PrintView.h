@@ -1,7 +1,7 @@
 #pragma once
 
 #include "print/PrintInfo.h"
-#include "print/PrintOrginizer.h"
+#include "print/PrintOrganizer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class GantView;
+class GanttView;
 class GanttSplitViewController;
 class OutlineViewHideableOutline;
 class PageMarginsAccessoryController;
@@ -83,7 +83,7 @@ public:
     // What the current type hosts.
     bool hostsChart() const { return m_printContentType != kOutline; }
     bool hostsOutline() const { return m_printContentType != kChart; }
-    GantView *gantView() const;
+    GanttView *ganttView() const;
     OutlineViewHideableOutline *outlineView() const;
     // Where the outline ends on the page: 0 when only the chart prints.
     double outlineWidth() const;

@@ -50,7 +50,7 @@ void CriticalPaths::setEnabled(bool value)
     if (value) {
         if (Project *p = project())
             p->calculatingCriticalPath(true);
-    } else if (m_document && m_document->gantView() && m_document->rowOrganizer()) {
+    } else if (m_document && m_document->ganttView() && m_document->rowOrganizer()) {
         m_document->rowOrganizer()->reDrawAllRow();
     }
     didChangeValueForKey(QStringLiteral("enabled"), old, value);

@@ -3,7 +3,7 @@
 #include "document/VLDocument.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -126,7 +126,7 @@ void dropAssignments(TaskProtocolMTG &source)
     const QList<qint64> assigned = source.resources().keys();
     for (qint64 id : assigned) {
         source.removeResourceWithID(id);
-        if (ResorceProtocolGSME *resource = p ? p->resourceFromID(id) : nullptr)
+        if (ResourceProtocolGSME *resource = p ? p->resourceFromID(id) : nullptr)
             resource->removeTaskWithID(source.uniqueID());
     }
     source.setResourcesValue({});
@@ -1037,28 +1037,28 @@ void Group::removeResourceWithID(qint64 resourceID)
     post("RefrashSideInfoViews");
 }
 
-void Group::setAssigment(double units, qint64 resourceID)
+void Group::setAssignment(double units, qint64 resourceID)
 {
-    forEachChild([&](TaskProtocolMTG *child) { child->setAssigment(units, resourceID); });
+    forEachChild([&](TaskProtocolMTG *child) { child->setAssignment(units, resourceID); });
     post("RefrashSideInfoViews");
 }
 
-void Group::addAssigment(double step, qint64 resourceID)
+void Group::addAssignment(double step, qint64 resourceID)
 {
     // A child group passes the step on to whoever below holds the resource.
     forEachChild([&](TaskProtocolMTG *child) {
         if (child->isGroup() || child->resources().contains(resourceID))
-            child->addAssigment(step, resourceID);
+            child->addAssignment(step, resourceID);
     });
     post("RefrashSideInfoViews");
-    post("RefrashAssigment");
+    post("RefrashAssignment");
 }
 
-void Group::minusAssigment(double step, qint64 resourceID)
+void Group::minusAssignment(double step, qint64 resourceID)
 {
     forEachChild([&](TaskProtocolMTG *child) {
         if (child->isGroup() || child->resources().contains(resourceID))
-            child->minusAssigment(step, resourceID);
+            child->minusAssignment(step, resourceID);
     });
     post("RefrashSideInfoViews");
 }
@@ -1097,7 +1097,7 @@ std::optional<QString> Group::infoStringForResource(qint64 resourceID) const
     const Project *p = project();
     if (!table.contains(resourceID) || !p)
         return std::nullopt;
-    const ResorceProtocolGSME *resource = p->resourceFromID(resourceID);
+    const ResourceProtocolGSME *resource = p->resourceFromID(resourceID);
     const QString title = resource ? resource->title() : QString();
     const qint64 assigned = qint64(table.value(resourceID));
     const qint64 shown = qint64(childrens().size());
@@ -1109,7 +1109,7 @@ std::optional<QString> Group::infoStringForResource(qint64 resourceID) const
                        .arg(shown);
 }
 
-std::optional<QString> Group::assigmentStringValueForResourceID(qint64 resourceID) const
+std::optional<QString> Group::assignmentStringValueForResourceID(qint64 resourceID) const
 {
     const QHash<qint64, double> table = resources();
     if (!table.contains(resourceID))

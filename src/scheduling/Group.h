@@ -125,12 +125,12 @@ public:
     // Assignments: computed from the children, and every command is handed down to them.
     QHash<qint64, double> resources() const override;
     QList<qint64> orderResources() const override;
-    double assigmentEffortForResource(qint64) const { return 0.0; }
+    double assignmentEffortForResource(qint64) const { return 0.0; }
     void addResourceWithID(qint64 resourceID) override;
     void removeResourceWithID(qint64 resourceID) override;
-    void setAssigment(double units, qint64 resourceID) override;
-    void addAssigment(double step, qint64 resourceID) override;
-    void minusAssigment(double step, qint64 resourceID) override;
+    void setAssignment(double units, qint64 resourceID) override;
+    void addAssignment(double step, qint64 resourceID) override;
+    void minusAssignment(double step, qint64 resourceID) override;
 
     // Fixed type, colours, texts.
     void fixedTaskType(qint64 value);
@@ -144,7 +144,7 @@ public:
     QString effortLineID() const override;
     const QString *heldEffortLineID() const override { return &tally().key; }
     std::optional<QString> infoStringForResource(qint64 resourceID) const override;
-    std::optional<QString> assigmentStringValueForResourceID(qint64 resourceID) const;
+    std::optional<QString> assignmentStringValueForResourceID(qint64 resourceID) const;
 
 private:
     bool deferReload();

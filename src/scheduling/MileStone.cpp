@@ -3,7 +3,7 @@
 #include "document/VLDocument.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -87,7 +87,7 @@ std::unique_ptr<MileStone> MileStone::initFromMileStone(const MileStone &source,
     milestone->refreshEffortLine();
     for (auto it = source.m_resources.cbegin(); it != source.m_resources.cend(); ++it) {
         milestone->addResourceWithID(it.key());
-        milestone->setAssigment(it.value(), it.key());
+        milestone->setAssignment(it.value(), it.key());
     }
     milestone->refreshEffortLine();
     return milestone;
@@ -396,18 +396,18 @@ OptionalDate MileStone::enumerateStartDate()
 
 // --- assignments ---------------------------------------------------------------------------------
 
-double MileStone::checkUnitForValidateRange(double units, const ResorceProtocolGSME *resource)
+double MileStone::checkUnitForValidateRange(double units, const ResourceProtocolGSME *resource)
 {
     if (!resource)
         return units;
     switch (resource->resourceType()) {
-    case ResorceProtocolGSME::kMaterialResource: return std::clamp(units, 1.0, kMaxMaterialUnits);
-    case ResorceProtocolGSME::kWorkResource: return std::max(1.0, std::min(units, resource->unit()));
+    case ResourceProtocolGSME::kMaterialResource: return std::clamp(units, 1.0, kMaxMaterialUnits);
+    case ResourceProtocolGSME::kWorkResource: return std::max(1.0, std::min(units, resource->unit()));
     default: return units;
     }
 }
 
-bool MileStone::isReasonableToChangeAssigmentForRasource(qint64 resourceID, double units) const
+bool MileStone::isReasonableToChangeAssignmentForResource(qint64 resourceID, double units) const
 {
     return m_resources.contains(resourceID) && m_resources.value(resourceID) != units;
 }
@@ -415,12 +415,12 @@ bool MileStone::isReasonableToChangeAssigmentForRasource(qint64 resourceID, doub
 void MileStone::addResourceWithID(qint64 resourceID)
 {
     Project *p = project();
-    ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     if (!resource || m_resources.contains(resourceID))
         return;
     willChangeValueForKey(QStringLiteral("resourcesValue"));
     willChangeValueForKey(QStringLiteral("resources"));
-    const bool work = resource->resourceType() == ResorceProtocolGSME::kWorkResource;
+    const bool work = resource->resourceType() == ResourceProtocolGSME::kWorkResource;
     double units = 1.0;
     if (work) {
         const auto *staff = dynamic_cast<const ResourceProtocolGSE *>(resource);
@@ -450,7 +450,7 @@ void MileStone::removeResourceWithID(qint64 resourceID)
     refreshEffortLine();
     postChange(true);
     Project *p = project();
-    if (ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr)
+    if (ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr)
         resource->removeTaskWithID(m_uniqueID);
     recalculateResourcesCost();
     announce("resources");
@@ -458,12 +458,12 @@ void MileStone::removeResourceWithID(qint64 resourceID)
     post("RefrashSideInfoViews");
 }
 
-void MileStone::setAssigment(double units, qint64 resourceID)
+void MileStone::setAssignment(double units, qint64 resourceID)
 {
     Project *p = project();
-    ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     const double clamped = checkUnitForValidateRange(units, resource);
-    if (!isReasonableToChangeAssigmentForRasource(resourceID, clamped))
+    if (!isReasonableToChangeAssignmentForResource(resourceID, clamped))
         return;
     askForSnapshot();
     m_resources.insert(resourceID, clamped);
@@ -474,40 +474,40 @@ void MileStone::setAssigment(double units, qint64 resourceID)
         resource->reloadDatas();
     refreshResources();
     post("RefrashSideInfoViews");
-    post("RefrashAssigment");
+    post("RefrashAssignment");
 }
 
-void MileStone::addAssigment(double step, qint64 resourceID)
+void MileStone::addAssignment(double step, qint64 resourceID)
 {
     Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     if (!resource || !m_resources.contains(resourceID))
         return;
     const double current = m_resources.value(resourceID);
-    if (resource->resourceType() == ResorceProtocolGSME::kWorkResource) {
+    if (resource->resourceType() == ResourceProtocolGSME::kWorkResource) {
         if (step <= 0)
             step = 10.0;
-        setAssigment(current <= resource->unit() - step ? current + step : resource->unit(), resourceID);
-    } else if (resource->resourceType() == ResorceProtocolGSME::kMaterialResource) {
-        setAssigment(current + std::max(step, 1.0), resourceID);
+        setAssignment(current <= resource->unit() - step ? current + step : resource->unit(), resourceID);
+    } else if (resource->resourceType() == ResourceProtocolGSME::kMaterialResource) {
+        setAssignment(current + std::max(step, 1.0), resourceID);
     }
 }
 
-void MileStone::minusAssigment(double step, qint64 resourceID)
+void MileStone::minusAssignment(double step, qint64 resourceID)
 {
     Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     if (!resource || !m_resources.contains(resourceID))
         return;
     const double current = m_resources.value(resourceID);
-    if (resource->resourceType() == ResorceProtocolGSME::kWorkResource) {
+    if (resource->resourceType() == ResourceProtocolGSME::kWorkResource) {
         if (step <= 0)
             step = 10.0;
-        setAssigment(current >= step ? current - step : 1.0, resourceID);
-    } else if (resource->resourceType() == ResorceProtocolGSME::kMaterialResource) {
+        setAssignment(current >= step ? current - step : 1.0, resourceID);
+    } else if (resource->resourceType() == ResourceProtocolGSME::kMaterialResource) {
         if (step <= 0)
             step = 1.0;
-        setAssigment(current > step ? current - step : 1.0, resourceID);
+        setAssignment(current > step ? current - step : 1.0, resourceID);
     }
 }
 
@@ -515,7 +515,7 @@ void MileStone::refreshResources()
 {
     if (const Project *p = project()) {
         for (auto it = m_resources.cbegin(); it != m_resources.cend(); ++it) {
-            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
+            if (ResourceProtocolGSME *resource = p->resourceFromID(it.key()))
                 resource->reloadDatas();
         }
     }
@@ -528,7 +528,7 @@ double MileStone::recalculateResourcesCost()
     const Project *p = project();
     if (p) {
         for (auto it = m_resources.cbegin(); it != m_resources.cend(); ++it) {
-            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
+            if (ResourceProtocolGSME *resource = p->resourceFromID(it.key()))
                 sum += resource->costForTask(m_uniqueID);
         }
     }
@@ -628,12 +628,12 @@ QString MileStone::durationStringValue() const
 std::optional<QString> MileStone::infoStringForResource(qint64 resourceID) const
 {
     const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     if (!m_resources.contains(resourceID) || !resource)
         return std::nullopt;
     switch (resource->resourceType()) {
-    case ResorceProtocolGSME::kWorkResource: return infoStringForStaffResource(resourceID);
-    case ResorceProtocolGSME::kMaterialResource: return infoStringForMaterialResource(resourceID);
+    case ResourceProtocolGSME::kWorkResource: return infoStringForStaffResource(resourceID);
+    case ResourceProtocolGSME::kMaterialResource: return infoStringForMaterialResource(resourceID);
     default: return std::nullopt;
     }
 }
@@ -641,7 +641,7 @@ std::optional<QString> MileStone::infoStringForResource(qint64 resourceID) const
 QString MileStone::infoStringForStaffResource(qint64 resourceID) const
 {
     const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     if (!resource)
         return QString();
     const double rounded = double(std::llround(m_resources.value(resourceID)));
@@ -656,7 +656,7 @@ QString MileStone::infoStringForStaffResource(qint64 resourceID) const
 QString MileStone::infoStringForMaterialResource(qint64 resourceID) const
 {
     const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     if (!resource)
         return QString();
     const double whole = std::trunc(m_resources.value(resourceID));
@@ -666,18 +666,18 @@ QString MileStone::infoStringForMaterialResource(qint64 resourceID) const
            + QStringLiteral(" [%1]").arg(NumberFormatterSettings::formatterGroupSymbol(whole, 0, 0));
 }
 
-QString MileStone::assigmentStringValueForResourceID(qint64 resourceID) const
+QString MileStone::assignmentStringValueForResourceID(qint64 resourceID) const
 {
     const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     if (!m_resources.contains(resourceID) || !resource)
         return QString();
     const QString units =
         NumberFormatterSettings::formatterGroupSymbol(double(std::llround(m_resources.value(resourceID))), 0, 0);
     switch (resource->resourceType()) {
-    case ResorceProtocolGSME::kWorkResource:
+    case ResourceProtocolGSME::kWorkResource:
         return QStringLiteral(" %1% %2").arg(units, TQLocalized::string(QStringLiteral("assigned")));
-    case ResorceProtocolGSME::kMaterialResource:
+    case ResourceProtocolGSME::kMaterialResource:
         return QStringLiteral("%1 %2").arg(units, TQLocalized::string(QStringLiteral("units assigned")));
     default: return QString();
     }

@@ -9,7 +9,7 @@
 
 class Task;
 class Group;
-class ResorceProtocolGSME;
+class ResourceProtocolGSME;
 struct TaskRecordValues;
 
 // A point in time: one date that is both start and end, no duration and no effort, and otherwise the
@@ -74,12 +74,12 @@ public:
     // Assignments.
     void addResourceWithID(qint64 resourceID) override;
     void removeResourceWithID(qint64 resourceID) override;
-    void setAssigment(double units, qint64 resourceID) override;
-    void addAssigment(double step, qint64 resourceID) override;
-    void minusAssigment(double step, qint64 resourceID) override;
-    static double checkUnitForValidateRange(double units, const ResorceProtocolGSME *resource);
-    bool isReasonableToChangeAssigmentForRasource(qint64 resourceID, double units) const;
-    double assigmentEffortForResource(qint64) const { return 0.0; }
+    void setAssignment(double units, qint64 resourceID) override;
+    void addAssignment(double step, qint64 resourceID) override;
+    void minusAssignment(double step, qint64 resourceID) override;
+    static double checkUnitForValidateRange(double units, const ResourceProtocolGSME *resource);
+    bool isReasonableToChangeAssignmentForResource(qint64 resourceID, double units) const;
+    double assignmentEffortForResource(qint64) const { return 0.0; }
     void refreshResources() override;
     double recalculateResourcesCost() override;
 
@@ -102,7 +102,7 @@ public:
     std::optional<QString> infoStringForResource(qint64 resourceID) const override;
     QString infoStringForStaffResource(qint64 resourceID) const;
     QString infoStringForMaterialResource(qint64 resourceID) const;
-    QString assigmentStringValueForResourceID(qint64 resourceID) const;
+    QString assignmentStringValueForResourceID(qint64 resourceID) const;
 
 private:
     void storeDate(OptionalDate date);

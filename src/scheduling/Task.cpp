@@ -2,7 +2,7 @@
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/ProjectSettings.h"
 #include "platform/Localized.h"
@@ -158,7 +158,7 @@ std::unique_ptr<Task> Task::initFromTask(const Task &source, VLDocument *documen
     // The copy is assigned the same resources at the same units.
     if (p) {
         for (auto it = source.m_resources.constBegin(); it != source.m_resources.constEnd(); ++it) {
-            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key())) {
+            if (ResourceProtocolGSME *resource = p->resourceFromID(it.key())) {
                 task->m_resources.insert(it.key(), it.value());
                 resource->addTaskWithID(task->m_uniqueID);
             }
@@ -241,7 +241,7 @@ void Task::killSelf()
         const QList<qint64> assigned = m_resources.keys();
         for (qint64 id : assigned) {
             m_resources.remove(id);
-            if (ResorceProtocolGSME *resource = p->resourceFromID(id))
+            if (ResourceProtocolGSME *resource = p->resourceFromID(id))
                 resource->removeTaskWithID(m_uniqueID);
         }
         sortedResources();

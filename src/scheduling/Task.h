@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class ResorceProtocolGSME;
+class ResourceProtocolGSME;
 
 // The values of a task record, as the record class hands them over. Numbers keep the kind they were
 // stored as; the rebuild narrows them as a stored task always was.
@@ -98,7 +98,7 @@ public:
     std::optional<QString> infoStringForResource(qint64 resourceID) const override;
     QString infoStringForStaffResource(qint64 resourceID) const;
     QString infoStringForMaterialResource(qint64 resourceID) const;
-    std::optional<QString> assigmentStringValueForResourceID(qint64 resourceID) const;
+    std::optional<QString> assignmentStringValueForResourceID(qint64 resourceID) const;
 
     // Dates by planning direction.
     void startDate(Date value) override;
@@ -152,10 +152,10 @@ public:
     void refreshResources() override;
     double recalculateResourcesCost() override;
     double measuredResourcesCost() const override;
-    double assigmentEffortForResource(qint64 resourceID) const override;
-    double assigmentSecondsForResource(qint64 resourceID) const;
-    double effortFromAssigmentHours() const;
-    double calculateAssignForResource(const ResorceProtocolGSME *resource, bool forFullAssign) const;
+    double assignmentEffortForResource(qint64 resourceID) const override;
+    double assignmentSecondsForResource(qint64 resourceID) const;
+    double effortFromAssignmentHours() const;
+    double calculateAssignForResource(const ResourceProtocolGSME *resource, bool forFullAssign) const;
     // Each work resource's finish when the effort is shared among them, walked on its own calendar
     // (the project calendar when it has none).
     QHash<qint64, Date> resourcesFinishesFromStartDate(bool forward, Date date, double effort,
@@ -169,11 +169,11 @@ public:
     // and the dates follow, under fixed duration the effort does. Materials change neither.
     void addResourceWithID(qint64 resourceID) override;
     void removeResourceWithID(qint64 resourceID) override;
-    void setAssigment(double units, qint64 resourceID) override;
-    void addAssigment(double step, qint64 resourceID) override;
-    void minusAssigment(double step, qint64 resourceID) override;
-    static double checkUnitForValidateRange(double units, const ResorceProtocolGSME *resource);
-    bool isReasonableToChangeAssigmentForRasource(qint64 resourceID, double units) const;
+    void setAssignment(double units, qint64 resourceID) override;
+    void addAssignment(double step, qint64 resourceID) override;
+    void minusAssignment(double step, qint64 resourceID) override;
+    static double checkUnitForValidateRange(double units, const ResourceProtocolGSME *resource);
+    bool isReasonableToChangeAssignmentForResource(qint64 resourceID, double units) const;
     void addMaterialResourceWithID(qint64 resourceID);
     void addStaffResourceWithID(qint64 resourceID);
     void addStaffResWithFxtEffort(qint64 resourceID);
@@ -182,8 +182,8 @@ public:
     void removeStaffResourceWithID(qint64 resourceID);
     void removeStaffResWithFxtEffort(qint64 resourceID);
     void removeStaffResWithFxtDuration(qint64 resourceID);
-    void setAssigmentWhenEffortFxdForStaffResourceID(double units, qint64 resourceID);
-    void setAssigmentWhenDurationFxdForStaffResourceID(double units, qint64 resourceID);
+    void setAssignmentWhenEffortFxdForStaffResourceID(double units, qint64 resourceID);
+    void setAssignmentWhenDurationFxdForStaffResourceID(double units, qint64 resourceID);
 
 private:
     // A start moved on to the first moment one of the task's people works, for people who keep hours of

@@ -2,7 +2,7 @@
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskHelper.h"
@@ -13,7 +13,7 @@
 namespace {
 constexpr double kMaxMaterialUnits = 999999999.0;
 
-bool isKind(const ResorceProtocolGSME *resource, int kind)
+bool isKind(const ResourceProtocolGSME *resource, int kind)
 {
     return resource && resource->resourceType() == kind;
 }
@@ -44,14 +44,14 @@ void Task::addResourceWithID(qint64 resourceID)
     if (m_resources.contains(resourceID))
         return;
     Project *p = project();
-    ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     if (!resource) {
         announce("resourcesValue");
         return;
     }
-    if (isKind(resource, ResorceProtocolGSME::kMaterialResource))
+    if (isKind(resource, ResourceProtocolGSME::kMaterialResource))
         addMaterialResourceWithID(resourceID);
-    else if (isKind(resource, ResorceProtocolGSME::kWorkResource))
+    else if (isKind(resource, ResourceProtocolGSME::kWorkResource))
         addStaffResourceWithID(resourceID);
     {
         // The resource's load is rebuilt once, not for its new task and again for the refresh.
@@ -67,7 +67,7 @@ void Task::addResourceWithID(qint64 resourceID)
 
 void Task::addMaterialResourceWithID(qint64 resourceID)
 {
-    ResorceProtocolGSME *resource = project()->resourceFromID(resourceID);
+    ResourceProtocolGSME *resource = project()->resourceFromID(resourceID);
     m_resources.insert(resourceID, 1.0);
     sortedResources();
     rebuildEffortLineID();
@@ -124,10 +124,10 @@ void Task::removeResourceWithID(qint64 resourceID)
     if (!m_resources.contains(resourceID))
         return;
     Project *p = project();
-    ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
-    if (isKind(resource, ResorceProtocolGSME::kMaterialResource)) {
+    ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    if (isKind(resource, ResourceProtocolGSME::kMaterialResource)) {
         removeMaterialResourceWithID(resourceID);
-    } else if (isKind(resource, ResorceProtocolGSME::kWorkResource)) {
+    } else if (isKind(resource, ResourceProtocolGSME::kWorkResource)) {
         removeStaffResourceWithID(resourceID);
     } else {
         // An assignment of a resource the project no longer holds can only be dropped.
@@ -200,17 +200,17 @@ void Task::removeStaffResWithFxtDuration(qint64 resourceID)
 
 // --- changing units -------------------------------------------------------------------------------
 
-double Task::checkUnitForValidateRange(double units, const ResorceProtocolGSME *resource)
+double Task::checkUnitForValidateRange(double units, const ResourceProtocolGSME *resource)
 {
     // Units that are not a number would be stored and spread into rates, costs and loads.
     if (std::isnan(units))
         units = 1.0;
-    if (isKind(resource, ResorceProtocolGSME::kMaterialResource)) {
+    if (isKind(resource, ResourceProtocolGSME::kMaterialResource)) {
         if (units < 1.0)
             return 1.0;
         return units > kMaxMaterialUnits ? kMaxMaterialUnits : units;
     }
-    if (isKind(resource, ResorceProtocolGSME::kWorkResource)) {
+    if (isKind(resource, ResourceProtocolGSME::kWorkResource)) {
         if (units < 1.0)
             return 1.0;
         return units > resource->unit() ? resource->unit() : units;
@@ -218,30 +218,30 @@ double Task::checkUnitForValidateRange(double units, const ResorceProtocolGSME *
     return units;
 }
 
-bool Task::isReasonableToChangeAssigmentForRasource(qint64 resourceID, double units) const
+bool Task::isReasonableToChangeAssignmentForResource(qint64 resourceID, double units) const
 {
     return m_resources.contains(resourceID) && m_resources.value(resourceID) != units;
 }
 
-void Task::setAssigment(double units, qint64 resourceID)
+void Task::setAssignment(double units, qint64 resourceID)
 {
     Project *p = project();
-    ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     units = checkUnitForValidateRange(units, resource);
-    if (!isReasonableToChangeAssigmentForRasource(resourceID, units))
+    if (!isReasonableToChangeAssignmentForResource(resourceID, units))
         return;
     askForSnapshot();
     if (!resource)
         return;
-    if (isKind(resource, ResorceProtocolGSME::kMaterialResource)) {
+    if (isKind(resource, ResourceProtocolGSME::kMaterialResource)) {
         m_resources.insert(resourceID, units);
         rebuildEffortLineID();
         announce("resources");
         postChange(true);
     } else if (m_fixedTaskType == 1) {
-        setAssigmentWhenDurationFxdForStaffResourceID(units, resourceID);
+        setAssignmentWhenDurationFxdForStaffResourceID(units, resourceID);
     } else if (m_fixedTaskType == 0) {
-        setAssigmentWhenEffortFxdForStaffResourceID(units, resourceID);
+        setAssignmentWhenEffortFxdForStaffResourceID(units, resourceID);
     }
     {
         ResourceReloadBatch batch;
@@ -250,10 +250,10 @@ void Task::setAssigment(double units, qint64 resourceID)
         refreshResources();
     }
     post("RefrashSideInfoViews");
-    post("RefrashAssigment");
+    post("RefrashAssignment");
 }
 
-void Task::setAssigmentWhenEffortFxdForStaffResourceID(double units, qint64 resourceID)
+void Task::setAssignmentWhenEffortFxdForStaffResourceID(double units, qint64 resourceID)
 {
     m_resources.insert(resourceID, units);
     rebuildEffortLineID();
@@ -270,7 +270,7 @@ void Task::setAssigmentWhenEffortFxdForStaffResourceID(double units, qint64 reso
         parent->reloadDates();
 }
 
-void Task::setAssigmentWhenDurationFxdForStaffResourceID(double units, qint64 resourceID)
+void Task::setAssignmentWhenDurationFxdForStaffResourceID(double units, qint64 resourceID)
 {
     m_resources.insert(resourceID, units);
     rebuildEffortLineID();
@@ -281,28 +281,28 @@ void Task::setAssigmentWhenDurationFxdForStaffResourceID(double units, qint64 re
     postChange(true);
 }
 
-void Task::addAssigment(double step, qint64 resourceID)
+void Task::addAssignment(double step, qint64 resourceID)
 {
     const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
-    if (isKind(resource, ResorceProtocolGSME::kWorkResource))
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    if (isKind(resource, ResourceProtocolGSME::kWorkResource))
         step = step > 0 ? step : 10.0;
-    else if (isKind(resource, ResorceProtocolGSME::kMaterialResource))
+    else if (isKind(resource, ResourceProtocolGSME::kMaterialResource))
         step = step > 0 ? step : 1.0;
     else
         return;
-    setAssigment(step + std::trunc(m_resources.value(resourceID, 0.0)), resourceID);
+    setAssignment(step + std::trunc(m_resources.value(resourceID, 0.0)), resourceID);
 }
 
-void Task::minusAssigment(double step, qint64 resourceID)
+void Task::minusAssignment(double step, qint64 resourceID)
 {
     const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
-    if (isKind(resource, ResorceProtocolGSME::kWorkResource))
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    if (isKind(resource, ResourceProtocolGSME::kWorkResource))
         step = step > 0 ? step : 10.0;
-    else if (isKind(resource, ResorceProtocolGSME::kMaterialResource))
+    else if (isKind(resource, ResourceProtocolGSME::kMaterialResource))
         step = step > 0 ? step : 1.0;
     else
         return;
-    setAssigment(m_resources.value(resourceID, 0.0) - step, resourceID);
+    setAssignment(m_resources.value(resourceID, 0.0) - step, resourceID);
 }

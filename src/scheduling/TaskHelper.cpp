@@ -1,7 +1,7 @@
 #include "scheduling/TaskHelper.h"
 
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "scheduling/TaskProtocol.h"
 
@@ -18,7 +18,7 @@ double TaskHelper::workRate(const TaskProtocolMTG *task)
     const QHash<qint64, double> assigned = task->resources();
     for (auto it = assigned.constBegin(); it != assigned.constEnd(); ++it) {
         const auto *staff = dynamic_cast<const ResourceProtocolGSE *>(project->resourceFromID(it.key()));
-        if (!staff || staff->resourceType() != ResorceProtocolGSME::kWorkResource)
+        if (!staff || staff->resourceType() != ResourceProtocolGSME::kWorkResource)
             continue;
         rate += std::min(it.value(), staff->unit()) / 100.0 * staff->productivity() / 100.0;
     }

@@ -1,7 +1,7 @@
 #include "scheduling/TaskHelper.h"
 
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "scheduling/TQRelationFormatter.h"
 #include "scheduling/TaskProtocol.h"
 #include "appearance/AppColors.h"
@@ -30,7 +30,7 @@ QString TaskHelper::resourcesStringWithTask(const TaskProtocolMTG *task)
         return QString();
     QStringList titles;
     for (qint64 id : task->orderResources()) {
-        const ResorceProtocolGSME *resource = project->resourceFromID(id);
+        const ResourceProtocolGSME *resource = project->resourceFromID(id);
         if (resource && !resource->title().isEmpty())
             titles.append(resource->title());
     }
@@ -64,7 +64,7 @@ QColor TaskHelper::getTaskColorWithTask(const TaskProtocolMTG *task)
         return own;
     QColor last;
     for (qint64 id : task->orderResources()) {
-        const ResorceProtocolGSME *resource = project->resourceFromID(id);
+        const ResourceProtocolGSME *resource = project->resourceFromID(id);
         if (!resource)
             continue;
         const QColor color = resource->colorValue();

@@ -406,11 +406,11 @@ public:
     // kinds apply their own rules.
     virtual void addResourceWithID(qint64 /*resourceID*/) {}
     virtual void removeResourceWithID(qint64 /*resourceID*/) {}
-    virtual void setAssigment(double /*units*/, qint64 /*resourceID*/) {}
-    virtual void addAssigment(double /*step*/, qint64 /*resourceID*/) {}
-    virtual void minusAssigment(double /*step*/, qint64 /*resourceID*/) {}
+    virtual void setAssignment(double /*units*/, qint64 /*resourceID*/) {}
+    virtual void addAssignment(double /*step*/, qint64 /*resourceID*/) {}
+    virtual void minusAssignment(double /*step*/, qint64 /*resourceID*/) {}
     // Effort seconds a work resource puts into the item; 0 for anything else.
-    virtual double assigmentEffortForResource(qint64 /*resourceID*/) const { return 0.0; }
+    virtual double assignmentEffortForResource(qint64 /*resourceID*/) const { return 0.0; }
     // The label of one assignment beside the bar and in reports; none when not assigned.
     virtual std::optional<QString> infoStringForResource(qint64 /*resourceID*/) const { return std::nullopt; }
     // An assigned resource got a new title: the resource-name cells redraw.

@@ -2,7 +2,7 @@
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "worktime/VLCalendar.h"
 
@@ -18,8 +18,8 @@ QSet<qint64> Task::staffResources() const
         return result;
     const Project *p = project();
     for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
-        const ResorceProtocolGSME *resource = p ? p->resourceFromID(it.key()) : nullptr;
-        if (resource && resource->resourceType() == ResorceProtocolGSME::kWorkResource)
+        const ResourceProtocolGSME *resource = p ? p->resourceFromID(it.key()) : nullptr;
+        if (resource && resource->resourceType() == ResourceProtocolGSME::kWorkResource)
             result.insert(it.key());
     }
     return result;
@@ -32,8 +32,8 @@ QSet<qint64> Task::materialResources() const
         return result;
     const Project *p = project();
     for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
-        const ResorceProtocolGSME *resource = p ? p->resourceFromID(it.key()) : nullptr;
-        if (resource && resource->resourceType() == ResorceProtocolGSME::kMaterialResource)
+        const ResourceProtocolGSME *resource = p ? p->resourceFromID(it.key()) : nullptr;
+        if (resource && resource->resourceType() == ResourceProtocolGSME::kMaterialResource)
             result.insert(it.key());
     }
     return result;
@@ -44,43 +44,43 @@ void Task::refreshResources()
     // Without assignments the cost still has to drop to nothing, so the sum always runs.
     if (const Project *p = project()) {
         for (auto it = m_resources.constBegin(), end = m_resources.constEnd(); it != end; ++it) {
-            if (ResorceProtocolGSME *resource = p->resourceFromID(it.key()))
+            if (ResourceProtocolGSME *resource = p->resourceFromID(it.key()))
                 resource->reloadDatas();
         }
     }
     recalculateResourcesCost();
 }
 
-double Task::assigmentEffortForResource(qint64 resourceID) const
+double Task::assignmentEffortForResource(qint64 resourceID) const
 {
     const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     SchedulingEnvironment *e = env();
-    if (!resource || !e || resource->resourceType() != ResorceProtocolGSME::kWorkResource)
+    if (!resource || !e || resource->resourceType() != ResourceProtocolGSME::kWorkResource)
         return 0.0;
     return m_resources.value(resourceID) / 100.0 * double(e->workSeconds(this, m_startDate, m_endDate));
 }
 
-double Task::assigmentSecondsForResource(qint64 resourceID) const
+double Task::assignmentSecondsForResource(qint64 resourceID) const
 {
     const Project *p = project();
     const auto *staff = dynamic_cast<const ResourceProtocolGSE *>(p ? p->resourceFromID(resourceID) : nullptr);
-    if (!staff || staff->resourceType() != ResorceProtocolGSME::kWorkResource)
+    if (!staff || staff->resourceType() != ResourceProtocolGSME::kWorkResource)
         return 0.0;
-    return assigmentEffortForResource(resourceID) * staff->productivity() / 100.0;
+    return assignmentEffortForResource(resourceID) * staff->productivity() / 100.0;
 }
 
-double Task::effortFromAssigmentHours() const
+double Task::effortFromAssignmentHours() const
 {
     if (m_resources.isEmpty())
         return m_duration;
     double sum = 0.0;
     for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it)
-        sum += assigmentSecondsForResource(it.key());
+        sum += assignmentSecondsForResource(it.key());
     return sum;
 }
 
-double Task::calculateAssignForResource(const ResorceProtocolGSME *resource, bool forFullAssign) const
+double Task::calculateAssignForResource(const ResourceProtocolGSME *resource, bool forFullAssign) const
 {
     if (!resource)
         return 0.0;
@@ -189,10 +189,10 @@ double Task::measuredResourcesCost() const
         const bool membersKnown = m_costMembersAt == generation;
         bool allMembers = true;
         for (auto it = m_resources.constBegin(), end = m_resources.constEnd(); it != end; ++it) {
-            ResorceProtocolGSME *resource = p->resourceFromID(it.key());
+            ResourceProtocolGSME *resource = p->resourceFromID(it.key());
             if (!resource)
                 continue;
-            if (!held || resource->resourceType() != ResorceProtocolGSME::kWorkResource) {
+            if (!held || resource->resourceType() != ResourceProtocolGSME::kWorkResource) {
                 sum += resource->costForTask(m_uniqueID);
                 continue;
             }

@@ -4,7 +4,7 @@
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskHelper.h"
@@ -66,7 +66,7 @@ QString Task::totalTaskCostStringValue() const
 QString Task::infoStringForStaffResource(qint64 resourceID) const
 {
     const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     if (!resource)
         return QString();
     const double assigned = std::round(m_resources.value(resourceID));
@@ -81,7 +81,7 @@ QString Task::infoStringForStaffResource(qint64 resourceID) const
 QString Task::infoStringForMaterialResource(qint64 resourceID) const
 {
     const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     if (!resource)
         return QString();
     const double quantity = std::trunc(m_resources.value(resourceID));
@@ -95,26 +95,26 @@ std::optional<QString> Task::infoStringForResource(qint64 resourceID) const
     if (!m_resources.contains(resourceID))
         return std::nullopt;
     const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     if (!resource)
         return QString();
     switch (resource->resourceType()) {
-    case ResorceProtocolGSME::kWorkResource: return infoStringForStaffResource(resourceID);
-    case ResorceProtocolGSME::kMaterialResource: return infoStringForMaterialResource(resourceID);
+    case ResourceProtocolGSME::kWorkResource: return infoStringForStaffResource(resourceID);
+    case ResourceProtocolGSME::kMaterialResource: return infoStringForMaterialResource(resourceID);
     default: return QString();
     }
 }
 
-std::optional<QString> Task::assigmentStringValueForResourceID(qint64 resourceID) const
+std::optional<QString> Task::assignmentStringValueForResourceID(qint64 resourceID) const
 {
     if (!m_resources.contains(resourceID))
         return std::nullopt;
     const Project *p = project();
-    const ResorceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
+    const ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr;
     const QString units = wholeNumber(std::trunc(m_resources.value(resourceID)));
-    if (resource && resource->resourceType() == ResorceProtocolGSME::kWorkResource)
+    if (resource && resource->resourceType() == ResourceProtocolGSME::kWorkResource)
         return QStringLiteral(" %1% %2").arg(units, TQLocalized::string(QStringLiteral("assigned")).toLower());
-    if (resource && resource->resourceType() == ResorceProtocolGSME::kMaterialResource)
+    if (resource && resource->resourceType() == ResourceProtocolGSME::kMaterialResource)
         return QStringLiteral("%1 %2").arg(units, TQLocalized::string(QStringLiteral("units assigned")));
     return QString();
 }

@@ -2,7 +2,7 @@
 
 #include "document/VLDocument.h"
 #include "editing/EditRequests.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "editing/TaskBuffers.h"
 #include "editing/UndoRedoManager.h"
 #include "model/DataContainer.h"

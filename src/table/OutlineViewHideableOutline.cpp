@@ -2,16 +2,16 @@
 
 #include "document/VLDocument.h"
 #include "editing/BranchTreeProject.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "scheduling/TaskProtocol.h"
-#include "table/GantTableColumns.h"
-#include "table/GantTableDelegate.h"
-#include "table/GantTableHeaderView.h"
-#include "table/GantTableModel.h"
+#include "table/GanttTableColumns.h"
+#include "table/GanttTableDelegate.h"
+#include "table/GanttTableHeaderView.h"
+#include "table/GanttTableModel.h"
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
 #include "ui/controls/ControlPainting.h"
@@ -40,9 +40,9 @@ constexpr int kTitleFitMargin = 10;
 
 OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeView(parent), m_columnMenu(this)
 {
-    m_header = new GantTableHeaderView(this);
+    m_header = new GanttTableHeaderView(this);
     setHeader(m_header);
-    m_delegate = new GantTableDelegate(this);
+    m_delegate = new GanttTableDelegate(this);
     setItemDelegate(m_delegate);
     m_delegate->watchHover(this);
     setUniformRowHeights(true);
@@ -66,7 +66,7 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
     // The arrow over the table, whatever cursor the chart beside it set.
     viewport()->setCursor(Qt::ArrowCursor);
     QPalette colors = palette();
-    colors.setColor(QPalette::Base, AppColors::color(QStringLiteral("GantFillColor")).toQColor());
+    colors.setColor(QPalette::Base, AppColors::color(QStringLiteral("GanttFillColor")).toQColor());
     // Rows draw their own selection; the style's highlight would cover it.
     colors.setColor(QPalette::Highlight, Qt::transparent);
     colors.setColor(QPalette::HighlightedText, colors.color(QPalette::Text));
@@ -75,8 +75,8 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_header, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &position) { m_columnMenu.popup(m_header->mapToGlobal(position)); });
-    connect(m_header, &GantTableHeaderView::clicked, this, [this] { selectTasks({}); });
-    connect(m_header, &GantTableHeaderView::fitRequested, this,
+    connect(m_header, &GanttTableHeaderView::clicked, this, [this] { selectTasks({}); });
+    connect(m_header, &GanttTableHeaderView::fitRequested, this,
             [this](int logical, bool titleFit) { sizeToFitColumn(logical, titleFit); });
     connect(m_header, &QHeaderView::sectionMoved, this, [this] {
         if (!m_restoringColumns)
@@ -86,8 +86,8 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
         if (!m_restoringColumns)
             saveTableColumns();
     });
-    connect(m_delegate, &GantTableDelegate::commitRefused, this, &OutlineViewHideableOutline::commitRefused);
-    connect(m_delegate, &GantTableDelegate::commitRefused, this, &OutlineViewHideableOutline::showRefusal);
+    connect(m_delegate, &GanttTableDelegate::commitRefused, this, &OutlineViewHideableOutline::commitRefused);
+    connect(m_delegate, &GanttTableDelegate::commitRefused, this, &OutlineViewHideableOutline::showRefusal);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         if (!m_reloading && m_extendedDelegate)
             m_extendedDelegate->didExpandItem(index);
@@ -108,7 +108,7 @@ void OutlineViewHideableOutline::setDocument(VLDocument *document)
     m_lastTappedTaskID = -1;
 }
 
-void OutlineViewHideableOutline::setTableModel(GantTableModel *model)
+void OutlineViewHideableOutline::setTableModel(GanttTableModel *model)
 {
     m_model = model;
     setModel(model);
@@ -119,13 +119,13 @@ void OutlineViewHideableOutline::setTableModel(GantTableModel *model)
 void OutlineViewHideableOutline::createHideableColumnContextualMenu()
 {
     m_columnMenu.clear();
-    for (int logical = 0; logical < GantTableColumns::count(); ++logical) {
-        QAction *action = m_columnMenu.addAction(GantTableColumns::title(logical));
+    for (int logical = 0; logical < GanttTableColumns::count(); ++logical) {
+        QAction *action = m_columnMenu.addAction(GanttTableColumns::title(logical));
         action->setCheckable(true);
         action->setChecked(true);
         action->setData(logical);
         // The title column carries the outline: it can't be hidden.
-        if (GantTableColumns::identifier(logical) == GantTableColumns::kTitle)
+        if (GanttTableColumns::identifier(logical) == GanttTableColumns::kTitle)
             action->setEnabled(false);
         else
             connect(action, &QAction::triggered, this, [this, action] { menuItemPressed(action); });
@@ -144,7 +144,7 @@ void OutlineViewHideableOutline::applyColumnState(const QVariant &state)
         if (entry.typeId() != QMetaType::QVariantMap)
             continue;
         const QVariantMap map = entry.toMap();
-        const int logical = GantTableColumns::indexOf(map.value(QStringLiteral("title")).toString());
+        const int logical = GanttTableColumns::indexOf(map.value(QStringLiteral("title")).toString());
         if (logical < 0 || order.contains(logical))
             continue;
         bool ok = false;
@@ -153,13 +153,13 @@ void OutlineViewHideableOutline::applyColumnState(const QVariant &state)
         widths.append(ok && width >= kMinimumStoredWidth && width <= kMaximumStoredWidth ? width : -1.0);
     }
     // A state without the title column would lose the outline's titles for good.
-    const int title = GantTableColumns::indexOf(GantTableColumns::kTitle);
+    const int title = GanttTableColumns::indexOf(GanttTableColumns::kTitle);
     if (!order.contains(title)) {
         order.prepend(title);
         widths.prepend(-1.0);
     }
     m_restoringColumns = true;
-    for (int logical = 0; logical < GantTableColumns::count(); ++logical) {
+    for (int logical = 0; logical < GanttTableColumns::count(); ++logical) {
         const bool shown = order.contains(logical);
         m_header->setSectionHidden(logical, !shown);
         m_columnMenu.actions().at(logical)->setChecked(shown);
@@ -176,8 +176,8 @@ void OutlineViewHideableOutline::hideColumnWithIdentifiers(const QStringList &id
 {
     m_restoringColumns = true;
     for (const QString &identifier : identifiers) {
-        const int logical = GantTableColumns::indexOf(identifier);
-        if (logical < 0 || identifier == GantTableColumns::kTitle || m_header->isSectionHidden(logical))
+        const int logical = GanttTableColumns::indexOf(identifier);
+        if (logical < 0 || identifier == GanttTableColumns::kTitle || m_header->isSectionHidden(logical))
             continue;
         m_header->setSectionHidden(logical, true);
         if (logical < m_columnMenu.actions().size())
@@ -188,13 +188,13 @@ void OutlineViewHideableOutline::hideColumnWithIdentifiers(const QStringList &id
 
 bool OutlineViewHideableOutline::isColumnShown(const QString &identifier) const
 {
-    const int logical = GantTableColumns::indexOf(identifier);
+    const int logical = GanttTableColumns::indexOf(identifier);
     return logical >= 0 && !m_header->isSectionHidden(logical);
 }
 
 void OutlineViewHideableOutline::setColumnShown(const QString &identifier, bool shown)
 {
-    const int logical = GantTableColumns::indexOf(identifier);
+    const int logical = GanttTableColumns::indexOf(identifier);
     if (logical < 0 || logical >= m_columnMenu.actions().size() || isColumnShown(identifier) == shown)
         return;
     QAction *action = m_columnMenu.actions().at(logical);
@@ -229,7 +229,7 @@ QStringList OutlineViewHideableOutline::shownColumnIdentifiers() const
     for (int visual = 0; visual < m_header->count(); ++visual) {
         const int logical = m_header->logicalIndex(visual);
         if (!m_header->isSectionHidden(logical))
-            shown.append(GantTableColumns::identifier(logical));
+            shown.append(GanttTableColumns::identifier(logical));
     }
     return shown;
 }
@@ -242,7 +242,7 @@ void OutlineViewHideableOutline::saveTableColumns() const
         if (m_header->isSectionHidden(logical))
             continue;
         QVariantMap entry;
-        entry.insert(QStringLiteral("title"), GantTableColumns::identifier(logical));
+        entry.insert(QStringLiteral("title"), GanttTableColumns::identifier(logical));
         entry.insert(QStringLiteral("width"), double(m_header->sectionSize(logical)));
         state.append(entry);
     }
@@ -253,14 +253,14 @@ void OutlineViewHideableOutline::saveTableColumns() const
 
 void OutlineViewHideableOutline::sizeToFitColumn(const QString &identifier, bool isTitleFit)
 {
-    const int logical = GantTableColumns::indexOf(identifier);
+    const int logical = GanttTableColumns::indexOf(identifier);
     if (logical >= 0)
         sizeToFitColumn(logical, isTitleFit);
 }
 
 void OutlineViewHideableOutline::sizeToFitColumn(int logicalIndex, bool isTitleFit)
 {
-    if (!m_model || logicalIndex < 0 || logicalIndex >= GantTableColumns::count())
+    if (!m_model || logicalIndex < 0 || logicalIndex >= GanttTableColumns::count())
         return;
     m_header->resizeSection(logicalIndex, contentWidth(logicalIndex, isTitleFit));
 }
@@ -282,7 +282,7 @@ void OutlineViewHideableOutline::fitTitleColumnIfPending()
     m_titleFitPending = false;
     // Widths the program chose are no choice of the person's: a fit keeps nothing in the settings.
     const bool wasRestoring = std::exchange(m_restoringColumns, true);
-    const int title = GantTableColumns::indexOf(GantTableColumns::kTitle);
+    const int title = GanttTableColumns::indexOf(GanttTableColumns::kTitle);
     int others = 0;
     for (int logical = 0; logical < m_header->count(); ++logical) {
         if (logical == title || m_header->isSectionHidden(logical))
@@ -298,12 +298,12 @@ void OutlineViewHideableOutline::fitTitleColumnIfPending()
 
 int OutlineViewHideableOutline::contentWidth(int logicalIndex, bool isTitleFit) const
 {
-    if (!m_model || logicalIndex < 0 || logicalIndex >= GantTableColumns::count())
+    if (!m_model || logicalIndex < 0 || logicalIndex >= GanttTableColumns::count())
         return kFitStartWidth;
     int width = kFitStartWidth;
     if (isTitleFit) {
         const QFontMetrics metrics(AppFonts::SFProTextLight12(), m_header->viewport());
-        width = metrics.horizontalAdvance(GantTableColumns::title(logicalIndex)) + 2 * kTitleFitMargin;
+        width = metrics.horizontalAdvance(GanttTableColumns::title(logicalIndex)) + 2 * kTitleFitMargin;
     }
     const bool treeColumn = logicalIndex == treePosition() || (treePosition() < 0 && logicalIndex == 0);
     // Rows of collapsed groups are not shown and not measured.
@@ -371,7 +371,7 @@ void OutlineViewHideableOutline::showEvent(QShowEvent *event)
 
 void OutlineViewHideableOutline::reloadExpandents()
 {
-    const ProjectOrginizer *organizer = m_model ? m_model->organizer() : nullptr;
+    const ProjectOrganizer *organizer = m_model ? m_model->organizer() : nullptr;
     if (!organizer || !m_model->accessReload())
         return;
     const Project *project = m_model->document() ? m_model->document()->project() : nullptr;
@@ -415,7 +415,7 @@ void OutlineViewHideableOutline::applyOrganizerSelection()
 {
     if (!m_model || !selectionModel())
         return;
-    const ProjectOrginizer *organizer = m_model->organizer();
+    const ProjectOrganizer *organizer = m_model->organizer();
     // Runs of neighbouring rows become one range each: the selection model compares old and new
     // ranges pairwise, so one range per task would make selecting all of a large plan quadratic.
     std::vector<std::pair<QModelIndex, int>> shown;
@@ -462,8 +462,8 @@ void OutlineViewHideableOutline::drawRow(QPainter *painter, const QStyleOptionVi
     const int visualRow = (option.rect.top() + verticalOffset()) / height;
     // The viewport has filled itself with its base colour already; a row of that colour is not filled
     // again.
-    const QColor fill = AppColors::color(QStringLiteral("GantFillColor")).toQColor();
-    const QColor zebra = visualRow % 2 == 1 ? AppColors::color(QStringLiteral("GantZebraColor")).toQColor() : QColor();
+    const QColor fill = AppColors::color(QStringLiteral("GanttFillColor")).toQColor();
+    const QColor zebra = visualRow % 2 == 1 ? AppColors::color(QStringLiteral("GanttZebraColor")).toQColor() : QColor();
     // The zebra tint over the base colour is one colour: the band takes it in one fill.
     if (const QColor tinted = zebra.isValid() ? ControlPainting::blendedOver(*painter, zebra, fill) : QColor();
         tinted.isValid()) {
@@ -476,9 +476,9 @@ void OutlineViewHideableOutline::drawRow(QPainter *painter, const QStyleOptionVi
     }
     const QItemSelectionModel *selection = selectionModel();
     if (selection && selection->isSelected(index)) {
-        painter->fillRect(band, AppColors::color(QStringLiteral("GantSelectRowColor")).toQColor());
+        painter->fillRect(band, AppColors::color(QStringLiteral("GanttSelectRowColor")).toQColor());
         // A run of selected rows is one block: a border above its first row and below its last.
-        const QColor border = AppColors::color(QStringLiteral("GantRowBorderColor")).toQColor();
+        const QColor border = AppColors::color(QStringLiteral("GanttRowBorderColor")).toQColor();
         const QModelIndex above = indexAbove(index);
         const QModelIndex below = indexBelow(index);
         if (!above.isValid() || !selection->isSelected(above))
@@ -488,7 +488,7 @@ void OutlineViewHideableOutline::drawRow(QPainter *painter, const QStyleOptionVi
     } else if (hasFocus() && currentIndex().isValid() && currentIndex().row() == index.row()
                && currentIndex().parent() == index.parent()) {
         // Where the keys act, though nothing is selected there.
-        const QColor border = AppColors::color(QStringLiteral("GantRowBorderColor")).toQColor();
+        const QColor border = AppColors::color(QStringLiteral("GanttRowBorderColor")).toQColor();
         painter->save();
         painter->setPen(QPen(border, 1.0, Qt::DotLine));
         painter->setBrush(Qt::NoBrush);
@@ -598,7 +598,7 @@ void OutlineViewHideableOutline::selectTasks(const QList<qint64> &ids) const
 
 void OutlineViewHideableOutline::tapTask(qint64 taskID, Qt::KeyboardModifiers modifiers)
 {
-    const ProjectOrginizer *organizer = m_model ? m_model->organizer() : nullptr;
+    const ProjectOrganizer *organizer = m_model ? m_model->organizer() : nullptr;
     if (!organizer)
         return;
     QList<qint64> selection = organizer->selectedTaskID();
@@ -616,8 +616,8 @@ void OutlineViewHideableOutline::tapTask(qint64 taskID, Qt::KeyboardModifiers mo
         const bool downwards = visualRect(from).top() <= visualRect(to).top();
         selection.clear();
         for (QModelIndex row = downwards ? from : to; row.isValid(); row = indexBelow(row)) {
-            selection.append(GantTableModel::taskID(row));
-            if (GantTableModel::taskID(row) == GantTableModel::taskID(downwards ? to : from))
+            selection.append(GanttTableModel::taskID(row));
+            if (GanttTableModel::taskID(row) == GanttTableModel::taskID(downwards ? to : from))
                 break;
         }
     } else {
@@ -629,7 +629,7 @@ void OutlineViewHideableOutline::tapTask(qint64 taskID, Qt::KeyboardModifiers mo
 
 qint64 OutlineViewHideableOutline::lastTappedTaskID() const
 {
-    const ProjectOrginizer *organizer = m_model ? m_model->organizer() : nullptr;
+    const ProjectOrganizer *organizer = m_model ? m_model->organizer() : nullptr;
     if (!organizer || !m_document || !m_document->project())
         return -1;
     const QList<qint64> &selection = organizer->selectedTaskID();
@@ -711,8 +711,8 @@ void OutlineViewHideableOutline::mousePressEvent(QMouseEvent *event)
             // A click below the last row clears the selection in the table and the chart.
             selectTasks({});
         } else {
-            const qint64 id = GantTableModel::taskID(index);
-            const ProjectOrginizer *organizer = m_model->organizer();
+            const qint64 id = GanttTableModel::taskID(index);
+            const ProjectOrganizer *organizer = m_model->organizer();
             const bool selected = organizer && organizer->selectedTaskID().contains(id);
             m_pressedTaskID = id;
             // A plain press on one of several selected rows may start dragging them all.
@@ -737,7 +737,7 @@ void OutlineViewHideableOutline::mouseReleaseEvent(QMouseEvent *event)
     }
     const QPoint position = event->position().toPoint();
     const QModelIndex index = indexAt(position);
-    if (event->button() != Qt::LeftButton || !index.isValid() || GantTableModel::taskID(index) != pressed)
+    if (event->button() != Qt::LeftButton || !index.isValid() || GanttTableModel::taskID(index) != pressed)
         return;
     if (m_pressKeptSelection)
         tapTask(pressed, Qt::NoModifier);
@@ -760,7 +760,7 @@ void OutlineViewHideableOutline::contextMenuEvent(QContextMenuEvent *event)
     // (the event goes no further, to no tool bar's own menu).
     const QModelIndex index = indexAt(event->pos());
     if (index.isValid()) {
-        m_lastTappedTaskID = GantTableModel::taskID(index);
+        m_lastTappedTaskID = GanttTableModel::taskID(index);
         selectTasks({m_lastTappedTaskID});
     }
     event->accept();
@@ -789,7 +789,7 @@ qint64 OutlineViewHideableOutline::moveUpTaskID(qint64 taskID) const
     if (!from.isValid())
         return taskID;
     const QModelIndex above = from == m_model->indexForTask(taskID) ? indexAbove(from) : from;
-    return above.isValid() ? GantTableModel::taskID(above) : taskID;
+    return above.isValid() ? GanttTableModel::taskID(above) : taskID;
 }
 
 qint64 OutlineViewHideableOutline::moveDownTaskID(qint64 taskID) const
@@ -798,7 +798,7 @@ qint64 OutlineViewHideableOutline::moveDownTaskID(qint64 taskID) const
     if (!from.isValid())
         return taskID;
     const QModelIndex below = indexBelow(from);
-    return below.isValid() ? GantTableModel::taskID(below) : taskID;
+    return below.isValid() ? GanttTableModel::taskID(below) : taskID;
 }
 
 void OutlineViewHideableOutline::moveUpRow()

@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QTreeView>
 
-class GantTableDelegate;
+class GanttTableDelegate;
 class QLabel;
-class GantTableHeaderView;
-class GantTableModel;
+class GanttTableHeaderView;
+class GanttTableModel;
 class VLDocument;
 
 // What the outline tells its controller beyond the platform's delegate.
@@ -41,10 +41,10 @@ public:
     // The outline's own document: every command acts on it.
     VLDocument *document() const { return m_document; }
     void setDocument(VLDocument *document);
-    GantTableModel *tableModel() const { return m_model; }
-    void setTableModel(GantTableModel *model);
-    GantTableDelegate *tableDelegate() const { return m_delegate; }
-    GantTableHeaderView *tableHeader() const { return m_header; }
+    GanttTableModel *tableModel() const { return m_model; }
+    void setTableModel(GanttTableModel *model);
+    GanttTableDelegate *tableDelegate() const { return m_delegate; }
+    GanttTableHeaderView *tableHeader() const { return m_header; }
     void setExtendedDelegate(ExtendedOutlineViewDelegate *value) { m_extendedDelegate = value; }
     const OutlineEditCommands &commands() const { return m_commands; }
 
@@ -146,9 +146,9 @@ private:
     QTimer m_refusalTimer;
     bool m_refusalShown = false;
     bool m_titleFitPending = false;
-    GantTableModel *m_model = nullptr;
-    GantTableDelegate *m_delegate = nullptr;
-    GantTableHeaderView *m_header = nullptr;
+    GanttTableModel *m_model = nullptr;
+    GanttTableDelegate *m_delegate = nullptr;
+    GanttTableHeaderView *m_header = nullptr;
     ExtendedOutlineViewDelegate *m_extendedDelegate = nullptr;
     OutlineEditCommands m_commands;
     QMenu m_columnMenu;

@@ -5,16 +5,16 @@
 
 namespace {
 
-WorkSpans toSpans(const TimeIntervaleList &intervals)
+WorkSpans toSpans(const TimeIntervalList &intervals)
 {
     WorkSpans spans;
     spans.reserve(intervals.size());
-    for (const TimeIntervale &interval : intervals)
+    for (const TimeInterval &interval : intervals)
         spans.append({interval.beginningInterval(), interval.endInterval()});
     return spans;
 }
 
-std::optional<WorkSpans> toSpans(const std::optional<TimeIntervaleList> &intervals)
+std::optional<WorkSpans> toSpans(const std::optional<TimeIntervalList> &intervals)
 {
     if (!intervals)
         return std::nullopt;

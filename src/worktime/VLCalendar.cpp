@@ -31,8 +31,8 @@ Date midnightOf(const QDate &day)
 // The instant at wall-clock time of day `seconds` on `day`; 86,400 is the midnight that begins the next day.
 Date placeOnDay(const QDate &day, double seconds)
 {
-    if (seconds >= TimeIntervale::kEndOfDay)
-        return midnightOf(day.addDays(1)).addingTimeInterval(seconds - TimeIntervale::kEndOfDay);
+    if (seconds >= TimeInterval::kEndOfDay)
+        return midnightOf(day.addDays(1)).addingTimeInterval(seconds - TimeInterval::kEndOfDay);
     if (seconds <= 0.0)
         return midnightOf(day).addingTimeInterval(seconds);
     const double whole = std::floor(seconds);
@@ -110,7 +110,7 @@ std::unique_ptr<VLCalendar> VLCalendar::initWithResource(const QString &resource
 
 std::unique_ptr<VLCalendar> VLCalendar::presetCalendar(VLCalendarHost *document, const QString &title,
                                                        int firstWeekday, int lastWeekday,
-                                                       const std::function<TimeIntervaleList(int)> &intervalsOfWeekday)
+                                                       const std::function<TimeIntervalList(int)> &intervalsOfWeekday)
 {
     std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
     for (int weekday = firstWeekday; weekday <= lastWeekday; ++weekday)
@@ -181,24 +181,24 @@ std::unique_ptr<VLCalendar> VLCalendar::copy() const
     return calendar;
 }
 
-TimeIntervaleList VLCalendar::standartIntervals()
+TimeIntervalList VLCalendar::standartIntervals()
 {
-    return {TimeIntervale::fromHoursMinutes(8, 0, 12, 0), TimeIntervale::fromHoursMinutes(13, 0, 17, 0)};
+    return {TimeInterval::fromHoursMinutes(8, 0, 12, 0), TimeInterval::fromHoursMinutes(13, 0, 17, 0)};
 }
 
-TimeIntervaleList VLCalendar::standartIntervals24()
+TimeIntervalList VLCalendar::standartIntervals24()
 {
-    return {TimeIntervale::fromHoursMinutes(0, 0, 0, 0)};
+    return {TimeInterval::fromHoursMinutes(0, 0, 0, 0)};
 }
 
-TimeIntervaleList VLCalendar::standartIntervalsNight(int weekday)
+TimeIntervalList VLCalendar::standartIntervalsNight(int weekday)
 {
     if (weekday == 1)
-        return {TimeIntervale::fromHoursMinutes(23, 0, 0, 0)};
+        return {TimeInterval::fromHoursMinutes(23, 0, 0, 0)};
     if (weekday == 7)
-        return {TimeIntervale::fromHoursMinutes(0, 0, 3, 0), TimeIntervale::fromHoursMinutes(4, 0, 8, 0)};
-    return {TimeIntervale::fromHoursMinutes(0, 0, 3, 0), TimeIntervale::fromHoursMinutes(4, 0, 8, 0),
-            TimeIntervale::fromHoursMinutes(23, 0, 0, 0)};
+        return {TimeInterval::fromHoursMinutes(0, 0, 3, 0), TimeInterval::fromHoursMinutes(4, 0, 8, 0)};
+    return {TimeInterval::fromHoursMinutes(0, 0, 3, 0), TimeInterval::fromHoursMinutes(4, 0, 8, 0),
+            TimeInterval::fromHoursMinutes(23, 0, 0, 0)};
 }
 
 // ---- editing ------------------------------------------------------------------------------------------
@@ -209,7 +209,7 @@ void VLCalendar::setRestDays(const QList<CalendarDay> &days)
     m_restDaySet = QSet<CalendarDay>(days.cbegin(), days.cend());
 }
 
-void VLCalendar::setWeekdayIntervals(int weekday, const TimeIntervaleList &intervals)
+void VLCalendar::setWeekdayIntervals(int weekday, const TimeIntervalList &intervals)
 {
     m_workingPlanCalendar.insert(weekday, intervals);
 }
@@ -219,7 +219,7 @@ void VLCalendar::removeWeekday(int weekday)
     m_workingPlanCalendar.remove(weekday);
 }
 
-void VLCalendar::setExceptionIntervals(const CalendarDay &day, const TimeIntervaleList &intervals)
+void VLCalendar::setExceptionIntervals(const CalendarDay &day, const TimeIntervalList &intervals)
 {
     m_workDayExceptions.insert(day, intervals);
 }
@@ -245,7 +245,7 @@ void VLCalendar::removeRestDay(const CalendarDay &day)
 
 // ---- day lookup -------------------------------------------------------------------------------------
 
-const TimeIntervaleList *VLCalendar::listForDay(const QDate &date) const
+const TimeIntervalList *VLCalendar::listForDay(const QDate &date) const
 {
     const CalendarDay day = CalendarDay::fromQDate(date);
     if (m_restDaySet.contains(day))
@@ -258,9 +258,9 @@ const TimeIntervaleList *VLCalendar::listForDay(const QDate &date) const
     return plan != m_workingPlanCalendar.cend() ? &*plan : nullptr;
 }
 
-std::optional<TimeIntervaleList> VLCalendar::intervalsWithDate(Date date) const
+std::optional<TimeIntervalList> VLCalendar::intervalsWithDate(Date date) const
 {
-    if (const TimeIntervaleList *list = listForDay(localDay(date)))
+    if (const TimeIntervalList *list = listForDay(localDay(date)))
         return *list;
     return std::nullopt;
 }
@@ -283,11 +283,11 @@ std::optional<TimeBoundaries> VLCalendar::dayBoundariesForDate(Date date) const
     const QDate local = localDay(date);
     if (m_restDaySet.contains(CalendarDay::fromQDate(local)))
         return std::nullopt;
-    const TimeIntervaleList *list = listForDay(local);
+    const TimeIntervalList *list = listForDay(local);
     return list ? intervalBoundaries(*list) : TimeBoundaries{};
 }
 
-std::optional<TimeIntervaleList> VLCalendar::weekdayIntervals(int weekday) const
+std::optional<TimeIntervalList> VLCalendar::weekdayIntervals(int weekday) const
 {
     const auto plan = m_workingPlanCalendar.constFind(weekday);
     if (plan == m_workingPlanCalendar.cend())
@@ -295,7 +295,7 @@ std::optional<TimeIntervaleList> VLCalendar::weekdayIntervals(int weekday) const
     return *plan;
 }
 
-std::optional<TimeIntervaleList> VLCalendar::exceptionIntervalsForDay(const CalendarDay &day) const
+std::optional<TimeIntervalList> VLCalendar::exceptionIntervalsForDay(const CalendarDay &day) const
 {
     const auto exception = m_workDayExceptions.constFind(day);
     if (exception == m_workDayExceptions.cend())
@@ -311,10 +311,10 @@ TimeBoundaries VLCalendar::weekdayBoundaries(int weekday) const
     return intervalBoundaries(*plan);
 }
 
-TimeBoundaries VLCalendar::intervalBoundaries(const TimeIntervaleList &intervals)
+TimeBoundaries VLCalendar::intervalBoundaries(const TimeIntervalList &intervals)
 {
     TimeBoundaries boundaries;
-    for (const TimeIntervale &interval : intervals) {
+    for (const TimeInterval &interval : intervals) {
         if (!boundaries.contains(interval.beginningInterval()))
             boundaries.append(interval.beginningInterval());
         if (!boundaries.contains(interval.endInterval()))
@@ -350,12 +350,12 @@ bool VLCalendar::isRestDaysNewWithComponets(const CalendarDay &day, const VLCale
     return false;
 }
 
-std::optional<TimeIntervaleList> VLCalendar::intervalsNewWithDate(Date date) const
+std::optional<TimeIntervalList> VLCalendar::intervalsNewWithDate(Date date) const
 {
     const QDate local = localDay(date);
     if (isRestDaysNewWithComponets(CalendarDay::fromQDate(local), findBaseCalendar(this)))
         return std::nullopt;
-    if (const TimeIntervaleList *list = listForDay(local))
+    if (const TimeIntervalList *list = listForDay(local))
         return *list;
     return std::nullopt;
 }
@@ -364,8 +364,8 @@ std::optional<TimeIntervaleList> VLCalendar::intervalsNewWithDate(Date date) con
 
 bool VLCalendar::hasWorkingTime() const
 {
-    auto anyPositive = [](const TimeIntervaleList &list) {
-        return std::any_of(list.cbegin(), list.cend(), [](const TimeIntervale &interval) {
+    auto anyPositive = [](const TimeIntervalList &list) {
+        return std::any_of(list.cbegin(), list.cend(), [](const TimeInterval &interval) {
             return interval.endInterval() > interval.beginningInterval();
         });
     };
@@ -403,8 +403,8 @@ OptionalDate VLCalendar::addOnDays(double remaining, QDate day, double timeOfDay
     int idleDays = 0;
     for (int walked = 0; walked < kMaxWalkDays; ++walked) {
         bool worked = false;
-        if (const TimeIntervaleList *list = listForDay(day)) {
-            for (const TimeIntervale &interval : *list) {
+        if (const TimeIntervalList *list = listForDay(day)) {
+            for (const TimeInterval &interval : *list) {
                 const double end = interval.endInterval();
                 if (end <= timeOfDay)
                     continue;
@@ -444,7 +444,7 @@ OptionalDate VLCalendar::minusOnDays(double remaining, QDate day, double timeOfD
     int idleDays = 0;
     for (int walked = 0; walked < kMaxWalkDays; ++walked) {
         bool worked = false;
-        if (const TimeIntervaleList *list = listForDay(day)) {
+        if (const TimeIntervalList *list = listForDay(day)) {
             for (auto it = list->crbegin(); it != list->crend(); ++it) {
                 const double beginning = it->beginningInterval();
                 if (beginning >= timeOfDay)
@@ -469,7 +469,7 @@ OptionalDate VLCalendar::minusOnDays(double remaining, QDate day, double timeOfD
         if (idleDays > idleLimit)
             return std::nullopt;
         day = day.addDays(-1);
-        timeOfDay = TimeIntervale::kEndOfDay;
+        timeOfDay = TimeInterval::kEndOfDay;
     }
     return std::nullopt;
 }
@@ -489,11 +489,11 @@ OptionalDate VLCalendar::dateFromDate(Date date, double amount, bool forStartDat
 
 double VLCalendar::measureDay(const QDate &day, double from, double to) const
 {
-    const TimeIntervaleList *list = listForDay(day);
+    const TimeIntervalList *list = listForDay(day);
     if (!list)
         return 0.0;
     double total = 0.0;
-    for (const TimeIntervale &interval : *list) {
+    for (const TimeInterval &interval : *list) {
         const double beginning = interval.beginningInterval();
         const double end = interval.endInterval();
         if (from <= end && to >= beginning)
@@ -509,7 +509,7 @@ double VLCalendar::workSecondsForDayFromDate(OptionalDate from, OptionalDate to)
     const QDate day = localDay(*from);
     const double a = wallTimeOfDay(*from);
     // The midnight that ends the day counts as its 24:00.
-    const double z = localDay(*to) == day.addDays(1) && wallTimeOfDay(*to) == 0.0 ? TimeIntervale::kEndOfDay
+    const double z = localDay(*to) == day.addDays(1) && wallTimeOfDay(*to) == 0.0 ? TimeInterval::kEndOfDay
                                                                                  : wallTimeOfDay(*to);
     return measureDay(day, a, z);
 }
@@ -527,7 +527,7 @@ double VLCalendar::workSecondsForTimePeriodWithStart(OptionalDate start, Optiona
     double total = 0.0;
     for (QDate day = firstDay; day <= lastDay; day = day.addDays(1)) {
         const double from = day == firstDay ? loTime : 0.0;
-        const double to = day == lastDay ? hiTime : TimeIntervale::kEndOfDay;
+        const double to = day == lastDay ? hiTime : TimeInterval::kEndOfDay;
         if (to > from)
             total += measureDay(day, from, to);
     }
@@ -550,7 +550,7 @@ std::optional<DateComponents> VLCalendar::startTimeOfWorkDay(OptionalDate date) 
 {
     if (!date)
         return std::nullopt;
-    const TimeIntervaleList *list = listForDay(localDay(*date));
+    const TimeIntervalList *list = listForDay(localDay(*date));
     if (!list || list->isEmpty())
         return std::nullopt;
     return list->first().beginning();
@@ -560,7 +560,7 @@ std::optional<DateComponents> VLCalendar::endTimeOfWorkDay(OptionalDate date) co
 {
     if (!date)
         return std::nullopt;
-    const TimeIntervaleList *list = listForDay(localDay(*date));
+    const TimeIntervalList *list = listForDay(localDay(*date));
     if (!list || list->isEmpty())
         return std::nullopt;
     return list->last().end();
@@ -584,10 +584,10 @@ OptionalDate VLCalendar::defaultEndDateForProject() const
         const DateComponents current = DateLib::components(now);
         const bool notLater = current.hour < endHour || (current.hour == endHour && current.minute <= endMinute);
         if (notLater)
-            return minusOnDays(0.0, localDay(now), TimeIntervale::kEndOfDay, true);
+            return minusOnDays(0.0, localDay(now), TimeInterval::kEndOfDay, true);
     }
     const OptionalDate next = addWorkTimeInterval(0.0, now, true);
     if (!next)
         return std::nullopt;
-    return minusOnDays(0.0, localDay(*next), TimeIntervale::kEndOfDay, false);
+    return minusOnDays(0.0, localDay(*next), TimeInterval::kEndOfDay, false);
 }

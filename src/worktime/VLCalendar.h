@@ -4,7 +4,7 @@
 #include "platform/DateLib.h"
 #include "worktime/CalendarDay.h"
 #include "worktime/DefaultDayIntervals.h"
-#include "worktime/TimeIntervale.h"
+#include "worktime/TimeInterval.h"
 #include "worktime/VLCalendarHost.h"
 
 #include <QDate>
@@ -25,9 +25,9 @@ using VLCalendarPtr = std::shared_ptr<VLCalendar>;
 struct VLCalendarRecordValues
 {
     QList<int> workingPlanCalendarKeys;
-    QList<TimeIntervaleList> workingPlanCalendarValues;
+    QList<TimeIntervalList> workingPlanCalendarValues;
     QList<CalendarDay> workDayExceptionsKeys;
-    QList<TimeIntervaleList> workDayExceptionsValuas;
+    QList<TimeIntervalList> workDayExceptionsValuas;
     QList<CalendarDay> restDays;
     std::optional<bool> isBaseCalendar;
     QString title;
@@ -45,8 +45,8 @@ struct VLCalendarRecordValues
 class VLCalendar
 {
 public:
-    using WeeklyPlan = QMap<int, TimeIntervaleList>;
-    using ExceptionMap = QMap<CalendarDay, TimeIntervaleList>;
+    using WeeklyPlan = QMap<int, TimeIntervalList>;
+    using ExceptionMap = QMap<CalendarDay, TimeIntervalList>;
 
     // Constructors. Each one that takes a document gives the calendar a fresh identifier from the
     // project's calendar counter.
@@ -67,9 +67,9 @@ public:
     std::unique_ptr<VLCalendar> copy() const;
 
     // Interval lists of the presets, new each call.
-    static TimeIntervaleList standartIntervals();
-    static TimeIntervaleList standartIntervals24();
-    static TimeIntervaleList standartIntervalsNight(int weekday);
+    static TimeIntervalList standartIntervals();
+    static TimeIntervalList standartIntervals24();
+    static TimeIntervalList standartIntervalsNight(int weekday);
 
     // Fields.
     bool isBaseCalendar() const { return m_isBaseCalendar; }
@@ -93,28 +93,28 @@ public:
     DefaultDayIntervals &weekIntervals() { return m_weekIntervals; }
 
     // Editing helpers for the maps.
-    void setWeekdayIntervals(int weekday, const TimeIntervaleList &intervals);
+    void setWeekdayIntervals(int weekday, const TimeIntervalList &intervals);
     void removeWeekday(int weekday);
-    void setExceptionIntervals(const CalendarDay &day, const TimeIntervaleList &intervals);
+    void setExceptionIntervals(const CalendarDay &day, const TimeIntervalList &intervals);
     void removeException(const CalendarDay &day);
     void addRestDay(const CalendarDay &day);
     void removeRestDay(const CalendarDay &day);
     bool isRestDay(const CalendarDay &day) const { return m_restDaySet.contains(day); }
 
     // Day lookup: rest day first, then a non-empty exception list, then the weekly plan.
-    std::optional<TimeIntervaleList> intervalsWithDate(Date date) const;
+    std::optional<TimeIntervalList> intervalsWithDate(Date date) const;
     bool isExceptionsWithDate(Date date) const;
     // The same for a day already known by its key.
     bool isExceptionsWithDay(const CalendarDay &day) const;
     std::optional<TimeBoundaries> dayBoundariesForDate(Date date) const;
-    std::optional<TimeIntervaleList> weekdayIntervals(int weekday) const;
-    std::optional<TimeIntervaleList> exceptionIntervalsForDay(const CalendarDay &day) const;
+    std::optional<TimeIntervalList> weekdayIntervals(int weekday) const;
+    std::optional<TimeIntervalList> exceptionIntervalsForDay(const CalendarDay &day) const;
     TimeBoundaries weekdayBoundaries(int weekday) const;
     // Rest-day check through the chain of base calendars; a chain that loops is cut where it closes.
     bool isRestDaysNewWithComponets(const CalendarDay &day, const VLCalendar *baseCalendar) const;
-    std::optional<TimeIntervaleList> intervalsNewWithDate(Date date) const;
+    std::optional<TimeIntervalList> intervalsNewWithDate(Date date) const;
     // Distinct start and end times in order of first appearance (unsorted).
-    static TimeBoundaries intervalBoundaries(const TimeIntervaleList &intervals);
+    static TimeBoundaries intervalBoundaries(const TimeIntervalList &intervals);
 
     // Working-time arithmetic. Amounts are working seconds; the sign is ignored. `forStartDate` says the
     // result is a start (never the end of a working interval) or an end (never the start of one). None
@@ -143,9 +143,9 @@ private:
     void takeFreshIdentifier();
     static std::unique_ptr<VLCalendar> presetCalendar(VLCalendarHost *document, const QString &title,
                                                       int firstWeekday, int lastWeekday,
-                                                      const std::function<TimeIntervaleList(int)> &intervalsOfWeekday);
+                                                      const std::function<TimeIntervalList(int)> &intervalsOfWeekday);
     // The stored list that applies to the day, or null.
-    const TimeIntervaleList *listForDay(const QDate &day) const;
+    const TimeIntervalList *listForDay(const QDate &day) const;
     const VLCalendar *findBaseCalendar(const VLCalendar *of) const;
     // The walks, from a wall-clock time of day on a day.
     OptionalDate addOnDays(double amount, QDate day, double timeOfDay, bool forStartDate) const;

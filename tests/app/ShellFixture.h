@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppDelegate.h"
-#include "app/MainWindowController.h"
-#include "app/ShellPanels.h"
+#include "app/startup/AppDelegate.h"
+#include "app/window/MainWindowController.h"
+#include "app/startup/ShellPanels.h"
 #include "document/VLDocument.h"
 #include "platform/UserDefaults.h"
 

@@ -182,8 +182,8 @@ TEST(AppColorsNamed, EveryPaletteNameResolvesInBothAppearances)
         "InspectorHeaderLabelFontColor", "InspectorTableNoTasksIn", "InspectorTableTasksIn",
         "TableHeaderBorderColor", "PeriodLineColor", "TableHeaderFillColor", "TableHeaderLabelColor",
         "PrefixLableColor", "TaskLabelNotEnabledFontColor", "GroupLabelNotEnabledFontColor", "TaskLabelFontColor",
-        "GroupLabelFontColor", "SplitViewDiverColor", "TableSeperatorColor", "ToolBarSeperator", "GantFillColor",
-        "GantZebraColor", "GantSelectRowColor", "GantRowBorderColor", "CriticalPathColor", "ConnectArrowColor",
+        "GroupLabelFontColor", "SplitViewDiverColor", "TableSeperatorColor", "ToolBarSeperator", "GanttFillColor",
+        "GanttZebraColor", "GanttSelectRowColor", "GanttRowBorderColor", "CriticalPathColor", "ConnectArrowColor",
         "BaselineTaskBorder", "AssignmentsTitleFontColor", "AssignmentsSubtitleFontColor",
         "AssignmentsCellTitleFontColor", "AssignmentsCellSubtitleFontColor", "AssignmentsTableFooterTitleFontColor",
         "AssignmentsFooterTitleFontColor", "AssignmentsTableSeperatorColor", "ImportTableSeperatorColor",
@@ -251,7 +251,7 @@ TEST(AppColorsNamed, VariantsKeepTheirRoleInEachAppearance)
     };
     const Case cases[] = {
         {"TaskLabelFontColor", true},     {"GroupLabelFontColor", true}, {"ControlViewType1FontColor", true},
-        {"TableHeaderLabelColor", true},  {"GantFillColor", false},      {"ControlViewType1FillColor", false},
+        {"TableHeaderLabelColor", true},  {"GanttFillColor", false},      {"ControlViewType1FillColor", false},
         {"InspectorBackgroundColor", false}, {"TableHeaderFillColor", false},
     };
     for (const Case &c : cases) {
@@ -261,7 +261,7 @@ TEST(AppColorsNamed, VariantsKeepTheirRoleInEachAppearance)
         EXPECT_EQ(light.lightnessF() < 0.5, c.isText);
         EXPECT_EQ(dark.lightnessF() < 0.5, !c.isText);
     }
-    EXPECT_EQ(AppColors::color(QStringLiteral("GantFillColor"), Appearance::Light), VLColor(1, 1, 1));
+    EXPECT_EQ(AppColors::color(QStringLiteral("GanttFillColor"), Appearance::Light), VLColor(1, 1, 1));
     EXPECT_EQ(AppColors::color(QStringLiteral("TaskLabelNotEnabledFontColor"), Appearance::Light),
               VLColor(0, 0, 0, 0.55f));
     EXPECT_EQ(AppColors::color(QStringLiteral("TQPrintHeaderTagBorder"), Appearance::Light), rgb255(111, 174, 255));
@@ -272,15 +272,15 @@ TEST(AppColorsNamed, FollowsTheApplicationPalette)
     {
         const PaletteGuard dark(QColor(40, 40, 40));
         EXPECT_TRUE(AppColors::isDarkAppearance());
-        EXPECT_EQ(AppColors::color(QStringLiteral("GantFillColor")),
-                  AppColors::color(QStringLiteral("GantFillColor"), Appearance::Dark));
+        EXPECT_EQ(AppColors::color(QStringLiteral("GanttFillColor")),
+                  AppColors::color(QStringLiteral("GanttFillColor"), Appearance::Dark));
         EXPECT_EQ(AppColors::TaskLabelFontColor(),
                   AppColors::color(QStringLiteral("TaskLabelFontColor"), Appearance::Dark));
     }
     {
         const PaletteGuard light(QColor(236, 236, 236));
         EXPECT_FALSE(AppColors::isDarkAppearance());
-        EXPECT_EQ(AppColors::color(QStringLiteral("GantFillColor")), VLColor(1, 1, 1));
+        EXPECT_EQ(AppColors::color(QStringLiteral("GanttFillColor")), VLColor(1, 1, 1));
         EXPECT_EQ(AppColors::TaskLabelFontColor(), VLColor(0, 0, 0));
     }
     // Fixed platform colours do not change with the appearance.

@@ -20,10 +20,10 @@ namespace caltest {
 using testsupport::localDate;
 
 // "08:00-12:00 13:00-17:00"; an end of 00:00 reads 24:00.
-inline QString text(const TimeIntervaleList &intervals)
+inline QString text(const TimeIntervalList &intervals)
 {
     QStringList parts;
-    for (const TimeIntervale &interval : intervals) {
+    for (const TimeInterval &interval : intervals) {
         const int start = CalendarTimes::beginningMinutes(interval);
         const int end = CalendarTimes::endMinutes(interval);
         parts << QStringLiteral("%1:%2-%3:%4")

@@ -35,11 +35,11 @@ TEST(CalendarTimes, SharedDateRoundingIsUnchanged)
 
 TEST(CalendarTimes, SortedWorkIntervalsAreAscendingAndJoined)
 {
-    auto interval = TimeIntervale::fromHoursMinutes;
-    const TimeIntervaleList drawn{interval(13, 0, 17, 0), interval(20, 0, 0, 0), interval(8, 0, 12, 0),
+    auto interval = TimeInterval::fromHoursMinutes;
+    const TimeIntervalList drawn{interval(13, 0, 17, 0), interval(20, 0, 0, 0), interval(8, 0, 12, 0),
                                   interval(12, 0, 12, 30), interval(16, 0, 18, 0), interval(9, 0, 9, 0)};
     EXPECT_EQ(text(CalendarTimes::sortedWorkIntervals(drawn)), QStringLiteral("08:00-12:30 13:00-18:00 20:00-24:00"));
-    EXPECT_EQ(CalendarTimes::sortedWorkIntervals(drawn).last().endInterval(), TimeIntervale::kEndOfDay);
+    EXPECT_EQ(CalendarTimes::sortedWorkIntervals(drawn).last().endInterval(), TimeInterval::kEndOfDay);
     EXPECT_EQ(text(CalendarTimes::sortedWorkIntervals({interval(0, 0, 0, 0)})), QStringLiteral("00:00-24:00"));
 }
 

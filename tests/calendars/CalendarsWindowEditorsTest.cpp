@@ -112,9 +112,9 @@ protected:
     }
     int y(int hour, int minute = 0) const { return editor.gridView()->positionOfTime(hour, minute) + 1; }
     std::string shown() const { return text(intervals()).toStdString(); }
-    TimeIntervaleList intervals() const
+    TimeIntervalList intervals() const
     {
-        TimeIntervaleList list;
+        TimeIntervalList list;
         for (const TQTimeIntervalItemPtr &item : editor.intervals().value_or(QList<TQTimeIntervalItemPtr>()))
             list << *item->interval;
         return CalendarTimes::sortedWorkIntervals(list);
@@ -281,7 +281,7 @@ protected:
     }
     std::string shown(int weekday) const
     {
-        TimeIntervaleList list;
+        TimeIntervalList list;
         for (const auto &item : editor.intervalsDic().value(weekday))
             list << *item->interval;
         return text(list).toStdString();

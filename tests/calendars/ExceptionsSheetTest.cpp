@@ -254,7 +254,7 @@ TEST_F(ExceptionsSheetTest, DayWorkingUntilMidnight)
     QTest::mouseClick(sheet->buttonOK(), Qt::LeftButton);
     const auto stored = calendar().exceptionIntervalsForDay(CalendarDay{2026, 3, 3});
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->last().endInterval(), TimeIntervale::kEndOfDay);
+    EXPECT_EQ(stored->last().endInterval(), TimeInterval::kEndOfDay);
     EXPECT_EQ(calendar().workSecondsForTimePeriodWithStart(localDate(2026, 3, 3, 21, 0), localDate(2026, 3, 4, 7, 0)),
               2 * 3600.0);
 }

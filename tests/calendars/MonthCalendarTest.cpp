@@ -1,6 +1,6 @@
 #include "CalendarFixture.h"
 
-#include "app/HelpMenu.h"
+#include "app/help/HelpMenu.h"
 #include "calendars/CalendarsMonthCalendar.h"
 #include "calendars/CalendarsWindowEditors.h"
 #include "calendars/ProjectCalendars.h"
@@ -121,7 +121,7 @@ TEST_F(MonthCalendarTest, NumbersTakeTheColoursOfThePlanRestDaysAndExceptions)
 
     VLCalendar &shown = calendar();
     shown.addRestDay(CalendarDay{2026, 3, 11});
-    shown.setExceptionIntervals(CalendarDay{2026, 3, 7}, {TimeIntervale::fromHoursMinutes(9, 0, 12, 0)});
+    shown.setExceptionIntervals(CalendarDay{2026, 3, 7}, {TimeInterval::fromHoursMinutes(9, 0, 12, 0)});
     month->setCalendar(&shown);
     image = month->grab().toImage();
     const struct

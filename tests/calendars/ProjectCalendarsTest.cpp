@@ -3,7 +3,7 @@
 #include "calendars/CalendarsWindowEditors.h"
 #include "calendars/ProjectCalendars.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "scheduling/TaskProtocol.h"
 #include "ui/controls/ButtonCells.h"
 
@@ -226,7 +226,7 @@ TEST_F(ProjectCalendarsTest, AResourceCalendarComesWithItsResourceOnlyOnOK)
     ok();
     EXPECT_EQ(undoSteps(), steps + 1);
     ASSERT_EQ(project->resourceIdentifiers().size(), resources + 1);
-    const ResorceProtocolGSME *resource = project->resourceFromID(nextResource);
+    const ResourceProtocolGSME *resource = project->resourceFromID(nextResource);
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->calendarID(), std::optional<qint64>(id));
     ASSERT_TRUE(project->calendarsDictionary().contains(id));
@@ -289,7 +289,7 @@ TEST_F(ProjectCalendarsTest, OKInstallsTheEditorsEditsAndRedatesOnce)
     EXPECT_FALSE(calendar().isRestDay(CalendarDay{2026, 3, 3}));
     EXPECT_EQ(text(calendar().workingPlanCalendar().value(4)), QStringLiteral("08:00-12:00 13:00-17:00"));
 
-    PostLog log({QStringLiteral("ReloadAllInGantView")});
+    PostLog log({QStringLiteral("ReloadAllInGanttView")});
     const qsizetype steps = undoSteps();
     ok();
     EXPECT_EQ(log.posts.size(), 1);
@@ -342,7 +342,7 @@ TEST_F(ProjectCalendarsTest, SetAsDefaultMovesTheSchedule)
         // The 24-hour preset: the two-day task (16 working hours) starts at midnight and ends at 16:00.
         VLCalendar *allDay = nullptr;
         for (VLCalendar *base : calendars->baseCalendars()) {
-            if (text(base->weekdayIntervals(1).value_or(TimeIntervaleList())) == QStringLiteral("00:00-24:00"))
+            if (text(base->weekdayIntervals(1).value_or(TimeIntervalList())) == QStringLiteral("00:00-24:00"))
                 allDay = base;
         }
         ASSERT_NE(allDay, nullptr);
@@ -351,7 +351,7 @@ TEST_F(ProjectCalendarsTest, SetAsDefaultMovesTheSchedule)
         calendars->setCurrentAsDefault();
         EXPECT_EQ(calendars->defaultCalendarID(), id);
         EXPECT_FALSE(calendars->buttonMinus()->isEnabled());
-        PostLog log({QStringLiteral("ReloadAllInGantView")});
+        PostLog log({QStringLiteral("ReloadAllInGanttView")});
         ok();
         EXPECT_EQ(log.posts.size(), 1);
         EXPECT_EQ(project->calendarUID(), id);

@@ -2,7 +2,7 @@
 
 #include "calendars/WorkHoursView.h"
 #include "calendars/WorkHoursWindowController.h"
-#include "app/MainWindowController.h"
+#include "app/window/MainWindowController.h"
 #include "calendars/CalendarWindowController.h"
 #include "scheduling/TaskProtocol.h"
 #include "model/Project.h"
@@ -31,7 +31,7 @@ protected:
     {
         CalendarTest::SetUp();
         // Wednesday works only in the evening, so its morning is free to draw in.
-        calendar().setWeekdayIntervals(kWednesday, {TimeIntervale::fromHoursMinutes(20, 0, 22, 0)});
+        calendar().setWeekdayIntervals(kWednesday, {TimeInterval::fromHoursMinutes(20, 0, 22, 0)});
         open();
     }
     void open()
@@ -40,7 +40,7 @@ protected:
         view = sheet->workHoursView();
     }
     int x(int weekday) const { return int(view->gridView()->xAtColumn(view->columnOfWeekday(weekday))) + 50; }
-    TimeIntervaleList plan(int weekday) const { return calendar().workingPlanCalendar().value(weekday); }
+    TimeIntervalList plan(int weekday) const { return calendar().workingPlanCalendar().value(weekday); }
     void ok() { QTest::mouseClick(sheet->buttonOK(), Qt::LeftButton); }
 
     std::unique_ptr<WorkHoursWindowController> sheet;
@@ -64,7 +64,7 @@ TEST_F(WeekEditorTest, ColumnsStartOnTheUsersFirstWeekday)
     EXPECT_EQ(monday[1]->geometry(), QRect(52, 296, 107, 80));
 
     // A whole day, 00:00-00:00, fills its column.
-    calendar().setWeekdayIntervals(5, {TimeIntervale::fromHoursMinutes(0, 0, 0, 0)});
+    calendar().setWeekdayIntervals(5, {TimeInterval::fromHoursMinutes(0, 0, 0, 0)});
     view->generateDateArray(2);
     EXPECT_EQ(view->arrayTimePeriod(3).first()->geometry(), QRect(52 + 3 * 111, 36, 107, 480));
 
@@ -175,7 +175,7 @@ TEST_F(WeekEditorTest, WeekWrittenBackIsTheSameForEveryFirstWeekday)
     for (int firstWeekday : {1, 2, 3}) {
         SCOPED_TRACE(firstWeekday);
         VLCalendar::WeeklyPlan onlyMonday;
-        onlyMonday.insert(kMonday, {TimeIntervale::fromHoursMinutes(9, 0, 15, 0)});
+        onlyMonday.insert(kMonday, {TimeInterval::fromHoursMinutes(9, 0, 15, 0)});
         calendar().setWorkingPlanCalendar(onlyMonday);
         view->generateDateArray(firstWeekday);
         view->chackButtonAtColumn(view->columnOfWeekday(kTuesday))->click();
@@ -188,10 +188,10 @@ TEST_F(WeekEditorTest, WeekWrittenBackIsTheSameForEveryFirstWeekday)
 TEST_F(WeekEditorTest, WrittenWeekSortsJoinsAndKeepsAWorkingDay)
 {
     VLCalendar::WeeklyPlan plan;
-    plan.insert(kMonday, {TimeIntervale::fromHoursMinutes(8, 0, 12, 0)});
-    QMap<int, TimeIntervaleList> days;
-    days.insert(kMonday, {TimeIntervale::fromHoursMinutes(13, 0, 17, 0), TimeIntervale::fromHoursMinutes(8, 0, 12, 0),
-                          TimeIntervale::fromHoursMinutes(12, 0, 12, 30), TimeIntervale::fromHoursMinutes(20, 0, 0, 0)});
+    plan.insert(kMonday, {TimeInterval::fromHoursMinutes(8, 0, 12, 0)});
+    QMap<int, TimeIntervalList> days;
+    days.insert(kMonday, {TimeInterval::fromHoursMinutes(13, 0, 17, 0), TimeInterval::fromHoursMinutes(8, 0, 12, 0),
+                          TimeInterval::fromHoursMinutes(12, 0, 12, 30), TimeInterval::fromHoursMinutes(20, 0, 0, 0)});
     EXPECT_EQ(text(WorkHoursView::writtenWeek(plan, days, {}).value(kMonday)),
               QStringLiteral("08:00-12:30 13:00-17:00 20:00-24:00"));
     // Every day a rest day: the plan stays as it was.

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "chart/CurrentTimeDashLineView.h"
-#include "chart/DrawingNetForProject.h"
-#include "chart/GantView.h"
-#include "chart/WorkHoursCache.h"
+#include "chart/axis/CurrentTimeDashLineView.h"
+#include "chart/axis/DrawingNetForProject.h"
+#include "chart/pane/GanttView.h"
+#include "chart/axis/WorkHoursCache.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "platform/NotificationCenter.h"
 #include "testsupport/TestSupport.h"
-#include "worktime/TimeIntervale.h"
+#include "worktime/TimeInterval.h"
 #include "worktime/VLCalendar.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,7 @@ namespace charttest {
 using testsupport::localDate;
 
 // What the canvas asks of a row keeper, with no rows unless told, recording the calls that matter.
-class FakeRows : public RowOrganaizerInterface
+class FakeRows : public RowOrganizerInterface
 {
 public:
     int rowCount() const override { return rows; }
@@ -73,18 +73,18 @@ protected:
     ProjectSettings *settings() const { return document->projectSetings(); }
     VLCalendar *calendar() const { return settings()->calendar().get(); }
 
-    GantView *makeView(QSize size = QSize(800, 400))
+    GanttView *makeView(QSize size = QSize(800, 400))
     {
-        view = std::make_unique<GantView>(document.get());
+        view = std::make_unique<GanttView>(document.get());
         view->resize(size);
         view->startConfiguration();
         return view.get();
     }
 
     // A canvas laid out as on screen (scroll bars and viewport in place), with the pane's margins.
-    GantView *makeShownView(QSize size)
+    GanttView *makeShownView(QSize size)
     {
-        view = std::make_unique<GantView>(document.get());
+        view = std::make_unique<GanttView>(document.get());
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->resize(size);
         view->show();
@@ -96,14 +96,14 @@ protected:
     // Wednesday works 7.5 hours (08-12, 13-16:30) and Friday 6 March is a holiday.
     void useShortWednesdayAndHoliday()
     {
-        calendar()->setWeekdayIntervals(4, {TimeIntervale::fromHoursMinutes(8, 0, 12, 0),
-                                            TimeIntervale::fromHoursMinutes(13, 0, 16, 30)});
+        calendar()->setWeekdayIntervals(4, {TimeInterval::fromHoursMinutes(8, 0, 12, 0),
+                                            TimeInterval::fromHoursMinutes(13, 0, 16, 30)});
         calendar()->addRestDay(CalendarDay{2026, 3, 6});
     }
 
     std::unique_ptr<VLDocument> document;
     Project *project = nullptr;
-    std::unique_ptr<GantView> view;
+    std::unique_ptr<GanttView> view;
 };
 
 } // namespace charttest

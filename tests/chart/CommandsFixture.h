@@ -2,11 +2,11 @@
 
 #include "editing/EditingFixture.h"
 
-#include "chart/ChartEditActions.h"
-#include "chart/ChartEditingCommands.h"
-#include "chart/GantView.h"
-#include "chart/PGRow.h"
-#include "chart/RowOrganaizer.h"
+#include "chart/commands/ChartEditActions.h"
+#include "chart/commands/ChartEditingCommands.h"
+#include "chart/pane/GanttView.h"
+#include "chart/bars/PGRow.h"
+#include "chart/rows/RowOrganizer.h"
 #include "model/DataContainer.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
@@ -50,10 +50,10 @@ protected:
     void SetUp() override
     {
         EditingTest::SetUp();
-        view = std::make_unique<GantView>(document.get());
+        view = std::make_unique<GanttView>(document.get());
         view->resize(800, 400);
         view->startConfiguration();
-        keeper = std::make_unique<RowOrganaizer>(document.get(), view->canvasScene(), view.get());
+        keeper = std::make_unique<RowOrganizer>(document.get(), view->canvasScene(), view.get());
         keeper->addNotifications();
         commands = std::make_unique<ChartEditingCommands>(document.get(), keeper.get());
         commands->addNotifications();
@@ -150,8 +150,8 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
-    std::unique_ptr<GantView> view;
-    std::unique_ptr<RowOrganaizer> keeper;
+    std::unique_ptr<GanttView> view;
+    std::unique_ptr<RowOrganizer> keeper;
     std::unique_ptr<ChartEditingCommands> commands;
     std::unique_ptr<ChartEditActions> actions;
 };

@@ -2,13 +2,13 @@
 
 #include "editing/EditingFixture.h"
 
-#include "chart/ConnectionOrginizer.h"
-#include "chart/DrawingNetForProject.h"
-#include "chart/GantView.h"
-#include "chart/LinkDragging.h"
-#include "chart/PGRow.h"
-#include "chart/RowMouseTracking.h"
-#include "chart/RowOrganaizer.h"
+#include "chart/connectors/ConnectionOrganizer.h"
+#include "chart/axis/DrawingNetForProject.h"
+#include "chart/pane/GanttView.h"
+#include "chart/mouse/LinkDragging.h"
+#include "chart/bars/PGRow.h"
+#include "chart/mouse/RowMouseTracking.h"
+#include "chart/rows/RowOrganizer.h"
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Relation.h"
@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         setUpWith(true);
-        organizer = document->projectOrginizer();
+        organizer = document->editingOrganizer();
         undo = document->undoManager();
         project->setStartDateValue(localDate(2026, 1, 5, 8, 0));
         project->setEndDateValue(localDate(2026, 3, 27, 17, 0));
@@ -56,12 +56,12 @@ protected:
         build(text);
         if (arrange)
             arrange();
-        view = std::make_unique<GantView>(document.get());
+        view = std::make_unique<GanttView>(document.get());
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->resize(1000, 300);
         view->show();
         QCoreApplication::processEvents();
-        keeper = std::make_unique<RowOrganaizer>(document.get(), view->canvasScene(), view.get());
+        keeper = std::make_unique<RowOrganizer>(document.get(), view->canvasScene(), view.get());
         view->startConfiguration();
         redraw();
         // The project's first day a little right of the visible area's left edge.
@@ -121,8 +121,8 @@ protected:
         return result;
     }
 
-    std::unique_ptr<GantView> view;
-    std::unique_ptr<RowOrganaizer> keeper;
+    std::unique_ptr<GanttView> view;
+    std::unique_ptr<RowOrganizer> keeper;
     RowMouseTracking *tracking = nullptr;
     int connectPosts = 0;
     int completePosts = 0;

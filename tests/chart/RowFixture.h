@@ -4,8 +4,8 @@
 
 #include "editing/EditingFixture.h"
 
-#include "chart/PGRow.h"
-#include "chart/RowOrganaizer.h"
+#include "chart/bars/PGRow.h"
+#include "chart/rows/RowOrganizer.h"
 #include "model/ProjectSettings.h"
 
 #include <QGraphicsScene>
@@ -33,7 +33,7 @@ protected:
         EditingTest::SetUp();
         axis = std::make_unique<LinearTestAxis>(*project->startDate(), 10.0, 20000.0);
         scene = std::make_unique<QGraphicsScene>();
-        keeper = std::make_unique<RowOrganaizer>(document.get(), scene.get(), axis.get());
+        keeper = std::make_unique<RowOrganizer>(document.get(), scene.get(), axis.get());
     }
     void TearDown() override
     {
@@ -64,7 +64,7 @@ protected:
 
     std::unique_ptr<LinearTestAxis> axis;
     std::unique_ptr<QGraphicsScene> scene;
-    std::unique_ptr<RowOrganaizer> keeper;
+    std::unique_ptr<RowOrganizer> keeper;
 };
 
 } // namespace charttest

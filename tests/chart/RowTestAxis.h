@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/ChartAxis.h"
+#include "chart/axis/ChartAxis.h"
 
 #include <algorithm>
 

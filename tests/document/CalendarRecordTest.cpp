@@ -9,9 +9,9 @@ using namespace recordtest;
 
 namespace {
 
-TimeIntervale interval(int beginHour, int beginMinute, int endHour, int endMinute)
+TimeInterval interval(int beginHour, int beginMinute, int endHour, int endMinute)
 {
-    return TimeIntervale::fromHoursMinutes(beginHour, beginMinute, endHour, endMinute);
+    return TimeInterval::fromHoursMinutes(beginHour, beginMinute, endHour, endMinute);
 }
 
 // A derived calendar with a five-day plan, two exception days (one of them without work) and a rest day.
@@ -64,7 +64,7 @@ TEST(CalendarRecord, RoundTripKeepsEveryField)
     EXPECT_EQ(rebuilt->uniqueID(), -7);
     EXPECT_EQ(rebuilt->baseCalendarID(), std::optional<qint64>(3));
     // The intervals' seconds are derived again by their setters; an end of 00:00 is the day's end.
-    const TimeIntervale night = rebuilt->workDayExceptions().value({2027, 1, 2}).first();
+    const TimeInterval night = rebuilt->workDayExceptions().value({2027, 1, 2}).first();
     EXPECT_EQ(night.beginningInterval(), 22 * 3600.0);
     EXPECT_EQ(night.endInterval(), 86400.0);
     EXPECT_EQ(rebuilt->workingPlanCalendar().value(4).at(1).endInterval(), 17.5 * 3600.0);
@@ -166,11 +166,11 @@ TEST(CalendarRecord, ItemsOfTheWrongKindAreRefused)
         // Interval ends count from the start of the day.
         {"interval ends after the day", [](CalendarSerializingFactory &r, const ArchiveValue &) {
              r.setWorkingPlanCalendarValues(ArchiveValue::fromList({ArchiveValue::fromList(
-                 {ArchiveValue::fromObject(TimeIntervaleCoder::initWithInterval(interval(8, 0, 30, 0)))})}));
+                 {ArchiveValue::fromObject(TimeIntervalCoder::initWithInterval(interval(8, 0, 30, 0)))})}));
          }, text},
         {"interval begins before the day", [](CalendarSerializingFactory &r, const ArchiveValue &) {
              r.setWorkDayExceptionsValuas(ArchiveValue::fromList({ArchiveValue::fromList(
-                 {ArchiveValue::fromObject(TimeIntervaleCoder::initWithInterval(interval(-3, 0, 8, 0)))})}));
+                 {ArchiveValue::fromObject(TimeIntervalCoder::initWithInterval(interval(-3, 0, 8, 0)))})}));
          }, text},
     };
     for (const Case &c : cases) {

@@ -50,9 +50,9 @@ protected:
         third = task(addTask());
         milestoneID = project->addNewTask(kMileStoneKind, -1);
         groupID = project->groupTasks({second->uniqueID(), third->uniqueID()});
-        first->setAssigment(50, person->uniqueID());
-        second->setAssigment(12.5, cement->uniqueID());
-        third->setAssigment(100, 0);
+        first->setAssignment(50, person->uniqueID());
+        second->setAssignment(12.5, cement->uniqueID());
+        third->setAssignment(100, 0);
         const struct
         {
             qint64 from, to;
@@ -184,7 +184,7 @@ TEST_F(ProjectRecordTest, RoundTripThroughBytesKeepsEveryPart)
 
     ASSERT_EQ(rebuilt->resources().size(), project->resources().size());
     for (const auto &[id, source] : project->resources()) {
-        const ResorceProtocolGSME *stored = rebuilt->resourceFromID(id);
+        const ResourceProtocolGSME *stored = rebuilt->resourceFromID(id);
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->title(), source->title());
         EXPECT_EQ(dynamic_cast<const Staff *>(stored) != nullptr, dynamic_cast<const Staff *>(source.get()) != nullptr);
@@ -433,7 +433,7 @@ TEST_F(ProjectRecordTest, NestedRecordsThatRebuildNothingAreSkipped)
     auto tasks = record->tasks();
     tasks.append(strangeTask);
     record->setTasks(tasks);
-    auto strangeResource = std::make_shared<ResorceSerializingFactory>();
+    auto strangeResource = std::make_shared<ResourceSerializingFactory>();
     strangeResource->setTypeR(ArchiveValue::fromInt64(3));
     auto resources = record->resources();
     resources.append(strangeResource);

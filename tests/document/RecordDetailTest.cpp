@@ -77,8 +77,8 @@ TEST_F(LoadUnitsRecordTest, FractionalLoadUnitsAreKept)
         two->fixedTaskType(1);
         one->addResourceWithID(person->uniqueID());
         two->addResourceWithID(person->uniqueID());
-        one->setAssigment(c.first, person->uniqueID());
-        two->setAssigment(c.second, person->uniqueID());
+        one->setAssignment(c.first, person->uniqueID());
+        two->setAssignment(c.second, person->uniqueID());
         const TMTimePeriodCollection &load = person->periodsForVisualDiagram();
         ASSERT_EQ(load.periods().size(), 3);
         EXPECT_EQ(load.periods()[0].unitsSum(), c.first);

@@ -1,6 +1,6 @@
 #include "RecordTestSupport.h"
 
-#include "document/ResorceSerializingFactory.h"
+#include "document/ResourceSerializingFactory.h"
 #include "scheduling/SchedulingFixture.h"
 #include "appearance/AppColors.h"
 
@@ -33,7 +33,7 @@ class Impostor : public KeyedArchivable
 {
 public:
     Impostor(QString key, ArchiveValue value) : m_key(std::move(key)), m_value(std::move(value)) {}
-    QString archiveClassName() const override { return ResorceSerializingFactory::kClassName; }
+    QString archiveClassName() const override { return ResourceSerializingFactory::kClassName; }
     void encodeWithCoder(KeyedArchiver &coder) const override
     {
         coder.encodeObject(ArchiveValue::fromInt64(1), "typeR");
@@ -64,7 +64,7 @@ protected:
         values.totalUses = 9; // stored, but the getter counts the tasks
         values.tasks = {9, 4, 1LL << 40};
         std::shared_ptr<VLCalendar> calendar = VLCalendar::initWithDocument(document.get());
-        calendar->setWeekdayIntervals(2, {TimeIntervale::fromHoursMinutes(7, 30, 15, 0)});
+        calendar->setWeekdayIntervals(2, {TimeInterval::fromHoursMinutes(7, 30, 15, 0)});
         calendar->setTitle("Dora's hours");
         calendar->setIsBaseCalendar(false);
         calendar->setUniqueID(61);
@@ -82,16 +82,16 @@ protected:
         return values;
     }
 
-    std::shared_ptr<ResorceSerializingFactory> readBack(const ResorceSerializingFactory &record, QString *error = nullptr)
+    std::shared_ptr<ResourceSerializingFactory> readBack(const ResourceSerializingFactory &record, QString *error = nullptr)
     {
-        auto read = archivedAndRead<ResorceSerializingFactory>(record, error);
+        auto read = archivedAndRead<ResourceSerializingFactory>(record, error);
         if (read)
             read->setDocument(document.get());
         return read;
     }
 
     // The fields both kinds keep, compared one by one.
-    static void expectSharedFields(const ResorceProtocolGSME &rebuilt, const ResourceRecordValues &values)
+    static void expectSharedFields(const ResourceProtocolGSME &rebuilt, const ResourceRecordValues &values)
     {
         EXPECT_EQ(rebuilt.attachments(), values.attachments);
         EXPECT_EQ(rebuilt.attachments().at(1).typeId(), QMetaType::LongLong);
@@ -122,7 +122,7 @@ TEST_F(ResourceRecordTest, WorkResourceRoundTripKeepsEveryField)
 {
     const ResourceRecordValues values = sampleValues(1);
     const auto staff = Staff::initWithFactoryObject(values, document.get());
-    const auto record = ResorceSerializingFactory::initWithAnyResource(*staff, document.get());
+    const auto record = ResourceSerializingFactory::initWithAnyResource(*staff, document.get());
     ASSERT_TRUE(record);
     EXPECT_EQ(record->document(), document.get());
     EXPECT_EQ(record->calendar()->document(), document.get());
@@ -133,7 +133,7 @@ TEST_F(ResourceRecordTest, WorkResourceRoundTripKeepsEveryField)
     const auto read = readBack(*record, &error);
     ASSERT_TRUE(read) << error.toStdString();
     EXPECT_EQ(read->typeR().toInt64(), 1);
-    const std::unique_ptr<ResorceProtocolGSME> rebuilt = read->deserializedAnyResource();
+    const std::unique_ptr<ResourceProtocolGSME> rebuilt = read->deserializedAnyResource();
     ASSERT_TRUE(rebuilt);
     const auto *person = dynamic_cast<const Staff *>(rebuilt.get());
     ASSERT_NE(person, nullptr);
@@ -151,7 +151,7 @@ TEST_F(ResourceRecordTest, MaterialRoundTripKeepsItsFieldsAndWritesNoWorkKeys)
     ResourceRecordValues values = sampleValues(2);
     values.unit = 42.0;
     const auto material = Materials::initWithFactoryObject(values, document.get());
-    const auto record = ResorceSerializingFactory::initWithAnyResource(*material, document.get());
+    const auto record = ResourceSerializingFactory::initWithAnyResource(*material, document.get());
     ASSERT_TRUE(record);
     const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(*record);
     EXPECT_EQ(rootKeys(archive), kMaterialKeys);
@@ -160,7 +160,7 @@ TEST_F(ResourceRecordTest, MaterialRoundTripKeepsItsFieldsAndWritesNoWorkKeys)
     const auto read = readBack(*record, &error);
     ASSERT_TRUE(read) << error.toStdString();
     EXPECT_EQ(read->typeR().toInt64(), 2);
-    const std::unique_ptr<ResorceProtocolGSME> rebuilt = read->deserializedAnyResource();
+    const std::unique_ptr<ResourceProtocolGSME> rebuilt = read->deserializedAnyResource();
     ASSERT_TRUE(rebuilt);
     ASSERT_NE(dynamic_cast<const Materials *>(rebuilt.get()), nullptr);
     expectSharedFields(*rebuilt, values);
@@ -173,7 +173,7 @@ TEST_F(ResourceRecordTest, UnitsAndProductivityAreStoredAsWholeNumbers)
     ASSERT_NE(person, nullptr);
     person->unit(100.0);
     person->productivity(87.9);
-    auto written = ResorceSerializingFactory::initWithAnyResource(*person, document.get());
+    auto written = ResourceSerializingFactory::initWithAnyResource(*person, document.get());
     EXPECT_EQ(written->unit().kind(), ArchiveValue::Kind::Integer);
     EXPECT_EQ(written->productivity().kind(), ArchiveValue::Kind::Integer);
     EXPECT_EQ(written->unit().toInt64(), 100);
@@ -199,7 +199,7 @@ TEST_F(ResourceRecordTest, UnitsAndProductivityAreStoredAsWholeNumbers)
         {"not a number", ArchiveValue::fromDouble(std::nan("")), ArchiveValue::fromDouble(std::nan("")), 0.0, 0.0},
     };
     for (const Case &c : cases) {
-        ResorceSerializingFactory record;
+        ResourceSerializingFactory record;
         record.setTypeR(ArchiveValue::fromInt64(1));
         record.setUnit(c.unit);
         record.setProductivity(c.productivity);
@@ -220,11 +220,11 @@ TEST_F(ResourceRecordTest, TypeRChoosesTheKindAndUnknownKindsRebuildNothing)
         int expectedKind; // 0: nothing
     };
     const Case cases[] = {
-        {"work", ArchiveValue::fromInt64(1), ResorceProtocolGSME::kWorkResource},
-        {"material", ArchiveValue::fromInt64(2), ResorceProtocolGSME::kMaterialResource},
-        {"material, unsigned", ArchiveValue::fromUInt64(2), ResorceProtocolGSME::kMaterialResource},
+        {"work", ArchiveValue::fromInt64(1), ResourceProtocolGSME::kWorkResource},
+        {"material", ArchiveValue::fromInt64(2), ResourceProtocolGSME::kMaterialResource},
+        {"material, unsigned", ArchiveValue::fromUInt64(2), ResourceProtocolGSME::kMaterialResource},
         // Only the low 32 bits choose.
-        {"2^32 + 1", ArchiveValue::fromInt64((1LL << 32) + 1), ResorceProtocolGSME::kWorkResource},
+        {"2^32 + 1", ArchiveValue::fromInt64((1LL << 32) + 1), ResourceProtocolGSME::kWorkResource},
         {"no typeR", ArchiveValue(), 0},
         {"group", ArchiveValue::fromInt64(0), 0},
         {"equipment", ArchiveValue::fromInt64(3), 0},
@@ -232,7 +232,7 @@ TEST_F(ResourceRecordTest, TypeRChoosesTheKindAndUnknownKindsRebuildNothing)
         {"-1", ArchiveValue::fromInt64(-1), 0},
     };
     for (const Case &c : cases) {
-        ResorceSerializingFactory record;
+        ResourceSerializingFactory record;
         record.setTypeR(c.typeR);
         record.setUniqueID(ArchiveValue::fromInt64(6));
         const auto read = readBack(record);
@@ -241,7 +241,7 @@ TEST_F(ResourceRecordTest, TypeRChoosesTheKindAndUnknownKindsRebuildNothing)
         const auto resource = read->deserializedAnyResource();
         if (c.expectedKind == 0) {
             EXPECT_EQ(resource, nullptr) << c.name;
-            EXPECT_TRUE(log.contains("ResorceSerializingFactory: unknown resource type")) << c.name;
+            EXPECT_TRUE(log.contains("ResourceSerializingFactory: unknown resource type")) << c.name;
             continue;
         }
         ASSERT_TRUE(resource) << c.name;
@@ -254,9 +254,9 @@ TEST_F(ResourceRecordTest, MissingKeysReadAsZeroFalseOrEmpty)
 {
     const auto staff = Staff::initWithFactoryObject(sampleValues(1), document.get());
     const QByteArray full =
-        KeyedArchiver::archivedDataWithRootObject(*ResorceSerializingFactory::initWithAnyResource(*staff, document.get()));
+        KeyedArchiver::archivedDataWithRootObject(*ResourceSerializingFactory::initWithAnyResource(*staff, document.get()));
     const auto readWithout = [&](const QString &key) -> std::unique_ptr<Staff> {
-        const auto record = KeyedUnarchiver::unarchivedRootObjectOfClass<ResorceSerializingFactory>(
+        const auto record = KeyedUnarchiver::unarchivedRootObjectOfClass<ResourceSerializingFactory>(
             withoutRootField(full, key), SerializingFactory::recordClassRegistry());
         if (!record)
             return nullptr;
@@ -298,7 +298,7 @@ TEST_F(ResourceRecordTest, MissingKeysReadAsZeroFalseOrEmpty)
         EXPECT_EQ(rebuilt->emails().isEmpty(), QString(c.key) == "emails") << c.key;
     }
     // A record without any key rebuilds nothing: its kind is unknown.
-    EXPECT_EQ(readBack(ResorceSerializingFactory())->deserializedAnyResource(), nullptr);
+    EXPECT_EQ(readBack(ResourceSerializingFactory())->deserializedAnyResource(), nullptr);
 }
 
 TEST_F(ResourceRecordTest, CalendarLinkAndOwnCalendar)
@@ -307,7 +307,7 @@ TEST_F(ResourceRecordTest, CalendarLinkAndOwnCalendar)
     Staff *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
     ASSERT_NE(person, nullptr);
     ASSERT_EQ(person->realCalendar(), nullptr);
-    auto record = ResorceSerializingFactory::initWithAnyResource(*person, document.get());
+    auto record = ResourceSerializingFactory::initWithAnyResource(*person, document.get());
     EXPECT_FALSE(rootKeys(KeyedArchiver::archivedDataWithRootObject(*record)).contains("calendar"));
 
     // A stored calendar identifier the project lacks gives the person a calendar of their own there.
@@ -328,10 +328,10 @@ TEST_F(ResourceRecordTest, CalendarLinkAndOwnCalendar)
 
 TEST_F(ResourceRecordTest, UnknownResourceClassIsLoggedAndNotStoredWithoutEndingTheProcess)
 {
-    class Equipment final : public ResorceProtocolGSME
+    class Equipment final : public ResourceProtocolGSME
     {
     public:
-        using ResorceProtocolGSME::ResorceProtocolGSME;
+        using ResourceProtocolGSME::ResourceProtocolGSME;
         int resourceType() const override { return 3; }
         void killSelf() override {}
         void unit(double) override {}
@@ -346,7 +346,7 @@ TEST_F(ResourceRecordTest, UnknownResourceClassIsLoggedAndNotStoredWithoutEnding
         void reloadDatasNow() override {}
     };
     LogCapture log;
-    EXPECT_EQ(ResorceSerializingFactory::initWithAnyResource(Equipment(document.get()), document.get()), nullptr);
+    EXPECT_EQ(ResourceSerializingFactory::initWithAnyResource(Equipment(document.get()), document.get()), nullptr);
     EXPECT_TRUE(log.contains("ResourceSerializingFactory"));
 }
 
@@ -359,26 +359,26 @@ TEST_F(ResourceRecordTest, UnknownClassesAndFieldsOfTheWrongKindAreRefused)
     struct Case
     {
         const char *name;
-        std::function<void(ResorceSerializingFactory &)> change;
+        std::function<void(ResourceSerializingFactory &)> change;
     };
     const Case cases[] = {
         {"unknown class in the attachments",
-         [&](ResorceSerializingFactory &r) { r.setAttachments(ArchiveValue::fromList({stranger})); }},
-        {"typeR is text", [&](ResorceSerializingFactory &r) { r.setTypeR(text); }},
-        {"title is a number", [](ResorceSerializingFactory &r) { r.setTitle(ArchiveValue::fromInt64(4)); }},
-        {"cost is text", [&](ResorceSerializingFactory &r) { r.setCostPerHour(text); }},
-        {"unit is text", [&](ResorceSerializingFactory &r) { r.setUnit(text); }},
-        {"calendarID is text", [&](ResorceSerializingFactory &r) { r.setCalendarID(text); }},
-        {"tasks hold text", [&](ResorceSerializingFactory &r) { r.setTasks(ArchiveValue::fromList({text})); }},
+         [&](ResourceSerializingFactory &r) { r.setAttachments(ArchiveValue::fromList({stranger})); }},
+        {"typeR is text", [&](ResourceSerializingFactory &r) { r.setTypeR(text); }},
+        {"title is a number", [](ResourceSerializingFactory &r) { r.setTitle(ArchiveValue::fromInt64(4)); }},
+        {"cost is text", [&](ResourceSerializingFactory &r) { r.setCostPerHour(text); }},
+        {"unit is text", [&](ResourceSerializingFactory &r) { r.setUnit(text); }},
+        {"calendarID is text", [&](ResourceSerializingFactory &r) { r.setCalendarID(text); }},
+        {"tasks hold text", [&](ResourceSerializingFactory &r) { r.setTasks(ArchiveValue::fromList({text})); }},
         {"emails hold a number",
-         [](ResorceSerializingFactory &r) { r.setEmails(ArchiveValue::fromList({ArchiveValue::fromInt64(1)})); }},
-        {"attachments are text", [&](ResorceSerializingFactory &r) { r.setAttachments(text); }},
+         [](ResourceSerializingFactory &r) { r.setEmails(ArchiveValue::fromList({ArchiveValue::fromInt64(1)})); }},
+        {"attachments are text", [&](ResourceSerializingFactory &r) { r.setAttachments(text); }},
     };
     for (const Case &c : cases) {
-        auto damaged = ResorceSerializingFactory::initWithAnyResource(*staff, document.get());
+        auto damaged = ResourceSerializingFactory::initWithAnyResource(*staff, document.get());
         c.change(*damaged);
         QString error;
-        EXPECT_EQ(archivedAndRead<ResorceSerializingFactory>(*damaged, &error), nullptr) << c.name;
+        EXPECT_EQ(archivedAndRead<ResourceSerializingFactory>(*damaged, &error), nullptr) << c.name;
         EXPECT_FALSE(error.isEmpty()) << c.name;
     }
     // Nested records of the wrong class or of no class this application reads, written by a stand-in
@@ -391,7 +391,7 @@ TEST_F(ResourceRecordTest, UnknownClassesAndFieldsOfTheWrongKindAreRefused)
     };
     for (const auto &[key, value] : nested) {
         QString error;
-        EXPECT_EQ(archivedAndRead<ResorceSerializingFactory>(Impostor(key, value), &error), nullptr) << key;
+        EXPECT_EQ(archivedAndRead<ResourceSerializingFactory>(Impostor(key, value), &error), nullptr) << key;
         EXPECT_FALSE(error.isEmpty()) << key;
     }
 }

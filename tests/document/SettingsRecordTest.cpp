@@ -33,7 +33,7 @@ std::unique_ptr<ProjectSettings> sampleSettings(RecordHost *host)
     values.effortFormatValues = QList<bool>{false, true, true};
     auto settings = ProjectSettings::initWithFactoryObject(values, host);
     auto calendar = VLCalendar::initWithDefaultsNight(host);
-    calendar->setExceptionIntervals({2026, 12, 24}, {TimeIntervale::fromHoursMinutes(9, 0, 12, 0)});
+    calendar->setExceptionIntervals({2026, 12, 24}, {TimeInterval::fromHoursMinutes(9, 0, 12, 0)});
     calendar->addRestDay({2026, 12, 31});
     calendar->setUniqueID(17);
     settings->setCalendar(std::move(calendar));

@@ -213,7 +213,7 @@ TEST_F(BulkEditsTest, AssignmentEditsThroughNestedGroupsAreUndoSteps)
 
 TEST_F(BulkEditsTest, WithoutDocumentNothingHappens)
 {
-    ProjectOrginizer alone;
+    ProjectOrganizer alone;
     alone.setSelectedTaskID({1, 2});
     EXPECT_FALSE(alone.connectSelectedTasksWithConnectType(0));
     EXPECT_FALSE(alone.disconnectTasks());

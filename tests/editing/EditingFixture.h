@@ -3,7 +3,7 @@
 #include "testsupport/TestSupport.h"
 #include "scheduling/OutlineFixture.h"
 
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
 #include "model/DataContainer.h"
 
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         OutlineTest::SetUp();
-        organizer = document->projectOrginizer();
+        organizer = document->editingOrganizer();
         undo = document->undoManager();
     }
 
@@ -111,7 +111,7 @@ protected:
         return describe(-1);
     }
 
-    ProjectOrginizer *organizer = nullptr;
+    ProjectOrganizer *organizer = nullptr;
     UndoRedoManager *undo = nullptr;
     QHash<QString, qint64> ids;
 };

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         setUpWith(true);
-        organizer = document->projectOrginizer();
+        organizer = document->editingOrganizer();
         undo = document->undoManager();
     }
 

@@ -2,7 +2,7 @@
 
 #include "document/ProjectSerializingFactory.h"
 #include "document/SharedRecordSerializingFactory.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "model/Staff.h"
 #include "platform/KeyedArchiver.h"
 
@@ -25,12 +25,12 @@ protected:
         auto record = ProjectSerializingFactory::initWithProject(*project, document.get());
         for (const auto &resource : record->resources()) {
             resource->setPeriodsForVisualDiagram(nullptr);
-            if (resource->typeR().toInt64() == ResorceSerializingFactory::kWorkCode)
+            if (resource->typeR().toInt64() == ResourceSerializingFactory::kWorkCode)
                 resource->setTotalCost(ArchiveValue());
         }
         return KeyedArchiver::archivedDataWithRootObject(*record);
     }
-    static std::shared_ptr<ResorceSerializingFactory> resourceRecord(const ProjectSerializingFactory &record,
+    static std::shared_ptr<ResourceSerializingFactory> resourceRecord(const ProjectSerializingFactory &record,
                                                                      qint64 resourceID)
     {
         for (const auto &resource : record.resources()) {

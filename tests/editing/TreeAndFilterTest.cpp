@@ -140,7 +140,7 @@ TEST_F(TreeTest, SelectionEnds)
     EXPECT_EQ(organizer->lastSelectTaskID(), 0);
     organizer->setSelectedTaskID({});
     EXPECT_EQ(organizer->firstSelectTask(), nullptr);
-    ProjectOrginizer alone;
+    ProjectOrganizer alone;
     alone.setSelectedTaskID(idsOf({"A"}));
     EXPECT_EQ(alone.lastSelectTask(), nullptr);
     EXPECT_TRUE(alone.firstLavelTasks().isEmpty());

@@ -84,7 +84,7 @@ QStringList fields(const Project *project)
         lines << QStringLiteral("relation %1 %2->%3 t%4 lag%5")
                      .arg(id).arg(r->from()).arg(r->to()).arg(r->typeOfRelation())
                      .arg(r->connectionTimeBuffer(), 0, 'g', 17);
-    std::map<qint64, const ResorceProtocolGSME *> resources;
+    std::map<qint64, const ResourceProtocolGSME *> resources;
     for (const auto &[id, resource] : project->resources())
         resources.emplace(id, resource.get());
     for (const auto &[id, r] : resources) {
@@ -493,7 +493,7 @@ TEST_F(UndoPropertyTest, StepsAreExactWhetherTheItemsWereRecordedAheadOrNot)
         // A document whose keeper has taken no snapshot yet.
         document = std::make_unique<VLDocument>();
         project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), document.get());
-        organizer = document->projectOrginizer();
+        organizer = document->editingOrganizer();
         document->projectSetings()->criticalPath()->setEnabled(true);
         build(QStringLiteral("t0,t1,G{a,b},t2,m1,t3"));
         for (const auto &[from, to] : {std::pair{"t0", "t1"}, {"t1", "a"}, {"b", "t2"}, {"t2", "t3"}})

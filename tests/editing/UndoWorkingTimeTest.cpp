@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         setUpWith(true);
-        organizer = document->projectOrginizer();
+        organizer = document->editingOrganizer();
         undo = document->undoManager();
         build(QStringLiteral("A,B,C,D"));
         for (const char *pair : {"AB", "BC", "CD"})

@@ -27,13 +27,13 @@ protected:
         setDateClockForTesting(testsupport::localDate(2026, 3, 10, 9, 0));
         document = VLDocument::initWithType(VLDocument::nativeTypeName());
         VLCalendar &calendar = *document->projectSetings()->calendar();
-        calendar.setWeekdayIntervals(6, {TimeIntervale::fromHoursMinutes(8, 0, 13, 0)});
-        calendar.setWeekdayIntervals(4, {TimeIntervale::fromHoursMinutes(8, 0, 12, 0),
-                                         TimeIntervale::fromHoursMinutes(18, 0, 0, 0)});
+        calendar.setWeekdayIntervals(6, {TimeInterval::fromHoursMinutes(8, 0, 13, 0)});
+        calendar.setWeekdayIntervals(4, {TimeInterval::fromHoursMinutes(8, 0, 12, 0),
+                                         TimeInterval::fromHoursMinutes(18, 0, 0, 0)});
         calendar.addRestDay(CalendarDay{2026, 3, 12});
-        calendar.setExceptionIntervals(CalendarDay{2026, 3, 14}, {TimeIntervale::fromHoursMinutes(9, 0, 14, 0)});
-        calendar.setExceptionIntervals(CalendarDay{2026, 3, 10}, {TimeIntervale::fromHoursMinutes(7, 30, 11, 45),
-                                                                  TimeIntervale::fromHoursMinutes(12, 30, 15, 0)});
+        calendar.setExceptionIntervals(CalendarDay{2026, 3, 14}, {TimeInterval::fromHoursMinutes(9, 0, 14, 0)});
+        calendar.setExceptionIntervals(CalendarDay{2026, 3, 10}, {TimeInterval::fromHoursMinutes(7, 30, 11, 45),
+                                                                  TimeInterval::fromHoursMinutes(12, 30, 15, 0)});
     }
     void TearDown() override
     {

@@ -1,7 +1,7 @@
 #include "Gallery.h"
 
-#include "chart/DrawingNetForProject.h"
-#include "chart/GantView.h"
+#include "chart/axis/DrawingNetForProject.h"
+#include "chart/pane/GanttView.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -25,9 +25,9 @@ QImage renderAxis(quint64 mode)
     project->setStartDateValue(localDate(2026, 3, 2, 8, 0));
     project->setEndDateValue(localDate(2026, 4, 30, 17, 0));
     document.projectSetings()->setTimeMode(mode);
-    document.projectSetings()->setHorisontalScale(GantView::fixedScaleForTimeMode(mode));
+    document.projectSetings()->setHorisontalScale(GanttView::fixedScaleForTimeMode(mode));
     const QSize size(960, 200);
-    GantView canvas(&document);
+    GanttView canvas(&document);
     canvas.setAttribute(Qt::WA_DontShowOnScreen);
     canvas.resize(size.width(), size.height() - 34);
     canvas.show();
@@ -39,7 +39,7 @@ QImage renderAxis(quint64 mode)
     const double origin = std::clamp(canvas.xForDate(Date::now()) - 400.0, 0.0,
                                      std::max(0.0, canvas.canvasWidth() - size.width()));
     QImage image(size, QImage::Format_ARGB32);
-    image.fill(AppColors::color(QStringLiteral("GantFillColor")).toQColor());
+    image.fill(AppColors::color(QStringLiteral("GanttFillColor")).toQColor());
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF header(0.0, 0.0, size.width(), 34.0);

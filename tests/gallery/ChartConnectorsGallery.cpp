@@ -1,10 +1,10 @@
 #include "Gallery.h"
 
-#include "chart/ArrowView.h"
-#include "chart/ChartBarFrames.h"
-#include "chart/ConnectionOrginizer.h"
-#include "chart/GantGridView.h"
-#include "chart/GantView.h"
+#include "chart/connectors/ArrowView.h"
+#include "chart/bars/ChartBarFrames.h"
+#include "chart/connectors/ConnectionOrganizer.h"
+#include "chart/rows/GanttGridView.h"
+#include "chart/pane/GanttView.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -22,7 +22,7 @@
 namespace {
 
 // Stand-ins for the rows: one row per task in outline order, the bar from the task's dates.
-class PlanRows : public RowOrganaizerInterface, public ChartBarFrames
+class PlanRows : public RowOrganizerInterface, public ChartBarFrames
 {
 public:
     PlanRows(const QList<qint64> &order, const Project *project, const ChartAxis *axis)
@@ -66,7 +66,7 @@ QImage renderConnectors()
     Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), &document);
     project->setStartDateValue(localDate(2026, 3, 2, 8, 0));
     project->setEndDateValue(localDate(2026, 3, 31, 17, 0));
-    document.projectSetings()->setHorisontalScale(GantView::fixedScaleForTimeMode(0));
+    document.projectSetings()->setHorisontalScale(GanttView::fixedScaleForTimeMode(0));
     QList<qint64> order;
     for (int i = 0; i < 6; ++i)
         order.append(project->addNewTask(i == 4 ? kMileStoneKind : kTaskKind, -1));
@@ -79,15 +79,15 @@ QImage renderConnectors()
     project->calculatingCriticalPath(true);
 
     const QSize size(900, 260);
-    GantView canvas(&document);
+    GanttView canvas(&document);
     canvas.resize(size);
     PlanRows rows(order, project, &canvas);
     document.setRowOrganizer(&rows);
     canvas.startConfiguration();
-    canvas.connectionOrginizer()->setBarFrames(&rows);
+    canvas.connectionOrganizer()->setBarFrames(&rows);
     canvas.updateGrid();
-    canvas.gantGridView()->selectRows();
-    canvas.connectionOrginizer()->reDrawAllArrowsConnections();
+    canvas.ganttGridView()->selectRows();
+    canvas.connectionOrganizer()->reDrawAllArrowsConnections();
     canvas.setCurrentTimeViewPositionWithTimer();
     QList<QGraphicsRectItem *> bars;
     for (qint64 id : order) {
@@ -105,7 +105,7 @@ QImage renderConnectors()
     // The canvas of an unshown chart is as wide as its axis.
     const QSize shot(std::min(size.width(), int(canvas.canvasWidth())), size.height());
     QImage image(shot, QImage::Format_ARGB32);
-    image.fill(AppColors::color(QStringLiteral("GantFillColor")).toQColor());
+    image.fill(AppColors::color(QStringLiteral("GanttFillColor")).toQColor());
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF header(0.0, 0.0, shot.width(), 34.0);

@@ -1,8 +1,8 @@
 #include "Gallery.h"
 
-#include "chart/ChartAxis.h"
-#include "chart/PGRow.h"
-#include "chart/RowOrganaizer.h"
+#include "chart/axis/ChartAxis.h"
+#include "chart/bars/PGRow.h"
+#include "chart/rows/RowOrganizer.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -72,7 +72,7 @@ struct SamplePlan
     Project *project = nullptr;
     std::unique_ptr<GalleryAxis> axis;
     std::unique_ptr<QGraphicsScene> scene;
-    std::unique_ptr<RowOrganaizer> keeper;
+    std::unique_ptr<RowOrganizer> keeper;
 };
 
 std::unique_ptr<SamplePlan> makeSamplePlan(bool withBaseline)
@@ -139,7 +139,7 @@ std::unique_ptr<SamplePlan> makeSamplePlan(bool withBaseline)
 
     plan->axis = std::make_unique<GalleryAxis>(origin.addingTimeInterval(-40 * 3600.0));
     plan->scene = std::make_unique<QGraphicsScene>();
-    plan->keeper = std::make_unique<RowOrganaizer>(document, plan->scene.get(), plan->axis.get());
+    plan->keeper = std::make_unique<RowOrganizer>(document, plan->scene.get(), plan->axis.get());
     plan->keeper->reBuildAllRows();
     plan->keeper->drawAllRows();
     return plan;
@@ -150,11 +150,11 @@ QImage renderRows(bool withBaseline)
     std::unique_ptr<SamplePlan> plan = makeSamplePlan(withBaseline);
     const QSize size(1100, 34 + 30 * 10);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(AppColors::color(QStringLiteral("GantFillColor")).toQColor());
+    image.fill(AppColors::color(QStringLiteral("GanttFillColor")).toQColor());
     QPainter painter(&image);
     // A stand-in header band and zebra rows, so that the rows read as they will on the canvas.
     painter.fillRect(QRectF(0, 0, size.width(), 34), AppColors::color(QStringLiteral("TableHeaderFillColor")).toQColor());
-    const QColor zebra = AppColors::color(QStringLiteral("GantZebraColor")).toQColor();
+    const QColor zebra = AppColors::color(QStringLiteral("GanttZebraColor")).toQColor();
     for (int i = 0; i < 10; i += 2)
         painter.fillRect(QRectF(0, 34 + 30 * i, size.width(), 30), zebra);
     const QRectF area(0, 0, size.width(), size.height());

@@ -1,9 +1,9 @@
 #include "Gallery.h"
 
-#include "chart/GantView.h"
-#include "chart/RowOrganaizer.h"
+#include "chart/pane/GanttView.h"
+#include "chart/rows/RowOrganizer.h"
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "scheduling/TaskProtocol.h"
 #include "scheduling/WeekScheduleEnvironment.h"
@@ -39,10 +39,10 @@ public:
         }
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new GantView(document.get(), this);
+        view = new GanttView(document.get(), this);
         layout->addWidget(view);
         view->startConfiguration();
-        keeper = std::make_unique<RowOrganaizer>(document.get(), view->canvasScene(), view);
+        keeper = std::make_unique<RowOrganizer>(document.get(), view->canvasScene(), view);
         keeper->hooks().visibleRect = [] { return QRectF(0, 0, 900, 300); };
         keeper->reBuildAllRows();
         keeper->drawAllRows();
@@ -60,8 +60,8 @@ public:
         delete view;
     }
     std::unique_ptr<VLDocument> document;
-    GantView *view = nullptr;
-    std::unique_ptr<RowOrganaizer> keeper;
+    GanttView *view = nullptr;
+    std::unique_ptr<RowOrganizer> keeper;
 };
 
 TEST(ChartSelectionGallery, SelectionAcrossRows)

@@ -1,10 +1,10 @@
 #include "Gallery.h"
 
-#include "app/ExportDialog.h"
-#include "app/ExportFormats.h"
-#include "app/FileMenu.h"
-#include "app/MainWindowController.h"
-#include "app/TemplateWindows.h"
+#include "app/exchange/ExportDialog.h"
+#include "app/exchange/ExportFormats.h"
+#include "app/menus/FileMenu.h"
+#include "app/window/MainWindowController.h"
+#include "app/exchange/TemplateWindows.h"
 #include "document/TemplateManager.h"
 #include "document/VLDocument.h"
 

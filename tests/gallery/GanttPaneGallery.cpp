@@ -1,9 +1,9 @@
 #include "Gallery.h"
 
-#include "chart/ChartRowKeeper.h"
-#include "chart/GantView.h"
-#include "chart/GanttSplitViewController.h"
-#include "chart/ProjectViewController.h"
+#include "chart/rows/ChartRowKeeper.h"
+#include "chart/pane/GanttView.h"
+#include "chart/pane/GanttSplitViewController.h"
+#include "chart/pane/ProjectViewController.h"
 #include "document/VLDocument.h"
 #include "model/Materials.h"
 #include "model/Project.h"
@@ -64,10 +64,10 @@ void buildPlan(VLDocument *document)
         tasks[i]->addResourceWithID(crew->uniqueID());
     for (int i : {9, 10}) {
         tasks[i]->addResourceWithID(trades->uniqueID());
-        tasks[i]->setAssigment(50.0, trades->uniqueID());
+        tasks[i]->setAssignment(50.0, trades->uniqueID());
     }
     tasks[3]->addResourceWithID(concrete->uniqueID());
-    tasks[3]->setAssigment(12.0, concrete->uniqueID());
+    tasks[3]->setAssignment(12.0, concrete->uniqueID());
     project->setShowingResources({crew->uniqueID(), trades->uniqueID(), concrete->uniqueID()});
 }
 
@@ -93,7 +93,7 @@ TEST(GanttPaneGallery, WholeGanttPaneWithTheLoadView)
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         // From just before the plan's first day.
-        GantView *chart = controller->projectViewController()->gantView();
+        GanttView *chart = controller->projectViewController()->ganttView();
         chart->setContentOffset(QPointF(chart->xForDate(localDate(2026, 3, 2, 8, 0)) - 40.0, 0.0));
         QApplication::processEvents();
         QImage image = window.grab().toImage();
@@ -140,7 +140,7 @@ TEST(GanttPaneGallery, CollapsedGroupAndBarsOutsideTheView)
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         // The summary bar a little in from the left edge: the bars before it lie outside the view.
-        GantView *chart = controller->projectViewController()->gantView();
+        GanttView *chart = controller->projectViewController()->ganttView();
         const QRectF summary = controller->projectViewController()->rowOrganizer()->barFrameForTask(group);
         chart->setContentOffset(QPointF(summary.left() - 60.0, 0.0));
         for (int i = 0; i < 3; ++i)

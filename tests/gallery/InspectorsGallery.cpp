@@ -1,16 +1,16 @@
 #include "Gallery.h"
 
-#include "app/MainWindowController.h"
-#include "app/VLTabBarController.h"
-#include "chart/GanttScrollViews.h"
-#include "chart/ProjectViewController.h"
-#include "chart/ResourceLoadView.h"
-#include "chart/ResourceRow.h"
+#include "app/window/MainWindowController.h"
+#include "app/window/VLTabBarController.h"
+#include "chart/pane/GanttScrollViews.h"
+#include "chart/pane/ProjectViewController.h"
+#include "chart/load/ResourceLoadView.h"
+#include "chart/load/ResourceRow.h"
 #include "document/PackageRecords.h"
 #include "document/VLDocument.h"
 #include "inspectors/BaselineSheet.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "scheduling/Task.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ std::unique_ptr<VLDocument> samplePlan()
     project->addNewTask(kTaskKind, second);
     const qint64 worker = project->addResource();
     const qint64 cement = project->addResource();
-    project->transformResource(cement, ResorceProtocolGSME::kMaterialResource);
+    project->transformResource(cement, ResourceProtocolGSME::kMaterialResource);
     for (qint64 id : {first, second})
         if (auto *task = dynamic_cast<Task *>(project->taskFromID(id)))
             task->addResourceWithID(worker);
@@ -93,7 +93,7 @@ TEST(InspectorsGallery, ResourceLoadPopover)
         pane.resize(900, 500);
         pane.show();
         QApplication::processEvents();
-        RSRowsOrginizer *keeper = pane.headerScrollView()->resourseView()->rowOrganizer();
+        RSRowsOrganizer *keeper = pane.headerScrollView()->resourceView()->rowOrganizer();
         if (keeper->rows().isEmpty() || keeper->rows().first()->periodViewArray().isEmpty())
             return QImage();
         ResourcePeriodView *bar = keeper->rows().first()->periodViewArray().first();

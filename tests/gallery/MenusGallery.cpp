@@ -1,11 +1,11 @@
 #include "Gallery.h"
 
-#include "app/GantContextMenu.h"
-#include "app/MainToolBar.h"
-#include "app/MainWindowController.h"
-#include "app/WindowCommands.h"
+#include "app/menus/GanttContextMenu.h"
+#include "app/toolbar/MainToolBar.h"
+#include "app/window/MainWindowController.h"
+#include "app/menus/WindowCommands.h"
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 
 #include <QCoreApplication>
@@ -62,7 +62,7 @@ TEST(MenusGallery, EveryMenuOpened)
     }
     gallery::shootImage(QStringLiteral("menu-context"), [] {
         OpenWindow open;
-        return renderMenu(open.controller->gantContextMenu());
+        return renderMenu(open.controller->ganttContextMenu());
     });
 }
 

@@ -1,10 +1,10 @@
 #include "Gallery.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "network/NDTaskView.h"
 #include "network/NetworkDiagramOrganizer.h"
 #include "network/NetworkDiagramPrinting.h"
@@ -58,7 +58,7 @@ QWidget *makeDiagram(VLDocument &document)
     project->taskFromID(server)->addResourceWithID(ada);
     document.projectSetings()->criticalPath()->setEnabled(true);
     project->calculatingCriticalPath(true);
-    document.projectOrginizer()->setSelectedTaskID({test});
+    document.editingOrganizer()->setSelectedTaskID({test});
 
     auto *pane = new NetworkDiagramViewController;
     pane->setDocument(&document);

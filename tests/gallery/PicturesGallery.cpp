@@ -1,6 +1,6 @@
 #include "Gallery.h"
 
-#include "app/ShellImages.h"
+#include "app/startup/ShellImages.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "Gallery.h"
 
-#include "app/AboutWindowController.h"
-#include "app/HelpMenu.h"
-#include "app/ImportResourceViewController.h"
-#include "app/MainWindowController.h"
+#include "app/help/AboutWindowController.h"
+#include "app/help/HelpMenu.h"
+#include "app/exchange/ImportResourceViewController.h"
+#include "app/window/MainWindowController.h"
 #include "platform/UserDefaults.h"
 #include "print/ReportFixture.h"
 #include "print/ReportsWindowController.h"

@@ -1,7 +1,7 @@
 #include "Gallery.h"
 
-#include "app/MainWindowController.h"
-#include "app/VLTabBarController.h"
+#include "app/window/MainWindowController.h"
+#include "app/window/VLTabBarController.h"
 #include "document/VLDocument.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "scheduling/TaskProtocol.h"
 #include "scheduling/WeekScheduleEnvironment.h"
-#include "table/cells/AssignedGantTableCell.h"
+#include "table/cells/AssignedGanttTableCell.h"
 #include "table/cells/DurationEffortSettingsViewController.h"
-#include "table/cells/NotesGantTableCell.h"
+#include "table/cells/NotesGanttTableCell.h"
 
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ QWidget *asWidget(Popover *popover)
 TEST(TableCellsGallery, AssignmentPopover)
 {
     gallery::shoot("table-cells-assignment-popover", [] {
-        return asWidget(new AssignedGantTablePopoverController(sample().document.get(), sample().taskID));
+        return asWidget(new AssignedGanttTablePopoverController(sample().document.get(), sample().taskID));
     }, QSize(220, 240));
 }
 

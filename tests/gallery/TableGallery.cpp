@@ -2,15 +2,15 @@
 #include "Gallery.h"
 
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/UserDefaults.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
 #include "scheduling/WeekScheduleEnvironment.h"
-#include "table/GantTableColumns.h"
-#include "table/GantaTableViewController.h"
+#include "table/GanttTableColumns.h"
+#include "table/GanttTableViewController.h"
 #include "table/OutlineViewHideableOutline.h"
 
 #include <QTemporaryDir>
@@ -64,8 +64,8 @@ std::unique_ptr<VLDocument> samplePlan()
     project->taskFromID(layout)->setNotes(QStringLiteral("Ask facilities for the fire exits"));
     project->formWBSStrings();
     project->reloadTasks();
-    document->projectOrginizer()->refreshTreeTasks();
-    document->projectOrginizer()->setSelectedTaskID({layout, approved});
+    document->editingOrganizer()->refreshTreeTasks();
+    document->editingOrganizer()->setSelectedTaskID({layout, approved});
     return document;
 }
 
@@ -77,13 +77,13 @@ TEST(TableGallery, OutlineWithAllColumns)
     UserDefaults::setStandardFileForTesting(settings.filePath(QStringLiteral("defaults.ini")));
     gallery::shoot(QStringLiteral("table-outline"), [] {
         auto *pane = new QWidget;
-        auto *controller = new GantaTableViewController(nullptr, pane);
+        auto *controller = new GanttTableViewController(nullptr, pane);
         std::unique_ptr<VLDocument> document = samplePlan();
         controller->setDocument(document.get());
         new DocumentHolder(std::move(document), pane);
-        for (const GantTableColumn &column : GantTableColumns::all())
-            controller->gantOutlineView()->setColumnShown(column.identifier, true);
-        controller->gantOutlineView()->sizeToFitAllColumn();
+        for (const GanttTableColumn &column : GanttTableColumns::all())
+            controller->ganttOutlineView()->setColumnShown(column.identifier, true);
+        controller->ganttOutlineView()->sizeToFitAllColumn();
         auto *layout = new QVBoxLayout(pane);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(controller->view());
@@ -99,10 +99,10 @@ TEST(TableGallery, OutlineNotesAndGroups)
     UserDefaults::setStandardFileForTesting(settings.filePath(QStringLiteral("defaults.ini")));
     gallery::shoot(QStringLiteral("table-outline-notes-groups"), [] {
         auto *pane = new QWidget;
-        auto *controller = new GantaTableViewController(nullptr, pane);
+        auto *controller = new GanttTableViewController(nullptr, pane);
         std::unique_ptr<VLDocument> document = samplePlan();
         controller->setDocument(document.get());
-        OutlineViewHideableOutline *outline = controller->gantOutlineView();
+        OutlineViewHideableOutline *outline = controller->ganttOutlineView();
         for (int row = 0; row < outline->model()->rowCount(); ++row) {
             const QModelIndex index = outline->model()->index(row, 0);
             if (outline->model()->data(index).toString() == QLatin1String("Moving"))

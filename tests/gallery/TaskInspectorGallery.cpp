@@ -1,11 +1,11 @@
 #include "Gallery.h"
 
-#include "app/VLTabBarController.h"
+#include "app/window/VLTabBarController.h"
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "inspectors/TaskInspectorController.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TaskProtocol.h"
 #include "scheduling/WeekScheduleEnvironment.h"
@@ -87,6 +87,6 @@ TEST(TaskInspectorGallery, Kinds)
 
 TEST(TaskInspectorGallery, NoSelection)
 {
-    sample().document->projectOrginizer()->setSelectedTaskID({});
+    sample().document->editingOrganizer()->setSelectedTaskID({});
     gallery::shoot(QStringLiteral("task-inspector-none"), [] { return inspectorShowing(-1); }, QSize(300, 700));
 }

@@ -1,8 +1,8 @@
 #include "testsupport/TestSupport.h"
 #include "Gallery.h"
 
-#include "app/MainWindowController.h"
-#include "app/TouchStrip.h"
+#include "app/window/MainWindowController.h"
+#include "app/touchstrip/TouchStrip.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "scheduling/TaskProtocol.h"

@@ -1,14 +1,14 @@
 #include "Gallery.h"
 
-#include "app/MainWindowController.h"
-#include "app/TouchBarItemAssigments.h"
-#include "app/TouchBarItemComplition.h"
-#include "app/TouchBarItemTaskColor.h"
-#include "app/TouchBarManager.h"
+#include "app/window/MainWindowController.h"
+#include "app/touchstrip/TouchBarItemAssignments.h"
+#include "app/touchstrip/TouchBarItemCompletion.h"
+#include "app/touchstrip/TouchBarItemTaskColor.h"
+#include "app/touchstrip/TouchBarManager.h"
 #include "document/VLDocument.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "scheduling/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
@@ -38,7 +38,7 @@ protected:
         }
         controller = std::make_unique<MainWindowController>();
         controller->setDocument(document.get());
-        document->projectOrginizer()->setSelectedTaskID({task});
+        document->editingOrganizer()->setSelectedTaskID({task});
     }
 
     TouchBarManager *manager() const { return controller->touchBarManager(); }
@@ -72,16 +72,16 @@ TEST_F(TouchStripGallery, ColourRowWithOneSwatchMarked)
 
 TEST_F(TouchStripGallery, ResourceRowWithTheTasksPersonOn)
 {
-    TouchBarItemAssigments *item = manager()->touchBarItemAssigments();
+    TouchBarItemAssignments *item = manager()->touchBarItemAssignments();
     gallery::shoot(QStringLiteral("touchstrip-resources"), [item] {
-        QWidget *row = item->touchBarMakeItemForIdentifier(TouchBarItemAssigments::kTaskAssigmentsTouchItems);
+        QWidget *row = item->touchBarMakeItemForIdentifier(TouchBarItemAssignments::kTaskAssignmentsTouchItems);
         return inPopupFrame(row, QSize(item->scrollView()->widget()->width(), 44));
     });
 }
 
 TEST_F(TouchStripGallery, CompletionSlider)
 {
-    TouchBarItemComplition *item = manager()->touchBarItemComplition();
+    TouchBarItemCompletion *item = manager()->touchBarItemCompletion();
     gallery::shoot(
         QStringLiteral("touchstrip-slider"),
         [item] {

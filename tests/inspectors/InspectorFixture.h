@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ShellFixture.h"
-#include "app/VLTabBarController.h"
+#include "app/window/VLTabBarController.h"
 #include "document/VLDocument.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"

@@ -3,13 +3,13 @@
 #include "platform/DateLib.h"
 #include "testsupport/ZoneAndLocale.h"
 
-#include "chart/GanttSplitViewController.h"
+#include "chart/pane/GanttSplitViewController.h"
 #include "inspectors/ProjectInspectorController.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "table/GantTableColumns.h"
-#include "table/GantTableModel.h"
-#include "table/GantaTableViewController.h"
+#include "table/GanttTableColumns.h"
+#include "table/GanttTableModel.h"
+#include "table/GanttTableViewController.h"
 #include "testsupport/TestSupport.h"
 #include "ui/controls/ComboBoxes.h"
 #include "ui/controls/MultiSelectSegmentView.h"
@@ -189,10 +189,10 @@ TEST_F(ProjectInspectorTest, AnEditStoresNoStaleCopyOfTheUnits)
 // settings in place.
 TEST_F(ProjectInspectorTest, AUnitChangeUpdatesTheOutlineCells)
 {
-    GantaTableViewController *table = controller->ganttSplitViewController()->gantaTableViewController();
+    GanttTableViewController *table = controller->ganttSplitViewController()->ganttTableViewController();
     ASSERT_NE(table, nullptr);
-    GantTableModel *model = table->model();
-    const int durationColumn = int(GantTableColumns::indexOf(QStringLiteral("duration")));
+    GanttTableModel *model = table->model();
+    const int durationColumn = int(GanttTableColumns::indexOf(QStringLiteral("duration")));
     auto durationRefreshed = [&](QSignalSpy &spy) {
         for (const QList<QVariant> &signal : spy) {
             const auto from = signal.at(0).value<QModelIndex>();

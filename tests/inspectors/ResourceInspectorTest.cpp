@@ -1,7 +1,7 @@
 #include "InspectorFixture.h"
 
 #include "inspectors/ResourceInspectorController.h"
-#include "app/WindowCommands.h"
+#include "app/menus/WindowCommands.h"
 #include "model/Materials.h"
 #include "model/Staff.h"
 #include "platform/DateLib.h"
@@ -29,7 +29,7 @@ protected:
             project->removeResource(id);
         worker = project->addResource();
         material = project->addResource();
-        project->transformResource(material, ResorceProtocolGSME::kMaterialResource);
+        project->transformResource(material, ResourceProtocolGSME::kMaterialResource);
         showTab(VLTabBarController::ResourceTab);
         pane = tabs->resourceInspectorController();
         ASSERT_TRUE(pane->isVisible());
@@ -42,7 +42,7 @@ protected:
         showTab(VLTabBarController::ResourceTab);
     }
 
-    ResorceProtocolGSME *resource(qint64 id) const { return document->project()->resourceFromID(id); }
+    ResourceProtocolGSME *resource(qint64 id) const { return document->project()->resourceFromID(id); }
 
     void choose(int index)
     {
@@ -170,11 +170,11 @@ TEST_F(ResourceInspectorTest, TheNameIsOneUndoStep)
 TEST_F(ResourceInspectorTest, KindChangesAndUndoes)
 {
     pane->changeKind(1);
-    EXPECT_EQ(resource(worker)->resourceType(), ResorceProtocolGSME::kMaterialResource);
+    EXPECT_EQ(resource(worker)->resourceType(), ResourceProtocolGSME::kMaterialResource);
     EXPECT_FALSE(pane->textFieldUnits()->isEnabled());
     undoAndReturn();
     undoAndReturn();
-    EXPECT_EQ(resource(worker)->resourceType(), ResorceProtocolGSME::kWorkResource);
+    EXPECT_EQ(resource(worker)->resourceType(), ResourceProtocolGSME::kWorkResource);
     EXPECT_EQ(pane->segmentViewType()->selectedIndex(), 0);
 }
 

@@ -6,16 +6,16 @@
 #include "../app/ShellFixture.h"
 #include "testsupport/ZoneAndLocale.h"
 
-#include "app/VLTabBarController.h"
-#include "chart/ChartRowKeeper.h"
-#include "chart/GanttScrollViews.h"
-#include "chart/GanttSplitViewController.h"
-#include "chart/GanttHeaderView.h"
-#include "chart/GantView.h"
-#include "chart/PGRow.h"
-#include "chart/ProjectViewController.h"
+#include "app/window/VLTabBarController.h"
+#include "chart/rows/ChartRowKeeper.h"
+#include "chart/pane/GanttScrollViews.h"
+#include "chart/pane/GanttSplitViewController.h"
+#include "chart/axis/GanttHeaderView.h"
+#include "chart/pane/GanttView.h"
+#include "chart/bars/PGRow.h"
+#include "chart/pane/ProjectViewController.h"
 #include "editing/EditRequests.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
 #include "inspectors/AssignmentSettingsPopover.h"
 #include "inspectors/TaskAssignmentTable.h"
@@ -23,9 +23,9 @@
 #include "inspectors/TaskRelationTable.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "app/WindowCommands.h"
-#include "model/ResorceProtocolGSME.h"
-#include "table/cells/DateGantTableCell.h"
+#include "app/menus/WindowCommands.h"
+#include "model/ResourceProtocolGSME.h"
+#include "table/cells/DateGanttTableCell.h"
 #include "platform/DateLib.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Group.h"
@@ -155,7 +155,7 @@ TEST_F(TaskInspectorTest, AClickOnABarShowsThatTaskInTheInspector)
 {
     tabs()->selectItem(VLTabBarController::ProjectTab);
     ProjectViewController *pane = controller->ganttSplitViewController()->projectViewController();
-    GantView *canvas = pane->gantView();
+    GanttView *canvas = pane->ganttView();
     const QRectF bar = pane->rowOrganizer()->barFrameForTask(ids["B"]);
     canvas->setContentOffset(QPointF(bar.x() - 100.0, 0.0));
     settle();
@@ -435,7 +435,7 @@ TEST_F(TaskInspectorTest, AClickInTheTimeScaleLeavesTheRelationTablesEmpty)
         QTest::mouseClick(timeScale->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
         settle();
         EXPECT_EQ(inspector()->taskID(), -1);
-        EXPECT_TRUE(document()->projectOrginizer()->selectedTaskID().isEmpty());
+        EXPECT_TRUE(document()->editingOrganizer()->selectedTaskID().isEmpty());
         for (TaskRelationTable *table : {inspector()->tablePrerequisites(), inspector()->tableDependends()}) {
             EXPECT_TRUE(table->rows().isEmpty());
             EXPECT_TRUE(table->relationIDs().isEmpty());
@@ -693,7 +693,7 @@ TEST_F(TaskInspectorTest, ATypedDateIsPlacedOnceWhenTheEditEnds)
     EXPECT_EQ(undoSteps(), steps + 1);
     EXPECT_EQ(start->dateValue(), *task("A")->startDate());
 
-    const auto [earliest, latest] = DateGantTableCell::placeableRange(document());
+    const auto [earliest, latest] = DateGanttTableCell::placeableRange(document());
     for (TFDatePicker *picker : {start, inspector()->datePickerEndDate()}) {
         EXPECT_EQ(picker->minimumDate(), DateLib::toLocal(earliest).date());
         EXPECT_EQ(picker->maximumDate(), DateLib::toLocal(latest).date());

@@ -1,12 +1,12 @@
 #include "InspectorFixture.h"
 
-#include "app/WindowCommands.h"
+#include "app/menus/WindowCommands.h"
 #include "document/PackageRecords.h"
 #include "editing/UndoRedoManager.h"
 #include "editing/TaskFilterCodes.h"
 #include "inspectors/ViewInspectorController.h"
 #include "model/ProjectSettings.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "scheduling/CriticalPaths.h"
 #include "scheduling/Task.h"
 #include "ui/controls/PopUpButtonCells.h"
@@ -209,7 +209,7 @@ protected:
 
 TEST_F(BaselineChoiceTest, AReadableBaselineIsShownAndAnnounced)
 {
-    PostLog log({QStringLiteral("BaselineSelect"), QStringLiteral("ReloadAllRowsInGantView")});
+    PostLog log({QStringLiteral("BaselineSelect"), QStringLiteral("ReloadAllRowsInGanttView")});
     choose(pane->popUpButtonBaseline(), item("Good"));
     ASSERT_NE(project->base(), nullptr);
     EXPECT_EQ(project->base()->title(), QStringLiteral("Good"));
@@ -220,7 +220,7 @@ TEST_F(BaselineChoiceTest, AReadableBaselineIsShownAndAnnounced)
     log.posts.clear();
     choose(pane->popUpButtonBaseline(), 0);
     EXPECT_EQ(project->base(), nullptr);
-    EXPECT_EQ(log.posts, (QStringList{"ReloadAllRowsInGantView", "BaselineSelect"}));
+    EXPECT_EQ(log.posts, (QStringList{"ReloadAllRowsInGanttView", "BaselineSelect"}));
     log.posts.clear();
     choose(pane->popUpButtonBaseline(), 0);
     EXPECT_TRUE(log.posts.isEmpty());

@@ -63,7 +63,7 @@ TEST_F(ProjectOutline, GroupingTheFirstTwoOfThree)
 {
     addTask();
     addTask();
-    NotificationRecorder recorder(document.get(), {QStringLiteral("ReloadAllRowsInGantView")});
+    NotificationRecorder recorder(document.get(), {QStringLiteral("ReloadAllRowsInGanttView")});
     const qint64 g = project->groupTasks({0, 1});
     EXPECT_EQ(order(), (QList<qint64>{g, 0, 1, 2}));
     EXPECT_EQ(item(0)->father(), g);

@@ -35,8 +35,8 @@ class PostRecorder
 public:
     explicit PostRecorder(QStringList &calls)
     {
-        for (const char *name : {"UndoManagerAddChanges", "ReloadAllRowsInGantView", "RefrashLockAllDrawNotifications",
-                                 "ReloadAllInGantView", "ReloadAllResourceView"}) {
+        for (const char *name : {"UndoManagerAddChanges", "ReloadAllRowsInGanttView", "RefrashLockAllDrawNotifications",
+                                 "ReloadAllInGanttView", "ReloadAllResourceView"}) {
             NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(name),
                                                             [&calls](const Notification &n) {
                                                                 QString entry = n.name;
@@ -146,7 +146,7 @@ TEST(ProjectSettings, SettersTakeSnapshotsPostAndMarkEdited)
         std::function<void()> change;
         QStringList expected;
     };
-    const QString reload = "ReloadAllRowsInGantView";
+    const QString reload = "ReloadAllRowsInGanttView";
     const QString undo = "UndoManagerAddChanges";
     const Case cases[] = {
         {"granuality", [&] { settings.granuality(0); }, {"lastTaskEdited", undo, reload, "edited"}},
@@ -232,7 +232,7 @@ TEST(ProjectSettings, CalendarHandOffRunsUnderTheDrawingLock)
     PostRecorder recorder(host.calls);
     settings.calendarWasChanged(settings.calendar().get());
     EXPECT_EQ(host.calls, (QStringList{"RefrashLockAllDrawNotifications:true", "refreshAll", "enumerate",
-                                       "RefrashLockAllDrawNotifications:false", "ReloadAllInGantView",
+                                       "RefrashLockAllDrawNotifications:false", "ReloadAllInGanttView",
                                        "ReloadAllResourceView"}));
 }
 

@@ -1,7 +1,7 @@
 #include "scheduling/SchedulingFixture.h"
 
 #include "model/DataContainer.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 
 using namespace schedtest;
 
@@ -348,7 +348,7 @@ TEST_F(SchedulingTest, MovingIntoALaterGroupMovesTheStart)
 
 TEST_F(SchedulingTest, ReloadingAnUnchangedViewPostsNothing)
 {
-    NotificationRecorder recorder(document.get(), {QStringLiteral("ReloadAllRowsInGantView")});
+    NotificationRecorder recorder(document.get(), {QStringLiteral("ReloadAllRowsInGanttView")});
     project->reloadTasks();
     EXPECT_TRUE(recorder.posts.isEmpty());
     std::vector<std::unique_ptr<TaskProtocolMTG>> imported;

@@ -20,10 +20,10 @@ TEST_F(ResourceTest, WorkResourceCostsPerUseAndEffortHours)
         person->costToUse(200);
         person->costPerHour(10);
         t->addResourceWithID(person->uniqueID());
-        t->setAssigment(50, person->uniqueID());
+        t->setAssignment(50, person->uniqueID());
 
         EXPECT_DOUBLE_EQ(t->duration(), 2 * kDay) << fixedType;
-        EXPECT_DOUBLE_EQ(t->assigmentEffortForResource(person->uniqueID()), kDay) << fixedType;
+        EXPECT_DOUBLE_EQ(t->assignmentEffortForResource(person->uniqueID()), kDay) << fixedType;
         EXPECT_DOUBLE_EQ(person->costForTask(t->uniqueID()), 180.0) << fixedType;
         EXPECT_DOUBLE_EQ(person->totalCost(), 180.0) << fixedType;
         EXPECT_DOUBLE_EQ(t->resourcesCost(), 180.0) << fixedType;
@@ -38,8 +38,8 @@ TEST_F(ResourceTest, MaterialSumsItsQuantities)
     Task *second = taskOnDays(3, 1);
     first->addResourceWithID(cement->uniqueID());
     second->addResourceWithID(cement->uniqueID());
-    first->setAssigment(4, cement->uniqueID());
-    second->setAssigment(2.5, cement->uniqueID());
+    first->setAssignment(4, cement->uniqueID());
+    second->setAssignment(2.5, cement->uniqueID());
 
     EXPECT_DOUBLE_EQ(cement->unit(), 6.5);
     EXPECT_DOUBLE_EQ(cement->totalCost(), 19.5);
@@ -119,7 +119,7 @@ TEST_F(ResourceTest, LoadUnitsKeepTheirFractions)
     Materials *cement = addMaterial();
     Task *t = task(0);
     t->addResourceWithID(cement->uniqueID());
-    t->setAssigment(50.5, cement->uniqueID());
+    t->setAssignment(50.5, cement->uniqueID());
     ASSERT_EQ(cement->periodsForVisualDiagram().count(), 1);
     EXPECT_EQ(cement->periodsForVisualDiagram().periods()[0].unitsSum(), 50.5);
     EXPECT_EQ(cement->periodsForVisualDiagram().maxUnitVal(), 50.5);
@@ -134,7 +134,7 @@ TEST_F(ResourceTest, TaskOfZeroLengthAddsNoLoadPiece)
     Task *instant = taskOnDays(2, 1);
     normal->addResourceWithID(person->uniqueID());
     instant->addResourceWithID(person->uniqueID());
-    instant->setAssigment(300, person->uniqueID());
+    instant->setAssignment(300, person->uniqueID());
     instant->setEndDateValue(instant->startDate());
     person->reloadDatas();
 
@@ -165,7 +165,7 @@ TEST_F(ResourceTest, LoadEqualsMergingThePiecesInTaskSetOrder)
         for (const auto &[first, length] : c.days) {
             Task *t = taskOnDays(first, length);
             t->addResourceWithID(person->uniqueID());
-            t->setAssigment(50.0 + first, person->uniqueID());
+            t->setAssignment(50.0 + first, person->uniqueID());
         }
         TMTimePeriodCollection merged;
         for (qint64 taskID : person->tasks()) {
@@ -308,7 +308,7 @@ TEST_F(ResourceTest, GroupsAddNoCostQuantityOrLoad)
     project->addTask(std::move(group));
     cement->costToUse(2);
     staff(0)->costToUse(5);
-    for (ResorceProtocolGSME *resource : {static_cast<ResorceProtocolGSME *>(cement), static_cast<ResorceProtocolGSME *>(staff(0))}) {
+    for (ResourceProtocolGSME *resource : {static_cast<ResourceProtocolGSME *>(cement), static_cast<ResourceProtocolGSME *>(staff(0))}) {
         resource->insertTaskID(groupID);
         resource->reloadDatas();
         EXPECT_EQ(resource->costForTask(groupID), 0.0);

@@ -100,10 +100,10 @@ TEST_F(ResourceTest, SettersAskForAnUndoSnapshotFirst)
 {
     Staff *person = staff(0);
     NotificationRecorder recorder(document.get(), {QStringLiteral("UndoManagerAddChanges"), QStringLiteral("ChangeResource"),
-                                                   QStringLiteral("ReloadAllRowsInGantView")});
+                                                   QStringLiteral("ReloadAllRowsInGanttView")});
     person->color(QColor(Qt::red));
     EXPECT_EQ(recorder.posts, (QStringList{QStringLiteral("UndoManagerAddChanges"), QStringLiteral("ChangeResource:0"),
-                                           QStringLiteral("ReloadAllRowsInGantView")}));
+                                           QStringLiteral("ReloadAllRowsInGanttView")}));
 }
 
 TEST_F(ResourceTest, TextsUseTheSharedNumberStyle)
@@ -115,7 +115,7 @@ TEST_F(ResourceTest, TextsUseTheSharedNumberStyle)
     Materials *cement = addMaterial();
     Task *t = task(0);
     t->addResourceWithID(cement->uniqueID());
-    t->setAssigment(12345, cement->uniqueID());
+    t->setAssignment(12345, cement->uniqueID());
     EXPECT_EQ(cement->unitStringValue(), QStringLiteral("12 345"));
 
     // Costs in the project currency of the settings.
@@ -131,15 +131,15 @@ TEST_F(ResourceTest, KindChangeConvertsTheAssignments)
     Staff *person = staff(0);
     Task *t = task(0);
     t->addResourceWithID(0);
-    t->setAssigment(50, 0);
+    t->setAssignment(50, 0);
 
-    project->transformResource(0, ResorceProtocolGSME::kMaterialResource);
+    project->transformResource(0, ResourceProtocolGSME::kMaterialResource);
     ASSERT_NE(material(0), nullptr);
     EXPECT_EQ(t->resources().value(0), 0.5);
     EXPECT_EQ(material(0)->unit(), 0.5); // summed again by the reload
     EXPECT_EQ(material(0)->tasks(), QSet<qint64>{t->uniqueID()});
 
-    project->transformResource(0, ResorceProtocolGSME::kWorkResource);
+    project->transformResource(0, ResourceProtocolGSME::kWorkResource);
     ASSERT_NE(staff(0), nullptr);
     EXPECT_EQ(t->resources().value(0), 100.0);
     EXPECT_EQ(staff(0)->unit(), 100.0);
@@ -148,7 +148,7 @@ TEST_F(ResourceTest, KindChangeConvertsTheAssignments)
 
 TEST_F(ResourceTest, KindChangeToTheSameOrAnUnknownKindChangesNothing)
 {
-    for (int kind : {int(ResorceProtocolGSME::kWorkResource), 0, 3}) {
+    for (int kind : {int(ResourceProtocolGSME::kWorkResource), 0, 3}) {
         NotificationRecorder recorder(document.get(), {QStringLiteral("UndoManagerAddProjectToBuffer"),
                                                        QStringLiteral("UndoManagerCleanBuffer"), QStringLiteral("ChangeResource")});
         project->transformResource(0, kind);

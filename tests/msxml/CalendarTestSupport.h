@@ -22,10 +22,10 @@ private:
 // Intervals as (start, end) seconds into the day, an end of 00:00 counting 86,400; sorted by start.
 using Spans = QList<QPair<int, int>>;
 
-inline Spans spans(const TimeIntervaleList &intervals)
+inline Spans spans(const TimeIntervalList &intervals)
 {
     Spans result;
-    for (const TimeIntervale &interval : intervals)
+    for (const TimeInterval &interval : intervals)
         result.append({int(interval.beginningInterval()), int(interval.endInterval())});
     std::sort(result.begin(), result.end());
     return result;

@@ -18,11 +18,11 @@ CalendarDay day(int year, int month, int dayOfMonth)
     return {year, month, dayOfMonth};
 }
 
-TimeIntervaleList intervals(std::initializer_list<std::array<int, 4>> spans)
+TimeIntervalList intervals(std::initializer_list<std::array<int, 4>> spans)
 {
-    TimeIntervaleList list;
+    TimeIntervalList list;
     for (const auto &s : spans)
-        list.append(TimeIntervale::fromHoursMinutes(s[0], s[1], s[2], s[3]));
+        list.append(TimeInterval::fromHoursMinutes(s[0], s[1], s[2], s[3]));
     return list;
 }
 

@@ -2,7 +2,7 @@
 
 #include "document/VLDocumentController.h"
 #include "editing/UndoRedoManager.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "msxml/MSPDocumentExchange.h"
 #include "msxml/XMLProjectDocument.h"
 #include "platform/NotificationCenter.h"
@@ -100,7 +100,7 @@ Outline outlineOf(const Project &project)
     }
     outline.relations.sort();
     for (qint64 id : project.resourcesOrder()) {
-        const ResorceProtocolGSME *resource = project.resourceFromID(id);
+        const ResourceProtocolGSME *resource = project.resourceFromID(id);
         outline.resources << QStringLiteral("%1 %2").arg(resource->resourceType()).arg(resource->title());
     }
     return outline;

@@ -82,7 +82,7 @@ TEST(MSPFidelity, MaterialUnitsAreQuantitiesAndStandardRateIsThePricePerUnit)
         Project *project = document->project();
         ASSERT_TRUE(project);
         const TaskProtocolMTG *task = project->taskFromID(1);
-        ResorceProtocolGSME *resource = project->resourceFromID(3);
+        ResourceProtocolGSME *resource = project->resourceFromID(3);
         ASSERT_TRUE(task && resource);
         EXPECT_DOUBLE_EQ(task->resources().value(3), c.importedUnits);
         EXPECT_DOUBLE_EQ(resource->costToUse(), c.costToUse);
@@ -94,7 +94,7 @@ TEST(MSPFidelity, MaterialUnitsAreQuantitiesAndStandardRateIsThePricePerUnit)
         const MSPResource &written = *back->pResources->pResource.last();
         const MSPAssignment &assignment = *back->pAssignments->pAssignment.first();
         EXPECT_DOUBLE_EQ(assignment.pUnits.value_or(-1), QString::fromLatin1(c.units).toDouble());
-        if (resource->resourceType() == ResorceProtocolGSME::kMaterialResource) {
+        if (resource->resourceType() == ResourceProtocolGSME::kMaterialResource) {
             EXPECT_EQ(written.pStandardRate, c.costToUse != 0 ? std::optional<double>(c.costToUse) : std::nullopt);
             EXPECT_FALSE(written.pCostPerUse);
             EXPECT_FALSE(written.pMaxUnits);
@@ -392,7 +392,7 @@ TEST(MSPFidelity, DerivedProjectCalendarsWithoutAWeekFallBackOrInherit)
                                                       + QStringLiteral("</Calendars><Tasks><Task><UID>1</UID><ID>1</ID><Name>A</Name>"
                                                                        "<Duration>PT8H0M0S</Duration></Task></Tasks>")),
                                           &log);
-        const TimeIntervaleList monday = document->projectSetings()->calendar()->workingPlanCalendar().value(2);
+        const TimeIntervalList monday = document->projectSetings()->calendar()->workingPlanCalendar().value(2);
         ASSERT_FALSE(monday.isEmpty());
         EXPECT_EQ(monday.first().beginning().hour == 7, c.mondayFrom7);
         EXPECT_EQ(logHas(log, QStringLiteral("default calendar")), c.logged) << joined(log).toStdString();
@@ -522,7 +522,7 @@ TEST(MSPFidelity, AnExceptionDayWithoutWorkingTimeIsWrittenNowhere)
     auto document = std::make_unique<VLDocument>();
     VLCalendar &calendar = *document->projectSetings()->calendar();
     VLCalendar::ExceptionMap exceptions;
-    TimeIntervale morning;
+    TimeInterval morning;
     DateComponents from;
     from.hour = 9;
     from.minute = 0;
@@ -645,7 +645,7 @@ QByteArray resourceCalendarsFile()
                          "</Assignments>"));
 }
 
-const ResorceProtocolGSME *resourceNamed(const Project &project, const QString &name)
+const ResourceProtocolGSME *resourceNamed(const Project &project, const QString &name)
 {
     for (const auto &[id, resource] : project.resources()) {
         if (resource->title() == name)
@@ -716,8 +716,8 @@ TEST(MSPResourceCalendars, AResourcesWeekAndDaysOffGoOutAndComeBackTheSame)
     // Read back, every resource has the calendar it had and every task its dates.
     const auto again = importTree(*written);
     for (const QString name : {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cara")}) {
-        const ResorceProtocolGSME *before = resourceNamed(*document->project(), name);
-        const ResorceProtocolGSME *after = resourceNamed(*again->project(), name);
+        const ResourceProtocolGSME *before = resourceNamed(*document->project(), name);
+        const ResourceProtocolGSME *after = resourceNamed(*again->project(), name);
         ASSERT_TRUE(before && after) << name.toStdString();
         const VLCalendar *a = before->realCalendar();
         const VLCalendar *b = after->realCalendar();

@@ -559,7 +559,7 @@ TEST(MSPExport, UIDShiftReachesLinksAndAssignments)
     const qint64 person = project->resourcesOrder().first();
     ASSERT_EQ(person, 0);
     project->taskFromID(second)->addResourceWithID(person);
-    project->taskFromID(second)->setAssigment(50.0, person);
+    project->taskFromID(second)->setAssignment(50.0, person);
     ASSERT_EQ(project->taskFromID(second)->resources().value(person), 50.0);
 
     const std::shared_ptr<MSPProject> tree = exportedTree(&document);

@@ -1,7 +1,7 @@
 #include "ConversionTestSupport.h"
 
 #include "model/Materials.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "model/Staff.h"
 #include "msxml/MSPDateTime.h"
 #include "msxml/MSPImportPlan.h"
@@ -100,11 +100,11 @@ TEST(MSPSampleImport, EveryFileAgreesWithTheModel)
             if (id < 0)
                 continue;
             order << id;
-            const ResorceProtocolGSME *resource = project->resourceFromID(id);
+            const ResourceProtocolGSME *resource = project->resourceFromID(id);
             ASSERT_TRUE(resource);
             EXPECT_EQ(resource->title(), resources[i]->pName.value_or(QString()));
-            EXPECT_EQ(resource->resourceType(), resources[i]->isWorkResource() ? int(ResorceProtocolGSME::kWorkResource)
-                                                                             : int(ResorceProtocolGSME::kMaterialResource));
+            EXPECT_EQ(resource->resourceType(), resources[i]->isWorkResource() ? int(ResourceProtocolGSME::kWorkResource)
+                                                                             : int(ResourceProtocolGSME::kMaterialResource));
         }
         EXPECT_EQ(project->resourcesOrder(), order);
 
@@ -177,7 +177,7 @@ Facts factsOf(const Project &project, const QSet<QString> &undated)
     }
     facts.relations.sort();
     for (qint64 id : project.resourcesOrder()) {
-        const ResorceProtocolGSME *resource = project.resourceFromID(id);
+        const ResourceProtocolGSME *resource = project.resourceFromID(id);
         facts.resources << QStringLiteral("%1 %2 %3 %4 %5")
                                .arg(resource->resourceType())
                                .arg(resource->title())

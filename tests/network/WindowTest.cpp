@@ -1,14 +1,14 @@
 #include "app/ShellFixture.h"
 
-#include "app/MainViewController.h"
-#include "app/VLTabBarController.h"
-#include "app/WindowCommands.h"
-#include "chart/ChartRowKeeper.h"
-#include "chart/GanttSplitViewController.h"
-#include "chart/ProjectViewController.h"
+#include "app/window/MainViewController.h"
+#include "app/window/VLTabBarController.h"
+#include "app/menus/WindowCommands.h"
+#include "chart/rows/ChartRowKeeper.h"
+#include "chart/pane/GanttSplitViewController.h"
+#include "chart/pane/ProjectViewController.h"
 #include "inspectors/TaskInspectorController.h"
 #include "inspectors/TaskRelationTable.h"
-#include "editing/ProjectOrginizer.h"
+#include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -63,7 +63,7 @@ protected:
     }
     NetworkDiagramOrganizer *diagram() const { return pane()->networkDiagramView()->organizer(); }
     QWidget *viewport() const { return pane()->networkScrollView()->viewport(); }
-    QList<qint64> &selection() const { return document->projectOrginizer()->selectedTaskID(); }
+    QList<qint64> &selection() const { return document->editingOrganizer()->selectedTaskID(); }
     int undoSteps() const { return int(document->undoManager()->undoArr().size()); }
 
     // Tasks named in outline order; the diagram shown afterwards.
@@ -77,8 +77,8 @@ protected:
             ids << project()->addNewTask(kTaskKind, after);
             project()->taskFromID(ids.last())->setTitle(title);
         }
-        document->projectOrginizer()->refreshTreeTasks();
-        document->projectOrginizer()->setSelectedTaskID({});
+        document->editingOrganizer()->refreshTreeTasks();
+        document->editingOrganizer()->setSelectedTaskID({});
         controller->setViewMode(1);
         QCoreApplication::processEvents();
         return ids;
@@ -295,14 +295,14 @@ TEST_F(DiagramWindowTest, EachRequestIsCarriedOutByTheShownViewAlone)
     EXPECT_FALSE(diagram()->isObserving());
     EXPECT_FALSE(pane()->isObservingAddTask());
     // The chart adds the task now; the hidden diagram does not add a second one.
-    document->projectOrginizer()->setSelectedTaskID({ids[1]});
+    document->editingOrganizer()->setSelectedTaskID({ids[1]});
     post(QStringLiteral("WillAddTask"), kTaskKind);
     EXPECT_EQ(project()->tasks().size(), 3);
     EXPECT_EQ(diagram()->taskViews.size(), 2);
     // The outline reloads again once it is shown.
-    EXPECT_TRUE(controller->ganttSplitViewController()->gantaTableViewController()->accessReload());
+    EXPECT_TRUE(controller->ganttSplitViewController()->ganttTableViewController()->accessReload());
     controller->setViewMode(1);
-    EXPECT_FALSE(controller->ganttSplitViewController()->gantaTableViewController()->accessReload());
+    EXPECT_FALSE(controller->ganttSplitViewController()->ganttTableViewController()->accessReload());
     EXPECT_EQ(diagram()->taskViews.size(), 3);
 }
 
@@ -334,7 +334,7 @@ TEST_F(DiagramWindowTest, CollapseCommandsFoldTheDiagramsGroupsInViewModeOne)
         project()->taskFromID(child)->father(ids[0]);
     project()->formWBSStrings();
     project()->reloadTasks();
-    document->projectOrginizer()->refreshTreeTasks();
+    document->editingOrganizer()->refreshTreeTasks();
     controller->setViewMode(0);
     controller->setViewMode(1);
     ASSERT_TRUE(node(ids[1])->drawing());

@@ -52,7 +52,7 @@ TEST(NotificationCenter, RemovalAndAdditionDuringDeliveryApplyFromTheRightMoment
     NotificationCenter center;
     int a = 0, b = 0, c = 0, late = 0;
     QStringList calls;
-    const QString name = QStringLiteral("ReloadAllInGantView");
+    const QString name = QStringLiteral("ReloadAllInGanttView");
     center.addObserver(&a, name, [&](const Notification &) {
         calls << "a";
         center.removeObserver(&b);      // later in this post: must not be called

@@ -1,5 +1,5 @@
 #include "print/PrintInfo.h"
-#include "print/PrintOrginizer.h"
+#include "print/PrintOrganizer.h"
 
 #include "PrintFixture.h"
 
@@ -41,13 +41,13 @@ TEST_P(PrintGeometry, PrintableSizePageSizeAndPageCounts)
     info.leftMargin = c.left;
     info.rightMargin = c.right;
     info.scalingFactor = c.scale;
-    EXPECT_DOUBLE_EQ(PrintOrginizer::printListSize(info).width(), c.printable.width());
-    EXPECT_DOUBLE_EQ(PrintOrginizer::printListSize(info).height(), c.printable.height());
-    EXPECT_DOUBLE_EQ(PrintOrginizer::printWidth(info), c.page.width());
-    EXPECT_DOUBLE_EQ(PrintOrginizer::printHeight(info), c.page.height());
+    EXPECT_DOUBLE_EQ(PrintOrganizer::printListSize(info).width(), c.printable.width());
+    EXPECT_DOUBLE_EQ(PrintOrganizer::printListSize(info).height(), c.printable.height());
+    EXPECT_DOUBLE_EQ(PrintOrganizer::printWidth(info), c.page.width());
+    EXPECT_DOUBLE_EQ(PrintOrganizer::printHeight(info), c.page.height());
     const QRectF content(QPointF(), c.content);
-    EXPECT_EQ(PrintOrginizer::columnsFromRect(info, content, c.scale), c.across);
-    EXPECT_EQ(PrintOrginizer::rowsFromRect(info, content, c.scale), c.down);
+    EXPECT_EQ(PrintOrganizer::columnsFromRect(info, content, c.scale), c.across);
+    EXPECT_EQ(PrintOrganizer::rowsFromRect(info, content, c.scale), c.down);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,9 +74,9 @@ TEST(PrintGeometryCounts, ExtentsWithoutAFiniteCountGiveOnePage)
         double page;
     } cases[] = {{100.0, 0.0}, {100.0, -5.0}, {nan, 500.0}, {inf, 500.0}, {100.0, nan}, {-most, 500.0}, {0.0, 0.0}};
     for (const auto &c : cases)
-        EXPECT_EQ(PrintOrginizer::pagesPerExtent(c.extent, c.page), 1) << c.extent << " / " << c.page;
+        EXPECT_EQ(PrintOrganizer::pagesPerExtent(c.extent, c.page), 1) << c.extent << " / " << c.page;
     // The widest finite extent still gives a finite count.
-    const qint64 huge = PrintOrginizer::pagesPerExtent(most, 1.0);
+    const qint64 huge = PrintOrganizer::pagesPerExtent(most, 1.0);
     EXPECT_GT(huge, 1);
     EXPECT_LE(huge, qint64(1.0e9));
 }
@@ -114,7 +114,7 @@ TEST(PrintInfoFromSettings, StoredValuesAreClampedOnReading)
         EXPECT_DOUBLE_EQ(info.bottomMargin, c.wantBottom);
         EXPECT_DOUBLE_EQ(info.leftMargin, c.wantLeft);
         EXPECT_DOUBLE_EQ(info.rightMargin, c.wantRight);
-        const QSizeF printable = PrintOrginizer::printListSize(info);
+        const QSizeF printable = PrintOrganizer::printListSize(info);
         EXPECT_GE(printable.width(), PrintInfo::kMinimumPrintableExtent);
         EXPECT_GE(printable.height(), PrintInfo::kMinimumPrintableExtent);
     }

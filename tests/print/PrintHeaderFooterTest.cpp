@@ -1,4 +1,4 @@
-#include "print/PrintOrginizer.h"
+#include "print/PrintOrganizer.h"
 
 #include "PrintFixture.h"
 #include "platform/DateLib.h"
@@ -64,7 +64,7 @@ TEST_F(PrintHeaderFooter, EachTagPrintsItsText)
          QString()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PrintOrginizer::attributeFromArray(context, c.zone), c.text) << c.text.toStdString();
+        EXPECT_EQ(PrintOrganizer::attributeFromArray(context, c.zone), c.text) << c.text.toStdString();
 }
 
 TEST_F(PrintHeaderFooter, PathAndLastEditTimeComeFromTheMainDocumentsFile)
@@ -81,14 +81,14 @@ TEST_F(PrintHeaderFooter, PathAndLastEditTimeComeFromTheMainDocumentsFile)
     auto onScreen = printtest::makePlan(1);
     onScreen->setFileURL(path);
     context.mainDocument = onScreen.get();
-    EXPECT_EQ(PrintOrginizer::pathFileAttributeStringWithDocument(context), path);
-    EXPECT_EQ(PrintOrginizer::lastEditTimeAttributeStringWithDocument(context), shortTime(modified));
+    EXPECT_EQ(PrintOrganizer::pathFileAttributeStringWithDocument(context), path);
+    EXPECT_EQ(PrintOrganizer::lastEditTimeAttributeStringWithDocument(context), shortTime(modified));
 }
 
 TEST_F(PrintHeaderFooter, PrintTimeFollowsTheZoneAndLocale)
 {
     DateLib::setup(QTimeZone("Asia/Tokyo"), QLocale(QStringLiteral("de_DE")));
-    const QString text = PrintOrginizer::printTimeAttributeString(context);
+    const QString text = PrintOrganizer::printTimeAttributeString(context);
     DateLib::setupCurrent();
     // 11:30 in Berlin (CET) is 19:30 in Tokyo, written the German way.
     EXPECT_TRUE(text.contains(QStringLiteral("13.03.")) && text.contains(QStringLiteral("19:30"))) << text.toStdString();
@@ -98,7 +98,7 @@ TEST_F(PrintHeaderFooter, PrintTimeFollowsTheZoneAndLocale)
 // the page number end at the right one; the texts hang 2 points inside the sheet's top or bottom.
 TEST_F(PrintHeaderFooter, DefaultZonesSitAtTheMarginsAndTheSheetsEdges)
 {
-    const auto top = PrintOrginizer::layoutHeader(info, context, PrintHeaderType::header, 8.0, 2.0);
+    const auto top = PrintOrganizer::layoutHeader(info, context, PrintHeaderType::header, 8.0, 2.0);
     ASSERT_TRUE(top[0].drawn);
     EXPECT_FALSE(top[1].drawn);
     ASSERT_TRUE(top[2].drawn);
@@ -108,7 +108,7 @@ TEST_F(PrintHeaderFooter, DefaultZonesSitAtTheMarginsAndTheSheetsEdges)
     EXPECT_DOUBLE_EQ(top[2].box.top(), 2.0);
     EXPECT_LE(top[0].box.width(), 258.5);
 
-    const auto bottom = PrintOrginizer::layoutHeader(info, context, PrintHeaderType::footer, 8.0, 2.0);
+    const auto bottom = PrintOrganizer::layoutHeader(info, context, PrintHeaderType::footer, 8.0, 2.0);
     EXPECT_FALSE(bottom[0].drawn);
     ASSERT_TRUE(bottom[2].drawn);
     EXPECT_EQ(bottom[2].text, QStringLiteral("4"));
@@ -119,18 +119,18 @@ TEST_F(PrintHeaderFooter, DefaultZonesSitAtTheMarginsAndTheSheetsEdges)
 TEST_F(PrintHeaderFooter, HalfScaleDoublesPositionsAndFont)
 {
     info.scalingFactor = 0.5;
-    const auto top = PrintOrginizer::layoutHeader(info, context, PrintHeaderType::header, 8.0, 2.0);
+    const auto top = PrintOrganizer::layoutHeader(info, context, PrintHeaderType::header, 8.0, 2.0);
     EXPECT_DOUBLE_EQ(top[0].box.left(), 72.0);
     EXPECT_DOUBLE_EQ(top[0].box.top(), 4.0);
     EXPECT_NEAR(top[2].box.right(), 1118.0, 1e-9);
-    EXPECT_DOUBLE_EQ(PrintOrginizer::headerFont(0.5).pointSizeF(), 24.0);
+    EXPECT_DOUBLE_EQ(PrintOrganizer::headerFont(0.5).pointSizeF(), 24.0);
 }
 
 TEST_F(PrintHeaderFooter, ALongTitleBorrowsTheRightZonesSpareWidth)
 {
     header().setRights({PrintSettingsHeader::tagItem(PrintSettingsHeader::kPageCountIdentifier)});
     document->project()->setTitle(QStringLiteral("Refurbishment of the north harbour crane and its rails"));
-    const auto top = PrintOrginizer::layoutHeader(info, context, PrintHeaderType::header, 8.0, 2.0);
+    const auto top = PrintOrganizer::layoutHeader(info, context, PrintHeaderType::header, 8.0, 2.0);
     const double zoneWidth = (595.0 - 72.0) / 2.0 - 3.0;
     ASSERT_TRUE(top[0].drawn);
     EXPECT_GT(top[0].box.width(), zoneWidth);
@@ -140,7 +140,7 @@ TEST_F(PrintHeaderFooter, ALongTitleBorrowsTheRightZonesSpareWidth)
 TEST_F(PrintHeaderFooter, ATextTallerThanTheBandIsLeftOut)
 {
     info.topMargin = 10.0;
-    const auto top = PrintOrginizer::layoutHeader(info, context, PrintHeaderType::header, 8.0, 2.0);
+    const auto top = PrintOrganizer::layoutHeader(info, context, PrintHeaderType::header, 8.0, 2.0);
     EXPECT_FALSE(top[0].drawn);
     EXPECT_FALSE(top[2].drawn);
 }
@@ -148,7 +148,7 @@ TEST_F(PrintHeaderFooter, ATextTallerThanTheBandIsLeftOut)
 TEST_F(PrintHeaderFooter, NoZonesDrawNothing)
 {
     footer().setRights({});
-    const auto bottom = PrintOrginizer::layoutHeader(info, context, PrintHeaderType::footer, 8.0, 2.0);
+    const auto bottom = PrintOrganizer::layoutHeader(info, context, PrintHeaderType::footer, 8.0, 2.0);
     for (const PrintHeaderZone &zone : bottom)
         EXPECT_FALSE(zone.drawn);
 }

@@ -5,15 +5,15 @@
 #include "print/PrintView.h"
 
 #include "PrintFixture.h"
-#include "chart/ArrowView.h"
-#include "chart/ChartBarFrames.h"
-#include "chart/ConnectionOrginizer.h"
-#include "chart/GantGridView.h"
-#include "chart/GantView.h"
-#include "chart/PGRow.h"
-#include "chart/RowOrganaizer.h"
+#include "chart/connectors/ArrowView.h"
+#include "chart/bars/ChartBarFrames.h"
+#include "chart/connectors/ConnectionOrganizer.h"
+#include "chart/rows/GanttGridView.h"
+#include "chart/pane/GanttView.h"
+#include "chart/bars/PGRow.h"
+#include "chart/rows/RowOrganizer.h"
 #include "document/ProjectSerializingFactory.h"
-#include "chart/Period.h"
+#include "chart/axis/Period.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
@@ -161,7 +161,7 @@ TEST_F(PrintViewTest, TheCopyKeepsTheBaselineShown)
     EXPECT_EQ(printed->base()->taskFromID(moved)->startDate(), baseStart);
     EXPECT_NE(printed->taskFromID(moved)->startDate(), baseStart);
     // The copy's chart draws the baseline bar of every row.
-    auto *rows = dynamic_cast<RowOrganaizer *>(copy->copy()->rowOrganizer());
+    auto *rows = dynamic_cast<RowOrganizer *>(copy->copy()->rowOrganizer());
     ASSERT_NE(rows, nullptr);
     for (const auto &[id, task] : printed->allTasks()) {
         const PGRow *row = rows->rowForTaskID(id);
@@ -217,7 +217,7 @@ TEST_F(PrintViewTest, StoredBadScalesAndMarginsAreMadeUsable)
         copy = std::make_unique<PrintJob>(document.get(), PrintView::kChart);
         PrintView *printView = copy->view();
         EXPECT_DOUBLE_EQ(printView->printInfo().scalingFactor, c.wantScale) << c.scale;
-        EXPECT_GT(PrintOrginizer::printListSize(printView->printInfo()).width(), 0.0);
+        EXPECT_GT(PrintOrganizer::printListSize(printView->printInfo()).width(), 0.0);
         const qint64 pages = printView->knowsPageRange();
         EXPECT_GE(pages, 1);
         EXPECT_LT(pages, 1000000);
@@ -267,9 +267,9 @@ TEST_F(PrintViewTest, SwitchingContentReHostsAndRecounts)
 TEST_F(PrintViewTest, ConnectorsFarBelowTheCopysWindowPrintAtTheirBars)
 {
     PrintView *printView = makeView(120, PrintView::kChart);
-    GantView *chart = printView->gantView();
+    GanttView *chart = printView->ganttView();
     ASSERT_NE(chart, nullptr);
-    const ConnectionOrginizer *connectors = chart->connectionOrginizer();
+    const ConnectionOrganizer *connectors = chart->connectionOrganizer();
     EXPECT_FALSE(connectors->hasDeferred());
     const Project *project = copy->copy()->project();
     const Relation *last = nullptr;
@@ -282,10 +282,10 @@ TEST_F(PrintViewTest, ConnectorsFarBelowTheCopysWindowPrintAtTheirBars)
     const QRectF row = connectors->barFrames()->rowFrameForTask(last->from());
     ASSERT_GT(row.top(), 1000.0);
     const QRectF bar = connectors->barFrames()->barFrameForTask(last->from());
-    const auto arrow = connectors->relationsToArrowOrginizers().value(last->uniqueID());
+    const auto arrow = connectors->relationsToArrowOrganizers().value(last->uniqueID());
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->arrowRoute().points[0], QPointF(bar.right() - 2.0, row.center().y()));
-    EXPECT_TRUE(chart->gantGridView()->pdfArrowsView()->pdfRelationIDs().contains(last->uniqueID()));
+    EXPECT_TRUE(chart->ganttGridView()->pdfArrowsView()->pdfRelationIDs().contains(last->uniqueID()));
 
     // Inked on the printed chart where it leaves its bar.
     const QPointF start = arrow->arrowRoute().points[0];
@@ -379,7 +379,7 @@ TEST_F(PrintViewTest, OnlyTimeScaleCaptionsThatShowAreWrittenIntoThePdf)
 
     QStringList shown;
     QStringList hidden;
-    for (QGraphicsItem *item : printView->gantView()->timeHeaderView()->items()) {
+    for (QGraphicsItem *item : printView->ganttView()->timeHeaderView()->items()) {
         auto *caption = dynamic_cast<PeriodCaptionItem *>(item);
         if (!caption || !caption->isVisible() || caption->textRect().isEmpty())
             continue;

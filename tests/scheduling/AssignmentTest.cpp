@@ -51,7 +51,7 @@ TEST_F(FixedEffortTest, WorkedNumbers)
     EXPECT_DOUBLE_EQ(t->effort(), kDay);
     EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 13, 0));
 
-    t->setAssigment(50, a->uniqueID()); // rate 1.5
+    t->setAssignment(50, a->uniqueID()); // rate 1.5
     EXPECT_DOUBLE_EQ(t->duration(), 19200);
     EXPECT_DOUBLE_EQ(t->effort(), kDay);
     EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 15, 20));
@@ -61,7 +61,7 @@ TEST_F(FixedEffortTest, WorkedNumbers)
 TEST_F(FixedEffortTest, ReleasingTheLastPersonSetsDurationToEffort)
 {
     t->addResourceWithID(a->uniqueID());
-    t->setAssigment(50, a->uniqueID());
+    t->setAssignment(50, a->uniqueID());
     ASSERT_DOUBLE_EQ(t->duration(), 2 * kDay);
     t->removeResourceWithID(a->uniqueID());
     EXPECT_DOUBLE_EQ(t->duration(), kDay);
@@ -86,7 +86,7 @@ TEST_F(FixedEffortTest, ReleasingPropagatesToSuccessors)
     const qint64 next = addTask();
     ASSERT_TRUE(Relation::createDefaultFrom(t->uniqueID(), next, document.get()));
     t->addResourceWithID(a->uniqueID());
-    t->setAssigment(50, a->uniqueID()); // two days: the successor starts Wednesday
+    t->setAssignment(50, a->uniqueID()); // two days: the successor starts Wednesday
     EXPECT_EQ(task(next)->startDate(), localDate(2026, 1, 7, 9, 0));
     t->removeResourceWithID(a->uniqueID()); // back to one day: it starts Tuesday
     EXPECT_EQ(task(next)->startDate(), localDate(2026, 1, 6, 9, 0));
@@ -97,7 +97,7 @@ TEST_F(FixedEffortTest, BackwardPlanningMovesTheStart)
     project->direction(kDirectionBackward);
     const Date end = *t->endDate();
     t->addResourceWithID(a->uniqueID());
-    t->setAssigment(50, a->uniqueID());
+    t->setAssignment(50, a->uniqueID());
     EXPECT_EQ(t->endDate(), end);
     EXPECT_DOUBLE_EQ(t->duration(), 2 * kDay);
     EXPECT_EQ(project->environment()->workSeconds(nullptr, t->startDate(), t->endDate()), qint64(2 * kDay));
@@ -114,7 +114,7 @@ TEST_F(FixedDurationTest, WorkedNumbers)
     EXPECT_DOUBLE_EQ(t->effort(), 57600);
     EXPECT_DOUBLE_EQ(t->duration(), kDay);
 
-    t->setAssigment(50, a->uniqueID());
+    t->setAssignment(50, a->uniqueID());
     EXPECT_DOUBLE_EQ(t->effort(), 43200);
     EXPECT_DOUBLE_EQ(t->duration(), kDay);
     EXPECT_EQ(t->startDate(), start);
@@ -196,7 +196,7 @@ TEST_F(AssignmentTest, UnitsAreBroughtIntoRange)
         {"material below one", cement->uniqueID(), 0.2, 1},
     };
     for (const Case &c : cases) {
-        t->setAssigment(c.units, c.resource);
+        t->setAssignment(c.units, c.resource);
         EXPECT_EQ(t->resources().value(c.resource), c.stored) << c.name;
     }
 }
@@ -206,22 +206,22 @@ TEST_F(AssignmentTest, StepsOfUnits)
     Materials *cement = addMaterial();
     t->addResourceWithID(a->uniqueID());
     t->addResourceWithID(cement->uniqueID());
-    t->setAssigment(45.5, a->uniqueID());
-    t->addAssigment(0, a->uniqueID());
+    t->setAssignment(45.5, a->uniqueID());
+    t->addAssignment(0, a->uniqueID());
     EXPECT_EQ(t->resources().value(a->uniqueID()), 55.0);
-    t->setAssigment(45.5, a->uniqueID());
-    t->minusAssigment(0, a->uniqueID());
+    t->setAssignment(45.5, a->uniqueID());
+    t->minusAssignment(0, a->uniqueID());
     EXPECT_EQ(t->resources().value(a->uniqueID()), 35.5);
 
-    t->setAssigment(3, cement->uniqueID());
-    t->addAssigment(0, cement->uniqueID());
+    t->setAssignment(3, cement->uniqueID());
+    t->addAssignment(0, cement->uniqueID());
     EXPECT_EQ(t->resources().value(cement->uniqueID()), 4.0);
-    t->setAssigment(3, cement->uniqueID());
-    t->minusAssigment(0, cement->uniqueID());
+    t->setAssignment(3, cement->uniqueID());
+    t->minusAssignment(0, cement->uniqueID());
     EXPECT_EQ(t->resources().value(cement->uniqueID()), 2.0);
 
     // A resource that is not assigned stays unassigned.
-    t->addAssigment(5, b->uniqueID());
+    t->addAssignment(5, b->uniqueID());
     EXPECT_FALSE(t->resources().contains(b->uniqueID()));
 }
 
@@ -232,7 +232,7 @@ TEST_F(AssignmentTest, RepeatsAreNoOps)
                                                    QStringLiteral("RefrashSideInfoViews")});
     t->addResourceWithID(a->uniqueID());
     t->removeResourceWithID(b->uniqueID());
-    t->setAssigment(100, a->uniqueID());
+    t->setAssignment(100, a->uniqueID());
     t->addResourceWithID(987); // no such resource
     EXPECT_TRUE(recorder.posts.isEmpty());
     EXPECT_EQ(t->resources().size(), 1);
@@ -261,11 +261,11 @@ TEST_F(AssignmentTest, ChangingUnitsPostsInOrder)
     t->addResourceWithID(a->uniqueID());
     const QString id = QString::number(t->uniqueID());
     NotificationRecorder recorder(document.get(), {QStringLiteral("UndoManagerAddChanges"), QStringLiteral("RefrashSideInfoViews"),
-                                                   QStringLiteral("RefrashAssigment")});
-    t->setAssigment(50, a->uniqueID());
+                                                   QStringLiteral("RefrashAssignment")});
+    t->setAssignment(50, a->uniqueID());
     ASSERT_FALSE(recorder.posts.isEmpty());
     EXPECT_EQ(recorder.posts.first(), QStringLiteral("UndoManagerAddChanges"));
-    EXPECT_EQ(recorder.posts.last(), QStringLiteral("RefrashAssigment:") + id);
+    EXPECT_EQ(recorder.posts.last(), QStringLiteral("RefrashAssignment:") + id);
     EXPECT_EQ(project->lastTaskEditedID(), t->uniqueID());
 }
 
@@ -274,7 +274,7 @@ TEST_F(AssignmentTest, OrderAndEffortLineFollowTheAssignments)
     t->addResourceWithID(b->uniqueID());
     t->addResourceWithID(a->uniqueID());
     EXPECT_EQ(t->orderResources(), (QList<qint64>{a->uniqueID(), b->uniqueID()}));
-    t->setAssigment(50, b->uniqueID());
+    t->setAssignment(50, b->uniqueID());
     EXPECT_EQ(t->effortLineID(), QStringLiteral("|%1.100.0||%2.50.0|").arg(a->uniqueID()).arg(b->uniqueID()));
     t->removeResourceWithID(a->uniqueID());
     t->removeResourceWithID(b->uniqueID());
@@ -322,7 +322,7 @@ TEST_F(EngineAssignmentTest, FixedEffortWorkedNumbers)
     t->addResourceWithID(b->uniqueID());
     EXPECT_DOUBLE_EQ(t->duration(), 14400);
     EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 12, 0));
-    t->setAssigment(50, 0);
+    t->setAssignment(50, 0);
     EXPECT_DOUBLE_EQ(t->duration(), 19200);
     EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 14, 20));
     t->removeResourceWithID(b->uniqueID());
@@ -350,12 +350,12 @@ TEST_F(EngineAssignmentTest, ChangedPersonReachesTheEffortLines)
 TEST_F(EngineAssignmentTest, KindChangeMovesTheTaskOffThePersonsLine)
 {
     t->addResourceWithID(0);
-    t->setAssigment(50, 0);
+    t->setAssignment(50, 0);
     ASSERT_EQ(t->endDate(), localDate(2026, 1, 6, 17, 0));
-    project->transformResource(0, ResorceProtocolGSME::kMaterialResource);
+    project->transformResource(0, ResourceProtocolGSME::kMaterialResource);
     EXPECT_EQ(t->effortLineID(), VLTimeLineDay::idEffortTimeLineWithTask(t));
     EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 17, 0));
-    project->transformResource(0, ResorceProtocolGSME::kWorkResource);
+    project->transformResource(0, ResourceProtocolGSME::kWorkResource);
     EXPECT_EQ(t->resources().value(0), 100.0);
     EXPECT_EQ(t->endDate(), localDate(2026, 1, 5, 17, 0));
 }

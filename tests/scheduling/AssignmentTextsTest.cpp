@@ -42,8 +42,8 @@ TEST_F(AssignmentTextsTest, AssignmentLabelsSortCapitalsFirst)
     t->addResourceWithID(0);
     t->addResourceWithID(bob->uniqueID());
     t->addResourceWithID(cement->uniqueID());
-    t->setAssigment(12345, cement->uniqueID());
-    t->setAssigment(50, 0);
+    t->setAssignment(12345, cement->uniqueID());
+    t->setAssignment(50, 0);
     const QString of = TQLocalized::string(QStringLiteral("of"));
     EXPECT_EQ(TaskHelper::assignedResourcesWithTask(t),
               QStringLiteral("Bob [100% %1 250%]; Cement [12 345]; ann [50% %1 100%]").arg(of));
@@ -69,15 +69,15 @@ TEST_F(AssignmentTextsTest, AssignmentLabelRules)
         {cement->uniqueID(), 2.7, QStringLiteral("Cement [2]")},
     };
     for (const Case &c : cases) {
-        t->setAssigment(c.units, c.resource);
+        t->setAssignment(c.units, c.resource);
         EXPECT_EQ(t->infoStringForResource(c.resource).value_or(QString()), c.label) << c.units;
     }
     EXPECT_FALSE(t->infoStringForResource(12345).has_value());
-    EXPECT_EQ(t->assigmentStringValueForResourceID(0),
+    EXPECT_EQ(t->assignmentStringValueForResourceID(0),
               QStringLiteral(" 99% ") + TQLocalized::string(QStringLiteral("assigned")).toLower());
-    EXPECT_EQ(t->assigmentStringValueForResourceID(cement->uniqueID()),
+    EXPECT_EQ(t->assignmentStringValueForResourceID(cement->uniqueID()),
               QStringLiteral("2 ") + TQLocalized::string(QStringLiteral("units assigned")));
-    EXPECT_FALSE(t->assigmentStringValueForResourceID(12345).has_value());
+    EXPECT_FALSE(t->assignmentStringValueForResourceID(12345).has_value());
 }
 
 TEST_F(AssignmentTextsTest, BarColourComesFromTheLastColouredResource)

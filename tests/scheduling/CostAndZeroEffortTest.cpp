@@ -74,7 +74,7 @@ TEST_F(ResourceCostTest, CostLeavesWithTheLastAssignment)
         SCOPED_TRACE(c.what);
         SetUp();
         leaf->fixedTaskType(c.fixedType);
-        ResorceProtocolGSME *resource = c.material ? static_cast<ResorceProtocolGSME *>(cement) : person;
+        ResourceProtocolGSME *resource = c.material ? static_cast<ResourceProtocolGSME *>(cement) : person;
         const qint64 resourceID = resource->uniqueID();
         leaf->addResourceWithID(resourceID);
         ASSERT_GT(leaf->resourcesCost(), 0.0);

@@ -12,7 +12,7 @@ constexpr double kHour = 3600.0;
 constexpr double kDay = 8 * kHour;
 
 // Counts the redraws the critical path asks of the chart's row keeper.
-class CountingRows : public RowOrganaizerInterface
+class CountingRows : public RowOrganizerInterface
 {
 public:
     void reDrawAllRow() override { ++redraws; }
@@ -33,12 +33,12 @@ protected:
         project->removeTask(0); // every test builds its own plan
         paths = document->projectSetings()->criticalPath();
         document->setRowOrganizer(&rows);
-        document->setGantView(&chart);
+        document->setGanttView(&chart);
     }
     void TearDown() override
     {
         document->setRowOrganizer(nullptr);
-        document->setGantView(nullptr);
+        document->setGanttView(nullptr);
         SchedulingTest::TearDown();
     }
 
@@ -101,7 +101,7 @@ protected:
     std::shared_ptr<CriticalPaths> paths;
     Date origin;
     CountingRows rows;
-    GantViewInterface chart;
+    GanttViewInterface chart;
 };
 
 } // namespace cptest

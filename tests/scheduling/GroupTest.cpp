@@ -365,7 +365,7 @@ TEST_F(OutlineTest, AssignmentGivenToAGroupReachesItsMilestones)
     EXPECT_TRUE(milestone(m2)->resources().contains(7));
     // Only direct children that are not groups count in the group's table.
     EXPECT_EQ(group(g)->resources(), (QHash<qint64, double>{{7, 1.0}}));
-    EXPECT_EQ(group(g)->assigmentStringValueForResourceID(7), QStringLiteral(" 1 of 1 tasks assigned"));
+    EXPECT_EQ(group(g)->assignmentStringValueForResourceID(7), QStringLiteral(" 1 of 1 tasks assigned"));
     EXPECT_EQ(group(g)->infoStringForResource(7), QStringLiteral("Sand [1 of 2]"));
     EXPECT_FALSE(group(g)->infoStringForResource(8).has_value());
     project->removeTask(g);
@@ -395,7 +395,7 @@ TEST_F(OutlineTest, GroupAndResourceTotalsAfterAPassMatchAFreshRollUp)
     task(children[0])->addResourceWithID(ann->uniqueID());
     task(children[1])->addResourceWithID(ann->uniqueID());
     task(children[1])->addResourceWithID(bob->uniqueID());
-    task(children[1])->setAssigment(50, bob->uniqueID());
+    task(children[1])->setAssignment(50, bob->uniqueID());
     task(children[2])->addResourceWithID(bob->uniqueID());
     task(children[3])->duration(12 * kOneHour);
 
@@ -483,7 +483,7 @@ TEST_F(OutlineTest, KeptTalliesAndRatesFollowEveryChange)
         {"bob at half on another",
          [&] {
              task(children[1])->addResourceWithID(bob->uniqueID());
-             task(children[1])->setAssigment(50, bob->uniqueID());
+             task(children[1])->setAssignment(50, bob->uniqueID());
          }},
         {"ann also on the second", [&] { task(children[1])->addResourceWithID(ann->uniqueID()); }},
         {"a pass moves the chain", [&] { task(lead)->startDate(workDay(2, 11)); }},

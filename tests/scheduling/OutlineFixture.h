@@ -4,7 +4,7 @@
 
 #include "scheduling/Group.h"
 #include "scheduling/MileStone.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 
 namespace schedtest {
 

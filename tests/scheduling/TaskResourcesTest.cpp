@@ -14,7 +14,7 @@ protected:
     void addResource(qint64 id, int kind, const QString &name, double units)
     {
         project->setResourceCurID(id);
-        if (kind == ResorceProtocolGSME::kWorkResource) {
+        if (kind == ResourceProtocolGSME::kWorkResource) {
             auto staff = Staff::initWithDefaultsAndTitle(name, document.get());
             staff->unit(units);
             project->addResourceObject(std::move(staff));
@@ -36,9 +36,9 @@ protected:
 
 TEST_F(TaskResourcesTest, AssignmentLabelsShowUnitsOnlyWhenTheyDiffer)
 {
-    addResource(1, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
-    addResource(2, ResorceProtocolGSME::kWorkResource, QStringLiteral("Bo"), 250);
-    addResource(3, ResorceProtocolGSME::kMaterialResource, QStringLiteral("Sand"), 0);
+    addResource(1, ResourceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    addResource(2, ResourceProtocolGSME::kWorkResource, QStringLiteral("Bo"), 250);
+    addResource(3, ResourceProtocolGSME::kMaterialResource, QStringLiteral("Sand"), 0);
     const struct
     {
         qint64 resource;
@@ -60,7 +60,7 @@ TEST_F(TaskResourcesTest, AssignmentLabelsShowUnitsOnlyWhenTheyDiffer)
         SCOPED_TRACE(c.label);
         assign(c.resource, c.units);
         EXPECT_EQ(task(0)->infoStringForResource(c.resource), QString::fromUtf8(c.label));
-        EXPECT_EQ(task(0)->assigmentStringValueForResourceID(c.resource), QString::fromUtf8(c.shortText));
+        EXPECT_EQ(task(0)->assignmentStringValueForResourceID(c.resource), QString::fromUtf8(c.shortText));
     }
     EXPECT_FALSE(task(0)->infoStringForResource(9).has_value());
     EXPECT_EQ(task(0)->staffResources(), QSet<qint64>({1, 2}));
@@ -71,7 +71,7 @@ TEST_F(TaskResourcesTest, AssignmentLabelsShowUnitsOnlyWhenTheyDiffer)
 // 16 hours.
 TEST_F(TaskResourcesTest, WorkResourcesSetTheRate)
 {
-    addResource(1, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    addResource(1, ResourceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
     assign(1, 50);
     task(0)->duration(4 * 3600.0);
     task(0)->duration(8 * 3600.0);
@@ -80,12 +80,12 @@ TEST_F(TaskResourcesTest, WorkResourcesSetTheRate)
     task(0)->effort(8 * 3600.0);
     EXPECT_EQ(task(0)->duration(), 16 * 3600.0);
     EXPECT_EQ(task(0)->endDate(), localDate(2026, 1, 6, 18, 0));
-    EXPECT_DOUBLE_EQ(task(0)->assigmentEffortForResource(1), 8 * 3600.0);
+    EXPECT_DOUBLE_EQ(task(0)->assignmentEffortForResource(1), 8 * 3600.0);
 }
 
 TEST_F(TaskResourcesTest, StoredTaskDropsAssignmentsToMissingResources)
 {
-    addResource(3, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    addResource(3, ResourceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
     TaskRecordValues record;
     record.uniqueID = 7;
     record.title = QStringLiteral("Stored");
@@ -117,8 +117,8 @@ protected:
 // calendar, and the task needs as long as the last of them works.
 TEST_F(TaskResourcesOnDocumentCalendar, MinimumDurationSharesTheEffort)
 {
-    addResource(1, ResorceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
-    addResource(2, ResorceProtocolGSME::kWorkResource, QStringLiteral("Bo"), 100);
+    addResource(1, ResourceProtocolGSME::kWorkResource, QStringLiteral("Ann"), 100);
+    addResource(2, ResourceProtocolGSME::kWorkResource, QStringLiteral("Bo"), 100);
     const Date monday = localDate(2026, 1, 5, 8, 0);
     task(0)->setEffortValue(8 * 3600.0);
     assign(1, 100);

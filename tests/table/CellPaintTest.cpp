@@ -1,4 +1,4 @@
-#include "table/GantTableDelegate.h"
+#include "table/GanttTableDelegate.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -41,7 +41,7 @@ QImage expectedCell(const QString &text, const QFont &font, QSize size)
 TEST(CellPaintTest, KeptLayoutsDrawAsAFreshLayoutWould)
 {
     QStandardItemModel model(1, 1);
-    GantTableDelegate delegate;
+    GanttTableDelegate delegate;
     QFont bold = QFont();
     bold.setBold(true);
     const struct

@@ -3,7 +3,7 @@
 #include "model/DataContainer.h"
 #include "platform/NotificationCenter.h"
 #include "scheduling/Group.h"
-#include "table/GantTableColumns.h"
+#include "table/GanttTableColumns.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "TableFixture.h"
 
 #include "model/DataContainer.h"
-#include "table/GantTableColumns.h"
+#include "table/GanttTableColumns.h"
 
 #include <QHoverEvent>
 
@@ -44,7 +44,7 @@ protected:
     }
     QRect noteCell(const QString &name) const
     {
-        return outline()->visualRect(row(name, GantTableColumns::indexOf(QStringLiteral("notes"))));
+        return outline()->visualRect(row(name, GanttTableColumns::indexOf(QStringLiteral("notes"))));
     }
     // The indent left of a group's title, where its triangle goes.
     QRect branch(const QString &name) const
@@ -67,8 +67,8 @@ protected:
 TEST_F(RowPicturesTest, TheNoteCellShowsItsPictureForNotesAndUnderThePointer)
 {
     // No text in the cell: the note's picture marks it.
-    EXPECT_TRUE(model()->data(row("A", GantTableColumns::indexOf(QStringLiteral("notes")))).toString().isEmpty());
-    EXPECT_TRUE(model()->data(row("A", GantTableColumns::indexOf(QStringLiteral("notes"))), GantTableModel::HasNotesRole).toBool());
+    EXPECT_TRUE(model()->data(row("A", GanttTableColumns::indexOf(QStringLiteral("notes")))).toString().isEmpty());
+    EXPECT_TRUE(model()->data(row("A", GanttTableColumns::indexOf(QStringLiteral("notes"))), GanttTableModel::HasNotesRole).toBool());
     // The first row is the current one, with the keys: its mark does not tint the picture.
     ASSERT_TRUE(outline()->hasFocus());
     ASSERT_EQ(outline()->currentIndex().row(), 0);

@@ -3,8 +3,8 @@
 #include "model/ProjectSettings.h"
 #include "scheduling/Relation.h"
 #include "scheduling/Task.h"
-#include "table/GantTableColumns.h"
-#include "table/GantTableHeaderView.h"
+#include "table/GanttTableColumns.h"
+#include "table/GanttTableHeaderView.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -42,7 +42,7 @@ TEST_F(TableTest, ColumnTableNamesEveryColumnWithItsTitle)
     ASSERT_EQ(model()->columnCount(), int(std::size(expected)));
     for (int column = 0; column < int(std::size(expected)); ++column) {
         SCOPED_TRACE(expected[column].identifier);
-        EXPECT_EQ(GantTableColumns::identifier(column), QString::fromLatin1(expected[column].identifier));
+        EXPECT_EQ(GanttTableColumns::identifier(column), QString::fromLatin1(expected[column].identifier));
         EXPECT_EQ(model()->headerData(column, Qt::Horizontal).toString(), QString::fromLatin1(expected[column].title));
         EXPECT_EQ(outline()->isColumnShown(QString::fromLatin1(expected[column].identifier)), expected[column].shownAtFirst);
     }
@@ -56,7 +56,7 @@ TEST_F(TableTest, ReadOnlyCellsShowEachKindsValues)
     item(id("A"))->setNotes(QStringLiteral("first line\nsecond"));
     makeTable();
     auto text = [&](const QString &name, const char *column) {
-        return model()->data(row(name, GantTableColumns::indexOf(QString::fromLatin1(column)))).toString();
+        return model()->data(row(name, GanttTableColumns::indexOf(QString::fromLatin1(column)))).toString();
     };
     const ProjectSettings *settings = document->projectSetings();
     for (const QString name : {"A", "G", "x", "m1"}) {
@@ -80,12 +80,12 @@ TEST_F(TableTest, ReadOnlyCellsShowEachKindsValues)
     EXPECT_EQ(text("A", "totalTaskCost"), task(id("A"))->totalTaskCostStringValue());
     // The note cell marks notes with a picture, never with their text.
     EXPECT_EQ(text("A", "notes"), QString());
-    EXPECT_TRUE(model()->data(row("A", GantTableColumns::indexOf(QStringLiteral("notes"))), GantTableModel::HasNotesRole).toBool());
-    EXPECT_FALSE(model()->data(row("x", GantTableColumns::indexOf(QStringLiteral("notes"))), GantTableModel::HasNotesRole).toBool());
+    EXPECT_TRUE(model()->data(row("A", GanttTableColumns::indexOf(QStringLiteral("notes"))), GanttTableModel::HasNotesRole).toBool());
+    EXPECT_FALSE(model()->data(row("x", GanttTableColumns::indexOf(QStringLiteral("notes"))), GanttTableModel::HasNotesRole).toBool());
     EXPECT_EQ(text("A", "WBSNumber"), QStringLiteral("1"));
     EXPECT_EQ(text("x", "WBSNumber"), QStringLiteral("2.1"));
     // Read-only cells open no editor.
-    EXPECT_FALSE(model()->flags(row("A", GantTableColumns::indexOf("uniqueID"))) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model()->flags(row("A", GanttTableColumns::indexOf("uniqueID"))) & Qt::ItemIsEditable);
 }
 
 TEST_F(TableTest, RegisteredCellEditorAnswersForItsColumn)
@@ -129,7 +129,7 @@ TEST_F(TableTest, ARedatingPassAnnouncesEachMovedRowOnce)
     showChainOfThree(QStringLiteral("A,B,C"));
     if (HasFatalFailure())
         return;
-    const int startColumn = GantTableColumns::indexOf(QStringLiteral("start"));
+    const int startColumn = GanttTableColumns::indexOf(QStringLiteral("start"));
     ASSERT_GE(startColumn, 0);
     const QString before = model()->data(row("C", startColumn)).toString();
     QMap<int, int> announced;
@@ -188,18 +188,18 @@ TEST_F(TableTest, ColumnStateRoundTripsOrderAndWidths)
     EXPECT_FALSE(UserDefaults::standardUserDefaults().contains(OutlineViewHideableOutline::kStateKey));
     outline()->setColumnShown(QStringLiteral("uniqueID"), false);
     outline()->setColumnShown(QStringLiteral("effort"), true);
-    outline()->tableHeader()->resizeSection(GantTableColumns::indexOf("effort"), 123);
+    outline()->tableHeader()->resizeSection(GanttTableColumns::indexOf("effort"), 123);
     const QStringList shown{"title", "WBSNumber", "notes", "effort"};
     EXPECT_EQ(outline()->shownColumnIdentifiers(), shown);
 
-    controller = std::make_unique<GantaTableViewController>(document.get());
+    controller = std::make_unique<GanttTableViewController>(document.get());
     EXPECT_EQ(outline()->shownColumnIdentifiers(), shown);
-    EXPECT_EQ(outline()->tableHeader()->sectionSize(GantTableColumns::indexOf("effort")), 123);
+    EXPECT_EQ(outline()->tableHeader()->sectionSize(GanttTableColumns::indexOf("effort")), 123);
     // The menu says the same as the columns.
-    EXPECT_FALSE(outline()->columnMenu()->actions().at(GantTableColumns::indexOf("uniqueID"))->isChecked());
-    EXPECT_TRUE(outline()->columnMenu()->actions().at(GantTableColumns::indexOf("effort"))->isChecked());
+    EXPECT_FALSE(outline()->columnMenu()->actions().at(GanttTableColumns::indexOf("uniqueID"))->isChecked());
+    EXPECT_TRUE(outline()->columnMenu()->actions().at(GanttTableColumns::indexOf("effort"))->isChecked());
     // The title column's item can't be used.
-    EXPECT_FALSE(outline()->columnMenu()->actions().at(GantTableColumns::indexOf("title"))->isEnabled());
+    EXPECT_FALSE(outline()->columnMenu()->actions().at(GanttTableColumns::indexOf("title"))->isEnabled());
 }
 
 TEST_F(TableTest, DamagedOrPartialColumnStatesKeepTheTitle)
@@ -222,16 +222,16 @@ TEST_F(TableTest, DamagedOrPartialColumnStatesKeepTheTitle)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         UserDefaults::standardUserDefaults().setObject(c.state, OutlineViewHideableOutline::kStateKey);
-        controller = std::make_unique<GantaTableViewController>(document.get());
+        controller = std::make_unique<GanttTableViewController>(document.get());
         const QStringList expected = c.shown.isEmpty() ? [] {
             QStringList all;
-            for (const GantTableColumn &column : GantTableColumns::all())
+            for (const GanttTableColumn &column : GanttTableColumns::all())
                 all << column.identifier;
             return all;
         }() : c.shown;
         EXPECT_EQ(outline()->shownColumnIdentifiers(), expected);
         for (const QString &shown : outline()->shownColumnIdentifiers())
-            EXPECT_GE(outline()->tableHeader()->sectionSize(GantTableColumns::indexOf(shown)), 20) << shown.toStdString();
+            EXPECT_GE(outline()->tableHeader()->sectionSize(GanttTableColumns::indexOf(shown)), 20) << shown.toStdString();
     }
 }
 
@@ -252,9 +252,9 @@ TEST_F(TableTest, DoubleClickOnAHeaderFitsTheColumn)
     item(id("A"))->setTitle(QString(60, QLatin1Char('W')));
     makeTable();
     QCoreApplication::processEvents();
-    const int title = GantTableColumns::indexOf("title");
+    const int title = GanttTableColumns::indexOf("title");
     outline()->tableHeader()->resizeSection(title, 40);
-    GantTableHeaderView *header = outline()->tableHeader();
+    GanttTableHeaderView *header = outline()->tableHeader();
     const QPoint middle(header->sectionViewportPosition(title) + 20, header->height() / 2);
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
     EXPECT_GE(header->sectionSize(title),
@@ -273,8 +273,8 @@ TEST_F(TableTest, AColumnFitLeavesTheRowsOutOfViewUnfollowed)
     makeTable();
     QCoreApplication::processEvents();
     outline()->viewport()->repaint();
-    const int title = GantTableColumns::indexOf("title");
-    GantTableHeaderView *header = outline()->tableHeader();
+    const int title = GanttTableColumns::indexOf("title");
+    GanttTableHeaderView *header = outline()->tableHeader();
     const QPoint divider(header->sectionViewportPosition(title) + header->sectionSize(title) - 1, header->height() / 2);
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, divider);
     ASSERT_FALSE(outline()->viewport()->rect().intersects(outline()->visualRect(row("T119"))));

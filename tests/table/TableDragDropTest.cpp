@@ -90,16 +90,16 @@ TEST_F(TableTest, DragsFromAnotherOutlineOrWithoutDataMoveNothing)
     makeTable();
     // Another document's outline names its own tasks by identifiers that mean other tasks here.
     VLDocument otherDocument;
-    GantaTableViewController other(&otherDocument);
+    GanttTableViewController other(&otherDocument);
     Project::initWithDefaultsAndTitle(QStringLiteral("Other"), &otherDocument);
-    otherDocument.projectOrginizer()->refreshTreeTasks();
+    otherDocument.editingOrganizer()->refreshTreeTasks();
     other.reloadData();
     ASSERT_GT(other.model()->rowCount(), 0);
     std::unique_ptr<QMimeData> foreign(other.model()->mimeData({other.model()->index(0, 0)}));
     ASSERT_TRUE(foreign);
     QMimeData empty;
     QMimeData forged;
-    forged.setData(GantTableModel::kDragType, foreign->data(GantTableModel::kDragType));
+    forged.setData(GanttTableModel::kDragType, foreign->data(GanttTableModel::kDragType));
     const size_t steps = undo->undoArr().size();
     for (const QMimeData *data : {static_cast<const QMimeData *>(foreign.get()), static_cast<const QMimeData *>(&empty),
                                   static_cast<const QMimeData *>(&forged)}) {

@@ -4,8 +4,8 @@
 
 #include "platform/UserDefaults.h"
 #include "scheduling/Relation.h"
-#include "table/GantTableModel.h"
-#include "table/GantaTableViewController.h"
+#include "table/GanttTableModel.h"
+#include "table/GanttTableViewController.h"
 #include "table/OutlineViewHideableOutline.h"
 #include "table/TableCellEditor.h"
 
@@ -61,7 +61,7 @@ protected:
     // The outline of the document as it stands, shown at a size where every row is visible.
     void makeTable()
     {
-        controller = std::make_unique<GantaTableViewController>(document.get());
+        controller = std::make_unique<GanttTableViewController>(document.get());
         outline()->resize(900, 600);
         outline()->show();
     }
@@ -76,8 +76,8 @@ protected:
         QCoreApplication::processEvents();
         outline()->viewport()->repaint();
     }
-    OutlineViewHideableOutline *outline() const { return controller->gantOutlineView(); }
-    GantTableModel *model() const { return controller->model(); }
+    OutlineViewHideableOutline *outline() const { return controller->ganttOutlineView(); }
+    GanttTableModel *model() const { return controller->model(); }
     QModelIndex row(const QString &name, int column = 0) const { return model()->indexForTask(id(name), column); }
     // The names of the shown rows from top to bottom.
     QStringList shownRows() const
@@ -96,7 +96,7 @@ protected:
     }
 
     QTemporaryDir settingsDir;
-    std::unique_ptr<GantaTableViewController> controller;
+    std::unique_ptr<GanttTableViewController> controller;
 };
 
 } // namespace tabletest

@@ -1,6 +1,6 @@
 #include "TableFixture.h"
 
-#include "chart/ChartEditingCommands.h"
+#include "chart/commands/ChartEditingCommands.h"
 #include "platform/NotificationCenter.h"
 
 #include <QMimeData>

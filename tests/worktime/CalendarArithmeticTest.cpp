@@ -172,7 +172,7 @@ TEST_F(CalendarArithmetic, ExceptionsAndRestDaysShapeTheWalk)
 {
     auto calendar = VLCalendar::initWithDefaults(&host);
     calendar->addRestDay({2026, 3, 3});
-    calendar->setExceptionIntervals({2026, 3, 7}, {TimeIntervale::fromHoursMinutes(10, 0, 12, 0)});
+    calendar->setExceptionIntervals({2026, 3, 7}, {TimeInterval::fromHoursMinutes(10, 0, 12, 0)});
     runWalks(*calendar, {
         {"skips rest day", Op::Add, 28800, monday(8), true, localDate(2026, 3, 4, 8)},
         {"saturday exception", Op::Add, 3600, localDate(2026, 3, 6, 17), false, localDate(2026, 3, 7, 11)},
@@ -203,7 +203,7 @@ TEST_F(CalendarArithmetic, NoWorkingTimeAnswersNoneAtOnce)
     for (int day = 1; day <= 31; ++day)
         allRest->addRestDay({2026, 3, day});
     for (int weekday = 2; weekday <= 6; ++weekday)
-        allRest->setWeekdayIntervals(weekday, {TimeIntervale::fromHoursMinutes(9, 0, 9, 0)}); // zero length
+        allRest->setWeekdayIntervals(weekday, {TimeInterval::fromHoursMinutes(9, 0, 9, 0)}); // zero length
     const auto started = std::chrono::steady_clock::now();
     for (const VLCalendar *calendar : {empty.get(), allRest.get()}) {
         EXPECT_FALSE(calendar->addWorkTimeInterval(3600, monday(9), true).has_value());

@@ -19,27 +19,27 @@ DateComponents hm(int hour, int minute)
 
 } // namespace
 
-TEST(TimeIntervale, EndOfMidnightIsEndOfDay)
+TEST(TimeInterval, EndOfMidnightIsEndOfDay)
 {
     struct Case {
-        TimeIntervale interval;
+        TimeInterval interval;
         double beginning;
         double end;
     };
     DateComponents hourZeroOnly;
     hourZeroOnly.hour = 0;
     const Case cases[] = {
-        {TimeIntervale::fromHoursMinutes(0, 0, 0, 0), 0, 86400},
-        {TimeIntervale::fromHoursMinutes(23, 0, 0, 0), 82800, 86400},
-        {TimeIntervale::fromHoursMinutes(8, 30, 12, 15), 30600, 44100},
-        {TimeIntervale::initWithBeggingDataComponents(hm(20, 0), hourZeroOnly), 72000, 86400},
+        {TimeInterval::fromHoursMinutes(0, 0, 0, 0), 0, 86400},
+        {TimeInterval::fromHoursMinutes(23, 0, 0, 0), 82800, 86400},
+        {TimeInterval::fromHoursMinutes(8, 30, 12, 15), 30600, 44100},
+        {TimeInterval::initWithBeggingDataComponents(hm(20, 0), hourZeroOnly), 72000, 86400},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.interval.beginningInterval(), c.beginning);
         EXPECT_EQ(c.interval.endInterval(), c.end);
         EXPECT_EQ(c.interval.nstimeIntervalFromTimeInterval(), c.end - c.beginning);
     }
-    const TimeIntervale empty;
+    const TimeInterval empty;
     EXPECT_FALSE(empty.beginningDate().has_value());
     EXPECT_EQ(empty.endInterval(), 0.0);
 }
@@ -82,7 +82,7 @@ TEST(VLCalendarModel, CopyOwnsItsIntervals)
     EXPECT_EQ(copy->title(), "Office");
 
     // An editor changes an interval of the copy and then cancels: the original keeps its plan.
-    TimeIntervaleList monday = *copy->weekdayIntervals(2);
+    TimeIntervalList monday = *copy->weekdayIntervals(2);
     monday[0].setBeginning(hm(6, 0));
     copy->setWeekdayIntervals(2, monday);
     copy->removeWeekday(3);
@@ -145,9 +145,9 @@ TEST(VLCalendarLookup, PrecedenceRestDayExceptionPlan)
     const CalendarDay tuesday{2026, 3, 3};
     const CalendarDay wednesday{2026, 3, 4};
     calendar->addRestDay(monday);
-    calendar->setExceptionIntervals(monday, {TimeIntervale::fromHoursMinutes(9, 0, 10, 0)});
+    calendar->setExceptionIntervals(monday, {TimeInterval::fromHoursMinutes(9, 0, 10, 0)});
     calendar->setExceptionIntervals(tuesday, {}); // empty list: not an exception
-    calendar->setExceptionIntervals(wednesday, {TimeIntervale::fromHoursMinutes(9, 0, 10, 0)});
+    calendar->setExceptionIntervals(wednesday, {TimeInterval::fromHoursMinutes(9, 0, 10, 0)});
 
     EXPECT_FALSE(calendar->intervalsWithDate(localDate(2026, 3, 2, 10)).has_value());
     EXPECT_TRUE(calendar->isExceptionsWithDate(localDate(2026, 3, 2, 10)));
@@ -177,8 +177,8 @@ TEST(VLCalendarLookup, BoundariesOfThePresets)
     EXPECT_EQ(night->weekIntervals().intervals().value(1), (TimeBoundaries{23 * h, 24 * h}));
 
     // Intervals that meet share their boundary.
-    EXPECT_EQ(VLCalendar::intervalBoundaries({TimeIntervale::fromHoursMinutes(8, 0, 12, 0),
-                                              TimeIntervale::fromHoursMinutes(12, 0, 17, 0)}).size(), 3);
+    EXPECT_EQ(VLCalendar::intervalBoundaries({TimeInterval::fromHoursMinutes(8, 0, 12, 0),
+                                              TimeInterval::fromHoursMinutes(12, 0, 17, 0)}).size(), 3);
 
     // A weekday that loses its last interval loses its entry when the table is rebuilt.
     standard->setWeekdayIntervals(2, {});

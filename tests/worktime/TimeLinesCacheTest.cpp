@@ -14,7 +14,7 @@ QString piecesText(const QList<VLTimeLineIntervalPtr> &pieces)
     return parts.join(QLatin1Char(' '));
 }
 
-std::unique_ptr<VLCalendar> calendarWithMonday(FakeCalendarHost &host, const TimeIntervaleList &intervals)
+std::unique_ptr<VLCalendar> calendarWithMonday(FakeCalendarHost &host, const TimeIntervalList &intervals)
 {
     auto calendar = VLCalendar::initWithDocument(&host);
     calendar->setWeekdayIntervals(2, intervals);
@@ -26,7 +26,7 @@ std::unique_ptr<VLCalendar> calendarWithMonday(FakeCalendarHost &host, const Tim
 
 TEST(TimeLinesCache, DayIsCutAtTheProjectCalendarBoundaries)
 {
-    struct Case { const char *name; TimeIntervaleList intervals; const char *pieces; };
+    struct Case { const char *name; TimeIntervalList intervals; const char *pieces; };
     const Case cases[] = {
         {"standard", {hm(8, 0, 12, 0), hm(13, 0, 17, 0)}, "8-12 13-17"},
         {"whole day", {hm(0, 0, 0, 0)}, "0-24"},
@@ -98,7 +98,7 @@ TEST(TimeLinesCache, ResourceCalendarsDecideWhoWorksInAPiece)
     FakeCalendarHost host;
     StandardProject fixture(calendarWithMonday(host, {hm(8, 0, 12, 0)}));
     FakeProject &project = fixture.project;
-    auto ownCalendar = [&](const TimeIntervaleList &intervals) {
+    auto ownCalendar = [&](const TimeIntervalList &intervals) {
         return fixture.host.add(calendarWithMonday(fixture.host, intervals));
     };
     VLTimeLines engine(&project);
@@ -133,7 +133,7 @@ TEST(TimeLinesCache, ResourceCalendarsDecideWhoWorksInAPiece)
         }
         return cut.join(QLatin1Char(' '));
     };
-    struct Case { const char *name; TimeIntervaleList intervals; const char *cut; };
+    struct Case { const char *name; TimeIntervalList intervals; const char *cut; };
     const Case cases[] = {
         {"07-09 (before and into the project's hours)", {hm(7, 0, 9, 0)}, "7-8:1 8-9:1,2+p 9-12:2+p"},
         {"08-13 (covers them)", {hm(8, 0, 13, 0)}, "8-12:1,2+p 12-13:1"},

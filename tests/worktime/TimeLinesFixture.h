@@ -164,9 +164,9 @@ inline const VLEffortLine &unevenEffortLine(StandardProject &fixture)
     return *engine.getEffortLine(QStringLiteral("None"));
 }
 
-inline TimeIntervale hm(int beginHour, int beginMinute, int endHour, int endMinute)
+inline TimeInterval hm(int beginHour, int beginMinute, int endHour, int endMinute)
 {
-    return TimeIntervale::fromHoursMinutes(beginHour, beginMinute, endHour, endMinute);
+    return TimeInterval::fromHoursMinutes(beginHour, beginMinute, endHour, endMinute);
 }
 
 } // namespace timelinestest

@@ -4,11 +4,11 @@
 #include "testsupport/TestSupport.h"
 
 #include "model/Project.h"
-#include "model/ResorceProtocolGSME.h"
+#include "model/ResourceProtocolGSME.h"
 #include "scheduling/Relation.h"
 #include "scheduling/TaskHelper.h"
-#include "table/GantTableColumns.h"
-#include "table/cells/GantTableCellEditors.h"
+#include "table/GanttTableColumns.h"
+#include "table/cells/GanttTableCellEditors.h"
 
 namespace cellstest {
 
@@ -23,12 +23,12 @@ protected:
     void SetUp() override
     {
         TableTest::SetUp();
-        installGantTableCellEditors();
+        installGanttTableCellEditors();
         build(QStringLiteral("A,B,m1,G{x}"));
     }
 
     const TableCellEditor *cell(const QString &column) const { return TableCellEditors::editorForColumn(column); }
-    int column(const QString &identifier) const { return GantTableColumns::indexOf(identifier); }
+    int column(const QString &identifier) const { return GanttTableColumns::indexOf(identifier); }
 
     // The cell's editor as the outline opens it, given `text` as if typed, then committed.
     TableCellEditor::Commit type(const QString &columnID, const QString &name, const QString &text)

@@ -2,10 +2,10 @@
 
 #include "scheduling/MileStone.h"
 #include "scheduling/Task.h"
-#include "table/cells/CompletedCostGantTableCell.h"
+#include "table/cells/CompletedCostGanttTableCell.h"
 #include "platform/DateLib.h"
 #include "testsupport/ZoneAndLocale.h"
-#include "table/GantTableDelegate.h"
+#include "table/GanttTableDelegate.h"
 
 #include <QLabel>
 
@@ -164,9 +164,9 @@ TEST_F(CellsTest, NumberFieldsKeepWhatIsTypedAndJudgeItAtTheEnd)
     QTest::keyClick(line, Qt::Key_Backspace);
     QTest::keyClicks(line, QStringLiteral("150"));
     EXPECT_EQ(line->text(), QStringLiteral("150")); // no keystroke is dropped
-    auto *delegate = static_cast<GantTableDelegate *>(outline()->itemDelegate());
+    auto *delegate = static_cast<GanttTableDelegate *>(outline()->itemDelegate());
     QStringList refusals;
-    QObject::connect(delegate, &GantTableDelegate::commitRefused, [&refusals](const QString &why) { refusals << why; });
+    QObject::connect(delegate, &GanttTableDelegate::commitRefused, [&refusals](const QString &why) { refusals << why; });
     emit delegate->commitData(line);
     EXPECT_EQ(refusals.size(), 1);
     EXPECT_FLOAT_EQ(task(id("A"))->complitedValue(), 0.0f);

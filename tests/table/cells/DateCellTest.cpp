@@ -2,7 +2,7 @@
 
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
-#include "table/cells/DateGantTableCell.h"
+#include "table/cells/DateGanttTableCell.h"
 #include "ui/controls/DatePicker.h"
 
 #include <QTimeZone>
@@ -21,8 +21,8 @@ void propose(QWidget *editor, Date date)
 
 TEST_F(CellsTest, PlanningDirectionDecidesWhichDateIsEditable)
 {
-    const auto *start = static_cast<const DateGantTableCell *>(cell(QStringLiteral("start")));
-    const auto *end = static_cast<const DateGantTableCell *>(cell(QStringLiteral("end")));
+    const auto *start = static_cast<const DateGanttTableCell *>(cell(QStringLiteral("start")));
+    const auto *end = static_cast<const DateGanttTableCell *>(cell(QStringLiteral("end")));
     EXPECT_TRUE(start->editable(document.get(), id("A")));
     EXPECT_FALSE(end->editable(document.get(), id("A")));
     EXPECT_FALSE(start->editable(document.get(), id("G")));
@@ -117,13 +117,13 @@ TEST_F(CellsTest, DateColumnsShowTheLocalWallClock)
         DateLib::setup(QTimeZone(c.zone), c.locale);
         const TaskProtocolMTG *t = project->taskFromID(id("A"));
         const QString day = c.locale.toString(c.startDay, QLocale::ShortFormat);
-        EXPECT_EQ(GantTableColumns::readOnlyText(QStringLiteral("start"), document.get(), t),
+        EXPECT_EQ(GanttTableColumns::readOnlyText(QStringLiteral("start"), document.get(), t),
                   day + QLatin1Char(' ') + QLatin1String(c.startTime));
-        EXPECT_EQ(GantTableColumns::readOnlyText(QStringLiteral("end"), document.get(), t),
+        EXPECT_EQ(GanttTableColumns::readOnlyText(QStringLiteral("end"), document.get(), t),
                   c.locale.toString(c.endDay, QLocale::ShortFormat) + QLatin1Char(' ') + QLatin1String(c.endTime));
         // Without the time of day, the local day alone.
         document->projectSetings()->setTimeOfDay(false);
-        EXPECT_EQ(GantTableColumns::readOnlyText(QStringLiteral("end"), document.get(), t),
+        EXPECT_EQ(GanttTableColumns::readOnlyText(QStringLiteral("end"), document.get(), t),
                   c.locale.toString(c.endDay, QLocale::ShortFormat));
         document->projectSetings()->setTimeOfDay(true);
     }
@@ -187,7 +187,7 @@ TEST_F(CellsTest, ADateTooFarFromThePlanIsRefused)
         EXPECT_EQ(steps(), stepsBefore);
         EXPECT_TRUE(task(id("A"))->endDate().has_value());
         // The picker itself offers no such date.
-        const auto [earliest, latest] = DateGantTableCell::placeableRange(document.get());
+        const auto [earliest, latest] = DateGanttTableCell::placeableRange(document.get());
         EXPECT_TRUE(c.date < earliest || latest < c.date);
         auto *field = static_cast<TFDatePicker *>(picker.get());
         EXPECT_LE(field->maximumDate().year(), DateLib::year(latest));

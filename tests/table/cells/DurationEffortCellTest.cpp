@@ -5,7 +5,7 @@
 #include "platform/DateLib.h"
 #include "testsupport/ZoneAndLocale.h"
 #include "scheduling/Task.h"
-#include "table/cells/DurationEffortGantTableCell.h"
+#include "table/cells/DurationEffortGanttTableCell.h"
 
 using namespace cellstest;
 

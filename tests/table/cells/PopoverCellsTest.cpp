@@ -1,7 +1,7 @@
 #include "CellsFixture.h"
 
-#include "table/cells/AssignedGantTableCell.h"
-#include "table/cells/NotesGantTableCell.h"
+#include "table/cells/AssignedGanttTableCell.h"
+#include "table/cells/NotesGanttTableCell.h"
 #include "ui/controls/PlainTextView.h"
 
 #include <QClipboard>
@@ -44,7 +44,7 @@ protected:
         }
         CellsTest::TearDown();
     }
-    QStringList rows(AssignedGantTablePopoverController *popover) const
+    QStringList rows(AssignedGanttTablePopoverController *popover) const
     {
         QStringList names;
         for (int i = 0; i < popover->tableViewResource()->count(); ++i)
@@ -58,7 +58,7 @@ protected:
 TEST_F(PopoverCellsTest, ResourceClicksToggleAssignmentsOneStepEach)
 {
     openCell(cell(QStringLiteral("assigned")), &view, document.get(), id("A"));
-    AssignedGantTablePopoverController *popover = AssignedGantTableCell::openController();
+    AssignedGanttTablePopoverController *popover = AssignedGanttTableCell::openController();
     ASSERT_TRUE(popover);
     // Plain comparison: capitals first.
     EXPECT_EQ(rows(popover), (QStringList{"Anna", "Zoe", "bob"}));
@@ -82,30 +82,30 @@ TEST_F(PopoverCellsTest, ResourceClicksToggleAssignmentsOneStepEach)
 TEST_F(PopoverCellsTest, GroupsOpenNoAssignmentPopoverMilestonesDo)
 {
     openCell(cell(QStringLiteral("assigned")), &view, document.get(), id("G"));
-    EXPECT_FALSE(AssignedGantTableCell::openController());
+    EXPECT_FALSE(AssignedGanttTableCell::openController());
     openCell(cell(QStringLiteral("assigned")), &view, document.get(), id("m1"));
-    EXPECT_TRUE(AssignedGantTableCell::openController());
+    EXPECT_TRUE(AssignedGanttTableCell::openController());
 }
 
 TEST_F(PopoverCellsTest, AnUndoWithAPopoverOpenClosesItAndTouchesNothing)
 {
     project->taskFromID(id("A"))->setNotes(QStringLiteral("first"));
     openCell(cell(QStringLiteral("assigned")), &view, document.get(), id("A"));
-    AssignedGantTablePopoverController *assign = AssignedGantTableCell::openController();
+    AssignedGanttTablePopoverController *assign = AssignedGanttTableCell::openController();
     ASSERT_TRUE(assign);
     assign->didClickedRow(0);
     const QString before = state();
     ASSERT_EQ(steps(), 1u);
     doUndo(); // the task object is replaced: the popover closes
-    EXPECT_FALSE(AssignedGantTableCell::openController());
+    EXPECT_FALSE(AssignedGanttTableCell::openController());
     EXPECT_EQ(steps(), 0u);
 
     openCell(cell(QStringLiteral("notes")), &view, document.get(), id("B"));
-    NotePopoverController *note = NotesGantTableCell::openController();
+    NotePopoverController *note = NotesGanttTableCell::openController();
     ASSERT_TRUE(note);
     note->noteTextView()->setPlainText(QStringLiteral("typed while an undo came"));
     doRedo();
-    EXPECT_FALSE(NotesGantTableCell::openController());
+    EXPECT_FALSE(NotesGanttTableCell::openController());
     EXPECT_EQ(state(), before); // the redo's state, no note stored on a replaced task
     EXPECT_EQ(steps(), 1u);
     EXPECT_TRUE(document->undoManager()->redoArr().empty());
@@ -115,7 +115,7 @@ TEST_F(PopoverCellsTest, NotesAreStoredOnCloseOnlyWhenChanged)
 {
     NotificationRecorder recorder(document.get(), {"GTVNotesTask", "RefrashSideInfoViews"});
     openCell(cell(QStringLiteral("notes")), &view, document.get(), id("G")); // groups too
-    NotePopoverController *note = NotesGantTableCell::openController();
+    NotePopoverController *note = NotesGanttTableCell::openController();
     ASSERT_TRUE(note);
     EXPECT_EQ(note->noteTextView()->toPlainText(), QString());
     note->close();
@@ -124,7 +124,7 @@ TEST_F(PopoverCellsTest, NotesAreStoredOnCloseOnlyWhenChanged)
 
     const QString before = state();
     openCell(cell(QStringLiteral("notes")), &view, document.get(), id("A"));
-    note = NotesGantTableCell::openController();
+    note = NotesGanttTableCell::openController();
     ASSERT_TRUE(note);
     note->noteTextView()->setPlainText(QStringLiteral("Call the supplier"));
     EXPECT_EQ(project->taskFromID(id("A"))->notes(), QString()); // nothing stored while open
@@ -142,7 +142,7 @@ TEST_F(PopoverCellsTest, NotesAreStoredOnCloseOnlyWhenChanged)
 TEST_F(PopoverCellsTest, NotePasteFromAnEmptyClipboardDoesNothing)
 {
     openCell(cell(QStringLiteral("notes")), &view, document.get(), id("A"));
-    NotePopoverController *note = NotesGantTableCell::openController();
+    NotePopoverController *note = NotesGanttTableCell::openController();
     ASSERT_TRUE(note);
     auto *editor = dynamic_cast<VLPlainTextView *>(note->noteTextView());
     ASSERT_TRUE(editor);

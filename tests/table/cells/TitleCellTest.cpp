@@ -140,7 +140,7 @@ TEST_F(CellsTest, UpAndDownMoveTheTitleEditorToTheNeighbour)
 
 TEST_F(CellsTest, EscapeKeepsTheTypedTitleAndHandsTheKeyboardToTheChart)
 {
-    struct ChartStandIn : QWidget, GantViewInterface
+    struct ChartStandIn : QWidget, GanttViewInterface
     {
     };
     makeTable();
@@ -148,7 +148,7 @@ TEST_F(CellsTest, EscapeKeepsTheTypedTitleAndHandsTheKeyboardToTheChart)
     chart.setParent(outline()); // in the same window, as beside the outline
     chart.setFocusPolicy(Qt::StrongFocus);
     chart.show();
-    document->setGantView(&chart);
+    document->setGanttView(&chart);
     QApplication::setActiveWindow(outline());
     const QModelIndex index = row(QStringLiteral("A"));
     outline()->setCurrentIndex(index);
@@ -160,5 +160,5 @@ TEST_F(CellsTest, EscapeKeepsTheTypedTitleAndHandsTheKeyboardToTheChart)
     EXPECT_EQ(project->taskFromID(id("A"))->title(), QStringLiteral("Kept"));
     EXPECT_EQ(steps(), 1u);
     QTRY_VERIFY(chart.hasFocus());
-    document->setGantView(nullptr);
+    document->setGanttView(nullptr);
 }

@@ -39,16 +39,16 @@ TEST(BlendedOver, OneFillLeavesThePixelsBlendingWould)
         QColor top;
         QColor under;
     };
-    const QColor white = AppColors::color(QStringLiteral("GantFillColor"), AppColors::Appearance::Light).toQColor();
-    const QColor dark = AppColors::color(QStringLiteral("GantFillColor"), AppColors::Appearance::Dark).toQColor();
+    const QColor white = AppColors::color(QStringLiteral("GanttFillColor"), AppColors::Appearance::Light).toQColor();
+    const QColor dark = AppColors::color(QStringLiteral("GanttFillColor"), AppColors::Appearance::Dark).toQColor();
     auto named = [](const char *name, AppColors::Appearance appearance) {
         return AppColors::color(QLatin1String(name), appearance).toQColor();
     };
     const Case cases[] = {
-        {"zebra, light", named("GantZebraColor", AppColors::Appearance::Light), white},
-        {"zebra, dark", named("GantZebraColor", AppColors::Appearance::Dark), dark},
-        {"selection, light", named("GantSelectRowColor", AppColors::Appearance::Light), white},
-        {"selection, dark", named("GantSelectRowColor", AppColors::Appearance::Dark), dark},
+        {"zebra, light", named("GanttZebraColor", AppColors::Appearance::Light), white},
+        {"zebra, dark", named("GanttZebraColor", AppColors::Appearance::Dark), dark},
+        {"selection, light", named("GanttSelectRowColor", AppColors::Appearance::Light), white},
+        {"selection, dark", named("GanttSelectRowColor", AppColors::Appearance::Dark), dark},
         {"16-bit channels", QColor::fromRgbF(0.1234f, 0.5678f, 0.9012f, 0.333f), QColor::fromRgbF(0.7071f, 0.3333f, 0.05f)},
         {"nearly clear", QColor(200, 10, 90, 1), QColor(3, 250, 128)},
         {"opaque", QColor(20, 40, 60), QColor(255, 255, 255)},

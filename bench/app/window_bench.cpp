@@ -1,0 +1,809 @@
+// The real document window on a large plan: a generated Microsoft Project XML file of 10,000 rows
+// (one-day tasks in a chain with a cross link from every seventh, a summary heading each phase of 20,
+// 100 people, 9,000 assignments to 10 of them) opened through the application delegate as the program
+// opens it, with everything the window shows: outline, chart, resource load, inspector placeholders.
+// Each action is timed from its input event to the end of the next paint of the window.
+//  - StartWithFile: opening the XML file to the window shown, and to its outline and chart painted;
+//    first_content_ms and first_resident_MB: time and memory of the process's first opening, as when the
+//    program starts with the file (the rest of the process's memory is fresh then, and each new page costs).
+//  - ReopenPackage: the same for the package the plan was saved to.
+//  - MemoryAfterOpening: memory with the plan open again after that save and those openings.
+//  - SelectAll, ClickRowAfterSelectAll, ClickTriangleAfterSelectAll: Ctrl+A in the outline, and one
+//    click on a row or a group's disclosure triangle with everything selected.
+//  - DragMoveEvent: one mouse move while dragging a bar in the chart; UndoDrag: Ctrl+Z after a drag.
+//  - DragMoveUntilIdle: the same move, timed as the process's CPU (every thread) from the event until the
+//    event loop is idle: nothing delivered and no timer fired for a while, so the deferred work (timers,
+//    queued notifications, idle jobs) and the drawing to the screen are in. It tells most run on the
+//    xcb platform under Xvfb, as the program runs (see "On X" below).
+//  - YearScale: the time-scale menu's Year (and back to Day, untimed).
+//  - StepMemory: heap one drag's undo step adds.
+//  - AutosaveStall: the longest the window's event loop is held from an edit through the autosave it
+//    brings about (its recovery copy written); Save: an explicit save of the plan, main thread time.
+// Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/window_bench --benchmark_repetitions=5
+//      --benchmark_report_aggregates_only=true
+// On X: VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
+//      --benchmark_filter=DragMoveUntilIdle
+// With VELMORA_BENCH_KEEP_PLAN=/some/plan.xml it only writes the XML file there, for timing the real
+// program on it. With VELMORA_BENCH_KILL_AFTER_OPEN set it ends itself right after the window opened,
+// so that a heap profiler's "leaked" list is what the open window holds.
+#include <benchmark/benchmark.h>
+
+#include "../../tests/testsupport/LargePlanXml.h"
+
+#include "app/startup/AppDelegate.h"
+#include "app/window/MainViewController.h"
+#include "app/window/MainWindowController.h"
+#include "app/startup/ShellPanels.h"
+#include "chart/rows/ChartRowKeeper.h"
+#include "chart/pane/GanttView.h"
+#include "chart/axis/GanttHeaderView.h"
+#include "chart/bars/PGRow.h"
+#include "chart/pane/ProjectViewController.h"
+#include "document/VLDocument.h"
+#include "editing/ProjectOrganizer.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "platform/HugePageHeap.h"
+#include "platform/NotificationCenter.h"
+#include "table/GanttTableModel.h"
+#include "table/OutlineViewHideableOutline.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <malloc.h>
+#include <csignal>
+#include <ctime>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Edited documents close without a question.
+class DiscardingPanels : public ShellPanels
+{
+public:
+    Review reviewChanges(QWidget *, const QString &) override { return Review::Discard; }
+    void alert(QWidget *, const QString &message, const QString &information, const QString &) override
+    {
+        qWarning("alert: %s %s", qPrintable(message), qPrintable(information));
+    }
+};
+
+// Counts paints of the widgets of one window (of any window until one is named), and notes which
+// widgets painted.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *window = nullptr) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    void setWindow(QWidget *window) { m_window = window; }
+    bool painted(const QWidget *widget) const { return m_painted.contains(widget); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (!m_window || widget->window() == m_window) {
+                ++paints;
+                m_painted.insert(widget);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window = nullptr;
+    QSet<const QWidget *> m_painted;
+};
+
+// Runs the event loop until `done` holds; a pass of the loop paints whole, so when it returns after a
+// paint the paint has ended.
+template<typename Done>
+bool spinUntil(Done done, int limitMs = 120000)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (limit.elapsed() > limitMs)
+            return false;
+    }
+    return true;
+}
+
+const QString &planPath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("Large plan.xml"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(largeplan::mspdiPlan()) < 0)
+            return QString();
+        return file;
+    }();
+    return path;
+}
+
+AppDelegate &delegate()
+{
+    static AppDelegate *shared = [] {
+        auto *made = new AppDelegate;
+        made->setQuitsWhenLastWindowCloses(false);
+        made->setPanels(std::make_unique<DiscardingPanels>());
+        made->applicationWillFinishLaunching();
+        // Closed and gone before the application object.
+        qAddPostRoutine([] {
+            AppDelegate *own = AppDelegate::shared();
+            if (!own)
+                return;
+            for (MainWindowController *controller : QList<MainWindowController *>(own->windowControllers()))
+                controller->window()->close();
+            QCoreApplication::sendPostedEvents();
+            delete own;
+        });
+        return made;
+    }();
+    return *shared;
+}
+
+double residentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0.0;
+}
+
+double heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+struct Opened
+{
+    VLDocument *document = nullptr;
+    MainWindowController *controller = nullptr;
+    double windowMs = 0.0;
+    double contentMs = 0.0;
+};
+
+// Opens `path` in a window: the time to the window shown and to its outline and chart painted.
+Opened openTimed(const QString &path)
+{
+    Opened opened;
+    PaintWatch watch;
+    QElapsedTimer clock;
+    clock.start();
+    opened.document = delegate().openDocument(path);
+    if (!opened.document)
+        return opened;
+    opened.controller = delegate().windowControllerForDocument(opened.document);
+    QWidget *window = opened.controller->window();
+    spinUntil([&] { return window->isVisible() && watch.paints > 0; });
+    opened.windowMs = double(clock.nsecsElapsed()) / 1e6;
+    auto *outline = window->findChild<OutlineViewHideableOutline *>();
+    auto *chart = window->findChild<GanttView *>();
+    if (outline && chart)
+        spinUntil([&] { return watch.painted(outline->viewport()) && watch.painted(chart->viewport()); });
+    opened.contentMs = double(clock.nsecsElapsed()) / 1e6;
+    return opened;
+}
+
+void closeWindow(MainWindowController *controller)
+{
+    controller->window()->close();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window the actions are timed in, opened once.
+struct Window
+{
+    VLDocument *document = nullptr;
+    MainWindowController *controller = nullptr;
+    QWidget *window = nullptr;
+    OutlineViewHideableOutline *outline = nullptr;
+    GanttView *chart = nullptr;
+    ChartRowKeeper *rows = nullptr;
+    GanttHeaderView *header = nullptr;
+    double residentAfterOpen = 0.0;
+    double heapAfterOpen = 0.0;
+    QString error;
+
+    Window()
+    {
+        if (planPath().isEmpty()) {
+            error = QStringLiteral("the plan could not be written");
+            return;
+        }
+        const Opened opened = openTimed(planPath());
+        residentAfterOpen = residentMB();
+        heapAfterOpen = heapInUse() / (1024.0 * 1024.0);
+        if (qEnvironmentVariableIsSet("VELMORA_BENCH_KILL_AFTER_OPEN"))
+            ::raise(SIGKILL);
+        document = opened.document;
+        controller = opened.controller;
+        if (!controller) {
+            error = QStringLiteral("the plan did not open");
+            return;
+        }
+        window = controller->window();
+        window->resize(1600, 1000);
+        outline = window->findChild<OutlineViewHideableOutline *>();
+        chart = window->findChild<GanttView *>();
+        header = window->findChild<GanttHeaderView *>();
+        auto *pane = window->findChild<ProjectViewController *>();
+        rows = pane ? pane->rowOrganizer() : nullptr;
+        if (!outline || !chart || !rows || !header)
+            error = QStringLiteral("the window lacks its outline or chart");
+        window->activateWindow();
+        outline->setFocus();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Sends what `input` sends and answers the milliseconds to the end of the next paint.
+    template<typename Input>
+    double timed(Input input)
+    {
+        QCoreApplication::processEvents();
+        PaintWatch watch(window);
+        QElapsedTimer clock;
+        clock.start();
+        input();
+        spinUntil([&] { return watch.paints > 0; });
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+
+    QPoint rowPoint(int row) const
+    {
+        const QModelIndex index = outline->model()->index(row, 0);
+        const QRect rect = outline->visualRect(index);
+        return QPoint(rect.left() + 40, rect.center().y());
+    }
+    // A summary row's disclosure triangle: left of its title.
+    QPoint trianglePoint(int row) const
+    {
+        const QModelIndex index = outline->model()->index(row, 0);
+        const QRect rect = outline->visualRect(index);
+        return QPoint(rect.left() - outline->indentation() / 2, rect.center().y());
+    }
+    void selectAll() { QTest::keyClick(outline, Qt::Key_A, Qt::ControlModifier); }
+    void clickRow(int row) { QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, rowPoint(row)); }
+
+    // The chart point over the middle of a task's bar in view.
+    QPoint barPoint(qint64 taskID) const
+    {
+        const PGRow *row = rows->rowForTaskID(taskID);
+        if (!row || !row->taskViewObject())
+            return {};
+        const QRectF frame = row->taskViewObject()->frame();
+        return chart->mapFromScene(QPointF(frame.center().x(), row->frame().center().y()));
+    }
+    // The first working task in view, a few rows down.
+    qint64 taskInView() const
+    {
+        const int height = std::max(1, outline->visualRect(outline->model()->index(0, 0)).height());
+        for (int row = 2; row < 20; ++row) {
+            const qint64 id = GanttTableModel::taskID(outline->indexAt(QPoint(60, height * row + height / 2)));
+            const TaskProtocolMTG *task = document->project()->taskFromID(id);
+            if (task && task->taskType() == kTaskKind && !barPoint(id).isNull())
+                return id;
+        }
+        return -1;
+    }
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+    {
+        QWidget *target = chart->viewport();
+        QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    double dayPixels() const { return chart->pixelsPerWorkingHour() * 8.0; }
+};
+
+Window &window()
+{
+    static Window *shared = new Window;
+    return *shared;
+}
+
+bool ready(benchmark::State &state, Window &own)
+{
+    if (!own.error.isEmpty()) {
+        state.SkipWithError(qPrintable(own.error));
+        return false;
+    }
+    return true;
+}
+
+// Times opening path to drawn content per iteration, and keeps the median time to the window.
+void timeOpenings(benchmark::State &state, const QString &path, const char *failure)
+{
+    QList<double> windows;
+    bool first = true;
+    for (auto _ : state) {
+        const Opened opened = openTimed(path);
+        if (!opened.controller) {
+            state.SkipWithError(failure);
+            return;
+        }
+        state.SetIterationTime(opened.contentMs / 1000.0);
+        windows.append(opened.windowMs);
+        if (std::exchange(first, false)) {
+            state.counters["first_content_ms"] = opened.contentMs;
+            state.counters["huge_page_heap"] = hugepageheap::allocatorTold() ? 1.0 : 0.0;
+            state.counters["first_resident_MB"] = residentMB();
+            state.counters["first_heap_MB"] = heapInUse() / (1024.0 * 1024.0);
+        }
+        state.PauseTiming();
+        closeWindow(opened.controller);
+        state.ResumeTiming();
+    }
+    std::sort(windows.begin(), windows.end());
+    state.counters["window_ms"] = windows.isEmpty() ? 0.0 : windows.at(windows.size() / 2);
+}
+
+void BM_StartWithFile(benchmark::State &state)
+{
+    const QString &path = planPath();
+    if (path.isEmpty()) {
+        state.SkipWithError("the plan could not be written");
+        return;
+    }
+    timeOpenings(state, path, "the plan did not open");
+}
+BENCHMARK(BM_StartWithFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_ReopenPackage(benchmark::State &state)
+{
+    static QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Large plan.vpj"));
+    {
+        const Opened opened = openTimed(planPath());
+        QString error;
+        if (!opened.document || !opened.document->saveToURL(package, &error)) {
+            state.SkipWithError("the plan could not be saved");
+            return;
+        }
+        closeWindow(opened.controller);
+    }
+    timeOpenings(state, package, "the package did not open");
+}
+BENCHMARK(BM_ReopenPackage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_MemoryAfterOpening(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(own.residentAfterOpen);
+    state.counters["resident_MB"] = own.residentAfterOpen;
+    // In use by the allocator: what the resident figure holds beyond it is free memory kept by the
+    // process (from the save and the plans opened and closed before) and the libraries.
+    state.counters["heap_MB"] = own.heapAfterOpen;
+    state.counters["tasks"] = double(own.document->project()->allTasks().size());
+    state.counters["resources"] = double(own.document->project()->resources().size());
+}
+BENCHMARK(BM_MemoryAfterOpening)->Iterations(1);
+
+void BM_SelectAll(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        own.clickRow(1);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        state.SetIterationTime(own.timed([&] { own.selectAll(); }) / 1000.0);
+    }
+    state.counters["selected"] = double(own.document->editingOrganizer()->selectedTaskID().size());
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_ClickRowAfterSelectAll(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        own.selectAll();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        state.SetIterationTime(own.timed([&] { own.clickRow(3); }) / 1000.0);
+    }
+    state.counters["selected"] = double(own.document->editingOrganizer()->selectedTaskID().size());
+}
+BENCHMARK(BM_ClickRowAfterSelectAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_ClickTriangleAfterSelectAll(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    // The second phase's summary: row 0 is the first phase, its 19 rows follow.
+    const int summaryRow = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        own.selectAll();
+        QCoreApplication::processEvents();
+        const QPoint at = own.trianglePoint(summaryRow);
+        state.ResumeTiming();
+        state.SetIterationTime(
+            own.timed([&] { QTest::mouseClick(own.outline->viewport(), Qt::LeftButton, {}, at); }) / 1000.0);
+    }
+}
+BENCHMARK(BM_ClickTriangleAfterSelectAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+
+// Moves of a quarter day onwards while the bar is held: every move takes the bar later than it has been,
+// so each one re-dates the whole chain after it (moving back, successors inside summaries stay where
+// they were pushed, and a move back would time a pass that stops at once). Undone after, untimed.
+void BM_DragMoveEvent(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    own.clickRow(1);
+    QCoreApplication::processEvents();
+    const qint64 task = own.taskInView();
+    const QPoint from = own.barPoint(task);
+    if (task < 0 || from.isNull()) {
+        state.SkipWithError("no bar in view");
+        return;
+    }
+    Project *project = own.document->project();
+    const Date start = *project->taskFromID(task)->startDate();
+    // The chain's last task: the one that starts latest.
+    qint64 last = -1;
+    Date lastStart = start;
+    for (const auto &[id, each] : project->allTasks()) {
+        if (each->taskType() == kTaskKind && each->startDate() && *each->startDate() > lastStart) {
+            last = id;
+            lastStart = *each->startDate();
+        }
+    }
+    own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    own.mouse(QEvent::MouseMove, from + QPoint(2, 0), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const int step = std::max(1, int(own.dayPixels() / 4.0));
+    int moves = 0;
+    QPoint to = from;
+    for (auto _ : state) {
+        to = from + QPoint(step * ++moves, 0);
+        state.SetIterationTime(own.timed([&] { own.mouse(QEvent::MouseMove, to, Qt::LeftButton); }) / 1000.0);
+    }
+    const double moved = project->taskFromID(task)->startDate()->timeIntervalSinceDate(start);
+    const double chainMoved = last < 0 ? 0.0 : project->taskFromID(last)->startDate()->timeIntervalSinceDate(lastStart);
+    own.mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QCoreApplication::processEvents();
+    // The next repetition finds the plan as it was.
+    QTest::keyClick(own.outline, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    state.counters["moved_h"] = moved / 3600.0;
+    state.counters["last_task_moved_h"] = chainMoved / 3600.0;
+}
+BENCHMARK(BM_DragMoveEvent)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
+
+// A drag of two days (press, moves, release), then Ctrl+Z timed.
+void BM_UndoDrag(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    own.clickRow(1);
+    QCoreApplication::processEvents();
+    const qint64 task = own.taskInView();
+    if (task < 0) {
+        state.SkipWithError("no bar in view");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QPoint from = own.barPoint(task);
+        own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            own.mouse(QEvent::MouseMove, from + QPoint(int(own.dayPixels() * i / 2), 0), Qt::LeftButton);
+        own.mouse(QEvent::MouseButtonRelease, from + QPoint(int(own.dayPixels() * 2), 0), Qt::NoButton);
+        QCoreApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : own.outline;
+        state.ResumeTiming();
+        state.SetIterationTime(own.timed([&] { QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier); }) / 1000.0);
+    }
+}
+BENCHMARK(BM_UndoDrag)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_YearScale(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    const quint64 before = own.document->projectSetings()->timeMode();
+    QList<QAction *> items = own.header->timeStyleMenu()->actions();
+    for (auto _ : state) {
+        state.SetIterationTime(own.timed([&] { items.at(3)->trigger(); }) / 1000.0);
+        state.PauseTiming();
+        items.at(int(before))->trigger();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_YearScale)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// CPU time of the process, every thread, in milliseconds.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Notes when anything was last delivered to any object but the one to leave out.
+class ActivityWatch : public QObject
+{
+public:
+    explicit ActivityWatch(const QObject *ignored) : m_ignored(ignored)
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~ActivityWatch() override { qApp->removeEventFilter(this); }
+    qint64 quietNs() const { return m_clock.nsecsElapsed() - m_last; }
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_ignored)
+            m_last = m_clock.nsecsElapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QObject *m_ignored;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+};
+
+constexpr int kQuietMs = 25;
+
+// Runs the event loop until nothing has happened for kQuietMs (a timer due sooner fires inside that
+// stretch and counts as work); false when that never came within the limit.
+bool runUntilIdle(int limitMs = 5000)
+{
+    QTimer poll;
+    poll.setInterval(2);
+    ActivityWatch watch(&poll);
+    poll.start();
+    while (watch.quietNs() < qint64(kQuietMs) * 1000000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (watch.elapsedMs() > limitMs)
+            return false;
+    }
+    return true;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+}
+
+// The moves of BM_DragMoveEvent, each timed as CPU until the loop is idle. Counters (medians):
+// cpu_to_paint_ms and cpu_after_paint_ms split that CPU at the end of the next paint; to_paint_ms is the
+// wall time to it, as BM_DragMoveEvent times it; wall_until_idle_ms leaves out the quiet stretch;
+// x_input tells whether the moves came through the X server. Run it on its own (--benchmark_filter).
+void BM_DragMoveUntilIdle(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    own.clickRow(1);
+    runUntilIdle();
+    const qint64 task = own.taskInView();
+    const QPoint from = own.barPoint(task);
+    if (task < 0 || from.isNull()) {
+        state.SkipWithError("no bar in view");
+        return;
+    }
+    const Date start = *own.document->project()->taskFromID(task)->startDate();
+    // On X the pointer is moved in the server, so that each move comes in as the program gets it: an X
+    // event read from the connection and sent through the window. Elsewhere the event goes to the chart.
+    const QString xdotool = QGuiApplication::platformName() == QLatin1String("xcb")
+                                ? QStandardPaths::findExecutable(QStringLiteral("xdotool"))
+                                : QString();
+    auto pointer = [&](const QStringList &arguments) { QProcess::execute(xdotool, arguments); };
+    auto screenPoint = [&](QPoint at) {
+        const QPoint global = own.chart->viewport()->mapToGlobal(at);
+        return QStringList{QString::number(global.x()), QString::number(global.y())};
+    };
+    if (!xdotool.isEmpty()) {
+        own.window->raise();
+        runUntilIdle();
+        pointer(QStringList{QStringLiteral("mousemove")} + screenPoint(from)
+                + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+        runUntilIdle();
+        pointer(QStringList{QStringLiteral("mousemove")} + screenPoint(from + QPoint(2, 0)));
+    } else {
+        own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        own.mouse(QEvent::MouseMove, from + QPoint(2, 0), Qt::LeftButton);
+    }
+    runUntilIdle();
+    const int step = std::max(1, int(own.dayPixels() / 4.0));
+    int moves = 0;
+    QPoint to = from;
+    QList<double> toPaint;
+    QList<double> wall;
+    QList<double> cpuToPaint;
+    QList<double> cpuAfterPaint;
+    bool idle = true;
+    for (auto _ : state) {
+        to = from + QPoint(step * ++moves, 0);
+        PaintWatch paints(own.window);
+        // The pointer helper runs before the clocks start; the event waits in the connection meanwhile.
+        if (!xdotool.isEmpty())
+            pointer(QStringList{QStringLiteral("mousemove")} + screenPoint(to));
+        QElapsedTimer clock;
+        const double cpu = processCpuMs();
+        clock.start();
+        if (xdotool.isEmpty())
+            own.mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        if (!spinUntil([&] { return paints.paints > 0; }, 5000)) {
+            state.SkipWithError("a move drew nothing");
+            break;
+        }
+        toPaint.append(double(clock.nsecsElapsed()) / 1e6);
+        const double cpuPaint = processCpuMs();
+        idle = runUntilIdle() && idle;
+        const double cpuIdle = processCpuMs();
+        wall.append(double(clock.nsecsElapsed()) / 1e6 - kQuietMs);
+        cpuToPaint.append(cpuPaint - cpu);
+        cpuAfterPaint.append(cpuIdle - cpuPaint);
+        state.SetIterationTime((cpuIdle - cpu) / 1000.0);
+    }
+    if (!xdotool.isEmpty())
+        pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+    else
+        own.mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    runUntilIdle();
+    const double moved = own.document->project()->taskFromID(task)->startDate()->timeIntervalSinceDate(start);
+    QTest::keyClick(own.outline, Qt::Key_Z, Qt::ControlModifier);
+    runUntilIdle();
+    state.counters["moved_h"] = moved / 3600.0;
+    state.counters["to_paint_ms"] = median(toPaint);
+    state.counters["wall_until_idle_ms"] = median(wall);
+    state.counters["cpu_to_paint_ms"] = median(cpuToPaint);
+    state.counters["cpu_after_paint_ms"] = median(cpuAfterPaint);
+    state.counters["x_input"] = xdotool.isEmpty() ? 0.0 : 1.0;
+    if (!idle)
+        state.SkipWithError("the event loop never went idle");
+}
+BENCHMARK(BM_DragMoveUntilIdle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
+
+// Heap grown over ten drags of one day there and back, each leaving its undo step.
+void BM_StepMemory(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    own.clickRow(1);
+    QCoreApplication::processEvents();
+    const qint64 task = own.taskInView();
+    if (task < 0) {
+        state.SkipWithError("no bar in view");
+        return;
+    }
+    auto drag = [&](int days) {
+        const QPoint from = own.barPoint(task);
+        own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        own.mouse(QEvent::MouseMove, from + QPoint(int(own.dayPixels() * days / 2), 0), Qt::LeftButton);
+        own.mouse(QEvent::MouseMove, from + QPoint(int(own.dayPixels() * days), 0), Qt::LeftButton);
+        own.mouse(QEvent::MouseButtonRelease, from + QPoint(int(own.dayPixels() * days), 0), Qt::NoButton);
+        QCoreApplication::processEvents();
+    };
+    drag(1);
+    drag(-1);
+    double perStep = 0.0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = heapInUse();
+        for (int i = 0; i < 10; ++i)
+            drag(i % 2 == 0 ? 1 : -1);
+        perStep = (heapInUse() - before) / 10.0 / (1024.0 * 1024.0);
+    }
+    state.counters["step_MB"] = perStep;
+}
+BENCHMARK(BM_StepMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// An edit as the views make one: the undo keeper's step, then the change.
+void editNotes(VLDocument *document, int serial)
+{
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(), document);
+    document->project()->setNotes(QStringLiteral("edited %1").arg(serial));
+}
+
+void BM_AutosaveStall(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    constexpr int kDelay = 50;
+    own.document->setAutosaveDelay(kDelay);
+    int serial = 0;
+    for (auto _ : state) {
+        editNotes(own.document, ++serial);
+        // A timer that would tick every millisecond: the gap between two ticks is how long the loop was held.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        tick.start();
+        spinUntil([&] { return clock.elapsed() > kDelay + 1500; });
+        state.SetIterationTime(double(longest) / 1e9);
+    }
+    own.document->setAutosaveDelay(0);
+}
+BENCHMARK(BM_AutosaveStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_Save(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    static QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Saved plan.vpj"));
+    int serial = 0;
+    for (auto _ : state) {
+        editNotes(own.document, ++serial);
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        if (!own.document->saveToURL(package, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+int keepPlanOnly = [] {
+    const QByteArray keep = qgetenv("VELMORA_BENCH_KEEP_PLAN");
+    if (!keep.isEmpty()) {
+        QFile out(QString::fromLocal8Bit(keep));
+        const bool written = out.open(QIODevice::WriteOnly) && out.write(largeplan::mspdiPlan()) > 0;
+        out.close();
+        std::exit(written ? 0 : 1);
+    }
+    return 0;
+}();

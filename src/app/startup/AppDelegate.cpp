@@ -1,0 +1,613 @@
+#include "app/startup/AppDelegate.h"
+
+#include "app/help/AboutWindowController.h"
+#include "app/exchange/DocumentExport.h"
+#include "app/exchange/ExportFormats.h"
+#include "app/window/MainWindowController.h"
+#include "app/startup/RecentDocuments.h"
+#include "app/exchange/TemplateWindows.h"
+#include "msxml/MSPDocumentExchange.h"
+#include "network/NetworkDiagramPrinting.h"
+#include "app/startup/ShellApplicationInfo.h"
+#include "app/startup/ShellPanels.h"
+#include "document/DocumentRecovery.h"
+#include "document/PackageOpenLock.h"
+#include "document/TemplateManager.h"
+#include "document/VLDocument.h"
+#include "platform/DateLib.h"
+#include "platform/Localized.h"
+#include "platform/UserDefaults.h"
+#include "chart/pane/GanttSplitViewController.h"
+#include "table/GanttTableViewController.h"
+#include "table/OutlineViewHideableOutline.h"
+#include "table/cells/GanttTableCellEditors.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+
+AppDelegate *AppDelegate::s_shared = nullptr;
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent), m_documentController(this), m_panels(std::make_unique<ShellPanels>()),
+      m_recoveryFolder(DocumentRecovery::defaultFolder())
+{
+    s_shared = this;
+    // Microsoft Project XML files open through the exchange layer, which sits above the controller.
+    mspdocument::installImport(m_documentController);
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete m_templatePreferences.data();
+    // Windows (and their views) go before their documents.
+    const QList<MainWindowController *> controllers = m_windowControllers;
+    m_windowControllers.clear();
+    for (MainWindowController *controller : controllers) {
+        VLDocument *document = controller->document();
+        controller->windowWillClose();
+        delete controller->window();
+        m_documentController.removeDocument(document);
+    }
+    if (s_shared == this)
+        s_shared = nullptr;
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return s_shared;
+}
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    // No iCloud on this platform: no Documents folder to prepare.
+    m_leftConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_left"));
+    m_righttConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_right"));
+}
+
+void AppDelegate::applicationDidFinishLaunching(const QStringList &files)
+{
+    calendarSettings();
+    installGanttTableCellEditors();
+    const QList<VLDocument *> recovered = recoverDocuments();
+    if (files.isEmpty()) {
+        if (recovered.isEmpty())
+            newDocument();
+        return;
+    }
+    for (const QString &file : files)
+        openDocument(file);
+}
+
+void AppDelegate::setRecoveryFolder(const QString &folder)
+{
+    m_recovery.reset();
+    m_recoveryFolder = folder;
+}
+
+DocumentRecovery *AppDelegate::recovery()
+{
+    if (!m_recovery)
+        m_recovery = std::make_unique<DocumentRecovery>(m_recoveryFolder);
+    return m_recovery.get();
+}
+
+QList<VLDocument *> AppDelegate::recoverDocuments()
+{
+    QList<VLDocument *> recovered;
+    const QStringList copies = recovery()->orphanedCopies();
+    if (copies.isEmpty()) {
+        recovery()->removeOrphanedSessions();
+        return recovered;
+    }
+    if (m_panels->offerRecovery(activeWindow(), int(copies.size()))) {
+        for (const QString &copy : copies) {
+            // Taken into this run's folder first: a second crash keeps it recoverable.
+            const QString adopted = recovery()->adopt(copy);
+            QString error;
+            std::unique_ptr<VLDocument> document = adopted.isEmpty() ? nullptr : VLDocument::recoverFromCopy(adopted, &error);
+            if (!document)
+                continue;
+            // A saved document's work goes back over its package, unless another running instance
+            // or a window here has it open: then it comes back untitled, to be saved elsewhere.
+            if (!document->fileURL().isEmpty()) {
+                std::shared_ptr<PackageOpenLock> lock = m_documentController.documentForURL(document->fileURL())
+                    ? nullptr
+                    : PackageOpenLock::acquire(document->fileURL());
+                if (lock)
+                    document->setOpenLock(std::move(lock));
+                else
+                    document->setFileURL(QString());
+            }
+            VLDocument *added = m_documentController.addDocument(std::move(document));
+            showDocument(added);
+            recovered.append(added);
+        }
+    }
+    recovery()->removeOrphanedSessions();
+    return recovered;
+}
+
+void AppDelegate::prepareAutosave(VLDocument *document)
+{
+    document->setAutosavePostponer([] { return QGuiApplication::mouseButtons() != Qt::NoButton; });
+    if (document->recoveryURL().isEmpty() && m_autosaveDelay > 0)
+        document->setRecoveryURL(recovery()->newCopyPath());
+    document->setAutosaveDelay(m_autosaveDelay);
+}
+
+void AppDelegate::calendarSettings()
+{
+    DateLib::setupCurrent();
+}
+
+ShellApplicationInfo *AppDelegate::applicationInfo()
+{
+    if (!m_applicationInfo)
+        m_applicationInfo = std::make_unique<ShellApplicationInfo>();
+    return m_applicationInfo.get();
+}
+
+AlertPanels *AppDelegate::alertPanels() const
+{
+    return m_panels.get();
+}
+
+void AppDelegate::setPanels(std::unique_ptr<ShellPanels> panels)
+{
+    m_panels = panels ? std::move(panels) : std::make_unique<ShellPanels>();
+}
+
+QWidget *AppDelegate::activeWindow() const
+{
+    return QApplication::activeWindow();
+}
+
+VLDocument *AppDelegate::newDocument()
+{
+    VLDocument *document = m_documentController.newDocument();
+    if (document)
+        showDocument(document);
+    return document;
+}
+
+VLDocument *AppDelegate::openDocument(const QString &path)
+{
+    m_openingPath = path;
+    if (!QFileInfo::exists(path)) {
+        presentError(TQLocalized::string(QStringLiteral("The file does not exist.")));
+        m_openingPath.clear();
+        return nullptr;
+    }
+    QString error;
+    VLDocument *document = m_documentController.openDocumentWithContentsOfURL(path, true, &error);
+    m_openingPath.clear();
+    if (document)
+        RecentDocuments::note(path);
+    return document;
+}
+
+VLDocument *AppDelegate::openRecentDocument(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        RecentDocuments::remove(path);
+        m_panels->alert(activeWindow(),
+                        TQLocalized::string(QStringLiteral("The document “%1” could not be opened.")).arg(QFileInfo(path).fileName()),
+                        TQLocalized::string(QStringLiteral("It is no longer at %1, so it was taken off Open Recent."))
+                            .arg(QDir::toNativeSeparators(path)));
+        return nullptr;
+    }
+    return openDocument(path);
+}
+
+void AppDelegate::openDocumentFromPanel(QWidget *parent)
+{
+    for (const QString &path : m_panels->openPaths(parent))
+        openDocument(path);
+}
+
+bool AppDelegate::saveDocument(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document)
+        return false;
+    if (document->fileURL().isEmpty())
+        return saveDocumentAs(controller);
+    // A change already on disk is asked about at once; otherwise the save checks again while it holds
+    // the package's lock, and a save elsewhere in between is asked about the same way.
+    bool changed = document->packageChangedOnDisk();
+    if (!changed) {
+        QString error;
+        if (document->saveDocument(&error, &changed)) {
+            controller->synchronizeWindowTitle();
+            RecentDocuments::note(document->fileURL());
+            return true;
+        }
+        if (!changed) {
+            m_panels->alert(controller->window(),
+                            TQLocalized::string(QStringLiteral("The document “%1” could not be saved.")).arg(document->displayName()),
+                            error);
+            return false;
+        }
+    }
+    switch (m_panels->packageChangedOnDisk(controller->window(), document->displayName())) {
+    case ShellPanels::DiskChange::Overwrite:
+        break;
+    case ShellPanels::DiskChange::SaveAs:
+        return saveDocumentAs(controller);
+    case ShellPanels::DiskChange::Cancel:
+        return false;
+    }
+    return saveDocumentTo(controller, document->fileURL());
+}
+
+bool AppDelegate::saveDocumentAs(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document)
+        return false;
+    QString path = m_panels->savePath(controller->window(), document->displayName());
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().compare(QLatin1String("vpj"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".vpj");
+    return saveDocumentTo(controller, path);
+}
+
+bool AppDelegate::saveDocumentTo(MainWindowController *controller, QString path)
+{
+    VLDocument *document = controller->document();
+    path = QFileInfo(path).absoluteFilePath();
+    QString error;
+    // A package inside another one would be lost in it; a package open in another window would end
+    // up with two documents writing over each other.
+    const QString outer = PackageSaveDialog::enclosingPackage(path);
+    VLDocument *other = m_documentController.documentForURL(path);
+    if (!outer.isEmpty())
+        error = TQLocalized::string(QStringLiteral("A project cannot be saved inside the project “%1”."))
+                    .arg(QFileInfo(outer).fileName());
+    else if (other && other != document)
+        error = TQLocalized::string(QStringLiteral("“%1” is open in another window. Close it there first, or choose another name."))
+                    .arg(QFileInfo(path).fileName());
+    // Nor is a package that another running instance has open written over.
+    std::shared_ptr<PackageOpenLock> lock;
+    if (error.isEmpty()) {
+        qint64 holder = 0;
+        lock = PackageOpenLock::acquire(path, &holder);
+        if (!lock)
+            error = VLDocumentController::openElsewhereMessage(path, holder);
+    }
+    const bool saved = error.isEmpty() && document->saveToURL(path, &error);
+    if (saved)
+        document->setOpenLock(std::move(lock));
+    if (!saved) {
+        m_panels->alert(controller->window(),
+                        TQLocalized::string(QStringLiteral("The document “%1” could not be saved."))
+                            .arg(document->displayName()),
+                        error);
+        return false;
+    }
+    controller->synchronizeWindowTitle();
+    RecentDocuments::note(path);
+    return true;
+}
+
+bool AppDelegate::windowShouldClose(MainWindowController *controller)
+{
+    VLDocument *document = controller->document();
+    if (m_terminating || !document || !document->isDocumentEdited() || document->isDiscardable())
+        return true;
+    switch (m_panels->reviewChanges(controller->window(), document->displayName())) {
+    case ShellPanels::Review::Save:
+        return saveDocument(controller);
+    case ShellPanels::Review::Discard:
+        return true;
+    case ShellPanels::Review::Cancel:
+        break;
+    }
+    return false;
+}
+
+void AppDelegate::windowDidClose(MainWindowController *controller)
+{
+    if (!m_windowControllers.removeOne(controller))
+        return;
+    VLDocument *document = controller->document();
+    MainWindow *window = controller->window();
+    window->hide();
+    // Out of the window's own close handling: the window and all its views go, then the document.
+    QMetaObject::invokeMethod(
+        this,
+        [this, window, document] {
+            delete window;
+            m_documentController.removeDocument(document);
+            if (m_windowControllers.isEmpty() && m_quitsWhenLastWindowCloses)
+                QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+}
+
+bool AppDelegate::terminate()
+{
+    // Every edited document is asked about: a package changes only when the person says so.
+    for (MainWindowController *controller : std::as_const(m_windowControllers)) {
+        if (!windowShouldClose(controller))
+            return false;
+    }
+    m_terminating = true;
+    const QList<MainWindowController *> controllers = m_windowControllers;
+    for (MainWindowController *controller : controllers)
+        controller->window()->close();
+    m_terminating = false;
+    if (m_windowControllers.isEmpty() && controllers.isEmpty() && m_quitsWhenLastWindowCloses)
+        QCoreApplication::quit();
+    return true;
+}
+
+void AppDelegate::about()
+{
+    ShellApplicationInfo *info = applicationInfo();
+    AboutWindowController::defaultController()->showWindow(info->sitePath(), info->supportPath());
+}
+
+VLDocument *AppDelegate::currentDocument() const
+{
+    QWidget *active = activeWindow();
+    for (MainWindowController *controller : m_windowControllers) {
+        if (controller->window() == active)
+            return controller->document();
+    }
+    return m_documentController.currentDocument();
+}
+
+MainWindowController *AppDelegate::windowControllerForDocument(const VLDocument *document) const
+{
+    for (MainWindowController *controller : m_windowControllers) {
+        if (controller->document() == document)
+            return controller;
+    }
+    return nullptr;
+}
+
+void AppDelegate::presentError(const QString &message, const QString &details)
+{
+    QString title = TQLocalized::string(QStringLiteral("The document could not be opened."));
+    if (!m_openingPath.isEmpty())
+        title = TQLocalized::string(QStringLiteral("The document “%1” could not be opened."))
+                    .arg(QFileInfo(m_openingPath).fileName());
+    m_panels->alert(activeWindow(), title, message, details);
+}
+
+void AppDelegate::presentNotice(VLDocument *document, const QString &message)
+{
+    MainWindowController *controller = windowControllerForDocument(document);
+    QString title = TQLocalized::string(QStringLiteral("Not every date of the file could be kept."));
+    if (!m_openingPath.isEmpty())
+        title = TQLocalized::string(QStringLiteral("Not every date of “%1” could be kept."))
+                    .arg(QFileInfo(m_openingPath).fileName());
+    m_panels->alert(controller ? controller->window() : activeWindow(), title, message);
+}
+
+void AppDelegate::showDocument(VLDocument *document)
+{
+    if (MainWindowController *existing = windowControllerForDocument(document)) {
+        existing->window()->raise();
+        existing->window()->activateWindow();
+        return;
+    }
+    MainWindowController *previous = m_windowControllers.isEmpty() ? nullptr : m_windowControllers.last();
+    auto *controller = new MainWindowController();
+    m_windowControllers.append(controller);
+    controller->setDocument(document);
+    prepareAutosave(document);
+    cascade(controller, previous);
+    controller->window()->setWindowIcon(applicationInfo()->appIcon());
+    controller->window()->show();
+}
+
+void AppDelegate::cascade(MainWindowController *controller, MainWindowController *previous)
+{
+    // A window that reopens at its own saved frame stays there.
+    VLDocument *document = controller->document();
+    if (!previous || (!document->fileURL().isEmpty()
+                      && !UserDefaults::standardUserDefaults()
+                              .dataForKey(MainWindowController::frameKeyForFile(document->fileURL()))
+                              .isEmpty()))
+        return;
+    MainWindow *window = controller->window();
+    const QScreen *screen = previous->window()->screen() ? previous->window()->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    // One title bar's step down and to the right of the last window, back to the corner once off screen.
+    constexpr int kStep = 28;
+    QRect frame = window->geometry();
+    frame.moveTopLeft(previous->window()->geometry().topLeft() + QPoint(kStep, kStep));
+    if (available.isValid() && (frame.right() > available.right() || frame.bottom() > available.bottom()))
+        frame.moveTopLeft(available.topLeft() + QPoint(kStep, kStep));
+    window->setGeometry(frame);
+}
+
+QString AppDelegate::unpackLocationForArchive(const UnzipPanelRequest &request)
+{
+    return m_panels->unpackPath(activeWindow(), request);
+}
+
+VLDocument *AppDelegate::duplicateDocument(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document)
+        return nullptr;
+    QString error;
+    std::unique_ptr<VLDocument> copy = document->duplicateDocument(&error);
+    if (!copy) {
+        m_panels->alert(controller->window(),
+                        TQLocalized::string(QStringLiteral("The document “%1” could not be duplicated.")).arg(document->displayName()),
+                        error);
+        return nullptr;
+    }
+    VLDocument *added = m_documentController.addDocument(std::move(copy));
+    showDocument(added);
+    return added;
+}
+
+void AppDelegate::closeWithoutReview(MainWindowController *controller)
+{
+    const bool terminating = m_terminating;
+    m_terminating = true; // no review: the person already chose
+    controller->window()->close();
+    m_terminating = terminating;
+}
+
+bool AppDelegate::revertDocumentToSaved(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document || document->fileURL().isEmpty() || !document->isDocumentEdited())
+        return false;
+    if (!m_panels->confirmRevert(controller->window(), document->displayName()))
+        return false;
+    // Read first: a package that cannot be read leaves the edited document as it is.
+    auto saved = std::make_unique<VLDocument>();
+    QString error;
+    if (!saved->readFromURL(document->fileURL(), &error)) {
+        m_panels->alert(controller->window(),
+                        TQLocalized::string(QStringLiteral("The document “%1” could not be reverted.")).arg(document->displayName()),
+                        error);
+        return false;
+    }
+    saved->updateChangeCount(VLDocument::kChangeCleared);
+    saved->setOpenLock(document->openLock());
+    // The edits are thrown away, not autosaved on the way out.
+    document->setAutosaveDelay(0);
+    document->updateChangeCount(VLDocument::kChangeCleared);
+    closeWithoutReview(controller);
+    VLDocument *added = m_documentController.addDocument(std::move(saved));
+    showDocument(added);
+    return true;
+}
+
+bool AppDelegate::exportDocumentFromPanel(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document || !document->project())
+        return false;
+    const ExportRequest request = m_panels->exportRequest(
+        controller->window(), document->fileURL().isEmpty() ? document->displayName() : document->fileURL());
+    if (request.path.isEmpty())
+        return false;
+    return exportDocument(controller, request);
+}
+
+bool AppDelegate::exportDocument(MainWindowController *controller, const ExportRequest &request)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document || !document->project() || request.path.isEmpty())
+        return false;
+    const QString path = ExportFormats::pathWithExtension(QFileInfo(request.path).absoluteFilePath(), request.format);
+    QString error;
+    bool written = false;
+    switch (request.format) {
+    case ExportFormats::MicrosoftProjectXML:
+        written = document->exportToMicrosoftProjectXML(path, &error);
+        break;
+    case ExportFormats::Archive:
+        // The archive holds the package on disk: what is not saved yet would be missing from it.
+        if (document->fileURL().isEmpty() || document->isDocumentEdited()) {
+            if (!saveDocument(controller))
+                return false; // cancelled, or the failure was shown
+        }
+        written = document->save_VPJZ_Format(path, &error);
+        break;
+    case ExportFormats::PDF:
+    case ExportFormats::PNG:
+    case ExportFormats::TIFF:
+    case ExportFormats::JPEG:
+        if (request.content == ExportFormats::NetworkDiagram) {
+            // One page or one picture of the whole diagram.
+            written = exportNetworkDiagram(document, path,
+                                           QByteArray(ExportFormats::formats().at(request.format).extension), &error);
+            break;
+        }
+        written = DocumentExport::exportChartAndOutline(
+            document, ExportFormats::printContentType(request.content), request.format, path,
+            [this, controller](const QStringList &existing) { return m_panels->confirmReplaceFiles(controller->window(), existing); },
+            &error, nullptr, controller->window());
+        if (!written && error.isEmpty())
+            return false; // the person kept the files there
+        break;
+    default:
+        return false;
+    }
+    if (!written)
+        m_panels->alert(controller->window(),
+                        TQLocalized::string(QStringLiteral("The document “%1” could not be exported.")).arg(document->displayName()),
+                        error);
+    return written;
+}
+
+TemplateManager *AppDelegate::templateManager()
+{
+    return applicationInfo()->templateManager();
+}
+
+VLDocument *AppDelegate::openTemplate(const QString &fileName)
+{
+    QString error;
+    std::unique_ptr<VLDocument> document = templateManager()->openTemplate(fileName, &error);
+    if (!document) {
+        m_panels->alert(activeWindow(),
+                        TQLocalized::string(QStringLiteral("The template “%1” could not be opened.")).arg(QFileInfo(fileName).completeBaseName()),
+                        error);
+        return nullptr;
+    }
+    VLDocument *added = m_documentController.addDocument(std::move(document));
+    showDocument(added);
+    if (MainWindowController *controller = windowControllerForDocument(added)) {
+        if (GanttSplitViewController *split = controller->ganttSplitViewController()) {
+            if (GanttTableViewController *table = split->ganttTableViewController())
+                if (OutlineViewHideableOutline *outline = table->ganttOutlineView())
+                    outline->sizeToFitAllColumn();
+        }
+    }
+    return added;
+}
+
+bool AppDelegate::saveAsTemplate(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document)
+        return false;
+    QString proposed = document->displayName();
+    if (proposed.endsWith(QLatin1String(".vpj"), Qt::CaseInsensitive))
+        proposed.chop(4);
+    const QString typed = m_panels->templateName(controller->window(), proposed);
+    if (typed.isEmpty())
+        return false;
+    QString error;
+    if (!templateManager()->saveTemplate(typed, document, &error)) {
+        m_panels->alert(controller->window(),
+                        TQLocalized::string(QStringLiteral("The document could not be saved as a template.")), error);
+        return false;
+    }
+    controller->synchronizeWindowTitle();
+    return true;
+}
+
+TemplatePreferencesWindowController *AppDelegate::showTemplatePreferences()
+{
+    if (m_templatePreferences && m_templatePreferences->isVisible()) {
+        m_templatePreferences->raise();
+        m_templatePreferences->activateWindow();
+        return m_templatePreferences;
+    }
+    delete m_templatePreferences.data();
+    m_templatePreferences = new TemplatePreferencesWindowController(templateManager());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_templatePreferences->move(screen->availableGeometry().center() - m_templatePreferences->rect().center());
+    m_templatePreferences->show();
+    return m_templatePreferences;
+}
+
+TemplatePreferencesWindowController *AppDelegate::templatePreferencesWindowController() const
+{
+    return m_templatePreferences;
+}

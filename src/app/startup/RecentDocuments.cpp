@@ -1,0 +1,62 @@
+#include "app/startup/RecentDocuments.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace RecentDocuments {
+
+namespace {
+
+const QString kKey = QStringLiteral("RecentDocuments");
+
+QString normalized(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+void store(const QStringList &list)
+{
+    UserDefaults &defaults = UserDefaults::standardUserDefaults();
+    if (list.isEmpty())
+        defaults.removeObjectForKey(kKey);
+    else
+        defaults.setObject(list, kKey);
+    // Written at once: a crash or a second window's run reads the list from the file.
+    defaults.synchronize();
+}
+
+} // namespace
+
+QStringList paths()
+{
+    return UserDefaults::standardUserDefaults().objectForKey(kKey).toStringList();
+}
+
+void note(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QString entry = normalized(path);
+    QStringList list = paths();
+    list.removeAll(entry);
+    list.prepend(entry);
+    while (list.size() > kLimit)
+        list.removeLast();
+    store(list);
+}
+
+void remove(const QString &path)
+{
+    QStringList list = paths();
+    if (list.removeAll(normalized(path)) > 0)
+        store(list);
+}
+
+void clear()
+{
+    store({});
+}
+
+} // namespace RecentDocuments

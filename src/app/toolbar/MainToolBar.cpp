@@ -1,0 +1,361 @@
+#include "app/toolbar/MainToolBar.h"
+
+#include "app/startup/AppDelegate.h"
+#include "app/window/MainWindowController.h"
+#include "app/startup/ShellImages.h"
+#include "app/startup/ShellPanels.h"
+#include "app/menus/WindowCommands.h"
+#include "document/BaselineDisplay.h"
+#include "document/WorkWithFileSystem.h"
+#include "model/Project.h"
+#include "platform/Localized.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *commands)
+    : QToolBar(controller->window()), m_commands(commands)
+{
+    setObjectName(QStringLiteral("MainToolBar"));
+    setMovable(false);
+    setFloatable(false);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setIconSize(QSize(shellimages::kPictureSize, shellimages::kPictureSize));
+    using C = WindowCommands;
+    auto post = [this](const char *name, const QVariant &object) {
+        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name), object,
+                                                             m_controller ? m_controller->document() : nullptr);
+    };
+
+    m_add = new QAction(TQLocalized::string(QStringLiteral("Add")), this);
+    connect(m_add, &QAction::triggered, this, [post] { post("WillAddTask", 2); });
+    m_addMenu = new QMenu(this);
+    const struct
+    {
+        const char *title;
+        int kind;
+    } kinds[] = {{"Task", 2}, {"Group", 3}, {"Milestone", 1}};
+    for (const auto &kind : kinds) {
+        const int code = kind.kind;
+        m_addMenu->addAction(TQLocalized::string(QString::fromLatin1(kind.title)), this,
+                             [post, code] { post("WillAddTask", code); });
+    }
+    QToolButton *add = addButton(QStringLiteral("Add"), m_add);
+    add->setMenu(m_addMenu);
+    add->setPopupMode(QToolButton::MenuButtonPopup);
+
+    m_group = new QAction(TQLocalized::string(QStringLiteral("Group create")), this);
+    connect(m_group, &QAction::triggered, this, [this, post] {
+        post(m_group->text() == TQLocalized::string(QStringLiteral("Ungroup")) ? "UngroupTasks" : "GroupTasks",
+             QVariant());
+    });
+    addButton(QStringLiteral("Group create"), m_group);
+
+    m_connect = new QAction(TQLocalized::string(QStringLiteral("Connect")), this);
+    connect(m_connect, &QAction::triggered, this, [post] { post("WillConnectTasks", 0); });
+    m_connectMenu = new QMenu(this);
+    const struct
+    {
+        const char *title;
+        int type;
+    } types[] = {{"Start ⟶ Start", 3}, {"Start ⟶ Finish", 2}, {"Finish ⟶ Start", 0}, {"Finish ⟶ Finish", 1}};
+    for (const auto &type : types) {
+        const int code = type.type;
+        m_connectMenu->addAction(TQLocalized::string(QString::fromUtf8(type.title)), this,
+                                 [post, code] { post("WillConnectTasks", code); });
+    }
+    QToolButton *connectButton = addButton(QStringLiteral("Connect"), m_connect);
+    connectButton->setMenu(m_connectMenu);
+    connectButton->setPopupMode(QToolButton::MenuButtonPopup);
+
+    m_disconnect = new QAction(TQLocalized::string(QStringLiteral("Disconnect")), this);
+    connect(m_disconnect, &QAction::triggered, this, [post] { post("WillDisconnectTasks", QVariant()); });
+    addButton(QStringLiteral("Disconnect"), m_disconnect);
+    addSeparator();
+
+    addButton(QStringLiteral("Undo"), commands->action(C::Undo));
+    addButton(QStringLiteral("Redo"), commands->action(C::Redo));
+    addSeparator();
+    addButton(QStringLiteral("Gantt chart"), commands->action(C::Gantt))
+        ->setToolTip(TQLocalized::string(QStringLiteral("Gantt chart")));
+    addButton(QStringLiteral("Network diagram"), commands->action(C::Network))
+        ->setToolTip(TQLocalized::string(QStringLiteral("Network diagram")));
+    addSeparator();
+
+    m_resources = new QAction(TQLocalized::string(QStringLiteral("Resources")), this);
+    m_assignmentsMenu = new QMenu(this);
+    connect(m_assignmentsMenu, &QMenu::aboutToShow, this, [this] { rebuildAssignments(); });
+    QToolButton *resources = addButton(QStringLiteral("Resources"), m_resources);
+    resources->setMenu(m_assignmentsMenu);
+    resources->setPopupMode(QToolButton::InstantPopup);
+
+    addButton(QStringLiteral("Set Baseline"), commands->action(C::SetBaseline));
+    auto *baseline = new QAction(TQLocalized::string(QStringLiteral("Baseline")), this);
+    m_baselineMenu = new QMenu(this);
+    connect(m_baselineMenu, &QMenu::aboutToShow, this, [this] { rebuildBaselines(); });
+    QToolButton *baselineButton = addButton(QStringLiteral("Baseline"), baseline);
+    baselineButton->setMenu(m_baselineMenu);
+    baselineButton->setPopupMode(QToolButton::InstantPopup);
+    addButton(QStringLiteral("Critical Path"), commands->action(C::CriticalPath));
+    addButton(QStringLiteral("Inspectors"), commands->action(C::Inspectors));
+
+    // The window's actions read as commands in the menus ("Set Baseline…"); the items show their labels.
+    for (C::Command command : {C::Undo, C::Redo, C::SetBaseline, C::CriticalPath, C::Inspectors}) {
+        QAction *shared = commands->action(command);
+        shared->setIconText(TQLocalized::string(shared->objectName()));
+    }
+
+    m_group->setEnabled(false);
+    m_connect->setEnabled(false);
+    m_disconnect->setEnabled(false);
+    m_resources->setEnabled(false);
+
+    const QStringList hidden = UserDefaults::standardUserDefaults().objectForKey(QString::fromLatin1(kHiddenItemsKey)).toStringList();
+    for (const QString &key : hidden)
+        setItemShown(key, false);
+    refreshPictures();
+}
+
+MainToolBar::~MainToolBar()
+{
+    NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
+}
+
+QToolButton *MainToolBar::addButton(const QString &key, QAction *action)
+{
+    auto *button = new QToolButton(this);
+    button->setDefaultAction(action);
+    button->setObjectName(key);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    // The items share one width where their labels allow, as toolbar items do.
+    button->setMinimumWidth(50);
+    QAction *item = addWidget(button);
+    item->setObjectName(key);
+    m_items.append({key, item});
+    return button;
+}
+
+void MainToolBar::setWindowController(MainWindowController *controller)
+{
+    NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
+    m_observing = false;
+    m_controller = controller;
+    if (!controller)
+        return;
+    // The resources list follows the project's resources.
+    for (const char *name : {"PAssignmentsChange", "ChangeResourcesCount"}) {
+        NotificationCenter::defaultCenter().addObserver(static_cast<QObject *>(this), QString::fromLatin1(name),
+                                                        [this](const Notification &n) {
+                                                            if (m_controller && n.isForDocument(m_controller->document()))
+                                                                rebuildAssignments();
+                                                        });
+    }
+    m_observing = true;
+}
+
+void MainToolBar::rebuildBaselines()
+{
+    m_baselineMenu->clear();
+    VLDocument *document = m_controller ? m_controller->document() : nullptr;
+    const Project *project = document ? document->project() : nullptr;
+    m_baselines = document ? WorkWithFileSystem::baselinesWithDocument(document) : QStringList();
+    QStringList titles{TQLocalized::string(QStringLiteral("None"))};
+    titles += m_baselines;
+    const QString shown = project && project->base() ? project->base()->title() : QString();
+    for (int i = 0; i < titles.size(); ++i) {
+        QAction *choice = m_baselineMenu->addAction(titles.at(i));
+        choice->setCheckable(true);
+        choice->setEnabled(project != nullptr);
+        // The check mark goes by the shown baseline's title; "None" while none is shown.
+        choice->setChecked(i == 0 ? shown.isEmpty() : titles.at(i) == shown);
+        connect(choice, &QAction::triggered, this, [this, i] { selectBaseline(i); });
+    }
+}
+
+void MainToolBar::selectBaseline(int index)
+{
+    VLDocument *document = m_controller ? m_controller->document() : nullptr;
+    if (!document || index < 0 || index > m_baselines.size())
+        return;
+    if (index > 0) {
+        const QString name = m_baselines.at(index - 1);
+        QString reason;
+        if (!BaselineDisplay::showBaseline(document, name, &reason)) {
+            if (AppDelegate *delegate = AppDelegate::shared(); delegate && delegate->panels()) {
+                delegate->panels()->alert(window(),
+                                          TQLocalized::string(QStringLiteral("The baseline “%1” cannot be shown.")).arg(name),
+                                          reason, QString());
+            }
+            return;
+        }
+    } else if (!BaselineDisplay::hideBaseline(document)) {
+        return;
+    }
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("BaselineSelect"), index, document);
+    center.postNotification(QStringLiteral("PBaselineChange"), QVariant(), document);
+}
+
+// The pictures of the items whose picture does not follow the selection: off and, for the items that
+// show a state, on.
+namespace {
+struct ItemPicture
+{
+    const char *key;
+    const char *off;
+    const char *on;
+};
+constexpr ItemPicture kItemPictures[] = {
+    {"Add", "toolbar_add", nullptr},
+    {"Connect", "toolbar_connect", nullptr},
+    {"Undo", "toolbar_undo", nullptr},
+    {"Redo", "toolbar_redo", nullptr},
+    {"Gantt chart", "tb_gantt", "tb_gantt_selected"},
+    {"Network diagram", "tb_network", "tb_network_selected"},
+    {"Resources", "toolbar_resources", nullptr},
+    {"Set Baseline", "toolbar_set_baseline", nullptr},
+    {"Baseline", "toolbar_baseline", nullptr},
+    {"Critical Path", "toolbar_critical_path", "toolbar_critical_path_on"},
+    {"Inspectors", "toolbar_inspectors", "toolbar_inspectors_on"},
+};
+} // namespace
+
+void MainToolBar::refreshPictures()
+{
+    if (!m_group || !m_disconnect)
+        return; // still being built
+    for (const ItemPicture &picture : kItemPictures) {
+        QToolButton *shown = button(QString::fromLatin1(picture.key));
+        QAction *action = shown ? shown->defaultAction() : nullptr;
+        if (!action)
+            continue;
+        action->setIcon(shellimages::icon(QString::fromLatin1(picture.off),
+                                          picture.on ? QString::fromLatin1(picture.on) : QString()));
+        // Several of these actions are the menus' too; menus show no pictures.
+        action->setIconVisibleInMenu(false);
+    }
+    m_group->setIcon(shellimages::icon(m_groupImage));
+    m_disconnect->setIcon(shellimages::icon(m_disconnectImage));
+}
+
+void MainToolBar::changeEvent(QEvent *event)
+{
+    QToolBar::changeEvent(event);
+    // The pictures are drawn in the appearance's colours.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        refreshPictures();
+}
+
+void MainToolBar::applySelectionState(const SelectionCommandState &state)
+{
+    if (state.groupImage != m_groupImage) {
+        m_groupImage = state.groupImage;
+        m_group->setIcon(shellimages::icon(m_groupImage));
+    }
+    if (state.disconnectImage != m_disconnectImage) {
+        m_disconnectImage = state.disconnectImage;
+        m_disconnect->setIcon(shellimages::icon(m_disconnectImage));
+    }
+    m_group->setEnabled(state.group);
+    m_group->setText(TQLocalized::string(state.groupTitle));
+    m_connect->setEnabled(state.connect);
+    m_disconnect->setEnabled(state.disconnect);
+    m_resources->setEnabled(state.resources);
+}
+
+void MainToolBar::rebuildAssignments()
+{
+    m_assignmentsMenu->clear();
+    if (!m_controller || !m_commands)
+        return;
+    // The Editor menu's list and rules, then "Clear Assignments".
+    m_commands->rebuildAssignmentsMenu(m_assignmentsMenu);
+    if (!m_assignmentsMenu->isEmpty())
+        m_assignmentsMenu->addSeparator();
+    QAction *clear = m_assignmentsMenu->addAction(TQLocalized::string(QStringLiteral("Clear Assignments")));
+    connect(clear, &QAction::triggered, this, [this] {
+        VLDocument *document = m_controller ? m_controller->document() : nullptr;
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("WillClearAssignments"), QVariant(), document);
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("TTAssigned"), QVariant(), document);
+    });
+}
+
+QStringList MainToolBar::itemKeys() const
+{
+    QStringList keys;
+    for (const auto &item : m_items)
+        keys.append(item.first);
+    return keys;
+}
+
+QAction *MainToolBar::item(const QString &key) const
+{
+    for (const auto &item : m_items) {
+        if (item.first == key)
+            return item.second;
+    }
+    return nullptr;
+}
+
+QToolButton *MainToolBar::button(const QString &key) const
+{
+    return findChild<QToolButton *>(key, Qt::FindDirectChildrenOnly);
+}
+
+void MainToolBar::setItemShown(const QString &key, bool shown)
+{
+    if (QAction *found = item(key))
+        found->setVisible(shown);
+}
+
+bool MainToolBar::isItemShown(const QString &key) const
+{
+    QAction *found = item(key);
+    return found && found->isVisible();
+}
+
+void MainToolBar::saveShownItems() const
+{
+    QStringList hidden;
+    for (const auto &item : m_items) {
+        if (!item.second->isVisible())
+            hidden.append(item.first);
+    }
+    UserDefaults::standardUserDefaults().setObject(hidden, QString::fromLatin1(kHiddenItemsKey));
+}
+
+void MainToolBar::customize()
+{
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("CustomizeToolbar"));
+    dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Customize Toolbar")));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    QList<QPair<QString, QCheckBox *>> boxes;
+    for (const auto &item : m_items) {
+        auto *box = new QCheckBox(TQLocalized::string(item.first), dialog);
+        box->setObjectName(item.first);
+        box->setChecked(item.second->isVisible());
+        layout->addWidget(box);
+        boxes.append({item.first, box});
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, boxes] {
+        for (const auto &box : boxes)
+            setItemShown(box.first, box.second->isChecked());
+        saveShownItems();
+        dialog->accept();
+    });
+    dialog->open();
+}

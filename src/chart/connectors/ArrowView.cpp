@@ -1,0 +1,122 @@
+#include "chart/connectors/ArrowView.h"
+
+#include "chart/rows/ChartBands.h"
+#include "chart/connectors/ConnectionOrganizer.h"
+#include "document/VLDocument.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "scheduling/CriticalPaths.h"
+#include "scheduling/Relation.h"
+#include "appearance/AppColors.h"
+
+#include <QPainter>
+
+namespace {
+
+// An item that paints nothing and only holds the connectors' bands.
+class LayerItem : public QGraphicsItem
+{
+public:
+    enum { Type = UserType + 0x4c41 };
+    LayerItem() { setFlag(ItemHasNoContents); }
+    int type() const override { return Type; }
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+    QGraphicsItem *bandFor(const QRectF &bounds)
+    {
+        return m_bands.bandFor(bounds, [this](ChartBand *band) { band->setParentItem(this); });
+    }
+
+private:
+    ChartBands m_bands; // children of the layer, which deletes them
+};
+
+} // namespace
+
+QGraphicsItem *ArrowView::holderFor(QGraphicsItem *view, const QRectF &bounds)
+{
+    if (view && view->type() == LayerItem::Type)
+        return static_cast<LayerItem *>(view)->bandFor(bounds);
+    return view;
+}
+
+ArrowView::ArrowView(VLDocument *document) : m_document(document), m_layer(new LayerItem)
+{
+    m_layer->setParentItem(this);
+    setFlag(ItemHasNoContents, true);
+}
+
+void ArrowView::setFrame(const QRectF &frame)
+{
+    if (frame == m_frame)
+        return;
+    prepareGeometryChange();
+    m_frame = frame;
+}
+
+void ArrowView::setMakingPDF(bool value)
+{
+    m_makingPDF = value;
+    m_pdfArrows.clear();
+    m_pdfArrowsMade = false;
+    setFlag(ItemHasNoContents, !value);
+    m_layer->setVisible(!value);
+    update();
+}
+
+QList<qint64> ArrowView::pdfRelationIDs() const
+{
+    QList<qint64> ids;
+    const Project *project = m_document ? m_document->project() : nullptr;
+    if (!m_keeper || !project)
+        return ids;
+    for (auto it = m_keeper->relationsToArrowOrganizers().cbegin(); it != m_keeper->relationsToArrowOrganizers().cend();
+         ++it) {
+        const Relation *relation = project->relationFromID(it.key());
+        // The same rule as on screen, so that print and screen show the same connectors.
+        if (!relation || !m_keeper->isDrawable(relation) || !(*it)->isRouted())
+            continue;
+        ids.append(it.key());
+    }
+    return ids;
+}
+
+void ArrowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!m_makingPDF || !m_document || !m_keeper || !painter)
+        return;
+    const Project *project = m_document->project();
+    const ProjectSettings *settings = m_document->projectSetings();
+    if (!project || !settings)
+        return;
+    if (!m_pdfArrowsMade) {
+        m_pdfArrowsMade = true;
+        const double rowHeight = settings->verticalScale();
+        const std::shared_ptr<CriticalPaths> &paths = settings->criticalPath();
+        for (qint64 id : pdfRelationIDs()) {
+            const Relation *relation = project->relationFromID(id);
+            const ArrowOrganizer &arrow = *m_keeper->relationsToArrowOrganizers().value(id);
+            // Print keeps its own widths and colour.
+            PdfArrow drawn;
+            drawn.color = AppColors::color(QStringLiteral("ConnectArrowColor")).toQColor();
+            if (paths && paths->enabled() && relation->isCriticalPath()) {
+                drawn.color = paths->color().toQColor();
+                drawn.width = 0.75;
+            }
+            drawn.path = ArrowOrganizer::pathFor(arrow.arrowRoute(), rowHeight);
+            drawn.bounds = drawn.path.controlPointRect().adjusted(-1.0, -1.0, 1.0, 1.0);
+            m_pdfArrows.append(std::move(drawn));
+        }
+    }
+    // Only the connectors that reach into the page being drawn.
+    const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    for (const PdfArrow &arrow : std::as_const(m_pdfArrows)) {
+        if (!clip.isEmpty() && !clip.intersects(arrow.bounds))
+            continue;
+        painter->setPen(QPen(arrow.color, arrow.width));
+        painter->drawPath(arrow.path);
+    }
+}

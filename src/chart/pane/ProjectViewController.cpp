@@ -1,0 +1,258 @@
+#include "chart/pane/ProjectViewController.h"
+
+#include "chart/commands/ChartEditActions.h"
+#include "chart/commands/ChartEditingCommands.h"
+#include "chart/rows/ChartRowKeeper.h"
+#include "chart/mouse/RowMouseTracking.h"
+#include "chart/connectors/ConnectionOrganizer.h"
+#include "chart/pane/GanttView.h"
+#include "chart/axis/GanttHeaderView.h"
+#include "chart/pane/GanttScrollViews.h"
+#include "chart/bars/PGRow.h"
+#include "chart/load/ResourceLoadView.h"
+#include "editing/ProjectOrganizer.h"
+#include "editing/UndoRedoManager.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "table/GanttTableViewController.h"
+#include "appearance/AppColors.h"
+#include "worktime/VLCalendar.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+ProjectViewController::ProjectViewController(VLDocument *document, QWidget *parent)
+    : QWidget(parent), m_document(document)
+{
+    setAutoFillBackground(true);
+    QPalette own = palette();
+    own.setColor(QPalette::Window, AppColors::color(QStringLiteral("GanttFillColor")).toQColor());
+    setPalette(own);
+}
+
+ProjectViewController::~ProjectViewController()
+{
+    removeNotifications();
+    m_commands.reset();
+    // The rows leave the canvas' scene before the canvas goes.
+    delete m_rows;
+    m_rows = nullptr;
+}
+
+void ProjectViewController::setGanttTableViewController(GanttTableViewController *table)
+{
+    m_table = table;
+    if (m_isOpen)
+        joinOutline();
+}
+
+void ProjectViewController::runProject(VLDocument *document)
+{
+    m_document = document;
+    if (!document || !document->project())
+        return;
+    Project *project = document->project();
+    ProjectSettings *settings = document->projectSetings();
+    if (settings && settings->calendar())
+        project->setAllHoursInProject(
+            settings->calendar()->workHoursFortimePeriodWithStart(project->startDate(), project->endDate()));
+
+    if (!m_canvas) {
+        m_canvas = new GanttView(document, this);
+        m_rows = new ChartRowKeeper(m_canvas);
+        const auto focusChart = [canvas = m_canvas] { canvas->setFocus(); };
+        m_rows->hooks().focusChart = focusChart;
+        m_commands = std::make_unique<ChartEditingCommands>(document, m_rows);
+        m_commands->hooks().focusChart = focusChart;
+        m_actions = new ChartEditActions(document, m_rows, m_canvas);
+        // The canvas owns its mouse handling; a click on a row body selects through the row keeper.
+        m_mouse = new RowMouseTracking(m_canvas, m_rows);
+        m_mouse->selectBodyView = [rows = m_rows](PGRow *row, qint64 phase, Qt::KeyboardModifiers modifiers) {
+            rows->selectBodyView(row, phase, modifiers);
+        };
+        m_headerScrollView = new GanttHeaderScrollView(document, this);
+        m_headerScrollView->headerView()->setGanttView(m_canvas);
+        ResourceScrollView *resources = m_headerScrollView->resourceView();
+        resources->setGanttView(m_canvas);
+        resources->setPopoverViewController(this);
+        m_scrollView = new GanttScrollView(m_canvas, m_headerScrollView, this);
+        connect(m_headerScrollView, &GanttHeaderScrollView::areaHeightChanged, this,
+                &ProjectViewController::resourceAreaChanged);
+        connect(m_canvas, &GanttView::axisChanged, this, [this] {
+            m_headerScrollView->resourceView()->reFrashFramesOfViewsInResourceView();
+            m_headerScrollView->setOffsetX(m_canvas->contentOffset().x());
+            m_headerScrollView->headerView()->viewport()->update();
+        });
+        m_canvas->show();
+        m_headerScrollView->show();
+        m_headerScrollView->raise();
+    }
+    layoutChildren();
+    joinOutline();
+    m_canvas->startConfiguration();
+    m_rows->refreshTaskInfoViewsForRect(m_canvas->documentVisibleRect());
+    m_headerScrollView->resourceView()->reDrawAllResources();
+    document->undoManager()->changeButtonStatus();
+    m_canvas->setFocus();
+}
+
+void ProjectViewController::joinOutline()
+{
+    if (!m_table || !m_canvas)
+        return;
+    m_table->setGanttView(m_canvas);
+    if (m_joinedTable == m_table)
+        return;
+    m_joinedTable = m_table;
+    auto *outline = qobject_cast<QAbstractScrollArea *>(m_table->view());
+    if (!outline)
+        return;
+    QScrollBar *chartBar = m_canvas->verticalScrollBar();
+    QScrollBar *outlineBar = outline->verticalScrollBar();
+    // One vertical position for both: rows of one height start level, so the offsets are the same
+    // number. The equality tests end the echo.
+    connect(outlineBar, &QScrollBar::valueChanged, chartBar, [chartBar](int value) {
+        if (chartBar->value() != value)
+            chartBar->setValue(value);
+    });
+    connect(chartBar, &QScrollBar::valueChanged, outlineBar, [outlineBar](int value) {
+        if (outlineBar->value() != value)
+            outlineBar->setValue(value);
+    });
+    // The chart reaches 50 points under its last row, the outline to its last row: beside the outline
+    // the chart stops where the outline does, its last row at its bottom edge, and both keep one range.
+    GanttView *canvas = m_canvas;
+    const auto level = [canvas, chartBar, outlineBar, outline] {
+        const int own = std::max(0, int(std::ceil(canvas->sceneRect().bottom())) - canvas->viewport()->height());
+        const int reach = outline->isVisible() ? std::min(own, outlineBar->maximum()) : own;
+        if (chartBar->maximum() != reach)
+            chartBar->setMaximum(reach);
+        if (outlineBar->value() != chartBar->value())
+            outlineBar->setValue(chartBar->value());
+    };
+    // Each tied to the other bar, so that neither pane reaches the other once it is gone.
+    connect(chartBar, &QScrollBar::rangeChanged, outlineBar, level);
+    connect(outlineBar, &QScrollBar::rangeChanged, chartBar, level);
+    level();
+    outlineBar->setValue(chartBar->value());
+}
+
+void ProjectViewController::resourceAreaChanged()
+{
+    layoutChildren();
+    emit resourceAreaHeightChanged(m_headerScrollView ? m_headerScrollView->resourceView()->areaHeight() : 0);
+}
+
+void ProjectViewController::layoutChildren()
+{
+    if (!m_canvas)
+        return;
+    const int resources = m_headerScrollView->resourceView()->areaHeight();
+    m_canvas->setGeometry(rect());
+    m_canvas->setTopContentInset(resources);
+    // Over the chart's viewport only: the vertical scroller stays reachable.
+    m_headerScrollView->setGeometry(0, 0, m_canvas->viewport()->width(), m_headerScrollView->areaHeight());
+}
+
+void ProjectViewController::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void ProjectViewController::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // After the layout has given the pane its size.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            viewWillAppear();
+    });
+}
+
+void ProjectViewController::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    viewWillDisappear();
+}
+
+void ProjectViewController::viewWillAppear()
+{
+    if (m_observing)
+        return;
+    if (m_document && m_document->project() && !m_isOpen) {
+        runProject(m_document);
+        m_isOpen = true;
+        addNotifications();
+        // Once the plan is drawn, so that the first drag finds it ready; then, in a later pass of the
+        // event loop (input that came meanwhile goes first), the records the first edit's undo step
+        // would otherwise make of every item.
+        QTimer::singleShot(0, this, [this] {
+            if (m_document && m_document->project())
+                m_document->project()->prepareForPasses();
+            QTimer::singleShot(0, this, [this] {
+                if (m_document && m_document->project())
+                    m_document->undoManager()->recordEveryItemAhead();
+            });
+        });
+        emit opened();
+        return;
+    }
+    if (m_rows) {
+        m_rows->reBuildAllRows();
+        m_rows->drawAllRows();
+        m_rows->reBuildConnections();
+        m_rows->refreshTreeTasks();
+    }
+    if (m_table)
+        m_table->reloadData();
+    if (m_headerScrollView)
+        m_headerScrollView->resourceView()->reDrawAllResources();
+    if (m_rows && m_document && m_document->editingOrganizer()) {
+        const QList<qint64> selected = m_document->editingOrganizer()->selectedTaskID();
+        if (!selected.isEmpty()) {
+            if (PGRow *row = m_rows->rowForTaskID(selected.last())) {
+                m_rows->setLastSelectedRow(row);
+                row->moveTaskToTheVisibleRect();
+            }
+        }
+    }
+    addNotifications();
+}
+
+void ProjectViewController::viewWillDisappear()
+{
+    removeNotifications();
+}
+
+void ProjectViewController::addNotifications()
+{
+    if (m_observing || !m_canvas)
+        return;
+    m_observing = true;
+    m_canvas->addNotifications();
+    m_rows->addNotifications();
+    m_commands->addNotifications(); // the canvas has its connector keeper observe
+    m_headerScrollView->resourceView()->rowOrganizer()->addNotifications();
+}
+
+void ProjectViewController::removeNotifications()
+{
+    if (!m_observing)
+        return;
+    m_observing = false;
+    if (m_commands)
+        m_commands->removeNotifications();
+    if (m_rows)
+        m_rows->removeNotifications();
+    if (m_canvas) {
+        m_canvas->removeNotifications();
+        m_canvas->connectionOrganizer()->removeNotifications();
+    }
+    if (m_headerScrollView)
+        m_headerScrollView->resourceView()->rowOrganizer()->removeNotifications();
+}

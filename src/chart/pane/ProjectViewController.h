@@ -1,0 +1,79 @@
+#pragma once
+
+#include "table/GanttTableViewController.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class ChartEditActions;
+class ChartEditingCommands;
+class ChartRowKeeper;
+class RowMouseTracking;
+class GanttScrollView;
+class GanttView;
+class GanttHeaderScrollView;
+class VLDocument;
+
+// The chart pane: on first appearance it builds the chart canvas with its rows and connectors, the
+// time-scale header with the resource-load rows above it, and joins the outline to the chart. It
+// follows the model only while shown; a later appearance rebuilds the rows to catch up.
+class ProjectViewController : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ProjectViewController(VLDocument *document, QWidget *parent = nullptr);
+    ~ProjectViewController() override;
+
+    VLDocument *document() const { return m_document; }
+    void setDocument(VLDocument *document) { m_document = document; }
+    // The outline beside the chart; it scrolls vertically with the chart.
+    GanttTableViewController *ganttTableViewController() const { return m_table; }
+    void setGanttTableViewController(GanttTableViewController *table);
+
+    bool isOpen() const { return m_isOpen; }
+    GanttView *ganttView() const { return m_canvas; }
+    ChartRowKeeper *rowOrganizer() const { return m_rows; }
+    ChartEditingCommands *editingCommands() const { return m_commands.get(); }
+    ChartEditActions *editActions() const { return m_actions; }
+    GanttScrollView *ganttScrollView() const { return m_scrollView; }
+    GanttHeaderScrollView *headerScrollView() const { return m_headerScrollView; }
+
+    // Builds the pane for the document and configures the chart.
+    void runProject(VLDocument *document);
+    void addNotifications();
+    void removeNotifications();
+
+    void viewWillAppear();
+    void viewWillDisappear();
+
+signals:
+    // The chart built its rows on first appearance: what depends on them can be judged now.
+    void opened();
+    // The load rows' area changed height: the outline's strip follows.
+    void resourceAreaHeightChanged(int height);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutChildren();
+    void resourceAreaChanged();
+    void joinOutline();
+
+    VLDocument *m_document = nullptr;
+    QPointer<GanttTableViewController> m_table;
+    QPointer<GanttTableViewController> m_joinedTable;
+    bool m_isOpen = false;
+    bool m_observing = false;
+    GanttView *m_canvas = nullptr;
+    ChartRowKeeper *m_rows = nullptr;
+    std::unique_ptr<ChartEditingCommands> m_commands;
+    ChartEditActions *m_actions = nullptr;
+    RowMouseTracking *m_mouse = nullptr;
+    GanttHeaderScrollView *m_headerScrollView = nullptr;
+    GanttScrollView *m_scrollView = nullptr;
+};

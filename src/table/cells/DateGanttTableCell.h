@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Date.h"
+#include "table/TableCellEditor.h"
+
+#include <utility>
+
+class TFDatePicker;
+
+// The start-date and end-date columns: a date picker whose dates are placed by the model, one undo
+// step each: a stepped or picked date at once, a typed one when the edit ends. The planning direction decides which of the two can be set; a group's
+// dates follow its children.
+class DateGanttTableCell : public TableCellEditor
+{
+public:
+    enum class Edge { Start, End };
+    explicit DateGanttTableCell(Edge edge) : m_edge(edge) {}
+
+    QWidget *createEditor(QWidget *parent, VLDocument *document, qint64 taskID) const override;
+    void setEditorData(QWidget *editor, VLDocument *document, qint64 taskID) const override;
+    // Places a typed date, or says why it was refused.
+    Commit commit(QWidget *editor, VLDocument *document, qint64 taskID) const override;
+
+    // The dates a task can be placed on: some years either side of the project, where the working
+    // time is found quickly.
+    static constexpr int kPlaceableYears = 10;
+    static std::pair<Date, Date> placeableRange(VLDocument *document);
+
+    // Whether the row's date of this edge can be set under the project's planning direction.
+    bool editable(VLDocument *document, qint64 taskID) const;
+
+private:
+    Edge m_edge;
+};

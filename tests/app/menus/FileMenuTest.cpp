@@ -1,0 +1,375 @@
+// The File menu of a document window, driven through its own actions: Duplicate, Revert, Save as
+// Template, New From Template and the template preferences window.
+#include "app/menus/FileMenu.h"
+#include "app/startup/ShellApplicationInfo.h"
+#include "app/exchange/TemplateWindows.h"
+#include "app/menus/WindowCommands.h"
+#include "chart/rows/ChartRowKeeper.h"
+#include "chart/pane/GanttSplitViewController.h"
+#include "chart/pane/ProjectViewController.h"
+#include "document/TemplateManager.h"
+#include "print/PrintFixture.h"
+#include "scheduling/TaskProtocol.h"
+#include "../ShellFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+using namespace shelltest;
+
+class FileMenuTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        // The Trash of this run, not of the person running the tests.
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        QDir().mkpath(dir.filePath(QStringLiteral("data")));
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        delegate->applicationInfo()->setTemplateManager(std::make_unique<TemplateManager>(path(QStringLiteral("Support"))));
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        if (m_dataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_dataHome);
+    }
+
+    MainWindowController *openPlan(int count, const QString &name = QStringLiteral("Plan.vpj"))
+    {
+        auto plan = printtest::makePlan(count);
+        EXPECT_TRUE(plan->saveToURL(path(name)));
+        return delegate->windowControllerForDocument(delegate->openDocument(path(name)));
+    }
+
+    static QStringList titles(QMenu *menu)
+    {
+        QStringList result;
+        for (QAction *action : menu->actions())
+            result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        return result;
+    }
+
+    static QAction *item(QMenu *menu, const QString &title)
+    {
+        for (QAction *action : menu->actions())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    }
+
+    static QString firstTaskTitle(VLDocument *document)
+    {
+        const Project *project = document->project();
+        return project->taskFromID(project->allTasks().begin()->first)->title();
+    }
+
+    QByteArray m_dataHome;
+};
+
+TEST_F(FileMenuTest, TheDocumentCommandsAreReadyBeforeTheMenuFirstOpens)
+{
+    MainWindowController *controller = openUntitled();
+    MenuFile *menu = controller->fileMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->itemSaveAs()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    EXPECT_EQ(menu->itemExport()->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
+    // Reached by its shortcut without the menu ever opening.
+    EXPECT_TRUE(menu->itemExport()->isEnabled());
+    EXPECT_TRUE(menu->itemSaveAsTemplate()->isEnabled());
+    // Nothing saved to go back to.
+    menu->validateItems();
+    EXPECT_FALSE(menu->itemRevertTo()->isEnabled());
+}
+
+TEST_F(FileMenuTest, DuplicateOpensAnEditedUntitledCopyAndLeavesTheOriginal)
+{
+    MainWindowController *controller = openPlan(4);
+    ASSERT_TRUE(controller);
+    VLDocument *original = controller->document();
+    controller->fileMenu()->itemDuplicateDocument()->trigger();
+    ASSERT_EQ(delegate->windowControllers().size(), 2);
+    VLDocument *copy = delegate->windowControllers().last()->document();
+    ASSERT_NE(copy, original);
+    EXPECT_EQ(copy->displayName(), "Plan copy");
+    EXPECT_TRUE(copy->fileURL().isEmpty());
+    EXPECT_TRUE(copy->isDocumentEdited());
+    EXPECT_EQ(copy->project()->allTasks().size(), original->project()->allTasks().size());
+    EXPECT_NE(copy->project(), original->project());
+    // Edits of the copy stay in the copy.
+    copy->project()->taskFromID(copy->project()->allTasks().begin()->first)->setTitle(QStringLiteral("Only in the copy"));
+    EXPECT_NE(firstTaskTitle(original), "Only in the copy");
+    EXPECT_FALSE(original->isDocumentEdited());
+}
+
+TEST_F(FileMenuTest, RevertAsksThenShowsTheSavedPlanInPlaceOfTheEditedOne)
+{
+    MainWindowController *controller = openPlan(4);
+    ASSERT_TRUE(controller);
+    VLDocument *document = controller->document();
+    const QString saved = firstTaskTitle(document);
+    document->project()->taskFromID(document->project()->allTasks().begin()->first)->setTitle(QStringLiteral("Unsaved"));
+    document->updateChangeCount(VLDocument::kChangeDone);
+    controller->fileMenu()->validateItems();
+    ASSERT_TRUE(controller->fileMenu()->itemRevertTo()->isEnabled());
+
+    panels->revertAnswer = false;
+    controller->fileMenu()->itemRevertTo()->trigger();
+    EXPECT_EQ(panels->revertQuestions, 1);
+    EXPECT_EQ(firstTaskTitle(document), "Unsaved");
+
+    panels->revertAnswer = true;
+    controller->fileMenu()->itemRevertTo()->trigger();
+    flushDeletes();
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    VLDocument *reverted = delegate->windowControllers().constFirst()->document();
+    EXPECT_EQ(firstTaskTitle(reverted), saved);
+    EXPECT_FALSE(reverted->isDocumentEdited());
+    EXPECT_EQ(QFileInfo(reverted->fileURL()).fileName(), "Plan.vpj");
+    EXPECT_TRUE(panels->reviewedNames.isEmpty()) << "reverting asks once, not again on closing";
+    // The file itself was not touched by the thrown-away edits.
+    VLDocument onDisk;
+    ASSERT_TRUE(onDisk.readFromURL(path(QStringLiteral("Plan.vpj"))));
+    EXPECT_EQ(firstTaskTitle(&onDisk), saved);
+}
+
+TEST_F(FileMenuTest, ATemplateIsSavedUsedRenamedAndRemoved)
+{
+    MainWindowController *controller = openPlan(6);
+    ASSERT_TRUE(controller);
+    VLDocument *document = controller->document();
+    TemplateManager *manager = delegate->templateManager();
+
+    // Cancelled: nothing happens.
+    controller->fileMenu()->itemSaveAsTemplate()->trigger();
+    EXPECT_EQ(panels->templateNameProposals, QStringList{"Plan"});
+    EXPECT_FALSE(manager->allTemplates().contains("Plan.vpj"));
+
+    panels->templateNameAnswers = {QStringLiteral("Weekly plan")};
+    controller->fileMenu()->itemSaveAsTemplate()->trigger();
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+    const QString templatePackage = QDir(manager->urlTemplateDirectory()).filePath(QStringLiteral("Weekly plan.vpj"));
+    EXPECT_TRUE(QFileInfo(templatePackage).isDir());
+    EXPECT_EQ(QFileInfo(document->fileURL()).canonicalFilePath(), QFileInfo(templatePackage).canonicalFilePath());
+    // It now works on the template: named after it, and saving there asks nothing.
+    EXPECT_EQ(document->displayName(), "Weekly plan.vpj");
+    EXPECT_TRUE(controller->window()->windowTitle().startsWith("Weekly plan.vpj"));
+    EXPECT_FALSE(document->packageChangedOnDisk());
+    document->updateChangeCount(VLDocument::kChangeDone);
+    controller->saveAction()->trigger();
+    EXPECT_EQ(panels->diskChangeQuestions, 0);
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    // A built-in name is refused with a message.
+    panels->templateNameAnswers = {QStringLiteral("Software Development")};
+    controller->fileMenu()->itemSaveAsTemplate()->trigger();
+    EXPECT_EQ(panels->alerts.size(), 2);
+    panels->alerts.clear();
+
+    SubMenuNewFromTemplate *submenu = controller->fileMenu()->subMenuNewFromTemplate();
+    submenu->settingsTemplates();
+    EXPECT_EQ(titles(submenu), (QStringList{"Cycle Six Sigma", "Software Development", "Weekly plan", "-",
+                                            "Template Preferences"}));
+    item(submenu, QStringLiteral("Weekly plan"))->trigger();
+    ASSERT_EQ(delegate->windowControllers().size(), 2);
+    VLDocument *fromTemplate = delegate->windowControllers().last()->document();
+    EXPECT_TRUE(fromTemplate->fileURL().isEmpty());
+    EXPECT_FALSE(fromTemplate->isDocumentEdited());
+    EXPECT_EQ(fromTemplate->project()->allTasks().size(), document->project()->allTasks().size());
+
+    TemplatePreferencesWindowController *window = delegate->showTemplatePreferences();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Templates Preferences");
+    TemplatePreferencesViewController *list = window->viewController();
+    ASSERT_TRUE(list->selectTemplate(QStringLiteral("Weekly plan")));
+    panels->templateNameAnswers = {QStringLiteral("Monthly plan")};
+    list->menuItemRename()->trigger();
+    EXPECT_EQ(panels->templateNameProposals.last(), "Weekly plan");
+    EXPECT_TRUE(list->dataSource().contains("Monthly plan.vpj"));
+    EXPECT_FALSE(list->dataSource().contains("Weekly plan.vpj"));
+
+    ASSERT_TRUE(list->selectTemplate(QStringLiteral("Monthly plan")));
+    list->menuItemMoveToTrash()->trigger();
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+    EXPECT_FALSE(manager->allTemplates().contains("Monthly plan.vpj"));
+    EXPECT_FALSE(list->dataSource().contains("Monthly plan.vpj"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("data/Trash/files/Monthly plan.vpj"))).isDir());
+    window->close();
+}
+
+TEST_F(FileMenuTest, TheSubmenuIsDisabledWhileThePreferencesWindowIsShown)
+{
+    MainWindowController *controller = openUntitled();
+    SubMenuNewFromTemplate *submenu = controller->fileMenu()->subMenuNewFromTemplate();
+    auto enabledStates = [submenu] {
+        QList<bool> states;
+        for (QAction *action : submenu->actions())
+            if (!action->isSeparator())
+                states.append(action->isEnabled());
+        return states;
+    };
+    submenu->settingsTemplates();
+    EXPECT_EQ(enabledStates(), (QList<bool>{true, true, true}));
+    item(submenu, QStringLiteral("Template Preferences"))->trigger();
+    TemplatePreferencesWindowController *window = delegate->templatePreferencesWindowController();
+    ASSERT_TRUE(window && window->isVisible());
+    submenu->settingsTemplates();
+    EXPECT_EQ(enabledStates(), (QList<bool>{false, false, false}));
+    window->close();
+    flushDeletes();
+    submenu->settingsTemplates();
+    EXPECT_EQ(enabledStates(), (QList<bool>{true, true, true}));
+}
+
+TEST_F(FileMenuTest, BuiltInTemplatesOfferOnlyAnEditedCopyUnderAFreeName)
+{
+    openUntitled();
+    TemplatePreferencesWindowController *window = delegate->showTemplatePreferences();
+    TemplatePreferencesViewController *list = window->viewController();
+    EXPECT_EQ(list->tableTemplates()->item(0)->text(), "Cycle Six Sigma - built in");
+    // Nothing selected: nothing to do.
+    list->tableTemplates()->clearSelection();
+    for (QAction *action : {list->menuItemEdit(), list->menuItemEdit_a_Copy(), list->menuItemRename(), list->menuItemMoveToTrash()})
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+
+    ASSERT_TRUE(list->selectTemplate(QStringLiteral("Software Development")));
+    EXPECT_FALSE(list->menuItemEdit()->isEnabled());
+    EXPECT_TRUE(list->menuItemEdit_a_Copy()->isEnabled());
+    EXPECT_FALSE(list->menuItemRename()->isEnabled());
+    EXPECT_FALSE(list->menuItemMoveToTrash()->isEnabled());
+
+    panels->templateNameAnswers = {QStringLiteral("Software Development 1")};
+    list->menuItemEdit_a_Copy()->trigger();
+    EXPECT_EQ(panels->templateNameProposals.last(), "Software Development 1");
+    EXPECT_TRUE(delegate->templateManager()->allTemplates().contains("Software Development 1.vpj"));
+    // The copy opens as an ordinary document on its file, and the list goes.
+    VLDocument *opened = delegate->windowControllers().last()->document();
+    EXPECT_EQ(QFileInfo(opened->fileURL()).fileName(), "Software Development 1.vpj");
+    EXPECT_FALSE(window->isVisible());
+    flushDeletes();
+
+    window = delegate->showTemplatePreferences();
+    ASSERT_TRUE(window->viewController()->selectTemplate(QStringLiteral("Software Development")));
+    // A name taken already is made free.
+    panels->templateNameAnswers = {QStringLiteral("Software Development 1")};
+    window->viewController()->menuItemEdit_a_Copy()->trigger();
+    EXPECT_EQ(panels->templateNameProposals.last(), "Software Development 2");
+    EXPECT_TRUE(delegate->templateManager()->allTemplates().contains("Software Development 2.vpj"));
+}
+
+TEST_F(FileMenuTest, OpenRecentListsWhatWasOpenedAndSavedAcrossARestart)
+{
+    auto plan = printtest::makePlan(3);
+    ASSERT_TRUE(plan->saveToURL(path(QStringLiteral("Archived.vpj"))));
+    ASSERT_TRUE(plan->save_VPJZ_Format(path(QStringLiteral("Plan.vpjz"))));
+    // Opened: a package, then an archive; saved: an untitled plan. Opening one again moves it up.
+    ASSERT_TRUE(openPlan(3, QStringLiteral("First.vpj")));
+    panels->unpackAnswer = path(QStringLiteral("Unpacked.vpj"));
+    ASSERT_TRUE(delegate->openDocument(path(QStringLiteral("Plan.vpjz"))));
+    panels->saveAnswers = {path(QStringLiteral("Saved"))};
+    ASSERT_TRUE(delegate->saveDocument(openUntitled()));
+    ASSERT_TRUE(delegate->openDocument(path(QStringLiteral("First.vpj"))));
+
+    // A new run: new windows, the settings read again from their file.
+    delegate.reset();
+    flushDeletes();
+    UserDefaults::setStandardFileForTesting(dir.filePath(QStringLiteral("settings.ini")));
+    delegate = std::make_unique<AppDelegate>();
+    delegate->setQuitsWhenLastWindowCloses(false);
+    delegate->setRecoveryFolder(recoveryFolder());
+    auto fake = std::make_unique<FakePanels>();
+    panels = fake.get();
+    delegate->setPanels(std::move(fake));
+    MainWindowController *controller = openUntitled();
+    SubMenuOpenRecent *recent = controller->fileMenu()->subMenuOpenRecent();
+    ASSERT_TRUE(recent);
+    EXPECT_TRUE(controller->fileMenu()->actions().contains(recent->menuAction()));
+    emit recent->aboutToShow();
+    EXPECT_EQ(recent->recentPaths(), (QStringList{path(QStringLiteral("First.vpj")), path(QStringLiteral("Saved.vpj")),
+                                                  path(QStringLiteral("Plan.vpjz"))}));
+    EXPECT_EQ(titles(recent), (QStringList{"First.vpj", "Saved.vpj", "Plan.vpjz", "-", "Clear Menu"}));
+
+    // Chosen: opened in a window of its own, and first in the list.
+    panels->unpackAnswer = path(QStringLiteral("Unpacked again.vpj"));
+    item(recent, QStringLiteral("Plan.vpjz"))->trigger();
+    EXPECT_EQ(delegate->windowControllers().last()->document()->fileURL(), path(QStringLiteral("Unpacked again.vpj")));
+    emit recent->aboutToShow();
+    EXPECT_EQ(recent->recentPaths().first(), path(QStringLiteral("Plan.vpjz")));
+
+    // Gone from the disk: it leaves the list, and the alert says so.
+    ASSERT_TRUE(QDir(path(QStringLiteral("Saved.vpj"))).removeRecursively());
+    const qsizetype windows = delegate->windowControllers().size();
+    item(recent, QStringLiteral("Saved.vpj"))->trigger();
+    EXPECT_EQ(delegate->windowControllers().size(), windows);
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_TRUE(panels->alerts.at(0).contains(QStringLiteral("Saved.vpj")));
+    EXPECT_TRUE(panels->alerts.at(1).contains(path(QStringLiteral("Saved.vpj"))));
+    emit recent->aboutToShow();
+    EXPECT_EQ(titles(recent), (QStringList{"Plan.vpjz", "First.vpj", "-", "Clear Menu"}));
+
+    // Clear Menu empties it for every window and the next run.
+    recent->itemClearMenu()->trigger();
+    UserDefaults::setStandardFileForTesting(dir.filePath(QStringLiteral("settings.ini")));
+    MainWindowController *other = openUntitled();
+    emit other->fileMenu()->subMenuOpenRecent()->aboutToShow();
+    EXPECT_EQ(titles(other->fileMenu()->subMenuOpenRecent()), QStringList{"Clear Menu"});
+    EXPECT_FALSE(other->fileMenu()->subMenuOpenRecent()->itemClearMenu()->isEnabled());
+}
+
+TEST_F(FileMenuTest, OpenRecentTellsApartEntriesOfOneName)
+{
+    QDir().mkpath(path(QStringLiteral("a")));
+    QDir().mkpath(path(QStringLiteral("b & c")));
+    ASSERT_TRUE(openPlan(2, QStringLiteral("a/Plan.vpj")));
+    ASSERT_TRUE(openPlan(2, QStringLiteral("b & c/Plan.vpj")));
+    SubMenuOpenRecent *recent = delegate->windowControllers().last()->fileMenu()->subMenuOpenRecent();
+    emit recent->aboutToShow();
+    EXPECT_EQ(titles(recent), (QStringList{QStringLiteral("Plan.vpj — %1").arg(path(QStringLiteral("b && c"))),
+                                           QStringLiteral("Plan.vpj — %1").arg(path(QStringLiteral("a"))), "-",
+                                           "Clear Menu"}));
+}
+
+// File ▸ New From Template in a window of its own: the phases hold their tasks in the outline, and
+// the collapse commands are ready before anything was clicked.
+TEST_F(FileMenuTest, ATemplateOpensWithItsPhasesReadyToCollapse)
+{
+    MainWindowController *first = openUntitled();
+    SubMenuNewFromTemplate *templates = first->fileMenu()->subMenuNewFromTemplate();
+    templates->settingsTemplates();
+    const qsizetype index = templates->templates().indexOf(QStringLiteral("Software Development.vpj"));
+    ASSERT_GE(index, 0);
+    templates->actions().at(index)->trigger();
+    MainWindowController *controller = delegate->windowControllers().last();
+    ASSERT_NE(controller, first);
+    ProjectViewController *chart = controller->ganttSplitViewController()->projectViewController();
+    for (int i = 0; i < 100 && !chart->isOpen(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(chart->isOpen());
+    QCoreApplication::processEvents();
+
+    const Project *project = controller->document()->project();
+    int phases = 0;
+    for (const auto &[id, task] : project->allTasks()) {
+        if (!task->isGroup())
+            continue;
+        ++phases;
+        EXPECT_FALSE(task->attachedChildrens().isEmpty()) << task->title().toStdString();
+        EXPECT_TRUE(chart->rowOrganizer()->hasRowForTask(id));
+    }
+    EXPECT_EQ(phases, 5);
+    WindowCommands *commands = controller->commands();
+    EXPECT_TRUE(commands->action(WindowCommands::CollapseAll)->isEnabled());
+    EXPECT_FALSE(commands->action(WindowCommands::ExpandAll)->isEnabled());
+    commands->action(WindowCommands::CollapseAll)->trigger();
+    EXPECT_FALSE(commands->action(WindowCommands::CollapseAll)->isEnabled());
+    EXPECT_TRUE(commands->action(WindowCommands::ExpandAll)->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,422 @@
+#include "../ShellFixture.h"
+
+#include "app/menus/FileMenu.h"
+#include "document/DocumentRecovery.h"
+#include "document/PackageOpenLock.h"
+#include "model/Project.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+using namespace shelltest;
+
+namespace {
+
+// Set in a child process started by a test below: the child opens that package and waits.
+const char kOpeningChild[] = "VELMORA_TEST_OPENING_CHILD";
+
+bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+class DocumentSafetyShellTest : public ShellTest
+{
+protected:
+    QString savedPackage(const QString &name, const QString &notes)
+    {
+        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+        document->project()->setNotes(notes);
+        const QString package = path(name);
+        EXPECT_TRUE(document->saveToURL(package));
+        return package;
+    }
+
+    static QString notesOnDisk(const QString &package)
+    {
+        VLDocument opened;
+        return opened.readFromURL(package) ? opened.project()->notes() : QStringLiteral("<unreadable>");
+    }
+
+    static void edit(VLDocument *document, const QString &notes)
+    {
+        document->project()->setNotes(notes);
+        document->updateChangeCount(VLDocument::kChangeDone);
+    }
+
+    // What lies beside the packages in the test folder, hidden leftovers included (not the lock files
+    // of packages open in a window).
+    QStringList folderEntries() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeIf([](const QString &name) {
+            return name.startsWith(QStringLiteral("settings.ini")) || name == QStringLiteral("Recovery")
+                || (name.startsWith(QLatin1Char('.')) && name.endsWith(QStringLiteral(".vpj.lock")));
+        });
+        return names;
+    }
+};
+
+} // namespace
+
+// ---- one document per package ----
+
+TEST_F(DocumentSafetyShellTest, OpeningAnOpenPackageAgainGivesItsOneWindow)
+{
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("plan"));
+    ASSERT_TRUE(QFile::link(dir.path(), path(QStringLiteral("link"))));
+    VLDocument *first = delegate->openDocument(package);
+    ASSERT_TRUE(first);
+    edit(first, QStringLiteral("unsaved change"));
+    // The same package by other spellings of its path.
+    for (const QString &again : {package, dir.path() + QStringLiteral("/./Plan.vpj/"), path(QStringLiteral("link/Plan.vpj"))}) {
+        SCOPED_TRACE(again.toStdString());
+        EXPECT_EQ(delegate->openDocument(again), first);
+    }
+    EXPECT_EQ(delegate->windowControllers().size(), 1);
+    EXPECT_EQ(delegate->documentController()->documents().size(), 1u);
+    // Not read again: the unsaved change is still there.
+    EXPECT_EQ(first->project()->notes(), "unsaved change");
+}
+
+TEST_F(DocumentSafetyShellTest, SavingOverAPackageChangedOnDiskAsksFirst)
+{
+    struct Case
+    {
+        const char *what;
+        ShellPanels::DiskChange answer;
+        bool saved;
+        QString onDisk;
+    };
+    const QList<Case> cases = {
+        {"cancel", ShellPanels::DiskChange::Cancel, false, QStringLiteral("theirs")},
+        {"overwrite", ShellPanels::DiskChange::Overwrite, true, QStringLiteral("mine")},
+        {"save under another name", ShellPanels::DiskChange::SaveAs, true, QStringLiteral("theirs")},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString package = savedPackage(QStringLiteral("Plan%1.vpj").arg(++round), QStringLiteral("as read"));
+        VLDocument *document = delegate->openDocument(package);
+        ASSERT_TRUE(document);
+        MainWindowController *controller = delegate->windowControllerForDocument(document);
+        edit(document, QStringLiteral("mine"));
+        // Another program writes the package in the meantime.
+        savedPackage(QFileInfo(package).fileName(), QStringLiteral("theirs"));
+
+        panels->diskChangeQuestions = 0;
+        panels->diskChangeAnswers = {c.answer};
+        const QString other = path(QStringLiteral("Mine%1.vpj").arg(round));
+        panels->saveAnswers = {other};
+        EXPECT_EQ(delegate->saveDocument(controller), c.saved);
+        EXPECT_EQ(panels->diskChangeQuestions, 1);
+        EXPECT_EQ(notesOnDisk(package), c.onDisk);
+        if (c.answer == ShellPanels::DiskChange::SaveAs) {
+            EXPECT_EQ(notesOnDisk(other), "mine");
+            EXPECT_EQ(document->fileURL(), other);
+        }
+        EXPECT_EQ(document->isDocumentEdited(), !c.saved);
+        // Once saved, the next save asks nothing.
+        if (c.saved) {
+            edit(document, QStringLiteral("mine again"));
+            EXPECT_TRUE(delegate->saveDocument(controller));
+            EXPECT_EQ(panels->diskChangeQuestions, 1);
+        }
+    }
+}
+
+// ---- saving onto an existing package ----
+
+TEST_F(DocumentSafetyShellTest, SavingOntoAnExistingPackageReplacesItAndNeverNests)
+{
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("old plan"));
+    ASSERT_TRUE(QDir().mkpath(package + QStringLiteral("/Attachments")));
+    QFile stray(package + QStringLiteral("/Attachments/old.txt"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+
+    MainWindowController *controller = openUntitled();
+    edit(controller->document(), QStringLiteral("new plan"));
+    // The panel hands back the package itself, with or without its extension.
+    panels->saveAnswers = {path(QStringLiteral("Plan"))};
+    ASSERT_TRUE(delegate->saveDocument(controller)) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(controller->document()->fileURL(), package);
+    EXPECT_EQ(notesOnDisk(package), "new plan");
+    // Replaced whole, through the save that writes beside and swaps in: nothing old, nothing nested.
+    EXPECT_FALSE(QFileInfo::exists(package + QStringLiteral("/Attachments")));
+    EXPECT_FALSE(QFileInfo::exists(package + QStringLiteral("/Plan.vpj")));
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Plan.vpj")});
+
+    // A name inside a package is refused.
+    MainWindowController *second = openUntitled();
+    panels->alerts.clear();
+    panels->saveAnswers = {package + QStringLiteral("/Inner.vpj")};
+    EXPECT_FALSE(delegate->saveDocument(second));
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_TRUE(panels->alerts[1].contains(QStringLiteral("Plan.vpj"))) << panels->alerts[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(package + QStringLiteral("/Inner.vpj")));
+    // So is the package of another open window.
+    panels->alerts.clear();
+    panels->saveAnswers = {package};
+    EXPECT_FALSE(delegate->saveDocument(second));
+    EXPECT_EQ(panels->alerts.size(), 2);
+    EXPECT_TRUE(second->document()->fileURL().isEmpty());
+}
+
+TEST_F(DocumentSafetyShellTest, ASavedDocumentsWorkLeftByACrashComesBackOverItsPackage)
+{
+    // A run that was killed while the package was open and edited: its copy names the package.
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as saved"));
+    const QString copy = recoveryFolder() + QStringLiteral("/session-killed/Untitled-1.vpj");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    savedPackage(QStringLiteral("copy.vpj"), QStringLiteral("left by the crash"));
+    ASSERT_TRUE(QDir().rename(path(QStringLiteral("copy.vpj")), copy));
+    ASSERT_TRUE(DocumentRecovery::writeCopyInfo(
+        copy, {QStringLiteral("Plan.vpj"), package, VLDocumentPackage::fingerprintOnDisk(package)}));
+
+    delegate->applicationDidFinishLaunching({});
+    EXPECT_EQ(panels->recoveryOffers, QList<int>{1});
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    MainWindowController *controller = delegate->windowControllers().first();
+    VLDocument *document = controller->document();
+    EXPECT_EQ(document->fileURL(), package);
+    EXPECT_EQ(document->project()->notes(), "left by the crash");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(document->openLock());
+    // Revert goes back to the package, untouched until saved; Save writes the work over it.
+    EXPECT_EQ(notesOnDisk(package), "as saved");
+    ASSERT_TRUE(delegate->saveDocument(controller));
+    EXPECT_EQ(panels->diskChangeQuestions, 0);
+    EXPECT_EQ(notesOnDisk(package), "left by the crash");
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+// ---- untitled names and cascaded windows ----
+
+TEST_F(DocumentSafetyShellTest, UntitledDocumentsAreNumberedAndTheirWindowsCascade)
+{
+    MainWindowController *first = openUntitled();
+    MainWindowController *second = openUntitled();
+    MainWindowController *third = openUntitled();
+    EXPECT_EQ(first->document()->displayName(), "Untitled");
+    EXPECT_EQ(second->document()->displayName(), "Untitled 2");
+    EXPECT_EQ(third->document()->displayName(), "Untitled 3");
+    EXPECT_TRUE(third->window()->windowTitle().startsWith(QStringLiteral("Untitled 3")));
+    // Each window steps down and to the right of the one before.
+    const QPoint a = first->window()->geometry().topLeft();
+    const QPoint b = second->window()->geometry().topLeft();
+    const QPoint c = third->window()->geometry().topLeft();
+    EXPECT_GT(b.x(), a.x());
+    EXPECT_GT(b.y(), a.y());
+    EXPECT_TRUE(c != b);
+    EXPECT_EQ(first->window()->size(), second->window()->size());
+
+    // The review names the document it is about.
+    edit(second->document(), QStringLiteral("work"));
+    panels->reviewAnswers = {ShellPanels::Review::Discard};
+    ASSERT_TRUE(second->window()->close());
+    flushDeletes();
+    EXPECT_EQ(panels->reviewedNames, QStringList{QStringLiteral("Untitled 2")});
+    // A freed number is given again.
+    EXPECT_EQ(openUntitled()->document()->displayName(), "Untitled 2");
+}
+
+// ---- autosave and recovery in the shell ----
+
+TEST_F(DocumentSafetyShellTest, QuittingAsksAboutEveryEditedDocumentAndSavesOnlyWhenTold)
+{
+    const QString kept = savedPackage(QStringLiteral("Kept.vpj"), QStringLiteral("before"));
+    const QString thrown = savedPackage(QStringLiteral("Thrown.vpj"), QStringLiteral("before"));
+    edit(delegate->openDocument(kept), QStringLiteral("edited"));
+    edit(delegate->openDocument(thrown), QStringLiteral("edited"));
+    MainWindowController *untitled = openUntitled();
+    edit(untitled->document(), QStringLiteral("untitled work"));
+
+    panels->reviewAnswers = {ShellPanels::Review::Save, ShellPanels::Review::Discard, ShellPanels::Review::Discard};
+    EXPECT_TRUE(delegate->terminate());
+    flushDeletes();
+    EXPECT_EQ(panels->reviewedNames, (QStringList{QStringLiteral("Kept.vpj"), QStringLiteral("Thrown.vpj"), QStringLiteral("Untitled")}));
+    EXPECT_EQ(notesOnDisk(kept), "edited");
+    EXPECT_EQ(notesOnDisk(thrown), "before");
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+}
+
+TEST_F(DocumentSafetyShellTest, RevertAfterAnAutosaveGoesBackToTheLastSave)
+{
+    delegate->setAutosaveDelay(20);
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("saved"));
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_TRUE(document);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    const QString copy = document->recoveryURL();
+    ASSERT_FALSE(copy.isEmpty());
+    edit(document, QStringLiteral("autosaved, never saved"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(copy) && !document->isAutosaveWriting(); }));
+    EXPECT_EQ(notesOnDisk(package), "saved");
+    EXPECT_EQ(notesOnDisk(copy), "autosaved, never saved");
+
+    controller->fileMenu()->validateItems();
+    ASSERT_TRUE(controller->fileMenu()->itemRevertTo()->isEnabled());
+    controller->fileMenu()->itemRevertTo()->trigger();
+    flushDeletes();
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    VLDocument *reverted = delegate->windowControllers().constFirst()->document();
+    EXPECT_EQ(reverted->project()->notes(), "saved");
+    EXPECT_FALSE(reverted->isDocumentEdited());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(notesOnDisk(package), "saved");
+}
+
+// The child: a running instance that has the package open in a window.
+TEST(DocumentSafetyShellChild, KeepAPackageOpen)
+{
+    const QString package = qEnvironmentVariable(kOpeningChild);
+    if (package.isEmpty())
+        GTEST_SKIP() << "run by APackageOpenInAnotherInstanceIsNotOpenedTwice";
+    QTemporaryDir own;
+    UserDefaults::setStandardFileForTesting(own.filePath(QStringLiteral("settings.ini")));
+    AppDelegate delegate;
+    delegate.setQuitsWhenLastWindowCloses(false);
+    delegate.setRecoveryFolder(own.filePath(QStringLiteral("Recovery")));
+    delegate.setPanels(std::make_unique<FakePanels>());
+    ASSERT_TRUE(delegate.openDocument(package));
+    printf("open\n");
+    fflush(stdout);
+    for (;;) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+TEST_F(DocumentSafetyShellTest, APackageOpenInAnotherInstanceIsNotOpenedTwice)
+{
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("plan"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kOpeningChild), package);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DocumentSafetyShellChild.KeepAPackageOpen")});
+    QByteArray seen;
+    ASSERT_TRUE(waitFor([&] {
+        child.waitForReadyRead(20);
+        seen += child.readAll();
+        return seen.contains("open\n") || child.state() == QProcess::NotRunning;
+    }, 20000));
+    ASSERT_TRUE(seen.contains("open\n")) << seen.toStdString();
+
+    // Opening it here opens nothing and says who has it.
+    EXPECT_EQ(delegate->openDocument(package), nullptr);
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_TRUE(panels->alerts[1].contains(QStringLiteral("another Velmora (process %1)").arg(child.processId())))
+        << panels->alerts[1].toStdString();
+    // Nor is it saved over from here.
+    MainWindowController *untitled = openUntitled();
+    panels->alerts.clear();
+    panels->saveAnswers = {package};
+    EXPECT_FALSE(delegate->saveDocument(untitled));
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_TRUE(panels->alerts[1].contains(QStringLiteral("another Velmora"))) << panels->alerts[1].toStdString();
+    EXPECT_EQ(notesOnDisk(package), "plan");
+
+    // Once that instance is gone (even killed), the package opens here, and is held here in turn.
+    child.kill();
+    child.waitForFinished();
+    VLDocument *opened = delegate->openDocument(package);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->openLock());
+    EXPECT_EQ(PackageOpenLock::acquire(package), opened->openLock());
+}
+
+TEST_F(DocumentSafetyShellTest, AnUntitledDocumentKeepsARecoveryCopyUntilItIsSavedOrDiscarded)
+{
+    delegate->setAutosaveDelay(20);
+    MainWindowController *controller = openUntitled();
+    VLDocument *document = controller->document();
+    const QString copy = document->recoveryURL();
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(copy.startsWith(recoveryFolder()));
+    edit(document, QStringLiteral("recover me"));
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(copy) && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(notesOnDisk(copy), "recover me");
+
+    panels->saveAnswers = {path(QStringLiteral("Saved.vpj"))};
+    ASSERT_TRUE(delegate->saveDocument(controller));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+
+    // Discarding a second one takes its copy away too.
+    MainWindowController *second = openUntitled();
+    edit(second->document(), QStringLiteral("throw away"));
+    const QString secondCopy = second->document()->recoveryURL();
+    ASSERT_TRUE(second->document()->autosave());
+    ASSERT_TRUE(QFileInfo::exists(secondCopy));
+    panels->reviewAnswers = {ShellPanels::Review::Discard};
+    ASSERT_TRUE(second->window()->close());
+    flushDeletes();
+    EXPECT_FALSE(QFileInfo::exists(secondCopy));
+}
+
+TEST_F(DocumentSafetyShellTest, WorkLeftByACrashIsOfferedBackAtTheNextStart)
+{
+    struct Case
+    {
+        const char *what;
+        bool recover;
+    };
+    for (const Case &c : {Case{"recovered", true}, Case{"declined", false}}) {
+        SCOPED_TRACE(c.what);
+        // What a run that was killed leaves: a session folder nobody holds, with a copy in it.
+        const QString copy = recoveryFolder() + QStringLiteral("/session-killed/Untitled-1.vpj");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+        savedPackage(QStringLiteral("copy.vpj"), QStringLiteral("left by the crash"));
+        ASSERT_TRUE(QDir().rename(path(QStringLiteral("copy.vpj")), copy));
+        ASSERT_TRUE(DocumentRecovery::writeCopyInfo(copy, {QStringLiteral("Roadmap"), QString(), QByteArray()}));
+
+        auto next = std::make_unique<AppDelegate>();
+        next->setQuitsWhenLastWindowCloses(false);
+        next->setRecoveryFolder(recoveryFolder());
+        auto fake = std::make_unique<FakePanels>();
+        FakePanels *answers = fake.get();
+        answers->recoverAnswer = c.recover;
+        next->setPanels(std::move(fake));
+        next->applicationDidFinishLaunching({});
+
+        EXPECT_EQ(answers->recoveryOffers, QList<int>{1});
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
+        ASSERT_EQ(next->windowControllers().size(), 1);
+        VLDocument *document = next->windowControllers().first()->document();
+        EXPECT_TRUE(document->fileURL().isEmpty());
+        if (c.recover) {
+            EXPECT_EQ(document->project()->notes(), "left by the crash");
+            EXPECT_EQ(document->displayName(), "Roadmap");
+            EXPECT_TRUE(document->isDocumentEdited());
+            // Kept recoverable in this run's folder until saved.
+            const QString kept = document->recoveryURL();
+            EXPECT_TRUE(QFileInfo::exists(kept));
+            answers->saveAnswers = {path(QStringLiteral("Recovered.vpj"))};
+            ASSERT_TRUE(next->saveDocument(next->windowControllers().first()));
+            EXPECT_FALSE(QFileInfo::exists(kept));
+        } else {
+            // Declined: the copy is gone and a new untitled document opens instead.
+            EXPECT_NE(document->project()->notes(), "left by the crash");
+        }
+        next.reset();
+        flushDeletes();
+    }
+    // A run that ends normally leaves no recovery folder of its own behind.
+    EXPECT_TRUE(QDir(recoveryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}

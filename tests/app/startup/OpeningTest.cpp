@@ -1,0 +1,209 @@
+#include "../ShellFixture.h"
+
+#include "app/startup/ShellApplicationInfo.h"
+#include "document/VLZDocument.h"
+#include "model/Project.h"
+#include "scheduling/TaskProtocol.h"
+#include "testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+using namespace shelltest;
+
+namespace {
+
+const QString kSample = QStringLiteral(VELMORA_SAMPLES "/mspdi/sample.xml");
+
+class OpeningTest : public ShellTest
+{
+protected:
+    QString savedPackage(const QString &name, int tasks)
+    {
+        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+        for (int i = 1; i < tasks; ++i)
+            document->project()->addNewTask(kTaskKind, -1);
+        const QString package = path(name);
+        EXPECT_TRUE(document->saveToURL(package));
+        return package;
+    }
+};
+
+TEST_F(OpeningTest, WithoutFilesTheLaunchOpensAnUntitledDocument)
+{
+    delegate->applicationWillFinishLaunching();
+    // The connect handles' pictures ship with the program.
+    EXPECT_FALSE(delegate->leftConnectImage().isNull());
+    EXPECT_FALSE(delegate->righttConnectImage().isNull());
+    delegate->applicationDidFinishLaunching({});
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    VLDocument *document = delegate->windowControllers().first()->document();
+    EXPECT_TRUE(document->fileURL().isEmpty());
+    EXPECT_FALSE(delegate->windowControllers().first()->window()->isHidden());
+}
+
+TEST_F(OpeningTest, EachFileOpensInItsOwnWindow)
+{
+    // The sample files live beside the project, not in it: a clone of the project alone has none.
+    if (!QFileInfo::exists(kSample))
+        GTEST_SKIP() << "no sample file at " << kSample.toStdString();
+    const QString package = savedPackage(QStringLiteral("Three.vpj"), 3);
+    const QString archive = path(QStringLiteral("Three.vpjz"));
+    ASSERT_TRUE(VLZDocument::writeArchiveOfPackage(package, archive));
+    panels->unpackAnswer = path(QStringLiteral("Unpacked.vpj"));
+
+    delegate->applicationDidFinishLaunching({package, archive, kSample});
+    ASSERT_EQ(delegate->windowControllers().size(), 3);
+    const QList<MainWindowController *> &windows = delegate->windowControllers();
+    EXPECT_EQ(windows[0]->document()->fileURL(), package);
+    EXPECT_EQ(windows[0]->document()->project()->allTasks().size(), 3u);
+    EXPECT_EQ(windows[1]->document()->fileURL(), panels->unpackAnswer);
+    EXPECT_EQ(windows[1]->document()->project()->allTasks().size(), 3u);
+    // The XML file opens as a new untitled document.
+    EXPECT_TRUE(windows[2]->document()->fileURL().isEmpty());
+    EXPECT_GT(windows[2]->document()->project()->allTasks().size(), 0u);
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(OpeningTest, AFileThatCannotBeReadIsNamedInAnAlertAndOpensNothing)
+{
+    QFile broken(path(QStringLiteral("broken.xml")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<Project><Tasks><Task>");
+    broken.close();
+    QDir().mkpath(path(QStringLiteral("Empty.vpj")));
+    QFile notAnArchive(path(QStringLiteral("junk.vpjz")));
+    ASSERT_TRUE(notAnArchive.open(QIODevice::WriteOnly));
+    notAnArchive.write("not a zip");
+    notAnArchive.close();
+
+    const QString files[] = {path(QStringLiteral("broken.xml")), path(QStringLiteral("missing.vpj")),
+                             path(QStringLiteral("junk.vpjz"))};
+    for (const QString &file : files) {
+        panels->alerts.clear();
+        panels->unpackAnswer = path(QStringLiteral("Out.vpj"));
+        EXPECT_EQ(delegate->openDocument(file), nullptr) << file.toStdString();
+        ASSERT_EQ(panels->alerts.size(), 2) << file.toStdString();
+        EXPECT_TRUE(panels->alerts[0].contains(QFileInfo(file).fileName())) << panels->alerts[0].toStdString();
+        EXPECT_FALSE(panels->alerts[1].isEmpty()) << file.toStdString();
+    }
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    EXPECT_TRUE(delegate->documentController()->documents().empty());
+}
+
+TEST_F(OpeningTest, CancellingTheUnpackPanelOpensNothingWithoutAnAlert)
+{
+    const QString package = savedPackage(QStringLiteral("One.vpj"), 1);
+    const QString archive = path(QStringLiteral("One.vpjz"));
+    ASSERT_TRUE(VLZDocument::writeArchiveOfPackage(package, archive));
+    panels->unpackAnswer.clear();
+    EXPECT_EQ(delegate->openDocument(archive), nullptr);
+    EXPECT_TRUE(panels->alerts.isEmpty());
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+}
+
+TEST_F(OpeningTest, SavingFailsWithAnAlertAndKeepsTheDocumentEdited)
+{
+    MainWindowController *controller = openUntitled();
+    controller->document()->updateChangeCount(VLDocument::kChangeDone);
+    panels->saveAnswers = {QStringLiteral("/proc/no-such-place/Plan.vpj")};
+    EXPECT_FALSE(delegate->saveDocument(controller));
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_TRUE(controller->document()->isDocumentEdited());
+    EXPECT_TRUE(controller->document()->fileURL().isEmpty());
+}
+
+TEST_F(OpeningTest, NewDocumentsOpenInWindowsOfTheirOwn)
+{
+    MainWindowController *first = openUntitled();
+    MainWindowController *second = openUntitled();
+    EXPECT_EQ(delegate->windowControllers().size(), 2);
+    EXPECT_NE(first->window(), second->window());
+    // Commands without a window of their own act on the active window's document.
+    QApplication::setActiveWindow(first->window());
+    EXPECT_EQ(delegate->currentDocument(), first->document());
+    QApplication::setActiveWindow(second->window());
+    EXPECT_EQ(delegate->currentDocument(), second->document());
+}
+
+TEST_F(OpeningTest, ApplicationInformation)
+{
+    ShellApplicationInfo *info = delegate->applicationInfo();
+    EXPECT_EQ(delegate->applicationInfo(), info);
+    EXPECT_EQ(info->templateManager(), info->templateManager());
+    EXPECT_FALSE(info->useNewCalendars());
+    EXPECT_TRUE(info->showingCurrentTimeLine());
+    EXPECT_TRUE(info->cycleTest());
+    EXPECT_FALSE(info->appIcon().isNull());
+    EXPECT_TRUE(info->supportPath().isEmpty());
+    EXPECT_TRUE(info->sitePath().isEmpty());
+    for (const QString &address : {info->helpPath(), info->howToVideoPath()}) {
+        const QUrl url(address);
+        EXPECT_TRUE(url.isLocalFile()) << address.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(url.toLocalFile())) << address.toStdString();
+    }
+}
+
+// A package that holds a date outside the years the engine places (one written before they were
+// enforced) is refused with the reason, naming its task, instead of opening a task without an end.
+TEST_F(OpeningTest, APackageDatedOutsideThePlacedYearsIsRefusedWithItsReason)
+{
+    using testsupport::localDate;
+    const struct
+    {
+        const char *name;
+        std::function<void(Project *, TaskProtocolMTG *)> date;
+        const char *reason; // nothing: opens
+    } cases[] = {
+        {"a start in 2300 without an end", [](Project *, TaskProtocolMTG *task) {
+             task->setStartDateValue(localDate(2300, 3, 2, 8, 0));
+             task->setEndDateValue(std::nullopt);
+         }, "The dates of task “Far” lie outside the years 1900 to 2199."},
+        {"a start in 1850", [](Project *, TaskProtocolMTG *task) {
+             task->setStartDateValue(localDate(1850, 3, 2, 8, 0));
+             task->setEndDateValue(localDate(1850, 3, 2, 17, 0));
+         }, "The dates of task “Far” lie outside the years 1900 to 2199."},
+        {"an end on New Year 2200", [](Project *, TaskProtocolMTG *task) {
+             task->setStartDateValue(localDate(2199, 12, 31, 8, 0));
+             task->setEndDateValue(localDate(2200, 1, 1, 0, 30));
+         }, "The dates of task “Far” lie outside the years 1900 to 2199."},
+        {"the project starting in 2300", [](Project *project, TaskProtocolMTG *) {
+             project->setStartDateValue(localDate(2300, 3, 2, 8, 0));
+         }, "The project's dates lie outside the years 1900 to 2199."},
+        {"the last day of 2199", [](Project *, TaskProtocolMTG *task) {
+             task->setStartDateValue(localDate(2199, 12, 31, 8, 0));
+             task->setEndDateValue(localDate(2199, 12, 31, 17, 0));
+         }, nullptr},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+        Project *project = document->project();
+        const qint64 id = project->addNewTask(kTaskKind, -1);
+        TaskProtocolMTG *task = project->taskFromID(id);
+        ASSERT_NE(task, nullptr);
+        task->setTitle(QStringLiteral("Far"));
+        c.date(project, task);
+        const QString package = path(QStringLiteral("far-%1.vpj").arg(++round));
+        ASSERT_TRUE(document->saveToURL(package));
+        document.reset();
+        panels->alerts.clear();
+        VLDocument *opened = delegate->openDocument(package);
+        if (!c.reason) {
+            ASSERT_NE(opened, nullptr);
+            EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+            for (const auto &[taskID, item] : opened->project()->allTasks())
+                EXPECT_TRUE(item->startDate() && item->endDate()) << item->title().toStdString();
+            continue;
+        }
+        EXPECT_EQ(opened, nullptr);
+        ASSERT_EQ(panels->alerts.size(), 2);
+        EXPECT_TRUE(panels->alerts[0].contains(QFileInfo(package).fileName())) << panels->alerts[0].toStdString();
+        EXPECT_EQ(panels->alerts[1], QString::fromUtf8(c.reason));
+    }
+}
+
+} // namespace
