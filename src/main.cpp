@@ -2,6 +2,7 @@
 
 #include "app/startup/AppDelegate.h"
 #include "app/startup/ShellApplicationInfo.h"
+#include "app/startup/InstanceChannel.h"
 #include "platform/HugePageHeap.h"
 
 int main(int argc, char **argv)
@@ -17,11 +18,13 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     AppDelegate delegate;
+    delegate.setInstanceChannel(std::make_unique<InstanceChannel>());
     QApplication::setWindowIcon(delegate.applicationInfo()->appIcon());
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching(QApplication::arguments().mid(1));
-    // Every file failed to open (each after its alert): nothing to show.
+    // Every file went to the instance that has it open, or failed to open (each after its alert):
+    // nothing to show.
     if (delegate.windowControllers().isEmpty())
-        return 1;
+        return delegate.launchHandedEverythingOver() ? 0 : 1;
     return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include "app/startup/RecentDocuments.h"
 #include "app/exchange/TemplateWindows.h"
 #include "msxml/MSPDocumentExchange.h"
+#include "app/startup/InstanceChannel.h"
 #include "network/NetworkDiagramPrinting.h"
 #include "app/startup/ShellApplicationInfo.h"
 #include "app/startup/ShellPanels.h"
@@ -74,10 +75,52 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList &files)
     if (files.isEmpty()) {
         if (recovered.isEmpty())
             newDocument();
-        return;
+    } else {
+        qsizetype handedOver = 0;
+        for (const QString &file : files) {
+            if (handOverToRunningInstance(file))
+                ++handedOver;
+            else
+                openDocument(file);
+        }
+        m_launchHandedEverythingOver = handedOver == files.size() && recovered.isEmpty();
     }
-    for (const QString &file : files)
-        openDocument(file);
+    if (m_instanceChannel && !m_windowControllers.isEmpty())
+        m_instanceChannel->listen([this](const QString &path) { return bringForward(path); });
+}
+
+void AppDelegate::setInstanceChannel(std::unique_ptr<InstanceChannel> channel)
+{
+    m_instanceChannel = std::move(channel);
+}
+
+bool AppDelegate::handOverToRunningInstance(const QString &path)
+{
+    if (!m_instanceChannel || VLDocumentController::documentKindForPath(path) != VLDocumentController::DocumentKind::Native
+        || m_documentController.documentForURL(path))
+        return false;
+    const QString package = VLDocumentController::canonicalPackagePath(path);
+    if (!QFileInfo(package).isDir())
+        return false;
+    // Free here: opening takes it as usual. Held elsewhere: the holder is asked; when it cannot be
+    // reached, opening refuses with the holder's process as before.
+    if (PackageOpenLock::acquire(package))
+        return false;
+    return m_instanceChannel->askToRaise(package) == InstanceChannel::Answer::Taken;
+}
+
+bool AppDelegate::bringForward(const QString &packagePath)
+{
+    VLDocument *document = m_documentController.documentForURL(packagePath);
+    MainWindowController *controller = document ? windowControllerForDocument(document) : nullptr;
+    if (!controller)
+        return false;
+    QWidget *window = controller->window();
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+    return true;
 }
 
 void AppDelegate::setRecoveryFolder(const QString &folder)

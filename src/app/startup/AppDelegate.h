@@ -13,6 +13,7 @@
 #include <memory>
 
 class DocumentRecovery;
+class InstanceChannel;
 class MainWindowController;
 class ShellApplicationInfo;
 class ShellPanels;
@@ -37,7 +38,14 @@ public:
     void applicationWillFinishLaunching();
     // Offers back what an earlier run left unsaved, then opens each file in its own window, or an
     // untitled document when there is neither.
+    // A package another instance of ours has open is handed to it, to bring its window forward, and
+    // is not opened here; the first instance to start listens for such requests.
     void applicationDidFinishLaunching(const QStringList &files);
+    // Every file of the launch went to the instance that had it open: nothing failed, nothing to show.
+    bool launchHandedEverythingOver() const { return m_launchHandedEverythingOver; }
+    // The channel to other running instances (none in tests unless set; the delegate keeps it).
+    void setInstanceChannel(std::unique_ptr<InstanceChannel> channel);
+    InstanceChannel *instanceChannel() const { return m_instanceChannel.get(); }
     void calendarSettings();
 
     VLDocumentController *documentController() { return &m_documentController; }
@@ -127,6 +135,8 @@ private:
     void cascade(MainWindowController *controller, MainWindowController *previous);
     bool saveDocumentTo(MainWindowController *controller, QString path);
     void closeWithoutReview(MainWindowController *controller);
+    bool handOverToRunningInstance(const QString &path);
+    bool bringForward(const QString &packagePath);
 
     static AppDelegate *s_shared;
     VLDocumentController m_documentController;
@@ -140,6 +150,8 @@ private:
     QString m_recoveryFolder;
     int m_autosaveDelay = kDefaultAutosaveDelay;
     bool m_quitsWhenLastWindowCloses = true;
+    std::unique_ptr<InstanceChannel> m_instanceChannel;
+    bool m_launchHandedEverythingOver = false;
     bool m_terminating = false;
     QPointer<TemplatePreferencesWindowController> m_templatePreferences;
 };
