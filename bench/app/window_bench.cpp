@@ -795,6 +795,46 @@ void BM_Save(benchmark::State &state)
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// File > Save of a saved plan: the longest the event loop was held while the save ran on the worker.
+void BM_SaveStall(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    static QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Stalled plan.vpj"));
+    QString error;
+    if (!own.document->saveToURL(package, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    int serial = 0;
+    for (auto _ : state) {
+        editNotes(own.document, ++serial);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        tick.start();
+        bool saved = false;
+        QTimer::singleShot(0, [&] { own.document->startSaveDocument([&](bool ok, const QString &, bool) { saved = ok; }); });
+        spinUntil([&] { return clock.elapsed() > 50 && !own.document->isSaving(); });
+        if (!saved) {
+            state.SkipWithError("not saved");
+            return;
+        }
+        state.SetIterationTime(double(longest) / 1e9);
+    }
+}
+BENCHMARK(BM_SaveStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 } // namespace
 
 int keepPlanOnly = [] {

@@ -16,7 +16,8 @@ VLDocument::VLDocument()
 
 VLDocument::~VLDocument()
 {
-    // A recovery copy being written is finished, not cut off half-way.
+    // A save or a recovery copy being written is finished, not cut off half-way.
+    waitForSave();
     waitForAutosave();
     // The project's teardown still reads the document and its settings; let it go first.
     m_project.reset();
@@ -71,8 +72,10 @@ void VLDocument::updateChangeCount(int kind)
     default:
         break;
     }
-    if (kind == kChangeDone || kind == kChangeUndone || kind == kChangeRedone)
+    if (kind == kChangeDone || kind == kChangeUndone || kind == kChangeRedone) {
+        ++m_editSerial;
         scheduleAutosave();
+    }
     if (m_windowController)
         m_windowController->documentChangeCountChanged();
 }

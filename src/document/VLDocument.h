@@ -222,6 +222,15 @@ public:
     bool saveDocument(QString *error = nullptr, bool *changedOnDisk = nullptr);
     // Saves to that package path, replacing whatever is there, and makes it the document's file.
     bool saveToURL(const QString &packagePath, QString *error = nullptr);
+    // Save as saveDocument does, without holding the window: the records are taken now, encoded and
+    // written on the worker, and `finished` runs on this thread once the write ended (whether it was
+    // saved, the failure, whether the package had changed on disk). The document is marked saved only
+    // when nothing was edited meanwhile. False, with the reason, when it cannot start (never saved).
+    using SaveFinished = std::function<void(bool saved, const QString &error, bool changedOnDisk)>;
+    bool startSaveDocument(SaveFinished finished, QString *error = nullptr);
+    // Whether a save is being written on the worker; waiting ends it and runs its `finished`.
+    bool isSaving() const;
+    void waitForSave();
     void setPackageFileWriter(PackageFileWriter *writer) { m_packageWriter = writer; }
     QString fileURL() const { return m_fileURL; }
     void setFileURL(const QString &packagePath) { m_fileURL = packagePath; }
@@ -302,10 +311,18 @@ private:
     bool m_discardable = false;
     PackageFileWriter *m_packageWriter = nullptr;
     PreviewImageSource *m_previewSource = nullptr;
-    bool writePackage(const QString &packagePath, QString *error, QByteArray *fingerprint = nullptr,
-                      const QByteArray *expectedOnDisk = nullptr, bool *changedOnDisk = nullptr);
     bool saveToPackage(const QString &packagePath, QString *error, const QByteArray *expectedOnDisk,
                        bool *changedOnDisk);
+    void startSaveToPackage(const QString &packagePath, std::optional<QByteArray> expectedOnDisk,
+                            SaveFinished finished);
+    void saveWritten();
+    struct PackageSave;
+    struct PackageSaveDeleter
+    {
+        void operator()(PackageSave *save) const;
+    };
+    std::unique_ptr<PackageSave, PackageSaveDeleter> m_save;
+    quint64 m_editSerial = 0; // every edit, undo and redo; tells a save whether one came in meanwhile
     void scheduleAutosave();
     void autosaveWritten();
     // The settings entry as written: the settings with the baseline shown.

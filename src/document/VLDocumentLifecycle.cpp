@@ -264,15 +264,6 @@ const VLDocumentPackage &VLDocument::fileWrapperOfType()
     return m_package;
 }
 
-bool VLDocument::writePackage(const QString &packagePath, QString *error, QByteArray *fingerprint,
-                              const QByteArray *expectedOnDisk, bool *changedOnDisk)
-{
-    const VLDocumentPackage &package = fileWrapperOfType();
-    // What the records and encoded entries of a large plan took stays in the heap for the next save:
-    // handing it back would break up the heap's huge pages under the open plan.
-    return package.writeToFolder(packagePath, error, m_packageWriter, fingerprint, expectedOnDisk, changedOnDisk);
-}
-
 bool VLDocument::saveToPackage(const QString &packagePath, QString *error, const QByteArray *expectedOnDisk,
                                bool *changedOnDisk)
 {
@@ -280,20 +271,21 @@ bool VLDocument::saveToPackage(const QString &packagePath, QString *error, const
         *changedOnDisk = false;
     if (packagePath.isEmpty())
         return fail(error, TQLocalized::string(QStringLiteral("The document has no place to be saved to.")));
-    // Every saved package carries the chart's picture, not only the one saved on closing.
-    addPreviewImage();
-    QByteArray fingerprint;
-    if (!writePackage(packagePath, error, &fingerprint, expectedOnDisk, changedOnDisk))
-        return false;
-    m_fileURL = QFileInfo(packagePath).absoluteFilePath();
-    m_displayName = QFileInfo(packagePath).fileName();
-    m_packageDateOnDisk = VLDocumentPackage::modificationDateOnDisk(m_fileURL);
-    m_packageFingerprint = fingerprint;
-    removeRecoveryCopy();
-    if (m_autosaveTimer)
-        m_autosaveTimer->stop();
-    updateChangeCount(kChangeCleared);
-    return true;
+    // One save at a time: the one in flight ends first (and its word is given), then this one.
+    waitForSave();
+    bool saved = false;
+    bool changed = false;
+    QString reason;
+    startSaveToPackage(packagePath, expectedOnDisk ? std::optional<QByteArray>(*expectedOnDisk) : std::nullopt,
+                       [&](bool ok, const QString &why, bool changedThere) {
+                           saved = ok;
+                           reason = why;
+                           changed = changedThere;
+                       });
+    waitForSave();
+    if (changedOnDisk)
+        *changedOnDisk = changed;
+    return saved || fail(error, reason);
 }
 
 bool VLDocument::saveToURL(const QString &packagePath, QString *error)
@@ -308,6 +300,129 @@ bool VLDocument::saveDocument(QString *error, bool *changedOnDisk)
     // The package as read or last saved; one that is not there yet counts as unchanged.
     const QByteArray expected = m_packageFingerprint;
     return saveToPackage(m_fileURL, error, &expected, changedOnDisk);
+}
+
+bool VLDocument::startSaveDocument(SaveFinished finished, QString *error)
+{
+    if (m_fileURL.isEmpty())
+        return fail(error, TQLocalized::string(QStringLiteral("The document has never been saved: choose where to save it.")));
+    waitForSave();
+    // Checked against what this document read or last saved, which the save in flight may just have set.
+    startSaveToPackage(m_fileURL, m_packageFingerprint, std::move(finished));
+    return true;
+}
+
+// The package being saved on the worker, and what it reports back.
+struct VLDocument::PackageSave
+{
+    struct Result
+    {
+        bool saved = false;
+        bool changedOnDisk = false;
+        QString error;
+        QByteArray fingerprint;
+        QByteArray projectData;
+    };
+    QFutureWatcher<Result> watcher;
+    bool running = false;
+    QString path;
+    quint64 editSerial = 0;
+    SaveFinished finished;
+};
+
+void VLDocument::PackageSaveDeleter::operator()(PackageSave *save) const
+{
+    delete save;
+}
+
+void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QByteArray> expectedOnDisk,
+                                    SaveFinished finished)
+{
+    // The worker's writer is not shared with a recovery copy being written.
+    waitForAutosave();
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    // Every saved package carries the chart's picture, not only the one saved on closing.
+    addPreviewImage();
+    // Taken here, the only thread that touches the model, as autosave takes them: the records shared
+    // with the undo steps where items did not change. Encoding and writing them is the worker's.
+    SharedRecordMemo *memo = existingUndoManager() ? existingUndoManager()->recordMemo() : nullptr;
+    std::shared_ptr<ProjectSerializingFactory> projectRecord =
+        m_project ? ProjectSerializingFactory::initForDetachedWriting(*m_project, this, memo) : nullptr;
+    QByteArray settingsData = settingsEntryData();
+    if (!settingsData.isEmpty())
+        m_package.setData(VLDocumentPackage::settingsEntryName(), settingsData);
+    VLDocumentPackage package = m_package;
+    PackageFileWriter *writer = m_packageWriter;
+    if (!m_save) {
+        m_save.reset(new PackageSave);
+        QObject::connect(&m_save->watcher, &QFutureWatcher<PackageSave::Result>::finished, [this] { saveWritten(); });
+    }
+    m_save->running = true;
+    m_save->path = packagePath;
+    m_save->editSerial = m_editSerial;
+    m_save->finished = std::move(finished);
+    m_save->watcher.setFuture(QtConcurrent::run(
+        [projectRecord = std::move(projectRecord), package = std::move(package), packagePath, writer,
+         expectedOnDisk = std::move(expectedOnDisk)]() mutable -> PackageSave::Result {
+            PackageSave::Result result;
+            result.projectData = projectRecord ? KeyedArchiver::archivedDataWithRootObject(*projectRecord) : QByteArray();
+            projectRecord.reset();
+            if (!result.projectData.isEmpty())
+                package.setData(VLDocumentPackage::projectEntryName(), result.projectData);
+            result.saved = package.writeToFolder(packagePath, &result.error, writer, &result.fingerprint,
+                                                 expectedOnDisk ? &*expectedOnDisk : nullptr, &result.changedOnDisk);
+            if (!result.saved && result.error.isEmpty() && !result.changedOnDisk)
+                result.error = TQLocalized::string(QStringLiteral("The document could not be saved."));
+            return result;
+        }));
+}
+
+void VLDocument::saveWritten()
+{
+    // A late word of a save already waited for is no news.
+    if (!isSaving() || !m_save->watcher.isFinished())
+        return;
+    m_save->running = false;
+    const PackageSave::Result result = m_save->watcher.result();
+    SaveFinished finished = std::exchange(m_save->finished, nullptr);
+    if (result.saved) {
+        if (!result.projectData.isEmpty())
+            m_package.setData(VLDocumentPackage::projectEntryName(), result.projectData);
+        m_fileURL = QFileInfo(m_save->path).absoluteFilePath();
+        m_displayName = QFileInfo(m_save->path).fileName();
+        m_packageDateOnDisk = VLDocumentPackage::modificationDateOnDisk(m_fileURL);
+        m_packageFingerprint = result.fingerprint;
+        if (m_editSerial == m_save->editSerial) {
+            removeRecoveryCopy();
+            if (m_autosaveTimer)
+                m_autosaveTimer->stop();
+            updateChangeCount(kChangeCleared);
+        } else {
+            // What was written is behind the window: it stays edited, even if the edits were undone
+            // back to the count the save started from, and the next autosave keeps the newer work.
+            if (m_changeCount == 0)
+                m_changeCount = 1;
+            if (m_windowController)
+                m_windowController->documentChangeCountChanged();
+            scheduleAutosave();
+        }
+    }
+    if (finished)
+        finished(result.saved, result.error, result.changedOnDisk);
+}
+
+bool VLDocument::isSaving() const
+{
+    return m_save && m_save->running;
+}
+
+void VLDocument::waitForSave()
+{
+    while (isSaving()) {
+        m_save->watcher.waitForFinished();
+        saveWritten();
+    }
 }
 
 bool VLDocument::packageChangedOnDisk() const
@@ -380,6 +495,11 @@ void VLDocument::startAutosave()
     if (!isDocumentEdited()) {
         // Undone back to what was saved: nothing is left to recover.
         removeRecoveryCopy();
+        return;
+    }
+    if (isSaving()) {
+        // The save in flight writes this work; an edit meanwhile is autosaved once it ended.
+        scheduleAutosave();
         return;
     }
     if (isAutosaveWriting()) {
@@ -456,6 +576,7 @@ bool VLDocument::autosave()
 {
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
+    waitForSave();
     waitForAutosave();
     if (!isDocumentEdited() || m_recoveryURL.isEmpty())
         return true;

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScreen>
 
 AppDelegate *AppDelegate::s_shared = nullptr;
@@ -285,6 +286,43 @@ bool AppDelegate::saveDocument(MainWindowController *controller)
     return saveDocumentTo(controller, document->fileURL());
 }
 
+void AppDelegate::startSavingDocument(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document)
+        return;
+    // Where the save has to ask first (no file yet, or the package changed on disk) it asks as before.
+    if (document->fileURL().isEmpty() || document->packageChangedOnDisk()) {
+        saveDocument(controller);
+        return;
+    }
+    QPointer<MainWindowController> window(controller);
+    document->startSaveDocument([this, window, document](bool saved, const QString &error, bool changed) {
+        if (saved) {
+            RecentDocuments::note(document->fileURL());
+            if (window)
+                window->synchronizeWindowTitle();
+            return;
+        }
+        if (!window)
+            return;
+        if (!changed) {
+            m_panels->alert(window->window(),
+                            TQLocalized::string(QStringLiteral("The document “%1” could not be saved.")).arg(document->displayName()),
+                            error);
+            return;
+        }
+        // Another save got to the package meanwhile: asked about once this one has fully ended.
+        QMetaObject::invokeMethod(
+            this,
+            [this, window] {
+                if (window)
+                    saveDocument(window);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 bool AppDelegate::saveDocumentAs(MainWindowController *controller)
 {
     VLDocument *document = controller ? controller->document() : nullptr;
@@ -339,6 +377,9 @@ bool AppDelegate::saveDocumentTo(MainWindowController *controller, QString path)
 bool AppDelegate::windowShouldClose(MainWindowController *controller)
 {
     VLDocument *document = controller->document();
+    // A save in flight ends first: it may leave nothing to ask about.
+    if (document)
+        document->waitForSave();
     if (m_terminating || !document || !document->isDocumentEdited() || document->isDiscardable())
         return true;
     switch (m_panels->reviewChanges(controller->window(), document->displayName())) {
@@ -504,6 +545,8 @@ void AppDelegate::closeWithoutReview(MainWindowController *controller)
 bool AppDelegate::revertDocumentToSaved(MainWindowController *controller)
 {
     VLDocument *document = controller ? controller->document() : nullptr;
+    if (document)
+        document->waitForSave(); // the last save is the one reverted to
     if (!document || document->fileURL().isEmpty() || !document->isDocumentEdited())
         return false;
     if (!m_panels->confirmRevert(controller->window(), document->displayName()))

@@ -83,6 +83,9 @@ public:
     // the package changed on disk since it was read or saved, also when another save got there while
     // this one was under way. False when cancelled or failed (after an alert).
     bool saveDocument(MainWindowController *controller);
+    // File ▸ Save: as saveDocument, but a document with its own package unchanged on disk is written on
+    // the worker while the window goes on; the title, Open Recent or the alert follow when it ended.
+    void startSavingDocument(MainWindowController *controller);
     // Asks where to save, then saves there (an existing package is replaced through the safe save).
     bool saveDocumentAs(MainWindowController *controller);
     // An untitled copy of the document as it is now, in a window of its own.

@@ -137,7 +137,7 @@ void MainWindowController::buildMenus()
     });
     m_saveAction = makeAction("Save", Qt::CTRL | Qt::Key_S, [this] {
         if (AppDelegate *delegate = AppDelegate::shared())
-            delegate->saveDocument(this);
+            delegate->startSavingDocument(this);
     });
     m_closeAction = makeAction("Close", Qt::CTRL | Qt::Key_W, [this] { m_window->close(); });
     m_quitAction = makeAction("Quit", Qt::CTRL | Qt::Key_Q, [] {

@@ -164,6 +164,7 @@ TEST_F(FileMenuTest, ATemplateIsSavedUsedRenamedAndRemoved)
     EXPECT_FALSE(document->packageChangedOnDisk());
     document->updateChangeCount(VLDocument::kChangeDone);
     controller->saveAction()->trigger();
+    document->waitForSave();
     EXPECT_EQ(panels->diskChangeQuestions, 0);
     EXPECT_FALSE(document->isDocumentEdited());
 

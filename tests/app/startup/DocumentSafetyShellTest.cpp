@@ -10,8 +10,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 using namespace shelltest;
 
@@ -419,4 +424,146 @@ TEST_F(DocumentSafetyShellTest, WorkLeftByACrashIsOfferedBackAtTheNextStart)
     }
     // A run that ends normally leaves no recovery folder of its own behind.
     EXPECT_TRUE(QDir(recoveryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// ---- the Save command writes on the worker ----
+
+namespace {
+
+// Holds a save before it takes the package's name until told to go (or a while passed), and can fail
+// every file it writes.
+class HeldWriter : public PackageFileWriter
+{
+public:
+    std::atomic<bool> held{false};
+    std::atomic<bool> go{false};
+    std::atomic<bool> failing{false};
+
+    bool writeFile(const QString &path, const QByteArray &data, QString *error) override
+    {
+        if (failing) {
+            if (error)
+                *error = QStringLiteral("the disk is full");
+            return false;
+        }
+        return PackageFileWriter::writeFile(path, data, error);
+    }
+    bool flushToDisk(const QString &path, QString *error) override
+    {
+        if (QFileInfo(path).fileName().contains(QStringLiteral(".saving-"))) {
+            held = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (!go && waited.elapsed() < 3000)
+                QThread::msleep(2);
+        }
+        return PackageFileWriter::flushToDisk(path, error);
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentSafetyShellTest, TheSaveCommandLeavesTheWindowFreeAndKeepsWhatWasTypedMeanwhile)
+{
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as read"));
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_TRUE(document);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    HeldWriter writer;
+    document->setPackageFileWriter(&writer);
+
+    edit(document, QStringLiteral("saved"));
+    controller->saveAction()->trigger();
+    // The command came back while the package was still being written.
+    ASSERT_TRUE(waitFor([&] { return writer.held.load(); }));
+    EXPECT_TRUE(document->isSaving());
+    EXPECT_EQ(notesOnDisk(package), "as read");
+    edit(document, QStringLiteral("typed meanwhile"));
+    writer.go = true;
+    ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+
+    EXPECT_EQ(notesOnDisk(package), "saved");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(controller->window()->isWindowModified());
+    EXPECT_FALSE(document->packageChangedOnDisk()); // the next save asks nothing
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+
+    // The next save writes it.
+    controller->saveAction()->trigger();
+    ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+    EXPECT_EQ(notesOnDisk(package), "typed meanwhile");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(controller->window()->isWindowModified());
+    EXPECT_EQ(panels->diskChangeQuestions, 0);
+}
+
+TEST_F(DocumentSafetyShellTest, AFailedSaveOnTheWorkerIsShownAndLeavesTheDocumentEdited)
+{
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as read"));
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_TRUE(document);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    HeldWriter writer;
+    writer.go = true;
+    writer.failing = true;
+    document->setPackageFileWriter(&writer);
+
+    edit(document, QStringLiteral("mine"));
+    controller->saveAction()->trigger();
+    ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_EQ(panels->alerts.first(), "The document “Plan.vpj” could not be saved.");
+    EXPECT_TRUE(panels->alerts.last().contains("the disk is full")) << panels->alerts.last().toStdString();
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(controller->window()->isWindowModified());
+    EXPECT_EQ(notesOnDisk(package), "as read");
+    EXPECT_EQ(folderEntries(), QStringList{"Plan.vpj"});
+}
+
+TEST_F(DocumentSafetyShellTest, ClosingOrRevertingDuringASaveWaitsForIt)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(AppDelegate *, MainWindowController *)> command;
+        int windowsAfter;
+    };
+    const QList<Case> cases = {
+        {"close", [](AppDelegate *, MainWindowController *c) { c->closeAction()->trigger(); }, 0},
+        {"quit", [](AppDelegate *d, MainWindowController *) { d->terminate(); }, 0},
+        // Nothing is left to revert once the save ended.
+        {"revert", [](AppDelegate *d, MainWindowController *c) { d->revertDocumentToSaved(c); }, 1},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Plan%1.vpj").arg(++round);
+        const QString package = savedPackage(name, QStringLiteral("as read"));
+        VLDocument *document = delegate->openDocument(package);
+        ASSERT_TRUE(document);
+        MainWindowController *controller = delegate->windowControllerForDocument(document);
+        HeldWriter writer;
+        document->setPackageFileWriter(&writer);
+        edit(document, QStringLiteral("saved"));
+        controller->saveAction()->trigger();
+        ASSERT_TRUE(waitFor([&] { return writer.held.load(); }));
+        std::thread release([&] {
+            QThread::msleep(150);
+            writer.go = true;
+        });
+        c.command(delegate.get(), controller);
+        release.join();
+        flushDeletes();
+        // No question: the save ended before the command went on, and left nothing to ask about.
+        EXPECT_TRUE(panels->reviewedNames.isEmpty());
+        EXPECT_EQ(panels->revertQuestions, 0);
+        EXPECT_EQ(delegate->windowControllers().size(), c.windowsAfter);
+        EXPECT_EQ(notesOnDisk(package), "saved");
+        EXPECT_TRUE(folderEntries().contains(name));
+        for (MainWindowController *left : delegate->windowControllers()) {
+            left->window()->close();
+            flushDeletes();
+        }
+    }
+    EXPECT_EQ(folderEntries(), (QStringList{"Plan1.vpj", "Plan2.vpj", "Plan3.vpj"}));
 }
