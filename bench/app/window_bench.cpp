@@ -742,6 +742,32 @@ void editNotes(VLDocument *document, int serial)
     document->project()->setNotes(QStringLiteral("edited %1").arg(serial));
 }
 
+// A timer that would tick every millisecond: the longest gap between two ticks is how long the event
+// loop was held while the meter lived.
+class LoopHoldMeter
+{
+public:
+    LoopHoldMeter()
+    {
+        m_clock.start();
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_tick.start();
+    }
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
+    double longestSeconds() const { return double(m_longest) / 1e9; }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
 void BM_AutosaveStall(benchmark::State &state)
 {
     Window &own = window();
@@ -752,21 +778,9 @@ void BM_AutosaveStall(benchmark::State &state)
     int serial = 0;
     for (auto _ : state) {
         editNotes(own.document, ++serial);
-        // A timer that would tick every millisecond: the gap between two ticks is how long the loop was held.
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        tick.start();
-        spinUntil([&] { return clock.elapsed() > kDelay + 1500; });
-        state.SetIterationTime(double(longest) / 1e9);
+        const LoopHoldMeter meter;
+        spinUntil([&] { return meter.elapsedMs() > kDelay + 1500; });
+        state.SetIterationTime(meter.longestSeconds());
     }
     own.document->setAutosaveDelay(0);
 }
@@ -811,26 +825,15 @@ void BM_SaveStall(benchmark::State &state)
     int serial = 0;
     for (auto _ : state) {
         editNotes(own.document, ++serial);
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        tick.start();
+        const LoopHoldMeter meter;
         bool saved = false;
         QTimer::singleShot(0, [&] { own.document->startSaveDocument([&](bool ok, const QString &, bool) { saved = ok; }); });
-        spinUntil([&] { return clock.elapsed() > 50 && !own.document->isSaving(); });
+        spinUntil([&] { return meter.elapsedMs() > 50 && !own.document->isSaving(); });
         if (!saved) {
             state.SkipWithError("not saved");
             return;
         }
-        state.SetIterationTime(double(longest) / 1e9);
+        state.SetIterationTime(meter.longestSeconds());
     }
 }
 BENCHMARK(BM_SaveStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
