@@ -376,6 +376,10 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
 
         found =
             searchIndexesWithEffortNear(target, *line, std::max<qint64>(location->day - 1, 0), line->size() - 1);
+        // An end on a day's first working moment belongs to the last day that gave work, which can lie
+        // behind days cut only by other people's hours (a night shift's weekend).
+        if (found.day == NSNotFound && location->day > 1)
+            found = searchIndexesWithEffort(target, *line, 0, location->day);
         // The title only for the log: reading it touches every task's string on a re-date.
         auto title = [task] { return task ? task->title() : QString(); };
         if (found.day == NSNotFound) {

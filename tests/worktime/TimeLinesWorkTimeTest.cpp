@@ -103,6 +103,12 @@ TEST(TimeLinesPlacement, WorkLandsInTheResourcesOwnHours)
         {"nobody: the project's hours", nobody, {"", Op::AddEffort, 8 * kHour, monday(8), NO, monday(17)}},
         {"nobody: a start in the evening waits for the morning", nobody,
          {"", Op::AddEffort, 0, monday(18), YES, tuesday(8)}},
+        // The night shift cuts the weekend into pieces nobody of this task works in: an end at Monday's
+        // first moment still belongs to Friday, behind them.
+        {"nobody: nothing to do from Monday morning ends on Friday", nobody,
+         {"", Op::AddEffort, 0, nextMonday(8), NO, friday(17)}},
+        {"follower: nothing to do from Monday morning ends on Friday", follower,
+         {"", Op::AddEffort, 0, nextMonday(8), NO, friday(17)}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(text(place(engine, c.task, c.place)), text(c.place.expected)) << c.name;
