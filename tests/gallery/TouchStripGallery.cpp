@@ -45,6 +45,8 @@ protected:
 
     std::unique_ptr<VLDocument> document;
     std::unique_ptr<MainWindowController> controller;
+    // The window owns its controller: deleting it takes both, as closing a window does.
+    void TearDown() override { delete controller.release()->window(); }
 };
 
 // The pop-up's frame around a row, as the button opens it.

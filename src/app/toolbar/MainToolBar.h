@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QToolBar>
 
@@ -59,7 +60,8 @@ private:
     void rebuildBaselines();
     void saveShownItems() const;
 
-    MainWindowController *m_controller = nullptr;
+    // Guarded: a controller deleted on its own, not with its window, must not be reached by the observers.
+    QPointer<MainWindowController> m_controller;
     WindowCommands *m_commands = nullptr;
     QList<QPair<QString, QAction *>> m_items;
     QAction *m_group = nullptr;
