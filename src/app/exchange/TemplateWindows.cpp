@@ -6,15 +6,16 @@
 #include "document/WorkWithFileSystem.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
+#include "ui/controls/RowViews.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,10 +77,21 @@ void TemplateNameWindowController::getNewFilename(const std::function<void(const
 TemplatePreferencesViewController::TemplatePreferencesViewController(TemplateManager *manager, QWidget *parent)
     : QWidget(parent), m_manager(manager)
 {
-    m_tableTemplates = new QListWidget(this);
+    m_model = new QStandardItemModel(0, 1, this);
+    m_tableTemplates = new TableViewExtended(this);
     m_tableTemplates->setObjectName(QStringLiteral("tableTemplates"));
+    m_tableTemplates->setModel(m_model);
     m_tableTemplates->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tableTemplates->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid rgb(207, 207, 207); }"));
+    m_tableTemplates->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableTemplates->setShowGrid(false);
+    m_tableTemplates->horizontalHeader()->hide();
+    m_tableTemplates->horizontalHeader()->setStretchLastSection(true);
+    m_tableTemplates->verticalHeader()->hide();
+    m_tableTemplates->verticalHeader()->setDefaultSectionSize(24);
+    m_tableTemplates->setStyleSheet(QStringLiteral("QTableView { border: 1px solid rgb(207, 207, 207); }"));
+    // A selected template is flat light grey rather than the style's highlight.
+    RowViewDelegate::install(m_tableTemplates, new TemplateRowView);
+    m_tableTemplates->setExtendedDelegate(this);
     m_buttonSettings = new QToolButton(this);
     m_buttonSettings->setObjectName(QStringLiteral("buttonSettings"));
     m_buttonSettings->setText(text("Settings"));
@@ -93,9 +105,10 @@ TemplatePreferencesViewController::TemplatePreferencesViewController(TemplateMan
     layout->addWidget(m_tableTemplates, 1);
     layout->addLayout(bar);
 
-    connect(m_tableTemplates, &QListWidget::itemSelectionChanged, this, [this] { buttonSettingsItemsState(); });
-    connect(m_tableTemplates, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        m_tableTemplates->setCurrentItem(item);
+    connect(m_tableTemplates->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { buttonSettingsItemsState(); });
+    connect(m_tableTemplates, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        m_tableTemplates->selectRow(index.row());
         if (!TemplateManager::isDefaultTemplate(selectedName()))
             edit();
     });
@@ -131,9 +144,12 @@ void TemplatePreferencesViewController::loadData()
 {
     const QString selected = selectedName();
     m_dataSource = m_manager ? m_manager->allTemplates() : QStringList();
-    m_tableTemplates->clear();
-    for (const QString &fileName : std::as_const(m_dataSource))
-        m_tableTemplates->addItem(rowTitle(fileName));
+    m_model->removeRows(0, m_model->rowCount());
+    for (const QString &fileName : std::as_const(m_dataSource)) {
+        auto *item = new QStandardItem(rowTitle(fileName));
+        item->setEditable(false);
+        m_model->appendRow(item);
+    }
     if (!selected.isEmpty())
         selectTemplate(selected);
     buttonSettingsItemsState();
@@ -144,16 +160,18 @@ bool TemplatePreferencesViewController::selectTemplate(const QString &name)
     const qsizetype row = m_dataSource.indexOf(name + QStringLiteral(".vpj"));
     if (row < 0)
         return false;
-    m_tableTemplates->setCurrentRow(int(row));
+    m_tableTemplates->selectRow(int(row));
     return true;
 }
 
 QString TemplatePreferencesViewController::selectedName() const
 {
-    const int row = m_tableTemplates ? m_tableTemplates->currentRow() : -1;
-    if (row < 0 || row >= m_dataSource.size() || !m_tableTemplates->item(row)->isSelected())
+    const QModelIndexList selected =
+        m_tableTemplates && m_tableTemplates->selectionModel() ? m_tableTemplates->selectionModel()->selectedRows()
+                                                               : QModelIndexList();
+    if (selected.isEmpty() || selected.first().row() >= m_dataSource.size())
         return {};
-    return withoutExtension(m_dataSource.at(row));
+    return withoutExtension(m_dataSource.at(selected.first().row()));
 }
 
 void TemplatePreferencesViewController::buttonSettingsItemsState()
@@ -223,22 +241,23 @@ void TemplatePreferencesViewController::rename()
 
 void TemplatePreferencesViewController::moveToTrash()
 {
-    const QString name = selectedName();
+    moveTemplateToTrash(selectedName());
+}
+
+void TemplatePreferencesViewController::tableViewRemoveRows(TableViewExtended *, const QList<int> &rows)
+{
+    if (!rows.isEmpty() && rows.last() < m_dataSource.size())
+        moveTemplateToTrash(withoutExtension(m_dataSource.at(rows.last())));
+}
+
+void TemplatePreferencesViewController::moveTemplateToTrash(const QString &name)
+{
     if (name.isEmpty() || TemplateManager::isDefaultTemplate(name) || !m_manager)
         return;
     QString error;
     if (!m_manager->moveToTrashTemplate(name, &error))
         alertFailure(text("The template “%1” could not be moved to the Trash.").arg(name), error);
     loadData();
-}
-
-void TemplatePreferencesViewController::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
-        moveToTrash();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 TemplatePreferencesWindowController::TemplatePreferencesWindowController(TemplateManager *manager, QWidget *parent)

@@ -7,11 +7,13 @@
 
 #include <functional>
 
+#include "ui/controls/ExpandedView.h"
+
 class QAction;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class QStandardItemModel;
 class QToolButton;
 class TemplateManager;
 
@@ -36,14 +38,14 @@ private:
 // The template list: every template of the folder, built-in ones marked, with Edit, Edit a Copy,
 // Rename and Move to Trash under the settings button. Built-in templates offer only Edit a Copy:
 // they are written anew at every start.
-class TemplatePreferencesViewController : public QWidget
+class TemplatePreferencesViewController : public QWidget, private ExtendedTableViewDelegate
 {
     Q_OBJECT
 public:
     TemplatePreferencesViewController(TemplateManager *manager, QWidget *parent = nullptr);
     ~TemplatePreferencesViewController() override;
 
-    QListWidget *tableTemplates() const { return m_tableTemplates; }
+    TableViewExtended *tableTemplates() const { return m_tableTemplates; }
     QToolButton *buttonSettings() const { return m_buttonSettings; }
     const QStringList &dataSource() const { return m_dataSource; }
     QAction *menuItemEdit() const { return m_menuItemEdit; }
@@ -62,10 +64,10 @@ public:
     void rename();
     void moveToTrash();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
+    // Delete in the list moves the template to the Trash; without a selection the list beeps.
+    void tableViewRemoveRows(TableViewExtended *table, const QList<int> &rows) override;
+    void moveTemplateToTrash(const QString &name);
     void createButtonSettingsItems();
     void buttonSettingsItemsState();
     QString selectedName() const;
@@ -73,7 +75,8 @@ private:
 
     TemplateManager *m_manager = nullptr;
     QStringList m_dataSource;
-    QListWidget *m_tableTemplates = nullptr;
+    TableViewExtended *m_tableTemplates = nullptr;
+    QStandardItemModel *m_model = nullptr;
     QToolButton *m_buttonSettings = nullptr;
     QAction *m_menuItemEdit = nullptr;
     QAction *m_menuItemEditCopy = nullptr;

@@ -12,6 +12,7 @@
 #include "scheduling/TaskProtocol.h"
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
+#include "ui/controls/RowViews.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
@@ -86,6 +87,9 @@ ResourceAssignmentInfoController::ResourceAssignmentInfoController(VLDocument *d
     m_tblView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tblView->setSelectionMode(QAbstractItemView::NoSelection);
     m_tblView->setFocusPolicy(Qt::NoFocus);
+    // The tasks sit on the popover's own background: no table fill, no row background or selection.
+    RowViewDelegate::install(m_tblView, new ClearTableRowView);
+    m_tblView->viewport()->setAutoFillBackground(false);
     const Project *project = m_document ? m_document->project() : nullptr;
     for (int i = 0; i < m_sortedTaskIDs.size(); ++i) {
         const TaskProtocolMTG *task = project ? project->taskFromID(m_sortedTaskIDs.at(i)) : nullptr;

@@ -6,6 +6,7 @@
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
 #include "ui/WindowServices.h"
+#include "ui/controls/RowViews.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -29,6 +30,8 @@ AssignedGanttTablePopoverController::AssignedGanttTablePopoverController(VLDocum
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFont(AppFonts::SFProTextLight13());
+    // No selection, a hairline under each resource.
+    RowViewDelegate::install(m_list, new CleanRowView);
     setFixedSize(220, 240);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { didClickedRow(m_list->row(item)); });
     getAllData();

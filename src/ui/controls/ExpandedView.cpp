@@ -126,6 +126,8 @@ void TableViewExtended::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
     if (event->key() != Qt::Key_Delete && event->key() != Qt::Key_Backspace)
         return;
+    // The table answers Delete itself; the item view passes it on, and the window must not act twice.
+    event->accept();
     QList<int> rows;
     if (selectionModel()) {
         for (const QModelIndex &index : selectionModel()->selectedRows())

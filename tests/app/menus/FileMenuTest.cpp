@@ -14,8 +14,9 @@
 
 #include <QAction>
 #include <QDir>
-#include <QListWidget>
 #include <QTest>
+
+#include "ui/controls/ExpandedView.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ TEST_F(FileMenuTest, BuiltInTemplatesOfferOnlyAnEditedCopyUnderAFreeName)
     openUntitled();
     TemplatePreferencesWindowController *window = delegate->showTemplatePreferences();
     TemplatePreferencesViewController *list = window->viewController();
-    EXPECT_EQ(list->tableTemplates()->item(0)->text(), "Cycle Six Sigma - built in");
+    EXPECT_EQ(list->tableTemplates()->model()->index(0, 0).data().toString(), "Cycle Six Sigma - built in");
     // Nothing selected: nothing to do.
     list->tableTemplates()->clearSelection();
     for (QAction *action : {list->menuItemEdit(), list->menuItemEdit_a_Copy(), list->menuItemRename(), list->menuItemMoveToTrash()})
@@ -263,6 +264,45 @@ TEST_F(FileMenuTest, BuiltInTemplatesOfferOnlyAnEditedCopyUnderAFreeName)
     window->viewController()->menuItemEdit_a_Copy()->trigger();
     EXPECT_EQ(panels->templateNameProposals.last(), "Software Development 2");
     EXPECT_TRUE(delegate->templateManager()->allTemplates().contains("Software Development 2.vpj"));
+}
+
+// The list's own keys and look: Delete moves the selected template to the Trash, a built-in one stays, and
+// Delete with nothing selected beeps; the selected row is flat light grey.
+TEST_F(FileMenuTest, TheTemplateListDeletesWithItsKeyAndShowsTheSelectionGrey)
+{
+    openUntitled();
+    TemplateManager *manager = delegate->templateManager();
+    auto plan = printtest::makePlan(2);
+    ASSERT_TRUE(plan->saveToURL(QDir(manager->urlTemplateDirectory()).filePath(QStringLiteral("Own plan.vpj"))));
+    TemplatePreferencesWindowController *window = delegate->showTemplatePreferences();
+    ASSERT_TRUE(window);
+    TemplatePreferencesViewController *list = window->viewController();
+    TableViewExtended *table = list->tableTemplates();
+    ASSERT_TRUE(list->dataSource().contains("Own plan.vpj"));
+    table->setFocus();
+
+    ASSERT_TRUE(list->selectTemplate(QStringLiteral("Software Development")));
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_TRUE(manager->allTemplates().contains("Software Development.vpj"));
+
+    ASSERT_TRUE(list->selectTemplate(QStringLiteral("Own plan")));
+    const int row = int(list->dataSource().indexOf("Own plan.vpj"));
+    const QRect rowRect = table->visualRect(table->model()->index(row, 0));
+    const QImage image = table->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(rowRect.right() - 4, rowRect.center().y()), QColor(220, 220, 220));
+
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+    EXPECT_FALSE(manager->allTemplates().contains("Own plan.vpj"));
+    EXPECT_FALSE(list->dataSource().contains("Own plan.vpj"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("data/Trash/files/Own plan.vpj"))).isDir());
+    EXPECT_EQ(table->beeps(), 0);
+
+    table->clearSelection();
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_EQ(table->beeps(), 1);
+    EXPECT_EQ(list->dataSource().size(), 2);
+    window->close();
 }
 
 TEST_F(FileMenuTest, OpenRecentListsWhatWasOpenedAndSavedAcrossARestart)

@@ -13,6 +13,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace charttest;
@@ -266,6 +267,41 @@ TEST_F(ResourceLoadTest, ThePopoverShowsThePieceAndItsTasks)
     EXPECT_EQ(cementBar->resourceAssignmentInfoController()->lines().at(1), QStringLiteral("13 units assigned"));
     EXPECT_TRUE(cementBar->resourceAssignmentInfoController()->lines().at(3).endsWith(QStringLiteral(": 13 units assigned")));
     cementBar->resourceAssignmentInfoController()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The task list is see-through: its rows show the popover's own background, not the table's base colour;
+// a row still takes clicks through the labels that fill it.
+TEST_F(ResourceLoadTest, ThePopoverTasksSitOnItsBackgroundAndTakeClicks)
+{
+    ResourcePeriodView *bar = nullptr;
+    for (ResourcePeriodView *candidate : row(0)->periodViewArray())
+        if (candidate->timePeriod() && candidate->timePeriod()->tasksIDs().size() == 2)
+            bar = candidate;
+    ASSERT_NE(bar, nullptr);
+    bar->setPopoverFromPoint(QPoint(20, 40), pane.get());
+    ResourceAssignmentInfoController *info = bar->resourceAssignmentInfoController();
+    ASSERT_NE(info, nullptr);
+    QCoreApplication::processEvents();
+    QTableWidget *table = info->tblView();
+    const QImage image = info->grab().toImage();
+    // Right of the text in the first row, and just above the table at the same x.
+    const QPoint inRow = table->viewport()->mapTo(info, QPoint(table->viewport()->width() - 3, 3));
+    const QPoint above = table->mapTo(info, QPoint(table->width() - 3, -2));
+    EXPECT_EQ(image.pixelColor(inRow), image.pixelColor(above));
+
+    // A click on the second task's title, through the table, scrolls the chart to that task.
+    QList<QVariant> scrolledTo;
+    NotificationCenter::defaultCenter().addObserver(&scrolledTo, QStringLiteral("MoveRowToVisibleRect"),
+                                                    [&scrolledTo](const Notification &n) { scrolledTo << n.object; });
+    QWidget *cell = table->cellWidget(1, 0);
+    ASSERT_NE(cell, nullptr);
+    QWidget *title = cell->childAt(cell->rect().center().x() / 4, 8);
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    NotificationCenter::defaultCenter().removeObserver(&scrolledTo);
+    EXPECT_EQ(scrolledTo, QList<QVariant>{QVariant::fromValue(info->sortedTaskIDs().at(1))});
+    info->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -55,6 +55,22 @@ protected:
     QWidget view;
 };
 
+// Each resource row ends in a hairline; the row itself draws no background.
+TEST_F(PopoverCellsTest, ResourceRowsAreSeparatedByAHairline)
+{
+    openCell(cell(QStringLiteral("assigned")), &view, document.get(), id("A"));
+    AssignedGanttTablePopoverController *popover = AssignedGanttTableCell::openController();
+    ASSERT_TRUE(popover);
+    QListWidget *list = popover->tableViewResource();
+    QCoreApplication::processEvents();
+    const QImage image = list->viewport()->grab().toImage();
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        const QColor middle = image.pixelColor(rect.right() - 2, rect.center().y());
+        EXPECT_NE(image.pixelColor(rect.right() - 2, rect.bottom()), middle) << row;
+    }
+}
+
 TEST_F(PopoverCellsTest, ResourceClicksToggleAssignmentsOneStepEach)
 {
     openCell(cell(QStringLiteral("assigned")), &view, document.get(), id("A"));
