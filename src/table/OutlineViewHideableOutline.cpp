@@ -98,7 +98,12 @@ OutlineViewHideableOutline::OutlineViewHideableOutline(QWidget *parent) : QTreeV
     });
 }
 
-OutlineViewHideableOutline::~OutlineViewHideableOutline() = default;
+OutlineViewHideableOutline::~OutlineViewHideableOutline()
+{
+    // The viewport still sends events while the base classes go; the delegate reads this view, so none
+    // may reach it then.
+    viewport()->removeEventFilter(m_delegate);
+}
 
 void OutlineViewHideableOutline::setDocument(VLDocument *document)
 {
