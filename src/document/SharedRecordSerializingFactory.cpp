@@ -175,41 +175,61 @@ void TaskRecordNumbers::putInto(TaskProtocolMTG &item, int kind) const
 
 // ---- overlay -----------------------------------------------------------------------------------------
 
+bool TaskNumbersOverlay::Lists::sameAs(const Lists &other) const
+{
+    auto sameDates = [](const std::pair<double, double> &a, const std::pair<double, double> &b) {
+        return sameBits(a.first, b.first) && sameBits(a.second, b.second);
+    };
+    auto sameWide = [](const std::pair<qint32, TaskRecordNumbers> &a, const std::pair<qint32, TaskRecordNumbers> &b) {
+        return a.first == b.first && a.second.sameAs(b.second);
+    };
+    return dateIndexes == other.dateIndexes
+        && std::equal(dates.begin(), dates.end(), other.dates.begin(), other.dates.end(), sameDates)
+        && std::equal(wide.begin(), wide.end(), other.wide.begin(), other.wide.end(), sameWide);
+}
+
 void TaskNumbersOverlay::clear()
 {
-    m_dateIndexes.clear();
-    m_dates.clear();
-    m_wide.clear();
+    m_lists.reset();
 }
 
 void TaskNumbersOverlay::add(qint32 index, const TaskRecordNumbers &numbers, const TaskRecordNumbers &recorded)
 {
+    // Lists another overlay holds are never written to.
+    if (!m_lists || m_lists.use_count() > 1)
+        m_lists = m_lists ? std::make_shared<Lists>(*m_lists) : std::make_shared<Lists>();
     if (numbers.sameApartFromDates(recorded)) {
-        m_dateIndexes.push_back(index);
-        m_dates.emplace_back(plain(numbers.startDate), plain(numbers.endDate));
+        m_lists->dateIndexes.push_back(index);
+        m_lists->dates.emplace_back(plain(numbers.startDate), plain(numbers.endDate));
     } else {
-        m_wide.emplace_back(index, numbers);
+        m_lists->wide.emplace_back(index, numbers);
     }
 }
 
-void TaskNumbersOverlay::finish()
+void TaskNumbersOverlay::finish(const TaskNumbersOverlay *previous)
 {
-    m_dateIndexes.shrink_to_fit();
-    m_dates.shrink_to_fit();
-    m_wide.shrink_to_fit();
+    if (!m_lists)
+        return;
+    if (previous && previous->m_lists && previous->m_lists != m_lists && m_lists->sameAs(*previous->m_lists)) {
+        m_lists = previous->m_lists;
+        return;
+    }
+    m_lists->dateIndexes.shrink_to_fit();
+    m_lists->dates.shrink_to_fit();
+    m_lists->wide.shrink_to_fit();
 }
 
 TaskNumbersCursor::Held TaskNumbersCursor::find(qint32 index, std::pair<double, double> *dates,
                                                 const TaskRecordNumbers **numbers)
 {
-    const auto &dateIndexes = m_overlay.m_dateIndexes;
+    const auto &dateIndexes = m_overlay.lists().dateIndexes;
     while (m_date < dateIndexes.size() && dateIndexes[m_date] < index)
         ++m_date;
     if (m_date < dateIndexes.size() && dateIndexes[m_date] == index) {
-        *dates = m_overlay.m_dates[m_date];
+        *dates = m_overlay.lists().dates[m_date];
         return Held::Dates;
     }
-    const auto &wide = m_overlay.m_wide;
+    const auto &wide = m_overlay.lists().wide;
     while (m_wide < wide.size() && wide[m_wide].first < index)
         ++m_wide;
     if (m_wide < wide.size() && wide[m_wide].first == index) {
@@ -239,17 +259,19 @@ void TaskNumbersCursor::apply(qint32 index, int kind, TaskRecordValues &values)
 
 bool TaskNumbersOverlay::lookUp(qint32 index, const TaskRecordNumbers &recorded, TaskRecordNumbers *out) const
 {
-    const auto date = std::lower_bound(m_dateIndexes.begin(), m_dateIndexes.end(), index);
-    if (date != m_dateIndexes.end() && *date == index) {
+    const std::vector<qint32> &dateIndexes = lists().dateIndexes;
+    const auto date = std::lower_bound(dateIndexes.begin(), dateIndexes.end(), index);
+    if (date != dateIndexes.end() && *date == index) {
         *out = recorded;
-        const auto &[start, end] = m_dates[size_t(date - m_dateIndexes.begin())];
+        const auto &[start, end] = lists().dates[size_t(date - dateIndexes.begin())];
         out->startDate = fromPlain(start);
         out->endDate = fromPlain(end);
         return true;
     }
-    const auto wide = std::lower_bound(m_wide.begin(), m_wide.end(), index,
+    const auto &entries = lists().wide;
+    const auto wide = std::lower_bound(entries.begin(), entries.end(), index,
                                        [](const auto &entry, qint32 key) { return entry.first < key; });
-    if (wide != m_wide.end() && wide->first == index) {
+    if (wide != entries.end() && wide->first == index) {
         *out = wide->second;
         return true;
     }
@@ -410,6 +432,7 @@ void SharedRecordMemo::bindTo(VLDocument *document)
     m_entriesFollowOrder = false;
     m_relations.clear();
     m_lastTasks.clear();
+    m_lastOverlay.clear();
     m_lastRelations.clear();
     m_resources.clear();
     m_conflicts.clear();
@@ -497,7 +520,8 @@ void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &t
             records->append(entry->record);
         ++count;
     }
-    overlay->finish();
+    overlay->finish(&m_lastOverlay);
+    m_lastOverlay = *overlay;
     if (sameAsLast)
         *records = m_lastTasks;
     m_lastTasks = *records;

@@ -69,20 +69,35 @@ struct TaskRecordNumbers
 class TaskNumbersOverlay
 {
 public:
-    bool isEmpty() const { return m_dateIndexes.empty() && m_wide.empty(); }
+    bool isEmpty() const { return lists().dateIndexes.empty() && lists().wide.empty(); }
     void clear();
     void add(qint32 index, const TaskRecordNumbers &numbers, const TaskRecordNumbers &recorded);
-    // Gives back what the lists reserved beyond their entries: a step keeps its overlay for long.
-    void finish();
+    // Gives back what the lists reserved beyond their entries: a step keeps its overlay for long. An
+    // edit that moves no dates leaves the same overlay as the step before (`previous`): its lists are
+    // then shared rather than held again.
+    void finish(const TaskNumbersOverlay *previous = nullptr);
     // The numbers of the record at `index` with the overlay applied, or none when it adds nothing there.
     bool lookUp(qint32 index, const TaskRecordNumbers &recorded, TaskRecordNumbers *out) const;
-    size_t size() const { return m_dateIndexes.size() + m_wide.size(); }
+    size_t size() const { return lists().dateIndexes.size() + lists().wide.size(); }
+    // Whether both hold the very same lists, not only equal ones.
+    bool sharesListsWith(const TaskNumbersOverlay &other) const { return m_lists && m_lists == other.m_lists; }
 
 private:
     friend class TaskNumbersCursor;
-    std::vector<qint32> m_dateIndexes;                        // ascending
-    std::vector<std::pair<double, double>> m_dates;           // start, end; NaN for none
-    std::vector<std::pair<qint32, TaskRecordNumbers>> m_wide; // ascending by index
+    struct Lists
+    {
+        std::vector<qint32> dateIndexes;                        // ascending
+        std::vector<std::pair<double, double>> dates;           // start, end; NaN for none
+        std::vector<std::pair<qint32, TaskRecordNumbers>> wide; // ascending by index
+        bool sameAs(const Lists &other) const;
+    };
+    const Lists &lists() const
+    {
+        static const Lists none;
+        return m_lists ? *m_lists : none;
+    }
+    // Never changed once finished: overlays of several steps may hold the same lists.
+    std::shared_ptr<Lists> m_lists;
 };
 
 // Walks an overlay alongside its record list, in ascending position.
@@ -183,6 +198,8 @@ private:
     bool m_entriesFollowOrder = false;
     std::vector<RelationEntry> m_relations;
     QList<std::shared_ptr<TaskSerializingFactory>> m_lastTasks;
+    // The overlay of the last snapshot, whose lists the next one shares when it holds the same.
+    TaskNumbersOverlay m_lastOverlay;
     QList<std::shared_ptr<RelationSerializingFactory>> m_lastRelations;
     std::unordered_map<qint64, std::shared_ptr<ResourceSerializingFactory>> m_resources;
     std::unordered_map<qint64, std::shared_ptr<ConflictSerializingFactory>> m_conflicts;

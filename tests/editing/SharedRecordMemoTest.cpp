@@ -89,6 +89,52 @@ TEST_F(SharedRecordMemoTest, RecordsFollowEveryChangeBetweenSnapshots)
     }
 }
 
+// The dates a step holds aside for shared records are those of the step before when the edit moved
+// none: the step holds the same lists, not a copy. A step that moves dates holds its own, and each
+// gives back the numbers its items have.
+TEST_F(SharedRecordMemoTest, DatesHeldAsideAreSharedUntilTheyMove)
+{
+    build(QStringLiteral("a,b,c,e"));
+    for (const auto &[from, to] : {std::pair{"a", "b"}, {"b", "c"}})
+        Relation::createDefaultFrom(id(QLatin1String(from)), id(QLatin1String(to)), document.get());
+    QList<std::shared_ptr<TaskSerializingFactory>> records;
+    auto step = [&] {
+        TaskNumbersOverlay overlay;
+        memo.taskRecords(*project, document.get(), &records, &overlay);
+        return overlay;
+    };
+    // What the step gives back for the item at each place is what the item holds now.
+    auto holdsPresentNumbers = [&](const TaskNumbersOverlay &overlay) {
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            TaskRecordNumbers numbers = SharedRecordMemo::recordedNumbers(*records[i]);
+            overlay.lookUp(qint32(i), numbers, &numbers);
+            if (!numbers.sameAs(TaskRecordNumbers::of(*item(records[i]->uniqueID().toInt64()))))
+                return false;
+        }
+        return true;
+    };
+    const TaskNumbersOverlay first = step();
+    EXPECT_TRUE(first.isEmpty());
+
+    task(id(QStringLiteral("a")))->setDurationWithNumber(3 * 8 * 3600.0);
+    const TaskNumbersOverlay moved = step();
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_TRUE(holdsPresentNumbers(moved));
+
+    item(id(QStringLiteral("e")))->title(QStringLiteral("renamed"));
+    const TaskNumbersOverlay renamed = step();
+    EXPECT_TRUE(renamed.sharesListsWith(moved));
+    EXPECT_TRUE(holdsPresentNumbers(renamed));
+
+    task(id(QStringLiteral("a")))->setDurationWithNumber(2 * 8 * 3600.0);
+    const TaskNumbersOverlay movedBack = step();
+    EXPECT_FALSE(movedBack.sharesListsWith(renamed));
+    EXPECT_TRUE(holdsPresentNumbers(movedBack));
+    // The earlier steps still hold what they held.
+    EXPECT_TRUE(renamed.sharesListsWith(moved));
+    EXPECT_EQ(withMemo(), afresh());
+}
+
 // A resource's record is shared from step to step until something of the resource itself changes;
 // its load, which the tasks give back, is not held, so moving an assigned task shares it too.
 TEST_F(SharedRecordMemoTest, ResourceRecordsAreSharedUntilTheResourceChanges)
