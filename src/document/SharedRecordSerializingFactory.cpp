@@ -175,7 +175,7 @@ void TaskRecordNumbers::putInto(TaskProtocolMTG &item, int kind) const
 
 // ---- overlay -----------------------------------------------------------------------------------------
 
-bool TaskNumbersOverlay::Lists::sameAs(const Lists &other) const
+bool TaskNumbersOverlay::Block::sameAs(const Block &other) const
 {
     auto sameDates = [](const std::pair<double, double> &a, const std::pair<double, double> &b) {
         return sameBits(a.first, b.first) && sameBits(a.second, b.second);
@@ -190,46 +190,89 @@ bool TaskNumbersOverlay::Lists::sameAs(const Lists &other) const
 
 void TaskNumbersOverlay::clear()
 {
-    m_lists.reset();
+    m_blocks.clear();
 }
 
 void TaskNumbersOverlay::add(qint32 index, const TaskRecordNumbers &numbers, const TaskRecordNumbers &recorded)
 {
-    // Lists another overlay holds are never written to.
-    if (!m_lists || m_lists.use_count() > 1)
-        m_lists = m_lists ? std::make_shared<Lists>(*m_lists) : std::make_shared<Lists>();
+    if (index < 0)
+        return;
+    const size_t at = size_t(index / kBlockPositions);
+    if (m_blocks.size() <= at)
+        m_blocks.resize(at + 1);
+    std::shared_ptr<Block> &block = m_blocks[at];
+    // Blocks another overlay holds are never written to.
+    if (!block)
+        block = std::make_shared<Block>();
+    else if (block.use_count() > 1)
+        block = std::make_shared<Block>(*block);
     if (numbers.sameApartFromDates(recorded)) {
-        m_lists->dateIndexes.push_back(index);
-        m_lists->dates.emplace_back(plain(numbers.startDate), plain(numbers.endDate));
+        block->dateIndexes.push_back(index);
+        block->dates.emplace_back(plain(numbers.startDate), plain(numbers.endDate));
     } else {
-        m_lists->wide.emplace_back(index, numbers);
+        block->wide.emplace_back(index, numbers);
     }
 }
 
 void TaskNumbersOverlay::finish(const TaskNumbersOverlay *previous)
 {
-    if (!m_lists)
-        return;
-    if (previous && previous->m_lists && previous->m_lists != m_lists && m_lists->sameAs(*previous->m_lists)) {
-        m_lists = previous->m_lists;
-        return;
+    for (size_t at = 0; at < m_blocks.size(); ++at) {
+        std::shared_ptr<Block> &block = m_blocks[at];
+        if (!block)
+            continue;
+        if (previous && at < previous->m_blocks.size()) {
+            const std::shared_ptr<Block> &before = previous->m_blocks[at];
+            if (before && before != block && block->sameAs(*before)) {
+                block = before;
+                continue;
+            }
+        }
+        block->dateIndexes.shrink_to_fit();
+        block->dates.shrink_to_fit();
+        block->wide.shrink_to_fit();
     }
-    m_lists->dateIndexes.shrink_to_fit();
-    m_lists->dates.shrink_to_fit();
-    m_lists->wide.shrink_to_fit();
+    while (!m_blocks.empty() && !m_blocks.back())
+        m_blocks.pop_back();
+    m_blocks.shrink_to_fit();
+}
+
+size_t TaskNumbersOverlay::size() const
+{
+    size_t total = 0;
+    for (const std::shared_ptr<Block> &block : m_blocks)
+        total += block ? block->size() : 0;
+    return total;
+}
+
+size_t TaskNumbersOverlay::sharedEntries(const TaskNumbersOverlay &other) const
+{
+    size_t shared = 0;
+    for (size_t at = 0; at < m_blocks.size() && at < other.m_blocks.size(); ++at) {
+        if (m_blocks[at] && m_blocks[at] == other.m_blocks[at])
+            shared += m_blocks[at]->size();
+    }
+    return shared;
 }
 
 TaskNumbersCursor::Held TaskNumbersCursor::find(qint32 index, std::pair<double, double> *dates,
                                                 const TaskRecordNumbers **numbers)
 {
-    const auto &dateIndexes = m_overlay.lists().dateIndexes;
+    const TaskNumbersOverlay::Block *block = m_overlay.block(index);
+    if (!block)
+        return Held::Nothing;
+    if (block != m_block) {
+        m_block = block;
+        m_date = 0;
+        m_wide = 0;
+    }
+    const auto &dateIndexes = block->dateIndexes;
     while (m_date < dateIndexes.size() && dateIndexes[m_date] < index)
         ++m_date;
     if (m_date < dateIndexes.size() && dateIndexes[m_date] == index) {
-        *dates = m_overlay.lists().dates[m_date];
+        *dates = block->dates[m_date];
         return Held::Dates;
     }
-    const auto &wide = m_overlay.lists().wide;
+    const auto &wide = block->wide;
     while (m_wide < wide.size() && wide[m_wide].first < index)
         ++m_wide;
     if (m_wide < wide.size() && wide[m_wide].first == index) {
@@ -259,16 +302,19 @@ void TaskNumbersCursor::apply(qint32 index, int kind, TaskRecordValues &values)
 
 bool TaskNumbersOverlay::lookUp(qint32 index, const TaskRecordNumbers &recorded, TaskRecordNumbers *out) const
 {
-    const std::vector<qint32> &dateIndexes = lists().dateIndexes;
+    const Block *held = block(index);
+    if (!held)
+        return false;
+    const std::vector<qint32> &dateIndexes = held->dateIndexes;
     const auto date = std::lower_bound(dateIndexes.begin(), dateIndexes.end(), index);
     if (date != dateIndexes.end() && *date == index) {
         *out = recorded;
-        const auto &[start, end] = lists().dates[size_t(date - dateIndexes.begin())];
+        const auto &[start, end] = held->dates[size_t(date - dateIndexes.begin())];
         out->startDate = fromPlain(start);
         out->endDate = fromPlain(end);
         return true;
     }
-    const auto &entries = lists().wide;
+    const auto &entries = held->wide;
     const auto wide = std::lower_bound(entries.begin(), entries.end(), index,
                                        [](const auto &entry, qint32 key) { return entry.first < key; });
     if (wide != entries.end() && wide->first == index) {
