@@ -175,41 +175,104 @@ void TaskRecordNumbers::putInto(TaskProtocolMTG &item, int kind) const
 
 // ---- overlay -----------------------------------------------------------------------------------------
 
+bool TaskNumbersOverlay::Block::sameAs(const Block &other) const
+{
+    auto sameDates = [](const std::pair<double, double> &a, const std::pair<double, double> &b) {
+        return sameBits(a.first, b.first) && sameBits(a.second, b.second);
+    };
+    auto sameWide = [](const std::pair<qint32, TaskRecordNumbers> &a, const std::pair<qint32, TaskRecordNumbers> &b) {
+        return a.first == b.first && a.second.sameAs(b.second);
+    };
+    return dateIndexes == other.dateIndexes
+        && std::equal(dates.begin(), dates.end(), other.dates.begin(), other.dates.end(), sameDates)
+        && std::equal(wide.begin(), wide.end(), other.wide.begin(), other.wide.end(), sameWide);
+}
+
 void TaskNumbersOverlay::clear()
 {
-    m_dateIndexes.clear();
-    m_dates.clear();
-    m_wide.clear();
+    m_blocks.clear();
 }
 
 void TaskNumbersOverlay::add(qint32 index, const TaskRecordNumbers &numbers, const TaskRecordNumbers &recorded)
 {
+    if (index < 0)
+        return;
+    const size_t at = size_t(index / kBlockPositions);
+    if (m_blocks.size() <= at)
+        m_blocks.resize(at + 1);
+    std::shared_ptr<Block> &block = m_blocks[at];
+    // Blocks another overlay holds are never written to.
+    if (!block)
+        block = std::make_shared<Block>();
+    else if (block.use_count() > 1)
+        block = std::make_shared<Block>(*block);
     if (numbers.sameApartFromDates(recorded)) {
-        m_dateIndexes.push_back(index);
-        m_dates.emplace_back(plain(numbers.startDate), plain(numbers.endDate));
+        block->dateIndexes.push_back(index);
+        block->dates.emplace_back(plain(numbers.startDate), plain(numbers.endDate));
     } else {
-        m_wide.emplace_back(index, numbers);
+        block->wide.emplace_back(index, numbers);
     }
 }
 
-void TaskNumbersOverlay::finish()
+void TaskNumbersOverlay::finish(const TaskNumbersOverlay *previous)
 {
-    m_dateIndexes.shrink_to_fit();
-    m_dates.shrink_to_fit();
-    m_wide.shrink_to_fit();
+    for (size_t at = 0; at < m_blocks.size(); ++at) {
+        std::shared_ptr<Block> &block = m_blocks[at];
+        if (!block)
+            continue;
+        if (previous && at < previous->m_blocks.size()) {
+            const std::shared_ptr<Block> &before = previous->m_blocks[at];
+            if (before && before != block && block->sameAs(*before)) {
+                block = before;
+                continue;
+            }
+        }
+        block->dateIndexes.shrink_to_fit();
+        block->dates.shrink_to_fit();
+        block->wide.shrink_to_fit();
+    }
+    while (!m_blocks.empty() && !m_blocks.back())
+        m_blocks.pop_back();
+    m_blocks.shrink_to_fit();
+}
+
+size_t TaskNumbersOverlay::size() const
+{
+    size_t total = 0;
+    for (const std::shared_ptr<Block> &block : m_blocks)
+        total += block ? block->size() : 0;
+    return total;
+}
+
+size_t TaskNumbersOverlay::sharedEntries(const TaskNumbersOverlay &other) const
+{
+    size_t shared = 0;
+    for (size_t at = 0; at < m_blocks.size() && at < other.m_blocks.size(); ++at) {
+        if (m_blocks[at] && m_blocks[at] == other.m_blocks[at])
+            shared += m_blocks[at]->size();
+    }
+    return shared;
 }
 
 TaskNumbersCursor::Held TaskNumbersCursor::find(qint32 index, std::pair<double, double> *dates,
                                                 const TaskRecordNumbers **numbers)
 {
-    const auto &dateIndexes = m_overlay.m_dateIndexes;
+    const TaskNumbersOverlay::Block *block = m_overlay.block(index);
+    if (!block)
+        return Held::Nothing;
+    if (block != m_block) {
+        m_block = block;
+        m_date = 0;
+        m_wide = 0;
+    }
+    const auto &dateIndexes = block->dateIndexes;
     while (m_date < dateIndexes.size() && dateIndexes[m_date] < index)
         ++m_date;
     if (m_date < dateIndexes.size() && dateIndexes[m_date] == index) {
-        *dates = m_overlay.m_dates[m_date];
+        *dates = block->dates[m_date];
         return Held::Dates;
     }
-    const auto &wide = m_overlay.m_wide;
+    const auto &wide = block->wide;
     while (m_wide < wide.size() && wide[m_wide].first < index)
         ++m_wide;
     if (m_wide < wide.size() && wide[m_wide].first == index) {
@@ -239,17 +302,22 @@ void TaskNumbersCursor::apply(qint32 index, int kind, TaskRecordValues &values)
 
 bool TaskNumbersOverlay::lookUp(qint32 index, const TaskRecordNumbers &recorded, TaskRecordNumbers *out) const
 {
-    const auto date = std::lower_bound(m_dateIndexes.begin(), m_dateIndexes.end(), index);
-    if (date != m_dateIndexes.end() && *date == index) {
+    const Block *held = block(index);
+    if (!held)
+        return false;
+    const std::vector<qint32> &dateIndexes = held->dateIndexes;
+    const auto date = std::lower_bound(dateIndexes.begin(), dateIndexes.end(), index);
+    if (date != dateIndexes.end() && *date == index) {
         *out = recorded;
-        const auto &[start, end] = m_dates[size_t(date - m_dateIndexes.begin())];
+        const auto &[start, end] = held->dates[size_t(date - dateIndexes.begin())];
         out->startDate = fromPlain(start);
         out->endDate = fromPlain(end);
         return true;
     }
-    const auto wide = std::lower_bound(m_wide.begin(), m_wide.end(), index,
+    const auto &entries = held->wide;
+    const auto wide = std::lower_bound(entries.begin(), entries.end(), index,
                                        [](const auto &entry, qint32 key) { return entry.first < key; });
-    if (wide != m_wide.end() && wide->first == index) {
+    if (wide != entries.end() && wide->first == index) {
         *out = wide->second;
         return true;
     }
@@ -410,6 +478,7 @@ void SharedRecordMemo::bindTo(VLDocument *document)
     m_entriesFollowOrder = false;
     m_relations.clear();
     m_lastTasks.clear();
+    m_lastOverlay.clear();
     m_lastRelations.clear();
     m_resources.clear();
     m_conflicts.clear();
@@ -497,7 +566,8 @@ void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &t
             records->append(entry->record);
         ++count;
     }
-    overlay->finish();
+    overlay->finish(&m_lastOverlay);
+    m_lastOverlay = *overlay;
     if (sameAsLast)
         *records = m_lastTasks;
     m_lastTasks = *records;

@@ -65,24 +65,44 @@ struct TaskRecordNumbers
 };
 
 // The numbers of a project record's task records that differ from what the shared records hold,
-// by position in the record's task list. Most edits move dates only, kept in two plain numbers.
+// by position in the record's task list. Most edits move dates only, kept in two plain numbers. The
+// positions are held in blocks: a block the step before holds the same way is shared with it, so that
+// an edit keeps only the blocks whose numbers it moved.
 class TaskNumbersOverlay
 {
 public:
-    bool isEmpty() const { return m_dateIndexes.empty() && m_wide.empty(); }
+    bool isEmpty() const { return size() == 0; }
     void clear();
+    // In ascending `index`.
     void add(qint32 index, const TaskRecordNumbers &numbers, const TaskRecordNumbers &recorded);
-    // Gives back what the lists reserved beyond their entries: a step keeps its overlay for long.
-    void finish();
+    // Gives back what the lists reserved beyond their entries: a step keeps its overlay for long. The
+    // blocks that hold what `previous` (the step before) holds there are taken from it.
+    void finish(const TaskNumbersOverlay *previous = nullptr);
     // The numbers of the record at `index` with the overlay applied, or none when it adds nothing there.
     bool lookUp(qint32 index, const TaskRecordNumbers &recorded, TaskRecordNumbers *out) const;
-    size_t size() const { return m_dateIndexes.size() + m_wide.size(); }
+    size_t size() const;
+    // How many of the entries lie in blocks `other` holds too, the very same, not only equal ones.
+    size_t sharedEntries(const TaskNumbersOverlay &other) const;
 
 private:
     friend class TaskNumbersCursor;
-    std::vector<qint32> m_dateIndexes;                        // ascending
-    std::vector<std::pair<double, double>> m_dates;           // start, end; NaN for none
-    std::vector<std::pair<qint32, TaskRecordNumbers>> m_wide; // ascending by index
+    static constexpr qint32 kBlockPositions = 256;
+    struct Block
+    {
+        std::vector<qint32> dateIndexes;                        // ascending
+        std::vector<std::pair<double, double>> dates;           // start, end; NaN for none
+        std::vector<std::pair<qint32, TaskRecordNumbers>> wide; // ascending by index
+        bool sameAs(const Block &other) const;
+        size_t size() const { return dateIndexes.size() + wide.size(); }
+    };
+    const Block *block(qint32 index) const
+    {
+        const size_t at = size_t(index / kBlockPositions);
+        return index >= 0 && at < m_blocks.size() ? m_blocks[at].get() : nullptr;
+    }
+    // By position / kBlockPositions; null where nothing differs. Never changed once finished:
+    // overlays of several steps may hold the same blocks.
+    std::vector<std::shared_ptr<Block>> m_blocks;
 };
 
 // Walks an overlay alongside its record list, in ascending position.
@@ -99,6 +119,7 @@ public:
 
 private:
     const TaskNumbersOverlay &m_overlay;
+    const TaskNumbersOverlay::Block *m_block = nullptr;
     size_t m_date = 0;
     size_t m_wide = 0;
 };
@@ -183,6 +204,8 @@ private:
     bool m_entriesFollowOrder = false;
     std::vector<RelationEntry> m_relations;
     QList<std::shared_ptr<TaskSerializingFactory>> m_lastTasks;
+    // The overlay of the last snapshot, whose lists the next one shares when it holds the same.
+    TaskNumbersOverlay m_lastOverlay;
     QList<std::shared_ptr<RelationSerializingFactory>> m_lastRelations;
     std::unordered_map<qint64, std::shared_ptr<ResourceSerializingFactory>> m_resources;
     std::unordered_map<qint64, std::shared_ptr<ConflictSerializingFactory>> m_conflicts;

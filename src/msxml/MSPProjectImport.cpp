@@ -100,7 +100,7 @@ struct TaskValues
 // than a minute count as kept (the file's times may carry seconds the plan drops). Empty when every
 // task kept its date.
 QString movedTasksNotice(const std::vector<TaskProtocolMTG *> &created, const std::vector<TaskValues> &values,
-                         const QList<std::shared_ptr<MSPTask>> &taskElements, const QList<int> &fileIndex)
+                         const QStringList &names)
 {
     constexpr qsizetype kNamed = 5;
     qsizetype count = 0;
@@ -113,7 +113,7 @@ QString movedTasksNotice(const std::vector<TaskProtocolMTG *> &created, const st
         if (std::fabs(task->startDate()->timeIntervalSinceDate(*v.start)) < 60.0)
             continue;
         if (named.size() < kNamed)
-            named.append(QStringLiteral("\u201c%1\u201d").arg(nameOf(*taskElements[fileIndex[qsizetype(k)]])));
+            named.append(QStringLiteral("\u201c%1\u201d").arg(names[qsizetype(k)]));
         ++count;
     }
     if (count == 0)
@@ -301,7 +301,13 @@ void importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document
 
 namespace mspconvert {
 
-bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, QString *error, QString *notice)
+namespace {
+
+// `owned`, when given, is `tree` itself, held by nobody else: its assignments and tasks are let go as
+// soon as the plan and the model hold what they say, so that a large file's elements and its model are
+// not held at once.
+bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document, QStringList *log, QString *error,
+                QString *notice)
 {
     const Failure fail{error};
     if (!document || !document->projectSetings())
@@ -339,7 +345,7 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
     if (!resourcePlan.ok)
         return fail(resourcePlan.error);
 
-    const QList<std::shared_ptr<MSPTask>> taskElements = tree.pTasks ? tree.pTasks->pTask : QList<std::shared_ptr<MSPTask>>();
+    QList<std::shared_ptr<MSPTask>> taskElements = tree.pTasks ? tree.pTasks->pTask : QList<std::shared_ptr<MSPTask>>();
     const MSPIdentifierPlan taskPlan = mspimport::planTaskIdentifiers(taskElements);
     if (!taskPlan.ok)
         return fail(taskPlan.error);
@@ -396,6 +402,8 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
     }
     const QHash<qint64, QList<MSPAssignmentPlan>> assignments =
         mspimport::planAssignments(tree, taskPlan, resourcePlan);
+    if (owned)
+        owned->pAssignments.reset();
     if (log) {
         log->append(resourcePlan.log);
         log->append(taskPlan.log);
@@ -551,8 +559,16 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
         // Tasks the file holds at their dates and nothing else places: the re-date would move unpinned
         // ones to the earliest start, so they are put back afterwards.
         std::vector<std::pair<TaskProtocolMTG *, Date>> constrained;
+        // The names stay for the notice of moved tasks; each element goes once its task is made.
+        QStringList names;
+        names.reserve(fileIndex.size());
+        if (owned)
+            owned->pTasks.reset();
         for (qsizetype k = 0; k < fileIndex.size(); ++k) {
-            const MSPTask &element = *taskElements[fileIndex[k]];
+            const std::shared_ptr<MSPTask> held =
+                owned ? std::move(taskElements[fileIndex[k]]) : taskElements[fileIndex[k]];
+            const MSPTask &element = *held;
+            names.append(nameOf(element));
             const TaskValues &v = values[size_t(k)];
             const qint64 identifier = taskPlan.identifiers[fileIndex[k]];
             const bool group = v.kind == MSPTask::GroupKind || holdsChildren[size_t(k)];
@@ -719,7 +735,7 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
             if (task->startDate() != start)
                 task->startDate(start);
         }
-        const QString moved = movedTasksNotice(created, values, taskElements, fileIndex);
+        const QString moved = movedTasksNotice(created, values, names);
         if (!moved.isEmpty()) {
             if (log)
                 log->append(moved);
@@ -744,6 +760,13 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
     return true;
 }
 
+} // namespace
+
+bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, QString *error, QString *notice)
+{
+    return importTree(tree, nullptr, document, log, error, notice);
+}
+
 bool importFile(const QString &path, VLDocument *document, QStringList *log, QString *error, bool *unreadable,
                 QString *notice)
 {
@@ -761,7 +784,8 @@ bool importFile(const QString &path, VLDocument *document, QStringList *log, QSt
         return false;
     }
     QString reason = read.error;
-    if (read.project && importInto(*read.project, document, log, &reason, notice)) {
+    MSPProject *owned = read.project.use_count() == 1 ? read.project.get() : nullptr;
+    if (read.project && importTree(*read.project, owned, document, log, &reason, notice)) {
         if (log)
             log->append(XMLProjectDocument::importEndLog());
         return true;

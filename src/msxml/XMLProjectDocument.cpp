@@ -53,7 +53,12 @@ XMLProjectDocument::ReadResult XMLProjectDocument::readFile(const QString &path)
         result.error = file.errorString();
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    // One block of the file's size: reading to the end grows the buffer by doubling, up to a third more
+    // than the file held while the tree is built from it. What a special or growing file holds beyond
+    // its size is read after.
+    QByteArray bytes = file.read(file.size());
+    if (!file.atEnd() || bytes.isEmpty())
+        bytes += file.readAll();
     if (file.error() != QFileDevice::NoError) {
         ReadResult result;
         result.unreadable = true;

@@ -12,6 +12,7 @@
 #include "scheduling/Relation.h"
 #include "scheduling/SchedulingEnvironment.h"
 #include "scheduling/TaskHelper.h"
+#include "worktime/TimeLinesCalendarAccess.h"
 #include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLinePieces.h"
 
@@ -336,8 +337,21 @@ bool Task::worksInOwnHours() const
 {
     if (m_resources.isEmpty())
         return false;
-    const TimeLinesRateTerms terms = TimeLinesRateTerms::forTask(this);
-    return std::any_of(terms.terms.cbegin(), terms.terms.cend(), [](const auto &term) { return term.ownCalendar; });
+    // Asked for every item a re-date reaches: the assignments are read in place rather than through a
+    // copy of the table and the rate terms, which cost more than the rest of the item's placing.
+    const TimeLinesProject *project = timeLinesProject();
+    if (!project)
+        return false;
+    const VLCalendar *projectCalendar = project->projectCalendar();
+    for (auto it = m_resources.cbegin(); it != m_resources.cend(); ++it) {
+        const TimeLinesResource *resource = project->timeLinesResource(it.key());
+        if (!resource || !resource->isWorkResource())
+            continue;
+        const VLCalendar *calendar = resource->calendar();
+        if (calendar && calendar != projectCalendar && timelinescalendar::hasOwnTime(calendar))
+            return true;
+    }
+    return false;
 }
 
 OptionalDate Task::snappedToOwnHours(OptionalDate start)

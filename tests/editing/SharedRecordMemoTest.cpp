@@ -89,6 +89,68 @@ TEST_F(SharedRecordMemoTest, RecordsFollowEveryChangeBetweenSnapshots)
     }
 }
 
+// The numbers a step holds aside for shared records are held in blocks of positions, and a block
+// that holds what the step before holds there is that step's: an edit that moves no numbers holds
+// none anew, one late in a long chain only the blocks it reaches. Each step gives back the numbers its
+// items have.
+TEST_F(SharedRecordMemoTest, NumbersHeldAsideAreSharedWhereTheyDidNotMove)
+{
+    QList<std::shared_ptr<TaskSerializingFactory>> records;
+    auto step = [&] {
+        TaskNumbersOverlay overlay;
+        memo.taskRecords(*project, document.get(), &records, &overlay);
+        return overlay;
+    };
+    auto holdsPresentNumbers = [&](const TaskNumbersOverlay &overlay) {
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            TaskRecordNumbers numbers = SharedRecordMemo::recordedNumbers(*records[i]);
+            overlay.lookUp(qint32(i), numbers, &numbers);
+            if (!numbers.sameAs(TaskRecordNumbers::of(*item(records[i]->uniqueID().toInt64()))))
+                return false;
+        }
+        return true;
+    };
+    auto chain = [&](int length) {
+        QStringList names;
+        for (int i = 1; i <= length; ++i)
+            names.append(QStringLiteral("t%1").arg(i));
+        build(names.join(QLatin1Char(',')) + QStringLiteral(",e"));
+        for (int i = 1; i < length; ++i)
+            Relation::createDefaultFrom(id(QStringLiteral("t%1").arg(i)), id(QStringLiteral("t%1").arg(i + 1)),
+                                        document.get());
+    };
+
+    chain(3);
+    EXPECT_TRUE(step().isEmpty());
+    task(id(QStringLiteral("t1")))->setDurationWithNumber(3 * 8 * 3600.0);
+    const TaskNumbersOverlay moved = step();
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_TRUE(holdsPresentNumbers(moved));
+    item(id(QStringLiteral("e")))->title(QStringLiteral("renamed"));
+    const TaskNumbersOverlay renamed = step();
+    EXPECT_EQ(renamed.sharedEntries(moved), moved.size());
+    EXPECT_TRUE(holdsPresentNumbers(renamed));
+    task(id(QStringLiteral("t1")))->setDurationWithNumber(2 * 8 * 3600.0);
+    const TaskNumbersOverlay movedBack = step();
+    EXPECT_EQ(movedBack.sharedEntries(renamed), 0u);
+    EXPECT_TRUE(holdsPresentNumbers(movedBack));
+    // The earlier steps still hold what they held.
+    EXPECT_EQ(renamed.sharedEntries(moved), moved.size());
+    EXPECT_EQ(withMemo(), afresh());
+
+    chain(600);
+    step();
+    task(id(QStringLiteral("t1")))->setDurationWithNumber(3 * 8 * 3600.0);
+    const TaskNumbersOverlay all = step();
+    ASSERT_GE(all.size(), 599u);
+    task(id(QStringLiteral("t590")))->setDurationWithNumber(2 * 8 * 3600.0);
+    const TaskNumbersOverlay late = step();
+    EXPECT_GT(late.sharedEntries(all), 0u);
+    EXPECT_LT(late.sharedEntries(all), late.size());
+    EXPECT_TRUE(holdsPresentNumbers(late));
+    EXPECT_EQ(withMemo(), afresh());
+}
+
 // A resource's record is shared from step to step until something of the resource itself changes;
 // its load, which the tasks give back, is not held, so moving an assigned task shares it too.
 TEST_F(SharedRecordMemoTest, ResourceRecordsAreSharedUntilTheResourceChanges)
