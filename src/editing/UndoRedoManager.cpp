@@ -11,6 +11,9 @@
 #include "platform/UserDefaults.h"
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 const QString kAddChanges = QStringLiteral("UndoManagerAddChanges");
@@ -31,11 +34,16 @@ bool sameItems(const QHash<qint64, TaskProtocolMTG *> &a, const QHash<qint64, Ta
     return true;
 }
 
-// Heap in use, large blocks included.
+// Heap in use, large blocks included. The sanitizer's allocator keeps its own count; glibc's
+// statistics read zero under it, which would leave the history without a bound.
 std::size_t heapInUse()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 // Document change kinds.
