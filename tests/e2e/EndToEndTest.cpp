@@ -120,6 +120,10 @@ TEST(EndToEnd, AnImportedPlanIsExportedAsXmlAndPdfThroughTheFileMenu)
 // how many pages that makes, goes on when told, and writes every page of the chart and outline.
 TEST(EndToEnd, AThousandTaskPlanIsExportedAsPdfThroughTheFileMenu)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Its limits are for the shipped build: unoptimised and instrumented, 14,000 pages take far longer.
+    GTEST_SKIP() << "the 1,000-task export's time limits do not apply to the sanitizer build";
+#endif
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfbRun.isEmpty())
         GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
