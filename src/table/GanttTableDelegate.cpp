@@ -91,6 +91,7 @@ void GanttTableDelegate::paintNote(QPainter *painter, const QStyleOptionViewItem
 void GanttTableDelegate::watchHover(QAbstractItemView *view)
 {
     m_hoverView = view;
+    m_hoverViewport = view->viewport();
     view->viewport()->setAttribute(Qt::WA_Hover);
     view->viewport()->installEventFilter(this);
 }
@@ -182,7 +183,7 @@ void GanttTableDelegate::setModelData(QWidget *widget, QAbstractItemModel *, con
 
 bool GanttTableDelegate::eventFilter(QObject *object, QEvent *event)
 {
-    if (m_hoverView && object == m_hoverView->viewport()) {
+    if (m_hoverView && m_hoverViewport && object == m_hoverViewport) {
         switch (event->type()) {
         case QEvent::HoverEnter:
         case QEvent::HoverMove: {

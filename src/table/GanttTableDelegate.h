@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
@@ -53,6 +54,8 @@ private:
     void paintNote(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     QAbstractItemView *m_hoverView = nullptr;
+    // Compared without asking the view: editors send their events here too, also while the view goes.
+    QPointer<QWidget> m_hoverViewport;
     QPersistentModelIndex m_hoveredNote;
 
     VLDocument *m_document = nullptr;
