@@ -3,8 +3,8 @@
 #include "document/SerializingFactory.h"
 #include "document/SharedRecordSerializingFactory.h"
 #include "platform/Log.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
 
 #include <algorithm>
 

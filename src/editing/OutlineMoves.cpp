@@ -7,8 +7,8 @@
 #include "editing/ProjectOrganizer.h"
 #include "model/DataContainer.h"
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/Group.h"
-#include "scheduling/Relation.h"
+#include "model/Group.h"
+#include "model/Relation.h"
 
 #include <unordered_map>
 #include <unordered_set>

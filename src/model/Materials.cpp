@@ -5,7 +5,7 @@
 #include "model/Project.h"
 #include "model/Staff.h"
 #include "platform/Localized.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "platform/Date.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Observable.h"
-#include "scheduling/Conflict.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Conflict.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 #include "worktime/TimeLinesInterfaces.h"
 #include "worktime/VLCalendar.h"
 

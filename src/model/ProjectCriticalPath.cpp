@@ -2,7 +2,7 @@
 
 #include "document/VLDocument.h"
 #include "model/ProjectSettings.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 
 // Structure edits pass true (new visiting orders), date edits false (the cached ones). A bulk edit
 // holds the pass off with `blockCalculatingCriticalPath` and ends with one pass of its own.

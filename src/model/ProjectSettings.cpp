@@ -2,7 +2,7 @@
 
 #include "model/PrintSettings.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 #include "worktime/TQTimeSpan.h"
 #include "worktime/TQTimeSpanFormatter.h"
 

@@ -6,7 +6,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "model/ProjectSettings.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
 #include <QPair>

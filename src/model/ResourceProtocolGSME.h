@@ -2,7 +2,7 @@
 
 #include "model/TMTimePeriodCollection.h"
 #include "platform/Observable.h"
-#include "scheduling/GraphGeneration.h"
+#include "model/GraphGeneration.h"
 #include "worktime/TimeLinesInterfaces.h"
 
 #include <QColor>

@@ -7,8 +7,8 @@
 #include "model/Project.h"
 #include "platform/Localized.h"
 #include "worktime/VLTimeLines.h"
-#include "scheduling/GraphGeneration.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/GraphGeneration.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 #include "worktime/VLCalendar.h"
 

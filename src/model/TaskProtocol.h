@@ -3,7 +3,7 @@
 #include "platform/Date.h"
 #include "platform/IdentifierLists.h"
 #include "platform/Observable.h"
-#include "scheduling/GraphGeneration.h"
+#include "model/GraphGeneration.h"
 #include "worktime/TimeLinesInterfaces.h"
 
 #include <QColor>

@@ -1,5 +1,5 @@
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
 
 #include "document/VLDocument.h"
 #include "model/ProjectSettings.h"

@@ -1,11 +1,11 @@
-#include "scheduling/Relation.h"
+#include "model/Relation.h"
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/TaskProtocol.h"
 
 #include <QHash>
 #include <cmath>

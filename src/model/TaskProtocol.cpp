@@ -1,12 +1,12 @@
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
 #include "appearance/AppColors.h"
 #include "worktime/VLTimeLinePieces.h"
 

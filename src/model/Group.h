@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <QHash>
 #include <QList>

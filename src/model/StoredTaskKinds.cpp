@@ -1,7 +1,7 @@
 // Rebuilding stored milestones and groups, and the completion a stored task reads.
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,10 +1,10 @@
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
 #include <algorithm>

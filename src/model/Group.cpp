@@ -1,4 +1,4 @@
-#include "scheduling/Group.h"
+#include "model/Group.h"
 
 #include "document/VLDocument.h"
 #include "model/NumberFormatterSettings.h"
@@ -7,11 +7,11 @@
 #include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/GraphGeneration.h"
-#include "scheduling/Task.h"
+#include "model/MileStone.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/GraphGeneration.h"
+#include "model/Task.h"
 #include "worktime/VLTimeLinePieces.h"
 
 #include <algorithm>

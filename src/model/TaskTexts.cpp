@@ -1,4 +1,4 @@
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 #include "document/VLDocument.h"
 #include "model/NumberFormatterSettings.h"
@@ -6,8 +6,8 @@
 #include "model/ProjectSettings.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/TaskHelper.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/TaskHelper.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "scheduling/MileStone.h"
+#include "model/MileStone.h"
 
 #include "document/VLDocument.h"
 #include "model/NumberFormatterSettings.h"
@@ -7,10 +7,10 @@
 #include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Group.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/Task.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
@@ -9,9 +9,9 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ZoneOffsets.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/TaskHelper.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/TaskHelper.h"
 #include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLinePieces.h"
 
