@@ -1,6 +1,7 @@
 #include "document/TaskSerializingFactory.h"
 
 #include "document/SerializingFactory.h"
+#include "document/VLDocument.h"
 #include "document/SharedRecordSerializingFactory.h"
 #include "platform/Log.h"
 #include "model/Group.h"

@@ -1,6 +1,6 @@
 #include "model/CriticalPaths.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
 #include "model/Relation.h"
@@ -11,13 +11,13 @@
 
 // ---- settings ---------------------------------------------------------------------------------------
 
-std::shared_ptr<CriticalPaths> CriticalPaths::initWithDefault(VLDocument *document)
+std::shared_ptr<CriticalPaths> CriticalPaths::initWithDefault(ProjectHost *document)
 {
     return std::make_shared<CriticalPaths>(document);
 }
 
 std::shared_ptr<CriticalPaths> CriticalPaths::initWithFactoryObject(const CriticalPathsRecordValues &record,
-                                                                    VLDocument *document)
+                                                                    ProjectHost *document)
 {
     auto paths = std::make_shared<CriticalPaths>(document);
     paths->m_color = record.color;
@@ -39,7 +39,7 @@ void CriticalPaths::beforeSettingChange()
     if (Project *p = project())
         p->recordLastSelectedTask();
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
-                                                         m_document);
+                                                         document());
 }
 
 void CriticalPaths::setEnabled(bool value)

@@ -1,6 +1,6 @@
 #include "model/CriticalPaths.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/Relation.h"
 #include "model/SchedulingEnvironment.h"

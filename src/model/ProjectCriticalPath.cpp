@@ -1,6 +1,6 @@
 #include "model/Project.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/ProjectSettings.h"
 #include "model/CriticalPaths.h"
 

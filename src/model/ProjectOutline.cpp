@@ -3,7 +3,7 @@
 
 #include "model/Project.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "platform/Log.h"
 #include "model/Group.h"
 #include "model/MileStone.h"

@@ -1,6 +1,6 @@
 #include "model/Task.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/NumberFormatterSettings.h"
@@ -47,7 +47,7 @@ void appendRelationDates(QList<Date> &result, const Task &task, const Project &p
 }
 } // namespace
 
-Task::Task(VLDocument *document) : TaskProtocolTG(document) {}
+Task::Task(ProjectHost *document) : TaskProtocolTG(document) {}
 
 double Task::oneDayOfEffort() const
 {
@@ -70,7 +70,7 @@ OptionalDate Task::startPlacedByEffort(OptionalDate end) const
 // --- construction -------------------------------------------------------------------------------
 
 std::unique_ptr<Task> Task::initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
-                                                     VLDocument *document)
+                                                     ProjectHost *document)
 {
     auto task = std::make_unique<Task>(document);
     task->m_title = title;
@@ -83,7 +83,7 @@ std::unique_ptr<Task> Task::initWithDefaultsAndTitle(const QString &title, qint6
     return task;
 }
 
-std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record, VLDocument *document)
+std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record, ProjectHost *document)
 {
     auto task = std::make_unique<Task>(document);
     task->m_startDate = record.startDate;
@@ -122,7 +122,7 @@ std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record
     return task;
 }
 
-std::unique_ptr<Task> Task::initWithDocument(VLDocument *document)
+std::unique_ptr<Task> Task::initWithDocument(ProjectHost *document)
 {
     auto task = std::make_unique<Task>(document);
     task->m_duration = task->m_effort = task->oneDayOfEffort();
@@ -132,7 +132,7 @@ std::unique_ptr<Task> Task::initWithDocument(VLDocument *document)
     return task;
 }
 
-std::unique_ptr<Task> Task::initFromTask(const Task &source, VLDocument *document)
+std::unique_ptr<Task> Task::initFromTask(const Task &source, ProjectHost *document)
 {
     auto task = std::make_unique<Task>(document);
     Project *p = task->project();
@@ -173,7 +173,7 @@ std::unique_ptr<Task> Task::initFromTask(const Task &source, VLDocument *documen
     return task;
 }
 
-std::unique_ptr<Task> Task::initFromOtherKind(const TaskProtocolMTG &source, VLDocument *document)
+std::unique_ptr<Task> Task::initFromOtherKind(const TaskProtocolMTG &source, ProjectHost *document)
 {
     auto task = std::make_unique<Task>(document);
     if (source.isMileStone()) {
@@ -216,7 +216,7 @@ std::unique_ptr<Task> Task::initFromOtherKind(const TaskProtocolMTG &source, VLD
     return task;
 }
 
-std::unique_ptr<Task> Task::toTaskFrom(const TaskProtocolMTG &source, VLDocument *document)
+std::unique_ptr<Task> Task::toTaskFrom(const TaskProtocolMTG &source, ProjectHost *document)
 {
     if (source.taskType() == kTaskKind)
         return nullptr;

@@ -1,6 +1,6 @@
 #include "model/Task.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/SchedulingEnvironment.h"

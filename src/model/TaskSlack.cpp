@@ -1,4 +1,4 @@
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/SchedulingEnvironment.h"
 #include "model/TaskProtocol.h"

@@ -1,6 +1,6 @@
 #include "model/Task.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
@@ -42,7 +42,7 @@ QString Task::status()
 namespace {
 QString costText(const Task &task, double amount)
 {
-    const VLDocument *document = task.document();
+    const ProjectHost *document = task.host();
     const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
     return settings ? settings->currency().stringLikeCostFromDouble(amount) : QString::number(amount, 'f', 2);
 }

@@ -1,6 +1,6 @@
 #include "scheduling/DocumentSchedulingEnvironment.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/TaskProtocol.h"
