@@ -6,7 +6,7 @@ if ! scripts/setup.sh; then
   echo "test.sh: set-up failed (see above), so this builds nothing and runs no test" >&2
   exit 1
 fi
-# The folders' layers: no new circle, no core folder reaching into the user interface.
+# The folders' layers: no circle, no core folder reaching into the user interface.
 python3 scripts/include_graph.py >/dev/null || { python3 scripts/include_graph.py; exit 1; }
 scripts/build.sh
 

@@ -7,9 +7,9 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/CriticalPaths.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 
 #include <QDateTime>
 

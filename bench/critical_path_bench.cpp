@@ -4,12 +4,12 @@
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/CriticalPaths.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 
-#include "scheduling/SchedulingEnvironment.h"
+#include "model/SchedulingEnvironment.h"
 
 #include <cstdint>
 #include <map>

@@ -8,7 +8,7 @@
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 #include "table/cells/DateGanttTableCell.h"
 
 #include <memory>

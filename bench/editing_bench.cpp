@@ -10,8 +10,8 @@
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 
 #include "document/ProjectSerializingFactory.h"

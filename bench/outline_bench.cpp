@@ -7,9 +7,9 @@
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
-#include "scheduling/Group.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 
 #include <memory>

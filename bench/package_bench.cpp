@@ -10,8 +10,8 @@
 #include "document/VLDocument.h"
 #include "document/VLZDocument.h"
 #include "model/Project.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 
 #include <QDir>
 #include <QTemporaryDir>

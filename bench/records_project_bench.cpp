@@ -13,8 +13,8 @@
 #include "document/VLDocument.h"
 #include "model/Materials.h"
 #include "model/Project.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 
 #include <memory>

@@ -15,7 +15,7 @@
 #include "model/Project.h"
 #include "model/Staff.h"
 #include "print/ReportsWindowController.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "model/Project.h"
 #include "model/Staff.h"
 #include "platform/DateLib.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 #include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "platform/UserDefaults.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 #include "GeneratedChain.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 #include "table/GanttTableModel.h"

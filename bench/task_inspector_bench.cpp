@@ -11,7 +11,7 @@
 #include "inspectors/TaskInspectorController.h"
 #include "model/Project.h"
 #include "platform/UserDefaults.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 
 #include <QApplication>

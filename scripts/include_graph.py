@@ -7,9 +7,6 @@ code base includes neighbours by bare name), then under src/. A folder's sub-fol
 
   scripts/include_graph.py            graph, circles, core-to-UI includes; exit 1 if any
   scripts/include_graph.py --verbose  also every include behind each edge
-
-The one circle still to untangle, among the folders in KNOWN_CIRCLE, is reported without failing;
-a circle that reaches any other folder fails, so the layers already clean stay so.
 """
 
 import argparse
@@ -21,9 +18,6 @@ from collections import defaultdict
 # Lowest first. Only the split between core and UI is checked; the order just reads better.
 CORE = ["platform", "appearance", "worktime", "model", "scheduling", "document", "editing", "msxml"]
 UI = ["ui", "table", "chart", "calendars", "print", "network", "inspectors", "app"]
-
-# Project and task types still call the document and each other; shrink this set as they are untangled.
-KNOWN_CIRCLE = {"model", "scheduling", "document", "editing"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm", ".inc")
@@ -131,28 +125,23 @@ def main():
                     print(f"        {file}:{line}: {included}")
 
     problems = []
-    known = []
     for d in unknown:
         problems.append(f"folder {d} is neither core nor UI: add it to CORE or UI in {os.path.basename(__file__)}")
     for component in circles(folders, edges):
         inside = sum(len(v) for (a, b), v in edges.items() if a in component and b in component)
         text = f"circle: {' <-> '.join(component)} ({inside} includes inside it)"
-        (known if set(component) <= KNOWN_CIRCLE else problems).append(text)
+        problems.append(text)
     for (a, b), v in sorted(edges.items()):
         if a in CORE and b in UI:
             for file, line, included in v:
                 problems.append(f"core includes UI: {file}:{line}: {included}")
 
-    if known:
-        print()
-        for k in known:
-            print("KNOWN " + k)
     if problems:
         print()
         for p in problems:
             print("FAIL " + p)
         return 1
-    print("\nNo new circle; no core folder includes a UI folder.")
+    print("\nNo circle; no core folder includes a UI folder.")
     return 0
 
 

@@ -7,7 +7,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 #include "table/GanttTableViewController.h"
 

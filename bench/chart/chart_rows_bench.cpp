@@ -10,8 +10,8 @@
 #include "chart/rows/RowOrganizer.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
-#include "scheduling/Group.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 
 #include <QGraphicsScene>

@@ -14,7 +14,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 #include <QApplication>
 #include <QImage>

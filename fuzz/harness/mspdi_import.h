@@ -6,8 +6,8 @@
 #include "msxml/MSPImportPlan.h"
 #include "msxml/XMLProjectDocument.h"
 #include "platform/Date.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 
 #include <QByteArrayView>
 #include <QStringList>

@@ -2,9 +2,9 @@
 
 #include "document/VLDocument.h"
 #include "model/Project.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TQRelationFormatter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TQRelationFormatter.h"
+#include "model/TaskProtocol.h"
 
 #include <QByteArrayView>
 #include <QList>

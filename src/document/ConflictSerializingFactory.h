@@ -2,7 +2,7 @@
 
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
-#include "scheduling/Conflict.h"
+#include "model/Conflict.h"
 
 #include <memory>
 

@@ -1,6 +1,7 @@
 #include "document/CriticalPathSerializingFactory.h"
 
 #include "document/SerializingFactory.h"
+#include "document/VLDocument.h"
 
 std::shared_ptr<CriticalPathsSerializingFactory> CriticalPathsSerializingFactory::initWithAnyCriticalPaths(
     const CriticalPaths &paths, VLDocument *document)

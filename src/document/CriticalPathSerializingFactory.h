@@ -3,7 +3,7 @@
 #include "document/ColorSerializingFactory.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // the same items, or into a rebuild that takes over the present items the step shares.
 #include "document/ProjectSerializingFactory.h"
 
-#include "scheduling/Group.h"
+#include "model/Group.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "document/RelationSerializingFactory.h"
 
 #include "document/SerializingFactory.h"
+#include "document/VLDocument.h"
 
 std::shared_ptr<RelationSerializingFactory> RelationSerializingFactory::initWithRelation(const Relation &relation,
                                                                                          VLDocument *document)

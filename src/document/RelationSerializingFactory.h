@@ -2,7 +2,7 @@
 
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
-#include "scheduling/Relation.h"
+#include "model/Relation.h"
 
 #include <memory>
 

@@ -3,11 +3,11 @@
 #include "model/Project.h"
 #include "platform/IdentifierLists.h"
 #include "platform/KeyedArchiver.h"
-#include "scheduling/GraphGeneration.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/GraphGeneration.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 
 #include <algorithm>
 #include <bit>

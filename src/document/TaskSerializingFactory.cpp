@@ -1,10 +1,11 @@
 #include "document/TaskSerializingFactory.h"
 
 #include "document/SerializingFactory.h"
+#include "document/VLDocument.h"
 #include "document/SharedRecordSerializingFactory.h"
 #include "platform/Log.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
 
 #include <algorithm>
 

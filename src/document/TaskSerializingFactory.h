@@ -3,7 +3,7 @@
 #include "document/ColorSerializingFactory.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 #include <memory>
 

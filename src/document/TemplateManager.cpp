@@ -8,10 +8,10 @@
 #include "document/ZipArchive.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 
 #include <QDir>
 #include <QFile>

@@ -17,6 +17,7 @@ class SchedulingEnvironment;
 class TaskProtocolMTG;
 class QTimer;
 class PackageOpenLock;
+class SharedRecordMemo;
 
 // ---- document package and lifecycle: interfaces ----
 // The chart's picture for "QuickLook/Preview.jpg"; the chart implements it, headless use has none.
@@ -30,81 +31,6 @@ public:
 class ProjectOrganizer;
 class UndoRedoManager;
 
-// What the model asks of the chart's row keeper; the chart implements it, headless use leaves it empty.
-class RowOrganizerInterface
-{
-public:
-    virtual ~RowOrganizerInterface() = default;
-    virtual void refreshTreeTasks() {}
-    virtual void insertTaskToTree(TaskProtocolMTG *, qint64 /*afterTaskID*/, qint64 /*fatherID*/) {}
-    virtual void reDrawAllRow() {}
-
-    // What the chart canvas asks of the row keeper.
-    virtual int rowCount() const { return 0; }
-    virtual int visibleRowCount() const { return 0; }
-    virtual bool hasRowForTask(qint64 /*taskID*/) const { return false; }
-    virtual bool hasLastSelectedRow() const { return false; }
-    // Frame of the first row's bar, none without rows.
-    virtual std::optional<QRectF> firstRowBarFrame() const { return std::nullopt; }
-    virtual std::optional<QRectF> firstRowFrame() const { return std::nullopt; }
-    virtual void reBuildAllRows() {}
-    virtual void drawAllRows() {}
-    virtual void reBuildConnections() {}
-    virtual void refreshTaskInfoViewsForRect(const QRectF & /*visibleRect*/) {}
-    virtual void makeRowsWiderToTheRightIn(const QRectF & /*rect*/) {}
-    virtual void refrashAllRowsWithConnectionsExeptRow(qint64 /*taskID*/) {}
-    // Indexes (among the visible rows) of the selected rows, in selection order.
-    virtual const QList<qint64> &selectedRowsIndex() const
-    {
-        static const QList<qint64> none;
-        return none;
-    }
-    // Collapses or expands a group's row as a user action, with the group's flag; false when the
-    // chart did not (the table then sets the flag itself).
-    virtual bool collapseUncollapseGroup(qint64 /*groupID*/) { return false; }
-};
-
-// What the model asks of the task outline table.
-class GanttTableInterface
-{
-public:
-    virtual ~GanttTableInterface() = default;
-    virtual void reloadData() {}
-    // The chart collapsed or expanded a summary task; the outline follows.
-    virtual void collapseItem(qint64 /*taskID*/) {}
-    virtual void expandItem(qint64 /*taskID*/) {}
-    // Takes one task's row out before the task is deleted.
-    virtual void removeTask(qint64 /*taskID*/) {}
-    // Shows the organizer's selection again.
-    virtual void selectItems() {}
-};
-
-// What the model asks of the chart canvas.
-class GanttViewInterface
-{
-public:
-    virtual ~GanttViewInterface() = default;
-    virtual void updateGrid() {}
-    // Rows and connectors anew (after the project was replaced), or only redrawn.
-    virtual void reBuildTaksAndConnections() {}
-    virtual void reDrawTaksAndConnections() {}
-    // Canvas size after the axis or the rows changed.
-    virtual void fitAllParentViewsToContent() {}
-    // Every period's geometry and caption at the current scale (before the chart is rendered).
-    virtual void redrawLinesVertical() {}
-    // The chart's scroll position, which undo steps keep; none where no chart is shown.
-    virtual std::optional<QPointF> scrollOffset() const { return std::nullopt; }
-};
-
-// What the model asks of the editing organizer.
-class ProjectOrganizerInterface
-{
-public:
-    virtual ~ProjectOrganizerInterface() = default;
-    // Identifier of the last selected task, 0 when none is selected.
-    virtual qint64 lastSelectTaskID() const { return 0; }
-};
-
 // What the document tells its window; the shell implements it, headless use has none.
 class DocumentWindowInterface
 {
@@ -114,9 +40,10 @@ public:
     virtual void documentChangeCountChanged() {}
 };
 
-// The hub of one open project: it owns the model and its per-document services, and reaches the
-// views only through the interfaces above, which the user interface sets.
-class VLDocument : public ProjectSettingsHost, public BaselineStore
+// The hub of one open project: it owns the model and its per-document services, is the plan's host,
+// and reaches the views only through interfaces (the plan's in model/ProjectHost.h, the window's above),
+// which the user interface sets.
+class VLDocument : public ProjectHost, public BaselineStore
 {
 public:
     // A new document: default settings, scheduling on the settings' calendar, no project yet.
@@ -125,12 +52,12 @@ public:
     VLDocument(const VLDocument &) = delete;
     VLDocument &operator=(const VLDocument &) = delete;
 
-    Project *project() const { return m_project.get(); }
+    Project *project() const override { return m_project.get(); }
     // Takes the project over; the project's constructors call it themselves.
-    void setProject(Project *project);
+    void setProject(Project *project) override;
     Project *takeProject() { return m_project.release(); }
 
-    ProjectSettings *projectSetings() const { return m_settings; }
+    ProjectSettings *projectSetings() const override { return m_settings; }
     void setProjectSetings(ProjectSettings *settings) override { m_settings = settings; }
     // Takes settings over (built from a record); they are the document's settings from now on.
     void adoptProjectSetings(std::unique_ptr<ProjectSettings> settings);
@@ -150,20 +77,20 @@ public:
     void refreshTimeLines() override;
     void enumerateStartDatesInWBSOrder() override;
 
-    SchedulingEnvironment *schedulingEnvironment() const { return m_environment.get(); }
+    SchedulingEnvironment *schedulingEnvironment() const override { return m_environment.get(); }
     void setSchedulingEnvironment(std::unique_ptr<SchedulingEnvironment> environment);
 
     DataContainer *dataContainer();
     // The data container when one was made, without making it (it loads images and fonts).
-    DataContainer *existingDataContainer() const { return m_dataContainer.get(); }
+    DataContainer *existingDataContainer() const override { return m_dataContainer.get(); }
 
-    RowOrganizerInterface *rowOrganizer() const { return m_rowOrganizer; }
+    RowOrganizerInterface *rowOrganizer() const override { return m_rowOrganizer; }
     void setRowOrganizer(RowOrganizerInterface *value) { m_rowOrganizer = value; }
-    GanttTableInterface *ganttTableViewController() const { return m_ganttTable; }
+    GanttTableInterface *ganttTableViewController() const override { return m_ganttTable; }
     void setGanttTableViewController(GanttTableInterface *value) { m_ganttTable = value; }
-    GanttViewInterface *ganttView() const { return m_ganttView; }
+    GanttViewInterface *ganttView() const override { return m_ganttView; }
     void setGanttView(GanttViewInterface *value) { m_ganttView = value; }
-    ProjectOrganizerInterface *projectOrganizer() const { return m_projectOrganizer; }
+    ProjectOrganizerInterface *projectOrganizer() const override { return m_projectOrganizer; }
     void setProjectOrganizer(ProjectOrganizerInterface *value) { m_projectOrganizer = value; }
     // The document window's controller; the window clears it when it closes.
     DocumentWindowInterface *windowController() const { return m_windowController; }
@@ -183,6 +110,7 @@ public:
     // Made on first use with the project's title; from then on it takes the snapshots.
     UndoRedoManager *undoManager();
     UndoRedoManager *existingUndoManager() const;
+    void editAsOneUndoStep(const std::function<bool()> &edit) override;
     // Puts rebuilt settings in place and hands back the settings the document owned until now.
     std::unique_ptr<ProjectSettings> exchangeProjectSetings(std::unique_ptr<ProjectSettings> settings);
 
@@ -361,6 +289,8 @@ private:
     int m_changeCount = 0;
 
     // --- editing organizer and undo keeper ---
+    // The records the undo steps share with a save; none without an undo keeper.
+    SharedRecordMemo *undoRecordMemo() const;
     struct EditingParts;
     struct EditingPartsDeleter
     {

@@ -8,7 +8,6 @@
 #include "document/ProjectSerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
 #include "document/VLZDocument.h"
-#include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
@@ -346,7 +345,7 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
     addPreviewImage();
     // Taken here, the only thread that touches the model, as autosave takes them: the records shared
     // with the undo steps where items did not change. Encoding and writing them is the worker's.
-    SharedRecordMemo *memo = existingUndoManager() ? existingUndoManager()->recordMemo() : nullptr;
+    SharedRecordMemo *memo = undoRecordMemo();
     std::shared_ptr<ProjectSerializingFactory> projectRecord =
         m_project ? ProjectSerializingFactory::initForDetachedWriting(*m_project, this, memo) : nullptr;
     QByteArray settingsData = settingsEntryData();
@@ -467,13 +466,6 @@ bool VLDocument::isAutosavePending() const
     return m_autosaveTimer && m_autosaveTimer->isActive();
 }
 
-bool VLDocument::autosaveIsPostponed() const
-{
-    if (const UndoRedoManager *undo = existingUndoManager(); undo && (undo->hasBuffer() || undo->lock()))
-        return true;
-    return m_autosavePostponer && m_autosavePostponer();
-}
-
 // The recovery copy being written on the worker, and what it reports back.
 struct VLDocument::AutosaveWrite
 {
@@ -510,7 +502,7 @@ void VLDocument::startAutosave()
     // Taken here, the only thread that touches the model: the records shared with the undo steps where
     // items did not change, the settings' record and the package's other entries. Encoding and writing
     // them is the worker's.
-    SharedRecordMemo *memo = existingUndoManager() ? existingUndoManager()->recordMemo() : nullptr;
+    SharedRecordMemo *memo = undoRecordMemo();
     std::shared_ptr<ProjectSerializingFactory> projectRecord =
         ProjectSerializingFactory::initForDetachedWriting(*m_project, this, memo);
     QByteArray settingsData = settingsEntryData();

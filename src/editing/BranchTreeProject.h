@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 
 // One node of the editing organizer's task tree. The organizer owns every node (through its

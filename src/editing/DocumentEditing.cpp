@@ -50,6 +50,26 @@ UndoRedoManager *VLDocument::existingUndoManager() const
     return m_editing ? m_editing->undoManager.get() : nullptr;
 }
 
+SharedRecordMemo *VLDocument::undoRecordMemo() const
+{
+    const UndoRedoManager *undo = existingUndoManager();
+    return undo ? undo->recordMemo() : nullptr;
+}
+
+void VLDocument::editAsOneUndoStep(const std::function<bool()> &edit)
+{
+    UndoStep step(this);
+    step.commit(edit());
+}
+
+// A change in several steps or a bulk change under way holds the autosave off, as does the window.
+bool VLDocument::autosaveIsPostponed() const
+{
+    if (const UndoRedoManager *undo = existingUndoManager(); undo && (undo->hasBuffer() || undo->lock()))
+        return true;
+    return m_autosavePostponer && m_autosavePostponer();
+}
+
 std::unique_ptr<ProjectSettings> VLDocument::exchangeProjectSetings(std::unique_ptr<ProjectSettings> settings)
 {
     std::unique_ptr<ProjectSettings> previous = std::move(m_ownedSettings);

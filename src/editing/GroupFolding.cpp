@@ -3,7 +3,7 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Group.h"
+#include "model/Group.h"
 
 namespace GroupFolding {
 

@@ -7,8 +7,8 @@
 #include "editing/ProjectOrganizer.h"
 #include "model/DataContainer.h"
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/Group.h"
-#include "scheduling/Relation.h"
+#include "model/Group.h"
+#include "model/Relation.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -126,8 +126,8 @@ void Project::generateBlocks(const QList<qint64> &taskIDs)
             unique.append(id);
         }
     }
-    if (m_document)
-        m_document->dataContainer()->setBlocksMoveTaskIDs(bloksSelectTasks(taskIDsSortedByPosition(unique)));
+    if (document())
+        document()->dataContainer()->setBlocksMoveTaskIDs(bloksSelectTasks(taskIDsSortedByPosition(unique)));
 }
 
 QList<qint64> Project::getUpperLevelsTasks(const QList<qint64> &taskIDs) const
@@ -208,8 +208,8 @@ void Project::moveTaskBlocks(bool up)
     recordLastSelectedTask();
     post(QStringLiteral("UndoManagerAddProjectToBuffer"));
     bool moved = false;
-    if (m_document) {
-        const QList<QList<qint64>> blocks = m_document->dataContainer()->blocksMoveTaskIDs();
+    if (document()) {
+        const QList<QList<qint64>> blocks = document()->dataContainer()->blocksMoveTaskIDs();
         const QList<qint64> outline = outlineIDs(this);
         std::unordered_map<qint64, qsizetype> indexOf;
         for (qsizetype i = 0; i < outline.size(); ++i)
@@ -259,7 +259,7 @@ void Project::moveTaskBlocks(bool up)
             } else {
                 moveTasks(movedTasks, position, father);
             }
-            if (GanttViewInterface *chart = m_document->ganttView())
+            if (GanttViewInterface *chart = document()->ganttView())
                 chart->updateGrid();
             moved = true;
         }
@@ -271,7 +271,7 @@ void Project::moveTaskBlocks(bool up)
     post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
     formWBSStrings();
     reloadTasks();
-    endOfMove(this, m_document, false);
+    endOfMove(this, document(), false);
 }
 
 void Project::moveTasksRight(const QList<qint64> &taskIDs)
@@ -330,7 +330,7 @@ void Project::moveTasksRight(const QList<qint64> &taskIDs)
     renumberByWBS(this);
     calculatingCriticalPath(true);
     post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
-    endOfMove(this, m_document, true);
+    endOfMove(this, document(), true);
 }
 
 void Project::moveTasksLeft(const QList<qint64> &taskIDs)
@@ -369,5 +369,5 @@ void Project::moveTasksLeft(const QList<qint64> &taskIDs)
     }
     calculatingCriticalPath(true);
     post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
-    endOfMove(this, m_document, true);
+    endOfMove(this, document(), true);
 }

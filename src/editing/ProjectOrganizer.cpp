@@ -5,9 +5,9 @@
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Group.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/Group.h"
+#include "model/TaskProtocol.h"
 
 #include <QSet>
 

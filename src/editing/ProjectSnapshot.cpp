@@ -11,7 +11,7 @@
 #include "model/ResourceLoadHandIn.h"
 #include "model/ProjectSettings.h"
 #include "platform/KeyedArchiver.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 #include "worktime/VLTimeLines.h"
 
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "editing/ProjectOrganizer.h"
 #include "model/DataContainer.h"
 #include "model/Project.h"
-#include "scheduling/Group.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 
 #include <QSet>
 

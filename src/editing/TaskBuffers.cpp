@@ -9,7 +9,7 @@
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 namespace TaskBuffers {
 

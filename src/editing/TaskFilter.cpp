@@ -5,9 +5,9 @@
 #include "editing/TaskFilterCodes.h"
 
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 
 #include <unordered_set>
 

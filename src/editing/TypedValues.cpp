@@ -2,7 +2,7 @@
 
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
-#include "scheduling/Relation.h"
+#include "model/Relation.h"
 #include "worktime/TQTimeSpanFormatter.h"
 
 #include <QLocale>

@@ -6,7 +6,7 @@
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 

@@ -7,7 +7,7 @@
 #include "model/ProjectSettings.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppFonts.h"
 #include "ui/controls/CellSupport.h"
 

@@ -8,7 +8,7 @@
 #include "model/ResourceProtocolGSME.h"
 #include "platform/IdentifierLists.h"
 #include "platform/Localized.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 #include "appearance/AppFonts.h"
 #include "ui/WindowServices.h"
 #include "ui/controls/CellSupport.h"

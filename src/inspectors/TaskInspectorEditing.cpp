@@ -12,7 +12,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
-#include "scheduling/TextByKind.h"
+#include "model/TextByKind.h"
 #include "table/cells/DateGanttTableCell.h"
 #include "ui/WindowServices.h"
 #include "ui/controls/CellSupport.h"

@@ -9,7 +9,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
 #include "ui/WindowServices.h"

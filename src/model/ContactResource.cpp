@@ -1,6 +1,6 @@
 #include "model/ContactResource.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/Staff.h"
 #include "platform/NotificationCenter.h"
@@ -18,13 +18,13 @@ void place(QStringList &list, const QString &label, const QString &value)
 }
 } // namespace
 
-qint64 ContactResource::addStaffResourceFromContact(const VCardContact &contact, VLDocument *document)
+qint64 ContactResource::addStaffResourceFromContact(const VCardContact &contact, ProjectHost *document)
 {
     Project *project = document ? document->project() : nullptr;
     if (!project)
         return -1;
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
-                                                         document);
+                                                         document ? document->hostDocument() : nullptr);
     const qint64 id = project->addResource();
     if (auto *staff = dynamic_cast<Staff *>(project->resourceFromID(id)))
         setDatasFromABRecordRef(*staff, contact);

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Staff;
+class ProjectHost;
 class VLDocument;
 
 // A work resource made from a person of the user's contacts: named after the person, with the
@@ -14,7 +15,7 @@ class ContactResource
 public:
     // A new work resource of the document's project filled from the contact, as one undoable change;
     // answers its identifier, -1 when the document has no project.
-    static qint64 addStaffResourceFromContact(const VCardContact &contact, VLDocument *document);
+    static qint64 addStaffResourceFromContact(const VCardContact &contact, ProjectHost *document);
 
     // Name, phones, e-mails and addresses, in that order.
     static void setDatasFromABRecordRef(Staff &staff, const VCardContact &contact);

@@ -1,6 +1,6 @@
 #include "model/DataContainer.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
@@ -68,7 +68,7 @@ QString DocumentDateFormatter::stringFromDate(Date date) const
     return DateLib::locale().toString(date.toQDateTime().toTimeZone(DateLib::timeZone()), text);
 }
 
-DataContainer::DataContainer(VLDocument *document) : m_document(document)
+DataContainer::DataContainer(ProjectHost *document) : m_document(document), m_hostDocument(documentOf(document))
 {
     conglictImageForImageViewBeforeTask = namedImage(QStringLiteral("stop.jpeg"));
     noteImageForImageViewBeforeTask = namedImage(QStringLiteral("icon_diagram_note"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ProjectHost.h"
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -15,6 +16,7 @@
 
 #include "platform/Date.h"
 
+class ProjectHost;
 class VLDocument;
 class TaskProtocolMTG;
 
@@ -52,9 +54,11 @@ private:
 class DataContainer
 {
 public:
-    explicit DataContainer(VLDocument *document);
+    explicit DataContainer(ProjectHost *document);
 
-    VLDocument *document() const { return m_document; }
+    // The document, handed on to what reports to it; the plan itself asks its host.
+    VLDocument *document() const { return m_hostDocument; }
+    ProjectHost *host() const { return m_document; }
 
     QColor enabledTextColor(const TaskProtocolMTG *task) const;
     QColor notEnabledTextColor(const TaskProtocolMTG *task) const;
@@ -101,7 +105,8 @@ private:
     quint64 colorTheme() const;
     bool timeOfDay() const;
 
-    VLDocument *m_document;
+    ProjectHost *m_document;
+    VLDocument *m_hostDocument = nullptr;
     std::unique_ptr<DocumentDateFormatter> m_shortShort;
     std::unique_ptr<DocumentDateFormatter> m_mediumShort;
     std::unique_ptr<DocumentDateFormatter> m_shortNo;

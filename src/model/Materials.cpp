@@ -1,18 +1,18 @@
 #include "model/Materials.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
 #include "model/Staff.h"
 #include "platform/Localized.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
 #include <cmath>
 
-Materials::Materials(VLDocument *document) : ResourceProtocolGSME(document) {}
+Materials::Materials(ProjectHost *document) : ResourceProtocolGSME(document) {}
 
-std::unique_ptr<Materials> Materials::initWithDefaultsAndTitle(const QString &title, VLDocument *document)
+std::unique_ptr<Materials> Materials::initWithDefaultsAndTitle(const QString &title, ProjectHost *document)
 {
     auto material = std::make_unique<Materials>(document);
     if (Project *p = material->project()) {
@@ -28,7 +28,7 @@ std::unique_ptr<Materials> Materials::initWithDefaultsAndTitle(const QString &ti
     return material;
 }
 
-std::unique_ptr<Materials> Materials::initWithFactoryObject(const ResourceRecordValues &record, VLDocument *document)
+std::unique_ptr<Materials> Materials::initWithFactoryObject(const ResourceRecordValues &record, ProjectHost *document)
 {
     auto material = std::make_unique<Materials>(document);
     material->readSharedFields(record);
@@ -36,7 +36,7 @@ std::unique_ptr<Materials> Materials::initWithFactoryObject(const ResourceRecord
     return material;
 }
 
-std::unique_ptr<Materials> Materials::initFromStaff(const Staff &staff, VLDocument *document)
+std::unique_ptr<Materials> Materials::initFromStaff(const Staff &staff, ProjectHost *document)
 {
     auto material = std::make_unique<Materials>(document);
     material->copySharedFields(staff);
@@ -45,7 +45,7 @@ std::unique_ptr<Materials> Materials::initFromStaff(const Staff &staff, VLDocume
     return material;
 }
 
-std::unique_ptr<Materials> Materials::toMaterialsFrom(const ResourceProtocolGSME &resource, VLDocument *document)
+std::unique_ptr<Materials> Materials::toMaterialsFrom(const ResourceProtocolGSME &resource, ProjectHost *document)
 {
     const auto *staff = dynamic_cast<const Staff *>(&resource);
     return staff ? initFromStaff(*staff, document) : nullptr;

@@ -13,16 +13,16 @@ class Materials : public ResourceProtocolGSME
 public:
     static constexpr double kMaxUnit = 999999999.0;
 
-    explicit Materials(VLDocument *document);
+    explicit Materials(ProjectHost *document);
 
     // A new material: the next resource identifier, no units, no costs.
-    static std::unique_ptr<Materials> initWithDefaultsAndTitle(const QString &title, VLDocument *document);
+    static std::unique_ptr<Materials> initWithDefaultsAndTitle(const QString &title, ProjectHost *document);
     static std::unique_ptr<Materials> initWithFactoryObject(const ResourceRecordValues &record,
-                                                            VLDocument *document);
+                                                            ProjectHost *document);
     // A material in place of a work resource, under the same identifier; 100 % becomes 1 unit.
-    static std::unique_ptr<Materials> initFromStaff(const Staff &staff, VLDocument *document);
+    static std::unique_ptr<Materials> initFromStaff(const Staff &staff, ProjectHost *document);
     // Nothing when the resource already is a material.
-    static std::unique_ptr<Materials> toMaterialsFrom(const ResourceProtocolGSME &resource, VLDocument *document);
+    static std::unique_ptr<Materials> toMaterialsFrom(const ResourceProtocolGSME &resource, ProjectHost *document);
 
     int resourceType() const override { return kMaterialResource; }
 

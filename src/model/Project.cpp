@@ -1,6 +1,6 @@
 #include "model/Project.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/DataContainer.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/Staff.h"
@@ -8,11 +8,11 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ZoneOffsets.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 #include "model/ProjectSettings.h"
 #include "worktime/VLTimeLines.h"
 
@@ -20,7 +20,7 @@
 #include <cmath>
 #include <queue>
 
-Project::Project(VLDocument *document) : m_document(document) {}
+Project::Project(ProjectHost *document) : m_document(document), m_hostDocument(documentOf(document)) {}
 
 Project::~Project()
 {
@@ -41,7 +41,7 @@ SchedulingEnvironment *Project::environment() const
 
 void Project::post(const QString &name, const QVariant &object, bool reloadConnection) const
 {
-    NotificationCenter::defaultCenter().postNotification(name, object, m_document, reloadConnection);
+    NotificationCenter::defaultCenter().postNotification(name, object, document(), reloadConnection);
 }
 
 void Project::recordLastSelectedTask()
@@ -52,7 +52,7 @@ void Project::recordLastSelectedTask()
 
 // --- construction --------------------------------------------------------------------------------
 
-Project *Project::initWithProjectSettings(VLDocument *document)
+Project *Project::initWithProjectSettings(ProjectHost *document)
 {
     auto *project = new Project(document);
     if (document)
@@ -68,7 +68,7 @@ Project *Project::initWithProjectSettings(VLDocument *document)
     return project;
 }
 
-Project *Project::initWithDefaultsAndTitle(const QString &title, VLDocument *document)
+Project *Project::initWithDefaultsAndTitle(const QString &title, ProjectHost *document)
 {
     Project *project = initWithProjectSettings(document);
     project->m_title = title;
@@ -83,7 +83,7 @@ Project *Project::initWithDefaultsAndTitle(const QString &title, VLDocument *doc
     return project;
 }
 
-Project *Project::initWithContents(ProjectContents contents, VLDocument *document)
+Project *Project::initWithContents(ProjectContents contents, ProjectHost *document)
 {
     auto *project = new Project(document);
     if (document && !document->project())
@@ -499,7 +499,7 @@ void Project::setBase(std::unique_ptr<Project> base)
 {
     m_base = std::move(base);
     if (m_document)
-        m_document->updateChangeCount(0);
+        m_document->markDocumentEdited();
 }
 
 // --- adding and removing -------------------------------------------------------------------------

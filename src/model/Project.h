@@ -1,11 +1,12 @@
 #pragma once
 
+#include "model/ProjectHost.h"
 #include "platform/Date.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Observable.h"
-#include "scheduling/Conflict.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Conflict.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 #include "worktime/TimeLinesInterfaces.h"
 #include "worktime/VLCalendar.h"
 
@@ -19,6 +20,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+class ProjectHost;
 class VLDocument;
 class CriticalPaths;
 class Group;
@@ -73,23 +75,29 @@ public:
     using ResourceMap = std::unordered_map<qint64, std::unique_ptr<ResourceProtocolGSME>>;
 
     // Empty collections, counters at 0, forward direction; no dates, no task.
-    explicit Project(VLDocument *document);
+    explicit Project(ProjectHost *document);
     ~Project() override;
     Project(const Project &) = delete;
     Project &operator=(const Project &) = delete;
 
     // A new project with one task of one working day, registered as the document's project.
-    static Project *initWithDefaultsAndTitle(const QString &title, VLDocument *document);
+    static Project *initWithDefaultsAndTitle(const QString &title, ProjectHost *document);
     // The empty shell an import fills: dates set, no task.
-    static Project *initWithProjectSettings(VLDocument *document);
+    static Project *initWithProjectSettings(ProjectHost *document);
     // A stored project. The document's project is set only when it has none yet.
-    static Project *initWithContents(ProjectContents contents, VLDocument *document);
+    static Project *initWithContents(ProjectContents contents, ProjectHost *document);
     // Takes an item out without its teardown, for a project that is dropped next: a rebuild of the
     // same plan takes it over. Null when there is no such item.
     std::unique_ptr<TaskProtocolMTG> releaseTaskObject(qint64 taskID);
 
-    VLDocument *document() const { return m_document; }
-    void setDocument(VLDocument *document) { m_document = document; }
+    // The document, handed on to what reports to it; the plan itself asks its host.
+    VLDocument *document() const { return m_hostDocument; }
+    ProjectHost *host() const { return m_document; }
+    void setDocument(ProjectHost *document)
+    {
+        m_document = document;
+        m_hostDocument = documentOf(document);
+    }
     SchedulingEnvironment *environment() const;
     // The working-time engine of this project.
     VLTimeLines *timeLines() const { return m_timeLines.get(); }
@@ -386,7 +394,8 @@ private:
     void measureDuration();
     QList<TaskProtocolMTG *> convertToTasks(const QList<qint64> &taskIDs) const { return taskObjectsWithTaskIDs(taskIDs); }
 
-    VLDocument *m_document = nullptr;
+    ProjectHost *m_document = nullptr;
+    VLDocument *m_hostDocument = nullptr;
     std::unique_ptr<VLTimeLines> m_timeLines;
     std::vector<VLCalendarPtr> m_calendars;
     QHash<qint64, VLCalendar *> m_calendarsDictionary;

@@ -1,8 +1,8 @@
 #include "model/Project.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/ProjectSettings.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 
 // Structure edits pass true (new visiting orders), date edits false (the cached ones). A bulk edit
 // holds the pass off with `blockCalculatingCriticalPath` and ends with one pass of its own.

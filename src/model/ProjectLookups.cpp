@@ -1,7 +1,7 @@
 #include "model/Project.h"
 
 #include "platform/Localized.h"
-#include "scheduling/Relation.h"
+#include "model/Relation.h"
 
 #include <algorithm>
 

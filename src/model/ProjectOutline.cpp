@@ -3,12 +3,12 @@
 
 #include "model/Project.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "platform/Log.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 
 #include <algorithm>
 #include <unordered_map>

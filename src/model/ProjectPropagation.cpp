@@ -1,8 +1,8 @@
 #include "model/Project.h"
 
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
 
 #include <algorithm>
 #include <queue>

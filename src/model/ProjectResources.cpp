@@ -1,6 +1,6 @@
 #include "model/Project.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Materials.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/Staff.h"
@@ -44,10 +44,10 @@ void Project::transformResource(qint64 resourceID, int resourceType)
 {
     recordLastSelectedTask();
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), m_document);
+    center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), document());
     std::unique_ptr<ResourceProtocolGSME> converted = transformedResourceFromResource(resourceID, resourceType);
     if (!converted) {
-        center.postNotification(QStringLiteral("UndoManagerCleanBuffer"), QVariant(), m_document);
+        center.postNotification(QStringLiteral("UndoManagerCleanBuffer"), QVariant(), document());
         return;
     }
     ResourceProtocolGSME *resource = converted.get();
@@ -67,5 +67,5 @@ void Project::transformResource(qint64 resourceID, int resourceType)
     post(QStringLiteral("ChangeResource"), resourceID);
     for (qint64 taskID : resource->tasks())
         post(QStringLiteral("RefrashSideInfoViews"), taskID);
-    center.postNotification(QStringLiteral("UndoManagerMoveBufferProjectToList"), QVariant(), m_document);
+    center.postNotification(QStringLiteral("UndoManagerMoveBufferProjectToList"), QVariant(), document());
 }

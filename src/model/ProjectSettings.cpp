@@ -2,7 +2,7 @@
 
 #include "model/PrintSettings.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 #include "worktime/TQTimeSpan.h"
 #include "worktime/TQTimeSpanFormatter.h"
 
@@ -51,7 +51,7 @@ ProjectSettings::ProjectSettings(ProjectSettingsHost *document)
         m_printSettings = m_document->defaultPrintSettings();
     }
     if (!m_criticalPath)
-        m_criticalPath = CriticalPaths::initWithDefault(m_document ? m_document->hostDocument() : nullptr);
+        m_criticalPath = CriticalPaths::initWithDefault(m_document ? m_document->projectHost() : nullptr);
     // Printing reads them without asking: a document always has print settings.
     if (!m_printSettings)
         m_printSettings = PrintSettings::initWithDefault(m_document ? m_document->hostDocument() : nullptr);
@@ -90,7 +90,7 @@ ProjectSettings::ProjectSettings(const ProjectSettingsRecordValues &record, Proj
     if (!m_criticalPath && m_document)
         m_criticalPath = m_document->defaultCriticalPaths();
     if (!m_criticalPath)
-        m_criticalPath = CriticalPaths::initWithDefault(m_document ? m_document->hostDocument() : nullptr);
+        m_criticalPath = CriticalPaths::initWithDefault(m_document ? m_document->projectHost() : nullptr);
     m_printSettings = record.printSettings;
     if (!m_printSettings && m_document)
         m_printSettings = m_document->defaultPrintSettings();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Currency.h"
+#include "model/ProjectHost.h"
 #include "platform/Date.h"
 #include "platform/DateLib.h"
 #include "platform/Observable.h"
@@ -22,27 +23,6 @@ class VLDocument;
 
 // The per-day work-hours cache of the chart's drawn period; the chart defines its content.
 struct WorkHoursCache;
-
-// What the settings need of their document and its project. The document implements it; until the
-// project exists every answer is harmless.
-class ProjectSettingsHost : public VLCalendarHost
-{
-public:
-    // The document takes the settings as its own (`setProjectSetings:`).
-    virtual void setProjectSetings(ProjectSettings *settings) { (void)settings; }
-    // Before an undoable settings change: the project's `lastTaskEditedID` becomes the editing
-    // organizer's last selected task (0 when none).
-    virtual void recordLastSelectedTaskAsEdited() {}
-    // Tells the document's change count that a change was done.
-    virtual void markDocumentEdited() {}
-    // The calendar hand-off: rebuild the project's working-time lines, then send every task, milestone
-    // and group `enumerateStartDate` in WBS order (parents before their children).
-    virtual void refreshTimeLines() {}
-    virtual void enumerateStartDatesInWBSOrder() {}
-    // Default critical-path and print settings of the document, until those types are built.
-    virtual std::shared_ptr<CriticalPaths> defaultCriticalPaths() { return nullptr; }
-    virtual std::shared_ptr<PrintSettings> defaultPrintSettings() { return nullptr; }
-};
 
 // The values of a settings record. A value the record lacks stays at its zero here (false for
 // `timeOfDay`): only the effort format, the critical-path and the print settings fall back to defaults.

@@ -1,5 +1,5 @@
 // What a stored project settles once its own objects are in place.
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "worktime/VLTimeLinePieces.h"

@@ -1,12 +1,12 @@
 #include "model/ResourceProtocolGSME.h"
 #include "model/ResourceLoadHandIn.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "model/ProjectSettings.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
 #include <QPair>
@@ -35,12 +35,12 @@ QString ResourceProtocolGSME::costText(double amount) const
 void ResourceProtocolGSME::askForSnapshot() const
 {
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
-                                                         m_document);
+                                                         document());
 }
 
 void ResourceProtocolGSME::post(const char *name, const QVariant &object) const
 {
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name), object, m_document);
+    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name), object, document());
 }
 
 QColor ResourceProtocolGSME::color() const
@@ -326,7 +326,7 @@ struct BatchState
     int depth = 0;
     // Numbers the outermost batches: a resource listed in this one carries its number.
     quint64 serial = 0;
-    QList<QPair<VLDocument *, qint64>> pending;
+    QList<QPair<ProjectHost *, qint64>> pending;
 };
 
 BatchState &batchState()
@@ -348,7 +348,7 @@ ResourceReloadBatch::~ResourceReloadBatch()
     BatchState &state = batchState();
     if (--state.depth > 0)
         return;
-    const QList<QPair<VLDocument *, qint64>> pending = std::exchange(state.pending, {});
+    const QList<QPair<ProjectHost *, qint64>> pending = std::exchange(state.pending, {});
     // Reloads below list their resources anew.
     ++state.serial;
     for (const auto &[document, resourceID] : pending) {
@@ -369,7 +369,7 @@ void ResourceReloadBatch::defer(const ResourceProtocolGSME *resource)
     if (resource->m_deferredInBatch == state.serial)
         return;
     resource->m_deferredInBatch = state.serial;
-    state.pending.append(QPair<VLDocument *, qint64>(resource->document(), resource->uniqueID()));
+    state.pending.append(QPair<ProjectHost *, qint64>(resource->host(), resource->uniqueID()));
 }
 
 void ResourceProtocolGSME::storeCost(double &field, double value, const QString &key)

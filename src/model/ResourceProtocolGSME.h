@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/ProjectHost.h"
 #include "model/TMTimePeriodCollection.h"
 #include "platform/Observable.h"
-#include "scheduling/GraphGeneration.h"
+#include "model/GraphGeneration.h"
 #include "worktime/TimeLinesInterfaces.h"
 
 #include <QColor>
@@ -17,6 +18,7 @@
 class Project;
 class VLTimeLines;
 class VLCalendar;
+class ProjectHost;
 class VLDocument;
 
 // The values of a stored resource record; the record class fills them and a resource is rebuilt
@@ -58,15 +60,24 @@ public:
     static constexpr double kMaxCostToUse = 999999999.99;
     static constexpr double kMaxCostPerHour = 999999.99;
 
-    explicit ResourceProtocolGSME(VLDocument *document) : m_document(document) {}
+    explicit ResourceProtocolGSME(ProjectHost *document)
+        : m_document(document), m_hostDocument(documentOf(document))
+    {
+    }
     ~ResourceProtocolGSME() override = default;
 
     virtual int resourceType() const = 0;
     bool isStaff() const { return resourceType() == kWorkResource; }
 
     // Plain accessors.
-    VLDocument *document() const { return m_document; }
-    void setDocument(VLDocument *document) { m_document = document; }
+    // The document, handed on to what reports to it; the plan itself asks its host.
+    VLDocument *document() const { return m_hostDocument; }
+    ProjectHost *host() const { return m_document; }
+    void setDocument(ProjectHost *document)
+    {
+        m_document = document;
+        m_hostDocument = documentOf(document);
+    }
     Project *project() const;
     qint64 uniqueID() const { return m_uniqueID; }
     void setUniqueID(qint64 value) { m_uniqueID = value; }
@@ -189,7 +200,8 @@ protected:
     // The total cost from the present assignments; by default the stored one.
     virtual double totalCostFromTasks() const { return m_totalCost; }
 
-    VLDocument *m_document = nullptr;
+    ProjectHost *m_document = nullptr;
+    VLDocument *m_hostDocument = nullptr;
     QVariantList m_attachments;
     qint64 m_uniqueID = -1;
     QSet<qint64> m_tasks;

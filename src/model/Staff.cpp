@@ -1,22 +1,21 @@
 #include "model/Staff.h"
 
-#include "document/VLDocument.h"
-#include "editing/UndoRedoManager.h"
+#include "model/ProjectHost.h"
 #include "model/Materials.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
 #include "worktime/VLTimeLines.h"
-#include "scheduling/GraphGeneration.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/GraphGeneration.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 #include "worktime/VLCalendar.h"
 
 #include <cmath>
 
-Staff::Staff(VLDocument *document) : ResourceProtocolGSE(document) {}
+Staff::Staff(ProjectHost *document) : ResourceProtocolGSE(document) {}
 
-std::unique_ptr<Staff> Staff::initWithDefaultsAndTitle(const QString &title, VLDocument *document)
+std::unique_ptr<Staff> Staff::initWithDefaultsAndTitle(const QString &title, ProjectHost *document)
 {
     auto staff = std::make_unique<Staff>(document);
     if (Project *p = staff->project()) {
@@ -32,7 +31,7 @@ std::unique_ptr<Staff> Staff::initWithDefaultsAndTitle(const QString &title, VLD
     return staff;
 }
 
-std::unique_ptr<Staff> Staff::initWithFactoryObject(const ResourceRecordValues &record, VLDocument *document)
+std::unique_ptr<Staff> Staff::initWithFactoryObject(const ResourceRecordValues &record, ProjectHost *document)
 {
     auto staff = std::make_unique<Staff>(document);
     staff->readSharedFields(record);
@@ -45,7 +44,7 @@ std::unique_ptr<Staff> Staff::initWithFactoryObject(const ResourceRecordValues &
     return staff;
 }
 
-std::unique_ptr<Staff> Staff::initFromMaterial(const Materials &material, VLDocument *document)
+std::unique_ptr<Staff> Staff::initFromMaterial(const Materials &material, ProjectHost *document)
 {
     auto staff = std::make_unique<Staff>(document);
     staff->copySharedFields(material);
@@ -55,7 +54,7 @@ std::unique_ptr<Staff> Staff::initFromMaterial(const Materials &material, VLDocu
     return staff;
 }
 
-std::unique_ptr<Staff> Staff::toStaffFrom(const ResourceProtocolGSME &resource, VLDocument *document)
+std::unique_ptr<Staff> Staff::toStaffFrom(const ResourceProtocolGSME &resource, ProjectHost *document)
 {
     const auto *material = dynamic_cast<const Materials *>(&resource);
     return material ? initFromMaterial(*material, document) : nullptr;
@@ -104,20 +103,25 @@ void Staff::unit(double value)
 {
     // The units and the assignments they are written into are one undo step: each assignment's own
     // request for a step is covered by this one.
-    UndoStep step(m_document);
-    const double old = m_unit;
-    m_unit = value >= 0.0 && value <= kMaxUnit ? value : kMaxUnit;
-    didChangeValueForKey(QStringLiteral("unit"), old, m_unit);
-    parametersChanged();
-    if (Project *p = project()) {
-        ResourceReloadBatch batch;
-        for (qint64 taskID : QList<qint64>(m_tasks.cbegin(), m_tasks.cend())) {
-            TaskProtocolMTG *task = p->taskFromID(taskID);
-            if (task && !task->isGroup())
-                task->setAssignment(m_unit, m_uniqueID);
+    const auto edit = [&] {
+        const double old = m_unit;
+        m_unit = value >= 0.0 && value <= kMaxUnit ? value : kMaxUnit;
+        didChangeValueForKey(QStringLiteral("unit"), old, m_unit);
+        parametersChanged();
+        if (Project *p = project()) {
+            ResourceReloadBatch batch;
+            for (qint64 taskID : QList<qint64>(m_tasks.cbegin(), m_tasks.cend())) {
+                TaskProtocolMTG *task = p->taskFromID(taskID);
+                if (task && !task->isGroup())
+                    task->setAssignment(m_unit, m_uniqueID);
+            }
         }
-    }
-    step.commit(true);
+        return true;
+    };
+    if (m_document)
+        m_document->editAsOneUndoStep(edit);
+    else
+        edit();
 }
 
 void Staff::productivity(double value)

@@ -15,20 +15,20 @@ public:
     static constexpr double kMaxUnit = 9999.0;
     static constexpr double kMaxProductivity = 999.0;
 
-    explicit Staff(VLDocument *document);
+    explicit Staff(ProjectHost *document);
 
     // A new work resource: the next resource identifier, 100 % units and productivity, no costs.
-    static std::unique_ptr<Staff> initWithDefaultsAndTitle(const QString &title, VLDocument *document);
+    static std::unique_ptr<Staff> initWithDefaultsAndTitle(const QString &title, ProjectHost *document);
     // The stored calendar identifier is kept as it is; the project that takes the resource over links
     // it with linkCalendar once its calendars are in place.
-    static std::unique_ptr<Staff> initWithFactoryObject(const ResourceRecordValues &record, VLDocument *document);
+    static std::unique_ptr<Staff> initWithFactoryObject(const ResourceRecordValues &record, ProjectHost *document);
     // Keeps the calendar identifier when the project holds that calendar; otherwise gives the resource
     // a calendar of its own in the project.
     void linkCalendar(Project *project);
     // A work resource in place of a material, under the same identifier; its tasks get 100 %.
-    static std::unique_ptr<Staff> initFromMaterial(const Materials &material, VLDocument *document);
+    static std::unique_ptr<Staff> initFromMaterial(const Materials &material, ProjectHost *document);
     // Nothing when the resource already is a work resource.
-    static std::unique_ptr<Staff> toStaffFrom(const ResourceProtocolGSME &resource, VLDocument *document);
+    static std::unique_ptr<Staff> toStaffFrom(const ResourceProtocolGSME &resource, ProjectHost *document);
 
     int resourceType() const override { return kWorkResource; }
     VLCalendar *workingCalendar() const override;

@@ -1,7 +1,7 @@
 #include "MSPImportPlan.h"
 
 #include "platform/Localized.h"
-#include "scheduling/Relation.h"
+#include "model/Relation.h"
 
 #include <QSet>
 

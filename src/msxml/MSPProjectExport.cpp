@@ -10,10 +10,10 @@
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "worktime/TimeLinesCalendarAccess.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 
 #include <QSet>
 

@@ -8,8 +8,8 @@
 #include "network/NetworkDiagramOrganizer.h"
 #include "network/NetworkDiagramView.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/Group.h"
+#include "model/CriticalPaths.h"
+#include "model/Group.h"
 #include "ui/WindowServices.h"
 
 #include <QFontMetricsF>

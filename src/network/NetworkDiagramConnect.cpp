@@ -9,9 +9,9 @@
 #include "network/NetworkDiagramView.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/Group.h"
-#include "scheduling/Relation.h"
+#include "model/CriticalPaths.h"
+#include "model/Group.h"
+#include "model/Relation.h"
 #include "appearance/AppColors.h"
 #include "ui/WindowServices.h"
 

@@ -8,10 +8,10 @@
 #include "network/NetworkDiagramConnect.h"
 #include "network/NetworkDiagramView.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/GraphGeneration.h"
-#include "scheduling/Group.h"
-#include "scheduling/Relation.h"
+#include "model/CriticalPaths.h"
+#include "model/GraphGeneration.h"
+#include "model/Group.h"
+#include "model/Relation.h"
 #include "ui/WindowServices.h"
 
 #include <QGraphicsScene>

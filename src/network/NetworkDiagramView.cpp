@@ -6,7 +6,7 @@
 #include "network/NetworkDiagramConnect.h"
 #include "network/NetworkDiagramOrganizer.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>

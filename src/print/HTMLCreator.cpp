@@ -6,8 +6,8 @@
 #include "model/ProjectSettings.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
-#include "scheduling/TaskHelper.h"
-#include "scheduling/TextByKind.h"
+#include "model/TaskHelper.h"
+#include "model/TextByKind.h"
 
 #include <QFile>
 #include <QStringDecoder>

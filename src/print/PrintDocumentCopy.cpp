@@ -6,7 +6,7 @@
 #include "model/Project.h"
 #include "model/Staff.h"
 #include "platform/Localized.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source)
 {

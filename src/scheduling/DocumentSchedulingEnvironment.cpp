@@ -1,9 +1,9 @@
 #include "scheduling/DocumentSchedulingEnvironment.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "worktime/TQTimeSpan.h"
 #include "worktime/TQTimeSpanFormatter.h"
 #include "worktime/VLCalendar.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "scheduling/SchedulingEnvironment.h"
+#include "model/SchedulingEnvironment.h"
 
+class ProjectHost;
 class VLDocument;
 
 // The scheduling environment of a document: task walks on the project's working-time lines, snaps on
@@ -9,7 +10,7 @@ class VLDocument;
 class DocumentSchedulingEnvironment : public SchedulingEnvironment
 {
 public:
-    explicit DocumentSchedulingEnvironment(VLDocument *document) : m_document(document) {}
+    explicit DocumentSchedulingEnvironment(ProjectHost *document) : m_document(document) {}
 
     OptionalDate addWorkTimeIntervalDuration(const TaskProtocolMTG *task, double duration, Date start,
                                              bool forStartDate) override;
@@ -36,5 +37,5 @@ private:
     class VLTimeLines *engine() const;
     class VLCalendar *calendar() const;
 
-    VLDocument *m_document;
+    ProjectHost *m_document;
 };

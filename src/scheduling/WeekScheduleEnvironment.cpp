@@ -1,7 +1,7 @@
 #include "scheduling/WeekScheduleEnvironment.h"
 
 #include "platform/DateLib.h"
-#include "scheduling/TaskHelper.h"
+#include "model/TaskHelper.h"
 
 #include <QRegularExpression>
 

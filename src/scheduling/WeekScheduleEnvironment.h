@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduling/SchedulingEnvironment.h"
+#include "model/SchedulingEnvironment.h"
 
 #include <QDate>
 #include <QHash>

@@ -5,11 +5,11 @@
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
-#include "scheduling/TaskHelper.h"
-#include "scheduling/TextByKind.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
+#include "model/TaskHelper.h"
+#include "model/TextByKind.h"
 
 #include <QLocale>
 

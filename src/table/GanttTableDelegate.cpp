@@ -8,7 +8,7 @@
 #include "table/TableCellEditor.h"
 
 #include "platform/NotificationCenter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>

@@ -7,7 +7,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "scheduling/Group.h"
+#include "model/Group.h"
 #include "table/GanttTableColumns.h"
 #include "table/GanttTableDelegate.h"
 #include "table/GanttTableHeaderView.h"

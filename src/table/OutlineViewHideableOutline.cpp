@@ -7,7 +7,7 @@
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "table/GanttTableColumns.h"
 #include "table/GanttTableDelegate.h"
 #include "table/GanttTableHeaderView.h"

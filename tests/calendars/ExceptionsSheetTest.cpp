@@ -5,7 +5,7 @@
 #include "calendars/CalendarsWindowGrids.h"
 #include "calendars/DayTimeline.h"
 #include "model/Project.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "ui/controls/ButtonCells.h"
 
 #include <QPushButton>

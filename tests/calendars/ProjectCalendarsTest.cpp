@@ -4,7 +4,7 @@
 #include "calendars/ProjectCalendars.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "ui/controls/ButtonCells.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "calendars/WorkHoursWindowController.h"
 #include "app/window/MainWindowController.h"
 #include "calendars/CalendarWindowController.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "model/Project.h"
 #include "ui/controls/ButtonCells.h"
 

@@ -9,7 +9,7 @@
 #include "chart/rows/RowOrganizer.h"
 #include "model/DataContainer.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
+#include "model/Relation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

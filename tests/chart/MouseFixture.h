@@ -11,7 +11,7 @@
 #include "chart/rows/RowOrganizer.h"
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
+#include "model/Relation.h"
 
 #include <QCoreApplication>
 #include <QTest>

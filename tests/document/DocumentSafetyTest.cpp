@@ -10,7 +10,7 @@
 #include "document/ZipArchive.h"
 #include "editing/UndoRedoManager.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "document/VLDocument.h"
 #include "platform/ApplicationInfo.h"
 #include "model/ResourceFixture.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
 
 #include <QCoreApplication>
 #include <QFile>

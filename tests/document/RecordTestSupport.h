@@ -4,7 +4,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/BinaryPlistReader.h"
 #include "platform/BinaryPlistWriter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <QStringList>
 #include <QtGlobal>

@@ -3,7 +3,7 @@
 #include "document/CalendarSerializingFactory.h"
 #include "document/ColorSerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 
 using namespace recordtest;
 

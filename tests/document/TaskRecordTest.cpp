@@ -2,8 +2,8 @@
 
 #include "document/TaskSerializingFactory.h"
 #include "model/ResourceFixture.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
 
 #include <cmath>
 #include <limits>

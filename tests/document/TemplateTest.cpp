@@ -3,8 +3,8 @@
 #include "document/TemplateManager.h"
 #include "platform/DateLib.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 #include "testsupport/TestSupport.h"
 #include "worktime/VLCalendar.h"
 

@@ -6,7 +6,7 @@
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
 #include "platform/UserDefaults.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 
 #include <QTemporaryDir>
 

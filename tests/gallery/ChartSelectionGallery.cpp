@@ -5,7 +5,7 @@
 #include "document/VLDocument.h"
 #include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "inspectors/BaselineSheet.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 
 #include <QLabel>
 #include "print/PrintView.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 #include "testsupport/TestSupport.h"
 
 #include <QPrintDialog>

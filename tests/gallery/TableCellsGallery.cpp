@@ -3,7 +3,7 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 #include "table/cells/AssignedGanttTableCell.h"
 #include "table/cells/DurationEffortSettingsViewController.h"

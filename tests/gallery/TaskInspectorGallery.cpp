@@ -6,8 +6,8 @@
 #include "inspectors/TaskInspectorController.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 
 #include <QVBoxLayout>

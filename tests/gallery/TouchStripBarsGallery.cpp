@@ -5,7 +5,7 @@
 #include "app/touchstrip/TouchStrip.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

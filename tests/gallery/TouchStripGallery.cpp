@@ -9,7 +9,7 @@
 #include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
 #include <QFrame>

@@ -5,7 +5,7 @@
 #include "model/Materials.h"
 #include "model/Staff.h"
 #include "platform/DateLib.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "ui/controls/PopUpButtonCells.h"
 #include "ui/controls/SegmentView.h"
 #include "testsupport/ZoneAndLocale.h"

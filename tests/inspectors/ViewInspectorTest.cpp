@@ -7,8 +7,8 @@
 #include "inspectors/ViewInspectorController.h"
 #include "model/ProjectSettings.h"
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/Task.h"
+#include "model/CriticalPaths.h"
+#include "model/Task.h"
 #include "ui/controls/PopUpButtonCells.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 #include "model/Project.h"
 #include "msxml/MSPConversion.h"
 #include "msxml/MSPProject.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 
 #include <gtest/gtest.h>
 

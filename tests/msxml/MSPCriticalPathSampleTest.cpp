@@ -1,7 +1,7 @@
 #include "ConversionTestSupport.h"
 
 #include "msxml/MSPDateTime.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 
 #include <QFile>
 

@@ -8,9 +8,9 @@
 #include "model/Staff.h"
 #include "msxml/MSPDateTime.h"
 #include "msxml/XMLProjectDocument.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 #include "worktime/VLCalendar.h"
 
 #include <QXmlStreamReader>

@@ -6,9 +6,9 @@
 #include "msxml/MSPDateTime.h"
 #include "msxml/MSPImportPlan.h"
 #include "msxml/XMLProjectDocument.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 
 #include <QDir>
 #include <QFile>

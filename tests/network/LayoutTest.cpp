@@ -1,7 +1,7 @@
 #include "NetworkFixture.h"
 
 #include "model/Project.h"
-#include "scheduling/Group.h"
+#include "model/Group.h"
 
 #include <QRegularExpression>
 

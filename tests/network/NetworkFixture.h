@@ -7,8 +7,8 @@
 #include "network/NetworkDiagramOrganizer.h"
 #include "network/NetworkDiagramView.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 
 #include <QCoreApplication>
 

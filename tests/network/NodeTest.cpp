@@ -3,7 +3,7 @@
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "platform/DateLib.h"
-#include "scheduling/Group.h"
+#include "model/Group.h"
 
 #include <QTimeZone>
 

@@ -17,9 +17,9 @@
 #include "network/NetworkDiagramOrganizer.h"
 #include "network/NetworkDiagramView.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/Group.h"
-#include "scheduling/Relation.h"
+#include "model/CriticalPaths.h"
+#include "model/Group.h"
+#include "model/Relation.h"
 
 #include <QApplication>
 #include <QComboBox>

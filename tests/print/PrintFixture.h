@@ -5,8 +5,8 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/Date.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 #include "testsupport/TestSupport.h"
 
 #include <QProcess>

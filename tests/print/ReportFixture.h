@@ -4,10 +4,10 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 #include "testsupport/TestSupport.h"
 
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include "model/DataContainer.h"
 #include "platform/DateLib.h"
 #include "print/HTMLCreator.h"
-#include "scheduling/TaskHelper.h"
+#include "model/TaskHelper.h"
 
 #include <QTextDocument>
 #include <QTimeZone>

@@ -5,7 +5,7 @@
 #include "print/PrintInfo.h"
 #include "print/ReportPage.h"
 #include "print/ReportsWindowController.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include "PrintFixture.h"
 #include "app/ShellFixture.h"

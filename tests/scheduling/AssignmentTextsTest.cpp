@@ -3,7 +3,7 @@
 #include "model/ResourceFixture.h"
 
 #include "platform/Localized.h"
-#include "scheduling/TaskHelper.h"
+#include "model/TaskHelper.h"
 #include "appearance/AppColors.h"
 
 namespace restest {

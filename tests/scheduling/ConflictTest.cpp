@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scheduling/Conflict.h"
+#include "model/Conflict.h"
 
 #include <functional>
 

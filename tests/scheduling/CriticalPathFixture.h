@@ -2,7 +2,7 @@
 
 #include "SchedulingFixture.h"
 
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 
 namespace cptest {
 

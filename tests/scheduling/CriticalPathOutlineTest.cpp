@@ -1,6 +1,6 @@
 #include "OutlineFixture.h"
 
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 
 using namespace schedtest;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Project.h"
-#include "scheduling/Group.h"
+#include "model/Group.h"
 #include "worktime/VLTimeLinePieces.h"
 
 #include <QStringList>

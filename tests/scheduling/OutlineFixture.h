@@ -2,8 +2,8 @@
 
 #include "SchedulingFixture.h"
 
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
 #include "model/ResourceProtocolGSME.h"
 
 namespace schedtest {

@@ -1,7 +1,7 @@
 #include "SchedulingFixture.h"
 
 #include "platform/DateLib.h"
-#include "scheduling/TQRelationFormatter.h"
+#include "model/TQRelationFormatter.h"
 
 using namespace schedtest;
 

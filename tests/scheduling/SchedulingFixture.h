@@ -4,9 +4,9 @@
 #include "model/Project.h"
 #include "platform/Date.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/Task.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/Task.h"
 #include "scheduling/WeekScheduleEnvironment.h"
 #include "testsupport/TestSupport.h"
 

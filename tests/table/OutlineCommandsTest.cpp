@@ -2,7 +2,7 @@
 
 #include "model/DataContainer.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Group.h"
+#include "model/Group.h"
 #include "table/GanttTableColumns.h"
 
 #include <QContextMenuEvent>

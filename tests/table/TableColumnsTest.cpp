@@ -1,8 +1,8 @@
 #include "TableFixture.h"
 
 #include "model/ProjectSettings.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 #include "table/GanttTableColumns.h"
 #include "table/GanttTableHeaderView.h"
 

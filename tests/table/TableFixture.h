@@ -3,7 +3,7 @@
 #include "editing/EditingFixture.h"
 
 #include "platform/UserDefaults.h"
-#include "scheduling/Relation.h"
+#include "model/Relation.h"
 #include "table/GanttTableModel.h"
 #include "table/GanttTableViewController.h"
 #include "table/OutlineViewHideableOutline.h"

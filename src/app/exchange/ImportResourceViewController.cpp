@@ -1,5 +1,6 @@
 #include "app/exchange/ImportResourceViewController.h"
 
+#include "document/VLDocument.h"
 #include "model/ContactResource.h"
 #include "platform/Localized.h"
 #include "platform/UserDefaults.h"

@@ -24,7 +24,7 @@
 #include "network/NetworkDiagramView.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 #include "table/GanttTableViewController.h"
 
 #include <QAction>

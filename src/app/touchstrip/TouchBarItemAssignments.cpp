@@ -6,7 +6,7 @@
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/InfoPopover.h"
 #include "ui/controls/MultiSelectSegmentView.h"

@@ -5,8 +5,8 @@
 #include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 
 #include <cmath>
 #include <optional>

@@ -10,9 +10,9 @@
 #include "chart/rows/RowOrganizer.h"
 #include "document/VLDocument.h"
 #include "model/Project.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -35,10 +35,10 @@
 #include "platform/UserDefaults.h"
 #include "print/DocumentPrinting.h"
 #include "print/ReportsWindowController.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 
 #include <QAction>
 #include <QApplication>

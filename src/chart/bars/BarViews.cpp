@@ -1,8 +1,8 @@
 #include "chart/bars/BarViews.h"
 
 #include "chart/bars/ChartShapes.h"
-#include "scheduling/TaskHelper.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskHelper.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
 #include <QPainter>

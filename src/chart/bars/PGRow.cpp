@@ -5,8 +5,8 @@
 #include "chart/rows/RowOrganizer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/Group.h"
+#include "model/CriticalPaths.h"
+#include "model/Group.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>

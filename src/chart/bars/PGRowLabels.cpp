@@ -5,9 +5,9 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 #include "appearance/AppColors.h"
 
 #include <QGuiApplication>

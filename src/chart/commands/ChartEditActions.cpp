@@ -12,7 +12,7 @@
 #include "model/Project.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "ui/controls/PastePositionMenu.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Group.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Group.h"
+#include "model/TaskProtocol.h"
 
 #include <QSet>
 #include <QVariantMap>

@@ -12,8 +12,8 @@
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 
 #include <QSet>
 #include <QTimer>

@@ -5,8 +5,8 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/Relation.h"
+#include "model/CriticalPaths.h"
+#include "model/Relation.h"
 #include "appearance/AppColors.h"
 
 #include <QPainter>

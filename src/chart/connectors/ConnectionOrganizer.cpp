@@ -6,9 +6,9 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/CriticalPaths.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/CriticalPaths.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
 #include <QSet>

@@ -9,7 +9,7 @@
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
 #include "ui/controls/RowViews.h"

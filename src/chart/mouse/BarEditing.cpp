@@ -6,7 +6,7 @@
 #include "model/Project.h"
 #include "platform/DateTexts.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 #include "worktime/VLTimeLines.h"
 
 namespace BarEditing {

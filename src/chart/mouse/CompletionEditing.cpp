@@ -4,8 +4,8 @@
 #include "chart/mouse/RowMouseTracking.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 #include "ui/WindowServices.h"
 
 namespace CompletionEditing {

@@ -9,8 +9,8 @@
 #include "chart/mouse/RowMouseTracking.h"
 #include "chart/rows/RowOrganizer.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
 LinkDragging::LinkDragging() = default;

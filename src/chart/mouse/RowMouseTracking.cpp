@@ -8,7 +8,7 @@
 #include "chart/rows/RowOrganizer.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -8,7 +8,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "worktime/VLCalendar.h"
 
 #include <QEvent>

@@ -5,8 +5,8 @@
 #include "chart/pane/GanttView.h"
 #include "chart/bars/PGRow.h"
 #include "model/Project.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 
 #include <QSet>
 

@@ -6,7 +6,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Group.h"
+#include "model/Group.h"
 
 #include <algorithm>
 #include <limits>

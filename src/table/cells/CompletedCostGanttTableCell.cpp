@@ -3,9 +3,9 @@
 #include "editing/TypedValues.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 #include "ui/WindowServices.h"
 #include "worktime/TQTimeSpanFormatter.h"
 

@@ -4,7 +4,7 @@
 #include "editing/TypedValues.h"
 #include "model/ProjectSettings.h"
 #include "platform/Localized.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 #include "worktime/TQTimeSpan.h"
 #include "worktime/TQTimeSpanFormatter.h"
 

@@ -1,6 +1,6 @@
 #include "table/cells/NotesGanttTableCell.h"
 
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "table/cells/CellSupport.h"
 #include "appearance/AppFonts.h"
 #include "ui/controls/PlainTextView.h"

@@ -3,9 +3,9 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TQRelationFormatter.h"
-#include "scheduling/TaskHelper.h"
+#include "model/Relation.h"
+#include "model/TQRelationFormatter.h"
+#include "model/TaskHelper.h"
 
 namespace {
 struct ChangedPair

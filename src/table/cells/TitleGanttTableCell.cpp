@@ -1,6 +1,6 @@
 #include "table/cells/TitleGanttTableCell.h"
 
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "ui/WindowServices.h"
 
 #include <QValidator>

@@ -3,7 +3,7 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "ui/controls/TextFields.h"
 
 namespace CellSupport {

@@ -12,7 +12,7 @@
 #include "print/PrintScaleAccessory.h"
 #include "print/PrintFixture.h"
 #include "print/PrintView.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "../ShellFixture.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "chart/pane/ProjectViewController.h"
 #include "document/TemplateManager.h"
 #include "print/PrintFixture.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "../ShellFixture.h"
 
 #include <QAction>

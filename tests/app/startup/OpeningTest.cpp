@@ -3,7 +3,7 @@
 #include "app/startup/ShellApplicationInfo.h"
 #include "document/VLZDocument.h"
 #include "model/Project.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>

@@ -15,8 +15,8 @@
 #include "inspectors/ViewInspectorController.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 
 #include <QAction>
 #include <QApplication>

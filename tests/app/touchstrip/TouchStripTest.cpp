@@ -16,9 +16,9 @@
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
 #include "print/ReportsWindowController.h"
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 
 #include <QAction>
 #include <QListWidget>

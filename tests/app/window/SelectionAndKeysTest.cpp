@@ -8,10 +8,10 @@
 #include "editing/ProjectOrganizer.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/MileStone.h"
+#include "model/Relation.h"
+#include "model/Task.h"
+#include "model/TaskProtocol.h"
 
 #include <QTest>
 

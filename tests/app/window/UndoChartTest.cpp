@@ -16,8 +16,8 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 #include "table/GanttTableViewController.h"
 #include "table/OutlineViewHideableOutline.h"
 

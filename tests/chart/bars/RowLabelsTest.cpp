@@ -2,7 +2,7 @@
 
 #include "platform/DateLib.h"
 #include "testsupport/ZoneAndLocale.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 namespace charttest {
 namespace {

@@ -4,8 +4,8 @@
 #include "chart/bars/ChartBarFrames.h"
 #include "chart/connectors/ConnectionOrganizer.h"
 #include "chart/rows/GanttGridView.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 
 #include <QGraphicsPathItem>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "model/Materials.h"
 #include "model/Staff.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 #include "appearance/AppColors.h"
 
 #include <QGraphicsSceneMouseEvent>

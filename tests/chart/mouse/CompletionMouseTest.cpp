@@ -1,7 +1,7 @@
 #include "../MouseFixture.h"
 
 #include "chart/mouse/CompletionEditing.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 namespace charttest {
 namespace {

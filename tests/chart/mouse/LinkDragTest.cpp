@@ -1,7 +1,7 @@
 #include "../MouseFixture.h"
 
 #include "chart/connectors/ArrowOrganizer.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 namespace charttest {
 namespace {

@@ -1,6 +1,6 @@
 #include "../MouseFixture.h"
 
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 namespace charttest {
 namespace {

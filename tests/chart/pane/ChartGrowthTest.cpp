@@ -1,7 +1,7 @@
 #include "../ChartFixture.h"
 
 #include "platform/UserDefaults.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -8,9 +8,9 @@
 #include "chart/pane/ProjectViewController.h"
 #include "chart/load/ResourceLoadView.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Group.h"
-#include "scheduling/Relation.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/Relation.h"
+#include "model/Task.h"
 #include "table/GanttTableModel.h"
 
 #include <QGraphicsPathItem>

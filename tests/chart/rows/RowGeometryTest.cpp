@@ -1,6 +1,6 @@
 #include "../RowFixture.h"
 
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
 namespace charttest {
 namespace {

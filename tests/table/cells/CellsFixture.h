@@ -5,8 +5,8 @@
 
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskHelper.h"
+#include "model/Relation.h"
+#include "model/TaskHelper.h"
 #include "table/GanttTableColumns.h"
 #include "table/cells/GanttTableCellEditors.h"
 

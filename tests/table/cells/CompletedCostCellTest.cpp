@@ -1,7 +1,7 @@
 #include "CellsFixture.h"
 
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 #include "table/cells/CompletedCostGanttTableCell.h"
 #include "platform/DateLib.h"
 #include "testsupport/ZoneAndLocale.h"

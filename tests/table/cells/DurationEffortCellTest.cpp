@@ -4,7 +4,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "testsupport/ZoneAndLocale.h"
-#include "scheduling/Task.h"
+#include "model/Task.h"
 #include "table/cells/DurationEffortGanttTableCell.h"
 
 using namespace cellstest;

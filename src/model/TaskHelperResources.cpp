@@ -1,9 +1,9 @@
-#include "scheduling/TaskHelper.h"
+#include "model/TaskHelper.h"
 
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/TQRelationFormatter.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TQRelationFormatter.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <QList>
 
@@ -18,24 +18,24 @@ class MileStone : public TaskProtocolMTG
 {
 public:
     // A bare milestone for an import.
-    static std::unique_ptr<MileStone> initWithDocument(VLDocument *document);
+    static std::unique_ptr<MileStone> initWithDocument(ProjectHost *document);
     // A new milestone of the outline; takes the next task identifier.
     static std::unique_ptr<MileStone> initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
-                                                               VLDocument *document);
+                                                               ProjectHost *document);
     // A copy with a new identifier, at the end of the outline, at top level, with the source's assignments.
-    static std::unique_ptr<MileStone> initFromMileStone(const MileStone &source, VLDocument *document);
+    static std::unique_ptr<MileStone> initFromMileStone(const MileStone &source, ProjectHost *document);
     // Kind conversions under the same identifier.
-    static std::unique_ptr<MileStone> initFromTask(Task &source, VLDocument *document);
-    static std::unique_ptr<MileStone> initFromGroup(const Group &source, VLDocument *document);
+    static std::unique_ptr<MileStone> initFromTask(Task &source, ProjectHost *document);
+    static std::unique_ptr<MileStone> initFromGroup(const Group &source, ProjectHost *document);
     // Null for a milestone, and for a group that still has children (the group stays as it is).
-    static std::unique_ptr<MileStone> toMilestoneFrom(TaskProtocolMTG &source, VLDocument *document);
+    static std::unique_ptr<MileStone> toMilestoneFrom(TaskProtocolMTG &source, ProjectHost *document);
     std::unique_ptr<MileStone> copy() const { return initFromMileStone(*this, m_document); }
     // --- stored milestones ---
     // A stored milestone: its date as stored (end = start), every stored assignment kept, the completion
     // as a whole number.
-    static std::unique_ptr<MileStone> initWithFactoryObject(const TaskRecordValues &record, VLDocument *document);
+    static std::unique_ptr<MileStone> initWithFactoryObject(const TaskRecordValues &record, ProjectHost *document);
 
-    explicit MileStone(VLDocument *document);
+    explicit MileStone(ProjectHost *document);
 
     int taskType() const override { return kMileStoneKind; }
     void killSelf() override;

@@ -1,10 +1,10 @@
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/TaskProtocol.h"
 
 #include <algorithm>
 

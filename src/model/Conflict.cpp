@@ -1,4 +1,4 @@
-#include "scheduling/Conflict.h"
+#include "model/Conflict.h"
 
 std::unique_ptr<ConflictProtocol> ConflictProtocol::initWithConflict(const ConflictProtocol &)
 {

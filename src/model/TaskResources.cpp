@@ -1,9 +1,9 @@
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
-#include "scheduling/SchedulingEnvironment.h"
+#include "model/SchedulingEnvironment.h"
 #include "worktime/VLCalendar.h"
 
 #include <algorithm>

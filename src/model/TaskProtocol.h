@@ -1,9 +1,10 @@
 #pragma once
 
+#include "model/ProjectHost.h"
 #include "platform/Date.h"
 #include "platform/IdentifierLists.h"
 #include "platform/Observable.h"
-#include "scheduling/GraphGeneration.h"
+#include "model/GraphGeneration.h"
 #include "worktime/TimeLinesInterfaces.h"
 
 #include <QColor>
@@ -16,6 +17,7 @@
 #include <initializer_list>
 #include <vector>
 
+class ProjectHost;
 class VLDocument;
 class Project;
 class Relation;
@@ -188,7 +190,10 @@ class TaskProtocolMTG : public Observable, public TimeLinesTask
     friend class SharedRecordMemo;
 
 public:
-    explicit TaskProtocolMTG(VLDocument *document) : m_document(document) {}
+    explicit TaskProtocolMTG(ProjectHost *document)
+        : m_document(document), m_hostDocument(documentOf(document))
+    {
+    }
     ~TaskProtocolMTG() override = default;
 
     virtual int taskType() const = 0;
@@ -225,10 +230,13 @@ public:
     void setOutlineLevel(qint64 value) { m_outlineLevel = value; }
     qint64 direction() const { return m_direction; }
     void direction(qint64 value) { m_direction = value; }
-    VLDocument *document() const { return m_document; }
-    void setDocument(VLDocument *document)
+    // The document, handed on to what reports to it; the plan itself asks its host.
+    VLDocument *document() const { return m_hostDocument; }
+    ProjectHost *host() const { return m_document; }
+    void setDocument(ProjectHost *document)
     {
         m_document = document;
+        m_hostDocument = documentOf(document);
         assignmentgeneration::bump();
     }
     Project *project() const;
@@ -476,7 +484,8 @@ protected:
 
     // What a re-dating pass reads and writes of every item it reaches comes first, close together: a
     // pass over a large plan goes through thousands of items, and each line of memory costs.
-    VLDocument *m_document = nullptr;
+    ProjectHost *m_document = nullptr;
+    VLDocument *m_hostDocument = nullptr;
     qint64 m_uniqueID = -1;
     qint64 m_father = -1;
     qint64 m_fixedTaskType = 0;

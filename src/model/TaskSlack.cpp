@@ -1,7 +1,7 @@
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/TaskProtocol.h"
 
 #include <cmath>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ProjectHost.h"
 #include "platform/Date.h"
 #include "platform/Observable.h"
 #include "appearance/VLColor.h"
@@ -35,10 +36,10 @@ struct CriticalPathsRecordValues
 class CriticalPaths : public Observable
 {
 public:
-    static std::shared_ptr<CriticalPaths> initWithDefault(VLDocument *document);
+    static std::shared_ptr<CriticalPaths> initWithDefault(ProjectHost *document);
     static std::shared_ptr<CriticalPaths> initWithFactoryObject(const CriticalPathsRecordValues &record,
-                                                                VLDocument *document);
-    explicit CriticalPaths(VLDocument *document) : m_document(document) {}
+                                                                ProjectHost *document);
+    explicit CriticalPaths(ProjectHost *document) : m_document(document) {}
 
     // Settings. Each setter records the last selected task and asks for an undo snapshot first.
     bool enabled() const { return m_enabled; }
@@ -48,8 +49,11 @@ public:
     VLColor storedColor() const { return m_color; }
     QVariant slackLimit() const { return m_slackLimit; }
     void setSlackLimit(const QVariant &value);
-    VLDocument *document() const { return m_document; }
-    void setDocument(VLDocument *document) { m_document = document; }
+    // The document, asked of the host on use: settings read from a record may be handed a host that
+    // is only an address until a document adopts them.
+    VLDocument *document() const { return documentOf(m_document); }
+    ProjectHost *host() const { return m_document; }
+    void setDocument(ProjectHost *document) { m_document = document; }
 
     // Visiting orders. The forward order has successors before predecessors and children before their
     // groups; the backward order predecessors before successors, children before groups. Items caught
@@ -162,7 +166,7 @@ private:
     bool m_enabled = false;
     VLColor m_color;
     QVariant m_slackLimit = QVariant(qint64(0));
-    VLDocument *m_document = nullptr;
+    ProjectHost *m_document = nullptr;
 
     bool m_inPass = false;
     Project *m_passProject = nullptr;

@@ -1,6 +1,6 @@
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/NumberFormatterSettings.h"
@@ -9,9 +9,9 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ZoneOffsets.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/TaskHelper.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/TaskHelper.h"
 #include "worktime/TimeLinesCalendarAccess.h"
 #include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLinePieces.h"
@@ -48,7 +48,7 @@ void appendRelationDates(QList<Date> &result, const Task &task, const Project &p
 }
 } // namespace
 
-Task::Task(VLDocument *document) : TaskProtocolTG(document) {}
+Task::Task(ProjectHost *document) : TaskProtocolTG(document) {}
 
 double Task::oneDayOfEffort() const
 {
@@ -71,7 +71,7 @@ OptionalDate Task::startPlacedByEffort(OptionalDate end) const
 // --- construction -------------------------------------------------------------------------------
 
 std::unique_ptr<Task> Task::initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
-                                                     VLDocument *document)
+                                                     ProjectHost *document)
 {
     auto task = std::make_unique<Task>(document);
     task->m_title = title;
@@ -84,7 +84,7 @@ std::unique_ptr<Task> Task::initWithDefaultsAndTitle(const QString &title, qint6
     return task;
 }
 
-std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record, VLDocument *document)
+std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record, ProjectHost *document)
 {
     auto task = std::make_unique<Task>(document);
     task->m_startDate = record.startDate;
@@ -123,7 +123,7 @@ std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record
     return task;
 }
 
-std::unique_ptr<Task> Task::initWithDocument(VLDocument *document)
+std::unique_ptr<Task> Task::initWithDocument(ProjectHost *document)
 {
     auto task = std::make_unique<Task>(document);
     task->m_duration = task->m_effort = task->oneDayOfEffort();
@@ -133,7 +133,7 @@ std::unique_ptr<Task> Task::initWithDocument(VLDocument *document)
     return task;
 }
 
-std::unique_ptr<Task> Task::initFromTask(const Task &source, VLDocument *document)
+std::unique_ptr<Task> Task::initFromTask(const Task &source, ProjectHost *document)
 {
     auto task = std::make_unique<Task>(document);
     Project *p = task->project();
@@ -174,7 +174,7 @@ std::unique_ptr<Task> Task::initFromTask(const Task &source, VLDocument *documen
     return task;
 }
 
-std::unique_ptr<Task> Task::initFromOtherKind(const TaskProtocolMTG &source, VLDocument *document)
+std::unique_ptr<Task> Task::initFromOtherKind(const TaskProtocolMTG &source, ProjectHost *document)
 {
     auto task = std::make_unique<Task>(document);
     if (source.isMileStone()) {
@@ -217,7 +217,7 @@ std::unique_ptr<Task> Task::initFromOtherKind(const TaskProtocolMTG &source, VLD
     return task;
 }
 
-std::unique_ptr<Task> Task::toTaskFrom(const TaskProtocolMTG &source, VLDocument *document)
+std::unique_ptr<Task> Task::toTaskFrom(const TaskProtocolMTG &source, ProjectHost *document)
 {
     if (source.taskType() == kTaskKind)
         return nullptr;

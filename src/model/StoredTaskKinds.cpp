@@ -1,7 +1,7 @@
 // Rebuilding stored milestones and groups, and the completion a stored task reads.
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
+#include "model/Task.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -46,7 +46,7 @@ void takeSharedFields(TaskProtocolMTG &item, const TaskRecordValues &record)
 
 } // namespace
 
-std::unique_ptr<MileStone> MileStone::initWithFactoryObject(const TaskRecordValues &record, VLDocument *document)
+std::unique_ptr<MileStone> MileStone::initWithFactoryObject(const TaskRecordValues &record, ProjectHost *document)
 {
     auto milestone = std::make_unique<MileStone>(document);
     takeSharedFields(*milestone, record);
@@ -60,7 +60,7 @@ std::unique_ptr<MileStone> MileStone::initWithFactoryObject(const TaskRecordValu
     return milestone;
 }
 
-std::unique_ptr<Group> Group::initWithFactoryObject(const TaskRecordValues &record, VLDocument *document)
+std::unique_ptr<Group> Group::initWithFactoryObject(const TaskRecordValues &record, ProjectHost *document)
 {
     auto group = std::make_unique<Group>(document);
     takeSharedFields(*group, record);

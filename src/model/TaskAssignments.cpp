@@ -1,11 +1,11 @@
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/TaskHelper.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/TaskHelper.h"
 #include "worktime/VLTimeLinePieces.h"
 
 #include <cmath>

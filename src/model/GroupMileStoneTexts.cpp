@@ -1,12 +1,12 @@
-#include "scheduling/Group.h"
-#include "scheduling/MileStone.h"
+#include "model/Group.h"
+#include "model/MileStone.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/ProjectSettings.h"
 #include "worktime/VLTimeLinePieces.h"
 
 namespace {
-QString costText(const VLDocument *document, double amount)
+QString costText(const ProjectHost *document, double amount)
 {
     const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
     return settings ? settings->currency().stringLikeCostFromDouble(amount) : QString::number(amount, 'f', 2);
@@ -15,12 +15,12 @@ QString costText(const VLDocument *document, double amount)
 
 QString Group::taskCostStringValue() const
 {
-    return costText(document(), taskCost());
+    return costText(host(), taskCost());
 }
 
 QString Group::totalTaskCostStringValue() const
 {
-    return costText(document(), totalCost());
+    return costText(host(), totalCost());
 }
 
 QString Group::effortLineID() const
@@ -30,10 +30,10 @@ QString Group::effortLineID() const
 
 QString MileStone::taskCostStringValue() const
 {
-    return costText(document(), taskCost());
+    return costText(host(), taskCost());
 }
 
 QString MileStone::totalTaskCostStringValue() const
 {
-    return costText(document(), totalCost());
+    return costText(host(), totalCost());
 }

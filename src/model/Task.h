@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <QList>
 
@@ -60,19 +60,19 @@ class Task : public TaskProtocolTG
 public:
     // A new task with one day of effort placed on working time; takes the next task identifier.
     static std::unique_ptr<Task> initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
-                                                          VLDocument *document);
+                                                          ProjectHost *document);
     // A stored task, dates and amounts as stored; assignments to resources the project lacks are dropped.
-    static std::unique_ptr<Task> initWithFactoryObject(const TaskRecordValues &record, VLDocument *document);
+    static std::unique_ptr<Task> initWithFactoryObject(const TaskRecordValues &record, ProjectHost *document);
     // A blank task for an import: no identifier, no title.
-    static std::unique_ptr<Task> initWithDocument(VLDocument *document);
+    static std::unique_ptr<Task> initWithDocument(ProjectHost *document);
     // A copy with a new identifier, at the end of the outline, at top level, without relations.
-    static std::unique_ptr<Task> initFromTask(const Task &source, VLDocument *document);
+    static std::unique_ptr<Task> initFromTask(const Task &source, ProjectHost *document);
     // A task in place of a childless group or of a milestone (same identifier).
-    static std::unique_ptr<Task> initFromOtherKind(const TaskProtocolMTG &source, VLDocument *document);
-    static std::unique_ptr<Task> toTaskFrom(const TaskProtocolMTG &source, VLDocument *document);
+    static std::unique_ptr<Task> initFromOtherKind(const TaskProtocolMTG &source, ProjectHost *document);
+    static std::unique_ptr<Task> toTaskFrom(const TaskProtocolMTG &source, ProjectHost *document);
     std::unique_ptr<Task> copy() const { return initFromTask(*this, m_document); }
 
-    explicit Task(VLDocument *document);
+    explicit Task(ProjectHost *document);
 
     int taskType() const override { return kTaskKind; }
     void killSelf() override;

@@ -9,9 +9,9 @@
 class TaskProtocolMTG;
 class Project;
 
-// Everything the scheduling core asks of its neighbours: the working-time walks of the project's engine,
-// the project calendar's snaps, the settings' effort units and duration text, and the critical-path
-// passes. The document holds one; the working-time engine and the settings stand behind it.
+// Everything the plan's items ask of their surroundings to be dated: the working-time walks of the
+// project's engine, the project calendar's snaps, the settings' effort units and duration text. The
+// document holds one; the implementations live in scheduling/.
 class SchedulingEnvironment
 {
 public:

@@ -1,10 +1,10 @@
-#include "scheduling/TQRelationFormatter.h"
+#include "model/TQRelationFormatter.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/TaskProtocol.h"
 #include "platform/Localized.h"
 #include "worktime/TQTimeSpanFormatter.h"
 
@@ -34,7 +34,7 @@ bool isAsciiDigit(QChar c)
 }
 } // namespace
 
-std::optional<TQRelationSpan> TQRelationFormatter::relationFromString(const QString &text, VLDocument *document,
+std::optional<TQRelationSpan> TQRelationFormatter::relationFromString(const QString &text, ProjectHost *document,
                                                                      QString *why)
 {
     auto refuse = [why](const QString &reason) -> std::optional<TQRelationSpan> {
@@ -122,7 +122,7 @@ void sortByNumber(QList<TQRelationSpan> &result)
 }
 }
 
-bool TQRelationFormatter::readRelations(const QString &text, VLDocument *document, QList<TQRelationSpan> *spans,
+bool TQRelationFormatter::readRelations(const QString &text, ProjectHost *document, QList<TQRelationSpan> *spans,
                                         QString *why)
 {
     QList<TQRelationSpan> result;
@@ -140,7 +140,7 @@ bool TQRelationFormatter::readRelations(const QString &text, VLDocument *documen
     return true;
 }
 
-QList<TQRelationSpan> TQRelationFormatter::relationsFromString(const QString &text, VLDocument *document)
+QList<TQRelationSpan> TQRelationFormatter::relationsFromString(const QString &text, ProjectHost *document)
 {
     QList<TQRelationSpan> result;
     for (const QString &item : text.split(QLatin1Char(';'))) {

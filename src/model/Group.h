@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <QHash>
 #include <QList>
@@ -23,24 +23,24 @@ class Group : public TaskProtocolTG, public FatherProtocol
 {
 public:
     // A bare group for an import, which sets identifier, position and dates itself.
-    static std::unique_ptr<Group> initWithDocument(VLDocument *document);
+    static std::unique_ptr<Group> initWithDocument(ProjectHost *document);
     // A new group of the outline; takes the next task identifier.
     static std::unique_ptr<Group> initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
-                                                           VLDocument *document);
+                                                           ProjectHost *document);
     // A copy with a new identifier, at the end of the outline, at top level, without children or relations.
-    static std::unique_ptr<Group> initFromGroup(const Group &source, VLDocument *document);
+    static std::unique_ptr<Group> initFromGroup(const Group &source, ProjectHost *document);
     // Kind conversions under the same identifier.
-    static std::unique_ptr<Group> initFromTask(Task &source, VLDocument *document);
-    static std::unique_ptr<Group> initFromMileStone(MileStone &source, VLDocument *document);
+    static std::unique_ptr<Group> initFromTask(Task &source, ProjectHost *document);
+    static std::unique_ptr<Group> initFromMileStone(MileStone &source, ProjectHost *document);
     // Null when the item already is a group.
-    static std::unique_ptr<Group> toGroupFrom(TaskProtocolMTG &source, VLDocument *document);
+    static std::unique_ptr<Group> toGroupFrom(TaskProtocolMTG &source, ProjectHost *document);
     std::unique_ptr<Group> copy() const { return initFromGroup(*this, m_document); }
     // --- stored groups ---
     // A stored group: dates and amounts as stored, the completion as stored, its stored children and
     // both folding flags; no assignments of its own.
-    static std::unique_ptr<Group> initWithFactoryObject(const TaskRecordValues &record, VLDocument *document);
+    static std::unique_ptr<Group> initWithFactoryObject(const TaskRecordValues &record, ProjectHost *document);
 
-    explicit Group(VLDocument *document);
+    explicit Group(ProjectHost *document);
 
     int taskType() const override { return kGroupKind; }
     FatherProtocol *asFather() override { return this; }

@@ -1,16 +1,16 @@
-#include "scheduling/MileStone.h"
+#include "model/MileStone.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Group.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/Task.h"
+#include "model/Group.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/Task.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,7 @@ QString effortLineKey(const TaskProtocolMTG &task)
 
 } // namespace
 
-MileStone::MileStone(VLDocument *document) : TaskProtocolMTG(document) {}
+MileStone::MileStone(ProjectHost *document) : TaskProtocolMTG(document) {}
 
 void MileStone::refreshEffortLine()
 {
@@ -40,7 +40,7 @@ void MileStone::refreshEffortLine()
 
 // --- construction --------------------------------------------------------------------------------
 
-std::unique_ptr<MileStone> MileStone::initWithDocument(VLDocument *document)
+std::unique_ptr<MileStone> MileStone::initWithDocument(ProjectHost *document)
 {
     auto milestone = std::make_unique<MileStone>(document);
     milestone->refreshEffortLine();
@@ -51,7 +51,7 @@ std::unique_ptr<MileStone> MileStone::initWithDocument(VLDocument *document)
 }
 
 std::unique_ptr<MileStone> MileStone::initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
-                                                               VLDocument *document)
+                                                               ProjectHost *document)
 {
     auto milestone = initWithDocument(document);
     milestone->m_title = title;
@@ -61,7 +61,7 @@ std::unique_ptr<MileStone> MileStone::initWithDefaultsAndTitle(const QString &ti
     return milestone;
 }
 
-std::unique_ptr<MileStone> MileStone::initFromMileStone(const MileStone &source, VLDocument *document)
+std::unique_ptr<MileStone> MileStone::initFromMileStone(const MileStone &source, ProjectHost *document)
 {
     auto milestone = std::make_unique<MileStone>(document);
     milestone->m_title = source.m_title;
@@ -118,7 +118,7 @@ void MileStone::copyCommonFields(const TaskProtocolMTG &source)
     m_effort = 0.0;
 }
 
-std::unique_ptr<MileStone> MileStone::initFromTask(Task &source, VLDocument *document)
+std::unique_ptr<MileStone> MileStone::initFromTask(Task &source, ProjectHost *document)
 {
     auto milestone = std::make_unique<MileStone>(document);
     milestone->copyCommonFields(source);
@@ -130,7 +130,7 @@ std::unique_ptr<MileStone> MileStone::initFromTask(Task &source, VLDocument *doc
     return milestone;
 }
 
-std::unique_ptr<MileStone> MileStone::initFromGroup(const Group &source, VLDocument *document)
+std::unique_ptr<MileStone> MileStone::initFromGroup(const Group &source, ProjectHost *document)
 {
     auto milestone = std::make_unique<MileStone>(document);
     milestone->copyCommonFields(source);
@@ -141,7 +141,7 @@ std::unique_ptr<MileStone> MileStone::initFromGroup(const Group &source, VLDocum
     return milestone;
 }
 
-std::unique_ptr<MileStone> MileStone::toMilestoneFrom(TaskProtocolMTG &source, VLDocument *document)
+std::unique_ptr<MileStone> MileStone::toMilestoneFrom(TaskProtocolMTG &source, ProjectHost *document)
 {
     if (auto *task = dynamic_cast<Task *>(&source))
         return initFromTask(*task, document);

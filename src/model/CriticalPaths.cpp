@@ -1,23 +1,23 @@
-#include "scheduling/CriticalPaths.h"
+#include "model/CriticalPaths.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
 #include <algorithm>
 
 // ---- settings ---------------------------------------------------------------------------------------
 
-std::shared_ptr<CriticalPaths> CriticalPaths::initWithDefault(VLDocument *document)
+std::shared_ptr<CriticalPaths> CriticalPaths::initWithDefault(ProjectHost *document)
 {
     return std::make_shared<CriticalPaths>(document);
 }
 
 std::shared_ptr<CriticalPaths> CriticalPaths::initWithFactoryObject(const CriticalPathsRecordValues &record,
-                                                                    VLDocument *document)
+                                                                    ProjectHost *document)
 {
     auto paths = std::make_shared<CriticalPaths>(document);
     paths->m_color = record.color;
@@ -39,7 +39,7 @@ void CriticalPaths::beforeSettingChange()
     if (Project *p = project())
         p->recordLastSelectedTask();
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
-                                                         m_document);
+                                                         document());
 }
 
 void CriticalPaths::setEnabled(bool value)

@@ -1,13 +1,13 @@
-#include "scheduling/Task.h"
+#include "model/Task.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/TaskHelper.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/TaskHelper.h"
 
 #include <cmath>
 
@@ -42,7 +42,7 @@ QString Task::status()
 namespace {
 QString costText(const Task &task, double amount)
 {
-    const VLDocument *document = task.document();
+    const ProjectHost *document = task.host();
     const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
     return settings ? settings->currency().stringLikeCostFromDouble(amount) : QString::number(amount, 'f', 2);
 }

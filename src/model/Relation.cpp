@@ -1,11 +1,11 @@
-#include "scheduling/Relation.h"
+#include "model/Relation.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/TaskProtocol.h"
 
 #include <QHash>
 #include <cmath>
@@ -19,9 +19,9 @@ void postFor(VLDocument *document, const char *name, const QVariant &object = {}
 }
 } // namespace
 
-Relation::Relation(qint64 uniqueID, qint64 from, qint64 to, quint64 type, double timeBuffer, VLDocument *document)
+Relation::Relation(qint64 uniqueID, qint64 from, qint64 to, quint64 type, double timeBuffer, ProjectHost *document)
     : m_connectionTimeBuffer(timeBuffer), m_uniqueID(uniqueID), m_from(from), m_to(to), m_typeOfRelation(type),
-      m_document(document)
+      m_document(document), m_hostDocument(documentOf(document))
 {
 }
 
@@ -42,22 +42,22 @@ TaskProtocolMTG *Relation::toTask() const
     return p ? p->taskFromID(m_to) : nullptr;
 }
 
-Relation *Relation::createDefaultFrom(qint64 from, qint64 to, VLDocument *document)
+Relation *Relation::createDefaultFrom(qint64 from, qint64 to, ProjectHost *document)
 {
     return initDefaultFrom(from, to, kFinishToStart, 0.0, document);
 }
 
-Relation *Relation::createDefaultFrom(qint64 from, qint64 to, quint64 type, VLDocument *document)
+Relation *Relation::createDefaultFrom(qint64 from, qint64 to, quint64 type, ProjectHost *document)
 {
     return initDefaultFrom(from, to, type, 0.0, document);
 }
 
-Relation *Relation::createDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer, VLDocument *document)
+Relation *Relation::createDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer, ProjectHost *document)
 {
     return initDefaultFrom(from, to, type, timeBuffer, document);
 }
 
-Relation *Relation::initDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer, VLDocument *document)
+Relation *Relation::initDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer, ProjectHost *document)
 {
     Project *p = document ? document->project() : nullptr;
     if (!p)
@@ -72,7 +72,7 @@ Relation *Relation::initDefaultFrom(qint64 from, qint64 to, quint64 type, double
         return nullptr;
 
     p->recordLastSelectedTask();
-    postFor(document, "UndoManagerAddChanges");
+    postFor(documentOf(document), "UndoManagerAddChanges");
 
     auto relation = std::make_unique<Relation>(p->takeRelationID(), from, to, type, timeBuffer, document);
     Relation *result = relation.get();
@@ -161,14 +161,14 @@ void Relation::typeOfRelation(quint64 type)
     }
     if (p)
         p->recordLastSelectedTask();
-    postFor(m_document, "UndoManagerAddChanges");
+    postFor(m_hostDocument, "UndoManagerAddChanges");
     const quint64 old = m_typeOfRelation;
     m_typeOfRelation = type;
     didChangeValueForKey(QStringLiteral("typeOfRelation"), old, type);
     if (p)
         p->invalidateScheduleOrder();
     checkDates();
-    postFor(m_document, "ChangeRelation", m_uniqueID);
+    postFor(m_hostDocument, "ChangeRelation", m_uniqueID);
     if (p)
         p->calculatingCriticalPath(true);
 }
@@ -178,11 +178,11 @@ void Relation::connectionTimeBuffer(double lag)
     Project *p = project();
     if (p)
         p->recordLastSelectedTask();
-    postFor(m_document, "UndoManagerAddChanges");
+    postFor(m_hostDocument, "UndoManagerAddChanges");
     const double old = m_connectionTimeBuffer;
     m_connectionTimeBuffer = lag;
     didChangeValueForKey(QStringLiteral("connectionTimeBuffer"), old, lag);
-    postFor(m_document, "ConnectionTimeBuffer");
+    postFor(m_hostDocument, "ConnectionTimeBuffer");
     if (p)
         p->setVisistedTasks({});
     checkDates();
@@ -202,13 +202,13 @@ bool Relation::to(qint64 taskID)
 
 bool Relation::changeEnd(qint64 taskID, bool predecessor)
 {
-    postFor(m_document, "UndoManagerAddProjectToBuffer");
+    postFor(m_hostDocument, "UndoManagerAddProjectToBuffer");
     Project *p = project();
     const TaskProtocolMTG *newFrom = p ? p->taskFromID(predecessor ? taskID : m_from) : nullptr;
     const TaskProtocolMTG *newTo = p ? p->taskFromID(predecessor ? m_to : taskID) : nullptr;
     if (!newFrom || !newTo || !areTasksValidateForRelationFromTask(newFrom, newTo)
         || isSutchRelationExistFrom(newFrom, newTo, m_typeOfRelation)) {
-        postFor(m_document, "UndoManagerCleanBuffer");
+        postFor(m_hostDocument, "UndoManagerCleanBuffer");
         return false;
     }
     qint64 &end = predecessor ? m_from : m_to;
@@ -218,11 +218,11 @@ bool Relation::changeEnd(qint64 taskID, bool predecessor)
     if (checkForLoopToTask(m_from, false)) {
         end = old;
         graphgeneration::bump();
-        postFor(m_document, "UndoManagerCleanBuffer");
+        postFor(m_hostDocument, "UndoManagerCleanBuffer");
         return false;
     }
     p->invalidateScheduleOrderNow();
-    postFor(m_document, "UndoManagerMoveBufferProjectToList");
+    postFor(m_hostDocument, "UndoManagerMoveBufferProjectToList");
     return true;
 }
 
@@ -376,7 +376,7 @@ OptionalDate Relation::calculateFromTaskEndDate() const
     return engine->addWorkTimeIntervalDuration(successor, -d, *successor->endDate(), false);
 }
 
-QString Relation::refusalReasonFrom(qint64 from, qint64 to, quint64 type, VLDocument *document)
+QString Relation::refusalReasonFrom(qint64 from, qint64 to, quint64 type, ProjectHost *document)
 {
     const Project *p = document ? document->project() : nullptr;
     const TaskProtocolMTG *predecessor = p ? p->taskFromID(from) : nullptr;
@@ -397,7 +397,7 @@ QString Relation::refusalReasonFrom(qint64 from, qint64 to, quint64 type, VLDocu
     return QString();
 }
 
-bool Relation::checkLoopFrom(qint64 from, qint64 to, quint64 type, VLDocument *document)
+bool Relation::checkLoopFrom(qint64 from, qint64 to, quint64 type, ProjectHost *document)
 {
     if (from == to)
         return true;

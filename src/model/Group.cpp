@@ -1,17 +1,17 @@
-#include "scheduling/Group.h"
+#include "model/Group.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/NumberFormatterSettings.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/MileStone.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
-#include "scheduling/GraphGeneration.h"
-#include "scheduling/Task.h"
+#include "model/MileStone.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/GraphGeneration.h"
+#include "model/Task.h"
 #include "worktime/VLTimeLinePieces.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace {
 constexpr double kMaxCost = 999999999.99;
 } // namespace
 
-Group::Group(VLDocument *document) : TaskProtocolTG(document) {}
+Group::Group(ProjectHost *document) : TaskProtocolTG(document) {}
 
 // A pass that is running keeps its own record of who passed the change on; only a new edit starts
 // from an empty one.
@@ -44,7 +44,7 @@ TaskProtocolMTG *Group::parentGroup() const
 
 // --- construction --------------------------------------------------------------------------------
 
-std::unique_ptr<Group> Group::initWithDocument(VLDocument *document)
+std::unique_ptr<Group> Group::initWithDocument(ProjectHost *document)
 {
     auto group = std::make_unique<Group>(document);
     group->m_startDate = group->defaultStartDate(-1);
@@ -54,7 +54,7 @@ std::unique_ptr<Group> Group::initWithDocument(VLDocument *document)
 }
 
 std::unique_ptr<Group> Group::initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
-                                                       VLDocument *document)
+                                                       ProjectHost *document)
 {
     auto group = initWithDocument(document);
     group->m_title = title;
@@ -64,7 +64,7 @@ std::unique_ptr<Group> Group::initWithDefaultsAndTitle(const QString &title, qin
     return group;
 }
 
-std::unique_ptr<Group> Group::initFromGroup(const Group &source, VLDocument *document)
+std::unique_ptr<Group> Group::initFromGroup(const Group &source, ProjectHost *document)
 {
     auto group = std::make_unique<Group>(document);
     group->m_title = source.m_title;
@@ -134,7 +134,7 @@ void dropAssignments(TaskProtocolMTG &source)
 }
 } // namespace
 
-std::unique_ptr<Group> Group::initFromTask(Task &source, VLDocument *document)
+std::unique_ptr<Group> Group::initFromTask(Task &source, ProjectHost *document)
 {
     auto group = std::make_unique<Group>(document);
     group->copyCommonFields(source);
@@ -144,7 +144,7 @@ std::unique_ptr<Group> Group::initFromTask(Task &source, VLDocument *document)
     return group;
 }
 
-std::unique_ptr<Group> Group::initFromMileStone(MileStone &source, VLDocument *document)
+std::unique_ptr<Group> Group::initFromMileStone(MileStone &source, ProjectHost *document)
 {
     auto group = std::make_unique<Group>(document);
     group->copyCommonFields(source);
@@ -154,7 +154,7 @@ std::unique_ptr<Group> Group::initFromMileStone(MileStone &source, VLDocument *d
     return group;
 }
 
-std::unique_ptr<Group> Group::toGroupFrom(TaskProtocolMTG &source, VLDocument *document)
+std::unique_ptr<Group> Group::toGroupFrom(TaskProtocolMTG &source, ProjectHost *document)
 {
     if (auto *task = dynamic_cast<Task *>(&source))
         return initFromTask(*task, document);

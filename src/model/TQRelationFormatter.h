@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class ProjectHost;
 class VLDocument;
 class TaskProtocolMTG;
 
@@ -19,13 +20,13 @@ class TQRelationFormatter
 {
 public:
     // One item; nothing, with the reason in `why`, when it does not read whole.
-    static std::optional<TQRelationSpan> relationFromString(const QString &text, VLDocument *document,
+    static std::optional<TQRelationSpan> relationFromString(const QString &text, ProjectHost *document,
                                                            QString *why = nullptr);
     // Readable items, repeated ones dropped, ascending by task number.
-    static QList<TQRelationSpan> relationsFromString(const QString &text, VLDocument *document);
+    static QList<TQRelationSpan> relationsFromString(const QString &text, ProjectHost *document);
     // The whole text as a list (blank items skipped, repeats dropped, ascending by task number); false,
     // with the reason, when any item does not read. Editors read typed relation text with this.
-    static bool readRelations(const QString &text, VLDocument *document, QList<TQRelationSpan> *spans,
+    static bool readRelations(const QString &text, ProjectHost *document, QList<TQRelationSpan> *spans,
                               QString *why = nullptr);
 
     // The printed lists of a task: successors or predecessors, ascending by the other task's number,

@@ -1,12 +1,12 @@
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
-#include "document/VLDocument.h"
+#include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
-#include "scheduling/Relation.h"
-#include "scheduling/SchedulingEnvironment.h"
+#include "model/Relation.h"
+#include "model/SchedulingEnvironment.h"
 #include "appearance/AppColors.h"
 #include "worktime/VLTimeLinePieces.h"
 
@@ -88,7 +88,7 @@ void TaskProtocolMTG::post(const QString &name, bool withObject, bool reloadConn
 {
     NotificationCenter::defaultCenter().postNotification(name,
                                                          withObject ? QVariant(m_uniqueID) : QVariant(),
-                                                         m_document, reloadConnection);
+                                                         document(), reloadConnection);
 }
 
 void TaskProtocolMTG::postChange(bool reloadConnection) const
@@ -97,7 +97,7 @@ void TaskProtocolMTG::postChange(bool reloadConnection) const
     if (Project *p = project(); p && p->gatherPassChange(m_uniqueID, reloadConnection))
         return;
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("ChangeTask"), QVariant(m_uniqueID),
-                                                         m_document, reloadConnection);
+                                                         document(), reloadConnection);
 }
 
 quint64 TaskProtocolMTG::projectDirection() const
@@ -116,7 +116,7 @@ void TaskProtocolMTG::askForSnapshot()
     if (Project *p = project())
         p->setLastTaskEditedID(m_uniqueID);
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
-                                                         m_document);
+                                                         document());
 }
 
 OptionalDate TaskProtocolMTG::defaultStartDate(qint64 fatherID)

@@ -1,9 +1,9 @@
-#include "scheduling/TaskHelper.h"
+#include "model/TaskHelper.h"
 
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
-#include "scheduling/TaskProtocol.h"
+#include "model/TaskProtocol.h"
 
 #include <algorithm>
 

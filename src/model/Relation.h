@@ -1,11 +1,13 @@
 #pragma once
 
+#include "model/ProjectHost.h"
 #include "platform/Date.h"
 #include "platform/Observable.h"
 
 #include <QSet>
 #include <QString>
 
+class ProjectHost;
 class VLDocument;
 class Project;
 class TaskProtocolMTG;
@@ -31,13 +33,13 @@ public:
 
     // Validates, registers and schedules. Answers the new relation, the existing equal one, or null
     // when the tasks may not be linked or the relation would close a loop.
-    static Relation *createDefaultFrom(qint64 from, qint64 to, VLDocument *document);
-    static Relation *createDefaultFrom(qint64 from, qint64 to, quint64 type, VLDocument *document);
+    static Relation *createDefaultFrom(qint64 from, qint64 to, ProjectHost *document);
+    static Relation *createDefaultFrom(qint64 from, qint64 to, quint64 type, ProjectHost *document);
     static Relation *createDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer,
-                                       VLDocument *document);
+                                       ProjectHost *document);
 
     // A relation as stored, not checked and not registered (the loader registers it).
-    Relation(qint64 uniqueID, qint64 from, qint64 to, quint64 type, double timeBuffer, VLDocument *document);
+    Relation(qint64 uniqueID, qint64 from, qint64 to, quint64 type, double timeBuffer, ProjectHost *document);
 
     qint64 uniqueID() const { return m_uniqueID; }
     void setUniqueID(qint64 value) { m_uniqueID = value; }
@@ -45,8 +47,14 @@ public:
     qint64 to() const { return m_to; }
     quint64 typeOfRelation() const { return m_typeOfRelation; }
     double connectionTimeBuffer() const { return m_connectionTimeBuffer; }
-    VLDocument *document() const { return m_document; }
-    void setDocument(VLDocument *document) { m_document = document; }
+    // The document, handed on to what reports to it; the plan itself asks its host.
+    VLDocument *document() const { return m_hostDocument; }
+    ProjectHost *host() const { return m_document; }
+    void setDocument(ProjectHost *document)
+    {
+        m_document = document;
+        m_hostDocument = documentOf(document);
+    }
     Project *project() const;
 
     // User-level changes.
@@ -80,9 +88,9 @@ public:
     OptionalDate calculateFromTaskEndDate() const;
 
     // Loop checks.
-    static bool checkLoopFrom(qint64 from, qint64 to, quint64 type, VLDocument *document);
+    static bool checkLoopFrom(qint64 from, qint64 to, quint64 type, ProjectHost *document);
     // Why creating that relation is refused, for the alert; empty when it may be made (or exists).
-    static QString refusalReasonFrom(qint64 from, qint64 to, quint64 type, VLDocument *document);
+    static QString refusalReasonFrom(qint64 from, qint64 to, quint64 type, ProjectHost *document);
     bool checkForLoopToTask(qint64 taskID, bool additionCheck) const;
     bool checkForLoopAddNewRelationFrom(qint64 first, qint64 second) const;
 
@@ -91,7 +99,7 @@ public:
     void setAnnounceStamp(quint64 value) { m_announceStamp = value; }
 
 private:
-    static Relation *initDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer, VLDocument *document);
+    static Relation *initDefaultFrom(qint64 from, qint64 to, quint64 type, double timeBuffer, ProjectHost *document);
     TaskProtocolMTG *fromTask() const;
     TaskProtocolMTG *toTask() const;
     bool changeEnd(qint64 taskID, bool predecessor);
@@ -101,6 +109,7 @@ private:
     qint64 m_from = -1;
     qint64 m_to = -1;
     quint64 m_typeOfRelation = kFinishToStart;
-    VLDocument *m_document = nullptr;
+    ProjectHost *m_document = nullptr;
+    VLDocument *m_hostDocument = nullptr;
     quint64 m_announceStamp = 0;
 };
