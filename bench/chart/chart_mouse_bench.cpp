@@ -81,7 +81,7 @@ struct Chart
         for (double y = std::max(visible.top(), RowOrganizer::kHeaderHeight); y < visible.bottom();
              y += keeper->rowHeight()) {
             if (PGRow *row = keeper->rowAtPoint(QPointF(0.0, y + 1.0)))
-                row->framesRefrashment();
+                row->framesRefreshment();
         }
     }
     void paint()

@@ -101,7 +101,7 @@ namespace {
 
 QColor separatorColor()
 {
-    return AppColors::color(QStringLiteral("WorkHoursSeperatorColor")).toQColor();
+    return AppColors::color(QStringLiteral("WorkHoursSeparatorColor")).toQColor();
 }
 
 QLabel *headerLabel(QWidget *parent, const QString &colour)

@@ -70,7 +70,7 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         if (row.isSeparator()) {
             painter->fillRect(QRectF(r.x() + 13.0, std::floor(r.y() + (r.height() - 0.5) / 2.0), r.width() - 26.0, 1.0),
-                              named("TQCalendarsTableSeperator"));
+                              named("TQCalendarsTableSeparator"));
             painter->restore();
             return;
         }

@@ -65,7 +65,7 @@ public:
         bool isCalendar() const { return calendar != nullptr; }
         bool isSeparator() const { return !calendar && text == kSeparator; }
     };
-    static inline const QString kSeparator = QStringLiteral("Seperator");
+    static inline const QString kSeparator = QStringLiteral("Separator");
 
     explicit TQProjectCalendars(VLDocument *document, QWidget *parent = nullptr);
     ~TQProjectCalendars() override;

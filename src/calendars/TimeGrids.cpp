@@ -78,7 +78,7 @@ void WorkHoursViewGrid::paintEvent(QPaintEvent *event)
 {
     FlippedView::paintEvent(event);
     QPainter painter(this);
-    const QColor line = AppColors::color(QStringLiteral("WorkHoursSeperatorColor")).toQColor();
+    const QColor line = AppColors::color(QStringLiteral("WorkHoursSeparatorColor")).toQColor();
     const QRectF content = contentRect();
     // Lines replace what lies below rather than blending with it.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -97,7 +97,7 @@ void DayTimelineGrid::paintEvent(QPaintEvent *event)
 {
     FlippedView::paintEvent(event);
     QPainter painter(this);
-    const QColor line = AppColors::color(QStringLiteral("WorkHoursSeperatorColor")).toQColor();
+    const QColor line = AppColors::color(QStringLiteral("WorkHoursSeparatorColor")).toQColor();
     const QRectF grid = gridRect();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (int hour = 1; hour <= 23; ++hour)

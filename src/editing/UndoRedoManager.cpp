@@ -21,7 +21,7 @@ const QString kAddChanges = QStringLiteral("UndoManagerAddChanges");
 const QString kAddToBuffer = QStringLiteral("UndoManagerAddProjectToBuffer");
 const QString kMoveBuffer = QStringLiteral("UndoManagerMoveBufferProjectToList");
 const QString kCleanBuffer = QStringLiteral("UndoManagerCleanBuffer");
-const QString kLock = QStringLiteral("RefrashLockAllDrawNotifications");
+const QString kLock = QStringLiteral("RefreshLockAllDrawNotifications");
 
 // Whether two views list the same items.
 bool sameItems(const QHash<qint64, TaskProtocolMTG *> &a, const QHash<qint64, TaskProtocolMTG *> &b)
@@ -108,7 +108,7 @@ void UndoRedoManager::addNotifications()
     center.addObserver(this, kAddToBuffer, [this](const Notification &n) { addProjectToBufferNotificationFired(n); });
     center.addObserver(this, kMoveBuffer, [this](const Notification &n) { moveBufferProjectToListNotificationFired(n); });
     center.addObserver(this, kCleanBuffer, [this](const Notification &n) { removeBufferNotificationFired(n); });
-    center.addObserver(this, kLock, [this](const Notification &n) { refrashLockAllNotifs(n); });
+    center.addObserver(this, kLock, [this](const Notification &n) { refreshLockAllNotifs(n); });
 }
 
 bool UndoRedoManager::isOwn(const Notification &notification) const
@@ -214,7 +214,7 @@ void UndoRedoManager::removeBufferNotificationFired(const Notification &notifica
     m_buffer.reset();
 }
 
-void UndoRedoManager::refrashLockAllNotifs(const Notification &notification)
+void UndoRedoManager::refreshLockAllNotifs(const Notification &notification)
 {
     if (!isOwn(notification))
         return;

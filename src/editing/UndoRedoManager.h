@@ -96,7 +96,7 @@ private:
     void addProjectToBufferNotificationFired(const Notification &notification);
     void moveBufferProjectToListNotificationFired(const Notification &notification);
     void removeBufferNotificationFired(const Notification &notification);
-    void refrashLockAllNotifs(const Notification &notification);
+    void refreshLockAllNotifs(const Notification &notification);
     // Whether the chart refreshes only the rows a step changed (see changedRows).
     bool rowsTakeChanges() const;
     QVariant changedRows(const std::optional<SnapshotChanges> &changes, bool sameItemsShown, bool outlineKept) const;

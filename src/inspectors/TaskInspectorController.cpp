@@ -70,7 +70,7 @@ constexpr const char *kRefreshAll[] = {"GCMType",     "PDidUndo",     "PDidRedo"
 constexpr const char *kRefreshRelations[] = {"ChangeRelationsCount", "RemoveRelation",      "ConnectionTimeBuffer",
                                              "GTVDependentsTask",    "GTVPrerequisiteTask", "PConnectTasks"};
 constexpr const char *kRefreshResources[] = {"ChangeResourcesCount", "GTVAssignedTask", "ChangeResource"};
-constexpr const char *kRefreshAmounts[] = {"ReloadAllInGanttView", "RefrashAssignment"};
+constexpr const char *kRefreshAmounts[] = {"ReloadAllInGanttView", "RefreshAssignment"};
 
 QColor named(const char *name)
 {

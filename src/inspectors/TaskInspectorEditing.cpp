@@ -298,7 +298,7 @@ void TaskInspectorController::noteDidEndEditing()
     task->setNotes(m_textViewTaskNote->toPlainText());
     task->notesChanged();
     m_textViewTaskNote->document()->setModified(false);
-    CellSupport::post(QStringLiteral("RefrashSideInfoViews"), task->uniqueID(), document);
+    CellSupport::post(QStringLiteral("RefreshSideInfoViews"), task->uniqueID(), document);
     CellSupport::post(QStringLiteral("TTNotes"), QVariant(), document);
 }
 

@@ -651,7 +651,7 @@ void Group::reloadEffortValues()
 {
     reloadEffortValuesWithoutNotification();
     post("ChangeComplited");
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
 }
 
 void Group::reloadChildrens()
@@ -886,7 +886,7 @@ void Group::taskCost(double)
 {
     willChangeValueForKey(QStringLiteral("taskCost"));
     taskCost();
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
     announce("taskCost");
     if (TaskProtocolMTG *parent = parentGroup())
         parent->taskCost(0.0);
@@ -1028,19 +1028,19 @@ void Group::forEachChild(const std::function<void(TaskProtocolMTG *)> &visit)
 void Group::addResourceWithID(qint64 resourceID)
 {
     forEachChild([&](TaskProtocolMTG *child) { child->addResourceWithID(resourceID); });
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
 }
 
 void Group::removeResourceWithID(qint64 resourceID)
 {
     forEachChild([&](TaskProtocolMTG *child) { child->removeResourceWithID(resourceID); });
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
 }
 
 void Group::setAssignment(double units, qint64 resourceID)
 {
     forEachChild([&](TaskProtocolMTG *child) { child->setAssignment(units, resourceID); });
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
 }
 
 void Group::addAssignment(double step, qint64 resourceID)
@@ -1050,8 +1050,8 @@ void Group::addAssignment(double step, qint64 resourceID)
         if (child->isGroup() || child->resources().contains(resourceID))
             child->addAssignment(step, resourceID);
     });
-    post("RefrashSideInfoViews");
-    post("RefrashAssignment");
+    post("RefreshSideInfoViews");
+    post("RefreshAssignment");
 }
 
 void Group::minusAssignment(double step, qint64 resourceID)
@@ -1060,7 +1060,7 @@ void Group::minusAssignment(double step, qint64 resourceID)
         if (child->isGroup() || child->resources().contains(resourceID))
             child->minusAssignment(step, resourceID);
     });
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
 }
 
 // --- fixed type, colours, texts ------------------------------------------------------------------

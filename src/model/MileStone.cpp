@@ -436,7 +436,7 @@ void MileStone::addResourceWithID(qint64 resourceID)
     recalculateResourcesCost();
     announce("resources");
     announce("resourcesValue");
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
 }
 
 void MileStone::removeResourceWithID(qint64 resourceID)
@@ -455,7 +455,7 @@ void MileStone::removeResourceWithID(qint64 resourceID)
     recalculateResourcesCost();
     announce("resources");
     announce("resourcesValue");
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
 }
 
 void MileStone::setAssignment(double units, qint64 resourceID)
@@ -473,8 +473,8 @@ void MileStone::setAssignment(double units, qint64 resourceID)
     if (resource)
         resource->reloadDatas();
     refreshResources();
-    post("RefrashSideInfoViews");
-    post("RefrashAssignment");
+    post("RefreshSideInfoViews");
+    post("RefreshAssignment");
 }
 
 void MileStone::addAssignment(double step, qint64 resourceID)
@@ -558,7 +558,7 @@ void MileStone::taskCost(double value)
                 parent->taskCost(0.0);
         }
     }
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
 }
 
 void MileStone::addTaskCost(double step)
@@ -587,7 +587,7 @@ void MileStone::complited(float percent)
         }
     }
     post("ChangeComplited");
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
 }
 
 void MileStone::addCompletion(qint64 step)

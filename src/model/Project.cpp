@@ -252,7 +252,7 @@ void Project::normalizeCounters()
 void Project::lockDrawing()
 {
     if (m_drawLockDepth++ == 0)
-        post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+        post(QStringLiteral("RefreshLockAllDrawNotifications"), true);
 }
 
 void Project::unlockDrawing()
@@ -272,7 +272,7 @@ void Project::unlockDrawing()
         m_reloadPending = false;
         reloadDates();
     }
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    post(QStringLiteral("RefreshLockAllDrawNotifications"), false);
 }
 
 DeferProjectReload::DeferProjectReload(Project *project) : m_project(project)

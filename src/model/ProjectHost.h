@@ -64,7 +64,7 @@ public:
     virtual void reBuildConnections() {}
     virtual void refreshTaskInfoViewsForRect(const QRectF & /*visibleRect*/) {}
     virtual void makeRowsWiderToTheRightIn(const QRectF & /*rect*/) {}
-    virtual void refrashAllRowsWithConnectionsExeptRow(qint64 /*taskID*/) {}
+    virtual void refreshAllRowsWithConnectionsExceptRow(qint64 /*taskID*/) {}
     // Indexes (among the visible rows) of the selected rows, in selection order.
     virtual const QList<qint64> &selectedRowsIndex() const
     {

@@ -66,6 +66,6 @@ void Project::transformResource(qint64 resourceID, int resourceType)
     reloadTasks();
     post(QStringLiteral("ChangeResource"), resourceID);
     for (qint64 taskID : resource->tasks())
-        post(QStringLiteral("RefrashSideInfoViews"), taskID);
+        post(QStringLiteral("RefreshSideInfoViews"), taskID);
     center.postNotification(QStringLiteral("UndoManagerMoveBufferProjectToList"), QVariant(), document());
 }

@@ -370,12 +370,12 @@ DateComponents ProjectSettings::dateComponetsFrom(double seconds)
 void ProjectSettings::calendarWasChanged(const VLCalendar *calendar)
 {
     (void)calendar;
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+    post(QStringLiteral("RefreshLockAllDrawNotifications"), true);
     if (m_document) {
         m_document->refreshTimeLines();
         m_document->enumerateStartDatesInWBSOrder();
     }
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    post(QStringLiteral("RefreshLockAllDrawNotifications"), false);
     post(QStringLiteral("ReloadAllInGanttView"));
     post(QStringLiteral("ReloadAllResourceView"));
 }

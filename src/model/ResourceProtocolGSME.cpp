@@ -103,7 +103,7 @@ void ResourceProtocolGSME::setTitle(const QString &value)
             if (TaskProtocolMTG *father = p->taskFromID(fatherID))
                 father->resourcesNameChanged();
         }
-        post("RefrashSideInfoViews", taskID);
+        post("RefreshSideInfoViews", taskID);
     }
 }
 

@@ -532,7 +532,7 @@ void Task::commonTail()
     checkEffortDone();
     keepOwnBounds();
     postChange(false);
-    post(QStringLiteral("RefrashSideInfoViews"));
+    post(QStringLiteral("RefreshSideInfoViews"));
     refreshRelations(true);
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
@@ -607,7 +607,7 @@ void Task::setDurationWhenNoStaffs(double value)
     postChange(false);
     refreshRelations(true);
     refreshResources();
-    post(QStringLiteral("RefrashSideInfoViews"));
+    post(QStringLiteral("RefreshSideInfoViews"));
     postChange(true);
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
@@ -632,7 +632,7 @@ void Task::setDurationWhenAreStaffs(double value)
     postChange(false);
     refreshRelations(true);
     refreshResources();
-    post(QStringLiteral("RefrashSideInfoViews"));
+    post(QStringLiteral("RefreshSideInfoViews"));
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
     postChange(true);
@@ -680,7 +680,7 @@ void Task::placeByNewEffort()
     checkEffortDone();
     keepOwnBounds();
     postChange(true);
-    post(QStringLiteral("RefrashSideInfoViews"));
+    post(QStringLiteral("RefreshSideInfoViews"));
     refreshRelations(true);
     refreshResources();
     if (FatherProtocol *parent = fatherObject())
@@ -695,7 +695,7 @@ void Task::complited(float percent)
     m_complited = percent;
     announce(QStringLiteral("complited"));
     effortDone(double(percent) / 100.0 * m_effort);
-    post(QStringLiteral("RefrashSideInfoViews"));
+    post(QStringLiteral("RefreshSideInfoViews"));
 }
 
 float Task::complited()
@@ -717,7 +717,7 @@ void Task::effortDone(double value)
         }
     }
     post(QStringLiteral("ChangeComplited"));
-    post(QStringLiteral("RefrashSideInfoViews"));
+    post(QStringLiteral("RefreshSideInfoViews"));
 }
 
 void Task::checkEffortDone()
@@ -739,7 +739,7 @@ void Task::taskCost(double value)
                 parent->taskCost(0.0);
         }
     }
-    post(QStringLiteral("RefrashSideInfoViews"));
+    post(QStringLiteral("RefreshSideInfoViews"));
 }
 
 // --- step changes --------------------------------------------------------------------------------

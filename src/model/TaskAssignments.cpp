@@ -61,7 +61,7 @@ void Task::addResourceWithID(qint64 resourceID)
             resource->addTaskWithID(m_uniqueID);
         refreshResources();
     }
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
     announce("resourcesValue");
 }
 
@@ -144,7 +144,7 @@ void Task::removeResourceWithID(qint64 resourceID)
         // (the cost alone would leave their load pieces where the task was).
         refreshResources();
     }
-    post("RefrashSideInfoViews");
+    post("RefreshSideInfoViews");
     announce("resourcesValue");
 }
 
@@ -249,8 +249,8 @@ void Task::setAssignment(double units, qint64 resourceID)
         recalculateResourcesCost();
         refreshResources();
     }
-    post("RefrashSideInfoViews");
-    post("RefrashAssignment");
+    post("RefreshSideInfoViews");
+    post("RefreshAssignment");
 }
 
 void Task::setAssignmentWhenEffortFxdForStaffResourceID(double units, qint64 resourceID)

@@ -225,7 +225,7 @@ void TaskProtocolMTG::title(const QString &value)
     const QString old = m_title;
     m_title = value;
     announce(QStringLiteral("title"), old, value);
-    post(QStringLiteral("RefrashSideInfoViews"));
+    post(QStringLiteral("RefreshSideInfoViews"));
 }
 
 void TaskProtocolMTG::formWBSStringFromString(const QString &prefix, qint64 index)
@@ -238,7 +238,7 @@ void TaskProtocolMTG::formWBSStringFromString(const QString &prefix, qint64 inde
     m_WBSString = number;
     graphgeneration::bump();
     announce(QStringLiteral("WBSString"), old, number);
-    post(QStringLiteral("RefrashSideInfoViews"));
+    post(QStringLiteral("RefreshSideInfoViews"));
 }
 
 const std::vector<TaskProtocolMTG::ResolvedRelation> &TaskProtocolMTG::resolvedRelations(const Project &project) const

@@ -580,7 +580,7 @@ void NetworkDiagramOrganizer::suspend()
     for (const char *name : {"UndoManagerAddChanges", "UndoManagerAddProjectToBuffer", "PDidUndo", "PDidRedo",
                              "ChangeTask", "PDidNewTask", "PDidDeleteTask", "ChangeRelationsCount", "RemoveRelation",
                              "ChangeRelation", "IsTransformTask", "ReloadAllInGanttView", "ReloadAllRowsInGanttView",
-                             "RefrashSideInfoViews", "ChangeResourcesCount", "RefrashAssignment"}) {
+                             "RefreshSideInfoViews", "ChangeResourcesCount", "RefreshAssignment"}) {
         center.addObserver(m_changeWatcher, QString::fromLatin1(name), [this](const Notification &n) {
             if (n.document && !n.isForDocument(m_document))
                 return;

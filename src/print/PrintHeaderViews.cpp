@@ -39,10 +39,10 @@ void drawBlock(QWidget *view, const QRect &drawn, qreal radius, const QColor &fi
 
 } // namespace
 
-void TQPrintHeaderSeperatorView::paintEvent(QPaintEvent *event)
+void TQPrintHeaderSeparatorView::paintEvent(QPaintEvent *event)
 {
     FlippedView::paintEvent(event);
-    QPainter(this).fillRect(event->rect(), named("TQPrintHeaderSeperator"));
+    QPainter(this).fillRect(event->rect(), named("TQPrintHeaderSeparator"));
 }
 
 void TQPrintHeaderBlockView::paintEvent(QPaintEvent *event)

@@ -11,7 +11,7 @@ class QMimeData;
 // The small views a header editor is made of. The print panes place them; nothing reads them back.
 
 // A thin line between blocks.
-class TQPrintHeaderSeperatorView : public FlippedView
+class TQPrintHeaderSeparatorView : public FlippedView
 {
     Q_OBJECT
 public:

@@ -122,7 +122,7 @@ void PrintView::prepareForPaper()
     rows->refreshTreeTasks();
     table->reloadData();
     // The copy stays locked: nothing redraws it behind the pages' back.
-    center.postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), QVariant(1), m_document);
+    center.postNotification(QStringLiteral("RefreshLockAllDrawNotifications"), QVariant(1), m_document);
     m_document->project()->calculatingCriticalPath(true);
     chart->updateGrid();
     chart->fitAllParentViewsToContent();

@@ -39,7 +39,7 @@ const QStringList &reloadingNotifications()
     static const QStringList names{
         QStringLiteral("PDidUndo"), QStringLiteral("PDidRedo"), QStringLiteral("VTFilter"), QStringLiteral("GCMType"),
         QStringLiteral("TTType"), QStringLiteral("PTDirection"), QStringLiteral("PDirection"),
-        QStringLiteral("PTFormattsCurrency"), QStringLiteral("RefrashAssignment"), QStringLiteral("RTCostUse"),
+        QStringLiteral("PTFormattsCurrency"), QStringLiteral("RefreshAssignment"), QStringLiteral("RTCostUse"),
         QStringLiteral("RTCostHoure"), QStringLiteral("GConnectTask"), QStringLiteral("TTConnectType"),
         QStringLiteral("TTConnectBuffer"), QStringLiteral("TTOptions"), QStringLiteral("TTDeleteConnect")};
     return names;

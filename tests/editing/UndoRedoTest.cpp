@@ -87,7 +87,7 @@ TEST_F(UndoRedoTest, LockIgnoresSnapshotsUndoAndButtons)
     post(QStringLiteral("UndoManagerAddChanges"));
     rename(QStringLiteral("A"), QStringLiteral("A1"));
     ASSERT_TRUE(undo->undoButtonEnabled());
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+    post(QStringLiteral("RefreshLockAllDrawNotifications"), true);
     post(QStringLiteral("UndoManagerAddChanges"));
     post(QStringLiteral("UndoManagerAddProjectToBuffer"));
     doUndo();
@@ -95,7 +95,7 @@ TEST_F(UndoRedoTest, LockIgnoresSnapshotsUndoAndButtons)
     EXPECT_FALSE(undo->hasBuffer());
     EXPECT_EQ(outline(), QStringLiteral("A1,B,C"));
     EXPECT_TRUE(undo->undoButtonEnabled());
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    post(QStringLiteral("RefreshLockAllDrawNotifications"), false);
     doUndo();
     EXPECT_EQ(outline(), QStringLiteral("A,B,C"));
 }
@@ -103,9 +103,9 @@ TEST_F(UndoRedoTest, LockIgnoresSnapshotsUndoAndButtons)
 TEST_F(UndoRedoTest, BufferPendingBeforeLockStaysPending)
 {
     post(QStringLiteral("UndoManagerAddProjectToBuffer"));
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+    post(QStringLiteral("RefreshLockAllDrawNotifications"), true);
     post(QStringLiteral("UndoManagerCleanBuffer"));
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    post(QStringLiteral("RefreshLockAllDrawNotifications"), false);
     EXPECT_TRUE(undo->hasBuffer());
 }
 

@@ -127,7 +127,7 @@ TEST(PrintGallery, TheHeaderEditorsViews)
                 tag->setGeometry(6 + i * 96, 8, 90, 24);
                 tag->setIsSelected(i == 1);
             }
-            auto *line = new TQPrintHeaderSeperatorView(pane);
+            auto *line = new TQPrintHeaderSeparatorView(pane);
             line->setGeometry(10, 130, 300, 1);
             auto *text = new TQPrintTextView(pane);
             text->setGeometry(10, 140, 300, 60);

@@ -35,7 +35,7 @@ class PostRecorder
 public:
     explicit PostRecorder(QStringList &calls)
     {
-        for (const char *name : {"UndoManagerAddChanges", "ReloadAllRowsInGanttView", "RefrashLockAllDrawNotifications",
+        for (const char *name : {"UndoManagerAddChanges", "ReloadAllRowsInGanttView", "RefreshLockAllDrawNotifications",
                                  "ReloadAllInGanttView", "ReloadAllResourceView"}) {
             NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(name),
                                                             [&calls](const Notification &n) {
@@ -231,8 +231,8 @@ TEST(ProjectSettings, CalendarHandOffRunsUnderTheDrawingLock)
     ProjectSettings settings(&host);
     PostRecorder recorder(host.calls);
     settings.calendarWasChanged(settings.calendar().get());
-    EXPECT_EQ(host.calls, (QStringList{"RefrashLockAllDrawNotifications:true", "refreshAll", "enumerate",
-                                       "RefrashLockAllDrawNotifications:false", "ReloadAllInGanttView",
+    EXPECT_EQ(host.calls, (QStringList{"RefreshLockAllDrawNotifications:true", "refreshAll", "enumerate",
+                                       "RefreshLockAllDrawNotifications:false", "ReloadAllInGanttView",
                                        "ReloadAllResourceView"}));
 }
 

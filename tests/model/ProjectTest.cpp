@@ -206,13 +206,13 @@ TEST(StoredProjects, CountersNeverHandOutAnIdentifierInUse)
 // An operation that takes the drawing lock inside another one's must not release the outer lock.
 TEST_F(SchedulingTest, DrawingLockNests)
 {
-    NotificationRecorder recorder(document.get(), {QStringLiteral("RefrashLockAllDrawNotifications")});
+    NotificationRecorder recorder(document.get(), {QStringLiteral("RefreshLockAllDrawNotifications")});
     project->lockDrawing();
     project->direction(kDirectionBackward);
-    EXPECT_EQ(recorder.posts, QStringList{QStringLiteral("RefrashLockAllDrawNotifications:true")});
+    EXPECT_EQ(recorder.posts, QStringList{QStringLiteral("RefreshLockAllDrawNotifications:true")});
     project->unlockDrawing();
-    EXPECT_EQ(recorder.posts, QStringList({QStringLiteral("RefrashLockAllDrawNotifications:true"),
-                                           QStringLiteral("RefrashLockAllDrawNotifications:false")}));
+    EXPECT_EQ(recorder.posts, QStringList({QStringLiteral("RefreshLockAllDrawNotifications:true"),
+                                           QStringLiteral("RefreshLockAllDrawNotifications:false")}));
     EXPECT_FALSE(project->isDrawingLocked());
 }
 
@@ -232,7 +232,7 @@ TEST_F(SchedulingTest, StartDateInBackwardPlanningChangesNothing)
     project->direction(kDirectionBackward);
     const OptionalDate start = project->startDate();
     NotificationRecorder recorder(document.get(), {QStringLiteral("UndoManagerAddChanges"),
-                                                   QStringLiteral("RefrashLockAllDrawNotifications")});
+                                                   QStringLiteral("RefreshLockAllDrawNotifications")});
     project->startDate(localDate(2026, 2, 2, 9, 0));
     EXPECT_TRUE(recorder.posts.isEmpty());
     EXPECT_EQ(project->startDate(), start);
@@ -328,14 +328,14 @@ TEST_F(SchedulingTest, MovingIntoALaterGroupMovesTheStart)
     group->setStartDateValue(localDate(2026, 1, 7, 9, 0));
     group->setEndDateValue(localDate(2026, 1, 9, 18, 0));
     project->addTask(std::move(owned));
-    NotificationRecorder recorder(document.get(), {QStringLiteral("RefrashLockAllDrawNotifications"),
+    NotificationRecorder recorder(document.get(), {QStringLiteral("RefreshLockAllDrawNotifications"),
                                                    QStringLiteral("ChangeTask")});
     task(0)->father(group->uniqueID());
     EXPECT_EQ(task(0)->father(), group->uniqueID());
     EXPECT_EQ(task(0)->startDate(), localDate(2026, 1, 7, 9, 0));
     ASSERT_GE(recorder.posts.size(), 3);
-    EXPECT_EQ(recorder.posts.first(), QStringLiteral("RefrashLockAllDrawNotifications:true"));
-    EXPECT_EQ(recorder.posts.at(recorder.posts.size() - 2), QStringLiteral("RefrashLockAllDrawNotifications:false"));
+    EXPECT_EQ(recorder.posts.first(), QStringLiteral("RefreshLockAllDrawNotifications:true"));
+    EXPECT_EQ(recorder.posts.at(recorder.posts.size() - 2), QStringLiteral("RefreshLockAllDrawNotifications:false"));
     EXPECT_EQ(recorder.posts.last(), QStringLiteral("ChangeTask:0"));
 
     recorder.posts.clear();

@@ -165,15 +165,15 @@ TEST_F(ResourceTest, RenamingAnnouncesToTheAssignedTasks)
     t->addResourceWithID(0);
     Staff *person = staff(0);
     {
-        NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeResource"), QStringLiteral("RefrashSideInfoViews")});
+        NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeResource"), QStringLiteral("RefreshSideInfoViews")});
         person->setTitle(person->title());
         EXPECT_TRUE(recorder.posts.isEmpty());
     }
-    NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeResource"), QStringLiteral("RefrashSideInfoViews")});
+    NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeResource"), QStringLiteral("RefreshSideInfoViews")});
     person->setTitle(QStringLiteral("Ann"));
     EXPECT_EQ(person->title(), QStringLiteral("Ann"));
     EXPECT_EQ(recorder.posts, (QStringList{QStringLiteral("ChangeResource:0"),
-                                           QStringLiteral("RefrashSideInfoViews:%1").arg(t->uniqueID())}));
+                                           QStringLiteral("RefreshSideInfoViews:%1").arg(t->uniqueID())}));
 }
 
 TEST_F(ResourceTest, StoredRecordKeepsWholeUnits)

@@ -229,7 +229,7 @@ TEST_F(AssignmentTest, RepeatsAreNoOps)
 {
     t->addResourceWithID(a->uniqueID());
     NotificationRecorder recorder(document.get(), {QStringLiteral("UndoManagerAddChanges"), QStringLiteral("ChangeTask"),
-                                                   QStringLiteral("RefrashSideInfoViews")});
+                                                   QStringLiteral("RefreshSideInfoViews")});
     t->addResourceWithID(a->uniqueID());
     t->removeResourceWithID(b->uniqueID());
     t->setAssignment(100, a->uniqueID());
@@ -260,12 +260,12 @@ TEST_F(AssignmentTest, ChangingUnitsPostsInOrder)
 {
     t->addResourceWithID(a->uniqueID());
     const QString id = QString::number(t->uniqueID());
-    NotificationRecorder recorder(document.get(), {QStringLiteral("UndoManagerAddChanges"), QStringLiteral("RefrashSideInfoViews"),
-                                                   QStringLiteral("RefrashAssignment")});
+    NotificationRecorder recorder(document.get(), {QStringLiteral("UndoManagerAddChanges"), QStringLiteral("RefreshSideInfoViews"),
+                                                   QStringLiteral("RefreshAssignment")});
     t->setAssignment(50, a->uniqueID());
     ASSERT_FALSE(recorder.posts.isEmpty());
     EXPECT_EQ(recorder.posts.first(), QStringLiteral("UndoManagerAddChanges"));
-    EXPECT_EQ(recorder.posts.last(), QStringLiteral("RefrashAssignment:") + id);
+    EXPECT_EQ(recorder.posts.last(), QStringLiteral("RefreshAssignment:") + id);
     EXPECT_EQ(project->lastTaskEditedID(), t->uniqueID());
 }
 

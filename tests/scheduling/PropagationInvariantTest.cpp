@@ -45,10 +45,10 @@ TEST_F(SchedulingTest, WholeProjectRedateKeepsRelationsAgainstTheOutline)
     for (size_t i = ids.size() - 1; i > 0; --i)
         ASSERT_TRUE(Relation::createDefaultFrom(ids[i], ids[i - 1], document.get()));
 
-    NotificationRecorder recorder(document.get(), {QStringLiteral("RefrashLockAllDrawNotifications")});
+    NotificationRecorder recorder(document.get(), {QStringLiteral("RefreshLockAllDrawNotifications")});
     project->startDate(localDate(2026, 1, 7, 9, 0));
-    EXPECT_EQ(recorder.posts, QStringList({QStringLiteral("RefrashLockAllDrawNotifications:true"),
-                                           QStringLiteral("RefrashLockAllDrawNotifications:false")}));
+    EXPECT_EQ(recorder.posts, QStringList({QStringLiteral("RefreshLockAllDrawNotifications:true"),
+                                           QStringLiteral("RefreshLockAllDrawNotifications:false")}));
     EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
     EXPECT_EQ(task(ids.back())->startDate(), localDate(2026, 1, 7, 9, 0));
     EXPECT_EQ(task(ids.front())->startDate(), localDate(2026, 1, 14, 9, 0));

@@ -101,7 +101,7 @@ public:
                           index.data(Qt::DisplayRole).toString());
         if (header)
             painter->fillRect(QRectF(row.left() + 12, row.bottom() + 1 - 3, row.width() - 24, 0.5),
-                              AppColors::color(QStringLiteral("ImportTableSeperatorColor")).toQColor());
+                              AppColors::color(QStringLiteral("ImportTableSeparatorColor")).toQColor());
         painter->restore();
     }
 };

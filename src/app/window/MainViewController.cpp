@@ -206,15 +206,15 @@ MainViewController::MainViewController(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_topSeperator = new SeparatorLine(this);
-    m_topSeperator->setObjectName(QStringLiteral("topSeperator"));
+    m_topSeparator = new SeparatorLine(this);
+    m_topSeparator->setObjectName(QStringLiteral("topSeparator"));
     m_splitViewController = new SplitViewController(this);
-    layout->addWidget(m_topSeperator);
+    layout->addWidget(m_topSeparator);
     layout->addWidget(m_splitViewController, 1);
 }
 
 void MainViewController::setDocument(VLDocument *document)
 {
     m_document = document;
-    static_cast<SeparatorLine *>(m_topSeperator)->setColourName(QStringLiteral("ToolBarSeperator"));
+    static_cast<SeparatorLine *>(m_topSeparator)->setColourName(QStringLiteral("ToolBarSeparator"));
 }

@@ -100,11 +100,11 @@ public:
 
     VLDocument *document() const { return m_document; }
     void setDocument(VLDocument *document);
-    QWidget *topSeperator() const { return m_topSeperator; }
+    QWidget *topSeparator() const { return m_topSeparator; }
     SplitViewController *splitViewController() const { return m_splitViewController; }
 
 private:
     VLDocument *m_document = nullptr;
-    QWidget *m_topSeperator = nullptr;
+    QWidget *m_topSeparator = nullptr;
     SplitViewController *m_splitViewController = nullptr;
 };

@@ -22,7 +22,7 @@ void CurrentTimeDashLineView::setFrame(const QRectF &frame)
 
 void CurrentTimeDashLineView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    QPen pen(AppColors::color(QStringLiteral("TableSeperatorColor")).toQColor());
+    QPen pen(AppColors::color(QStringLiteral("TableSeparatorColor")).toQColor());
     const double width = std::max(0.1, m_frame.width());
     pen.setWidthF(width);
     // 4 points drawn, 4 left out, from 1 point into the pattern (the pattern counts in pen widths).

@@ -42,7 +42,7 @@ void HeaderTimeStyleMenu::validateMenuItems()
 void HeaderTimeStyleMenu::menuClickWithMode(quint64 mode)
 {
     // The checked mode is asked for again all the same.
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("GanttViewSettmentTimeMode"),
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("GanttViewSettingTimeMode"),
                                                          QVariant::fromValue(qint64(mode)), m_document);
 }
 

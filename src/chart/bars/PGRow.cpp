@@ -211,7 +211,7 @@ void PGRow::ensureBar() const
 {
     // The row is never made const: a const reader only asks for what is due.
     if (m_barStale)
-        const_cast<PGRow *>(this)->framesRefrashment();
+        const_cast<PGRow *>(this)->framesRefreshment();
 }
 
 void PGRow::layoutBar(const TaskProtocolMTG *task, bool relayoutLabels)
@@ -244,12 +244,12 @@ void PGRow::reDraw()
     layoutBar(task(), true);
 }
 
-void PGRow::framesRefrashment()
+void PGRow::framesRefreshment()
 {
     layoutBar(task(), false);
 }
 
-void PGRow::scaleRowRefrashment()
+void PGRow::scaleRowRefreshment()
 {
     layoutBar(task(), true);
 }

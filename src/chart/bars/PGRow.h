@@ -81,9 +81,9 @@ public:
     // Full layout: looks the task up, adapts the bar view, places bar and baseline, marks the labels.
     void reDraw();
     // Re-places bar, baseline, collapse arrow and overlay for the task.
-    void framesRefrashment();
+    void framesRefreshment();
     // The same after a change of scale or row height; labels are re-measured.
-    void scaleRowRefrashment();
+    void scaleRowRefreshment();
     // The bar is placed again when next painted or read (its row is out of view): a re-dating pass
     // moves thousands of bars that nobody sees.
     void markBarStale() { m_barStale = true; }
@@ -133,7 +133,7 @@ public:
     bool completedChanged() const { return m_completedChanged; }
     void setCompletedChanged(bool value) { m_completedChanged = value; }
     // Builds texts and frames of the labels now (the row is in or near the view).
-    void refrashSideViews();
+    void refreshSideViews();
     // Drops the label frames back to the bar alone; they are rebuilt when next needed.
     void markLabelsDirty();
     bool labelsBuilt() const { return m_labels != nullptr && !m_labelsDirty; }

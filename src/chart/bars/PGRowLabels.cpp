@@ -260,7 +260,7 @@ void PGRow::setFrameToGroupCollapsingButtonFrame()
                                         0.5 * m_height - size.height() / 2.0, size.width(), size.height());
 }
 
-void PGRow::refrashSideViews()
+void PGRow::refreshSideViews()
 {
     ensureBar();
     markLabelsDirty();

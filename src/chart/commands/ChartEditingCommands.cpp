@@ -135,7 +135,7 @@ void ChartEditingCommands::deleteTask(const Notification &)
     ProjectOrganizer *organizer = m_document->editingOrganizer();
     const QList<qint64> selection = organizer->selectedTaskID();
     if (selection.isEmpty()) {
-        post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+        post(QStringLiteral("RefreshLockAllDrawNotifications"), false);
         return;
     }
     const qint64 last = selection.last();
@@ -143,7 +143,7 @@ void ChartEditingCommands::deleteTask(const Notification &)
     const QList<qint64> order = p->taskIDsSortedByPosition(p->tasks().keys());
     const qsizetype index = order.indexOf(last);
     if (index < 0) {
-        post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+        post(QStringLiteral("RefreshLockAllDrawNotifications"), false);
         return;
     }
     const QList<qint64> victims = p->reversedTaskIDsSortedByPosition(selection);

@@ -39,8 +39,8 @@ void ConnectionOrganizer::addNotifications()
     // Asked again (a pane shown once more) it observes once, not once per ask.
     removeNotifications();
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, QStringLiteral("RefrashLockAllDrawNotifications"),
-                       [this](const Notification &n) { refrashLockAllDrawNotificationFired(n); });
+    center.addObserver(this, QStringLiteral("RefreshLockAllDrawNotifications"),
+                       [this](const Notification &n) { refreshLockAllDrawNotificationFired(n); });
     center.addObserver(this, QStringLiteral("ChangeRelation"),
                        [this](const Notification &n) { relationChangedNotificationFired(n); });
     center.addObserver(this, QStringLiteral("RemoveRelation"),
@@ -607,7 +607,7 @@ void ConnectionOrganizer::removeAllArrows()
         arrow->removeArrow();
 }
 
-void ConnectionOrganizer::refrashLockAllDrawNotificationFired(const Notification &notification)
+void ConnectionOrganizer::refreshLockAllDrawNotificationFired(const Notification &notification)
 {
     if (notification.isForDocument(m_document))
         m_locked = notification.object.toBool();

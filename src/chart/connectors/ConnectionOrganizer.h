@@ -125,7 +125,7 @@ public:
     // chart was asked to observe.
     qint64 relationNotices() const { return m_relationNotices; }
 
-    void refrashLockAllDrawNotificationFired(const Notification &notification);
+    void refreshLockAllDrawNotificationFired(const Notification &notification);
     void relationChangedNotificationFired(const Notification &notification);
     void relationRemovedNotificationFired(const Notification &notification);
 

@@ -38,8 +38,8 @@ void RSRowsOrganizer::addNotifications()
     removeNotifications();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     QObject *owner = this;
-    center.addObserver(owner, QStringLiteral("RefrashLockAllDrawNotifications"),
-                       [this](const Notification &n) { refrashLockAllDrawNotificationFired(n); });
+    center.addObserver(owner, QStringLiteral("RefreshLockAllDrawNotifications"),
+                       [this](const Notification &n) { refreshLockAllDrawNotificationFired(n); });
     center.addObserver(owner, QStringLiteral("ChangeResource"),
                        [this](const Notification &n) { resourceReDrawNotificationUsed(n); });
     center.addObserver(owner, QStringLiteral("ReloadAllResourceView"),
@@ -80,7 +80,7 @@ void RSRowsOrganizer::reDrawAllResources()
     }
     // Sized by the rows just made, not by the ones they replaced.
     resetParentHeadersFrames();
-    reFrashResourceLablePositions();
+    refreshResourceLabelPositions();
 }
 
 void RSRowsOrganizer::reDrawAllResource(qint64 resourceID)
@@ -91,7 +91,7 @@ void RSRowsOrganizer::reDrawAllResource(qint64 resourceID)
         reDrawAllResources();
 }
 
-void RSRowsOrganizer::reFrashFramesInAllRows()
+void RSRowsOrganizer::refreshFramesInAllRows()
 {
     const double width = m_view && m_view->ganttView() ? m_view->ganttView()->canvasWidth() : 0.0;
     for (RSRow *row : std::as_const(m_rows)) {
@@ -103,7 +103,7 @@ void RSRowsOrganizer::reFrashFramesInAllRows()
     resetParentHeadersFrames();
 }
 
-void RSRowsOrganizer::reFrashResourceLablePositions()
+void RSRowsOrganizer::refreshResourceLabelPositions()
 {
     for (RSRow *row : std::as_const(m_rows))
         row->setLablePosition();
@@ -137,7 +137,7 @@ void RSRowsOrganizer::removeResourceWithID(qint64 resourceID)
     resetParentHeadersFrames();
 }
 
-void RSRowsOrganizer::refrashLockAllDrawNotificationFired(const Notification &notification)
+void RSRowsOrganizer::refreshLockAllDrawNotificationFired(const Notification &notification)
 {
     if (!document() || !notification.isForDocument(document()))
         return;
@@ -198,10 +198,10 @@ void ResourceScrollView::reDrawAllResources()
         m_keeper->reDrawAllResources();
 }
 
-void ResourceScrollView::reFrashFramesOfViewsInResourceView()
+void ResourceScrollView::refreshFramesOfViewsInResourceView()
 {
     if (m_keeper)
-        m_keeper->reFrashFramesInAllRows();
+        m_keeper->refreshFramesInAllRows();
 }
 
 void ResourceScrollView::setOffsetX(double x)
@@ -211,7 +211,7 @@ void ResourceScrollView::setOffsetX(double x)
     m_offset.setX(x);
     applyOffset();
     if (m_keeper)
-        m_keeper->reFrashResourceLablePositions();
+        m_keeper->refreshResourceLabelPositions();
 }
 
 void ResourceScrollView::setOffsetY(double y)

@@ -37,8 +37,8 @@ public:
     void reDrawAllResources();
     // That resource's row refreshes its bars; an identifier without a row rebuilds them all.
     void reDrawAllResource(qint64 resourceID);
-    void reFrashFramesInAllRows();
-    void reFrashResourceLablePositions();
+    void refreshFramesInAllRows();
+    void refreshResourceLabelPositions();
     // Sizes the load area (and through the view, the chart's inset and the table's strip) by the rows.
     void resetParentHeadersFrames();
     void removeResourceWithID(qint64 resourceID);
@@ -46,7 +46,7 @@ public:
     // The load area's height for this many rows.
     static int areaHeightForRows(qsizetype rows);
 
-    void refrashLockAllDrawNotificationFired(const Notification &notification);
+    void refreshLockAllDrawNotificationFired(const Notification &notification);
     void resourceReDrawNotificationUsed(const Notification &notification);
     void resourceReDrawAllViewNotificationUsed(const Notification &notification);
 
@@ -78,7 +78,7 @@ public:
     void setPopoverViewController(QWidget *view) { m_popoverView = view; }
 
     void reDrawAllResources();
-    void reFrashFramesOfViewsInResourceView();
+    void refreshFramesOfViewsInResourceView();
 
     double offsetX() const { return m_offset.x(); }
     void setOffsetX(double x);

@@ -30,7 +30,7 @@ QRectF barFrame(const BarDragContext &context)
 // The dragged bar follows the model at once; the other rows follow the model's notifications.
 void redrawBar(BarDragContext &context)
 {
-    context.row->framesRefrashment();
+    context.row->framesRefreshment();
     context.row->update();
 }
 

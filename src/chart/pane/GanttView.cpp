@@ -240,7 +240,7 @@ Date GanttView::clampedToProject(Date date) const
 
 void GanttView::postLock(bool value)
 {
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), value,
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshLockAllDrawNotifications"), value,
                                                          m_doc);
 }
 

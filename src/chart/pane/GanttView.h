@@ -90,8 +90,8 @@ public:
     // The end of a re-dating pass: the axis checks what the pass's tasks need, once.
     void redatePassEndedNotificationRecieved(const Notification &notification);
     // `sameCalendar`: only the scale changed, so the days measured so far still hold.
-    void reFrashGanttView(const Notification &notification, bool sameCalendar = false);
-    void refrashLockAllDrawNotificationFired(const Notification &notification);
+    void refreshGanttView(const Notification &notification, bool sameCalendar = false);
+    void refreshLockAllDrawNotificationFired(const Notification &notification);
     void reBuildTaksAndConnections() override;
     void reDrawTaksAndConnections() override;
     void redrawLinesVertical() override;

@@ -98,7 +98,7 @@ void GanttView::taskFrameChangedNotificationRecieved(const Notification &notific
         return;
     }
     const qint64 taskID = notification.object.toLongLong();
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashSideInfoViews"), taskID, m_doc);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshSideInfoViews"), taskID, m_doc);
     const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
     const RowOrganizerInterface *rows = m_doc->rowOrganizer();
     const bool hasRow = task && (!rows || rows->hasRowForTask(taskID));
@@ -106,7 +106,7 @@ void GanttView::taskFrameChangedNotificationRecieved(const Notification &notific
     const OptionalDate end = task ? task->endDate() : std::nullopt;
     if (!hasRow || !start || !getFatherPeriodForDate(*start)) {
         m_datePeriodArray.clear();
-        reFrashGanttView(Notification{QStringLiteral("404"), {}, m_doc});
+        refreshGanttView(Notification{QStringLiteral("404"), {}, m_doc});
         return;
     }
     // Only the two end periods can make the axis grow.
@@ -120,7 +120,7 @@ void GanttView::taskFrameChangedNotificationRecieved(const Notification &notific
     } else if (holds(first, start)) {
         addPeriodToTheBegginning();
         if (RowOrganizerInterface *keeper = m_doc->rowOrganizer())
-            keeper->refrashAllRowsWithConnectionsExeptRow(taskID);
+            keeper->refreshAllRowsWithConnectionsExceptRow(taskID);
     } else if (holds(last, end)) {
         addPeriodToTheEnd();
     }
@@ -159,7 +159,7 @@ void GanttView::redatePassEndedNotificationRecieved(const Notification &notifica
         return;
     if (span.refresh || !getFatherPeriodForDate(*span.earliestStart) || !getFatherPeriodForDate(*span.latestStart)) {
         m_datePeriodArray.clear();
-        reFrashGanttView(Notification{QStringLiteral("404"), {}, m_doc});
+        refreshGanttView(Notification{QStringLiteral("404"), {}, m_doc});
         return;
     }
     // As for one task: the earliest start may need a period in front, the latest end one at the end.
@@ -169,13 +169,13 @@ void GanttView::redatePassEndedNotificationRecieved(const Notification &notifica
     if (holds(m_periodArray.front().get(), span.earliestStart) && m_periodArray.size() > 1) {
         addPeriodToTheBegginning();
         if (RowOrganizerInterface *keeper = m_doc->rowOrganizer())
-            keeper->refrashAllRowsWithConnectionsExeptRow(span.earliestTask);
+            keeper->refreshAllRowsWithConnectionsExceptRow(span.earliestTask);
     }
     if (holds(m_periodArray.back().get(), span.latestEnd))
         addPeriodToTheEnd();
 }
 
-void GanttView::reFrashGanttView(const Notification &notification, bool sameCalendar)
+void GanttView::refreshGanttView(const Notification &notification, bool sameCalendar)
 {
     if (!notification.isForDocument(m_doc) || m_locked || !settings())
         return;
@@ -207,7 +207,7 @@ void GanttView::reFrashGanttView(const Notification &notification, bool sameCale
     emit axisChanged();
 }
 
-void GanttView::refrashLockAllDrawNotificationFired(const Notification &notification)
+void GanttView::refreshLockAllDrawNotificationFired(const Notification &notification)
 {
     if (!notification.isForDocument(m_doc))
         return;
@@ -270,8 +270,8 @@ void GanttView::addNotifications()
     removeNotifications();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     QObject *owner = this;
-    center.addObserver(owner, QStringLiteral("RefrashLockAllDrawNotifications"),
-                       [this](const Notification &n) { refrashLockAllDrawNotificationFired(n); });
+    center.addObserver(owner, QStringLiteral("RefreshLockAllDrawNotifications"),
+                       [this](const Notification &n) { refreshLockAllDrawNotificationFired(n); });
     center.addObserver(owner, QStringLiteral("ChangeTask"),
                        [this](const Notification &n) { taskFrameChangedNotificationRecieved(n); });
     center.addObserver(owner, QStringLiteral("RedatePassEnded"),
@@ -281,8 +281,8 @@ void GanttView::addNotifications()
             rowNumbersChanged();
     });
     center.addObserver(owner, QStringLiteral("ReloadAllInGanttView"),
-                       [this](const Notification &n) { reFrashGanttView(n); });
-    center.addObserver(owner, QStringLiteral("GanttViewSettmentTimeMode"),
+                       [this](const Notification &n) { refreshGanttView(n); });
+    center.addObserver(owner, QStringLiteral("GanttViewSettingTimeMode"),
                        [this](const Notification &n) { timeModeChangedNotification(n); });
     m_connections->addNotifications();
 }

@@ -164,7 +164,7 @@ void GanttView::timeModeChangedNotification(const Notification &notification)
         const Date leftEdge = clampedToProject(dateForPointAtGanttView(origin));
         own->setTimeMode(quint64(mode));
         own->setHorisontalScale(fixedScaleForTimeMode(quint64(mode)));
-        reFrashGanttView(Notification{QStringLiteral("404"), {}, m_doc}, true);
+        refreshGanttView(Notification{QStringLiteral("404"), {}, m_doc}, true);
         double x = xForDate(leftEdge);
         const double visibleWidth = documentVisibleRect().width();
         if (canvasWidth() - x < visibleWidth)

@@ -83,7 +83,7 @@ void ProjectViewController::runProject(VLDocument *document)
         connect(m_headerScrollView, &GanttHeaderScrollView::areaHeightChanged, this,
                 &ProjectViewController::resourceAreaChanged);
         connect(m_canvas, &GanttView::axisChanged, this, [this] {
-            m_headerScrollView->resourceView()->reFrashFramesOfViewsInResourceView();
+            m_headerScrollView->resourceView()->refreshFramesOfViewsInResourceView();
             m_headerScrollView->setOffsetX(m_canvas->contentOffset().x());
             m_headerScrollView->headerView()->viewport()->update();
         });

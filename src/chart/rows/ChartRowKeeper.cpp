@@ -95,9 +95,9 @@ void ChartRowKeeper::makeRowsWiderToTheRightIn(const QRectF &rect)
     refreshTaskInfoViewsForRect(visibleRect());
 }
 
-void ChartRowKeeper::refrashAllRowsWithConnectionsExeptRow(qint64 taskID)
+void ChartRowKeeper::refreshAllRowsWithConnectionsExceptRow(qint64 taskID)
 {
-    RowOrganizer::refrashAllRowsWithConnectionsExeptRow(rowForTaskID(taskID));
+    RowOrganizer::refreshAllRowsWithConnectionsExceptRow(rowForTaskID(taskID));
 }
 
 bool ChartRowKeeper::collapseUncollapseGroup(qint64 groupID)

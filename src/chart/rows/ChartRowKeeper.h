@@ -25,10 +25,10 @@ public:
     std::optional<QRectF> firstRowFrame() const override;
     // The canvas hands the strip its rows lack on the right; a narrower canvas leaves them as they are.
     void makeRowsWiderToTheRightIn(const QRectF &rect) override;
-    void refrashAllRowsWithConnectionsExeptRow(qint64 taskID) override;
+    void refreshAllRowsWithConnectionsExceptRow(qint64 taskID) override;
     using RowOrganizer::collapseUncollapseGroup;
     using RowOrganizer::makeRowsWiderToTheRightIn;
-    using RowOrganizer::refrashAllRowsWithConnectionsExeptRow;
+    using RowOrganizer::refreshAllRowsWithConnectionsExceptRow;
     // The outline's collapse and expand: true when the chart carried it out.
     bool collapseUncollapseGroup(qint64 groupID) override;
 

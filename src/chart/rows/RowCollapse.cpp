@@ -82,7 +82,7 @@ void RowOrganizer::followCollapsedState(const QList<qint64> &taskIDs)
         if (!task || !task->isGroup() || row->groupCollapsed() == task->collapsedInUI())
             continue;
         row->setGroupCollapsed(task->collapsedInUI());
-        row->framesRefrashment();
+        row->framesRefreshment();
         changed = true;
     }
     if (!changed)

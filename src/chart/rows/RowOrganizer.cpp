@@ -201,7 +201,7 @@ void RowOrganizer::scaleReBuildAllRows()
     restack();
     for (PGRow *row : std::as_const(m_rows)) {
         row->setRowOrganizer(this);
-        row->scaleRowRefrashment();
+        row->scaleRowRefreshment();
     }
     // The canvas follows the number of rows, or the chart scrolls less far than the outline.
     if (m_hooks.fitAllParentViewsToContent)
@@ -222,7 +222,7 @@ void RowOrganizer::drawAllRows()
 void RowOrganizer::reDrawAllRow()
 {
     for (PGRow *row : std::as_const(m_rows))
-        row->framesRefrashment();
+        row->framesRefreshment();
     if (m_hooks.reBuildConnections)
         m_hooks.reBuildConnections();
 }
@@ -255,20 +255,20 @@ void RowOrganizer::reBrawConnectionsForRows(const QList<PGRow *> &rows, PGRow *g
     m_hooks.reBuildRowConnections(all);
 }
 
-void RowOrganizer::refrashRowWithConnections(PGRow *row, bool reloadConnection)
+void RowOrganizer::refreshRowWithConnections(PGRow *row, bool reloadConnection)
 {
     if (!row)
         return;
-    row->framesRefrashment();
+    row->framesRefreshment();
     if (reloadConnection)
         reBrawConnectionsForRows({row}, nullptr);
 }
 
-void RowOrganizer::refrashAllRowsWithConnectionsExeptRow(const PGRow *row)
+void RowOrganizer::refreshAllRowsWithConnectionsExceptRow(const PGRow *row)
 {
     for (PGRow *other : std::as_const(m_rows)) {
         if (other != row)
-            refrashRowWithConnections(other, true);
+            refreshRowWithConnections(other, true);
     }
 }
 
@@ -400,7 +400,7 @@ void RowOrganizer::refreshTaskInfoViewsForRect(const QRectF &rect)
         PGRow *row = *it;
         if (row->isHiddenRow())
             continue;
-        row->refrashSideViews();
+        row->refreshSideViews();
         row->setFramesForInfoViewsForFrame(rect);
     }
 }

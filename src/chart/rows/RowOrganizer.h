@@ -100,8 +100,8 @@ public:
     void noteRowWidthLimit(double extra) { m_rowWidthLimit = std::min(m_rowWidthLimit, extra); }
     void reBuildConnections();
     void reBrawConnectionsForRows(const QList<PGRow *> &rows, PGRow *groupRow);
-    void refrashRowWithConnections(PGRow *row, bool reloadConnection);
-    void refrashAllRowsWithConnectionsExeptRow(const PGRow *row);
+    void refreshRowWithConnections(PGRow *row, bool reloadConnection);
+    void refreshAllRowsWithConnectionsExceptRow(const PGRow *row);
 
     // What the canvas and its grid ask.
     int rowCount() const override { return int(m_rows.size()); }

@@ -71,7 +71,7 @@ void RowOrganizer::addNotifications()
         };
     };
     center.addObserver(this, QStringLiteral("MoveCopyModeChanged"), [](const Notification &) {});
-    center.addObserver(this, QStringLiteral("RefrashLockAllDrawNotifications"), [this](const Notification &n) {
+    center.addObserver(this, QStringLiteral("RefreshLockAllDrawNotifications"), [this](const Notification &n) {
         if (n.isForDocument(m_document))
             m_locked = n.object.toBool();
     });
@@ -81,7 +81,7 @@ void RowOrganizer::addNotifications()
                        own(&RowOrganizer::redatePassEndedNotificationUsed, false));
     center.addObserver(this, QStringLiteral("TasksRemoved"), own(&RowOrganizer::removeRowsNotificationUsed, true));
     center.addObserver(this, QStringLiteral("ReloadAllRowsInGanttView"), own(&RowOrganizer::reloadAllRowNotificationUsed, true));
-    center.addObserver(this, QStringLiteral("RefrashSideInfoViews"),
+    center.addObserver(this, QStringLiteral("RefreshSideInfoViews"),
                        own(&RowOrganizer::reloadSideInfoViewsForRowNotificationUsed, true));
     center.addObserver(this, QStringLiteral("RedrawRowExeptRelations"),
                        own(&RowOrganizer::reloadRowExeptConnectionsNotificationUsed, true));
@@ -115,7 +115,7 @@ void RowOrganizer::taskChangedNotificationUsed(const Notification &notification)
     bool ok = false;
     const qint64 id = idOf(notification.object, &ok);
     if (PGRow *row = ok ? rowForTaskID(id) : nullptr)
-        refrashRowWithConnections(row, notification.reloadConnection);
+        refreshRowWithConnections(row, notification.reloadConnection);
 }
 
 void RowOrganizer::redatePassEndedNotificationUsed(const Notification &)
@@ -151,7 +151,7 @@ void RowOrganizer::redatePassEndedNotificationUsed(const Notification &)
                 unslotted.insert(id);
             // The canvas leaves a changed row's labels to this too.
             if (isNearView(row, visible)) {
-                row->framesRefrashment();
+                row->framesRefreshment();
                 labelled.append(row);
             } else {
                 row->markBarStale();
@@ -176,7 +176,7 @@ void RowOrganizer::redatePassEndedNotificationUsed(const Notification &)
         }
     }
     for (PGRow *row : std::as_const(labelled))
-        row->refrashSideViews();
+        row->refreshSideViews();
 }
 
 void RowOrganizer::removeRowsNotificationUsed(const Notification &notification)
@@ -268,7 +268,7 @@ bool RowOrganizer::reloadChangedRows(const QVariantMap &changed)
         seen.insert(id);
         if (PGRow *row = rowForTaskID(id)) {
             if (isNearView(row, visible)) {
-                row->scaleRowRefrashment();
+                row->scaleRowRefreshment();
                 inView.append(row);
             } else {
                 row->markBarStale();
@@ -296,7 +296,7 @@ bool RowOrganizer::reloadChangedRows(const QVariantMap &changed)
         m_hooks.reBuildRelationConnections(relationIDs);
     // Labels and the buttons to bars out of view are placed for the view, not kept from before.
     for (PGRow *row : std::as_const(inView))
-        row->refrashSideViews();
+        row->refreshSideViews();
     gridSelectRows(m_document);
     if (refreshed.size() > kManyRows)
         repaintWholeChart();
@@ -317,7 +317,7 @@ void RowOrganizer::reloadSideInfoViewsForRowNotificationUsed(const Notification 
         }
         return;
     }
-    row->refrashSideViews();
+    row->refreshSideViews();
 }
 
 void RowOrganizer::reloadRowExeptConnectionsNotificationUsed(const Notification &notification)

@@ -33,7 +33,7 @@ void NotePopoverController::popoverWillClose(bool discard)
     CellSupport::post(QStringLiteral("UndoManagerAddChanges"), QVariant(), document());
     task->setNotes(m_text->toPlainText());
     task->notesChanged();
-    CellSupport::post(QStringLiteral("RefrashSideInfoViews"), taskID(), document());
+    CellSupport::post(QStringLiteral("RefreshSideInfoViews"), taskID(), document());
     CellSupport::post(QStringLiteral("GTVNotesTask"), taskID(), document());
 }
 

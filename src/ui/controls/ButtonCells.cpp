@@ -268,7 +268,7 @@ void HeaderCell::resizeEvent(QResizeEvent *event)
 void HeaderCell::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(m_line->geometry(), namedColor("TableSeperatorColor"));
+    painter.fillRect(m_line->geometry(), namedColor("TableSeparatorColor"));
 }
 
 ResourceSegmentController::ResourceSegmentController(QWidget *parent) : QTabBar(parent)

@@ -37,7 +37,7 @@ void CleanRowView::drawRowForeground(QPainter *painter, const QStyleOptionViewIt
     const QRectF line = ControlGeometry::cleanRowSeparatorRect(option.rect.size()).translated(option.rect.topLeft());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillRect(line, ControlPainting::namedColor("TableSeperatorColor"));
+    painter->fillRect(line, ControlPainting::namedColor("TableSeparatorColor"));
     painter->restore();
 }
 

@@ -381,7 +381,7 @@ TEST_F(ChartWindowTest, UndoLeavesTheZoomAndPrintSettingsAsTheyAreAndTheAxisWith
     post(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{deleted}));
     post(QStringLiteral("GDeleteTask"));
     ASSERT_EQ(project()->taskFromID(deleted), nullptr);
-    post(QStringLiteral("GanttViewSettmentTimeMode"), QVariant(qint64(kTimeModeWeek)));
+    post(QStringLiteral("GanttViewSettingTimeMode"), QVariant(qint64(kTimeModeWeek)));
     ASSERT_EQ(settings->timeMode(), quint64(kTimeModeWeek));
     settings->printSettings()->setNsScalingFactor(0.1);
     const float weekScale = settings->horisontalScale();

@@ -135,7 +135,7 @@ TEST_F(WindowTest, TheSeparatorLineAndTheSplitAreInTheContent)
     MainViewController *content = controller->mainViewController();
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->document(), document);
-    EXPECT_EQ(content->topSeperator()->height(), 1);
+    EXPECT_EQ(content->topSeparator()->height(), 1);
     EXPECT_EQ(controller->masterViewController(), content->splitViewController()->masterViewController());
 }
 

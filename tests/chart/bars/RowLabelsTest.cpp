@@ -18,7 +18,7 @@ protected:
     }
     const RowLabels &built(const QString &name)
     {
-        row(name)->refrashSideViews();
+        row(name)->refreshSideViews();
         return *row(name)->labels();
     }
 };

@@ -311,7 +311,7 @@ TEST_F(KeeperTest, AChangedRelationWhoseRowsShareALineLosesItsConnector)
     EXPECT_EQ(arrow(relation->uniqueID())->arrowStartType(), 1u);
 
     // While the drawing lock is on, changes are ignored.
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), true,
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshLockAllDrawNotifications"), true,
                                                          document.get());
     frames.hiddenUnder.insert(frames.order[3], frames.order[0]);
     relation->typeOfRelation(0);

@@ -179,10 +179,10 @@ TEST_F(ResourceLoadTest, LockAndOtherDocumentsChangeNothing)
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotification(QStringLiteral("ReloadAllResourceView"), QVariant(), &other);
     EXPECT_EQ(row(0), first);
-    center.postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), true, document.get());
+    center.postNotification(QStringLiteral("RefreshLockAllDrawNotifications"), true, document.get());
     center.postNotification(QStringLiteral("ReloadAllResourceView"), QVariant(), document.get());
     EXPECT_EQ(row(0), first);
-    center.postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), false, document.get());
+    center.postNotification(QStringLiteral("RefreshLockAllDrawNotifications"), false, document.get());
     EXPECT_EQ(row(0), first);
 }
 
@@ -211,7 +211,7 @@ TEST_F(ResourceLoadTest, EmptyLoadZeroPieceAndRemovedResourceDrawNothing)
     const qint64 gone = worker->uniqueID();
     project->removeResource(gone);
     keeper()->reDrawAllResource(gone);
-    keeper()->reFrashFramesInAllRows();
+    keeper()->refreshFramesInAllRows();
     keeper()->reDrawAllResources();
     EXPECT_FALSE(keeper()->rowsToResourceIDs().contains(gone));
 }

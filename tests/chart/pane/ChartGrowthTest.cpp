@@ -148,14 +148,14 @@ TEST_F(ChartTest, ATaskReachingAnEndPeriodGrowsTheAxisOnce)
     EXPECT_LT(canvas->periodArray().front()->startDate(), first->startDate());
 
     // While the drawing lock is on nothing grows; another document's lock changes nothing.
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), true,
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshLockAllDrawNotifications"), true,
                                                          document.get());
     count = canvas->periodArray().size();
     task->setStartDateValue(canvas->periodArray().front()->startDate().addingTimeInterval(9 * 3600.0));
     post();
     EXPECT_EQ(canvas->periodArray().size(), count);
     VLDocument other;
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), false, &other);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshLockAllDrawNotifications"), false, &other);
     EXPECT_TRUE(canvas->locked());
 }
 
@@ -222,7 +222,7 @@ TEST_F(ChartTest, AnEmptyProjectConfiguresAndFitsWithoutRows)
 TEST_F(ChartTest, OpeningRunsOneConfiguration)
 {
     int configurations = 0;
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("RefrashLockAllDrawNotifications"),
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("RefreshLockAllDrawNotifications"),
                                                     [&](const Notification &n) {
                                                         if (n.document == document.get() && n.object.toBool())
                                                             ++configurations;

@@ -131,7 +131,7 @@ TEST_F(ChartTest, AMenuChoiceSetsTheModesScaleAndKeepsTheLeftEdge)
     canvas->addNotifications();
     canvas->setContentOffset(QPointF(2000.0, 0.0));
     const Date leftEdge = canvas->dateForX(canvas->contentOffset().x());
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("GanttViewSettmentTimeMode"), 1, document.get());
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("GanttViewSettingTimeMode"), 1, document.get());
     QCoreApplication::processEvents();
     EXPECT_EQ(settings()->timeMode(), quint64(kTimeModeWeek));
     EXPECT_EQ(settings()->horisontalScale(), 200.0f);
@@ -139,7 +139,7 @@ TEST_F(ChartTest, AMenuChoiceSetsTheModesScaleAndKeepsTheLeftEdge)
 
     // The year: the left edge stays unless that leaves room at the right, then the canvas' end shows.
     const Date weekLeftEdge = canvas->dateForX(canvas->contentOffset().x());
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("GanttViewSettmentTimeMode"), 3, document.get());
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("GanttViewSettingTimeMode"), 3, document.get());
     QCoreApplication::processEvents();
     EXPECT_EQ(settings()->timeMode(), quint64(kTimeModeYear));
     EXPECT_EQ(settings()->horisontalScale(), 3600.0f);

@@ -329,7 +329,7 @@ TEST_F(PaneTest, HeaderMenuChecksTheModeAndAsksForTheChoice)
     EXPECT_TRUE(menu->itemWeek()->isChecked());
     EXPECT_FALSE(menu->itemMonth()->isChecked());
     QList<QVariant> asked;
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GanttViewSettmentTimeMode"),
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GanttViewSettingTimeMode"),
                                                     [&](const Notification &n) {
                                                         if (n.isForDocument(document.get()))
                                                             asked.append(n.object);
@@ -396,7 +396,7 @@ TEST_F(PaneTest, APassThroughTasksTheFilterHidesLaysTheChartOutOnce)
     ASSERT_FALSE(keeper->hasRowForTask(chain.at(1)));
     // What one whole layout announces.
     QSignalSpy layouts(canvas(), &GanttView::axisChanged);
-    canvas()->reFrashGanttView(Notification{QStringLiteral("404"), {}, document.get()});
+    canvas()->refreshGanttView(Notification{QStringLiteral("404"), {}, document.get()});
     const qsizetype onceOver = layouts.count();
     ASSERT_GT(onceOver, 0);
     layouts.clear();

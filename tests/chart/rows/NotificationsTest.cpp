@@ -44,13 +44,13 @@ TEST_F(ChartNotifications, RemovedTasksLeaveTheChartAndTheRowsBelowMoveUp)
 TEST_F(ChartNotifications, WhileLockedOnlyColourAndRevealAct)
 {
     buildChart(QStringLiteral("A,B"));
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+    post(QStringLiteral("RefreshLockAllDrawNotifications"), true);
     EXPECT_TRUE(keeper->locked());
     post(QStringLiteral("TasksRemoved"), QVariant::fromValue(QList<qint64>{id(QStringLiteral("A"))}));
     selectTasks({QStringLiteral("B")});
     EXPECT_EQ(rowTitles(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_TRUE(organizer->selectedTaskID().isEmpty());
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    post(QStringLiteral("RefreshLockAllDrawNotifications"), false);
     selectTasks({QStringLiteral("B")});
     EXPECT_EQ(selectedTitles(), QStringList{QStringLiteral("B")});
 }
@@ -60,10 +60,10 @@ TEST_F(ChartNotifications, ChangeTaskReframesTheBarOnceTheLockIsOff)
     buildChart(QStringLiteral("A,B"));
     PGRow *bar = row(QStringLiteral("A"));
     const double before = bar->distanceToTaskFromStartInPx();
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), true);
+    post(QStringLiteral("RefreshLockAllDrawNotifications"), true);
     item(id(QStringLiteral("A")))->startDate(project->startDate()->addingTimeInterval(3 * 86400.0));
     EXPECT_DOUBLE_EQ(bar->distanceToTaskFromStartInPx(), before);
-    post(QStringLiteral("RefrashLockAllDrawNotifications"), false);
+    post(QStringLiteral("RefreshLockAllDrawNotifications"), false);
     post(QStringLiteral("ChangeTask"), id(QStringLiteral("A")));
     EXPECT_GT(bar->distanceToTaskFromStartInPx(), before);
 }
@@ -74,7 +74,7 @@ TEST_F(ChartNotifications, AnotherDocumentsNotificationsChangeNothing)
     VLDocument other;
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("TasksRemoved"),
                                                          QVariant::fromValue(QList<qint64>{id(QStringLiteral("A"))}), &other);
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefrashLockAllDrawNotifications"), true, nullptr);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RefreshLockAllDrawNotifications"), true, nullptr);
     EXPECT_FALSE(keeper->locked());
     EXPECT_EQ(rowTitles().size(), 2);
 }

@@ -111,8 +111,8 @@ TEST_F(RowTest, StartOutsideTheAxisKeepsThePreviousFrame)
     const QRectF before = row(QStringLiteral("A"))->taskViewObject()->frame();
     task(id(QStringLiteral("A")))->setStartDateValue(project->startDate()->addingTimeInterval(-48 * 3600.0));
     row(QStringLiteral("A"))->reDraw();
-    row(QStringLiteral("A"))->framesRefrashment();
-    row(QStringLiteral("A"))->scaleRowRefrashment();
+    row(QStringLiteral("A"))->framesRefreshment();
+    row(QStringLiteral("A"))->scaleRowRefreshment();
     EXPECT_EQ(row(QStringLiteral("A"))->taskViewObject()->frame(), before);
 }
 

@@ -129,7 +129,7 @@ TEST_F(PopoverCellsTest, AnUndoWithAPopoverOpenClosesItAndTouchesNothing)
 
 TEST_F(PopoverCellsTest, NotesAreStoredOnCloseOnlyWhenChanged)
 {
-    NotificationRecorder recorder(document.get(), {"GTVNotesTask", "RefrashSideInfoViews"});
+    NotificationRecorder recorder(document.get(), {"GTVNotesTask", "RefreshSideInfoViews"});
     openCell(cell(QStringLiteral("notes")), &view, document.get(), id("G")); // groups too
     NotePopoverController *note = NotesGanttTableCell::openController();
     ASSERT_TRUE(note);
@@ -147,7 +147,7 @@ TEST_F(PopoverCellsTest, NotesAreStoredOnCloseOnlyWhenChanged)
     note->close();
     EXPECT_EQ(project->taskFromID(id("A"))->notes(), QStringLiteral("Call the supplier"));
     EXPECT_EQ(steps(), 1u);
-    EXPECT_EQ(recorder.posts, (QStringList{QStringLiteral("RefrashSideInfoViews:%1").arg(id("A")),
+    EXPECT_EQ(recorder.posts, (QStringList{QStringLiteral("RefreshSideInfoViews:%1").arg(id("A")),
                                            QStringLiteral("GTVNotesTask:%1").arg(id("A"))}));
     doUndo();
     EXPECT_EQ(state(), before);
