@@ -31,8 +31,8 @@ constexpr VLColor kAccentDark = rgb(0.039f, 0.518f, 1.0f);
 constexpr AppColorCatalogueEntry kCatalogue[] = {
     {"BaseViewColor_11", grey(1.0f, 0.0f), grey(0.0f, 0.0f)},
     {"NormalResourceColor_11", rgb(0.678f, 0.741f, 0.824f), rgb(0.345f, 0.416f, 0.51f)},
-    {"LoadedRecourceColor_11", rgb(0.949f, 0.482f, 0.357f), rgb(0.859f, 0.404f, 0.29f)},
-    {"RowLableColor_11", grey(0.047f), grey(0.92f)},
+    {"LoadedResourceColor_11", rgb(0.949f, 0.482f, 0.357f), rgb(0.859f, 0.404f, 0.29f)},
+    {"RowLabelColor_11", grey(0.047f), grey(0.92f)},
     {"ControlViewType1BorderColor_11", grey(0.431f), grey(0.4f)},
     {"ControlViewType1BorderDisableColor_11", kDisabledLight, grey(0.3f)},
     {"ControlViewType1FillColor_11", grey(0.961f), grey(0.176f)},

@@ -19,7 +19,7 @@ struct CatalogueAlias
 };
 constexpr CatalogueAlias kAliases[] = {
     // A bar label's prefix is drawn like the label itself.
-    {"PrefixLableColor", "TaskLabelFontColor_11"},
+    {"PrefixLabelColor", "TaskLabelFontColor_11"},
 };
 
 struct FixedColor

@@ -23,11 +23,11 @@ public:
     static Appearance currentAppearance();
     static bool isDarkAppearance() { return currentAppearance() == Appearance::Dark; }
 
-    // The colour of a palette operation by its name ("BaseViewColor", "PrefixLableColor",
+    // The colour of a palette operation by its name ("BaseViewColor", "PrefixLabelColor",
     // "ConnectArrowColorAqua", ...). An unknown name gives an absent colour.
     static VLColor color(const QString &name);
     static VLColor color(const QString &name, Appearance appearance);
-    // The catalogue entry a named colour resolves to ("TaskLabelFontColor_11" for "PrefixLableColor");
+    // The catalogue entry a named colour resolves to ("TaskLabelFontColor_11" for "PrefixLabelColor");
     // empty for the fixed platform colours and for unknown names.
     static QString catalogueEntryName(const QString &name);
     // A catalogue entry by its own name; absent when there is none.
@@ -39,7 +39,7 @@ public:
     static VLColor TaskLabelNotEnabledFontColor() { return color(QStringLiteral("TaskLabelNotEnabledFontColor")); }
     static VLColor GroupLabelNotEnabledFontColor() { return color(QStringLiteral("GroupLabelNotEnabledFontColor")); }
     static VLColor NormalResourceColor() { return color(QStringLiteral("NormalResourceColor")); }
-    static VLColor LoadedResourceColor() { return color(QStringLiteral("LoadedRecourceColor")); }
+    static VLColor LoadedResourceColor() { return color(QStringLiteral("LoadedResourceColor")); }
     static VLColor CriticalPathColor() { return color(QStringLiteral("CriticalPathColor")); }
 
     // Fixed platform colours: the same in both appearances.

@@ -81,11 +81,11 @@ DataContainer::DataContainer(ProjectHost *document) : m_document(document), m_ho
     directoryControllerDefaultCellImage = namedImage(QStringLiteral("image_item_empty"));
     const QFont light = AppFonts::SFProTextLight13();
     fontForGeneralTaskInfoView = light;
-    fontForTimeBoundsLable = light;
-    fontForResourceRowTitleLable = light;
+    fontForTimeBoundsLabel = light;
+    fontForResourceRowTitleLabel = light;
     fontForHeaderAndFooterInTableViewPopoverInResourceView = light;
     fontForTitleInCellForTableViewPopoverInResourceView = light;
-    fontForDetailLableInCellForTableViewPopoverInResourceView = light;
+    fontForDetailLabelInCellForTableViewPopoverInResourceView = light;
 }
 
 // Named palette colours of enabled and disabled row labels.
@@ -99,7 +99,7 @@ QColor DataContainer::notEnabledTextColor(const TaskProtocolMTG *task) const
     return (task && task->isGroup() ? AppColors::GroupLabelNotEnabledFontColor() : AppColors::TaskLabelNotEnabledFontColor()).toQColor();
 }
 
-QFont DataContainer::fontForTaskInfoLables(const TaskProtocolMTG *task) const
+QFont DataContainer::fontForTaskInfoLabels(const TaskProtocolMTG *task) const
 {
     return task && task->isGroup() ? AppFonts::SFProTextRegular14() : AppFonts::SFProTextLight13();
 }

@@ -62,8 +62,8 @@ public:
 
     QColor enabledTextColor(const TaskProtocolMTG *task) const;
     QColor notEnabledTextColor(const TaskProtocolMTG *task) const;
-    QFont fontForTaskInfoLables(const TaskProtocolMTG *task) const;
-    QFont fontForTaskPrefixInfoLable(const TaskProtocolMTG *task) const { return fontForTaskInfoLables(task); }
+    QFont fontForTaskInfoLabels(const TaskProtocolMTG *task) const;
+    QFont fontForTaskPrefixInfoLabel(const TaskProtocolMTG *task) const { return fontForTaskInfoLabels(task); }
     // Null while the settings' colour theme is 2 or above.
     QImage arrowToLeftImage() const;
     QImage arrowToRightImage() const;
@@ -95,11 +95,11 @@ public:
     QImage fiddlestickImage;
     QImage directoryControllerDefaultCellImage;
     QFont fontForGeneralTaskInfoView;
-    QFont fontForTimeBoundsLable;
-    QFont fontForResourceRowTitleLable;
+    QFont fontForTimeBoundsLabel;
+    QFont fontForResourceRowTitleLabel;
     QFont fontForHeaderAndFooterInTableViewPopoverInResourceView;
     QFont fontForTitleInCellForTableViewPopoverInResourceView;
-    QFont fontForDetailLableInCellForTableViewPopoverInResourceView;
+    QFont fontForDetailLabelInCellForTableViewPopoverInResourceView;
 
 private:
     quint64 colorTheme() const;

@@ -296,7 +296,7 @@ QVariant GanttTableModel::data(const QModelIndex &index, int role) const
         return color.isValid() ? QVariant(color) : QVariant();
     }
     case Qt::FontRole:
-        return m_document ? QVariant(m_document->dataContainer()->fontForTaskInfoLables(t)) : QVariant();
+        return m_document ? QVariant(m_document->dataContainer()->fontForTaskInfoLabels(t)) : QVariant();
     case TaskIDRole:
         return t->uniqueID();
     case HasNotesRole:

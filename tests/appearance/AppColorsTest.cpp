@@ -171,7 +171,7 @@ TEST(AppColorsEquality, ComparesAbsenceSpaceAndEveryComponentExactly)
 TEST(AppColorsNamed, EveryPaletteNameResolvesInBothAppearances)
 {
     const char *const names[] = {
-        "BaseViewColor", "NormalResourceColor", "LoadedRecourceColor", "RowLableColor",
+        "BaseViewColor", "NormalResourceColor", "LoadedResourceColor", "RowLabelColor",
         "ControlViewType1BorderColor", "ControlViewType1BorderDisableColor", "ControlViewType1FillColor",
         "ControlViewType1FillDisableColor", "ControlViewType1FontColor", "ControlViewType1FontDisableColor",
         "ControlViewType2BorderColor", "ControlViewType2BorderDisableColor", "ControlViewType2FillColor",
@@ -181,7 +181,7 @@ TEST(AppColorsNamed, EveryPaletteNameResolvesInBothAppearances)
         "InspectorBackgroundSelectFillColor", "InspectorBarHeaderFontColor", "InspectorBarHeaderSelectFontColor",
         "InspectorHeaderLabelFontColor", "InspectorTableNoTasksIn", "InspectorTableTasksIn",
         "TableHeaderBorderColor", "PeriodLineColor", "TableHeaderFillColor", "TableHeaderLabelColor",
-        "PrefixLableColor", "TaskLabelNotEnabledFontColor", "GroupLabelNotEnabledFontColor", "TaskLabelFontColor",
+        "PrefixLabelColor", "TaskLabelNotEnabledFontColor", "GroupLabelNotEnabledFontColor", "TaskLabelFontColor",
         "GroupLabelFontColor", "SplitViewDiverColor", "TableSeparatorColor", "ToolBarSeparator", "GanttFillColor",
         "GanttZebraColor", "GanttSelectRowColor", "GanttRowBorderColor", "CriticalPathColor", "ConnectArrowColor",
         "BaselineTaskBorder", "AssignmentsTitleFontColor", "AssignmentsSubtitleFontColor",
@@ -220,7 +220,7 @@ TEST(AppColorsNamed, ResolvesToTheNewestCatalogueEntries)
         {"InspectorLineColor", "InspectorLineColor_11"},
         {"InspectorBackgroundSelectFillColor", "InspectorBackgroundSelectFillColor_11"},
         {"ToolBarSeparator", "ToolBarSeparator"},
-        {"PrefixLableColor", "TaskLabelFontColor_11"},
+        {"PrefixLabelColor", "TaskLabelFontColor_11"},
         {"ControlViewType2BorderColor10_13", "ControlViewType2BorderColor10_13"},
         {"TQPrintHeaderTagFill", "TQPrintHeaderTagFill"},
         {"STBFillColor", "STBFillColor_11"},
@@ -233,7 +233,7 @@ TEST(AppColorsNamed, ResolvesToTheNewestCatalogueEntries)
         EXPECT_EQ(AppColors::catalogueEntryName(QString::fromLatin1(c.operation)), QString::fromLatin1(c.entry));
     }
     for (Appearance appearance : {Appearance::Light, Appearance::Dark}) {
-        EXPECT_EQ(AppColors::color(QStringLiteral("PrefixLableColor"), appearance),
+        EXPECT_EQ(AppColors::color(QStringLiteral("PrefixLabelColor"), appearance),
                   AppColors::color(QStringLiteral("TaskLabelFontColor"), appearance));
         EXPECT_EQ(AppColors::catalogueColor(QStringLiteral("InspectorLineColor_11"), appearance),
                   AppColors::color(QStringLiteral("InspectorLineColor"), appearance));

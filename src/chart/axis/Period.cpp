@@ -194,7 +194,7 @@ void Period::setHidden(bool hidden)
 
 void Period::setLabelWithXCoordinateOfPeriod(float x, float width)
 {
-    QFont measuring = m_document ? m_document->dataContainer()->fontForTimeBoundsLable : QFont();
+    QFont measuring = m_document ? m_document->dataContainer()->fontForTimeBoundsLabel : QFont();
     if (!m_document)
         measuring.setPointSizeF(12.0);
     const double height = captionLineHeight(measuring);

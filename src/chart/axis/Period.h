@@ -68,7 +68,7 @@ public:
     Period *prePeriod() const { return m_prePeriod; }
     void setPrePeriod(Period *period) { m_prePeriod = period; }
     VLDocument *document() const { return m_document; }
-    PeriodCaptionItem *timeBoundsLable() const { return m_caption.data(); }
+    PeriodCaptionItem *timeBoundsLabel() const { return m_caption.data(); }
 
     // Caption text of a time mode for a period's first and last instant.
     static QString captionText(quint64 timeMode, Date startDate, Date endDate);

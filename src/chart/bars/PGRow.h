@@ -156,10 +156,10 @@ public:
     void setLabalsFrame();
     void setFramesForInfoViewsForFrame(const QRectF &rect);
     void setFramesForInfoViewsForPDF();
-    quint64 taskInfoLablePositions() const
+    quint64 taskInfoLabelPositions() const
     {
         ensureBar();
-        return m_taskInfoLablePositions;
+        return m_taskInfoLabelPositions;
     }
     QRectF moveToTaskButtonFrame() const
     {
@@ -209,9 +209,9 @@ private:
     void layoutBar(const TaskProtocolMTG *task, bool relayoutLabels);
     BarState barStateFor(const TaskProtocolMTG *task) const;
     double rowHeight() const { return m_height; }
-    void findTaskInfoLablePositionsForRect(const QRectF &rect);
-    void findGroupInfoLablePositionForRect(const QRectF &rect);
-    void findInfoLablePositionForRect(const QRectF &rect, bool bodyInView);
+    void findTaskInfoLabelPositionsForRect(const QRectF &rect);
+    void findGroupInfoLabelPositionForRect(const QRectF &rect);
+    void findInfoLabelPositionForRect(const QRectF &rect, bool bodyInView);
     void paintLabels(QPainter *painter);
 
     VLDocument *m_document;
@@ -241,8 +241,8 @@ private:
     QRectF m_clearInfoBodyView;
     QRectF m_groupCollapsingViewFrame;
     QRectF m_moveToTaskButtonFrame;
-    quint64 m_taskInfoLablePositions = kBodyRightOfView;
-    quint64 m_lastTaskInfoLablePositions = kBodyRightOfView;
+    quint64 m_taskInfoLabelPositions = kBodyRightOfView;
+    quint64 m_lastTaskInfoLabelPositions = kBodyRightOfView;
     bool m_conflictIconMade = false;
     bool m_groupCollapsed = false;
     bool m_hidesDescendants = false;

@@ -273,33 +273,33 @@ void PGRow::refreshSideViews()
     update();
 }
 
-void PGRow::findTaskInfoLablePositionsForRect(const QRectF &rect)
+void PGRow::findTaskInfoLabelPositionsForRect(const QRectF &rect)
 {
     const double bx = m_clearInfoBodyView.x(), bw = m_clearInfoBodyView.width();
-    findInfoLablePositionForRect(rect, bx <= rect.right() && bx + bw >= rect.left());
+    findInfoLabelPositionForRect(rect, bx <= rect.right() && bx + bw >= rect.left());
 }
 
-void PGRow::findGroupInfoLablePositionForRect(const QRectF &rect)
+void PGRow::findGroupInfoLabelPositionForRect(const QRectF &rect)
 {
     const double bx = m_clearInfoBodyView.x(), bw = m_clearInfoBodyView.width();
-    findInfoLablePositionForRect(rect, (rect.left() < bx && bx < rect.right()) || (rect.left() < bx + bw && bx + bw < rect.right()));
+    findInfoLabelPositionForRect(rect, (rect.left() < bx && bx < rect.right()) || (rect.left() < bx + bw && bx + bw < rect.right()));
 }
 
 // Tasks and groups judge "in view" each their own way; outside it, the body lies to one side. A body
 // that covers the whole view without being judged in it keeps the position it had.
-void PGRow::findInfoLablePositionForRect(const QRectF &rect, bool bodyInView)
+void PGRow::findInfoLabelPositionForRect(const QRectF &rect, bool bodyInView)
 {
     if (bodyInView) {
-        m_taskInfoLablePositions = kBodyInView;
+        m_taskInfoLabelPositions = kBodyInView;
         return;
     }
     if (rect.isNull())
         return;
     const double bx = m_clearInfoBodyView.x(), bw = m_clearInfoBodyView.width();
     if (rect.left() < bx)
-        m_taskInfoLablePositions = kBodyRightOfView;
+        m_taskInfoLabelPositions = kBodyRightOfView;
     else if (rect.left() > bx + bw)
-        m_taskInfoLablePositions = kBodyLeftOfView;
+        m_taskInfoLabelPositions = kBodyLeftOfView;
 }
 
 void PGRow::setFramesForInfoViewsForFrame(const QRectF &rect)
@@ -308,15 +308,15 @@ void PGRow::setFramesForInfoViewsForFrame(const QRectF &rect)
     if (isHiddenRow())
         return;
     if (m_taskKind == kGroupKind)
-        findGroupInfoLablePositionForRect(rect);
+        findGroupInfoLabelPositionForRect(rect);
     else
-        findTaskInfoLablePositionsForRect(rect);
-    if (m_taskInfoLablePositions != m_lastTaskInfoLablePositions)
+        findTaskInfoLabelPositionsForRect(rect);
+    if (m_taskInfoLabelPositions != m_lastTaskInfoLabelPositions)
         m_moveToTaskButtonShown = false;
     const double h = m_height;
     // The zero rectangle comes after every layout: the button keeps the frame it had in the view.
-    if (!rect.isNull() && m_taskInfoLablePositions != kBodyInView) {
-        const bool left = m_taskInfoLablePositions == kBodyLeftOfView;
+    if (!rect.isNull() && m_taskInfoLabelPositions != kBodyInView) {
+        const bool left = m_taskInfoLabelPositions == kBodyLeftOfView;
         const QImage image = left ? m_rowOrganizer->arrowToLeftImage() : m_rowOrganizer->arrowToRightImage();
         // No picture in this colour theme: a zero-size button.
         const QSizeF size = m_document->projectSetings() && m_document->projectSetings()->colorTheme() >= 2
@@ -327,7 +327,7 @@ void PGRow::setFramesForInfoViewsForFrame(const QRectF &rect)
         m_moveToTaskButtonState = left;
         m_moveToTaskButtonShown = true;
     }
-    m_lastTaskInfoLablePositions = m_taskInfoLablePositions;
+    m_lastTaskInfoLabelPositions = m_taskInfoLabelPositions;
 }
 
 void PGRow::setFramesForInfoViewsForPDF()
@@ -344,7 +344,7 @@ void PGRow::paintLabels(QPainter *painter)
     ensureBar();
     ensureLabels();
     const DataContainer *container = m_document->dataContainer();
-    const QColor labelColor = AppColors::color(QStringLiteral("RowLableColor")).toQColor();
+    const QColor labelColor = AppColors::color(QStringLiteral("RowLabelColor")).toQColor();
 
     if (m_taskKind == kGroupKind && !m_groupCollapsingViewFrame.isEmpty()) {
         const QImage &image = m_groupCollapsed ? container->collapseArrowForGroupImage
@@ -402,7 +402,7 @@ void PGRow::paintLabels(QPainter *painter)
     }
     if (l.prefixShown && !l.prefixText.isEmpty()) {
         painter->setFont(l.prefixFont);
-        painter->setPen(AppColors::color(QStringLiteral("PrefixLableColor")).toQColor());
+        painter->setPen(AppColors::color(QStringLiteral("PrefixLabelColor")).toQColor());
         painter->drawText(l.prefixFrame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.prefixText);
     }
     if (!l.leftText.isEmpty()) {

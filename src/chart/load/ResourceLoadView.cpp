@@ -106,7 +106,7 @@ void RSRowsOrganizer::refreshFramesInAllRows()
 void RSRowsOrganizer::refreshResourceLabelPositions()
 {
     for (RSRow *row : std::as_const(m_rows))
-        row->setLablePosition();
+        row->setLabelPosition();
 }
 
 void RSRowsOrganizer::resetParentHeadersFrames()

@@ -359,7 +359,7 @@ void RSRow::elementsBuilding()
     m_label->setBrush(AppColors::color(QStringLiteral("ResourcePeriodViewFontColor")).toQColor());
     const QRectF text = m_label->boundingRect();
     m_label->setPos(m_label->pos().x(), kHeight / 2.0 - text.height() / 2.0);
-    setLablePosition();
+    setLabelPosition();
     if (!own)
         return;
     for (const TMTimePeriod &period : own->periodsForVisualDiagram().periods()) {
@@ -395,7 +395,7 @@ void RSRow::frameReDrawing()
         bar->formFrameToPeriod();
 }
 
-void RSRow::setLablePosition()
+void RSRow::setLabelPosition()
 {
     const ResourceScrollView *view = m_keeper ? m_keeper->resourceView() : nullptr;
     if (!view || !document())

@@ -129,7 +129,7 @@ public:
     qint64 resourceID() const { return m_resourceID; }
     void setResourceID(qint64 id) { m_resourceID = id; }
     ResourceProtocolGSME *resource() const;
-    QGraphicsSimpleTextItem *titleResourceLable() const { return m_label; }
+    QGraphicsSimpleTextItem *titleResourceLabel() const { return m_label; }
     const QList<ResourcePeriodView *> &periodViewArray() const { return m_bars; }
     QRectF frame() const { return QRectF(pos(), QSizeF(m_width, kHeight)); }
     void setFrame(const QRectF &frame);
@@ -144,7 +144,7 @@ public:
     // Every bar re-places itself (after a zoom).
     void frameReDrawing();
     // The name 20 points right of the visible left edge.
-    void setLablePosition();
+    void setLabelPosition();
 
     QRectF boundingRect() const override { return QRectF(0.0, 0.0, m_width, kHeight); }
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}

@@ -266,7 +266,7 @@ bool GanttView::isConfigured() const
 {
     if (m_periodArray.empty())
         return false;
-    const PeriodCaptionItem *caption = m_periodArray.front()->timeBoundsLable();
+    const PeriodCaptionItem *caption = m_periodArray.front()->timeBoundsLabel();
     return caption && caption->scene() != nullptr;
 }
 
@@ -329,7 +329,7 @@ void GanttView::fillMissingViewsReDrawVerticalLinesOnAllScreen(bool allPeriods)
 
 void GanttView::addCaption(Period *period)
 {
-    PeriodCaptionItem *caption = period->timeBoundsLable();
+    PeriodCaptionItem *caption = period->timeBoundsLabel();
     if (!caption)
         return;
     QGraphicsScene *header = m_timeHeaderView;
@@ -341,7 +341,7 @@ void GanttView::addCaption(Period *period)
 void GanttView::bandCaptions()
 {
     const bool placed = std::all_of(m_periodArray.cbegin(), m_periodArray.cend(), [this](const auto &period) {
-        const PeriodCaptionItem *caption = period->timeBoundsLable();
+        const PeriodCaptionItem *caption = period->timeBoundsLabel();
         return !caption || ChartBand::of(caption) == m_captionBands.existing(caption->frame());
     });
     if (placed)

@@ -22,14 +22,14 @@ RowOrganizer::RowOrganizer(VLDocument *document, QGraphicsScene *scene, const Ch
     : m_document(document), m_scene(scene), m_axis(axis), m_taskMetrics(QFont()), m_groupMetrics(QFont())
 {
     if (DataContainer *container = document ? document->dataContainer() : nullptr) {
-        m_taskFont = container->fontForTaskInfoLables(nullptr);
+        m_taskFont = container->fontForTaskInfoLabels(nullptr);
         m_arrowToLeft = container->arrowToLeftImage();
         m_arrowToRight = container->arrowToRightImage();
     }
     if (Project *p = project()) {
         for (const auto &[id, task] : p->allTasks()) {
             if (task->isGroup()) {
-                m_groupFont = document->dataContainer()->fontForTaskInfoLables(task.get());
+                m_groupFont = document->dataContainer()->fontForTaskInfoLabels(task.get());
                 break;
             }
         }

@@ -163,7 +163,7 @@ void DateGanttTableCell::setEditorData(QWidget *editor, VLDocument *document, qi
     // Loading the field is never an edit.
     owner->loading = true;
     if (DataContainer *data = document->dataContainer())
-        picker->setFont(data->fontForTaskInfoLables(task));
+        picker->setFont(data->fontForTaskInfoLabels(task));
     // The calendar and the steps stay where a date can be placed, and where the task stands now.
     const auto [earliest, latest] = placeableRange(document);
     picker->showDateWithin(shownDate(document, task, m_edge), earliest, latest);

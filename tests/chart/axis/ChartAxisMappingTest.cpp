@@ -234,11 +234,11 @@ TEST_F(ChartTest, PeriodOffsetsAreCumulativeAndCaptionsSitInTheHeader)
     for (size_t i = 1; i < periods.size(); ++i) {
         ASSERT_DOUBLE_EQ(periods[i]->distanceFromStartOfProjectInHours(), periods[i - 1]->endInWorkHours());
         ASSERT_EQ(periods[i]->prePeriod(), periods[i - 1].get());
-        ASSERT_EQ(periods[i]->timeBoundsLable()->scene(), canvas->timeHeaderView());
+        ASSERT_EQ(periods[i]->timeBoundsLabel()->scene(), canvas->timeHeaderView());
     }
     // Day mode skips the weekend: the Friday period runs to Monday and is as wide as Friday.
     const Period *friday = canvas->periodFromDate(localDate(2026, 3, 6, 10, 0));
     EXPECT_EQ(friday->nextStartDate(), localDate(2026, 3, 9));
     EXPECT_EQ(friday->widthInWorkHours(), 8.0);
-    EXPECT_EQ(friday->timeBoundsLable()->text(), QStringLiteral("Fri Mar 6"));
+    EXPECT_EQ(friday->timeBoundsLabel()->text(), QStringLiteral("Fri Mar 6"));
 }

@@ -170,7 +170,7 @@ TEST_F(RowLabelsTest, MoveToTaskButtonAtTheEdgeTowardTheBody)
     const QRectF body = r->clearInfoBodyView();
     // The view lies left of the body: the right-arrow button 0.25 h inside the right edge.
     r->setFramesForInfoViewsForFrame(QRectF(body.left() - 500, 0, 300, 400));
-    EXPECT_EQ(r->taskInfoLablePositions(), quint64(PGRow::kBodyRightOfView));
+    EXPECT_EQ(r->taskInfoLabelPositions(), quint64(PGRow::kBodyRightOfView));
     EXPECT_TRUE(r->moveToTaskButtonShown());
     EXPECT_FALSE(r->moveToTaskButtonState());
     EXPECT_DOUBLE_EQ(r->moveToTaskButtonFrame().right(), body.left() - 200 - 7.5);

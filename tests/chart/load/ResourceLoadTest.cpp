@@ -91,7 +91,7 @@ TEST_F(ResourceLoadTest, RowsAndBarsFollowTheLoad)
     EXPECT_EQ(loadView()->areaHeight(), 105);
     EXPECT_EQ(pane->ganttView()->topContentInset(), 105);
     EXPECT_EQ(pane->headerScrollView()->height(), 34 + 105);
-    EXPECT_EQ(row(0)->titleResourceLable()->text(), worker->title());
+    EXPECT_EQ(row(0)->titleResourceLabel()->text(), worker->title());
 
     const QColor normal = AppColors::NormalResourceColor().toQColor();
     const QColor loaded = AppColors::LoadedResourceColor().toQColor();
@@ -349,7 +349,7 @@ TEST_F(ResourceLoadTest, NamesStayAtTheVisibleLeftEdge)
     const double offset = pane->ganttView()->contentOffset().x();
     ASSERT_GT(offset, 0.0);
     for (RSRow *r : keeper()->rows())
-        EXPECT_DOUBLE_EQ(r->titleResourceLable()->pos().x() + r->pos().x(), offset + RSRow::MARGE_FROM_SIDE);
+        EXPECT_DOUBLE_EQ(r->titleResourceLabel()->pos().x() + r->pos().x(), offset + RSRow::MARGE_FROM_SIDE);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(ChartTest, PeriodsAddedAtTheEndLieWhereAWholeLayoutPutsThem)
     auto layout = [canvas] {
         std::vector<std::tuple<float, float, QRectF, bool>> places;
         for (const auto &period : canvas->periodArray()) {
-            const PeriodCaptionItem *caption = period->timeBoundsLable();
+            const PeriodCaptionItem *caption = period->timeBoundsLabel();
             places.emplace_back(period->X, period->widthOfPeriodInPixels, caption ? caption->frame() : QRectF(),
                                 caption && caption->isVisible());
         }

@@ -146,7 +146,7 @@ TEST_F(ChartTest, AMenuChoiceSetsTheModesScaleAndKeepsTheLeftEdge)
     const double visible = canvas->documentVisibleRect().width();
     EXPECT_NEAR(canvas->contentOffset().x(),
                 std::max(0.0, std::min(canvas->xForDate(weekLeftEdge), canvas->canvasWidth() - visible)), 1.0);
-    EXPECT_EQ(canvas->periodArray().front()->timeBoundsLable()->text(),
+    EXPECT_EQ(canvas->periodArray().front()->timeBoundsLabel()->text(),
               QString::number(DateLib::year(canvas->periodArray().front()->startDate())));
 }
 
@@ -159,7 +159,7 @@ TEST_F(ChartTest, EveryCaptionIsFoundAtItsPeriodAfterZoomsAndGrowthInFront)
     const auto expectFound = [&](const char *step) {
         ASSERT_GT(canvas->periodArray().size(), 10u) << step;
         for (const auto &period : canvas->periodArray()) {
-            const PeriodCaptionItem *caption = period->timeBoundsLable();
+            const PeriodCaptionItem *caption = period->timeBoundsLabel();
             ASSERT_TRUE(caption) << step;
             if (caption->frame().width() < 1.0)
                 continue;
