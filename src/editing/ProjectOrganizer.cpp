@@ -374,28 +374,15 @@ bool ProjectOrganizer::disconnectTasks()
 
 bool ProjectOrganizer::selectAssignments(qint64 resourceID)
 {
-    Project *p = project();
-    if (!p)
-        return true;
-    normaliseSelection(false);
-    if (m_selectedTaskID.isEmpty())
-        return true;
-    p->setLastTaskEditedID(m_selectedTaskID.last());
-    UndoStep step(m_document);
-    const auto before = assignmentsReached(p, m_selectedTaskID);
-    {
-        ResourceReloadBatch batch;
-        for (qint64 id : m_selectedTaskID) {
-            if (TaskProtocolMTG *task = p->taskFromID(id))
-                task->addResourceWithID(resourceID);
-        }
-    }
-    step.commit(assignmentsReached(p, m_selectedTaskID) != before);
-    post(QStringLiteral("PAssignmentsChange"));
-    return true;
+    return changeAssignments(resourceID, true);
 }
 
 bool ProjectOrganizer::deleteAssignments(qint64 resourceID)
+{
+    return changeAssignments(resourceID, false);
+}
+
+bool ProjectOrganizer::changeAssignments(qint64 resourceID, bool assign)
 {
     Project *p = project();
     if (!p)
@@ -409,7 +396,10 @@ bool ProjectOrganizer::deleteAssignments(qint64 resourceID)
     {
         ResourceReloadBatch batch;
         for (qint64 id : m_selectedTaskID) {
-            if (TaskProtocolMTG *task = p->taskFromID(id))
+            TaskProtocolMTG *task = p->taskFromID(id);
+            if (task && assign)
+                task->addResourceWithID(resourceID);
+            else if (task)
                 task->removeResourceWithID(resourceID);
         }
     }

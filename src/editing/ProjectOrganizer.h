@@ -73,6 +73,8 @@ private:
     void normaliseSelection(bool deduplicate);
     // Creates one relation; false, with the reason kept, when it is refused.
     bool connectPair(qint64 fromID, qint64 toID, quint64 connectType);
+    // Assigns the resource to every selected task, or takes it off them, as one undo step.
+    bool changeAssignments(qint64 resourceID, bool assign);
     void clearTree();
     BranchTreeProject *makeNode(TaskProtocolMTG *task, BranchTreeProject *parent);
 
