@@ -347,8 +347,7 @@ bool Task::worksInOwnHours() const
         const TimeLinesResource *resource = project->timeLinesResource(it.key());
         if (!resource || !resource->isWorkResource())
             continue;
-        const VLCalendar *calendar = resource->calendar();
-        if (calendar && calendar != projectCalendar && timelinescalendar::hasOwnTime(calendar))
+        if (timelinescalendar::keepsOwnHours(resource->calendar(), projectCalendar))
             return true;
     }
     return false;

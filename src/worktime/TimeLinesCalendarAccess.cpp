@@ -40,6 +40,11 @@ bool hasOwnTime(const VLCalendar *calendar)
     return calendar && (!calendar->workingPlanCalendar().isEmpty() || !calendar->workDayExceptions().isEmpty());
 }
 
+bool keepsOwnHours(const VLCalendar *calendar, const VLCalendar *projectCalendar)
+{
+    return calendar && calendar != projectCalendar && hasOwnTime(calendar);
+}
+
 bool hasWeeklyPlan(const VLCalendar *calendar)
 {
     return calendar && !calendar->workingPlanCalendar().isEmpty();

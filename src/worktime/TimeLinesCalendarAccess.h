@@ -31,6 +31,8 @@ std::optional<WorkSpans> dateSpans(const VLCalendar *calendar, Date date);
 // True when the calendar has working time of its own: a weekly plan or an exception list. A resource
 // calendar without either follows the project calendar.
 bool hasOwnTime(const VLCalendar *calendar);
+// True when a resource with this calendar keeps hours apart from the project's.
+bool keepsOwnHours(const VLCalendar *calendar, const VLCalendar *projectCalendar);
 // True when the calendar has a weekly plan: a weekday or rest day it leaves out is then a day off, not a
 // day that follows the project calendar.
 bool hasWeeklyPlan(const VLCalendar *calendar);

@@ -86,8 +86,7 @@ TimeLinesRateTerms TimeLinesRateTerms::forTask(const TimeLinesTask *task)
         const TimeLinesResource *resource = project->timeLinesResource(it.key());
         if (!resource || !resource->isWorkResource())
             continue;
-        const VLCalendar *calendar = resource->calendar();
-        const bool own = calendar && calendar != project->projectCalendar() && timelinescalendar::hasOwnTime(calendar);
+        const bool own = timelinescalendar::keepsOwnHours(resource->calendar(), project->projectCalendar());
         result.terms.append({std::min(it.value(), resource->unit()) / 100.0, resource->productivity(), it.key(), own});
     }
     return result;
