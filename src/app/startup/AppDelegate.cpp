@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
+
 AppDelegate *AppDelegate::s_shared = nullptr;
 
 AppDelegate::AppDelegate(QObject *parent)
@@ -540,13 +542,29 @@ void AppDelegate::cascade(MainWindowController *controller, MainWindowController
     MainWindow *window = controller->window();
     const QScreen *screen = previous->window()->screen() ? previous->window()->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    // One title bar's step down and to the right of the last window, back to the corner once off screen.
+    window->setGeometry(nextWindowFrame(previous->window()->geometry(), window->geometry().size(), available,
+                                        window->minimumSize()));
+}
+
+QRect AppDelegate::nextWindowFrame(const QRect &previous, const QSize &size, const QRect &available, const QSize &minimum)
+{
+    // One title bar's step down and to the right of the last window.
     constexpr int kStep = 28;
-    QRect frame = window->geometry();
-    frame.moveTopLeft(previous->window()->geometry().topLeft() + QPoint(kStep, kStep));
-    if (available.isValid() && (frame.right() > available.right() || frame.bottom() > available.bottom()))
-        frame.moveTopLeft(available.topLeft() + QPoint(kStep, kStep));
-    window->setGeometry(frame);
+    auto within = [&available](QRect frame) {
+        frame.setRight(std::min(frame.right(), available.right()));
+        frame.setBottom(std::min(frame.bottom(), available.bottom()));
+        return frame;
+    };
+    QRect frame(previous.topLeft() + QPoint(kStep, kStep), size);
+    if (!available.isValid())
+        return frame;
+    // Near the edge of the screen a window gives up width and height to keep the step; only once it
+    // would be smaller than half the screen does the run start again in the corner.
+    frame = within(frame);
+    const QSize smallest = minimum.expandedTo(available.size() / 2).boundedTo(available.size());
+    if (frame.width() < smallest.width() || frame.height() < smallest.height())
+        frame = within(QRect(available.topLeft() + QPoint(kStep, kStep), size));
+    return frame;
 }
 
 QString AppDelegate::unpackLocationForArchive(const UnzipPanelRequest &request)

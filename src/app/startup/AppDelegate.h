@@ -139,6 +139,9 @@ private:
     // next start, as the person chooses.
     void keepOrDeleteUnrecoverableCopy(const QString &copy, const QString &reason);
     void cascade(MainWindowController *controller, MainWindowController *previous);
+    // Where a new window of `size` goes after the window at `previous`, on a screen whose free area is
+    // `available`; it keeps at least `minimum`.
+    static QRect nextWindowFrame(const QRect &previous, const QSize &size, const QRect &available, const QSize &minimum);
     bool saveDocumentTo(MainWindowController *controller, QString path);
     void closeWithoutReview(MainWindowController *controller);
     bool handOverToRunningInstance(const QString &path);

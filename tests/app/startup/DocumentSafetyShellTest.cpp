@@ -4,6 +4,8 @@
 #include "app/menus/WindowCommands.h"
 #include "document/DocumentRecovery.h"
 #include "document/PackageOpenLock.h"
+#include "document/TemplateManager.h"
+#include "app/startup/ShellApplicationInfo.h"
 #include "model/Project.h"
 #include "model/TaskProtocol.h"
 
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 
@@ -243,6 +246,43 @@ TEST_F(DocumentSafetyShellTest, UntitledDocumentsAreNumberedAndTheirWindowsCasca
     EXPECT_EQ(panels->reviewedNames, QStringList{QStringLiteral("Untitled 2")});
     // A freed number is given again.
     EXPECT_EQ(openUntitled()->document()->displayName(), "Untitled 2");
+}
+
+// Every new window, however it is made, stands one step below and to the right of the last one and
+// stays on the screen, giving up size near its edge rather than going back to the corner.
+TEST_F(DocumentSafetyShellTest, EveryNewWindowStepsFromTheLastAndStaysOnTheScreen)
+{
+    delegate->applicationInfo()->setTemplateManager(std::make_unique<TemplateManager>(path(QStringLiteral("Support"))));
+    const QStringList templates = delegate->templateManager()->allTemplates();
+    ASSERT_FALSE(templates.isEmpty());
+    const QString saved = savedPackage(QStringLiteral("Saved.vpj"), QStringLiteral("notes"));
+    const struct
+    {
+        const char *how;
+        std::function<VLDocument *()> make;
+    } ways[] = {
+        {"first untitled", [this] { return delegate->newDocument(); }},
+        {"second untitled", [this] { return delegate->newDocument(); }},
+        {"third untitled", [this] { return delegate->newDocument(); }},
+        {"from a template", [this, &templates] { return delegate->openTemplate(templates.first()); }},
+        {"opened package", [this, &saved] { return delegate->openDocument(saved); }},
+        {"fourth untitled", [this] { return delegate->newDocument(); }},
+    };
+    QRect last;
+    for (const auto &way : ways) {
+        VLDocument *document = way.make();
+        ASSERT_NE(document, nullptr) << way.how;
+        MainWindowController *made = delegate->windowControllerForDocument(document);
+        ASSERT_NE(made, nullptr) << way.how;
+        const QRect frame = made->window()->geometry();
+        const QRect screen = made->window()->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << way.how;
+        EXPECT_GE(frame.width(), screen.width() / 2) << way.how;
+        EXPECT_GE(frame.height(), screen.height() / 2) << way.how;
+        if (last.isValid())
+            EXPECT_EQ(frame.topLeft(), last.topLeft() + QPoint(28, 28)) << way.how;
+        last = frame;
+    }
 }
 
 // ---- autosave and recovery in the shell ----
