@@ -96,7 +96,7 @@ TemplatePreferencesViewController::TemplatePreferencesViewController(TemplateMan
     m_buttonSettings = new ButtonMenu(text("Settings"), this);
     m_buttonSettings->setObjectName(QStringLiteral("buttonSettings"));
     // Room for the title beside the arrow.
-    m_buttonSettings->setMinimumWidth(m_buttonSettings->fontMetrics().horizontalAdvance(m_buttonSettings->text()) + 34);
+    m_buttonSettings->setMinimumWidth(m_buttonSettings->fontMetrics().horizontalAdvance(m_buttonSettings->text()) + 44);
     // The body pops the menu up under the button as the arrow does.
     connect(m_buttonSettings, &QToolButton::clicked, m_buttonSettings, &ButtonMenu::downButtonClick);
     createButtonSettingsItems();

@@ -403,12 +403,11 @@ void MainWindowController::applyFrame()
     if (!m_document->fileURL().isEmpty()) {
         m_frameAutosaveName = frameKeyForFile(m_document->fileURL());
         const QByteArray saved = UserDefaults::standardUserDefaults().dataForKey(m_frameAutosaveName);
-        if (!saved.isEmpty() && m_window->restoreGeometry(saved))
-            return;
-    } else {
-        m_frameAutosaveName = QStringLiteral("MainWindow");
+        if (!saved.isEmpty())
+            m_window->restoreGeometry(saved);
+        return;
     }
-    // Every window without a frame of its own starts alike; the application steps it from the last one.
+    m_frameAutosaveName = QStringLiteral("MainWindow");
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
