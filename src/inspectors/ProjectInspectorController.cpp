@@ -7,7 +7,6 @@
 #include "document/VLDocument.h"
 #include "editing/TypedValues.h"
 #include "inspectors/InspectorSections.h"
-#include "inspectors/TypedDateHold.h"
 #include "model/Currency.h"
 #include "model/Project.h"
 #include "platform/ApplicationInfo.h"
@@ -289,11 +288,9 @@ void ProjectInspectorController::buildView()
     m_datePickerStart->setDelegate(this);
     m_datePickerEnd->setDelegate(this);
     for (TFDatePicker *picker : {m_datePickerStart, m_datePickerEnd}) {
-        auto *hold = new TypedDateHold(picker, [this, picker](Date typed) {
-            placeProjectDate(picker, typed);
-            showProjectDates();
+        connect(picker, &TFDatePicker::typedDateRefused, this, [this](const QString &reason) {
+            refuseDate(reason);
         });
-        (picker == m_datePickerStart ? m_startHold : m_endHold) = hold;
     }
 }
 
@@ -496,10 +493,6 @@ void ProjectInspectorController::datePickerCellValidateProposedDateValue(TFDateP
 {
     if (!m_isChangeDate)
         return;
-    // A typed date is left as typed until the edit ends: every section on the way would re-date the
-    // whole plan, to dates as far off as the year 2 while "2026" is typed.
-    if ((picker == m_datePickerStart ? m_startHold : m_endHold)->hold(proposed))
-        return;
     placeProjectDate(picker, proposed);
 }
 
@@ -516,6 +509,10 @@ void ProjectInspectorController::placeProjectDate(TFDatePicker *picker, Date &pr
     // Only where the plan's tasks can be placed.
     const auto [earliest, latest] = DateGanttTableCell::placeableRange(doc);
     if (proposed < earliest || latest < proposed) {
+        const QLocale locale = DateLib::locale();
+        auto day = [&locale](Date date) { return locale.toString(DateLib::toLocal(date).date(), QLocale::ShortFormat); };
+        refuseDate(TQLocalized::string(QStringLiteral("%1 is too far from the plan; dates from %2 to %3 can be set"))
+                       .arg(day(proposed), day(earliest), day(latest)));
         if (current)
             proposed = *current;
         return;
@@ -531,6 +528,18 @@ void ProjectInspectorController::placeProjectDate(TFDatePicker *picker, Date &pr
     post(QStringLiteral("UndoManagerMoveBufferProjectToList"), doc);
     post(QStringLiteral("StopLoadingCicle"), doc, false);
     post(start ? QStringLiteral("PTStartDate") : QStringLiteral("PTEndDate"), doc);
+    // Re-dating the plan moves the other date as well: both show what the project holds now.
+    if (project) {
+        if (const OptionalDate taken = start ? project->startDate() : project->endDate())
+            proposed = *taken;
+    }
+    showProjectDates();
+}
+
+void ProjectInspectorController::refuseDate(const QString &reason)
+{
+    if (AlertPanels *panels = ApplicationServices::panels())
+        panels->alert(window(), TQLocalized::string(QStringLiteral("The date was not changed")), reason);
 }
 
 void ProjectInspectorController::showProjectDates()

@@ -14,7 +14,6 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class TQMultiSelectSegmentView;
-class TypedDateHold;
 class VLDocument;
 
 // The Project tab of the inspector: the project's title (which renames a saved package), planning
@@ -85,6 +84,8 @@ private:
     void datePickerCellValidateProposedDateValue(TFDatePicker *picker, Date &proposed, double &timeInterval) override;
     // Sets the project's start or end, as one undo step; a date where no task can be placed is refused.
     void placeProjectDate(TFDatePicker *picker, Date &proposed);
+    // Says why a typed or picked date was not taken.
+    void refuseDate(const QString &reason);
     // The two dates, within the range a date can be placed in.
     void showProjectDates();
     void buildView();
@@ -102,8 +103,6 @@ private:
     void post(const QString &name, VLDocument *document, bool withObject = true) const;
 
     bool m_isChangeDate = false;
-    TypedDateHold *m_startHold = nullptr;
-    TypedDateHold *m_endHold = nullptr;
     bool m_shown = false;
     bool m_endingEdit = false;
     QStringList m_sortedKeys;

@@ -7,7 +7,6 @@
 #include "inspectors/NoteScrollView.h"
 #include "inspectors/TaskAssignmentTable.h"
 #include "inspectors/TaskRelationTable.h"
-#include "inspectors/TypedDateHold.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
@@ -283,12 +282,9 @@ void TaskInspectorController::buildView()
     m_datePickerStartDate->setDelegate(this);
     m_datePickerEndDate->setDelegate(this);
     for (TFDatePicker *picker : {m_datePickerStartDate, m_datePickerEndDate}) {
-        auto *hold = new TypedDateHold(picker, [this, picker](Date typed) {
-            placeDate(picker, typed);
-            // The picker shows where the model put the task, or where it stayed.
-            dateInfo();
+        connect(picker, &TFDatePicker::typedDateRefused, this, [this, picker](const QString &reason) {
+            say(picker, TQLocalized::string(QStringLiteral("%1; nothing was changed.")).arg(reason));
         });
-        (picker == m_datePickerStartDate ? m_startHold : m_endHold) = hold;
     }
     m_colorWell->setTarget(this, [this](DFColorWell *well) { colorWellAction(well); });
 }
@@ -348,8 +344,8 @@ void TaskInspectorController::setTaskID(qint64 taskID)
         return;
     // What was typed for the task shown so far is kept before another is shown.
     nameDidEndEditing();
-    m_startHold->finish();
-    m_endHold->finish();
+    m_datePickerStartDate->finishTyping();
+    m_datePickerEndDate->finishTyping();
     saveNote();
     removeObservers();
     m_taskID = known ? taskID : -1;
@@ -495,7 +491,7 @@ void TaskInspectorController::dateInfo()
         OptionalDate date;
     } shown[] = {{m_datePickerStartDate, start}, {m_datePickerEndDate, end}};
     for (const auto &[picker, date] : shown) {
-        if (!(picker == m_datePickerStartDate ? m_startHold : m_endHold)->isHolding())
+        if (!picker->isTyping())
             picker->showDateWithin(date, earliest, latest);
     }
     m_datePickerStartDate->setDelegate(this);

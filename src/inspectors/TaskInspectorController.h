@@ -24,7 +24,6 @@ class QScrollArea;
 class TaskAssignmentTable;
 class TaskProtocolMTG;
 class TaskRelationTable;
-class TypedDateHold;
 class TQSegmentView;
 class VLDocument;
 struct Notification;
@@ -143,8 +142,6 @@ private:
     VLDocument *m_detachedDocument = nullptr;
     bool m_isChangeDate = true;
     // The dates typed into the pickers, placed when their edit ends.
-    TypedDateHold *m_startHold = nullptr;
-    TypedDateHold *m_endHold = nullptr;
     bool m_nameEditing = false;
     bool m_shown = false;
     QString m_lastMessage;

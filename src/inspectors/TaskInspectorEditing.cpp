@@ -2,7 +2,6 @@
 // the dates, the fixed type, the notes, the steps of Up and Down and the bar colour.
 
 #include "inspectors/TaskInspectorController.h"
-#include "inspectors/TypedDateHold.h"
 
 #include "document/VLDocument.h"
 #include "editing/ProjectOrganizer.h"
@@ -14,6 +13,7 @@
 #include "platform/Localized.h"
 #include "model/TextByKind.h"
 #include "table/cells/DateGanttTableCell.h"
+#include "ui/controls/DatePicker.h"
 #include "ui/WindowServices.h"
 #include "ui/controls/CellSupport.h"
 #include "ui/controls/SegmentView.h"
@@ -235,9 +235,6 @@ void TaskInspectorController::datePickerCellValidateProposedDateValue(TFDatePick
 {
     if (!m_isChangeDate || !selectedTask())
         return;
-    // A typed date is left as typed until the edit ends.
-    if ((picker == m_datePickerStartDate ? m_startHold : m_endHold)->hold(proposed))
-        return;
     placeDate(picker, proposed);
 }
 
@@ -264,6 +261,7 @@ bool TaskInspectorController::placeDate(TFDatePicker *picker, Date &proposed)
         return false;
     }
     say(nullptr, QString());
+    const Date asked = proposed;
     const OptionalDate startBefore = task->startDate();
     const OptionalDate endBefore = task->endDate();
     const qint64 taskID = task->uniqueID();
@@ -275,10 +273,15 @@ bool TaskInspectorController::placeDate(TFDatePicker *picker, Date &proposed)
     task = selectedTask();
     const bool moved = task && (task->startDate() != startBefore || task->endDate() != endBefore);
     CellSupport::closeUndoBuffer(document, moved);
-    // The picker shows the date the model took (it keeps tasks on working time).
+    // The picker shows the date the model took (it keeps tasks on working time); a typed date that
+    // did not hold is told.
     if (task) {
-        if (const OptionalDate taken = start ? task->startDate() : task->endDate())
+        if (const OptionalDate taken = start ? task->startDate() : task->endDate()) {
             proposed = *taken;
+            if (picker->isProposingTypedDate())
+                say(picker, DateGanttTableCell::placedElsewhere(asked, *taken, start,
+                                                                showsTime(picker->datePickerElements())));
+        }
     }
     dateInfo();
     CellSupport::post(QStringLiteral("StopLoadingCicle"), QVariant(), nullptr);

@@ -595,6 +595,15 @@ QItemSelectionModel::SelectionFlags OutlineViewHideableOutline::selectionCommand
     return QItemSelectionModel::NoUpdate;
 }
 
+void OutlineViewHideableOutline::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab and Backtab end the edit on its row. The view would move its current row to the next one by
+    // itself, past the organizer, and leave the chart and the inspector on the edited row.
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+        hint = QAbstractItemDelegate::NoHint;
+    QTreeView::closeEditor(editor, hint);
+}
+
 void OutlineViewHideableOutline::selectTasks(const QList<qint64> &ids) const
 {
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("SelectTask"), QVariant::fromValue(ids),

@@ -16,6 +16,7 @@
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ComboBoxes.h"
 #include "ui/controls/ControlPainting.h"
+#include "ui/controls/DatePicker.h"
 #include "ui/controls/MultiSelectSegmentView.h"
 
 #include <QDir>
@@ -368,8 +369,8 @@ TEST_F(ProjectRenameTest, AFailedMoveIsReportedAndChangesNothing)
     }
 }
 
-// A project end typed section by section re-dates the plan once, when the edit ends: the sections on
-// the way (the year 2 while "2026" is typed) are no dates to plan to.
+// A project end typed key by key re-dates the plan once, when the edit ends: the texts on the way
+// (the year 2 while "2026" is typed) are no dates to plan to.
 TEST_F(ProjectInspectorTest, ATypedProjectEndRedatesThePlanOnceWhenTheEditEnds)
 {
     project->direction(kDirectionBackward);
@@ -381,11 +382,10 @@ TEST_F(ProjectInspectorTest, ATypedProjectEndRedatesThePlanOnceWhenTheEditEnds)
     const QDate target = DateLib::toLocal(before).date().addDays(-10);
     PostLog log({QStringLiteral("PTEndDate")});
     end->setFocus();
-    const QStringList parts = target.toString(end->displayFormat()).split(QRegularExpression(QStringLiteral("[^\\w]+")),
-                                                                            Qt::SkipEmptyParts);
-    for (int i = 0; i < end->sectionCount() && i < parts.size(); ++i) {
-        end->setSelectedSection(end->sectionAt(i));
-        QTest::keyClicks(end, parts.at(i));
+    end->findChild<QLineEdit *>()->selectAll();
+    for (const QChar key : DateLib::locale().toString(QDateTime(target, DateLib::toLocal(before).time()), end->displayFormat())) {
+        QTest::keyClicks(end, QString(key));
+        EXPECT_EQ(*project->endDate(), before);
     }
     EXPECT_EQ(*project->endDate(), before);
     EXPECT_EQ(log.count(QStringLiteral("PTEndDate")), 0);
@@ -394,6 +394,58 @@ TEST_F(ProjectInspectorTest, ATypedProjectEndRedatesThePlanOnceWhenTheEditEnds)
     ASSERT_TRUE(project->endDate().has_value());
     EXPECT_EQ(DateLib::toLocal(*project->endDate()).date(), target);
     EXPECT_EQ(log.count(QStringLiteral("PTEndDate")), 1);
+}
+
+// The project start typed over the whole text (Ctrl+A), in the field's own format with its time,
+// gives exactly that date and time; a text that reads as no date moves nothing and is told.
+TEST_F(ProjectInspectorTest, ATypedProjectStartGivesThatDateOrIsRefusedWithTheReason)
+{
+    settings()->setTimeOfDay(true);
+    showTab(VLTabBarController::ProjectTab);
+    TFDatePicker *start = pane->datePickerStart();
+    ASSERT_TRUE(start->isEnabled());
+    const QDateTime target(QDate(2027, 3, 1), QTime(8, 0));
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(start, DateLib::locale().toString(target, start->displayFormat()));
+    QTest::keyClick(start, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(project->startDate().has_value());
+    EXPECT_EQ(*project->startDate(), testsupport::localDate(2027, 3, 1, 8, 0));
+
+    const Date before = *project->startDate();
+    panels->alerts.clear();
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(start, QStringLiteral("next week"));
+    QTest::keyClick(start, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*project->startDate(), before);
+    EXPECT_EQ(panels->alerts.size(), 2);
+}
+
+// A start picked in the calendar re-dates the plan, and the end shown beside it follows at once,
+// with the popover still open and after Escape closes it.
+TEST_F(ProjectInspectorTest, TheEndShownFollowsAStartPickedInTheCalendar)
+{
+    TFDatePicker *start = pane->datePickerStart();
+    ASSERT_TRUE(project->startDate() && project->endDate());
+    const Date endBefore = *project->endDate();
+    start->performClick();
+    QCoreApplication::processEvents();
+    GraphicalDatePicker *picker = start->datePickerViewController()->datePicker();
+    MonthCalendarView *calendar = picker->calendar();
+    const int day = DateLib::day(*project->startDate());
+    const int target = day <= 14 ? day + 7 : day - 7;
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->dayRect(target).center().toPoint());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(DateLib::day(*project->startDate()), target);
+    ASSERT_NE(*project->endDate(), endBefore);
+    EXPECT_EQ(pane->datePickerEnd()->dateValue(), *project->endDate());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : calendar, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->datePickerEnd()->dateValue(), *project->endDate());
+    EXPECT_EQ(pane->datePickerStart()->dateValue(), *project->startDate());
 }
 
 } // namespace

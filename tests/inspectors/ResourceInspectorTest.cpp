@@ -1,5 +1,8 @@
 #include "InspectorFixture.h"
 
+#include "app/toolbar/MainToolBar.h"
+#include <QToolButton>
+
 #include "inspectors/ResourceInspectorController.h"
 #include "app/menus/WindowCommands.h"
 #include "model/Materials.h"
@@ -298,28 +301,39 @@ TEST_F(ResourceInspectorTest, AUnitsEditIsOneUndoStepWithItsAssignments)
         EXPECT_DOUBLE_EQ(project->taskFromID(task)->resources().value(worker), before);
 }
 
-// The rename's step is taken when the edit ends: a command given while the name is being typed keeps
-// its own step, and one Undo takes back the rename alone.
-TEST_F(ResourceInspectorTest, ACommandGivenWhileTheNameIsTypedKeepsItsOwnStep)
+// A name typed and not yet left is the person's earlier act: a command given from the window (its
+// menu action, the toolbar's button) commits it first, so the first Undo takes the command back and
+// the second the rename.
+TEST_F(ResourceInspectorTest, ANameTypedBeforeACommandIsCommittedFirst)
 {
-    const QString before = resource(worker)->title();
-    const qsizetype tasks = project->tasks().size();
-    pane->textFieldName()->setFocus();
-    pane->textFieldName()->selectAll();
-    QTest::keyClicks(pane->textFieldName(), QStringLiteral("Ann"));
-    // The toolbar's command, before the field is left.
-    controller->commands()->action(WindowCommands::AddTask)->trigger();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(document->project()->tasks().size(), tasks + 1);
-    showTab(VLTabBarController::ResourceTab);
-    if (pane->textFieldName()->text() == QStringLiteral("Ann"))
-        QTest::keyClick(pane->textFieldName(), Qt::Key_Return);
-    ASSERT_EQ(resource(worker)->title(), QStringLiteral("Ann"));
-    undoAndReturn();
-    EXPECT_EQ(resource(worker)->title(), before);
-    EXPECT_EQ(document->project()->tasks().size(), tasks + 1);
-    undoAndReturn();
-    EXPECT_EQ(document->project()->tasks().size(), tasks);
+    const struct
+    {
+        const char *name;
+        std::function<void()> give;
+    } ways[] = {
+        {"menu action", [this] { controller->commands()->action(WindowCommands::AddTask)->trigger(); }},
+        {"toolbar button", [this] { controller->toolBar()->button(QStringLiteral("Add"))->click(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString before = resource(worker)->title();
+        const qsizetype tasks = document->project()->tasks().size();
+        showTab(VLTabBarController::ResourceTab);
+        choose(0);
+        ASSERT_EQ(pane->selectedResourceID(), worker);
+        pane->textFieldName()->setFocus();
+        pane->textFieldName()->selectAll();
+        QTest::keyClicks(pane->textFieldName(), QStringLiteral("Ann"));
+        way.give();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(document->project()->tasks().size(), tasks + 1);
+        ASSERT_EQ(resource(worker)->title(), QStringLiteral("Ann"));
+        undoAndReturn();
+        EXPECT_EQ(document->project()->tasks().size(), tasks);
+        EXPECT_EQ(resource(worker)->title(), QStringLiteral("Ann"));
+        undoAndReturn();
+        EXPECT_EQ(resource(worker)->title(), before);
+    }
 }
 
 } // namespace

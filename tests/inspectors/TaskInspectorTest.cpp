@@ -24,6 +24,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "app/menus/WindowCommands.h"
+#include "app/toolbar/MainToolBar.h"
 #include "model/ResourceProtocolGSME.h"
 #include "table/cells/DateGanttTableCell.h"
 #include "platform/DateLib.h"
@@ -686,7 +687,7 @@ TEST_F(TaskInspectorTest, AnUndoWhileATaskIsShownLeavesThePaneOnTheNewObjects)
     EXPECT_EQ(task("B")->title(), QStringLiteral("Design signed"));
 }
 
-// A date typed section by section is placed once, when the edit ends, as the outline's date cell
+// A date typed key by key is placed once, when the edit ends, as the outline's date cell
 // does: the task does not jump through the dates on the way. The pickers step within the dates the
 // outline can place.
 TEST_F(TaskInspectorTest, ATypedDateIsPlacedOnceWhenTheEditEnds)
@@ -697,15 +698,12 @@ TEST_F(TaskInspectorTest, ATypedDateIsPlacedOnceWhenTheEditEnds)
     const size_t steps = undoSteps();
     const QDate target(2027, 1, 20);
     start->setFocus();
-    // The target's text in the field's own format, one section after another.
-    const QStringList parts = target.toString(start->displayFormat()).split(QRegularExpression(QStringLiteral("[^\\w]+")),
-                                                                              Qt::SkipEmptyParts);
-    ASSERT_EQ(parts.size(), start->sectionCount());
-    for (int i = 0; i < start->sectionCount(); ++i) {
-        start->setSelectedSection(start->sectionAt(i));
-        QTest::keyClicks(start, parts.at(i));
+    start->findChild<QLineEdit *>()->selectAll();
+    // The target's text in the field's own format, one key after another.
+    for (const QChar key : QDateTime(target, DateLib::toLocal(before).time()).toString(start->displayFormat())) {
+        QTest::keyClicks(start, QString(key));
         QCoreApplication::processEvents();
-        EXPECT_EQ(*task("A")->startDate(), before) << parts.at(i).toStdString();
+        EXPECT_EQ(*task("A")->startDate(), before) << start->text().toStdString();
     }
     EXPECT_EQ(undoSteps(), steps);
     QTest::keyClick(start, Qt::Key_Return);
@@ -722,31 +720,93 @@ TEST_F(TaskInspectorTest, ATypedDateIsPlacedOnceWhenTheEditEnds)
     }
 }
 
-// The rename's step is taken when the name's edit ends: a command given while the name is typed
-// keeps its own step.
-TEST_F(TaskInspectorTest, ACommandGivenWhileTheNameIsTypedKeepsItsOwnStep)
+// A name typed and not yet left is the person's earlier act: a command given from the window (its
+// menu action, the toolbar's button) commits it first, so the first Undo takes the command back and
+// the second the rename.
+TEST_F(TaskInspectorTest, ANameTypedBeforeACommandIsCommittedFirst)
 {
-    select("A");
-    const qsizetype tasks = project()->tasks().size();
-    QLineEdit *name = inspector()->textFieldTaskName();
-    name->setFocus();
-    name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("Site survey"));
-    controller->commands()->action(WindowCommands::AddTask)->trigger();
-    settle();
-    ASSERT_EQ(project()->tasks().size(), tasks + 1);
-    if (inspector()->taskID() == ids["A"])
-        QTest::keyClick(name, Qt::Key_Return);
-    settle();
-    ASSERT_EQ(task("A")->title(), QStringLiteral("Site survey"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> give;
+    } ways[] = {
+        {"menu action", [this] { controller->commands()->action(WindowCommands::AddTask)->trigger(); }},
+        {"toolbar button", [this] { controller->toolBar()->button(QStringLiteral("Add"))->click(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        select("A");
+        const qsizetype tasks = project()->tasks().size();
+        QLineEdit *name = inspector()->textFieldTaskName();
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Site survey"));
+        way.give();
+        settle();
+        ASSERT_EQ(project()->tasks().size(), tasks + 1);
+        ASSERT_EQ(task("A")->title(), QStringLiteral("Site survey"));
 
-    EditRequests::undo(document());
-    settle();
-    EXPECT_EQ(task("A")->title(), QStringLiteral("Survey"));
-    EXPECT_EQ(project()->tasks().size(), tasks + 1);
-    EditRequests::undo(document());
-    settle();
-    EXPECT_EQ(project()->tasks().size(), tasks);
+        EditRequests::undo(document());
+        settle();
+        EXPECT_EQ(project()->tasks().size(), tasks);
+        EXPECT_EQ(task("A")->title(), QStringLiteral("Site survey"));
+        EditRequests::undo(document());
+        settle();
+        EXPECT_EQ(task("A")->title(), QStringLiteral("Survey"));
+    }
+}
+
+// A date typed key by key in the field's own format gives exactly that date, whether the whole text,
+// the first section or nothing was selected when the typing began; a day off is not silently moved
+// to the next working day, and a text that reads as no date changes nothing and says why.
+TEST_F(TaskInspectorTest, ATypedDateGivesThatDateOrIsRefusedWithTheReason)
+{
+    enum class Selection { Whole, FirstSection, CaretAtEnd };
+    struct Case
+    {
+        const char *name;
+        Selection selection;
+        QString typed;
+        QDate placed;   // invalid: nothing changes
+        bool told;
+    };
+    auto text = [](const QDate &date) { return DateLib::locale().toString(date, QLocale::ShortFormat); };
+    // 8 March 2026 is a Sunday: the task starts on Monday the 9th, and the person is told.
+    const Case cases[] = {
+        {"whole text", Selection::Whole, text(QDate(2026, 4, 8)), QDate(2026, 4, 8), false},
+        {"first section", Selection::FirstSection, text(QDate(2026, 4, 7)), QDate(2026, 4, 7), false},
+        {"caret at the end", Selection::CaretAtEnd, text(QDate(2026, 4, 9)), QDate(2026, 4, 9), false},
+        {"a Sunday", Selection::Whole, text(QDate(2026, 3, 8)), QDate(2026, 3, 9), true},
+        {"no date", Selection::Whole, QStringLiteral("soon"), QDate(), true},
+    };
+    select("A");
+    TFDatePicker *start = inspector()->datePickerStartDate();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Date before = *task("A")->startDate();
+        const size_t steps = undoSteps();
+        start->setFocus();
+        switch (c.selection) {
+        case Selection::Whole: start->findChild<QLineEdit *>()->selectAll(); break;
+        case Selection::FirstSection: start->setSelectedSection(start->sectionAt(0)); break;
+        case Selection::CaretAtEnd: start->findChild<QLineEdit *>()->deselect(); start->findChild<QLineEdit *>()->end(false); break;
+        }
+        QTest::keyClicks(start, c.typed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(*task("A")->startDate(), before);
+        QTest::keyClick(start, Qt::Key_Return);
+        settle();
+        ASSERT_TRUE(task("A")->startDate().has_value());
+        if (c.placed.isValid()) {
+            EXPECT_EQ(DateLib::toLocal(*task("A")->startDate()).date(), c.placed);
+            EXPECT_EQ(undoSteps(), steps + 1);
+        } else {
+            EXPECT_EQ(*task("A")->startDate(), before);
+            EXPECT_EQ(undoSteps(), steps);
+        }
+        EXPECT_EQ(start->dateValue(), *task("A")->startDate());
+        EXPECT_EQ(!inspector()->lastMessage().isEmpty(), c.told) << inspector()->lastMessage().toStdString();
+    }
 }
 
 // Every value the pane shows follows its task, whichever view or pass changed it.

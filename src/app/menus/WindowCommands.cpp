@@ -29,11 +29,14 @@
 #include "model/CriticalPaths.h"
 #include "table/GanttTableViewController.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -513,8 +516,40 @@ void WindowCommands::collapseSelections(bool collapse)
     invalidate();
 }
 
+bool WindowCommands::actsOnFocusedField(Command command) const
+{
+    switch (command) {
+    case Cut: case Copy: case Paste: case Delete: case SelectAll: case DeselectAll:
+        return focusedView() == View::Other && qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    default:
+        return false;
+    }
+}
+
+void WindowCommands::commitFieldEdit()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != m_controller->window())
+        return;
+    const auto *line = qobject_cast<QLineEdit *>(focus);
+    const auto *spin = qobject_cast<QAbstractSpinBox *>(focus);
+    const auto *plain = qobject_cast<QPlainTextEdit *>(focus);
+    const auto *rich = qobject_cast<QTextEdit *>(focus);
+    const bool editing = (line && !line->isReadOnly()) || (spin && !spin->isReadOnly())
+                         || (plain && !plain->isReadOnly()) || (rich && !rich->isReadOnly());
+    if (!editing)
+        return;
+    // Leaving the field ends its edit through the field's own path, as a click elsewhere does: an
+    // inspector field commits, an outline cell commits and closes.
+    m_controller->window()->setFocus(Qt::OtherFocusReason);
+}
+
 void WindowCommands::run(Command command)
 {
+    // What was typed in a field came before the command: it is committed first, so that undo takes
+    // the two back in the order the person acted.
+    if (!actsOnFocusedField(command))
+        commitFieldEdit();
     VLDocument *doc = document();
     // A shortcut may arrive before the states caught up with a change: the rule is asked again.
     if (m_dirty || m_valuesDirty) {

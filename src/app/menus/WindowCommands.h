@@ -22,6 +22,9 @@ class WindowCommands : public QObject
 {
     Q_OBJECT
 public:
+    // Ends the edit of the window's focused text field, if any, so that it lands before a command:
+    // every command of the window's menus, toolbar, touch strip and keys asks this first.
+    void commitFieldEdit();
     enum Command {
         // Edit
         Undo, Redo, Cut, Copy, Paste, Delete, SelectAll, DeselectAll,
@@ -79,6 +82,8 @@ private:
     enum class View { Chart, Outline, Diagram, Other };
     View focusedView() const;
     bool editEnabled(Command command) const;
+    // Cut, copy, paste, delete and selection that a focused text field does on its own text.
+    bool actsOnFocusedField(Command command) const;
     void run(Command command);
     void post(const QString &name, const QVariant &object = QVariant()) const;
     void buildApplicationMenu(QMenuBar *bar);

@@ -33,6 +33,8 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
     setIconSize(QSize(shellimages::kPictureSize, shellimages::kPictureSize));
     using C = WindowCommands;
     auto post = [this](const char *name, const QVariant &object) {
+        if (m_commands)
+            m_commands->commitFieldEdit();
         NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name), object,
                                                              m_controller ? m_controller->document() : nullptr);
     };

@@ -18,6 +18,7 @@
 #include "appearance/AppColors.h"
 #include "worktime/VLCalendar.h"
 
+#include <QEvent>
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -90,6 +91,9 @@ void ProjectViewController::runProject(VLDocument *document)
         m_canvas->show();
         m_headerScrollView->show();
         m_headerScrollView->raise();
+        // A pane resized while hidden (the network diagram shown) lays its canvas out only when shown
+        // again: the header and the load rows follow the canvas's viewport whenever it changes.
+        m_canvas->viewport()->installEventFilter(this);
     }
     layoutChildren();
     joinOutline();
@@ -156,6 +160,14 @@ void ProjectViewController::layoutChildren()
     m_canvas->setTopContentInset(resources);
     // Over the chart's viewport only: the vertical scroller stays reachable.
     m_headerScrollView->setGeometry(0, 0, m_canvas->viewport()->width(), m_headerScrollView->areaHeight());
+}
+
+bool ProjectViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_canvas && watched == m_canvas->viewport() && event->type() == QEvent::Resize
+        && m_headerScrollView->width() != m_canvas->viewport()->width())
+        m_headerScrollView->setGeometry(0, 0, m_canvas->viewport()->width(), m_headerScrollView->areaHeight());
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProjectViewController::resizeEvent(QResizeEvent *event)

@@ -25,52 +25,26 @@ OptionalDate shownDate(VLDocument *document, const TaskProtocolMTG *task, DateGa
     return start ? start : CellSupport::projectOf(document)->startDate();
 }
 
-// A date typed element by element is complete only when the person leaves the field: "1" on the way
-// to "15" is no date to place. Keys that type are told apart from those that step (Up, Down, Page Up,
-// Page Down), whose date, like one picked in the calendar, is placed at once.
-bool isTypingKey(const QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return false;
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        return true;
-    default:
-        return !event->text().isEmpty() && event->text().front().isPrint();
-    }
-}
-
 // The picker's owner: it applies each date the person enters to the task, looked up by identifier.
 class DateCellOwner : public QObject, public TFDatePickerDelegate
 {
 public:
     DateCellOwner(TFDatePicker *picker, VLDocument *document, qint64 taskID, DateGanttTableCell::Edge edge)
-        : QObject(picker), m_document(document), m_taskID(taskID), m_edge(edge)
+        : QObject(picker), m_picker(picker), m_document(document), m_taskID(taskID), m_edge(edge)
     {
-        picker->installEventFilter(this);
     }
     bool loading = false;
-    // The date typed so far, placed when the edit ends.
-    std::optional<Date> pending;
-    // Why the last date was not placed, for the cell to say.
+    // Whether the task moved since the editor opened.
+    bool moved = false;
+    // Why the last date was not placed, or not where it was typed, for the cell to say.
     QString refusal;
 
+    // The picker proposes a stepped or picked date at once, a typed one when its edit ends.
     void datePickerCellValidateProposedDateValue(TFDatePicker *, Date &proposed, double &) override
     {
         if (loading || !CellSupport::taskOf(m_document, m_taskID))
             return;
-        // The proposal is left as the person typed it.
-        if (m_typing) {
-            m_typing = false;
-            pending = proposed;
-            return;
-        }
-        pending.reset();
-        place(proposed);
+        moved = place(proposed) || moved;
     }
 
     // Places the date; true when the task moved. A date out of reach is refused with the reason.
@@ -95,6 +69,7 @@ public:
                 proposed = *current;
             return false;
         }
+        const Date asked = proposed;
         const OptionalDate startBefore = task->startDate();
         const OptionalDate endBefore = task->endDate();
         CellSupport::post(QStringLiteral("StartLoadingCicle"), QVariant(), nullptr);
@@ -110,25 +85,21 @@ public:
                           m_document);
         // The field shows where the model put the task.
         if (task) {
-            if (const OptionalDate placed = start ? task->startDate() : task->endDate())
+            if (const OptionalDate placed = start ? task->startDate() : task->endDate()) {
                 proposed = *placed;
+                if (m_picker->isProposingTypedDate())
+                    refusal = DateGanttTableCell::placedElsewhere(asked, *placed, start,
+                                                                  showsTime(m_picker->datePickerElements()));
+            }
         }
         return moved;
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            m_typing = isTypingKey(static_cast<QKeyEvent *>(event));
-        return QObject::eventFilter(watched, event);
-    }
-
 private:
+    TFDatePicker *m_picker;
     VLDocument *m_document;
     qint64 m_taskID;
     DateGanttTableCell::Edge m_edge;
-    bool m_typing = false;
 };
 
 } // namespace
@@ -180,15 +151,31 @@ TableCellEditor::Commit DateGanttTableCell::commit(QWidget *editor, VLDocument *
     if (!owner || !CellSupport::taskOf(document, taskID))
         return {};
     Commit result;
-    if (owner->pending) {
-        Date date = *owner->pending;
-        owner->pending.reset();
-        result.changed = owner->place(date);
-    }
+    owner->moved = false;
+    // A date being typed is read and placed now, or refused with the reason.
+    if (!picker->finishTyping() && !picker->lastRefusal().isEmpty())
+        owner->refusal = picker->lastRefusal();
+    result.changed = owner->moved;
     if (!owner->refusal.isEmpty())
-        result.message = TQLocalized::string(QStringLiteral("%1; nothing was changed.")).arg(owner->refusal);
+        result.message = result.changed ? owner->refusal
+                                        : TQLocalized::string(QStringLiteral("%1; nothing was changed.")).arg(owner->refusal);
     owner->refusal.clear();
     return result;
+}
+
+QString DateGanttTableCell::placedElsewhere(Date typed, Date placed, bool start, bool withTime)
+{
+    const QDateTime asked = DateLib::toLocal(typed);
+    const QDateTime taken = DateLib::toLocal(placed);
+    if (withTime ? asked == taken : asked.date() == taken.date())
+        return QString();
+    const QLocale locale = DateLib::locale();
+    auto shown = [&locale, withTime](const QDateTime &date) {
+        return withTime ? locale.toString(date, QLocale::LongFormat) : locale.toString(date.date(), QLocale::LongFormat);
+    };
+    return TQLocalized::string(start ? QStringLiteral("%1 is not working time; the task starts on %2 instead")
+                                     : QStringLiteral("%1 is not working time; the task ends on %2 instead"))
+        .arg(shown(asked), shown(taken));
 }
 
 std::pair<Date, Date> DateGanttTableCell::placeableRange(VLDocument *document)

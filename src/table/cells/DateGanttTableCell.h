@@ -3,6 +3,8 @@
 #include "platform/Date.h"
 #include "table/TableCellEditor.h"
 
+#include <QString>
+
 #include <utility>
 
 class TFDatePicker;
@@ -25,6 +27,9 @@ public:
     // time is found quickly.
     static constexpr int kPlaceableYears = 10;
     static std::pair<Date, Date> placeableRange(VLDocument *document);
+    // What to tell when the model put a typed date elsewhere (a day off, a bound): empty when it
+    // holds the typed day (or, with `withTime`, the typed instant).
+    static QString placedElsewhere(Date typed, Date placed, bool start, bool withTime);
 
     // Whether the row's date of this edge can be set under the project's planning direction.
     bool editable(VLDocument *document, qint64 taskID) const;

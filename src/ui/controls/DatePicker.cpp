@@ -1,7 +1,9 @@
 #include "ui/controls/DatePicker.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QPainter>
 #include <QToolButton>
 
@@ -10,6 +12,8 @@
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/ControlPainting.h"
+#include "ui/controls/TypedDateText.h"
+#include "platform/Localized.h"
 
 namespace {
 
@@ -50,6 +54,40 @@ QString formatForElements(unsigned elements)
     return parts.join(QLatin1Char(' '));
 }
 
+// Keys that change the text, as opposed to those that step, move between fields or end the edit.
+bool changesText(const QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
+        return true;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return !event->text().isEmpty() && event->text().front().isPrint();
+    }
+}
+
+bool endsOrSteps(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QColor DatePickerCell::textColor(bool enabled)
@@ -88,7 +126,8 @@ TFDatePicker::TFDatePicker(QWidget *parent) : QDateTimeEdit(parent), m_showPopov
     lineEdit()->setTextMargins(2, 0, int(kDateButtonSize.width() + kDateButtonRightInset), 0);
 
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &fields) {
-        if (!m_showing)
+        // Return and leaving the field announce the shown date again: no proposal then.
+        if (!m_showing && !m_typing && !(fromWallClock(fields) == m_dateValue))
             proposeDateValue(fromWallClock(fields));
     });
     m_dateValue = DateLib::startOfDay(Date::now());
@@ -101,6 +140,10 @@ TFDatePicker::~TFDatePicker() = default;
 void TFDatePicker::setDateValue(Date date)
 {
     m_dateValue = date;
+    if (m_typing) {
+        m_typing = false;
+        lineEdit()->blockSignals(false);
+    }
     showDateValue();
 }
 
@@ -157,6 +200,110 @@ void TFDatePicker::performClick(QWidget *sender)
     picker->setDatePickerElements(m_elements);
     picker->setDelegate(this);
     m_datePickerViewController->showDatePickerRelativeToRect(anchor->rect(), anchor, [](Date) {});
+}
+
+// ---- typing ----
+
+void TFDatePicker::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_typing) {
+        cancelTyping();
+        event->accept();
+        return;
+    }
+    if (m_typing && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+        finishTyping();
+    if (!isReadOnly() && (changesText(event) || (m_typing && !endsOrSteps(event)))) {
+        // The text is edited as in a plain text field: the sections neither move on by themselves nor
+        // swallow a digit typed inside them.
+        startTyping();
+        QAbstractSpinBox::keyPressEvent(event);
+        return;
+    }
+    QDateTimeEdit::keyPressEvent(event);
+}
+
+void TFDatePicker::startTyping()
+{
+    if (m_typing)
+        return;
+    QLineEdit *edit = lineEdit();
+    m_textBefore = edit->text();
+    m_selectionStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    m_selectionEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
+    m_lastRefusal.clear();
+    m_typing = true;
+    // The spin box would read each keystroke into its sections and move the caret between them.
+    edit->blockSignals(true);
+}
+
+void TFDatePicker::cancelTyping()
+{
+    if (!m_typing)
+        return;
+    m_typing = false;
+    lineEdit()->blockSignals(false);
+    showDateValue();
+}
+
+bool TFDatePicker::finishTyping()
+{
+    if (!m_typing)
+        return false;
+    const QString typed = lineEdit()->text();
+    m_typing = false;
+    lineEdit()->blockSignals(false);
+    TypedDateReading reading =
+        TypedDateText::readEdit(m_textBefore, m_selectionStart, m_selectionEnd, typed, displayFormat(), m_dateValue);
+    if (reading.date) {
+        const QDateTime fields = wallClock(*reading.date);
+        if (fields < minimumDateTime() || maximumDateTime() < fields) {
+            const QLocale locale = DateLib::locale();
+            reading.refusal = TQLocalized::string(QStringLiteral("%1 cannot be set here; dates from %2 to %3 can"))
+                                  .arg(locale.toString(fields.date(), QLocale::ShortFormat),
+                                       locale.toString(minimumDate(), QLocale::ShortFormat),
+                                       locale.toString(maximumDate(), QLocale::ShortFormat));
+            reading.date.reset();
+        }
+    }
+    if (!reading.date) {
+        m_lastRefusal = reading.refusal;
+        showDateValue();
+        emit typedDateRefused(m_lastRefusal);
+        return false;
+    }
+    m_proposingTyped = true;
+    proposeDateValue(*reading.date);
+    m_proposingTyped = false;
+    showDateValue();
+    return true;
+}
+
+void TFDatePicker::focusOutEvent(QFocusEvent *event)
+{
+    finishTyping();
+    QDateTimeEdit::focusOutEvent(event);
+}
+
+QValidator::State TFDatePicker::validate(QString &input, int &pos) const
+{
+    // While typed, the text is read only when the edit ends.
+    if (m_typing)
+        return QValidator::Intermediate;
+    return QDateTimeEdit::validate(input, pos);
+}
+
+void TFDatePicker::fixup(QString &input) const
+{
+    if (!m_typing)
+        QDateTimeEdit::fixup(input);
+}
+
+void TFDatePicker::stepBy(int steps)
+{
+    // A step starts from what was typed.
+    finishTyping();
+    QDateTimeEdit::stepBy(steps);
 }
 
 void TFDatePicker::setUsesDatePickerCell(bool uses)

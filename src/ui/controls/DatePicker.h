@@ -33,6 +33,9 @@ public:
 // a clock when the field shows the time) in a popover that stays open until a click elsewhere; every
 // date picked there becomes the field's date at once, through the owner's validation like a typed one.
 // Dates are instants shown in the date library's calendar and time zone.
+// Typing edits the text freely, as in any text field, whatever part of it is selected; the text is
+// read by one rule (TypedDateText) when the edit ends (Return, leaving the field, a step, or the
+// owner asking) and proposed to the owner once, or refused with the reason.
 class TFDatePicker : public QDateTimeEdit, private GraphicalDatePickerDelegate
 {
     Q_OBJECT
@@ -57,12 +60,25 @@ public:
     bool usesDatePickerCell() const { return m_usesCell; }
     QColor currentTextColor() const;
 
+    // Ends a typed edit: the text is read and its date proposed to the owner. False when nothing was
+    // typed or the text was refused (the field shows its date again and lastRefusal() says why).
+    bool finishTyping();
+    bool isTyping() const { return m_typing; }
+    // Whether the date being proposed to the owner now was typed (rather than picked or stepped).
+    bool isProposingTypedDate() const { return m_proposingTyped; }
+    // Why the last typed text gave no date; cleared when typing starts again.
+    QString lastRefusal() const { return m_lastRefusal; }
+
     QToolButton *showPopoverButton() const { return m_showPopoverButton; }
     TFDatePickerPopoverController *datePickerViewController() const { return m_datePickerViewController.get(); }
 
     // The width the field takes: its content, and the button's room while the button shows.
     int fittedWidth() const;
     void sizeToFit();
+
+signals:
+    // A typed text gave no date: the reason, for the owner to show.
+    void typedDateRefused(const QString &reason);
 
 public slots:
     // Opens the calendar popover at the sender (the button by default); nothing while disabled.
@@ -72,6 +88,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+    void stepBy(int steps) override;
 
 private:
     void datePickerCellValidateProposedDateValue(GraphicalDatePicker *picker, Date &proposed,
@@ -81,12 +102,21 @@ private:
     void showDateValue();
     void applyColours();
     void placeButton();
+    void startTyping();
+    void cancelTyping();
 
     Date m_dateValue;
     unsigned m_elements = YearMonthDayDatePickerElementFlag;
     TFDatePickerDelegate *m_delegate = nullptr;
     bool m_usesCell = true;
     bool m_showing = false;
+    // A typed edit: the text and selection when it began.
+    bool m_typing = false;
+    bool m_proposingTyped = false;
+    QString m_textBefore;
+    int m_selectionStart = 0;
+    int m_selectionEnd = 0;
+    QString m_lastRefusal;
     QToolButton *m_showPopoverButton;
     std::unique_ptr<TFDatePickerPopoverController> m_datePickerViewController;
 };

@@ -38,6 +38,8 @@
 #include "testsupport/TestSupport.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -488,6 +490,40 @@ TEST_F(ChartWindowTest, ShowingLoadRowsKeepsTheOutlineLevelWithTheChart)
     project()->setShowingResources({});
     post(QStringLiteral("ReloadAllResourceView"));
     EXPECT_EQ(unlevel(), QStringList());
+}
+
+// The inspector panel hidden while the network diagram is shown: back on the chart, the time scale
+// and the load rows span the chart's width again, before and after a scroll.
+TEST_F(ChartWindowTest, TheTimeScaleAndLoadRowsSpanTheChartAfterThePanelWasHiddenElsewhere)
+{
+    ASSERT_NE(openPlan({40, kTimeModeWeek, false, true}), nullptr);
+    window()->show();
+    settle();
+    GanttHeaderScrollView *header = pane()->headerScrollView();
+    auto wrong = [&] {
+        QStringList found;
+        const int width = canvas()->viewport()->width();
+        for (const QWidget *widget : {static_cast<const QWidget *>(header), static_cast<const QWidget *>(header->headerView()),
+                                      static_cast<const QWidget *>(header->resourceView())}) {
+            if (widget->width() != width)
+                found << QStringLiteral("%1 is %2 wide, the chart %3").arg(QString::fromLatin1(widget->metaObject()->className()))
+                             .arg(widget->width()).arg(width);
+        }
+        return found;
+    };
+    ASSERT_EQ(wrong(), QStringList());
+    const int before = canvas()->viewport()->width();
+    controller->commands()->action(WindowCommands::Network)->trigger();
+    settle();
+    controller->commands()->action(WindowCommands::Inspectors)->trigger();
+    settle();
+    controller->commands()->action(WindowCommands::Gantt)->trigger();
+    settle();
+    ASSERT_GT(canvas()->viewport()->width(), before);
+    EXPECT_EQ(wrong(), QStringList());
+    canvas()->setContentOffset(canvas()->contentOffset() + QPointF(300.0, 0.0));
+    settle();
+    EXPECT_EQ(wrong(), QStringList());
 }
 
 // Connectors a collapse or an expansion moves up or down hang in the band of their new place, so

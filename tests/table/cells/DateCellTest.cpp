@@ -146,7 +146,7 @@ TEST_F(CellsTest, ATypedDateIsPlacedWhenTheEditEnds)
     QTest::keyClicks(picker, QStringLiteral("15"));
     EXPECT_EQ(state(), before); // nothing placed while typing
     EXPECT_EQ(steps(), 0u);
-    EXPECT_EQ(picker->date().day(), 15); // and the field keeps what was typed
+    EXPECT_TRUE(picker->text().startsWith(QStringLiteral("15."))); // and the field keeps what was typed
     emit outline()->itemDelegate()->commitData(picker);
     EXPECT_EQ(*task(id("A"))->startDate(), localDate(2026, 1, 15, 9, 0));
     EXPECT_EQ(steps(), 1u);
