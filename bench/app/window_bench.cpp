@@ -30,6 +30,7 @@
 
 #include "../../tests/testsupport/LargePlanXml.h"
 
+#include "app/menus/FileMenu.h"
 #include "app/startup/AppDelegate.h"
 #include "app/window/MainViewController.h"
 #include "app/window/MainWindowController.h"
@@ -79,6 +80,13 @@ namespace {
 class DiscardingPanels : public ShellPanels
 {
 public:
+    // Save As answers the path set here.
+    static QString &savePathToGive()
+    {
+        static QString path;
+        return path;
+    }
+    QString savePath(QWidget *, const QString &) override { return savePathToGive(); }
     Review reviewChanges(QWidget *, const QString &) override { return Review::Discard; }
     void alert(QWidget *, const QString &message, const QString &information, const QString &) override
     {
@@ -231,17 +239,24 @@ struct Window
     double heapAfterOpen = 0.0;
     QString error;
 
-    Window()
+    explicit Window(const QString &path = planPath())
     {
-        if (planPath().isEmpty()) {
+        if (path.isEmpty()) {
             error = QStringLiteral("the plan could not be written");
             return;
         }
-        const Opened opened = openTimed(planPath());
+        const Opened opened = openTimed(path);
         residentAfterOpen = residentMB();
         heapAfterOpen = heapInUse() / (1024.0 * 1024.0);
         if (qEnvironmentVariableIsSet("VELMORA_BENCH_KILL_AFTER_OPEN"))
             ::raise(SIGKILL);
+        adopt(opened);
+    }
+    // A window opened already.
+    explicit Window(const Opened &opened) { adopt(opened); }
+
+    void adopt(const Opened &opened)
+    {
         document = opened.document;
         controller = opened.controller;
         if (!controller) {
@@ -902,6 +917,120 @@ void editFirstDuration(Window &own, int serial)
 // One edit with the chart shown: /0 before the diagram was ever shown, /1 after it was shown once and
 // left. The two should cost the same.
 void BM_EditAfterDiagram(benchmark::State &state)
+// ---- saving at 50,000 rows, and the first edit after opening ----
+
+// The same plan with 50,000 rows, in a window of its own, opened once.
+Window &largeWindow()
+{
+    static QTemporaryDir dir;
+    static Window *shared = [] {
+        const QString file = dir.filePath(QStringLiteral("Larger plan.xml"));
+        QFile out(file);
+        const bool written = out.open(QIODevice::WriteOnly) && out.write(largeplan::mspdiPlan(50000)) > 0;
+        out.close();
+        return new Window(written ? file : QString());
+    }();
+    return *shared;
+}
+
+// Runs the event loop a while longer, so that a hold that ended the wait is measured too.
+void settle(const LoopHoldMeter &meter)
+{
+    const qint64 until = meter.elapsedMs() + 30;
+    spinUntil([&] { return meter.elapsedMs() > until; });
+}
+
+// The longest the event loop was held from an edit through the autosave it brings about.
+void autosaveStall(benchmark::State &state, Window &own)
+{
+    constexpr int kDelay = 50;
+    own.document->setAutosaveDelay(kDelay);
+    int serial = 0;
+    for (auto _ : state) {
+        editNotes(own.document, ++serial);
+        const LoopHoldMeter meter;
+        spinUntil([&] { return meter.elapsedMs() > kDelay + 300 && !own.document->isAutosaveWriting(); });
+        settle(meter);
+        state.SetIterationTime(meter.longestSeconds());
+    }
+    own.document->setAutosaveDelay(0);
+}
+
+// Ctrl+S as the window's Save command runs it: the longest the event loop was held until it ended.
+void saveCommandStall(benchmark::State &state, Window &own, const QString &package)
+{
+    QString error;
+    if (own.document->fileURL() != package && !own.document->saveToURL(package, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    int serial = 0;
+    for (auto _ : state) {
+        editNotes(own.document, ++serial);
+        const LoopHoldMeter meter;
+        QTimer::singleShot(0, [&] { own.controller->saveAction()->trigger(); });
+        spinUntil([&] { return meter.elapsedMs() > 50 && !own.document->isSaving(); });
+        settle(meter);
+        if (own.document->isDocumentEdited()) {
+            state.SkipWithError("not saved");
+            return;
+        }
+        state.SetIterationTime(meter.longestSeconds());
+    }
+}
+
+void BM_AutosaveStallAt50000(benchmark::State &state)
+{
+    Window &own = largeWindow();
+    if (ready(state, own))
+        autosaveStall(state, own);
+}
+BENCHMARK(BM_AutosaveStallAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// File > Save As… of the plan never saved (the first save of an imported plan), then Ctrl+S: each the
+// longest the event loop was held from the command until the package was written.
+void BM_SaveAsThenSaveAt50000(benchmark::State &state)
+{
+    Window &own = largeWindow();
+    if (!ready(state, own))
+        return;
+    static QTemporaryDir dir;
+    auto *menu = own.window->findChild<MenuFile *>();
+    if (!menu) {
+        state.SkipWithError("no File menu");
+        return;
+    }
+    int serial = 0;
+    QList<double> saves;
+    for (auto _ : state) {
+        const QString package = dir.filePath(QStringLiteral("Saved as %1.vpj").arg(++serial));
+        DiscardingPanels::savePathToGive() = package;
+        const LoopHoldMeter meter;
+        QTimer::singleShot(0, [&] { menu->itemSaveAs()->trigger(); });
+        spinUntil([&] {
+            return meter.elapsedMs() > 50 && !own.document->isSaving() && QFileInfo(own.document->fileURL()) == QFileInfo(package);
+        });
+        settle(meter);
+        state.SetIterationTime(meter.longestSeconds());
+        state.PauseTiming();
+        editNotes(own.document, serial);
+        const LoopHoldMeter saveMeter;
+        QTimer::singleShot(0, [&] { own.controller->saveAction()->trigger(); });
+        spinUntil([&] { return saveMeter.elapsedMs() > 50 && !own.document->isSaving(); });
+        settle(saveMeter);
+        saves.append(saveMeter.longestSeconds() * 1e3);
+        state.ResumeTiming();
+        if (own.document->isDocumentEdited()) {
+            state.SkipWithError("not saved");
+            return;
+        }
+    }
+    DiscardingPanels::savePathToGive().clear();
+    state.counters["save_held_ms"] = median(saves);
+}
+BENCHMARK(BM_SaveAsThenSaveAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_SaveCommandStall(benchmark::State &state)
 {
     Window &own = window();
     if (!ready(state, own))
@@ -1012,6 +1141,79 @@ void BM_SelectAllInDiagram(benchmark::State &state)
     state.counters["wall_ms"] = median(walls);
 }
 BENCHMARK(BM_SelectAllInDiagram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    static QTemporaryDir dir;
+    saveCommandStall(state, own, dir.filePath(QStringLiteral("Saved by command.vpj")));
+}
+BENCHMARK(BM_SaveCommandStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_SaveCommandStallAt50000(benchmark::State &state)
+{
+    Window &own = largeWindow();
+    if (!ready(state, own))
+        return;
+    static QTemporaryDir dir;
+    saveCommandStall(state, own, dir.filePath(QStringLiteral("Saved by command.vpj")));
+}
+BENCHMARK(BM_SaveCommandStallAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The first drag of a bar after a package opened and the window went idle, against the drags after
+// it: press and one move, timed to the end of the next paint (released and undone untimed). Each
+// iteration opens the package anew. Counters: steady_ms, the median of the next four drags.
+void BM_FirstEditAfterOpen(benchmark::State &state)
+{
+    static QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("First edit.vpj"));
+    {
+        const Opened opened = openTimed(planPath());
+        QString error;
+        if (!opened.document || !opened.document->saveToURL(package, &error)) {
+            state.SkipWithError("the plan could not be saved");
+            return;
+        }
+        closeWindow(opened.controller);
+    }
+    QList<double> steady;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Opened opened = openTimed(package);
+        if (!opened.controller) {
+            state.SkipWithError("the package did not open");
+            return;
+        }
+        Window own(opened);
+        own.window->resize(1600, 1000);
+        runUntilIdle();
+        runUntilIdle(); // the work set aside for idle time runs in a few passes
+        own.clickRow(1);
+        runUntilIdle();
+        const qint64 task = own.taskInView();
+        if (task < 0) {
+            state.SkipWithError("no bar in view");
+            return;
+        }
+        auto drag = [&] {
+            const QPoint from = own.barPoint(task);
+            const double ms = own.timed([&] {
+                own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+                own.mouse(QEvent::MouseMove, from + QPoint(int(own.dayPixels()), 0), Qt::LeftButton);
+            });
+            own.mouse(QEvent::MouseButtonRelease, from + QPoint(int(own.dayPixels()), 0), Qt::NoButton);
+            runUntilIdle();
+            QTest::keyClick(own.outline, Qt::Key_Z, Qt::ControlModifier);
+            runUntilIdle();
+            return ms;
+        };
+        state.ResumeTiming();
+        state.SetIterationTime(drag() / 1000.0);
+        state.PauseTiming();
+        for (int i = 0; i < 4; ++i)
+            steady.append(drag());
+        closeWindow(opened.controller);
+        state.ResumeTiming();
+    }
+    state.counters["steady_ms"] = median(steady);
+}
+BENCHMARK(BM_FirstEditAfterOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "document/VLZDocument.h"
 #include "model/PlanYears.h"
 #include "model/Project.h"
+#include "model/ResourceProtocolGSME.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
@@ -18,6 +19,7 @@
 #include "worktime/VLTimeLines.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
@@ -89,6 +91,27 @@ bool naturalOrder(const QString &a, const QString &b)
     if ((a.size() - i) != (b.size() - j))
         return (a.size() - i) < (b.size() - j);
     return a < b;
+}
+
+// Works out the people's loads and costs that wait for their next ask, which the records of a save
+// would otherwise work out all at once on the main thread, until a slice of time has passed; true once
+// none waits.
+bool workOutResourceLoadsSlice(const Project *project)
+{
+    // Short enough that input waiting meanwhile is not held up noticeably.
+    constexpr qint64 kSliceNs = 6'000'000;
+    if (!project)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto &[id, resource] : project->resources()) {
+        // Both are kept once worked out: asking again costs nothing.
+        resource->periodsForVisualDiagram();
+        resource->totalCost();
+        if (clock.nsecsElapsed() > kSliceNs)
+            return false;
+    }
+    return true;
 }
 
 Date todayAtSeconds(Date now, double seconds)
@@ -510,6 +533,8 @@ void VLDocument::setAutosaveDelay(int milliseconds)
             // A drag or an edit in several steps is not saved half-way: try again a while later.
             if (autosaveIsPostponed())
                 scheduleAutosave();
+            else if (!workOutResourceLoadsSlice(m_project.get()))
+                m_autosaveTimer->start(0); // the rest in the next passes of the event loop
             else
                 startAutosave();
         });
