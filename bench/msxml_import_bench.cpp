@@ -183,7 +183,7 @@ void Import(benchmark::State &state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
-// An outline nested `levels` deep: each level a summary holding one half-done task of a day and the
+// An outline nested `levels` + 1 deep: each level a summary holding one half-done task of a day and the
 // next level's summary.
 QByteArray deepOutlineFile(int levels)
 {
@@ -236,7 +236,8 @@ void ImportDeepOutline(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(ImportDeepOutline)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 999 summaries nest their last task 1,000 levels down, the deepest a file may go.
+BENCHMARK(ImportDeepOutline)->Arg(125)->Arg(250)->Arg(500)->Arg(999)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "model/Group.h"
+#include "model/GroupRollUps.h"
 
 #include "model/ProjectHost.h"
 #include "model/NumberFormatterSettings.h"
@@ -640,7 +641,7 @@ void Group::reloadEffortValuesWithoutNotification()
     m_effortDone = values.effortDone;
     m_complited = values.complited;
     m_taskCost = values.cost;
-    if (TaskProtocolMTG *parent = parentGroup())
+    if (TaskProtocolMTG *parent = GroupRollUpHold::holds(project()) ? nullptr : parentGroup())
         parent->reloadEffortValues();
     announce("complited");
     announce("effort");
@@ -1133,4 +1134,62 @@ GroupReloadBatch::~GroupReloadBatch()
 {
     if (m_project)
         m_project->endGroupReloadBatch();
+}
+
+// --- roll-up hold ---------------------------------------------------------------------------------
+
+namespace {
+QHash<const Project *, int> &rollUpHolds()
+{
+    static QHash<const Project *, int> holds;
+    return holds;
+}
+} // namespace
+
+GroupRollUpHold::GroupRollUpHold(Project *project) : m_project(project)
+{
+    if (m_project)
+        ++rollUpHolds()[m_project];
+}
+
+GroupRollUpHold::~GroupRollUpHold()
+{
+    if (!m_project)
+        return;
+    QHash<const Project *, int> &holds = rollUpHolds();
+    if (--holds[m_project] > 0)
+        return;
+    // Summed under the hold still, so that no sum goes up the chain; it ends after. Depth of each group once, from its parent's: the outline is walked once whatever its depth.
+    std::vector<std::pair<int, Group *>> groups;
+    QHash<qint64, int> depths;
+    auto depthOf = [&](const TaskProtocolMTG *task) {
+        int depth = 0;
+        QList<qint64> chain;
+        const TaskProtocolMTG *at = task;
+        while (at && !depths.contains(at->uniqueID()) && !chain.contains(at->uniqueID())) {
+            chain.append(at->uniqueID());
+            const qint64 father = at->father();
+            at = father >= 0 ? m_project->taskFromID(father) : nullptr;
+        }
+        if (at && depths.contains(at->uniqueID()))
+            depth = depths.value(at->uniqueID()) + 1;
+        for (qsizetype i = chain.size() - 1; i >= 0; --i)
+            depths.insert(chain.at(i), depth++);
+        return depths.value(task->uniqueID());
+    };
+    for (const auto &[id, task] : m_project->allTasks()) {
+        if (auto *group = dynamic_cast<Group *>(task.get()))
+            groups.emplace_back(depthOf(group), group);
+    }
+    std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second->uniqueID() < b.second->uniqueID();
+    });
+    for (const auto &[depth, group] : groups)
+        group->reloadEffortValuesWithoutNotification();
+    holds.remove(m_project);
+}
+
+bool GroupRollUpHold::holds(const Project *project)
+{
+    return project && rollUpHolds().contains(project);
 }

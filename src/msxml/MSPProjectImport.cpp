@@ -16,6 +16,7 @@
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "model/Group.h"
+#include "model/GroupRollUps.h"
 #include "model/MileStone.h"
 #include "model/Relation.h"
 #include "model/Task.h"
@@ -731,10 +732,15 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         }
         importRelations(relations, document, log);
         project->formPendingWBSStrings();
-        project->reDateAllTasks();
-        for (const auto &[task, start] : constrained) {
-            if (task->startDate() != start)
-                task->startDate(start);
+        // Every group is summed once below, after the dates settle, rather than up its whole
+        // parent chain at each re-dated level.
+        {
+            GroupRollUpHold rollUps(project);
+            project->reDateAllTasks();
+            for (const auto &[task, start] : constrained) {
+                if (task->startDate() != start)
+                    task->startDate(start);
+            }
         }
         const QString moved = movedTasksNotice(created, values, names);
         if (!moved.isEmpty()) {

@@ -63,6 +63,12 @@ void Observable::removeSafeObserverWithObserver(QObject *observer, const QString
         m_registry.erase(it);
     if (found)
         releaseObserver(observer);
+    // An emptied hash keeps its table, and asking it for a key still hashes the key: every change an
+    // item announces would pay that once a view stopped observing it.
+    if (m_registry.isEmpty())
+        m_registry = {};
+    if (m_observers.isEmpty())
+        m_observers = {};
 }
 
 void Observable::releaseObserver(QObject *observer)
@@ -91,6 +97,10 @@ void Observable::forgetObserver(QObject *observer)
         else
             ++it;
     }
+    if (m_registry.isEmpty())
+        m_registry = {};
+    if (m_observers.isEmpty())
+        m_observers = {};
 }
 
 bool Observable::isObserved(const QString &keyPath) const
@@ -137,7 +147,7 @@ void Observable::willChangeValueForKey(const QString &key)
 
 void Observable::didChangeValueForKey(const QString &key, const QVariant &oldValue, const QVariant &newValue)
 {
-    if (!m_registry.contains(key))
+    if (m_registry.isEmpty() || !m_registry.contains(key))
         return;
     ObservedChange change;
     change.keyPath = key;

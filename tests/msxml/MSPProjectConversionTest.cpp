@@ -103,6 +103,42 @@ TEST(MSPTaskImport, OutlineLevelsBuildTheHierarchyInFileOrder)
     EXPECT_GE(*top->endDate(), *project->taskFromID(4)->endDate());
 }
 
+// An outline nested deep: every summary adds up the work and the cost of everything
+// below it, the outermost all of the file's tasks.
+TEST(MSPTaskImport, EverySummaryOfADeepOutlineAddsUpWhatItHolds)
+{
+    constexpr int kLevels = 40;
+    QStringList tasks;
+    for (int level = 1; level <= kLevels; ++level) {
+        tasks << taskXml(2 * level - 1, QStringLiteral("Level %1").arg(level), level, QStringLiteral("<Summary>1</Summary>"));
+        tasks << taskXml(2 * level, QStringLiteral("Work %1").arg(level), level + 1,
+                         QStringLiteral("<Work>PT%1H0M0S</Work><PercentComplete>%2</PercentComplete><FixedCost>%3</FixedCost>")
+                             .arg(8 * level)
+                             .arg(level % 5 * 20)
+                             .arg(100 * level),
+                         QStringLiteral("PT%1H0M0S").arg(8 * level));
+    }
+    const auto document = importBytes(projectFile(tasksXml(tasks)));
+    Project *project = document->project();
+    ASSERT_EQ(project->allTasks().size(), size_t(2 * kLevels));
+    double effort = 0.0;
+    double cost = 0.0;
+    // From the innermost summary out: each holds its own task and the next summary.
+    for (int level = kLevels; level >= 1; --level) {
+        SCOPED_TRACE(level);
+        const TaskProtocolMTG *work = project->taskFromID(2 * level);
+        const TaskProtocolMTG *summary = project->taskFromID(2 * level - 1);
+        ASSERT_TRUE(work && summary && summary->isGroup());
+        EXPECT_EQ(work->father(), summary->uniqueID());
+        effort += work->effort();
+        cost += work->taskCost();
+        EXPECT_DOUBLE_EQ(summary->effort(), effort);
+        EXPECT_DOUBLE_EQ(summary->taskCost(), cost);
+    }
+    EXPECT_GT(effort, 0.0);
+    EXPECT_GT(cost, 0.0);
+}
+
 TEST(MSPTaskImport, WithoutOutlineLevelsEveryTaskStaysAtTheTop)
 {
     const auto document = importBytes(projectFile(tasksXml({
