@@ -5,6 +5,7 @@
 #include "../ShellFixture.h"
 
 #include "app/window/VLTabBarController.h"
+#include "chart/axis/DrawingNetForProject.h"
 #include "chart/bars/PGRow.h"
 #include "chart/load/ResourceLoadView.h"
 #include "chart/load/ResourceRow.h"
