@@ -4,7 +4,9 @@
 #include "document/VLDocument.h"
 #include "model/ProjectSettings.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/DateLib.h"
 #include "platform/Log.h"
+#include "platform/WallClockMove.h"
 
 #include <QHash>
 
@@ -138,6 +140,12 @@ bool outlineHasLoop(const QList<std::shared_ptr<TaskSerializingFactory>> &tasks)
     return false;
 }
 
+// The zone a file's dates are written under: another zone opens them at the same wall-clock times.
+ArchiveValue writtenZone()
+{
+    return ArchiveValue::fromString(QString::fromUtf8(DateLib::timeZone().id()));
+}
+
 } // namespace
 
 std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithProject(const Project &project,
@@ -156,7 +164,10 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
 std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initForWriting(const Project &project,
                                                                                      VLDocument *document)
 {
-    return initWithProject(project, document, nullptr, true);
+    auto record = initWithProject(project, document, nullptr, true);
+    if (record)
+        record->m_timeZone = writtenZone();
+    return record;
 }
 
 std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initForDetachedWriting(const Project &project,
@@ -173,6 +184,8 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initForDet
         }
         record->m_loadsLeftOut = false;
     }
+    if (record)
+        record->m_timeZone = writtenZone();
     return record;
 }
 
@@ -444,11 +457,19 @@ void ProjectSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
     coder.encodeObject(m_resourcesOrder, QStringLiteral("resourcesOrder"));
     coder.encodeObject(m_appVersion, QStringLiteral("appVersion"));
     coder.encodeObject(m_lastTaskEditedID, QStringLiteral("lastTaskEditedID"));
+    if (!m_timeZone.isNull())
+        coder.encodeObject(m_timeZone, QStringLiteral("timeZone"));
 }
 
 void ProjectSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
 {
     using Kind = ArchiveValue::Kind;
+    // First, so that every date after it is read on the local clock of the zone it was written in.
+    m_timeZone = coder.decodeObjectForKey(QStringLiteral("timeZone"), Kind::String);
+    if (!m_timeZone.isNull()) {
+        if (std::shared_ptr<WallClockMove> move = WallClockMove::fromZone(m_timeZone.toString().toUtf8()))
+            coder.setDateMapping([move](Date date) { return (*move)(date); });
+    }
     m_direction = coder.decodeObjectForKey(QStringLiteral("direction"), Kind::Integer);
     m_duration = coder.decodeObjectForKey(QStringLiteral("duration"), Kind::Double);
     m_taskCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("taskCurID"), kRecordName);

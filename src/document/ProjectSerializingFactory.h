@@ -140,6 +140,10 @@ public:
     void setAppVersion(const ArchiveValue &value) { m_appVersion = value; }
     const ArchiveValue &lastTaskEditedID() const { return m_lastTaskEditedID; }
     void setLastTaskEditedID(const ArchiveValue &value) { m_lastTaskEditedID = value; }
+    // The zone the dates were written under ("timeZone", kept only in the package's entries). Read back
+    // under another zone, every date of the record keeps its wall-clock time.
+    const ArchiveValue &timeZone() const { return m_timeZone; }
+    void setTimeZone(const ArchiveValue &value) { m_timeZone = value; }
 
 private:
     ArchiveValue m_direction;
@@ -166,6 +170,7 @@ private:
     ArchiveValue m_resourcesOrder;
     ArchiveValue m_appVersion;
     ArchiveValue m_lastTaskEditedID;
+    ArchiveValue m_timeZone;
     bool m_loadsLeftOut = false; // not archived
     // Not archived: the project whose tasks, relations and resources are recorded while this record is
     // written.

@@ -142,7 +142,11 @@ VLDocument *VLDocumentController::documentForURL(const QString &path) const
 
 QString VLDocumentController::untitledName() const
 {
-    const QString base = TQLocalized::string(QStringLiteral("Untitled"));
+    return untitledName(TQLocalized::string(QStringLiteral("Untitled")));
+}
+
+QString VLDocumentController::untitledName(const QString &base) const
+{
     QSet<QString> taken;
     for (const std::unique_ptr<VLDocument> &document : m_documents) {
         if (document->fileURL().isEmpty())
@@ -167,10 +171,10 @@ VLDocument *VLDocumentController::addDocument(std::unique_ptr<VLDocument> docume
     if (!document)
         return nullptr;
     // Each untitled document has a name of its own, so that its window and the questions about it
-    // can be told apart.
-    if (document->fileURL().isEmpty()
-        && document->displayName() == TQLocalized::string(QStringLiteral("Untitled")))
-        document->setDisplayName(untitledName());
+    // can be told apart: "Untitled 2", or "Garden 2" for a second import of a plan called Garden. The
+    // project's title follows the name.
+    if (document->fileURL().isEmpty() && !document->displayName().isEmpty())
+        document->setDisplayName(untitledName(document->displayName()));
     m_documents.push_back(std::move(document));
     return m_documents.back().get();
 }

@@ -66,6 +66,8 @@ public:
     static QString openElsewhereMessage(const QString &path, qint64 process);
     // The first untitled name no open untitled document has.
     QString untitledName() const;
+    // The name itself when no open untitled document has it, else the first "name 2", "name 3"... free.
+    QString untitledName(const QString &base) const;
     // Takes a document made elsewhere (a template, an import) into the list.
     VLDocument *addDocument(std::unique_ptr<VLDocument> document);
     // Closes a document: the close check, then its object graph is taken apart and destroyed.

@@ -1,5 +1,6 @@
 #include "document/VLDocument.h"
 
+#include "model/Project.h"
 #include "platform/Localized.h"
 
 #include <QFileInfo>
@@ -26,6 +27,8 @@ void VLDocument::adoptPackageFile(const QString &packagePath)
 {
     m_fileURL = QFileInfo(packagePath).absoluteFilePath();
     m_displayName = QFileInfo(packagePath).fileName();
+    if (m_project)
+        m_project->setTitle(QFileInfo(packagePath).completeBaseName());
     m_packageDateOnDisk = VLDocumentPackage::modificationDateOnDisk(m_fileURL);
     m_packageFingerprint = VLDocumentPackage::fingerprintOnDisk(m_fileURL);
 }

@@ -243,7 +243,7 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
         if (!shownBaseline.isEmpty())
             BaselineDisplay::showBaseline(this, shownBaseline);
     } else {
-        project = Project::initWithDefaultsAndTitle(m_displayName, this);
+        project = Project::initWithDefaultsAndTitle(withoutExtension(m_displayName), this);
         if (m_project.get() != project)
             setProject(project);
         changeFileWrapperProject(m_package);
@@ -475,6 +475,9 @@ void VLDocument::saveWritten()
             m_package.setData(VLDocumentPackage::projectEntryName(), result.projectData);
         m_fileURL = QFileInfo(m_save->path).absoluteFilePath();
         m_displayName = QFileInfo(m_save->path).fileName();
+        // The title is the package's name, now as when the package is opened again.
+        if (m_project)
+            m_project->setTitle(withoutExtension(m_displayName));
         m_packageDateOnDisk = VLDocumentPackage::modificationDateOnDisk(m_fileURL);
         m_packageFingerprint = result.fingerprint;
         // The package holds the content the save started from, whatever came after it.

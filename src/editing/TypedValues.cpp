@@ -22,14 +22,18 @@ bool isBlank(QChar c)
     return c.isSpace() || c == QChar(0x202F);
 }
 
-// The currency text's own number form: blanks group the thousands, a point starts the decimals.
+// The currency text's own number form: blanks group the thousands, the locale's decimal separator (or
+// a point or a comma) starts the decimals.
 std::optional<double> readCurrencyNumber(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral("^-?\\d{1,3}(?:[ \\x{00A0}\\x{202F}]\\d{3})+(?:\\.\\d+)?$"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
+    static const QRegularExpression form(QStringLiteral("^-?\\d{1,3}(?:[ \\x{00A0}\\x{202F}]\\d{3})+(?:[.,]\\d+)?$"));
     QString digits = text;
-    digits.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    const QString point = DateLib::locale().decimalPoint();
+    if (point.size() == 1 && point != QLatin1String(".") && point != QLatin1String(","))
+        digits.replace(point, QStringLiteral("."));
+    if (!form.match(digits).hasMatch())
+        return std::nullopt;
+    digits.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F)).replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = digits.toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;

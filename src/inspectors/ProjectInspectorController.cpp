@@ -8,6 +8,7 @@
 #include "editing/TypedValues.h"
 #include "inspectors/InspectorSections.h"
 #include "model/Currency.h"
+#include "model/CurrencySymbols.h"
 #include "model/Project.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/DateLib.h"
@@ -23,6 +24,8 @@
 #include "worktime/TQTimeSpanFormatter.h"
 
 #include <QFormLayout>
+#include <QGlyphRun>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +35,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -80,10 +84,42 @@ const QStringList &platformCurrencyCodes()
     return codes;
 }
 
-QString sampleText(const QString &code)
+// Whether every character of the text has a glyph in the font or in one the font falls back to.
+// Remembered: the list is built each time the pane appears, and a missing glyph is looked for in
+// every font of the machine.
+bool drawable(const QString &text, const QFont &font)
 {
-    return Currency(code).stringLikeCostFromDouble(double(1234.56f));
+    static QHash<QString, bool> known;
+    const QString key = font.key() + QLatin1Char('\n') + text;
+    if (const auto it = known.constFind(key); it != known.cend())
+        return it.value();
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    const bool all = std::none_of(runs.cbegin(), runs.cend(), [](const QGlyphRun &run) {
+        return run.glyphIndexes().contains(0u); // the font's "missing" box
+    });
+    known.insert(key, all);
+    return all;
 }
+
+} // namespace
+
+QString ProjectInspectorController::currencyEntryText(const QString &code, const QFont &font)
+{
+    QString sample = Currency(code).stringLikeCostFromDouble(double(1234.56f));
+    const QString symbol = currencySymbol(Currency(code));
+    if (!symbol.isEmpty() && !drawable(symbol, font))
+        sample.replace(symbol, code);
+    // Many currencies share a symbol ("$", "kr"): the code tells them apart.
+    if (sample.contains(code))
+        return sample;
+    return TQLocalized::string(QStringLiteral("%1 (%2)")).arg(sample, code);
+}
+
+namespace {
 
 } // namespace
 
@@ -595,7 +631,7 @@ void ProjectInspectorController::loadCurrencys()
     const QSignalBlocker blocker(m_comboBoxCurrency);
     m_comboBoxCurrency->clear();
     for (const QString &code : std::as_const(m_sortedKeys))
-        m_comboBoxCurrency->addItem(sampleText(code), code);
+        m_comboBoxCurrency->addItem(currencyEntryText(code, m_comboBoxCurrency->font()), code);
 }
 
 void ProjectInspectorController::chooseCurrency(int row)

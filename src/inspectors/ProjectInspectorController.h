@@ -28,6 +28,9 @@ public:
     ~ProjectInspectorController() override;
 
     static QStringList commonCurrencys();
+    // A currency list entry: the sample amount with the code beside it (unless the sample shows the
+    // code already), the code standing for a symbol the font cannot draw.
+    static QString currencyEntryText(const QString &code, const QFont &font);
 
     // The document of the window that shows the pane; null outside a document window.
     VLDocument *document() const;

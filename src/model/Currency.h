@@ -15,8 +15,8 @@ public:
     const QString &ISOcode() const { return m_ISOcode; }
     void setISOcode(const QString &code) { m_ISOcode = code; }
 
-    // The amount in the locale's currency style for this code, grouped with a blank and with a point
-    // as decimal separator.
+    // The amount in the locale's currency style for this code, grouped with a blank and with the
+    // locale's decimal separator.
     QString stringLikeCostFromDouble(double amount) const;
 
     bool operator==(const Currency &) const = default;

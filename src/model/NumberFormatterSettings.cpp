@@ -1,6 +1,14 @@
 #include "model/NumberFormatterSettings.h"
 
+#include "platform/DateLib.h"
+
 #include <cmath>
+
+QString NumberFormatterSettings::decimalSeparator()
+{
+    const QString point = DateLib::locale().decimalPoint();
+    return point.isEmpty() ? QStringLiteral(".") : point;
+}
 
 QString NumberFormatterSettings::formatterGroupSymbol(double value, int minimumFractionDigits, int maximumFractionDigits)
 {
@@ -28,6 +36,6 @@ QString NumberFormatterSettings::formatterGroupSymbol(double value, int minimumF
     QString result = value < 0 && !isZero ? QStringLiteral("-") : QString();
     result += grouped;
     if (!fraction.isEmpty())
-        result += kDecimalSeparator + fraction;
+        result += decimalSeparator() + fraction;
     return result;
 }

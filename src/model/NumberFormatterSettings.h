@@ -3,12 +3,13 @@
 #include <QString>
 
 // The shared number style of cost, unit, productivity and currency texts: thousands grouped with a blank
-// and a point as decimal separator, whatever the user's locale. (Duration text keeps the locale's own.)
+// (which no locale reads as decimals) and the decimal separator of the user's locale, the one duration
+// texts show, so that one window never shows two.
 class NumberFormatterSettings
 {
 public:
     static inline const QString kGroupSeparator = QStringLiteral(" ");
-    static inline const QString kDecimalSeparator = QStringLiteral(".");
+    static QString decimalSeparator();
 
     // |value| with grouping, rounded half away from zero to `maximumFractionDigits` and padded to
     // `minimumFractionDigits`; a leading "-" for negative values that do not round to zero.

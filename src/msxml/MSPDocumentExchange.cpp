@@ -5,6 +5,7 @@
 #include "document/VLDocument.h"
 #include "document/VLDocumentController.h"
 #include "editing/UndoRedoManager.h"
+#include "model/Project.h"
 #include "platform/Date.h"
 #include "platform/Functional.h"
 
@@ -96,6 +97,9 @@ std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, 
     }
     for (const QString &line : std::as_const(log))
         document->addLog(line);
+    // The window is named after the plan, as the title follows the window's name from here on.
+    if (document->project() && !document->project()->title().trimmed().isEmpty())
+        document->setDisplayName(document->project()->title().trimmed());
     // The new document counts as changed until it is saved somewhere. Its project entry is written
     // when the package is taken (save, autosave, duplicate): archiving a large plan here only delayed
     // its window.

@@ -85,6 +85,7 @@ bool KeyedUnarchiver::open(const QByteArray &data)
 {
     m_error.clear();
     m_open = false;
+    m_dateMapping = nullptr;
     m_frames.clear();
     m_classNames.clear();
 
@@ -318,7 +319,8 @@ ArchiveValue KeyedUnarchiver::decodeClassed(Ref dictionary, quint64 uid, int dep
             failWithError(QString::fromLatin1(kUnusableDate));
             return ArchiveValue();
         }
-        return ArchiveValue::fromDate(Date(m_document.realValue(time)));
+        const Date stored(m_document.realValue(time));
+        return ArchiveValue::fromDate(m_dateMapping ? m_dateMapping(stored) : stored);
     }
     if (name == QLatin1String("NSDateComponents")) {
         DateComponents components;

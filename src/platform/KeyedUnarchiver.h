@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <vector>
 
 // Reads a keyed archive written by KeyedArchiver (or any writer of the same layout) and rebuilds its
@@ -97,6 +98,10 @@ public:
         return result;
     }
 
+    // Every date read from here on passes through the mapping (a record that knows its dates were
+    // written under another zone sets it before it reads them); an empty one reads dates as stored.
+    void setDateMapping(std::function<Date(Date)> mapping) { m_dateMapping = std::move(mapping); }
+
     bool hasError() const { return !m_error.isEmpty(); }
     QString errorString() const { return m_error; }
     // A record that finds its own fields unsound stops the reading the same way.
@@ -136,4 +141,5 @@ private:
     QHash<quint64, QString> m_classNames;
     std::vector<Frame> m_frames;
     QString m_error;
+    std::function<Date(Date)> m_dateMapping;
 };

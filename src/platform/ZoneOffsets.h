@@ -21,6 +21,9 @@ public:
     static ZoneOffsets &current();
     // Called by the date library when its zone is set.
     static void zoneChanged();
+    // The offsets of another zone, learnt as they are asked for.
+    ZoneOffsets() = default;
+    explicit ZoneOffsets(const QTimeZone &zone) { reset(zone, -1); }
 
     // The offset in force at the instant, exact to the second; nothing outside the years kept.
     std::optional<int> offsetAt(qint64 utc);

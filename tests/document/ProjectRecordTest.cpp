@@ -1,5 +1,7 @@
 #include "RecordTestSupport.h"
 
+#include "platform/DateLib.h"
+
 #include "document/PackageRecords.h"
 #include "document/ProjectSerializingFactory.h"
 #include "document/VLDocument.h"
@@ -400,6 +402,8 @@ TEST_F(ProjectRecordTest, SavedBytesAreThoseOfTheWholeRecord)
     const QByteArray saved = PackageRecords::projectData(*plan, &stored);
     EXPECT_TRUE(log.contains("TaskSerializingFactory"));
     const auto whole = ProjectSerializingFactory::initWithProject(*plan, &stored);
+    // A saved entry also names the zone its dates were written in.
+    whole->setTimeZone(ArchiveValue::fromString(QString::fromUtf8(DateLib::timeZone().id())));
     EXPECT_EQ(saved, KeyedArchiver::archivedDataWithRootObject(*whole));
 
     VLDocument reopened;

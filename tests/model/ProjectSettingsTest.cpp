@@ -244,9 +244,9 @@ TEST(Currency, CodesAndCostTexts)
     EXPECT_EQ(Currency().ISOcode(), "USD");
     DateLib::setup(zone, QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(Currency().ISOcode(), "EUR");
-    // German style would write 1.234,50: the shared style groups with a blank and uses a point.
+    // The shared style groups with a blank and writes decimals as the locale does, as durations do.
     const QString german = Currency("EUR").stringLikeCostFromDouble(1234.5);
-    EXPECT_TRUE(german.contains("1 234.50")) << german.toStdString();
+    EXPECT_TRUE(german.contains("1 234,50")) << german.toStdString();
     EXPECT_TRUE(german.contains(QString::fromUtf8("€"))) << german.toStdString();
     DateLib::setup(zone, QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(Currency("EUR").stringLikeCostFromDouble(1234.5), QString::fromUtf8("€1 234.50"));

@@ -14,6 +14,7 @@
 #include "app/startup/ShellPanels.h"
 #include "app/window/PlaceholderPane.h"
 #include "app/window/VLTabBarController.h"
+#include "inspectors/ProjectInspectorController.h"
 #include "inspectors/TaskInspectorController.h"
 #include "app/menus/WindowCommands.h"
 #include "chart/commands/ChartEditActions.h"
@@ -645,6 +646,12 @@ void MainWindowController::synchronizeWindowTitle()
         return;
     m_window->setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
     m_window->setWindowModified(m_document->isDocumentEdited());
+    // The project's title follows the document's name (a save under another name changes both); a
+    // title being typed stays as typed.
+    VLTabBarController *tabs = masterViewController();
+    ProjectInspectorController *pane = tabs ? tabs->projectInspectorController() : nullptr;
+    if (pane && m_document->project() && !pane->textFieldTitleProject()->hasFocus())
+        pane->setTitleProject(m_document->project()->title());
 }
 
 void MainWindowController::autosaveFailed(const QString &reason)

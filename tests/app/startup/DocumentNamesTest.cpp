@@ -1,0 +1,85 @@
+// One rule names a plan: the project's title is the document's name without its extension, and the
+// window shows that name. An untitled window is "Untitled", a typed title or an imported file's
+// title, numbered when another untitled window has it; a saved one is its package's name.
+#include "../ShellFixture.h"
+
+#include "app/window/VLTabBarController.h"
+#include "inspectors/ProjectInspectorController.h"
+#include "model/Project.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace shelltest;
+
+namespace {
+
+class DocumentNamesTest : public ShellTest
+{
+protected:
+    QString importFile(const QString &name, const QString &title)
+    {
+        const QString file = path(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                 "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>%1</Title>"
+                                 "<StartDate>2026-03-02T08:00:00</StartDate><FinishDate>2026-03-02T17:00:00</FinishDate>"
+                                 "</Project>\n")
+                      .arg(title)
+                      .toUtf8());
+        return file;
+    }
+
+    // What the person sees of a plan's name: the window's title, the inspector's title field, the
+    // project's title.
+    static QStringList names(MainWindowController *window)
+    {
+        ProjectInspectorController *pane = window->masterViewController()->projectInspectorController();
+        return {window->window()->windowTitle().remove(QStringLiteral("[*]")), pane->textFieldTitleProject()->text(),
+                window->document()->project()->title()};
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentNamesTest, ImportedPlansAreNamedAfterTheirTitleAndToldApart)
+{
+    // Two files of one title, and an untitled window already open.
+    openUntitled();
+    VLDocument *first = delegate->openDocument(importFile(QStringLiteral("garden.xml"), QStringLiteral("Garden")));
+    VLDocument *second = delegate->openDocument(importFile(QStringLiteral("copy.xml"), QStringLiteral("Garden")));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(names(delegate->windowControllerForDocument(first)), (QStringList{"Garden", "Garden", "Garden"}));
+    EXPECT_EQ(names(delegate->windowControllerForDocument(second)), (QStringList{"Garden 2", "Garden 2", "Garden 2"}));
+}
+
+TEST_F(DocumentNamesTest, SavingUnderANameNamesTheProjectAfterItsPackage)
+{
+    MainWindowController *window = openUntitled();
+    ProjectInspectorController *pane = window->masterViewController()->projectInspectorController();
+    window->masterViewController()->selectItem(VLTabBarController::ProjectTab);
+    QLineEdit *title = pane->textFieldTitleProject();
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Garden Office"));
+    QTest::keyClick(title, Qt::Key_Return);
+    window->window()->setFocus();
+    EXPECT_EQ(names(window), (QStringList{"Garden Office", "Garden Office", "Garden Office"}));
+
+    // The save panel proposes the name; the person types another.
+    panels->saveAnswers = {path(QStringLiteral("garden"))};
+    ASSERT_TRUE(delegate->saveDocumentAs(window));
+    EXPECT_EQ(names(window), (QStringList{"garden.vpj", "garden", "garden"}));
+
+    // Opened again, it is named the same way.
+    const QString package = window->document()->fileURL();
+    panels->reviewAnswers = {ShellPanels::Review::Discard};
+    window->window()->close();
+    flushDeletes();
+    VLDocument *again = delegate->openDocument(package);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(names(delegate->windowControllerForDocument(again)), (QStringList{"garden.vpj", "garden", "garden"}));
+}

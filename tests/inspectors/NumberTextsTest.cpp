@@ -1,0 +1,103 @@
+// One locale, one decimal separator: the costs, the currency list and the durations a window shows
+// all write decimals the way the user's locale does. The currency list tells every currency apart.
+#include "InspectorFixture.h"
+
+#include "inspectors/ProjectInspectorController.h"
+#include "model/Currency.h"
+#include "model/Project.h"
+#include "model/ProjectSettings.h"
+#include "model/Task.h"
+#include "table/GanttTableColumns.h"
+#include "table/GanttTableModel.h"
+#include "table/GanttTableViewController.h"
+#include "chart/pane/GanttSplitViewController.h"
+#include "testsupport/ZoneAndLocale.h"
+#include "ui/controls/ComboBoxes.h"
+
+#include <QGlyphRun>
+#include <QLineEdit>
+#include <QTextLayout>
+#include <QSet>
+#include <QTreeView>
+
+using namespace inspectortest;
+
+namespace {
+
+class NumberTextsTest : public InspectorTest
+{
+protected:
+    QString outlineText(qint64 task, const char *column) const
+    {
+        auto *model = dynamic_cast<GanttTableModel *>(
+            qobject_cast<QTreeView *>(controller->ganttSplitViewController()->ganttTableViewController()->view())->model());
+        return model->data(model->indexForTask(task, GanttTableColumns::indexOf(QString::fromLatin1(column))), Qt::DisplayRole)
+            .toString();
+    }
+};
+
+// The characters of the text that stand between digits and are neither a digit nor a blank.
+QSet<QChar> separatorsBetweenDigits(const QString &text)
+{
+    QSet<QChar> found;
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        if (text[i - 1].isDigit() && text[i + 1].isDigit() && !text[i].isDigit() && !text[i].isSpace()
+            && text[i] != QChar(0x202F))
+            found.insert(text[i]);
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(NumberTextsTest, CostsCurrencySamplesAndDurationsShareTheLocalesDecimalSeparator)
+{
+    struct Case
+    {
+        const char *locale;
+        QChar decimals;
+    };
+    const Case cases[] = {{"de_DE", QLatin1Char(',')}, {"en_US", QLatin1Char('.')}, {"fr_FR", QLatin1Char(',')}};
+    auto *task = dynamic_cast<Task *>(project->allTasks().begin()->second.get());
+    ASSERT_NE(task, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        const testsupport::ZoneAndLocale locale{QLocale(QString::fromLatin1(c.locale))};
+        document->projectSetings()->setCurrency(Currency(QStringLiteral("EUR")));
+        task->taskCost(1234.5);
+        task->setDurationValue(8 * 3600.0 + 1.5 * 3600.0);
+        showTab(VLTabBarController::ProjectTab);
+        ProjectInspectorController *pane = tabs->projectInspectorController();
+
+        const QString texts[] = {
+            outlineText(task->uniqueID(), "taskCost"),
+            pane->textFieldTotalCost()->text(),
+            pane->comboBoxCurrency()->itemText(pane->comboBoxCurrency()->findData(QStringLiteral("EUR"))),
+            outlineText(task->uniqueID(), "duration"),
+        };
+        for (const QString &text : texts)
+            EXPECT_EQ(separatorsBetweenDigits(text), QSet<QChar>{c.decimals}) << text.toStdString();
+    }
+}
+
+TEST_F(NumberTextsTest, EveryCurrencyOfTheListCanBeToldApartAndIsDrawn)
+{
+    showTab(VLTabBarController::ProjectTab);
+    LMComboBox *box = tabs->projectInspectorController()->comboBoxCurrency();
+    ASSERT_GT(box->count(), 100);
+    QSet<QString> seen;
+    for (int i = 0; i < box->count(); ++i) {
+        const QString entry = box->itemText(i);
+        const QString code = box->itemData(i).toString();
+        EXPECT_FALSE(seen.contains(entry)) << entry.toStdString();
+        seen.insert(entry);
+        EXPECT_TRUE(entry.contains(code)) << entry.toStdString();
+        // No character is drawn as the empty box of a glyph no font on the machine has.
+        QTextLayout layout(entry, box->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns())
+            EXPECT_FALSE(run.glyphIndexes().contains(0u)) << entry.toStdString();
+    }
+}
