@@ -300,8 +300,9 @@ TEST_F(ChartWindowTest, LabelsOfATaskAtTheStartOfTheTimeScaleStayOnTheCanvas)
         SCOPED_TRACE(task->title().toStdString());
         noted = noted || !task->notes().isEmpty();
         EXPECT_GE(row->clearInfoBodyView().left(), 0.0);
-        if (task->taskType() == kTaskKind && task->startDate())
+        if (task->taskType() == kTaskKind && task->startDate()) {
             EXPECT_NEAR(keeper()->barFrameForTask(task->uniqueID()).left(), canvas()->xForDate(*task->startDate()), 1.0);
+        }
     }
     EXPECT_TRUE(noted);
 }
