@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QRegularExpression>
 
 // The resource file lives in the core's static library: nothing else refers to it, so it is
@@ -86,6 +87,25 @@ DataContainer::DataContainer(ProjectHost *document) : m_document(document), m_ho
     fontForHeaderAndFooterInTableViewPopoverInResourceView = light;
     fontForTitleInCellForTableViewPopoverInResourceView = light;
     fontForDetailLabelInCellForTableViewPopoverInResourceView = light;
+}
+
+const QImage &DataContainer::groupArrowImage(bool collapsed) const
+{
+    const QImage &picture = collapsed ? collapseArrowForGroupImage : unCollapseArrowForGroupImage;
+    if (picture.isNull() || !AppColors::isDarkAppearance())
+        return picture;
+    LightMark &mark = m_lightGroupMarks[collapsed ? 1 : 0];
+    if (mark.image.isNull() || mark.sourceKey != picture.cacheKey()) {
+        // The picture's shape in the grey of secondary text on dark rows: over 6:1 against them.
+        QImage light = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&light);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRectF(QPointF(), light.deviceIndependentSize()), QColor(200, 200, 200));
+        painter.end();
+        mark.image = light;
+        mark.sourceKey = picture.cacheKey();
+    }
+    return mark.image;
 }
 
 // Named palette colours of enabled and disabled row labels.

@@ -94,6 +94,9 @@ public:
     QImage collapseArrowForGroupImage;
     QImage fiddlestickImage;
     QImage directoryControllerDefaultCellImage;
+    // The group mark to draw in the appearance in force: the picture above on light rows, the same
+    // shape in a light grey on dark ones, where the dark triangle would all but vanish.
+    const QImage &groupArrowImage(bool collapsed) const;
     QFont fontForGeneralTaskInfoView;
     QFont fontForTimeBoundsLabel;
     QFont fontForResourceRowTitleLabel;
@@ -117,4 +120,11 @@ private:
     QSet<qint64> m_tasksIDsForMove;
     QList<QList<qint64>> m_blocksMoveTaskIDs;
     QList<qint64> m_tasksIDsForCopy;
+    struct LightMark
+    {
+        qint64 sourceKey = 0;
+        QImage image;
+    };
+    // Expanded, collapsed; made again when the picture they come from is replaced.
+    mutable LightMark m_lightGroupMarks[2];
 };

@@ -542,8 +542,9 @@ void NDTaskView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    // The clip hides the outer half of the stroke: the border lies inside the outline.
-    painter->setClipPath(outline);
+    // The clip hides the outer half of the stroke: the border lies inside the outline. It narrows
+    // the clip already set (a printed page's printable area), never widens it.
+    painter->setClipPath(outline, Qt::IntersectClip);
     painter->fillPath(outline, fill);
     painter->strokePath(outline, QPen(stroke, lineWidth));
     painter->restore();

@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +177,17 @@ void setPageLimit(QPrintDialog *dialog, qint64 count)
     for (const char *name : {"from", "to"}) {
         if (auto *field = dialog->findChild<QSpinBox *>(QLatin1String(name)))
             field->setRange(1, last);
+    }
+}
+
+void showPaneTitlesAsWritten(const QList<QWidget *> &panes)
+{
+    for (QWidget *pane : panes) {
+        QTabWidget *tabs = nullptr;
+        for (QWidget *up = pane ? pane->parentWidget() : nullptr; up && !tabs; up = up->parentWidget())
+            tabs = qobject_cast<QTabWidget *>(up);
+        if (const int index = tabs ? tabs->indexOf(pane) : -1; index >= 0)
+            tabs->setTabText(index, pane->windowTitle().replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
 }
 

@@ -545,9 +545,8 @@ PrintHeaderFooterAccessoryController *PrintHeaderFooterAccessoryController::make
 {
     auto *pane = new PrintHeaderFooterAccessoryController();
     pane->setPrintDocument(document, mainDocument);
-    // The title becomes the print dialog's tab text, where a lone "&" would mark a shortcut letter.
-    pane->setWindowTitle(
-        TQLocalized::string(QStringLiteral("Header & Footer")).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // The title reads as written; whoever makes it a tab text escapes its "&" there.
+    pane->setWindowTitle(TQLocalized::string(QStringLiteral("Header & Footer")));
     return pane;
 }
 

@@ -79,6 +79,9 @@ bool printRange(View &view, QPrinter &printer, VLDocument *document, QString *re
 // Sets the dialog's page limits, and those of its page range fields, to the view's page count.
 void setPageLimit(QPrintDialog *dialog, qint64 count);
 
+// Gives each pane's tab its title as written: a lone "&" would mark a shortcut letter.
+void showPaneTitlesAsWritten(const QList<QWidget *> &panes);
+
 // The print dialog for the printer, with the view's page range and its three panes as option tabs. The
 // page range follows the page count as the panes change it.
 template <class View>
@@ -92,7 +95,9 @@ QPrintDialog *makePrintDialog(View &view, QPrinter *printer, QWidget *parent)
     // The content pane is made first: the other two read nothing from it.
     auto *content = view.printContentAccessoryController();
     auto *margins = view.pageMarginsAccessoryController();
-    dialog->setOptionTabs({content, view.printHeaderFooterAccessoryController(), margins});
+    const QList<QWidget *> panes{content, view.printHeaderFooterAccessoryController(), margins};
+    dialog->setOptionTabs(panes);
+    showPaneTitlesAsWritten(panes);
     QPointer<View> viewWhileAlive(&view);
     auto follow = [dialog, viewWhileAlive] {
         if (viewWhileAlive)

@@ -210,6 +210,9 @@ PrintPreviewDialog::PrintPreviewDialog(PreviewPages pages, const QList<QWidget *
     m_print->setObjectName(QStringLiteral("previewPrint"));
     auto *close = new QPushButton(localized("Close"), this);
     close->setObjectName(QStringLiteral("previewClose"));
+    // Return in a pane's field takes its value; it presses neither button.
+    for (QPushButton *button : {m_print, close})
+        button->setAutoDefault(false);
     bar->addWidget(m_print);
     bar->addWidget(close);
     layout->addLayout(bar);

@@ -226,6 +226,10 @@ ReportsWindowController::ReportsWindowController(WindowServices *documentWindow)
     m_exportItem = toolbar->addAction(QIcon::fromTheme(QStringLiteral("document-save-as")),
                                       TQLocalized::string(QStringLiteral("Export")));
     connect(m_exportItem, &QAction::triggered, this, [this] { exportDocument(); });
+    auto *closeItem = new QAction(TQLocalized::string(QStringLiteral("Close")), this);
+    closeItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+    connect(closeItem, &QAction::triggered, this, &QWidget::close);
+    addAction(closeItem);
     windowSizing();
 }
 
@@ -309,8 +313,9 @@ QFileDialog *ReportsWindowController::exportDocument()
         connect(m_savePanel, &QFileDialog::filterSelected, this,
                 [this](const QString &filter) { selectFormat(filter == kHTMLFilter ? kHTML : kPDF); });
         connect(m_savePanel, &QFileDialog::accepted, this, &ReportsWindowController::exportAccepted);
-        m_savePanel->selectNameFilter(kPDFFilter);
     }
+    // The panel keeps its folder and name from the last export; the format starts at PDF each time.
+    m_savePanel->selectNameFilter(kPDFFilter);
     m_savePanel->open();
     return m_savePanel;
 }

@@ -574,7 +574,7 @@ void OutlineViewHideableOutline::drawBranches(QPainter *painter, const QRect &re
     if (!data)
         return;
     // The group's own pictures: folded while collapsed, unfolded while expanded, in the last indent.
-    const QImage &image = isExpanded(index) ? data->unCollapseArrowForGroupImage : data->collapseArrowForGroupImage;
+    const QImage &image = data->groupArrowImage(!isExpanded(index));
     if (image.isNull())
         return;
     const int box = std::max(1, indentation());

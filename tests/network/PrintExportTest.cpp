@@ -96,6 +96,44 @@ TEST_F(NetworkPrintTest, ADiagramTwoPagesWidePrintsTwoPagesWithHeaderAndFooter)
     EXPECT_EQ(pdf.readAll().count("/Type /Page\n"), 2);
 }
 
+// Nodes cut by a page's edge stop at the printable area: nothing of them reaches the side margins,
+// whatever the scale.
+TEST_F(NetworkPrintTest, NodesCutByThePageEdgeLeaveTheMarginsBlank)
+{
+    build("A,B,m,C");
+    link("A", "B");
+    link("B", "m");
+    link("m", "C");
+    rebuild();
+    paper(100.0);
+    const double width = view->printedRect().width();
+    ASSERT_GT(width, 0.0);
+    for (double scale : {0.5, 1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        // About a page and a half of the diagram across, so that page edges cut nodes.
+        paper(width * scale / 2.3);
+        view->printInfo().scalingFactor = scale;
+        const qint64 pages = view->knowsPageRange();
+        ASSERT_GE(pages, 2);
+        int inkOnPaper = 0;
+        for (qint64 page = 1; page <= pages; ++page) {
+            const QImage image = NetworkDiagramPrinting::renderPage(*view, page);
+            int outside = 0;
+            for (int y = 54; y < image.height() - 54; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const bool inked = image.pixelColor(x, y) != QColor(Qt::white);
+                    if (x < 36 || x >= image.width() - 36)
+                        outside += inked ? 1 : 0;
+                    else
+                        inkOnPaper += inked ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(outside, 0) << "page " << page;
+        }
+        EXPECT_GT(inkOnPaper, 100);
+    }
+}
+
 TEST_F(NetworkPrintTest, AnEmptyDiagramPrintsOneBlankPageAndExportsOneEmptyCell)
 {
     build("");

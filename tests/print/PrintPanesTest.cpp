@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -286,27 +287,66 @@ protected:
     QMessageBox *refusal() const { return controller->window()->findChild<QMessageBox *>(QStringLiteral("printRefusedAlert")); }
 };
 
-// The tab shows "Header & Footer": its "&" is no shortcut mark.
-TEST_F(PrintPanesTest, TheHeaderAndFooterTabReadsAsWritten)
+// What the tab holding the pane shows: "&&" shows one "&", a lone "&" marks the next letter and is
+// not shown.
+QString shownTabText(QWidget *pane)
 {
-    QPrintDialog *dialog = openPrintDialog();
-    ASSERT_NE(dialog, nullptr);
-    auto *zones = dialog->findChild<PrintHeaderFooterAccessoryController *>();
-    ASSERT_NE(zones, nullptr);
     QTabWidget *tabs = nullptr;
-    for (QWidget *up = zones->parentWidget(); up && !tabs; up = up->parentWidget())
+    for (QWidget *up = pane ? pane->parentWidget() : nullptr; up && !tabs; up = up->parentWidget())
         tabs = qobject_cast<QTabWidget *>(up);
-    ASSERT_NE(tabs, nullptr);
-    const QString written = tabs->tabText(tabs->indexOf(zones));
-    // "&&" shows one "&"; a lone "&" marks the next letter and is not shown.
+    if (!tabs)
+        return QStringLiteral("(no tab)");
+    const QString written = tabs->tabText(tabs->indexOf(pane));
     QString shown;
     for (qsizetype i = 0; i < written.size(); ++i) {
         if (written[i] == QLatin1Char('&') && i + 1 < written.size())
             ++i;
         shown += written[i];
     }
-    EXPECT_EQ(shown, QStringLiteral("Header & Footer")) << written.toStdString();
+    return shown;
+}
+
+// The tab shows "Header & Footer", in the print dialog and in the preview alike: its "&" is no
+// shortcut mark, and no second "&" shows.
+TEST_F(PrintPanesTest, TheHeaderAndFooterTabReadsAsWritten)
+{
+    QPrintDialog *dialog = openPrintDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(shownTabText(dialog->findChild<PrintHeaderFooterAccessoryController *>()),
+              QStringLiteral("Header & Footer"));
     dialog->reject();
+    flushDeletes();
+
+    controller->printPreviewAction()->trigger();
+    auto *preview = controller->window()->findChild<PrintPreviewDialog *>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(shownTabText(preview->findChild<PrintHeaderFooterAccessoryController *>()),
+              QStringLiteral("Header & Footer"));
+    preview->reject();
+}
+
+// Return in the preview's scale field takes the scale; the preview stays open and nothing prints.
+TEST_F(PrintPanesTest, ReturnInThePreviewsScaleFieldTakesTheScaleOnly)
+{
+    MainWindowController *window = openPlanWindow(40);
+    ASSERT_NE(window, nullptr);
+    PrintPreviewDialog *preview = openPreview(window);
+    ASSERT_NE(preview, nullptr);
+    auto *content = preview->findChild<PrintContentAccessoryController *>();
+    ASSERT_NE(content, nullptr);
+    QDoubleSpinBox *scale = content->scaleField();
+    preview->panes()->setCurrentWidget(content);
+    preview->activateWindow();
+    scale->setFocus();
+    scale->selectAll();
+    QTest::keyClicks(scale, QStringLiteral("50"));
+    QTest::keyClick(scale, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    flushDeletes();
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(window->window()->findChild<QPrintDialog *>(), nullptr);
+    EXPECT_DOUBLE_EQ(scale->value(), 50.0);
+    preview->reject();
 }
 
 // Margins accepted on upright paper leave no room once the printer turns the paper: nothing is

@@ -31,6 +31,8 @@
 #include <QTextDocument>
 #include <QAbstractFileIconProvider>
 #include <QIcon>
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -392,6 +394,52 @@ TEST(ReportPageTest, ReadsTheReportMarkup)
     EXPECT_GT(layout.rowHeight(0), oneLine * 1.5);
     layout.setWidth(60.0);
     EXPECT_GT(layout.rowHeight(1), oneLine * 1.5);
+}
+
+// Each export starts at PDF, whatever format the last one chose.
+TEST_F(ReportsWindowTest, EveryExportStartsWithPDFChosen)
+{
+    ReportsWindowController *window = openReports();
+    exportAs(window, path(QStringLiteral("First.pdf")), ReportsWindowController::kHTML);
+    ASSERT_TRUE(QFile::exists(path(QStringLiteral("First.html"))));
+    QFileDialog *panel = window->exportDocument();
+    ASSERT_EQ(panel, window->savePanel());
+    auto *formats = panel->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(formats, nullptr);
+    EXPECT_EQ(formats->currentIndex(), ReportsWindowController::kPDF);
+    static_cast<QDialog *>(panel)->accept();
+    QFile pdf(path(QStringLiteral("First.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+}
+
+// The reports window stands apart from its document window, yet closes with Ctrl+W and Esc and
+// quits with Ctrl+Q as that window does.
+TEST_F(ReportsWindowTest, TheWindowClosesAndQuitsWithTheWindowKeys)
+{
+    auto showReports = [this]() -> ReportsWindowController * {
+        ReportsWindowController *window = openReports();
+        if (window) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            window->reportsViewController()->reportsWebView()->setFocus();
+        }
+        return window;
+    };
+    for (const QKeyCombination key : {QKeyCombination(Qt::CTRL | Qt::Key_W), QKeyCombination(Qt::Key_Escape)}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QPointer<ReportsWindowController> window = showReports();
+        ASSERT_TRUE(window);
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        flushDeletes();
+        EXPECT_TRUE(!window || !window->isVisible());
+        EXPECT_TRUE(controller->window()->isVisible());
+    }
+    QPointer<ReportsWindowController> window = showReports();
+    ASSERT_TRUE(window);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    flushDeletes();
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
 }
 
 TEST_F(ReportsWindowTest, ClosingTheDocumentClosesItsReports)

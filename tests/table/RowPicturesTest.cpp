@@ -3,7 +3,12 @@
 #include "model/DataContainer.h"
 #include "table/GanttTableColumns.h"
 
+#include <QApplication>
 #include <QHoverEvent>
+#include <QPalette>
+#include <QStyle>
+
+#include <cmath>
 
 namespace tabletest {
 namespace {
@@ -105,6 +110,67 @@ TEST_F(RowPicturesTest, GroupsShowTheirFoldedAndUnfoldedPictures)
     outline()->setColumnWidth(std::max(0, outline()->treePosition()), branch("G").width() + 5);
     QCoreApplication::processEvents();
     EXPECT_EQ(count(branch("G"), kFolded), 0);
+}
+
+// Contrast of two colours as the eye sees it: 1 for the same, 21 for black on white.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The shipped triangles stand out from the rows they sit on, on the light rows and on the dark ones.
+class GroupTrianglesTest : public TableTest
+{
+protected:
+    void TearDown() override
+    {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        TableTest::TearDown();
+    }
+    QRect branch(const QString &name) const
+    {
+        const int tree = std::max(0, outline()->treePosition());
+        const QRect title = outline()->visualRect(row(name, tree));
+        const int left = outline()->columnViewportPosition(tree);
+        return QRect(left, title.top(), std::max(1, title.left() - left), title.height());
+    }
+};
+
+TEST_F(GroupTrianglesTest, TrianglesAreReadableInBothAppearances)
+{
+    QPalette dark = QApplication::style()->standardPalette();
+    dark.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    const struct
+    {
+        const char *appearance;
+        QPalette palette;
+    } cases[] = {{"light", QApplication::style()->standardPalette()}, {"dark", dark}};
+    build(QStringLiteral("A,G{x},F{y}"));
+    makeTable();
+    outline()->collapse(row("F"));
+    for (const auto &c : cases) {
+        QApplication::setPalette(c.palette);
+        QCoreApplication::processEvents();
+        const QImage image = outline()->viewport()->grab().toImage();
+        for (const char *group : {"G", "F"}) {
+            SCOPED_TRACE(std::string(c.appearance) + " " + group);
+            const QRect area = branch(QString::fromLatin1(group));
+            ASSERT_FALSE(area.isEmpty());
+            // The row's own colour at the indent's left edge, the triangle's where it differs most.
+            const QColor ground = image.pixelColor(area.left() + 1, area.top() + 1);
+            double best = 1.0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    best = std::max(best, contrast(image.pixelColor(x, y), ground));
+            EXPECT_GE(best, 4.5);
+        }
+    }
 }
 
 } // namespace

@@ -94,6 +94,18 @@ WebWindowController::WebWindowController()
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(m_webView);
     resize(560, 640);
+    // A window of its own, outside every document window: it closes and quits with the keys they do.
+    auto *closeItem = new QAction(TQLocalized::string(QStringLiteral("Close")), this);
+    closeItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+    connect(closeItem, &QAction::triggered, this, &QWidget::close);
+    addAction(closeItem);
+    auto *quitItem = new QAction(TQLocalized::string(QStringLiteral("Quit")), this);
+    quitItem->setShortcut(Qt::CTRL | Qt::Key_Q);
+    connect(quitItem, &QAction::triggered, this, [] {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->terminate();
+    });
+    addAction(quitItem);
 }
 
 void WebWindowController::loadPage(const QString &html)

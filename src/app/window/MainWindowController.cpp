@@ -230,6 +230,8 @@ void MainWindowController::showReports()
     auto *reports = new ReportsWindowController(this);
     m_reportsWindowController = reports;
     reports->setWindowTitle(TQLocalized::string(QStringLiteral("Report")));
+    // A window of its own: Quit reaches it only through the document window's command.
+    reports->addAction(m_quitAction);
     reports->windowSizing();
     reports->show();
 }

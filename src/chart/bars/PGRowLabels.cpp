@@ -243,6 +243,8 @@ void PGRow::setLabalsFrame()
     const double maxX = std::max(m_rightViewFrame.right(), bar.right());
     m_clearInfoBodyView = QRectF(minX, bar.top(), maxX - minX, bar.height());
     setFrameToGroupCollapsingButtonFrame();
+    if (minX < 0.0 && m_rowOrganizer->hooks().roomNeededBefore)
+        m_rowOrganizer->hooks().roomNeededBefore(minX);
 }
 
 void PGRow::setFrameToGroupCollapsingButtonFrame()
@@ -347,8 +349,7 @@ void PGRow::paintLabels(QPainter *painter)
     const QColor labelColor = AppColors::color(QStringLiteral("RowLabelColor")).toQColor();
 
     if (m_taskKind == kGroupKind && !m_groupCollapsingViewFrame.isEmpty()) {
-        const QImage &image = m_groupCollapsed ? container->collapseArrowForGroupImage
-                                               : container->unCollapseArrowForGroupImage;
+        const QImage &image = container->groupArrowImage(m_groupCollapsed);
         const QRectF r = m_groupCollapsingViewFrame;
         if (!image.isNull()) {
             painter->drawImage(r, image);

@@ -55,6 +55,11 @@ bool RowMouseTracking::isCompletionModifier(Qt::KeyboardModifiers modifiers)
     return keys == Qt::AltModifier || keys == (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
+bool RowMouseTracking::isCompletionType(int eventType)
+{
+    return eventType == kRowEventCompletion || eventType == kRowEventMilestoneCompletion;
+}
+
 bool RowMouseTracking::inEdgeMargin(QPointF q) const
 {
     const QRectF visible = m_view->documentVisibleRect();
@@ -236,8 +241,13 @@ bool RowMouseTracking::mousePress(QMouseEvent *event)
     // The kind of edit is settled now, from the place and the keys of the press, and kept to the
     // release whatever keys change on the way.
     const Region region = regionFor(row, q, event->modifiers());
-    const int type = region.keepType ? (m_hoverTaskID == row->taskId() ? m_hoverType : kRowEventNone)
-                                     : region.eventType;
+    int type = region.keepType ? (m_hoverTaskID == row->taskId() ? m_hoverType : kRowEventNone)
+                               : region.eventType;
+    // The completion key let go over the bar leaves the completion kind in force until the pointer
+    // moves: a press there still sets the completion, as the tracked kind says.
+    const bool unmoved = m_hoverTaskID == row->taskId() && m_hoverPoint == q;
+    if (unmoved && isCompletionType(m_hoverType) && !isCompletionModifier(event->modifiers()))
+        type = m_hoverType;
     RowDrag drag;
     drag.taskID = row->taskId();
     drag.eventType = type;
@@ -250,9 +260,9 @@ bool RowMouseTracking::mousePress(QMouseEvent *event)
     if (selectBodyView) {
         // An Alt press selects as a plain click does; Ctrl+Shift toggles as Ctrl does, whether or not
         // a completion drag follows.
-        const bool completion = type == kRowEventCompletion || type == kRowEventMilestoneCompletion;
+        const bool completion = isCompletionType(type);
         const bool alt = event->modifiers().testFlag(Qt::AltModifier);
-        m_drag->toggleClick = completion && !alt;
+        m_drag->toggleClick = completion && !alt && isCompletionModifier(event->modifiers());
         selectBodyView(row, kDragBegin, completion && alt ? Qt::NoModifier : event->modifiers());
     }
     row = dragRow();

@@ -87,6 +87,7 @@ public:
 
     // Alt, or Ctrl+Shift where the desktop keeps Alt-drag for moving windows.
     static bool isCompletionModifier(Qt::KeyboardModifiers modifiers);
+    static bool isCompletionType(int eventType);
 
     int eventType() const { return m_hoverType; }
     const std::optional<RowDrag> &drag() const { return m_drag; }

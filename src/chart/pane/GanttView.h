@@ -86,6 +86,9 @@ public:
     // ---- growth and refresh ----
     void addPeriodToTheEnd();
     void addPeriodToTheBegginning();
+    // Something drawn reaches left of the axis to x (below 0): soon after, periods are put in front
+    // until it fits, and the rows are laid out again.
+    void makeRoomBefore(double x);
     void taskFrameChangedNotificationRecieved(const Notification &notification);
     // The end of a re-dating pass: the axis checks what the pass's tasks need, once.
     void redatePassEndedNotificationRecieved(const Notification &notification);
@@ -203,6 +206,9 @@ private:
         OptionalDate latestEnd;
     };
     PassSpan m_passSpan;
+    // The leftmost x asked to fit since the last growth in front; 0 when nothing waits.
+    double m_roomBefore = 0.0;
+    void growForRoom();
     // Adds the tasks a re-dating pass changed to that span.
     void gatherPassSpan(const QList<qint64> &taskIDs);
     bool m_makingPDF = false;

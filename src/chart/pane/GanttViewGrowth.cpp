@@ -13,7 +13,9 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -83,6 +85,39 @@ void GanttView::addPeriodToTheBegginning()
     // Every date moved right by the new period: the view follows so that what was shown stays shown.
     setContentOffset(QPointF(offset.x() + addedWidth, offset.y()));
     updateGrid();
+}
+
+void GanttView::makeRoomBefore(double x)
+{
+    // Printing lays out a copy that must stay as it is; a locked canvas lays everything out again
+    // when the lock lifts, and asks again then.
+    if (!(x < 0.0) || m_makingPDF || m_locked)
+        return;
+    const bool waiting = m_roomBefore < 0.0;
+    m_roomBefore = std::min(m_roomBefore, x);
+    // Rows ask while they are laid out: the axis grows once they are done.
+    if (!waiting)
+        QTimer::singleShot(0, this, &GanttView::growForRoom);
+}
+
+void GanttView::growForRoom()
+{
+    const double needed = -std::exchange(m_roomBefore, 0.0);
+    if (!(needed > 0.0) || m_makingPDF || m_locked || !m_doc || m_periodArray.empty() || m_datePeriodArray.size() < 2)
+        return;
+    double added = 0.0;
+    for (int i = 0; i < kGrowthSearchUnits && added < needed; ++i) {
+        const double before = axisHours();
+        addPeriodToTheBegginning();
+        const double grown = (axisHours() - before) * pixelsPerWorkingHour();
+        if (!(grown > 0.0))
+            break;
+        added += grown;
+    }
+    if (added > 0.0) {
+        if (RowOrganizerInterface *keeper = m_doc->rowOrganizer())
+            keeper->refreshAllRowsWithConnectionsExceptRow(-1);
+    }
 }
 
 void GanttView::taskFrameChangedNotificationRecieved(const Notification &notification)

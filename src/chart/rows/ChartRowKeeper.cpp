@@ -50,6 +50,7 @@ ChartRowKeeper::ChartRowKeeper(GanttView *canvas)
     own.visibleRect = [canvas] { return canvas->isVisible() ? canvas->documentVisibleRect() : QRectF(); };
     own.scrollToOffset = [canvas](QPointF offset) { canvas->setContentOffset(offset); };
     own.moveToTaskButtonPresed = [this](PGRow *row) { moveToTaskButtonPresed(row); };
+    own.roomNeededBefore = [canvas](double x) { canvas->makeRoomBefore(x); };
 }
 
 void ChartRowKeeper::moveToTaskButtonPresed(PGRow *row)

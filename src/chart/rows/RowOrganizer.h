@@ -81,6 +81,9 @@ public:
         std::function<void(QPointF)> scrollToOffset;
         // The canvas takes the keyboard focus after a click on a row.
         std::function<void()> focusChart;
+        // A row's labels reach left of the canvas to this x (below 0), where no scrolling shows them:
+        // the canvas puts time in front of its first period.
+        std::function<void(double)> roomNeededBefore;
     };
     Hooks &hooks() { return m_hooks; }
 

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrlQuery>
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,6 +147,36 @@ TEST_F(HelpAndFeedbackTest, ShortcutsPageListsEveryShortcutTheWindowHas)
     menu->itemKeyboardShortcuts()->trigger();
     ASSERT_NE(MenuHelp::keyboardShortcutsWindowController(), nullptr);
     EXPECT_TRUE(MenuHelp::keyboardShortcutsWindowController()->isVisible());
+}
+
+// The shortcuts window stands apart from every document window, yet closes with Ctrl+W and Esc and
+// quits with Ctrl+Q as they do.
+TEST_F(HelpAndFeedbackTest, ShortcutsWindowClosesAndQuitsWithTheWindowKeys)
+{
+    auto showShortcuts = [this]() -> WebWindowController * {
+        helpMenu()->itemKeyboardShortcuts()->trigger();
+        WebWindowController *window = MenuHelp::keyboardShortcutsWindowController();
+        if (window) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            window->mainWebView()->setFocus();
+        }
+        return window;
+    };
+    for (const QKeyCombination key : {QKeyCombination(Qt::CTRL | Qt::Key_W), QKeyCombination(Qt::Key_Escape)}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QPointer<WebWindowController> window = showShortcuts();
+        ASSERT_NE(window, nullptr);
+        QTest::keyClick(window->mainWebView(), key.key(), key.keyboardModifiers());
+        flushDeletes();
+        EXPECT_TRUE(!window || !window->isVisible());
+        EXPECT_EQ(delegate->windowControllers().size(), 1);
+    }
+    QPointer<WebWindowController> window = showShortcuts();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window->mainWebView(), Qt::Key_Q, Qt::ControlModifier);
+    flushDeletes();
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
 }
 
 TEST_F(HelpAndFeedbackTest, AboutShowsOneWindowWithNameVersionAndNoLinksToNowhere)

@@ -37,6 +37,7 @@
 #include "table/GanttTableViewController.h"
 #include "testsupport/TestSupport.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -275,6 +276,37 @@ TEST_F(ChartWindowTest, ChartAndOutlineStayLevelThroughEveryRebuild)
         EXPECT_TRUE(canvas()->verticalScrollBar()->isVisible());
         closeWindow();
     }
+}
+
+// A summary task with a note that starts where the imported plan's time scale starts: its labels and
+// note mark stay on the canvas, where scrolling to the scale's start shows them whole, and every bar
+// stays at its dates.
+TEST_F(ChartWindowTest, LabelsOfATaskAtTheStartOfTheTimeScaleStayOnTheCanvas)
+{
+    const QString sample = QStringLiteral(VELMORA_SAMPLES "/mspdi/sample.xml");
+    if (!QFileInfo::exists(sample))
+        GTEST_SKIP() << "no sample file at " << sample.toStdString();
+    delegate->openDocument(sample);
+    ASSERT_FALSE(delegate->windowControllers().isEmpty());
+    controller = delegate->windowControllers().last();
+    window()->resize(1400, 800);
+    settle();
+    canvas()->setContentOffset(QPointF(0.0, 0.0));
+    settle();
+    canvas()->viewport()->grab();
+    settle();
+    bool noted = false;
+    for (const PGRow *row : keeper()->visibleRows()) {
+        const TaskProtocolMTG *task = row->task();
+        ASSERT_NE(task, nullptr);
+        SCOPED_TRACE(task->title().toStdString());
+        noted = noted || !task->notes().isEmpty();
+        EXPECT_GE(row->clearInfoBodyView().left(), 0.0);
+        if (task->taskType() == kTaskKind && task->startDate()) {
+            EXPECT_NEAR(keeper()->barFrameForTask(task->uniqueID()).left(), canvas()->xForDate(*task->startDate()), 1.0);
+        }
+    }
+    EXPECT_TRUE(noted);
 }
 
 TEST_F(ChartWindowTest, TheColumnHeaderIsLevelWithTheTimeScaleAndTheStripSitsUnderIt)

@@ -106,6 +106,30 @@ TEST_F(MouseTrackingTest, ModifierKeysWithoutMovingSwitchCompletion)
     EXPECT_EQ(tracking->eventType(), kRowEventCompletion);
 }
 
+// The type said after the completion key was let go is what a press there does: the completion is
+// set and the bar stays; once the pointer has moved, a press moves the bar again.
+TEST_F(MouseTrackingTest, APressAfterTheCompletionKeyWasLetGoStillSetsTheCompletion)
+{
+    const QRectF t = bar(QStringLiteral("T"));
+    const QPointF p(t.center().x(), midY(QStringLiteral("T")));
+    const std::string start = iso(item(QStringLiteral("T"))->startDate());
+    typeAt(p);
+    QTest::keyPress(view.get(), Qt::Key_Alt, Qt::NoModifier);
+    QTest::keyRelease(view.get(), Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_EQ(tracking->eventType(), kRowEventCompletion);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, at(p));
+    EXPECT_EQ(tracking->eventType(), kRowEventCompletion);
+    const QPointF to(p.x() + 20.0, p.y());
+    dragTo(to);
+    release(to);
+    EXPECT_NEAR(item(QStringLiteral("T"))->complitedValue(), (to.x() - t.left()) / t.width() * 100.0, 0.5);
+    EXPECT_EQ(iso(item(QStringLiteral("T"))->startDate()), start);
+
+    EXPECT_EQ(typeAt(QPointF(p.x() - 10.0, p.y())), kRowEventMove);
+    drag(QPointF(p.x() - 10.0, p.y()), {QPointF(p.x() + 70.0, p.y())});
+    EXPECT_NE(iso(item(QStringLiteral("T"))->startDate()), start);
+}
+
 TEST_F(MouseTrackingTest, BackwardPlanningResizesTheStart)
 {
     backward(localDate(2026, 3, 27, 17, 0));
