@@ -596,6 +596,8 @@ TEST_F(DocumentSafetyShellTest, AnEditAfterUndoingPastTheSaveKeepsTheWindowUnsav
     };
     const QString before = kinds(document);
     const auto command = [&](C::Command which) {
+        controller->commands()->invalidate();
+        controller->commands()->validate();
         ASSERT_TRUE(controller->commands()->action(which)->isEnabled()) << int(which);
         controller->commands()->action(which)->trigger();
         QCoreApplication::processEvents();
@@ -623,7 +625,10 @@ TEST_F(DocumentSafetyShellTest, AnEditAfterUndoingPastTheSaveKeepsTheWindowUnsav
     EXPECT_TRUE(delegate->windowControllers().isEmpty());
     VLDocument reopened;
     ASSERT_TRUE(reopened.readFromURL(package));
-    EXPECT_EQ(kinds(&reopened), before.isEmpty() ? QStringLiteral("milestone") : before + QStringLiteral(",milestone"));
+    QStringList expected = before.isEmpty() ? QStringList() : before.split(QLatin1Char(','));
+    expected << QStringLiteral("milestone");
+    expected.sort();
+    EXPECT_EQ(kinds(&reopened), expected.join(QLatin1Char(',')));
 }
 
 // Undo and redo across the save come back to it: the window is clean exactly where the save was.
@@ -635,6 +640,9 @@ TEST_F(DocumentSafetyShellTest, UndoAndRedoAcrossTheSaveFindItAgain)
     ASSERT_TRUE(document);
     MainWindowController *controller = delegate->windowControllerForDocument(document);
     const auto command = [&](C::Command which) {
+        controller->commands()->invalidate();
+        controller->commands()->validate();
+        ASSERT_TRUE(controller->commands()->action(which)->isEnabled()) << int(which);
         controller->commands()->action(which)->trigger();
         QCoreApplication::processEvents();
     };
