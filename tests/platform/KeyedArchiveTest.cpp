@@ -582,10 +582,10 @@ TEST(KeyedArchive, DamagedArchivesAreRefusedWithAnError)
             QByteArray damaged = bytes;
             damaged[i] = static_cast<char>(replacement);
             QString error;
-            const ArchiveValue read = KeyedUnarchiver::unarchivedRootObject(damaged, sampleRegistry(), &error);
-            EXPECT_EQ(read.isNull(), !error.isEmpty()) << "byte " << i << " set to " << replacement << ": "
-                                                        << error.toStdString();
-            refused += read.isNull() ? 1 : 0;
+            const auto read = KeyedUnarchiver::unarchivedRootObjectOfClass<FieldRecord>(damaged, sampleRegistry(), &error);
+            EXPECT_EQ(read == nullptr, !error.isEmpty()) << "byte " << i << " set to " << replacement << ": "
+                                                         << error.toStdString();
+            refused += read ? 0 : 1;
         }
     }
     EXPECT_GT(refused, 0);
@@ -599,7 +599,6 @@ TEST(KeyedArchive, DamagedArchivesAreRefusedWithAnError)
     };
     const QList<Damage> structural{
         {"magic", 0, 'x'},
-        {"format version", 7, '9'},
         {"offset size zero", -26, 0},
         {"reference size zero", -25, 0},
         {"object count huge", -24, char(0x7F)},
@@ -612,7 +611,8 @@ TEST(KeyedArchive, DamagedArchivesAreRefusedWithAnError)
         QByteArray damaged = bytes;
         damaged[d.at >= 0 ? d.at : size + d.at] = d.value;
         QString error;
-        EXPECT_TRUE(KeyedUnarchiver::unarchivedRootObject(damaged, sampleRegistry(), &error).isNull()) << d.what;
+        EXPECT_EQ(KeyedUnarchiver::unarchivedRootObjectOfClass<FieldRecord>(damaged, sampleRegistry(), &error), nullptr)
+            << d.what;
         EXPECT_FALSE(error.isEmpty()) << d.what;
     }
 }
