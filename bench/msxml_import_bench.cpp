@@ -183,6 +183,61 @@ void Import(benchmark::State &state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+// An outline nested `levels` deep: each level a summary holding one half-done task of a day and the
+// next level's summary.
+QByteArray deepOutlineFile(int levels)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                     "<Project xmlns=\"http://schemas.microsoft.com/project\">\n"
+                     "<SaveVersion>14</SaveVersion><Title>Deep outline</Title><ScheduleFromStart>1</ScheduleFromStart>"
+                     "<StartDate>2024-01-01T08:00:00</StartDate>\n<Tasks>\n";
+    int uid = 0;
+    for (int level = 1; level <= levels; ++level) {
+        QByteArray number = QByteArray::number(++uid);
+        xml += "<Task><UID>" + number + "</UID><ID>" + number + "</ID><Name>Level "
+               + QByteArray::number(level) + "</Name><OutlineLevel>" + QByteArray::number(level)
+               + "</OutlineLevel><Summary>1</Summary></Task>\n";
+        number = QByteArray::number(++uid);
+        xml += "<Task><UID>" + number + "</UID><ID>" + number + "</ID><Name>Work "
+               + QByteArray::number(level) + "</Name><OutlineLevel>" + QByteArray::number(level + 1)
+               + "</OutlineLevel><Summary>0</Summary><Start>2024-01-01T08:00:00</Start><Duration>PT8H0M0S</Duration>"
+                 "<Work>PT8H0M0S</Work><PercentComplete>50</PercentComplete></Task>\n";
+    }
+    xml += "</Tasks>\n</Project>\n";
+    return xml;
+}
+
+// Importing an outline nested deep: each summary's roll-up is made once, after its children.
+void ImportDeepOutline(benchmark::State &state)
+{
+    const int levels = int(state.range(0));
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deep-%1.xml").arg(levels));
+    if (!QFileInfo::exists(path)) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(deepOutlineFile(levels)) < 0) {
+            state.SkipWithError("the file could not be written");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        auto document = std::make_unique<VLDocument>();
+        QString error;
+        if (!mspconvert::importFile(path, document.get(), nullptr, &error)) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+        if (document->project()->allTasks().size() != size_t(2 * levels)) {
+            state.SkipWithError("the outline lost tasks");
+            break;
+        }
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ImportDeepOutline)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 // Arguments: tasks, tasks per working day. One a day runs 1,000 tasks to 2027 and 10,000 to 2062; four a

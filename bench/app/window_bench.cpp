@@ -33,6 +33,10 @@
 #include "app/startup/AppDelegate.h"
 #include "app/window/MainViewController.h"
 #include "app/window/MainWindowController.h"
+#include "app/menus/WindowCommands.h"
+#include "network/NetworkDiagramOrganizer.h"
+#include "network/NetworkDiagramView.h"
+#include "model/Task.h"
 #include "app/startup/ShellPanels.h"
 #include "chart/rows/ChartRowKeeper.h"
 #include "chart/pane/GanttView.h"
@@ -837,6 +841,177 @@ void BM_SaveStall(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// ---- view switches and the diagram left behind ----
+// Each is timed as the main thread's CPU from the input until the event loop is idle (counter wall_ms:
+// the wall time to the end of the next paint). Run these on their own: EditAfterDiagram/0 needs a window
+// whose diagram was never shown, so it runs first.
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+NetworkDiagramOrganizer *diagramOf(Window &own)
+{
+    ViewsDiagramViewController *views = own.controller->viewsDiagramViewController();
+    NetworkDiagramViewController *pane = views ? views->networkDiagramViewController() : nullptr;
+    return pane ? pane->networkDiagramView()->organizer() : nullptr;
+}
+
+// Main-thread CPU milliseconds from `input` until the loop is idle; `wallMs` gets the time to the paint.
+template<typename Input>
+double cpuUntilIdle(Window &own, Input input, double *wallMs = nullptr)
+{
+    runUntilIdle();
+    PaintWatch paints(own.window);
+    QElapsedTimer clock;
+    const double cpu = threadCpuMs();
+    clock.start();
+    input();
+    spinUntil([&] { return paints.paints > 0; }, 5000);
+    if (wallMs)
+        *wallMs = double(clock.nsecsElapsed()) / 1e6;
+    runUntilIdle();
+    return threadCpuMs() - cpu;
+}
+
+void showView(Window &own, WindowCommands::Command view)
+{
+    own.controller->commands()->action(view)->trigger();
+}
+
+// A duration typed for the first task of the chain, as the outline makes the edit: the undo keeper's
+// step, then the change, which re-dates the whole chain after it.
+void editFirstDuration(Window &own, int serial)
+{
+    Project *project = own.document->project();
+    const QList<qint64> order = project->taskIDsSortedByPosition(project->tasks().keys());
+    for (qint64 id : order) {
+        if (auto *task = dynamic_cast<Task *>(project->taskFromID(id)); task && task->taskType() == kTaskKind) {
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
+                                                                 own.document);
+            task->setDurationWithNumber(28800.0 * (1 + serial % 2));
+            return;
+        }
+    }
+}
+
+// One edit with the chart shown: /0 before the diagram was ever shown, /1 after it was shown once and
+// left. The two should cost the same.
+void BM_EditAfterDiagram(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    NetworkDiagramOrganizer *diagram = diagramOf(own);
+    if (state.range(0) == 0 && diagram && !diagram->taskViews.isEmpty()) {
+        state.SkipWithError("the diagram was shown already: run EditAfterDiagram/0 first");
+        return;
+    }
+    if (state.range(0) == 1) {
+        showView(own, WindowCommands::Network);
+        runUntilIdle();
+        showView(own, WindowCommands::Gantt);
+        runUntilIdle();
+    }
+    static int serial = 0;
+    // The first edit after opening builds what later ones find made: outside the count.
+    editFirstDuration(own, ++serial);
+    runUntilIdle();
+    QList<double> walls;
+    for (auto _ : state) {
+        double wall = 0.0;
+        state.SetIterationTime(cpuUntilIdle(own, [&] { editFirstDuration(own, ++serial); }, &wall) / 1000.0);
+        walls.append(wall);
+    }
+    state.counters["wall_ms"] = median(walls);
+}
+BENCHMARK(BM_EditAfterDiagram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
+// From the diagram back to the chart, both built already.
+void BM_SwitchBackToChart(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    showView(own, WindowCommands::Network);
+    runUntilIdle();
+    showView(own, WindowCommands::Gantt);
+    runUntilIdle();
+    QList<double> walls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        showView(own, WindowCommands::Network);
+        runUntilIdle();
+        state.ResumeTiming();
+        double wall = 0.0;
+        state.SetIterationTime(cpuUntilIdle(own, [&] { showView(own, WindowCommands::Gantt); }, &wall) / 1000.0);
+        walls.append(wall);
+    }
+    state.counters["wall_ms"] = median(walls);
+}
+BENCHMARK(BM_SwitchBackToChart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// To the diagram again: /0 with nothing changed since it was left, /1 after one edit in the chart.
+void BM_SwitchToDiagram(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    showView(own, WindowCommands::Network);
+    runUntilIdle();
+    static int serial = 0;
+    QList<double> walls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        showView(own, WindowCommands::Gantt);
+        runUntilIdle();
+        if (state.range(0) == 1) {
+            editFirstDuration(own, ++serial);
+            runUntilIdle();
+        }
+        state.ResumeTiming();
+        double wall = 0.0;
+        state.SetIterationTime(cpuUntilIdle(own, [&] { showView(own, WindowCommands::Network); }, &wall) / 1000.0);
+        walls.append(wall);
+    }
+    showView(own, WindowCommands::Gantt);
+    runUntilIdle();
+    state.counters["wall_ms"] = median(walls);
+}
+BENCHMARK(BM_SwitchToDiagram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Ctrl+A with the diagram shown.
+void BM_SelectAllInDiagram(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    showView(own, WindowCommands::Network);
+    runUntilIdle();
+    NetworkDiagramOrganizer *diagram = diagramOf(own);
+    QList<double> walls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (diagram)
+            diagram->deselectTaskViews();
+        runUntilIdle();
+        state.ResumeTiming();
+        double wall = 0.0;
+        state.SetIterationTime(
+            cpuUntilIdle(own, [&] { own.controller->commands()->action(WindowCommands::SelectAll)->trigger(); }, &wall)
+            / 1000.0);
+        walls.append(wall);
+    }
+    state.counters["selected"] = double(own.document->editingOrganizer()->selectedTaskID().size());
+    showView(own, WindowCommands::Gantt);
+    runUntilIdle();
+    state.counters["wall_ms"] = median(walls);
+}
+BENCHMARK(BM_SelectAllInDiagram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendars/CalendarView.h"
+#include "ui/controls/PushButtonCells.h"
 #include "worktime/VLCalendar.h"
 
 #include <QDialog>
@@ -72,4 +73,19 @@ private:
     DayTimeline *m_dayTimeline;
     QPushButton *m_buttonOK;
     QPushButton *m_buttonCancel;
+};
+
+// The cell of the calendar buttons: the push-button cell with the calendar picture, active while enabled
+// and inactive while disabled.
+class CalendarButtonCell : public ButtonCell2
+{
+    Q_OBJECT
+public:
+    explicit CalendarButtonCell(const QString &title = QString(), QWidget *parent = nullptr);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void takeImage();
 };

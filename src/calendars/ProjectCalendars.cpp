@@ -12,6 +12,7 @@
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
 #include "ui/WindowServices.h"
+#include "ui/controls/AppImages.h"
 #include "ui/controls/PopUpButtonCells.h"
 #include "ui/controls/SegmentView.h"
 
@@ -69,7 +70,8 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (row.isSeparator()) {
-            painter->fillRect(QRectF(r.x() + 13.0, std::floor(r.y() + (r.height() - 0.5) / 2.0), r.width() - 26.0, 1.0),
+            // A hairline half a point high, in the middle of the row.
+            painter->fillRect(QRectF(r.x() + 13.0, r.y() + (r.height() - 0.5) / 2.0, r.width() - 26.0, 0.5),
                               named("TQCalendarsTableSeparator"));
             painter->restore();
             return;
@@ -577,10 +579,17 @@ void TQProjectCalendars::showDayInEditor(Date date)
 
 void TQProjectCalendars::showAddMenu()
 {
-    QMenu menu;
+    // Made once and kept; its items are set anew at each press, so the base calendars and the pictures
+    // (drawn in the current appearance) are those of the moment.
+    if (!m_addMenu) {
+        m_addMenu = new QMenu(tr_("Add Calendar"), this);
+        m_addMenu->setObjectName(QStringLiteral("TQCalendarsAddMenu"));
+    }
+    m_addMenu->clear();
     const QList<VLCalendar *> bases = baseCalendars();
+    QAction *itemBase = m_addMenu->addAction(QIcon(AppImages::image(QStringLiteral("CalendarsCalendar"))), tr_("Base Calendar"));
     if (bases.size() > 1) {
-        QMenu *submenu = menu.addMenu(tr_("Base Calendar"));
+        auto *submenu = new QMenu(m_addMenu);
         submenu->addAction(tr_("New Calendar"), this, [this] { addCalendar(TQCalendarsAddMenuComplited::base); });
         submenu->addSeparator();
         for (VLCalendar *base : bases) {
@@ -588,11 +597,14 @@ void TQProjectCalendars::showAddMenu()
             submenu->addAction(base->title().isEmpty() ? tr_("Calendar") : base->title(), this,
                                [this, identifier] { addCalendar(TQCalendarsAddMenuComplited::base, identifier); });
         }
+        itemBase->setMenu(submenu);
     } else {
-        menu.addAction(tr_("Base Calendar"), this, [this] { addCalendar(TQCalendarsAddMenuComplited::base); });
+        connect(itemBase, &QAction::triggered, this, [this] { addCalendar(TQCalendarsAddMenuComplited::base); });
     }
-    menu.addAction(tr_("Resource Calendar"), this, [this] { addCalendar(TQCalendarsAddMenuComplited::resource); });
-    menu.exec(m_buttonAdd->mapToGlobal(QPoint(0, m_buttonAdd->height())));
+    QAction *itemResource =
+        m_addMenu->addAction(QIcon(AppImages::image(QStringLiteral("CalendarsResource"))), tr_("Resource Calendar"));
+    connect(itemResource, &QAction::triggered, this, [this] { addCalendar(TQCalendarsAddMenuComplited::resource); });
+    m_addMenu->popup(m_buttonAdd->mapToGlobal(QPoint(0, m_buttonAdd->height())));
 }
 
 void TQProjectCalendars::writeEditorsBack()
@@ -689,6 +701,15 @@ TQProjectCalendarsWindowController::TQProjectCalendarsWindowController(VLDocumen
     CalendarSheets::layOutSheet(this, m_viewController, &m_buttonOK, &m_buttonCancel);
     connect(m_buttonOK, &QPushButton::clicked, this, &TQProjectCalendarsWindowController::actionButtonOK);
     connect(m_buttonCancel, &QPushButton::clicked, this, &TQProjectCalendarsWindowController::actionButtonCancel);
+}
+
+TQProjectCalendarsWindowController *TQProjectCalendarsWindowController::openSheet(VLDocument *document, QWidget *parent)
+{
+    auto *sheet = new TQProjectCalendarsWindowController(document, parent ? parent : CalendarSheets::documentWindow(document));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    return sheet;
 }
 
 void TQProjectCalendarsWindowController::actionButtonOK()

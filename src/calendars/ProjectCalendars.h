@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
@@ -85,6 +86,8 @@ public:
     QPushButton *buttonMinus() const { return m_buttonMinus; }
     QToolButton *buttonAdd() const { return m_buttonAdd; }
     QToolButton *buttonHelp() const { return m_buttonHelp; }
+    // The add button's menu, once it was first shown.
+    QMenu *addCalendarMenu() const { return m_addMenu; }
     QComboBox *popupSelectBaseCalendar() const { return m_popup; }
     QWidget *baseCalendarSection() const { return m_baseSection; }
     TQCWeekTimeLines *weekTimeLines() const { return m_weekEditor; }
@@ -151,6 +154,7 @@ private:
     QToolButton *m_buttonAdd = nullptr;
     QPushButton *m_buttonMinus = nullptr;
     QToolButton *m_buttonHelp = nullptr;
+    QMenu *m_addMenu = nullptr;
     TQSegmentView *m_segment = nullptr;
     QWidget *m_baseSection = nullptr;
     QComboBox *m_popup = nullptr;
@@ -166,6 +170,10 @@ class TQProjectCalendarsWindowController : public QDialog
     Q_OBJECT
 public:
     explicit TQProjectCalendarsWindowController(VLDocument *document, QWidget *parent = nullptr);
+
+    // Opens the window window-modal on the document's window (or `parent`); it deletes itself when
+    // closed.
+    static TQProjectCalendarsWindowController *openSheet(VLDocument *document, QWidget *parent = nullptr);
 
     TQProjectCalendars *viewController() const { return m_viewController; }
     QPushButton *buttonOK() const { return m_buttonOK; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/PushButtonCells.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -31,4 +33,19 @@ private:
     WorkHoursView *m_workHoursView;
     QPushButton *m_buttonOK;
     QPushButton *m_buttonCancel;
+};
+
+// The cell of the work-hours buttons: the push-button cell with the working-hours picture, active while
+// enabled and inactive while disabled.
+class WorkingHoursButtonCell : public ButtonCell2
+{
+    Q_OBJECT
+public:
+    explicit WorkingHoursButtonCell(const QString &title = QString(), QWidget *parent = nullptr);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void takeImage();
 };

@@ -161,6 +161,21 @@ void DocumentRecovery::removeCopy(const QString &copy)
     QFile::remove(infoPath(copy));
 }
 
+bool DocumentRecovery::keepForNextStart(const QString &copy)
+{
+    const QString kept = QDir(m_folder).filePath(kSessionPrefix + QUuid::createUuid().toString(QUuid::Id128));
+    if (!QDir().mkpath(kept))
+        return false;
+    const QString target = QDir(kept).filePath(QFileInfo(copy).fileName());
+    if (!QDir().rename(copy, target)) {
+        QDir().rmdir(kept);
+        return false;
+    }
+    if (QFileInfo::exists(infoPath(copy)))
+        QFile::rename(infoPath(copy), infoPath(target));
+    return true;
+}
+
 void DocumentRecovery::removeOrphanedSessions()
 {
     for (auto &orphan : m_orphans)

@@ -45,6 +45,10 @@ public:
     QString adopt(const QString &copy);
     // Removes the orphaned sessions with whatever copies were not adopted.
     void removeOrphanedSessions();
+    // Moves a copy (adopted or not) into a session folder of its own that no running instance
+    // holds, so that neither this session's end nor removeOrphanedSessions takes it: the next start
+    // offers it again. False when it could not be moved (it then stays where it is).
+    bool keepForNextStart(const QString &copy);
 
     // What a copy is a copy of, kept in a small file beside it; empty for a copy without one.
     static bool writeCopyInfo(const QString &copy, const RecoveryCopyInfo &info);

@@ -5,6 +5,7 @@
 #include "document/SettingsSerializingFactory.h"
 #include "document/TaskSerializingFactory.h"
 #include "document/VLDocument.h"
+#include "model/PlanYears.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
 #include "platform/ZoneOffsets.h"
@@ -75,29 +76,17 @@ bool placed(const ArchiveValue &value)
 // without an end, so the plan is refused before anything is replaced.
 QString datesOutOfYears(const ProjectSerializingFactory &record)
 {
-    const QString years = TQLocalized::string(QStringLiteral("the years %1 to %2"))
-                              .arg(ZoneOffsets::kFirstYear)
-                              .arg(ZoneOffsets::kLastYear);
     if (!placed(record.startDate()) || !placed(record.endDate()))
-        return TQLocalized::string(QStringLiteral("The project's dates lie outside %1.")).arg(years);
+        return PlanYears::outsideYearsText(true, {}, 0);
     QStringList named;
     qsizetype count = 0;
     for (const auto &task : record.tasks()) {
         if (!task || (placed(task->startDate()) && placed(task->endDate())))
             continue;
-        if (++count <= 3)
+        if (++count <= PlanYears::kNamedTasks)
             named << TQLocalized::string(QStringLiteral("“%1”")).arg(task->title().isNull() ? QString() : task->title().toString());
     }
-    if (count == 0)
-        return {};
-    if (count == 1)
-        return TQLocalized::string(QStringLiteral("The dates of task %1 lie outside %2.")).arg(named.first(), years);
-    QString text = TQLocalized::string(QStringLiteral("The dates of %1 tasks lie outside %2: %3"))
-                       .arg(count)
-                       .arg(years, named.join(QStringLiteral(", ")));
-    if (count > named.size())
-        text += TQLocalized::string(QStringLiteral(" and %1 more")).arg(count - named.size());
-    return text + QLatin1Char('.');
+    return PlanYears::outsideYearsText(false, named, count);
 }
 
 std::shared_ptr<ProjectSerializingFactory> projectRecord(const QByteArray &data, QString *error)

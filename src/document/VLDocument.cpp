@@ -58,12 +58,16 @@ void VLDocument::updateChangeCount(int kind)
     case kChangeDone:
     case kChangeRedone:
         ++m_changeCount;
+        m_contentState = ++m_lastContentState;
         break;
     case kChangeUndone:
+        // Told without the state it went back to: content no save holds.
         --m_changeCount;
+        m_contentState = ++m_lastContentState;
         break;
     case kChangeCleared:
         m_changeCount = 0;
+        m_savedContentState = m_contentState;
         m_discardable = false;
         break;
     case kChangeDiscardable:
@@ -72,9 +76,29 @@ void VLDocument::updateChangeCount(int kind)
     default:
         break;
     }
-    if (kind == kChangeDone || kind == kChangeUndone || kind == kChangeRedone) {
-        ++m_editSerial;
+    contentChanged(kind);
+}
+
+void VLDocument::contentRestored(int kind, quint64 state)
+{
+    m_changeCount += kind == kChangeUndone ? -1 : 1;
+    m_contentState = state;
+    contentChanged(kind);
+}
+
+void VLDocument::contentChanged(int kind)
+{
+    if (kind == kChangeDone || kind == kChangeUndone || kind == kChangeRedone)
         scheduleAutosave();
+    // Checked once the edit has run to its end: the notice may come before the change it announces.
+    if ((kind == kChangeDone || kind == kChangeRedone) && m_project) {
+        if (!m_yearsCheck) {
+            m_yearsCheck = std::make_unique<QTimer>();
+            m_yearsCheck->setSingleShot(true);
+            m_yearsCheck->setInterval(0);
+            m_yearsCheck->callOnTimeout([this] { keepPlanWithinYears(); });
+        }
+        m_yearsCheck->start();
     }
     if (m_windowController)
         m_windowController->documentChangeCountChanged();

@@ -38,6 +38,12 @@ public:
     virtual ~DocumentWindowInterface() = default;
     // The count of unsaved changes moved: the window shows the edited state again.
     virtual void documentChangeCountChanged() {}
+    // The recovery copy could not be written, for the reason given: told once until a copy is
+    // written again. Autosave keeps trying meanwhile.
+    virtual void autosaveFailed(const QString &reason) { Q_UNUSED(reason); }
+    // An edit carried the plan's dates outside the years a package can hold and was taken back
+    // (`takenBack`), or could not be (it made no undo step): the reason names the dates.
+    virtual void editRefused(const QString &reason, bool takenBack) { Q_UNUSED(reason); Q_UNUSED(takenBack); }
 };
 
 // The hub of one open project: it owns the model and its per-document services, is the plan's host,
@@ -100,9 +106,17 @@ public:
     // A new name for a document that has one: the project takes it as its title, extension dropped.
     void setDisplayName(const QString &value);
 
-    // 0 marks the document edited; the count says how many edits are unsaved.
+    // 0 marks the document edited; the count says how many change notices came since it was cleared.
+    // Whether the document differs from its last save does not follow the count but its content
+    // (see contentState): an undo and a new edit can bring a count back where it was.
     void updateChangeCount(int kind);
     int changeCount() const { return m_changeCount; }
+    // Which content the document holds: every change gives a state never seen before; an undo or a
+    // redo brings back the state its step was taken at. The document is edited while this differs
+    // from the state it was last saved (or opened) at.
+    quint64 contentState() const { return m_contentState; }
+    // An undo (kChangeUndone) or a redo (kChangeRedone) put back the content of `state`.
+    void contentRestored(int kind, quint64 state);
 
     // --- editing organizer and undo keeper (src/editing/DocumentEditing.cpp) ---
     // Made on first use; the organizer then also answers `projectOrganizer` unless one is set.
@@ -111,6 +125,10 @@ public:
     UndoRedoManager *undoManager();
     UndoRedoManager *existingUndoManager() const;
     void editAsOneUndoStep(const std::function<bool()> &edit) override;
+    // Once an edit has run (at the next turn of the event loop): an edit that carried the plan's
+    // dates outside the years a package can hold is taken back, and the window told why. Answers
+    // whether the plan is within them now.
+    bool keepPlanWithinYears();
     // Puts rebuilt settings in place and hands back the settings the document owned until now.
     std::unique_ptr<ProjectSettings> exchangeProjectSetings(std::unique_ptr<ProjectSettings> settings);
 
@@ -166,7 +184,7 @@ public:
     // of its package): its name follows, and that package counts as the one read.
     void adoptPackageFile(const QString &packagePath);
     bool initWithTemplate() const { return m_initWithTemplate; }
-    bool isDocumentEdited() const { return m_changeCount != 0; }
+    bool isDocumentEdited() const { return m_contentState != m_savedContentState; }
     bool isDiscardable() const { return m_discardable; }
     // Installs a project built elsewhere (the XML import) with its settings, replacing both entries.
     void setProject(Project *project, std::unique_ptr<ProjectSettings> settings);
@@ -196,6 +214,10 @@ public:
     QString lastAutosaveError() const { return m_lastAutosaveError; }
     // Where the document keeps its recovery copy; empty for none.
     void setRecoveryURL(const QString &packagePath) { m_recoveryURL = packagePath; }
+    // Asked for a recovery copy path while the document has none (the folder could not be made
+    // before): empty, with the reason, when there is still none; autosave then fails and tries again.
+    using RecoveryPathSource = std::function<QString(QString *error)>;
+    void setRecoveryPathSource(RecoveryPathSource source) { m_recoveryPathSource = std::move(source); }
     QString recoveryURL() const { return m_recoveryURL; }
     // An edited document from a recovery copy, which stays its recovery copy: a copy of a saved
     // document works on that package again (saving asks when the package changed since), one of an
@@ -221,6 +243,9 @@ public:
     std::unique_ptr<VLDocument> duplicateDocument(QString *error = nullptr);
     // The vpjz of the package as saved on disk.
     bool save_VPJZ_Format(const QString &destinationPath, QString *error = nullptr) const;
+    // The vpjz of the document as it is now, saved or not: the package as a save would write it,
+    // packed without touching the package on disk, which stays the last explicit save.
+    bool writeArchiveOfCurrentState(const QString &destinationPath, QString *error = nullptr);
     void addLog(const QString &text);
     QString getLog() const { return m_logImport; }
     void setLogImport(const QString &log) { m_logImport = log; }
@@ -250,13 +275,13 @@ private:
         void operator()(PackageSave *save) const;
     };
     std::unique_ptr<PackageSave, PackageSaveDeleter> m_save;
-    quint64 m_editSerial = 0; // every edit, undo and redo; tells a save whether one came in meanwhile
     void scheduleAutosave();
     void autosaveWritten();
     // The settings entry as written: the settings with the baseline shown.
     QByteArray settingsEntryData();
     void showStoredBaseline();
     std::unique_ptr<QTimer> m_autosaveTimer;
+    std::unique_ptr<QTimer> m_yearsCheck; // keepPlanWithinYears after each edit
     struct AutosaveWrite;
     struct AutosaveWriteDeleter
     {
@@ -268,6 +293,9 @@ private:
     int m_autosaveDelay = 0;
     std::function<bool()> m_autosavePostponer;
     QString m_lastAutosaveError;
+    RecoveryPathSource m_recoveryPathSource;
+    bool m_autosaveFailureTold = false;
+    void autosaveFailedWith(const QString &reason);
     QString m_recoveryURL;
     QString m_logImport;
     OptionalDate m_packageDateOnDisk;
@@ -287,6 +315,10 @@ private:
     DocumentWindowInterface *m_windowController = nullptr;
     QString m_displayName;
     int m_changeCount = 0;
+    quint64 m_contentState = 0;
+    quint64 m_savedContentState = 0;
+    quint64 m_lastContentState = 0; // the last state given out
+    void contentChanged(int kind);
 
     // --- editing organizer and undo keeper ---
     // The records the undo steps share with a save; none without an undo keeper.

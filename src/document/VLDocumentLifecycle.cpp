@@ -8,6 +8,7 @@
 #include "document/ProjectSerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
 #include "document/VLZDocument.h"
+#include "model/PlanYears.h"
 #include "model/Project.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -48,6 +50,45 @@ QString withoutExtension(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.left(dot) : name;
+}
+
+// Whether a comes before b, runs of digits compared by their value ("Baseline (2)" before
+// "Baseline (10)"), the rest by character; the plain texts settle what that leaves equal.
+bool naturalOrder(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype endA = i;
+            qsizetype endB = j;
+            while (endA < a.size() && a[endA].isDigit())
+                ++endA;
+            while (endB < b.size() && b[endB].isDigit())
+                ++endB;
+            // Leading zeros aside, the longer run is the larger number.
+            QStringView runA = QStringView(a).mid(i, endA - i);
+            QStringView runB = QStringView(b).mid(j, endB - j);
+            while (runA.size() > 1 && runA.front() == QLatin1Char('0'))
+                runA = runA.mid(1);
+            while (runB.size() > 1 && runB.front() == QLatin1Char('0'))
+                runB = runB.mid(1);
+            if (runA.size() != runB.size())
+                return runA.size() < runB.size();
+            if (const int order = runA.compare(runB); order != 0)
+                return order < 0;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j))
+        return (a.size() - i) < (b.size() - j);
+    return a < b;
 }
 
 Date todayAtSeconds(Date now, double seconds)
@@ -325,7 +366,7 @@ struct VLDocument::PackageSave
     QFutureWatcher<Result> watcher;
     bool running = false;
     QString path;
-    quint64 editSerial = 0;
+    quint64 contentState = 0; // what is being written
     SaveFinished finished;
 };
 
@@ -341,6 +382,27 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
     waitForAutosave();
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
+    // A plan that could not be opened again is not written: the package stays the last save.
+    const QString outside = m_project ? PlanYears::datesOutsideYears(*m_project) : QString();
+    if (!outside.isEmpty()) {
+        if (!m_save) {
+            m_save.reset(new PackageSave);
+            QObject::connect(&m_save->watcher, &QFutureWatcher<PackageSave::Result>::finished, [this] { saveWritten(); });
+        }
+        m_save->running = true;
+        m_save->path = packagePath;
+        m_save->contentState = m_contentState;
+        m_save->finished = std::move(finished);
+        const QString reason = outside + QLatin1Char(' ')
+            + TQLocalized::string(QStringLiteral("A package with such dates could not be opened again, so it was not "
+                                                 "written: take back the edit that carried the plan there."));
+        m_save->watcher.setFuture(QtConcurrent::run([reason] {
+            PackageSave::Result result;
+            result.error = reason;
+            return result;
+        }));
+        return;
+    }
     // Every saved package carries the chart's picture, not only the one saved on closing.
     addPreviewImage();
     // Taken here, the only thread that touches the model, as autosave takes them: the records shared
@@ -359,7 +421,7 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
     }
     m_save->running = true;
     m_save->path = packagePath;
-    m_save->editSerial = m_editSerial;
+    m_save->contentState = m_contentState;
     m_save->finished = std::move(finished);
     m_save->watcher.setFuture(QtConcurrent::run(
         [projectRecord = std::move(projectRecord), package = std::move(package), packagePath, writer,
@@ -392,14 +454,16 @@ void VLDocument::saveWritten()
         m_displayName = QFileInfo(m_save->path).fileName();
         m_packageDateOnDisk = VLDocumentPackage::modificationDateOnDisk(m_fileURL);
         m_packageFingerprint = result.fingerprint;
-        if (m_editSerial == m_save->editSerial) {
+        // The package holds the content the save started from, whatever came after it.
+        m_savedContentState = m_save->contentState;
+        if (!isDocumentEdited()) {
             removeRecoveryCopy();
             if (m_autosaveTimer)
                 m_autosaveTimer->stop();
             updateChangeCount(kChangeCleared);
         } else {
-            // What was written is behind the window: it stays edited, even if the edits were undone
-            // back to the count the save started from, and the next autosave keeps the newer work.
+            // What was written is behind the window: it stays edited and the next autosave keeps the
+            // newer work.
             if (m_changeCount == 0)
                 m_changeCount = 1;
             if (m_windowController)
@@ -482,7 +546,18 @@ void VLDocument::startAutosave()
 {
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
-    if (m_recoveryURL.isEmpty() || !m_project)
+    if (!m_project)
+        return;
+    if (m_recoveryURL.isEmpty() && m_recoveryPathSource && isDocumentEdited() && !isAutosaveWriting()) {
+        QString reason;
+        m_recoveryURL = m_recoveryPathSource(&reason);
+        if (m_recoveryURL.isEmpty()) {
+            autosaveFailedWith(reason.isEmpty() ? TQLocalized::string(QStringLiteral("There is no folder to keep the recovery copy in."))
+                                                : reason);
+            return;
+        }
+    }
+    if (m_recoveryURL.isEmpty())
         return;
     if (!isDocumentEdited()) {
         // Undone back to what was saved: nothing is left to recover.
@@ -532,9 +607,13 @@ void VLDocument::startAutosave()
             // Said first: a copy without it would come back as untitled work.
             DocumentRecovery::writeCopyInfo(copy, info);
             QString error;
-            if (!package.writeToFolder(copy, &error, writer))
+            if (!package.writeToFolder(copy, &error, writer)) {
+                // No word of a copy that is not there: the next start would find nothing behind it.
+                if (!QFileInfo::exists(copy))
+                    DocumentRecovery::removeCopy(copy);
                 return error.isEmpty() ? TQLocalized::string(QStringLiteral("The recovery copy could not be written."))
                                        : error;
+            }
             return QString();
         }));
 }
@@ -545,9 +624,25 @@ void VLDocument::autosaveWritten()
     if (!isAutosaveWriting() || !m_autosaveWrite->watcher.isFinished())
         return;
     m_autosaveWrite->running = false;
-    m_lastAutosaveError = m_autosaveWrite->watcher.result();
+    const QString failure = m_autosaveWrite->watcher.result();
+    if (!failure.isEmpty()) {
+        m_autosaveAgain = false;
+        autosaveFailedWith(failure);
+        return;
+    }
+    m_lastAutosaveError.clear();
+    m_autosaveFailureTold = false;
     if (std::exchange(m_autosaveAgain, false))
         startAutosave();
+}
+
+void VLDocument::autosaveFailedWith(const QString &reason)
+{
+    m_lastAutosaveError = reason;
+    // Tried again a while later (a full disk may have room by then); the window hears of it once.
+    scheduleAutosave();
+    if (!std::exchange(m_autosaveFailureTold, true) && m_windowController)
+        m_windowController->autosaveFailed(reason);
 }
 
 bool VLDocument::isAutosaveWriting() const
@@ -570,7 +665,7 @@ bool VLDocument::autosave()
         m_autosaveTimer->stop();
     waitForSave();
     waitForAutosave();
-    if (!isDocumentEdited() || m_recoveryURL.isEmpty())
+    if (!isDocumentEdited() || (m_recoveryURL.isEmpty() && !m_recoveryPathSource))
         return true;
     startAutosave();
     waitForAutosave();
@@ -631,6 +726,22 @@ bool VLDocument::save_VPJZ_Format(const QString &destinationPath, QString *error
     return VLZDocument::writeArchiveOfPackage(m_fileURL, destinationPath, error);
 }
 
+bool VLDocument::writeArchiveOfCurrentState(const QString &destinationPath, QString *error)
+{
+    if (!m_project)
+        return fail(error, TQLocalized::string(QStringLiteral("The document holds no project to archive.")));
+    // Packed from a package written aside: the archive reader sees the same entries a save makes.
+    addPreviewImage();
+    const VLDocumentPackage package = fileWrapperOfType();
+    QTemporaryDir aside;
+    if (!aside.isValid())
+        return fail(error, TQLocalized::string(QStringLiteral("No temporary folder could be made for the archive.")));
+    const QString packagePath = aside.filePath(QStringLiteral("Archive.") + VLDocumentPackage::packageExtension());
+    if (!package.writeToFolder(packagePath, error, m_packageWriter))
+        return false;
+    return VLZDocument::writeArchiveOfPackage(packagePath, destinationPath, error);
+}
+
 void VLDocument::setDisplayName(const QString &value)
 {
     if (m_displayName.isEmpty() || value == m_displayName)
@@ -681,8 +792,13 @@ QStringList VLDocument::baselines(bool keepExtension) const
             continue;
         listed.append({name, date->timeIntervalSinceReferenceDate()});
     }
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const Listed &a, const Listed &b) { return a.date < b.date; });
+    // Two of one date (files copied in, or times the file system keeps coarser) go by name, numbers
+    // by their value, so that the order never follows how the folder happens to list them.
+    std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        return naturalOrder(withoutExtension(a.name), withoutExtension(b.name));
+    });
     QStringList names;
     names.reserve(listed.size());
     for (const Listed &item : listed)

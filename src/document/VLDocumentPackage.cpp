@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -70,6 +73,11 @@ std::optional<std::pair<dev_t, ino_t>> folderIdentity(const QString &path)
     return std::make_pair(info.st_dev, info.st_ino);
 }
 
+QString sizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes);
+}
+
 bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *entries, QString *error)
 {
     const QFileInfo info(packagePath);
@@ -78,14 +86,25 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
     if (!listed)
         return fail(error, localized("The document “%1” could not be read.").arg(info.fileName()));
     const QDir root(packagePath);
+    const qint64 limit = VLDocumentPackage::maxEntryBytes();
+    const auto tooLarge = [&](const QString &relative, qint64 size) {
+        return fail(error, localized("The document “%1” was not opened: its entry “%2” holds %3, more than the %4 "
+                                     "an entry may hold.")
+                               .arg(info.fileName(), relative, sizeText(size), sizeText(limit)));
+    };
     for (const QString &relative : files) {
         QFile file(root.filePath(relative));
         if (!file.open(QIODevice::ReadOnly))
             return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
+        // Told by its size before a byte is read; read no further than the bound, should it grow meanwhile.
+        if (file.size() > limit)
+            return tooLarge(relative, file.size());
         PackageEntry entry;
-        entry.data = file.readAll();
+        entry.data = file.read(limit + 1);
         if (file.error() != QFileDevice::NoError)
             return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
+        if (entry.data.size() > limit)
+            return tooLarge(relative, std::max(file.size(), qint64(entry.data.size())));
         const QDateTime modified = QFileInfo(file).lastModified();
         if (modified.isValid())
             entry.date = Date::fromQDateTime(modified);
@@ -133,12 +152,14 @@ QString VLDocumentPackage::previewFileName() { return QStringLiteral("Preview.jp
 void VLDocumentPackage::setData(const QString &path, const QByteArray &data)
 {
     // Dates only ever grow, so entries added within one clock tick keep the order of their adding.
-    Date date = Date::now();
+    // They step by whole milliseconds, the precision a file's time is written and read back with, so
+    // that the order survives the package's round trip through the disk.
+    qint64 milliseconds = Date::now().toQDateTime().toMSecsSinceEpoch();
     for (const PackageEntry &entry : std::as_const(m_entries)) {
-        if (entry.date && entry.date->timeIntervalSinceReferenceDate() >= date.timeIntervalSinceReferenceDate())
-            date = entry.date->addingTimeInterval(0.001);
+        if (entry.date)
+            milliseconds = std::max(milliseconds, entry.date->toQDateTime().toMSecsSinceEpoch() + 1);
     }
-    m_entries.insert(path, PackageEntry{data, date});
+    m_entries.insert(path, PackageEntry{data, Date::fromQDateTime(QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc()))});
 }
 
 QStringList VLDocumentPackage::filesInFolder(const QString &folder) const

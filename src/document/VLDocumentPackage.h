@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ZipArchive.h"
 #include "platform/Date.h"
 
 #include <QByteArray>
@@ -59,8 +60,13 @@ public:
     void removeFolder(const QString &folder);
     QStringList paths() const { return m_entries.keys(); }
 
+    // The most one entry may hold when read from disk, as in an archive (ZipLimits::maxEntryBytes):
+    // a larger file refuses the package with the reason rather than being read whole.
+    static qint64 maxEntryBytes() { return ZipLimits{}.maxEntryBytes; }
+
     // The package on disk: its regular files (symbolic links are neither followed nor read).
-    // False with a message when the folder cannot be listed or a file cannot be read.
+    // False with a message when the folder cannot be listed, a file cannot be read or is larger than
+    // maxEntryBytes.
     static bool readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error = nullptr);
 
     // Writes the package beside packagePath and swaps it in only once every file is written (in one

@@ -3,7 +3,10 @@
 #include "document/VLDocument.h"
 #include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
+#include "model/PlanYears.h"
 #include "model/Project.h"
+
+#include <QTimer>
 
 struct VLDocument::EditingParts
 {
@@ -76,4 +79,30 @@ std::unique_ptr<ProjectSettings> VLDocument::exchangeProjectSetings(std::unique_
     m_ownedSettings = std::move(settings);
     m_settings = m_ownedSettings.get();
     return previous;
+}
+
+bool VLDocument::keepPlanWithinYears()
+{
+    if (!m_project)
+        return true;
+    const QString outside = PlanYears::datesOutsideYears(*m_project);
+    if (outside.isEmpty())
+        return true;
+    UndoRedoManager *undo = existingUndoManager();
+    // A change in several steps or a bulk change is checked once it ended.
+    if (undo && (undo->lock() || undo->hasBuffer())) {
+        if (m_yearsCheck)
+            m_yearsCheck->start();
+        return false;
+    }
+    bool takenBack = false;
+    if (undo && !undo->undoArr().empty()) {
+        undo->undo();
+        // Not to be redone: it leads where no package can follow.
+        undo->dropLastRedo();
+        takenBack = PlanYears::datesOutsideYears(*m_project).isEmpty();
+    }
+    if (m_windowController)
+        m_windowController->editRefused(outside, takenBack);
+    return takenBack;
 }

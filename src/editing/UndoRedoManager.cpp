@@ -139,6 +139,7 @@ std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
     if (const DataContainer *container = m_document->existingDataContainer())
         step->dict = container->dateHoursDictionary();
     step->changedTaskID = project->lastTaskEditedID();
+    step->contentState = m_document->contentState();
     return step;
 }
 
@@ -247,6 +248,7 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
     std::unique_ptr<UndoObject> restored = std::move(from.back());
     from.pop_back();
     const std::optional<qint64> changedTaskID = restored->changedTaskID;
+    const quint64 restoredState = restored->contentState;
     const Project *projectBefore = m_document->project();
     const QHash<qint64, TaskProtocolMTG *> shownBefore = projectBefore->tasks();
     // The item-by-item list is worked out only where the chart can use it: with the critical path
@@ -262,7 +264,7 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
     }
     to.push_back(std::move(present));
     changeButtonStatus();
-    m_document->updateChangeCount(changeKind);
+    m_document->contentRestored(changeKind, restoredState);
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     // A project kept in place with the same items shown keeps its outline tree.
@@ -319,6 +321,14 @@ void UndoRedoManager::undo()
 void UndoRedoManager::redo()
 {
     step(m_redoArr, m_undoArr, kChangeRedone, QStringLiteral("PDidRedo"));
+}
+
+void UndoRedoManager::dropLastRedo()
+{
+    if (m_lock || m_redoArr.empty())
+        return;
+    m_redoArr.pop_back();
+    changeButtonStatus();
 }
 
 // --- one bulk edit's step ------------------------------------------------------------------------

@@ -27,6 +27,8 @@ public:
     std::optional<qint64> changedTaskID;
     // The heap taking the snapshot added: what the step holds that no earlier step shares.
     std::size_t heldBytes = 0;
+    // The document's content state the snapshot holds (see VLDocument::contentState).
+    quint64 contentState = 0;
 };
 
 // The undo keeper of one document: whole-project snapshots, taken on request before a change (single
@@ -49,6 +51,8 @@ public:
 
     void undo();
     void redo();
+    // Forgets the step redo would bring back (an edit that was taken back for good).
+    void dropLastRedo();
     // `present`, when given, is the snapshot of the document as it is now (see ProjectSnapshot), and
     // `changes` what the restore changed item by item, where that can be told.
     bool restoreProjectWithUndoObject(UndoObject &step, const UndoObject *present = nullptr,

@@ -1,6 +1,7 @@
 #include "inspectors/ProjectInspectorController.h"
 
 #include "calendars/CalendarWindowController.h"
+#include "calendars/ProjectCalendars.h"
 #include "calendars/WorkHoursWindowController.h"
 #include "document/PackageRename.h"
 #include "document/VLDocument.h"
@@ -9,6 +10,7 @@
 #include "inspectors/TypedDateHold.h"
 #include "model/Currency.h"
 #include "model/Project.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
@@ -207,11 +209,17 @@ void ProjectInspectorController::buildView()
     m_labelWorkingAndTime = new QLabel(work);
     workLayout->addWidget(m_labelWorkingAndTime);
     auto *buttonsRow = new QHBoxLayout;
-    m_buttonWorkHours = new QPushButton(work);
-    m_buttonCalendar = new QPushButton(work);
+    m_buttonWorkHours = new WorkingHoursButtonCell(QString(), work);
+    m_buttonCalendar = new CalendarButtonCell(QString(), work);
+    m_buttonWorkHours->setObjectName(QStringLiteral("buttonWorkHours"));
+    m_buttonCalendar->setObjectName(QStringLiteral("buttonCalendar"));
     buttonsRow->addWidget(m_buttonWorkHours);
     buttonsRow->addWidget(m_buttonCalendar);
+    buttonsRow->addStretch(1);
     workLayout->addLayout(buttonsRow);
+    // With the calendars window in use, every calendar is edited there.
+    for (QWidget *sheetOpener : std::initializer_list<QWidget *>{m_labelWorkingAndTime, m_buttonWorkHours, m_buttonCalendar})
+        sheetOpener->setHidden(ApplicationInfo::useNewCalendars());
     m_expandedViewWork->setContentView(work);
     sections->addWidget(m_expandedViewWork);
     sections->addStretch(1);
@@ -225,8 +233,8 @@ void ProjectInspectorController::buildView()
     }
     for (QWidget *control : std::initializer_list<QWidget *>{
              m_comboBoxCurrency, m_datePickerStart, m_datePickerEnd, m_buttonDirectionFixedStart,
-             m_buttonDirectionFixedEnd, m_radioButtonDateOnly, m_radioButtonDateAndTime, m_buttonWorkHours,
-             m_buttonCalendar, m_textFieldTitleProject, m_textFieldECDay, m_textFieldTotalCost}) {
+             m_buttonDirectionFixedEnd, m_radioButtonDateOnly, m_radioButtonDateAndTime,
+             m_textFieldTitleProject, m_textFieldECDay, m_textFieldTotalCost}) {
         control->setFont(font);
     }
 
@@ -554,7 +562,12 @@ void ProjectInspectorController::actionButtonWorkHours()
 
 void ProjectInspectorController::actionButtonCalendar()
 {
-    if (VLDocument *doc = document())
+    VLDocument *doc = document();
+    if (!doc)
+        return;
+    if (ApplicationInfo::useNewCalendars())
+        TQProjectCalendarsWindowController::openSheet(doc, window());
+    else
         CalendarWindowController::openSheet(doc, window());
 }
 

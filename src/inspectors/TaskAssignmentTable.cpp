@@ -13,6 +13,7 @@
 #include "ui/WindowServices.h"
 #include "ui/controls/CellSupport.h"
 #include "ui/controls/ControlPainting.h"
+#include "ui/controls/ExpandedView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,6 +116,10 @@ TaskAssignmentTable::TaskAssignmentTable(TaskInspectorController *inspector, QWi
         return list;
     });
     connect(m_comboBox, &TaskInspectorComboBox::candidateChosen, this, &TaskAssignmentTable::assignResource);
+    // A click on the list gives it the keys; its rows are never selected, so Delete beeps. Removing an
+    // assignment is the row's delete button.
+    setFocusPolicy(Qt::ClickFocus);
+    ExtendedTableDeleteKey::install(this, nullptr);
 }
 
 void TaskAssignmentTable::clear()

@@ -9,6 +9,7 @@
 #include "model/Currency.h"
 #include "model/CurrencySymbols.h"
 #include "model/Materials.h"
+#include "model/PlanYears.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
@@ -750,10 +751,14 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     project->unlockDrawing();
     project->reloadTasks();
     project->calculatingCriticalPath(true);
-    // Long chains or a calendar with little working time can still carry a task past the years the
-    // engine places; it stays in the plan, and the log says which.
     if (log)
         log->append(unplacedTasks(*project));
+    // Long chains or a calendar with little working time can still carry a task past the years the
+    // engine places: such a plan could be saved but never opened again, so it is refused here.
+    if (const QString outside = PlanYears::datesOutsideYears(*project); !outside.isEmpty())
+        return fail(outside + QLatin1Char(' ')
+                    + TQLocalized::string(QStringLiteral("The schedule carries the plan beyond the years a saved "
+                                                         "project can hold, so it was not imported.")));
     project->post(QStringLiteral("ReloadAllRowsInGanttView"));
     project->post(QStringLiteral("ReloadAllResourceView"));
     project->post(QStringLiteral("ChangeResourcesCount"));

@@ -578,7 +578,6 @@ void NDTaskView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
 
 void NDTaskView::selectionChanged()
 {
-    update();
     NetworkDiagramOrganizer *owner = organizer();
     VLDocument *document = owner ? owner->document() : nullptr;
     ProjectOrganizer *projectOrganizer = document ? document->editingOrganizer() : nullptr;
@@ -588,19 +587,20 @@ void NDTaskView::selectionChanged()
         if (m_selected)
             list.append(*m_viewID);
     }
+    showSelection();
+    if (projectOrganizer)
+        owner->announceSelection();
+}
+
+void NDTaskView::showSelection()
+{
+    update();
     for (QList<NetworkDiagramConnect *> *connections : {&fromConnections, &toConnections}) {
         for (NetworkDiagramConnect *connect : *connections) {
             connect->selected = m_selected;
             connect->updateStyle();
         }
     }
-    if (!projectOrganizer)
-        return;
-    const QList<qint64> selection = projectOrganizer->selectedTaskID();
-    if (WindowServices *window = WindowServices::of(document))
-        window->selectionRowsWasChanged(selection, owner->diagramViewController.data());
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ChangedSelectedTask"),
-                                                         QVariant::fromValue(selection), document);
 }
 
 void NDTaskView::focusAndReveal()
@@ -658,7 +658,8 @@ void NDTaskView::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         m_selected = !m_selected;
         selectionChanged();
     } else if (!m_selected) {
-        owner->deselectTaskViews();
+        // The click's change of selection is told once, after this node is marked.
+        owner->deselectTaskViews(false);
         m_selected = true;
         selectionChanged();
     } else {

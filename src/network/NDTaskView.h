@@ -119,6 +119,9 @@ public:
     void setFocusMark(bool value);
     // After `selected` changed: redraw, the selection list, the connectors, the window.
     void selectionChanged();
+    // The redraw and the connectors alone: a change of many nodes edits the list and tells the window
+    // once, after the last (the organizer's setNodesSelected).
+    void showSelection();
     // Keyboard focus, and the diagram scrolled until the node is in view.
     void focusAndReveal();
 

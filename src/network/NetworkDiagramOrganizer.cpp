@@ -238,15 +238,15 @@ void NetworkDiagramOrganizer::buildNodes(bool savedSelected)
     QList<qint64> &kept = m_document->editingOrganizer()->selectedTaskID();
     kept.removeIf([this](qint64 id) { return !taskIDViews.contains(id); });
     const QList<qint64> selection = kept;
-    for (qsizetype i = 0; i < selection.size(); ++i) {
-        NDTaskView *view = taskIDViews.value(selection.at(i));
-        view->setSelected(true);
-        view->selectionChanged();
-        if (i + 1 == selection.size())
-            view->focusAndReveal();
-    }
-    // Each node above announced the selection; one the rebuild emptied is announced here, so the
-    // window's commands that need a selection follow.
+    QList<NDTaskView *> marked;
+    marked.reserve(selection.size());
+    for (qint64 id : selection)
+        marked.append(taskIDViews.value(id));
+    setNodesSelected(marked, true);
+    if (!marked.isEmpty())
+        marked.last()->focusAndReveal();
+    // A selection the rebuild emptied is announced too, so the window's commands that need a
+    // selection follow.
     if (selection.isEmpty() && !before.isEmpty())
         announceSelection();
 }
@@ -540,14 +540,17 @@ void NetworkDiagramOrganizer::addNotifications()
         const QList<qint64> wanted = n.object.metaType() == QMetaType::fromType<QList<qint64>>()
                                          ? n.object.value<QList<qint64>>()
                                          : QList<qint64>();
-        deselectTaskViews();
+        const bool hadSelection = !m_document->editingOrganizer()->selectedTaskID().isEmpty();
+        deselectTaskViews(false);
         m_document->editingOrganizer()->setSelectedTaskID({});
+        QList<NDTaskView *> marked;
         for (qint64 id : wanted) {
-            if (NDTaskView *view = taskIDViews.value(id)) {
-                view->setSelected(true);
-                view->selectionChanged();
-            }
+            if (NDTaskView *view = taskIDViews.value(id))
+                marked.append(view);
         }
+        setNodesSelected(marked, true, false);
+        if (hadSelection || !marked.isEmpty())
+            announceSelection();
     });
 }
 
@@ -559,6 +562,9 @@ void NetworkDiagramOrganizer::suspend()
     m_suspended = true;
     for (NDTaskView *view : std::as_const(taskViews))
         view->removeTaskObservers();
+    // Observers left on the settings would be asked on every re-date while the diagram is away.
+    stopObservingSettings();
+    m_settingsAtSuspend = settingsSeen();
     m_suspendedProject = project();
     m_suspendedGeneration = graphgeneration::current();
     m_suspendedChangeCount = m_document->changeCount();
@@ -592,10 +598,36 @@ bool NetworkDiagramOrganizer::resume()
                            && m_document->changeCount() == m_suspendedChangeCount;
     if (!unchanged)
         return false;
+    const SettingsSeen now = settingsSeen();
+    SettingsSeen shownBefore = m_settingsAtSuspend;
+    // Only the critical-path switch differs: the lines and nodes repaint, as when it is switched in view.
+    const bool criticalSwitched = shownBefore.criticalPathEnabled != now.criticalPathEnabled;
+    shownBefore.criticalPathEnabled = now.criticalPathEnabled;
+    if (!(shownBefore == now))
+        return false;
+    observeSettings();
+    if (criticalSwitched)
+        criticalPathDisplayChanged();
     addNotifications();
     for (NDTaskView *view : std::as_const(taskViews))
         view->addTaskObservers();
     return true;
+}
+
+NetworkDiagramOrganizer::SettingsSeen NetworkDiagramOrganizer::settingsSeen() const
+{
+    SettingsSeen seen;
+    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    if (!settings)
+        return seen;
+    seen.timeOfDay = settings->timeOfDay();
+    seen.effortUnitConversions = settings->effortUnitConversions();
+    seen.durationFormat = settings->durationFormat();
+    if (const std::shared_ptr<CriticalPaths> &critical = settings->criticalPath()) {
+        seen.criticalPath = critical.get();
+        seen.criticalPathEnabled = critical->enabled();
+    }
+    return seen;
 }
 
 void NetworkDiagramOrganizer::stopWatchingChanges()
@@ -758,18 +790,42 @@ void NetworkDiagramOrganizer::deleteSelectedTasks()
         current->calculatingCriticalPath(true);
 }
 
-void NetworkDiagramOrganizer::deselectTaskViews()
+void NetworkDiagramOrganizer::deselectTaskViews(bool announce)
 {
     if (!m_document)
         return;
     const QList<qint64> snapshot = m_document->editingOrganizer()->selectedTaskID();
+    QList<NDTaskView *> marked;
     for (qint64 id : snapshot) {
-        NDTaskView *view = taskIDViews.value(id);
-        if (!view)
-            continue;
-        view->setSelected(false);
-        view->selectionChanged();
+        if (NDTaskView *view = taskIDViews.value(id))
+            marked.append(view);
     }
+    setNodesSelected(marked, false, announce);
+}
+
+void NetworkDiagramOrganizer::setNodesSelected(const QList<NDTaskView *> &views, bool selected, bool announce)
+{
+    if (!m_document || views.isEmpty())
+        return;
+    QSet<qint64> ids;
+    ids.reserve(views.size());
+    for (NDTaskView *view : views) {
+        view->setSelected(selected);
+        view->showSelection();
+        if (view->viewID())
+            ids.insert(*view->viewID());
+    }
+    // One walk over the list, however many nodes changed.
+    QList<qint64> &list = m_document->editingOrganizer()->selectedTaskID();
+    list.removeIf([&ids](qint64 id) { return ids.contains(id); });
+    if (selected) {
+        for (NDTaskView *view : views) {
+            if (view->viewID() && ids.remove(*view->viewID()))
+                list.append(*view->viewID());
+        }
+    }
+    if (announce)
+        announceSelection();
 }
 
 void NetworkDiagramOrganizer::criticalPathDisplayChanged()

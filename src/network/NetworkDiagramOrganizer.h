@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
@@ -74,7 +75,13 @@ public:
     bool resume();
     void addTaskAfterSelected(int kind);
     void deleteSelectedTasks();
-    void deselectTaskViews();
+    // Clears the selection marks; `announce` false leaves telling the window to the caller.
+    void deselectTaskViews(bool announce = true);
+    // Marks the nodes selected or not, in order, edits the selection list in one go and tells the
+    // window once when `announce` holds and any node was given. A selected node goes to the end of the list.
+    void setNodesSelected(const QList<NDTaskView *> &views, bool selected, bool announce = true);
+    // Tells the window and every view the present selection.
+    void announceSelection();
     // The critical-path display was switched: lines and nodes repaint.
     void criticalPathDisplayChanged();
 
@@ -83,8 +90,6 @@ private:
     static quint64 cellIndex(int column, int row) { return (quint64(quint32(column)) << 32) | quint32(row); }
     void buildNodes(bool savedSelected);
     void frameAllNodes();
-    // Tells the window and every view the present selection.
-    void announceSelection();
     void frameNode(NDTaskView *view);
     void setAsideNodes();
     NDTaskView *nodeForTask(const TaskProtocolMTG *task);
@@ -123,4 +128,17 @@ private:
     int m_suspendedChangeCount = 0;
     QObject *m_changeWatcher = nullptr;
     void stopWatchingChanges();
+    // The settings the nodes show, as they were when the diagram left: they are not observed while it
+    // is away, and a change found on return rebuilds.
+    struct SettingsSeen
+    {
+        bool timeOfDay = false;
+        QMap<int, double> effortUnitConversions;
+        QMap<int, bool> durationFormat;
+        const void *criticalPath = nullptr;
+        bool criticalPathEnabled = false;
+        bool operator==(const SettingsSeen &) const = default;
+    };
+    SettingsSeen settingsSeen() const;
+    SettingsSeen m_settingsAtSuspend;
 };

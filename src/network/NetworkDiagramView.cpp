@@ -174,12 +174,12 @@ void NetworkDiagramView::redo()
 
 void NetworkDiagramView::selectAll()
 {
-    for (NDTaskView *view : m_organizer->taskViews) {
-        if (!view->drawing() || view->selected())
-            continue;
-        view->setSelected(true);
-        view->selectionChanged();
+    QList<NDTaskView *> marked;
+    for (NDTaskView *view : std::as_const(m_organizer->taskViews)) {
+        if (view->drawing() && !view->selected())
+            marked.append(view);
     }
+    m_organizer->setNodesSelected(marked, true);
     takeFocus();
 }
 

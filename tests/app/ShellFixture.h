@@ -111,9 +111,11 @@ public:
     }
     bool confirmAnswer = true;
     QStringList confirmations; // the message of each question
-    bool confirmDestructive(QWidget *, const QString &message, const QString &, const QString &) override
+    QStringList confirmationTexts; // the information of each question
+    bool confirmDestructive(QWidget *, const QString &message, const QString &information, const QString &) override
     {
         confirmations << message;
+        confirmationTexts << information;
         return confirmAnswer;
     }
 };

@@ -5,12 +5,15 @@
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/TaskProtocol.h"
+#include "ui/controls/AppImages.h"
 #include "ui/controls/ButtonCells.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace caltest {
 namespace {
@@ -140,11 +143,44 @@ TEST_F(ProjectCalendarsTest, TheTableDrawsItsRowsInTheirColours)
     // The highlight is inset: the row's first pixels stay the table's background.
     EXPECT_EQ(image.pixelColor(selected.x() + 1, selected.center().y()), QColor(Qt::white));
     const QRect separator = table->visualRect(table->model()->index(4, 0));
-    int rule = 0;
-    for (int y = separator.top(); y <= separator.bottom(); ++y)
-        rule += image.pixelColor(separator.center().x(), y) == QColor(199, 200, 201) ? 1 : 0;
-    EXPECT_EQ(rule, 1);
     EXPECT_EQ(image.pixelColor(separator.x() + 5, separator.center().y()), QColor(Qt::white));
+    // The separator is a rule half a point high, on a plain screen and on a sharp one: its ink down the
+    // row adds up to half a point of the separator colour (199, 200, 201) over white.
+    for (qreal ratio : {1.0, 2.0}) {
+        QImage sharp(table->viewport()->size() * ratio, QImage::Format_ARGB32);
+        sharp.setDevicePixelRatio(ratio);
+        sharp.fill(Qt::white);
+        table->viewport()->render(&sharp);
+        const int x = int(separator.center().x() * ratio);
+        double ink = 0;
+        for (int y = int(separator.top() * ratio); y < int((separator.bottom() + 1) * ratio); ++y)
+            ink += (255.0 - sharp.pixelColor(x, y).red()) / (255.0 - 199.0);
+        EXPECT_NEAR(ink / ratio, 0.5, 0.1) << ratio;
+    }
+}
+
+// The add menu names each kind of calendar beside its picture.
+TEST_F(ProjectCalendarsTest, TheAddMenuShowsEachKindWithItsPicture)
+{
+    QTest::mouseClick(calendars->buttonAdd(), Qt::LeftButton);
+    QMenu *menu = calendars->addCalendarMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    const QList<QAction *> items = menu->actions();
+    ASSERT_EQ(items.size(), 2);
+    const struct
+    {
+        const char *title;
+        const char *picture;
+    } expected[] = {{"Base Calendar", "CalendarsCalendar"}, {"Resource Calendar", "CalendarsResource"}};
+    for (int i = 0; i < 2; ++i) {
+        const QString picture = QString::fromLatin1(expected[i].picture);
+        EXPECT_EQ(items.at(i)->text(), QString::fromLatin1(expected[i].title));
+        EXPECT_EQ(items.at(i)->icon().pixmap(AppImages::size(picture), 2.0).toImage().convertToFormat(QImage::Format_ARGB32),
+                  AppImages::image(picture).toImage().convertToFormat(QImage::Format_ARGB32))
+            << expected[i].title;
+    }
+    menu->hide();
 }
 
 TEST_F(ProjectCalendarsTest, CancelLeavesTheProjectAsItWasAfterEveryKindOfEdit)

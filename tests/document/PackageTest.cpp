@@ -316,11 +316,25 @@ TEST_F(PackageTest, BaselinesAreUniqueOrderedAndKeptInTheirFolder)
     ASSERT_TRUE(opened.readFromURL(path()));
     EXPECT_EQ(WorkWithFileSystem::baselinesWithDocument(&opened), expected);
 
+    // Three of one date, as files copied in or a coarser file system give them: still in one order,
+    // whatever order the folder lists them in.
+    const QDateTime same = QFileInfo(path(QStringLiteral("Plan.vpj/Bases/Baseline.vbin"))).lastModified();
+    for (const char *name : {"Baseline (2)", "Baseline (1)", "Baseline"}) {
+        QFile file(path(QStringLiteral("Plan.vpj/Bases/%1.vbin").arg(QLatin1String(name))));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(same, QFileDevice::FileModificationTime));
+    }
+    VLDocument tied;
+    ASSERT_TRUE(tied.readFromURL(path()));
+    EXPECT_EQ(WorkWithFileSystem::baselinesWithDocument(&tied), expected);
+
     WorkWithFileSystem::deleteBases({QStringLiteral("nothing"), QStringLiteral("Baseline (1)")}, &opened);
     EXPECT_EQ(opened.changeCount(), 1);
     EXPECT_EQ(WorkWithFileSystem::baselinesWithDocument(&opened), (QStringList{"Baseline", "Baseline (2)", "-..-escape"}));
 }
 
+// The count follows the notices; being edited follows the content: a change told without the state
+// it went back to is content no save holds, however the count stands.
 TEST(DocumentChanges, ChangeKindsCount)
 {
     struct Step
@@ -332,9 +346,9 @@ TEST(DocumentChanges, ChangeKindsCount)
     VLDocument document;
     const QList<Step> steps{
         {VLDocument::kChangeDone, 1, true},    {VLDocument::kChangeDone, 2, true},
-        {VLDocument::kChangeUndone, 1, true},  {VLDocument::kChangeUndone, 0, false},
+        {VLDocument::kChangeUndone, 1, true},  {VLDocument::kChangeUndone, 0, true},
         {VLDocument::kChangeRedone, 1, true},  {VLDocument::kChangeCleared, 0, false},
-        {VLDocument::kChangeUndone, -1, true}, {VLDocument::kChangeRedone, 0, false},
+        {VLDocument::kChangeUndone, -1, true}, {VLDocument::kChangeRedone, 0, true},
     };
     for (const Step &step : steps) {
         document.updateChangeCount(step.kind);
@@ -468,4 +482,42 @@ TEST_F(PackageTest, ImportedProjectReplacesBothEntriesAndSavesOneOfEach)
     ASSERT_TRUE(opened.readFromURL(path()));
     EXPECT_EQ(opened.project()->notes(), "imported");
     EXPECT_FLOAT_EQ(opened.projectSetings()->horisontalScale(), 27.0f);
+}
+
+// A file larger than an entry may hold refuses the package with the reason, before it is read: the
+// record itself or any other file of the package. The files are sparse, so the test writes nothing.
+TEST_F(PackageTest, AnOversizedEntryRefusesThePackageWithoutReadingIt)
+{
+    auto source = editedDocument();
+    ASSERT_TRUE(source->saveToURL(path(QStringLiteral("Source.vpj"))));
+    struct Case
+    {
+        const char *name;
+        const char *entry;
+        qint64 size;
+    };
+    const QList<Case> cases{
+        {"huge project record", "Project.vbin", qint64(8) << 30},
+        {"huge extra file", "Other/movie.bin", qint64(3) << 30},
+        {"one byte over the bound", "Attachments/scan.pdf", VLDocumentPackage::maxEntryBytes() + 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package = path(QString::fromLatin1(c.name).replace(' ', '-') + ".vpj");
+        ASSERT_TRUE(source->saveToURL(package));
+        const QString big = package + QLatin1Char('/') + QLatin1String(c.entry);
+        QDir().mkpath(QFileInfo(big).absolutePath());
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(c.size));
+        file.close();
+
+        VLDocument opened;
+        QString error;
+        EXPECT_FALSE(opened.readFromURL(package, &error));
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.entry))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("256"))) << error.toStdString();
+        EXPECT_EQ(opened.project(), nullptr);
+        QFile::remove(big);
+    }
 }

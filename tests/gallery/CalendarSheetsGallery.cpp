@@ -10,7 +10,9 @@
 #include "testsupport/TestSupport.h"
 #include "worktime/VLCalendar.h"
 
+#include <QMenu>
 #include <QTimeZone>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,23 @@ TEST_F(CalendarSheetsGallery, CalendarsWindow)
         window->viewController()->setEditMode(CalendarEditMode::exceptions);
         return window;
     }, QSize(1200, 700));
+}
+
+// The calendars window's add menu, each kind of calendar beside its picture.
+TEST_F(CalendarSheetsGallery, CalendarsAddMenu)
+{
+    gallery::shootImage(QStringLiteral("calendars-add-menu"), [this] {
+        TQProjectCalendarsWindowController window(document.get());
+        window.resize(1200, 700);
+        window.show();
+        window.viewController()->buttonAdd()->click();
+        QMenu *menu = window.viewController()->addCalendarMenu();
+        menu->ensurePolished();
+        menu->resize(menu->sizeHint());
+        const QImage image = menu->grab().toImage();
+        menu->hide();
+        return image;
+    });
 }
 
 // The calendars window's month calendar on its own: the plan's colours, a rest day, exceptions

@@ -3,6 +3,8 @@
 #include "platform/DateLib.h"
 #include "testsupport/ZoneAndLocale.h"
 
+#include "calendars/CalendarWindowController.h"
+#include "calendars/WorkHoursWindowController.h"
 #include "chart/pane/GanttSplitViewController.h"
 #include "inspectors/ProjectInspectorController.h"
 #include "model/Project.h"
@@ -11,13 +13,16 @@
 #include "table/GanttTableModel.h"
 #include "table/GanttTableViewController.h"
 #include "testsupport/TestSupport.h"
+#include "ui/controls/AppImages.h"
 #include "ui/controls/ComboBoxes.h"
+#include "ui/controls/ControlPainting.h"
 #include "ui/controls/MultiSelectSegmentView.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -64,6 +69,49 @@ protected:
 
     ProjectInspectorController *pane = nullptr;
 };
+
+// The working-hours and calendar buttons read as a pair: each a filled box with its picture beside its
+// title, the picture turning inactive with the button.
+TEST_F(ProjectInspectorTest, TheSheetButtonsAreAPairOfBoxedButtonsWithTheirPictures)
+{
+    EXPECT_NE(qobject_cast<WorkingHoursButtonCell *>(pane->buttonWorkHours()), nullptr);
+    EXPECT_NE(qobject_cast<CalendarButtonCell *>(pane->buttonCalendar()), nullptr);
+    const struct
+    {
+        QPushButton *button;
+        const char *active;
+        const char *inactive;
+    } cases[] = {{pane->buttonWorkHours(), "icon_working_hours", "icon_working_hours_inactive"},
+                 {pane->buttonCalendar(), "icon_calendar", "icon_calendar_inactive"}};
+    const QColor fill = ControlPainting::namedColor("ControlViewType2FillColor");
+    for (const auto &test : cases) {
+        const QString active = QString::fromLatin1(test.active);
+        auto picture = [&test, &active] {
+            return test.button->icon().pixmap(AppImages::size(active), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        auto expected = [](const char *name) {
+            return AppImages::image(QString::fromLatin1(name)).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        EXPECT_EQ(picture(), expected(test.active)) << test.active;
+        // The box is filled inside its border; the picture stands left of the title, in its own ink.
+        const QImage shown = test.button->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(3, shown.height() / 2), fill) << test.active;
+        const QColor accent = ControlPainting::namedColor("ControlViewType2FontSelectColor");
+        int accented = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y = 0; y < shown.height(); ++y) {
+                const QColor c = shown.pixelColor(x, y);
+                accented += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                                    std::abs(c.blue() - accent.blue()) < 40 ? 1 : 0;
+            }
+        EXPECT_GT(accented, 10) << test.active;
+        test.button->setEnabled(false);
+        EXPECT_EQ(picture(), expected(test.inactive)) << test.active;
+        EXPECT_NE(expected(test.inactive), expected(test.active)) << test.active;
+        test.button->setEnabled(true);
+        EXPECT_EQ(picture(), expected(test.active)) << test.active;
+    }
+}
 
 // Each control reaches the model, marks the document edited, and where the change is undoable an undo
 // brings the old value back.

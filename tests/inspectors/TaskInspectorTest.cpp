@@ -37,6 +37,7 @@
 #include "ui/controls/ExpandedView.h"
 #include "ui/controls/SegmentView.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QLabel>
 #include <QTimeZone>
@@ -532,6 +533,27 @@ TEST_F(TaskInspectorTest, AssignmentsAreAddedChangedAndRemoved)
     EXPECT_FALSE(task("A")->resources().contains(ids["Ada"]));
     EXPECT_EQ(table->rows().size(), 0);
     EXPECT_EQ(undoSteps(), steps + 1);
+}
+
+// The assignment list answers Delete itself: none of its rows is ever selected, so it beeps, and the
+// window's Delete takes nothing away.
+TEST_F(TaskInspectorTest, DeleteInTheAssignmentListBeepsAndRemovesNothing)
+{
+    select("A");
+    TaskAssignmentTable *table = inspector()->tableAssignts();
+    table->assignResource(ids["Ada"]);
+    settle();
+    ASSERT_EQ(table->rows().size(), 1);
+    const qsizetype tasks = qsizetype(project()->allTasks().size());
+    QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(2, 1));
+    ASSERT_EQ(QApplication::focusWidget(), table);
+    QTest::keyClick(table, Qt::Key_Delete);
+    settle();
+    ExtendedTableDeleteKey *key = ExtendedTableDeleteKey::of(table);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->beeps(), 1);
+    EXPECT_TRUE(task("A")->resources().contains(ids["Ada"]));
+    EXPECT_EQ(qsizetype(project()->allTasks().size()), tasks);
 }
 
 TEST_F(TaskInspectorTest, UpAndDownStepTheShownField)

@@ -30,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace networktest {
 namespace {
 
@@ -479,6 +481,95 @@ TEST_F(DiagramWindowTest, EscapeCancelsTheTitleEdit)
     EXPECT_EQ(project()->taskFromID(ids[0])->title(), QStringLiteral("A"));
     EXPECT_EQ(node(ids[0])->titleField()->text, QStringLiteral("A"));
     EXPECT_EQ(undoSteps(), steps);
+}
+
+// Every change of the selection in the diagram is told once, however many nodes it marks: the window's
+// commands are judged again once, and the views hear one notice.
+TEST_F(DiagramWindowTest, EachSelectionChangeIsToldOnce)
+{
+    const QList<qint64> ids = plan({"A", "B", "C", "D", "E"});
+    int notices = 0;
+    QObject listener;
+    NotificationCenter::defaultCenter().addObserver(&listener, QStringLiteral("ChangedSelectedTask"),
+                                                    [&](const Notification &) { ++notices; });
+    WindowCommands *commands = controller->commands();
+    const struct
+    {
+        const char *change;
+        std::function<void()> act;
+        QList<qint64> selected;
+    } cases[] = {
+        {"select all", [&] { commands->action(WindowCommands::SelectAll)->trigger(); }, ids},
+        {"click on empty space", [&] {
+             mouse(QEvent::MouseButtonPress, QPoint(5, 850), Qt::LeftButton);
+             mouse(QEvent::MouseButtonRelease, QPoint(5, 850), Qt::NoButton);
+         }, {}},
+        {"click on a node", [&] { click(ids[1]); }, {ids[1]}},
+        {"click on another node", [&] { click(ids[3]); }, {ids[3]}},
+        {"select all again", [&] { commands->action(WindowCommands::SelectAll)->trigger(); },
+         {ids[3], ids[0], ids[1], ids[2], ids[4]}},
+        {"deselect all", [&] { commands->action(WindowCommands::DeselectAll)->trigger(); }, {}},
+        {"selection asked for by another view", [&] { post(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{ids[2], ids[4]})); },
+         {ids[2], ids[4]}},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.change);
+        notices = 0;
+        each.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notices, 1);
+        EXPECT_EQ(selection(), each.selected);
+        for (qint64 id : ids)
+            EXPECT_EQ(node(id)->selected(), each.selected.contains(id));
+        EXPECT_EQ(controller->selectionCommandState().connect, each.selected.size() > 1);
+    }
+    NotificationCenter::defaultCenter().removeObserver(&listener);
+}
+
+// Away from the window the diagram leaves the project's settings alone, so a re-date asks it nothing;
+// a setting changed meanwhile is shown on return.
+TEST_F(DiagramWindowTest, SettingsAreObservedOnlyWhileTheDiagramIsShown)
+{
+    ProjectSettings *settings = document->projectSetings();
+    CriticalPaths *critical = settings->criticalPath().get();
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    const int settingsObservers = settings->safeObserverCount();
+    const int criticalObservers = critical->safeObserverCount();
+    const QList<qint64> ids = plan({"A", "B"});
+    EXPECT_GT(settings->safeObserverCount(), settingsObservers);
+    EXPECT_GT(critical->safeObserverCount(), criticalObservers);
+
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings->safeObserverCount(), settingsObservers);
+    EXPECT_EQ(critical->safeObserverCount(), criticalObservers);
+
+    auto startText = [&] {
+        for (const QList<NetworkRowCellView> &row : node(ids[0])->rowsViews()) {
+            for (const NetworkRowCellView &cell : row) {
+                if (cell.type == LabelNetworkInfoViewLabelType::startDate)
+                    return cell.value.text;
+            }
+        }
+        return QString();
+    };
+    const QString dayOnly = startText();
+    settings->setTimeOfDay(!settings->timeOfDay());
+    controller->setViewMode(1);
+    QCoreApplication::processEvents();
+    EXPECT_NE(startText(), dayOnly);
+    EXPECT_GT(settings->safeObserverCount(), settingsObservers);
+
+    // The critical-path switch flipped while away repaints on return, and is observed again.
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    const QList<NDTaskView *> built = diagram()->taskViews;
+    critical->setEnabled(!critical->enabled());
+    controller->setViewMode(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(diagram()->taskViews, built);
+    EXPECT_GT(critical->safeObserverCount(), criticalObservers);
 }
 
 } // namespace

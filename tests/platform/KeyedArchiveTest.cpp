@@ -566,18 +566,55 @@ TEST(KeyedArchive, EveryTruncationIsRefused)
     }
 }
 
-TEST(KeyedArchive, DamagedArchivesNeverCrash)
+// Every byte damaged: the archive is refused with an error, or, where the damage left a well-formed
+// archive (a letter of a text changed), read whole without one; never a result without a word or a
+// word without a result. Damage to what holds the archive together is always refused.
+TEST(KeyedArchive, DamagedArchivesAreRefusedWithAnError)
 {
     const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(*sampleRecord());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const qsizetype size = bytes.size();
+    ASSERT_GT(size, 40);
+    qsizetype refused = 0;
+    for (qsizetype i = 0; i < size; ++i) {
         for (const int replacement : {0x00, 0x01, 0x80, 0xFF}) {
+            if (static_cast<unsigned char>(bytes[i]) == replacement)
+                continue;
             QByteArray damaged = bytes;
             damaged[i] = static_cast<char>(replacement);
             QString error;
-            KeyedUnarchiver::unarchivedRootObject(damaged, sampleRegistry(), &error);
+            const ArchiveValue read = KeyedUnarchiver::unarchivedRootObject(damaged, sampleRegistry(), &error);
+            EXPECT_EQ(read.isNull(), !error.isEmpty()) << "byte " << i << " set to " << replacement << ": "
+                                                        << error.toStdString();
+            refused += read.isNull() ? 1 : 0;
         }
     }
-    SUCCEED();
+    EXPECT_GT(refused, 0);
+
+    // The binary list's header and the trailer's sizes, count, root and table offset.
+    struct Damage
+    {
+        const char *what;
+        qsizetype at; // from the start, or from the end when negative
+        char value;
+    };
+    const QList<Damage> structural{
+        {"magic", 0, 'x'},
+        {"format version", 7, '9'},
+        {"offset size zero", -26, 0},
+        {"reference size zero", -25, 0},
+        {"object count huge", -24, char(0x7F)},
+        {"object count zero", -17, 0},
+        {"root beyond the objects", -16, char(0x7F)},
+        {"offset table beyond the end", -8, char(0x7F)},
+        {"offset table at the header", -1, 0},
+    };
+    for (const Damage &d : structural) {
+        QByteArray damaged = bytes;
+        damaged[d.at >= 0 ? d.at : size + d.at] = d.value;
+        QString error;
+        EXPECT_TRUE(KeyedUnarchiver::unarchivedRootObject(damaged, sampleRegistry(), &error).isNull()) << d.what;
+        EXPECT_FALSE(error.isEmpty()) << d.what;
+    }
 }
 
 namespace {

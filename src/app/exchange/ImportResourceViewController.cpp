@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
+#include "ui/controls/ExpandedView.h"
 #include "ui/controls/TextFieldCells.h"
 
 #include <QDir>
@@ -137,6 +138,8 @@ ImportResourceViewController::ImportResourceViewController(VLDocument *document,
     m_table->viewport()->setAutoFillBackground(false);
     connect(m_table, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { tableViewDidClickedRow(m_table->row(item)); });
+    // Delete removes nothing here; with no contact selected it beeps.
+    ExtendedTableDeleteKey::install(m_table);
 
     m_label = new QLabel(TQLocalized::string(QStringLiteral("No relevant contacts to display")), m_table);
     m_label->setObjectName(QStringLiteral("tableViewLabel"));

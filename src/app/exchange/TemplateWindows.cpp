@@ -6,6 +6,7 @@
 #include "document/WorkWithFileSystem.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
+#include "ui/controls/ButtonMenu.h"
 #include "ui/controls/RowViews.h"
 
 #include <QAction>
@@ -92,10 +93,12 @@ TemplatePreferencesViewController::TemplatePreferencesViewController(TemplateMan
     // A selected template is flat light grey rather than the style's highlight.
     RowViewDelegate::install(m_tableTemplates, new TemplateRowView);
     m_tableTemplates->setExtendedDelegate(this);
-    m_buttonSettings = new QToolButton(this);
+    m_buttonSettings = new ButtonMenu(text("Settings"), this);
     m_buttonSettings->setObjectName(QStringLiteral("buttonSettings"));
-    m_buttonSettings->setText(text("Settings"));
-    m_buttonSettings->setPopupMode(QToolButton::InstantPopup);
+    // Room for the title beside the arrow.
+    m_buttonSettings->setMinimumWidth(m_buttonSettings->fontMetrics().horizontalAdvance(m_buttonSettings->text()) + 34);
+    // The body pops the menu up under the button as the arrow does.
+    connect(m_buttonSettings, &QToolButton::clicked, m_buttonSettings, &ButtonMenu::downButtonClick);
     createButtonSettingsItems();
 
     auto *bar = new QHBoxLayout;
@@ -137,7 +140,8 @@ void TemplatePreferencesViewController::createButtonSettingsItems()
     m_menuItemEditCopy = menu->addAction(text("Edit a Copy"), this, &TemplatePreferencesViewController::edit_a_Copy);
     m_menuItemRename = menu->addAction(text("Rename"), this, &TemplatePreferencesViewController::rename);
     m_menuItemMoveToTrash = menu->addAction(text("Move to Trash"), this, &TemplatePreferencesViewController::moveToTrash);
-    m_buttonSettings->setMenu(menu);
+    m_buttonSettings->setIsShowArrow(true);
+    m_buttonSettings->setButtonMenu(menu);
 }
 
 void TemplatePreferencesViewController::loadData()

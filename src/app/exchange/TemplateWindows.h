@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
-class QToolButton;
+class ButtonMenu;
 class TemplateManager;
 
 // The name sheet of Save as Template, Rename and Edit a Copy.
@@ -46,7 +46,7 @@ public:
     ~TemplatePreferencesViewController() override;
 
     TableViewExtended *tableTemplates() const { return m_tableTemplates; }
-    QToolButton *buttonSettings() const { return m_buttonSettings; }
+    ButtonMenu *buttonSettings() const { return m_buttonSettings; }
     const QStringList &dataSource() const { return m_dataSource; }
     QAction *menuItemEdit() const { return m_menuItemEdit; }
     QAction *menuItemEdit_a_Copy() const { return m_menuItemEditCopy; }
@@ -77,7 +77,7 @@ private:
     QStringList m_dataSource;
     TableViewExtended *m_tableTemplates = nullptr;
     QStandardItemModel *m_model = nullptr;
-    QToolButton *m_buttonSettings = nullptr;
+    ButtonMenu *m_buttonSettings = nullptr;
     QAction *m_menuItemEdit = nullptr;
     QAction *m_menuItemEditCopy = nullptr;
     QAction *m_menuItemRename = nullptr;

@@ -7,6 +7,7 @@
 #include "app/touchstrip/TouchStrip.h"
 #include "app/window/VLTabBarController.h"
 #include "calendars/CalendarWindowController.h"
+#include "calendars/ProjectCalendars.h"
 #include "calendars/WorkHoursWindowController.h"
 #include "chart/commands/ChartEditActions.h"
 #include "chart/rows/ChartRowKeeper.h"
@@ -22,6 +23,7 @@
 #include "model/ResourceProtocolGSME.h"
 #include "network/NetworkDiagramOrganizer.h"
 #include "network/NetworkDiagramView.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "model/CriticalPaths.h"
@@ -358,6 +360,8 @@ void WindowCommands::applyStates()
                                          : TQLocalized::string(QStringLiteral("Delete Baseline")));
     for (Command command : {WorkHours, Calendar, Forward, Backward, Exact, Hourly, Daily})
         set(command, has);
+    // The calendars window edits the working hours too: then the Project menu has no Work Hours.
+    action(WorkHours)->setVisible(!ApplicationInfo::useNewCalendars());
     const quint64 direction = has ? doc->project()->direction() : 0;
     action(Forward)->setChecked(has && direction == 0);
     action(Backward)->setChecked(has && direction == 1);
@@ -567,7 +571,9 @@ void WindowCommands::run(Command command)
             WorkHoursWindowController::openSheet(doc, m_controller->window());
         return;
     case Calendar:
-        if (doc)
+        if (doc && ApplicationInfo::useNewCalendars())
+            TQProjectCalendarsWindowController::openSheet(doc, m_controller->window());
+        else if (doc)
             CalendarWindowController::openSheet(doc, m_controller->window());
         return;
     case Forward:

@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
+
 AppDelegate *AppDelegate::s_shared = nullptr;
 
 AppDelegate::AppDelegate(QObject *parent)
@@ -151,8 +153,12 @@ QList<VLDocument *> AppDelegate::recoverDocuments()
             const QString adopted = recovery()->adopt(copy);
             QString error;
             std::unique_ptr<VLDocument> document = adopted.isEmpty() ? nullptr : VLDocument::recoverFromCopy(adopted, &error);
-            if (!document)
+            if (!document) {
+                if (adopted.isEmpty())
+                    error = TQLocalized::string(QStringLiteral("The copy could not be taken out of the folder it was left in."));
+                keepOrDeleteUnrecoverableCopy(adopted.isEmpty() ? copy : adopted, error);
                 continue;
+            }
             // A saved document's work goes back over its package, unless another running instance
             // or a window here has it open: then it comes back untitled, to be saved elsewhere.
             if (!document->fileURL().isEmpty()) {
@@ -173,11 +179,45 @@ QList<VLDocument *> AppDelegate::recoverDocuments()
     return recovered;
 }
 
+void AppDelegate::keepOrDeleteUnrecoverableCopy(const QString &copy, const QString &reason)
+{
+    const RecoveryCopyInfo info = DocumentRecovery::copyInfo(copy);
+    const QString name = !info.packagePath.isEmpty() ? QFileInfo(info.packagePath).fileName()
+        : !info.displayName.isEmpty()                ? info.displayName
+                                                     : TQLocalized::string(QStringLiteral("Untitled"));
+    // Kept unless the person deletes it: it is offered again at the next start, and can be taken
+    // out of the folder by hand meanwhile.
+    const bool remove = m_panels->confirmDestructive(
+        activeWindow(), TQLocalized::string(QStringLiteral("The unsaved work of “%1” could not be recovered.")).arg(name),
+        (reason.isEmpty() ? TQLocalized::string(QStringLiteral("Its recovery copy cannot be read.")) : reason)
+            + QStringLiteral("\n\n")
+            + TQLocalized::string(QStringLiteral("The copy stays in %1 and is offered again at the next start until you "
+                                                 "delete it."))
+                  .arg(QDir::toNativeSeparators(recovery()->folder())),
+        TQLocalized::string(QStringLiteral("Delete Copy")));
+    if (remove)
+        DocumentRecovery::removeCopy(copy);
+    else
+        recovery()->keepForNextStart(copy);
+}
+
 void AppDelegate::prepareAutosave(VLDocument *document)
 {
     document->setAutosavePostponer([] { return QGuiApplication::mouseButtons() != Qt::NoButton; });
-    if (document->recoveryURL().isEmpty() && m_autosaveDelay > 0)
-        document->setRecoveryURL(recovery()->newCopyPath());
+    if (m_autosaveDelay > 0) {
+        // A folder that cannot be made now is asked for again at each autosave, which fails and
+        // says why until it can.
+        const auto copyPath = [this](QString *error) {
+            const QString path = recovery()->newCopyPath();
+            if (path.isEmpty() && error)
+                *error = TQLocalized::string(QStringLiteral("The recovery folder “%1” cannot be written."))
+                             .arg(QDir::toNativeSeparators(recovery()->folder()));
+            return path;
+        };
+        document->setRecoveryPathSource(copyPath);
+        if (document->recoveryURL().isEmpty())
+            document->setRecoveryURL(copyPath(nullptr));
+    }
     document->setAutosaveDelay(m_autosaveDelay);
 }
 
@@ -502,13 +542,29 @@ void AppDelegate::cascade(MainWindowController *controller, MainWindowController
     MainWindow *window = controller->window();
     const QScreen *screen = previous->window()->screen() ? previous->window()->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    // One title bar's step down and to the right of the last window, back to the corner once off screen.
+    window->setGeometry(nextWindowFrame(previous->window()->geometry(), window->geometry().size(), available,
+                                        window->minimumSize()));
+}
+
+QRect AppDelegate::nextWindowFrame(const QRect &previous, const QSize &size, const QRect &available, const QSize &minimum)
+{
+    // One title bar's step down and to the right of the last window.
     constexpr int kStep = 28;
-    QRect frame = window->geometry();
-    frame.moveTopLeft(previous->window()->geometry().topLeft() + QPoint(kStep, kStep));
-    if (available.isValid() && (frame.right() > available.right() || frame.bottom() > available.bottom()))
-        frame.moveTopLeft(available.topLeft() + QPoint(kStep, kStep));
-    window->setGeometry(frame);
+    auto within = [&available](QRect frame) {
+        frame.setRight(std::min(frame.right(), available.right()));
+        frame.setBottom(std::min(frame.bottom(), available.bottom()));
+        return frame;
+    };
+    QRect frame(previous.topLeft() + QPoint(kStep, kStep), size);
+    if (!available.isValid())
+        return frame;
+    // Near the edge of the screen a window gives up width and height to keep the step; only once it
+    // would be smaller than half the screen does the run start again in the corner.
+    frame = within(frame);
+    const QSize smallest = minimum.expandedTo(available.size() / 2).boundedTo(available.size());
+    if (frame.width() < smallest.width() || frame.height() < smallest.height())
+        frame = within(QRect(available.topLeft() + QPoint(kStep, kStep), size));
+    return frame;
 }
 
 QString AppDelegate::unpackLocationForArchive(const UnzipPanelRequest &request)
@@ -596,12 +652,9 @@ bool AppDelegate::exportDocument(MainWindowController *controller, const ExportR
         written = document->exportToMicrosoftProjectXML(path, &error);
         break;
     case ExportFormats::Archive:
-        // The archive holds the package on disk: what is not saved yet would be missing from it.
-        if (document->fileURL().isEmpty() || document->isDocumentEdited()) {
-            if (!saveDocument(controller))
-                return false; // cancelled, or the failure was shown
-        }
-        written = document->save_VPJZ_Format(path, &error);
+        // The document as the window shows it, unsaved edits included; the package stays the last
+        // explicit save, so Revert to Saved still goes back to it.
+        written = document->writeArchiveOfCurrentState(path, &error);
         break;
     case ExportFormats::PDF:
     case ExportFormats::PNG:

@@ -96,8 +96,8 @@ public:
     // The Export panel, then the export of the window's document.
     bool exportDocumentFromPanel(MainWindowController *controller);
     // Writes the document in the format asked, always under the format's extension. A failure is
-    // shown with its reason and leaves any earlier file of that name as it was. The archive is made
-    // of the saved package, so an edited or untitled document is saved first.
+    // shown with its reason and leaves any earlier file of that name as it was. The archive holds the
+    // document as it is now, unsaved edits included, and leaves its package as last saved.
     bool exportDocument(MainWindowController *controller, const ExportRequest &request);
 
     // Templates: the manager of the template folder (tests give their own), a new untitled document
@@ -135,7 +135,13 @@ private:
     QString unpackLocationForArchive(const UnzipPanelRequest &request) override;
     QWidget *activeWindow() const;
     void prepareAutosave(VLDocument *document);
+    // A recovery copy that could not be opened: named with the reason, then deleted or kept for the
+    // next start, as the person chooses.
+    void keepOrDeleteUnrecoverableCopy(const QString &copy, const QString &reason);
     void cascade(MainWindowController *controller, MainWindowController *previous);
+    // Where a new window of `size` goes after the window at `previous`, on a screen whose free area is
+    // `available`; it keeps at least `minimum`.
+    static QRect nextWindowFrame(const QRect &previous, const QSize &size, const QRect &available, const QSize &minimum);
     bool saveDocumentTo(MainWindowController *controller, QString path);
     void closeWithoutReview(MainWindowController *controller);
     bool handOverToRunningInstance(const QString &path);

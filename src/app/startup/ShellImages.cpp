@@ -30,7 +30,7 @@ enum class Glyph {
     // toolbar and touch strip
     AddTask, AddMilestone, AddGroup, Group, Ungroup, Connect, Disconnect, Undo, Redo, Gantt, Network, Person,
     SetBaseline, Baseline, CriticalPath, CriticalPathOn, Inspectors, InspectorsOn, MoveUp, MoveDown, MoveLeft,
-    MoveRight, Reports, Expand, Collapse, ColorBar, Assignment
+    MoveRight, Reports, Expand, Collapse, ColorBar, Assignment, Calendar
 };
 
 // Which palette colour the glyph is drawn in.
@@ -76,6 +76,7 @@ constexpr Picture kPictures[] = {
     {"toolbar_critical_path", Glyph::CriticalPath, Ink::Normal},
     {"toolbar_critical_path_on", Glyph::CriticalPathOn, Ink::Normal},
     {"toolbar_inspectors", Glyph::Inspectors, Ink::Normal},
+    {"toolbar_calendar", Glyph::Calendar, Ink::Normal},
     {"toolbar_inspectors_on", Glyph::InspectorsOn, Ink::Normal},
     // The touch strip.
     {"tb_add_task", Glyph::AddTask, Ink::Normal},
@@ -383,6 +384,16 @@ void drawGlyph(QPainter &painter, Glyph glyph)
         pen.arrow({4, 5.5}, {16.5, 5.5});
         pen.bar(QRectF(7, 12, 11, 4));
         break;
+    case Glyph::Calendar: { // a page with two rings and a grid of days
+        pen.outline({{3, 4.5}, {17, 4.5}, {17, 17}, {3, 17}});
+        pen.line({3, 8}, {17, 8});
+        pen.line({6.5, 2.5}, {6.5, 6});
+        pen.line({13.5, 2.5}, {13.5, 6});
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+                painter.fillRect(QRectF(5.5 + column * 3.5, 10 + row * 3.5, 2, 2), pen.ink());
+        break;
+    }
     case Glyph::Reports: {
         pen.outline({{4.5, 2.5}, {12, 2.5}, {15.5, 6}, {15.5, 17.5}, {4.5, 17.5}});
         pen.line({12, 2.5}, {12, 6});

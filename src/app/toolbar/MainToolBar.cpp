@@ -8,9 +8,11 @@
 #include "document/BaselineDisplay.h"
 #include "document/WorkWithFileSystem.h"
 #include "model/Project.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "ui/controls/ButtonMenu.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,9 +50,7 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
         m_addMenu->addAction(TQLocalized::string(QString::fromLatin1(kind.title)), this,
                              [post, code] { post("WillAddTask", code); });
     }
-    QToolButton *add = addButton(QStringLiteral("Add"), m_add);
-    add->setMenu(m_addMenu);
-    add->setPopupMode(QToolButton::MenuButtonPopup);
+    addMenuButton(QStringLiteral("Add"), m_add, m_addMenu);
 
     m_group = new QAction(TQLocalized::string(QStringLiteral("Group create")), this);
     connect(m_group, &QAction::triggered, this, [this, post] {
@@ -72,9 +72,7 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
         m_connectMenu->addAction(TQLocalized::string(QString::fromUtf8(type.title)), this,
                                  [post, code] { post("WillConnectTasks", code); });
     }
-    QToolButton *connectButton = addButton(QStringLiteral("Connect"), m_connect);
-    connectButton->setMenu(m_connectMenu);
-    connectButton->setPopupMode(QToolButton::MenuButtonPopup);
+    addMenuButton(QStringLiteral("Connect"), m_connect, m_connectMenu);
 
     m_disconnect = new QAction(TQLocalized::string(QStringLiteral("Disconnect")), this);
     connect(m_disconnect, &QAction::triggered, this, [post] { post("WillDisconnectTasks", QVariant()); });
@@ -93,22 +91,24 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
     m_resources = new QAction(TQLocalized::string(QStringLiteral("Resources")), this);
     m_assignmentsMenu = new QMenu(this);
     connect(m_assignmentsMenu, &QMenu::aboutToShow, this, [this] { rebuildAssignments(); });
-    QToolButton *resources = addButton(QStringLiteral("Resources"), m_resources);
-    resources->setMenu(m_assignmentsMenu);
-    resources->setPopupMode(QToolButton::InstantPopup);
+    // The body pops the menu up too: the button has nothing else to do.
+    ButtonMenu *resources = addMenuButton(QStringLiteral("Resources"), m_resources, m_assignmentsMenu);
+    connect(m_resources, &QAction::triggered, resources, &ButtonMenu::downButtonClick);
 
     addButton(QStringLiteral("Set Baseline"), commands->action(C::SetBaseline));
     auto *baseline = new QAction(TQLocalized::string(QStringLiteral("Baseline")), this);
     m_baselineMenu = new QMenu(this);
     connect(m_baselineMenu, &QMenu::aboutToShow, this, [this] { rebuildBaselines(); });
-    QToolButton *baselineButton = addButton(QStringLiteral("Baseline"), baseline);
-    baselineButton->setMenu(m_baselineMenu);
-    baselineButton->setPopupMode(QToolButton::InstantPopup);
+    ButtonMenu *baselineButton = addMenuButton(QStringLiteral("Baseline"), baseline, m_baselineMenu);
+    connect(baseline, &QAction::triggered, baselineButton, &ButtonMenu::downButtonClick);
     addButton(QStringLiteral("Critical Path"), commands->action(C::CriticalPath));
+    // Only while the calendars window is in use: it edits every calendar of the project.
+    if (ApplicationInfo::useNewCalendars())
+        addButton(QStringLiteral("Calendar"), commands->action(C::Calendar));
     addButton(QStringLiteral("Inspectors"), commands->action(C::Inspectors));
 
     // The window's actions read as commands in the menus ("Set Baseline…"); the items show their labels.
-    for (C::Command command : {C::Undo, C::Redo, C::SetBaseline, C::CriticalPath, C::Inspectors}) {
+    for (C::Command command : {C::Undo, C::Redo, C::SetBaseline, C::CriticalPath, C::Calendar, C::Inspectors}) {
         QAction *shared = commands->action(command);
         shared->setIconText(TQLocalized::string(shared->objectName()));
     }
@@ -131,7 +131,19 @@ MainToolBar::~MainToolBar()
 
 QToolButton *MainToolBar::addButton(const QString &key, QAction *action)
 {
-    auto *button = new QToolButton(this);
+    return addItem(key, action, new QToolButton(this));
+}
+
+ButtonMenu *MainToolBar::addMenuButton(const QString &key, QAction *action, QMenu *menu)
+{
+    auto *button = new ButtonMenu(QString(), this);
+    button->setButtonMenu(menu);
+    addItem(key, action, button);
+    return button;
+}
+
+QToolButton *MainToolBar::addItem(const QString &key, QAction *action, QToolButton *button)
+{
     button->setDefaultAction(action);
     button->setObjectName(key);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -225,6 +237,7 @@ constexpr ItemPicture kItemPictures[] = {
     {"Set Baseline", "toolbar_set_baseline", nullptr},
     {"Baseline", "toolbar_baseline", nullptr},
     {"Critical Path", "toolbar_critical_path", "toolbar_critical_path_on"},
+    {"Calendar", "toolbar_calendar", nullptr},
     {"Inspectors", "toolbar_inspectors", "toolbar_inspectors_on"},
 };
 } // namespace

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QToolBar>
 
+class ButtonMenu;
 class MainWindowController;
 class QAction;
 class QMenu;
@@ -13,7 +14,8 @@ class WindowCommands;
 struct SelectionCommandState;
 
 // The document window's toolbar: the view switch, add, group, connect, disconnect, undo and redo,
-// resources, set baseline, critical path and inspectors. Its buttons share the window's actions;
+// resources, set baseline, critical path, calendar (only while the calendars window is in use) and
+// inspectors. Add, Connect, Resources and Baseline carry their menus behind an arrow. Its buttons share the window's actions;
 // the ones that follow the selection take their state from the window controller. People choose the
 // items shown in a small dialog; the choice is kept in the settings.
 class MainToolBar : public QToolBar
@@ -56,6 +58,9 @@ private:
     // Sets every item's picture, drawn in the current appearance.
     void refreshPictures();
     QToolButton *addButton(const QString &key, QAction *action);
+    // A menu button: its body sends the action, its arrow pops the menu up.
+    ButtonMenu *addMenuButton(const QString &key, QAction *action, QMenu *menu);
+    QToolButton *addItem(const QString &key, QAction *action, QToolButton *button);
     void rebuildAssignments();
     void rebuildBaselines();
     void saveShownItems() const;

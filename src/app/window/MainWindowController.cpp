@@ -403,11 +403,12 @@ void MainWindowController::applyFrame()
     if (!m_document->fileURL().isEmpty()) {
         m_frameAutosaveName = frameKeyForFile(m_document->fileURL());
         const QByteArray saved = UserDefaults::standardUserDefaults().dataForKey(m_frameAutosaveName);
-        if (!saved.isEmpty())
-            m_window->restoreGeometry(saved);
-        return;
+        if (!saved.isEmpty() && m_window->restoreGeometry(saved))
+            return;
+    } else {
+        m_frameAutosaveName = QStringLiteral("MainWindow");
     }
-    m_frameAutosaveName = QStringLiteral("MainWindow");
+    // Every window without a frame of its own starts alike; the application steps it from the last one.
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -645,6 +646,33 @@ void MainWindowController::synchronizeWindowTitle()
         return;
     m_window->setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
     m_window->setWindowModified(m_document->isDocumentEdited());
+}
+
+void MainWindowController::autosaveFailed(const QString &reason)
+{
+    AppDelegate *application = AppDelegate::shared();
+    if (!application || !application->panels() || !m_document)
+        return;
+    application->panels()->alert(
+        m_window,
+        TQLocalized::string(QStringLiteral("No recovery copy of “%1” could be written.")).arg(m_document->displayName()),
+        reason + QStringLiteral("\n\n")
+            + TQLocalized::string(QStringLiteral("Until one is written, a crash would lose the unsaved changes: save the "
+                                                 "document to keep them. Velmora keeps trying.")));
+}
+
+void MainWindowController::editRefused(const QString &reason, bool takenBack)
+{
+    AppDelegate *application = AppDelegate::shared();
+    if (!application || !application->panels())
+        return;
+    application->panels()->alert(
+        m_window,
+        takenBack ? TQLocalized::string(QStringLiteral("The change was taken back."))
+                  : TQLocalized::string(QStringLiteral("The plan now runs beyond the years a project can hold.")),
+        reason + QStringLiteral("\n\n")
+            + (takenBack ? TQLocalized::string(QStringLiteral("A project with such dates could not be saved and opened again."))
+                         : TQLocalized::string(QStringLiteral("It cannot be saved until its dates lie within them again."))));
 }
 
 void MainWindowController::windowWillClose()

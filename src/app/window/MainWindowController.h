@@ -138,6 +138,8 @@ public:
     // The title and the edited mark follow the document.
     void synchronizeWindowTitle() override;
     void documentChangeCountChanged() override { synchronizeWindowTitle(); }
+    void autosaveFailed(const QString &reason) override;
+    void editRefused(const QString &reason, bool takenBack) override;
 
     QMainWindow *windowWidget() const override { return m_window; }
     QObject *servicesObject() override { return this; }

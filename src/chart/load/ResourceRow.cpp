@@ -12,6 +12,7 @@
 #include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
+#include "ui/controls/ExpandedView.h"
 #include "ui/controls/RowViews.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -86,7 +87,10 @@ ResourceAssignmentInfoController::ResourceAssignmentInfoController(VLDocument *d
     m_tblView->setFrameShape(QFrame::NoFrame);
     m_tblView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tblView->setSelectionMode(QAbstractItemView::NoSelection);
-    m_tblView->setFocusPolicy(Qt::NoFocus);
+    // The table has the keys while the popover is open; it selects nothing, so Delete beeps.
+    m_tblView->setFocusPolicy(Qt::ClickFocus);
+    ExtendedTableDeleteKey::install(m_tblView);
+    m_tblView->setFocus();
     // The tasks sit on the popover's own background: no table fill, no row background or selection.
     RowViewDelegate::install(m_tblView, new ClearTableRowView);
     m_tblView->viewport()->setAutoFillBackground(false);

@@ -6,6 +6,7 @@
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
 #include "ui/WindowServices.h"
+#include "ui/controls/ExpandedView.h"
 #include "ui/controls/RowViews.h"
 
 #include <QListWidget>
@@ -34,6 +35,9 @@ AssignedGanttTablePopoverController::AssignedGanttTablePopoverController(VLDocum
     RowViewDelegate::install(m_list, new CleanRowView);
     setFixedSize(220, 240);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { didClickedRow(m_list->row(item)); });
+    // The list has the keys while the popover is open; it selects nothing, so Delete beeps.
+    ExtendedTableDeleteKey::install(m_list);
+    m_list->setFocus();
     getAllData();
 }
 

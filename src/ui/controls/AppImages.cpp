@@ -9,7 +9,11 @@ namespace {
 
 using ControlPainting::namedColor;
 
-enum class Shape { ChevronDown, ChevronUp, ChevronLeft, ChevronRight, Calendar, CheckBox, Radio, Magnifier, Select };
+enum class Shape {
+    ChevronDown, ChevronUp, ChevronLeft, ChevronRight, Calendar, CheckBox, Radio, Magnifier, Select,
+    // the pictures of the calendar buttons and of the calendars window's add menu
+    Clock, CalendarPage, Person
+};
 
 struct ImageEntry
 {
@@ -47,6 +51,12 @@ constexpr ImageEntry kImages[] = {
     {"radiobutton_checked_inactive", Shape::Radio, {14, 14}, true, true},
     {"Icon - Search", Shape::Magnifier, {12, 12}, false, false},
     {"select", Shape::Select, {10, 10}, false, false},
+    {"icon_working_hours", Shape::Clock, {16, 16}, false, false},
+    {"icon_working_hours_inactive", Shape::Clock, {16, 16}, false, true},
+    {"icon_calendar", Shape::CalendarPage, {16, 16}, false, false},
+    {"icon_calendar_inactive", Shape::CalendarPage, {16, 16}, false, true},
+    {"CalendarsCalendar", Shape::CalendarPage, {16, 16}, false, false},
+    {"CalendarsResource", Shape::Person, {16, 16}, false, false},
 };
 
 const ImageEntry *find(const QString &name)
@@ -154,6 +164,48 @@ void draw(QPainter &p, const ImageEntry &entry)
         p.drawEllipse(QRectF(1, 1, 7, 7));
         p.drawLine(QPointF(7, 7), QPointF(11, 11));
         break;
+    case Shape::Clock: {
+        // A dial with its hands at ten past ten, in the accent colour while active.
+        const QRectF dial(1, 1, size.width() - 2, size.height() - 2);
+        p.setPen(QPen(accent, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(dial);
+        p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+        const QPointF centre = dial.center();
+        p.drawLine(centre, centre + QPointF(0, -4.5));
+        p.drawLine(centre, centre + QPointF(3.2, 1.8));
+        break;
+    }
+    case Shape::CalendarPage: {
+        // A page with a coloured band on top, two rings and a grid of days.
+        const QRectF page(1, 2.5, size.width() - 2, size.height() - 3.5);
+        p.setPen(QPen(ink, 1.1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(page, 2, 2);
+        QPainterPath band;
+        band.addRoundedRect(QRectF(page.left(), page.top(), page.width(), 4), 2, 2);
+        band.addRect(QRectF(page.left(), page.top() + 2, page.width(), 2));
+        p.fillPath(band.simplified(), accent);
+        p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(5, 1), QPointF(5, 4));
+        p.drawLine(QPointF(size.width() - 5, 1), QPointF(size.width() - 5, 4));
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+                p.fillRect(QRectF(3.5 + column * 3.5, 8.5 + row * 3, 2, 1.8), ink);
+        break;
+    }
+    case Shape::Person: {
+        // Head and shoulders.
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(QRectF(5, 1.5, 6, 6));
+        QPainterPath body;
+        body.moveTo(2, size.height() - 1);
+        body.cubicTo(2, 9, 14, 9, 14, size.height() - 1);
+        body.closeSubpath();
+        p.drawPath(body);
+        break;
+    }
     case Shape::Select: {
         QPainterPath arrow;
         arrow.moveTo(size.width() - 1, 1);

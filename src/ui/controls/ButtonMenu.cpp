@@ -11,8 +11,9 @@ namespace {
 const QString kArrowImage = QStringLiteral("popover_unfold");
 }
 
-ButtonMenu::ButtonMenu(const QString &title, QWidget *parent) : QPushButton(title, parent)
+ButtonMenu::ButtonMenu(const QString &title, QWidget *parent) : QToolButton(parent)
 {
+    setText(title);
     setup();
 }
 
@@ -41,7 +42,11 @@ void ButtonMenu::setIsShowArrow(bool show)
 
 QSize ButtonMenu::sizeHint() const
 {
-    return ControlGeometry::kButtonMenuIntrinsicSize.toSize();
+    const QSize intrinsic = ControlGeometry::kButtonMenuIntrinsicSize.toSize();
+    // In a toolbar the item's label lies under the picture, inside the button: it grows by the label.
+    if (toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+        return QToolButton::sizeHint().expandedTo(intrinsic);
+    return intrinsic;
 }
 
 QSize ButtonMenu::minimumSizeHint() const
@@ -59,13 +64,13 @@ void ButtonMenu::placeArrow()
 
 void ButtonMenu::resizeEvent(QResizeEvent *event)
 {
-    QPushButton::resizeEvent(event);
+    QToolButton::resizeEvent(event);
     placeArrow();
 }
 
 void ButtonMenu::changeEvent(QEvent *event)
 {
-    QPushButton::changeEvent(event);
+    QToolButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange && m_isShowArrow && m_bottomButton)
         m_bottomButton->setHidden(!isEnabled());
 }

@@ -2,14 +2,15 @@
 
 #include <QMenu>
 #include <QPointer>
-#include <QPushButton>
+#include <QToolButton>
 
 class QMenu;
-class QToolButton;
 
-// A push button carrying a menu and a small arrow inside its right edge: the arrow (or downButtonClick)
-// pops the menu up at the button's lower right corner; a click on the body is the button's own click.
-class ButtonMenu : public QPushButton
+// A button carrying a menu and a small arrow inside its right edge: the arrow (or downButtonClick) pops
+// the menu up at the button's lower right corner; a click on the body is the button's own click. The
+// arrow shows only while the button is enabled. A tool button, so that it stands in a toolbar as the
+// other items do, its label under its picture.
+class ButtonMenu : public QToolButton
 {
     Q_OBJECT
 public:

@@ -29,6 +29,7 @@ QRectF comboTitleRect(const QRectF &bounds, const QRectF &baseTitleRect, qreal t
 // Push-button cells.
 inline constexpr qreal kButtonTitleDrop = 1.0;         // ButtonCell, ButtonCell2
 inline constexpr qreal kButtonHighlightAlpha = 0.3;    // ButtonCell2's veil while pressed
+inline constexpr qreal kButtonImageTitleGap = 4.0;     // ButtonCell2: image left of its title
 inline constexpr qreal kAlignmentGroupGap = 5.0;       // image to title
 inline constexpr qreal kAlignmentImageDrop = 1.0;
 inline constexpr qreal kAlignmentTitleDrop = 2.0;

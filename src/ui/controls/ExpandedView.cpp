@@ -1,5 +1,7 @@
 #include "ui/controls/ExpandedView.h"
 
+#include <QAbstractItemView>
+#include <algorithm>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -141,4 +143,64 @@ void TableViewExtended::keyPressEvent(QKeyEvent *event)
     std::sort(rows.begin(), rows.end());
     if (m_extendedDelegate)
         m_extendedDelegate->tableViewRemoveRows(this, rows);
+}
+
+ExtendedTableDeleteKey::ExtendedTableDeleteKey(QWidget *list, SelectedRows selectedRows, RemoveRows removeRows)
+    : QObject(list), m_selectedRows(std::move(selectedRows)), m_removeRows(std::move(removeRows))
+{
+    setObjectName(QStringLiteral("ExtendedTableDeleteKey"));
+    list->installEventFilter(this);
+}
+
+ExtendedTableDeleteKey *ExtendedTableDeleteKey::install(QWidget *list, SelectedRows selectedRows, RemoveRows removeRows)
+{
+    return new ExtendedTableDeleteKey(list, std::move(selectedRows), std::move(removeRows));
+}
+
+ExtendedTableDeleteKey *ExtendedTableDeleteKey::install(QAbstractItemView *view, RemoveRows removeRows)
+{
+    QPointer<QAbstractItemView> guarded(view);
+    return install(
+        view,
+        [guarded] {
+            QList<int> rows;
+            if (guarded && guarded->selectionModel()) {
+                for (const QModelIndex &index : guarded->selectionModel()->selectedIndexes())
+                    if (!rows.contains(index.row()))
+                        rows.append(index.row());
+            }
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        },
+        std::move(removeRows));
+}
+
+ExtendedTableDeleteKey *ExtendedTableDeleteKey::of(const QWidget *list)
+{
+    return list ? list->findChild<ExtendedTableDeleteKey *>(QStringLiteral("ExtendedTableDeleteKey"),
+                                                           Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+bool ExtendedTableDeleteKey::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Delete && key->key() != Qt::Key_Backspace) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QObject::eventFilter(watched, event);
+    // The list answers the key, not the window's Delete.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return false;
+    }
+    const QList<int> rows = m_selectedRows ? m_selectedRows() : QList<int>();
+    if (rows.isEmpty()) {
+        ++m_beeps;
+        QApplication::beep();
+    } else if (m_removeRows) {
+        m_removeRows(rows);
+    }
+    return true;
 }

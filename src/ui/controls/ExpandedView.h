@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTableView>
 #include <QWidget>
 
+#include <functional>
+
+class QAbstractItemView;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -92,5 +96,35 @@ protected:
 private:
     ExtendedTableViewDelegate *m_extendedDelegate = nullptr;
     int m_pressedRow = -1;
+    int m_beeps = 0;
+};
+
+// The Delete key of the extended table, given to a list that is drawn another way (a list of rows, a
+// list widget): while the list has the focus, Delete (or Backspace) hands the selected rows to
+// `removeRows`, when there is one, and with no row selected beeps. The list keeps the key from the
+// window's own Delete. Made by `install`, it lives as long as the list.
+class ExtendedTableDeleteKey : public QObject
+{
+    Q_OBJECT
+public:
+    using SelectedRows = std::function<QList<int>()>;
+    using RemoveRows = std::function<void(const QList<int> &)>;
+
+    // `selectedRows` null: the list has no selection, so Delete always beeps.
+    static ExtendedTableDeleteKey *install(QWidget *list, SelectedRows selectedRows, RemoveRows removeRows = {});
+    // An item view's selected rows.
+    static ExtendedTableDeleteKey *install(QAbstractItemView *view, RemoveRows removeRows = {});
+    static ExtendedTableDeleteKey *of(const QWidget *list);
+
+    int beeps() const { return m_beeps; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ExtendedTableDeleteKey(QWidget *list, SelectedRows selectedRows, RemoveRows removeRows);
+
+    SelectedRows m_selectedRows;
+    RemoveRows m_removeRows;
     int m_beeps = 0;
 };

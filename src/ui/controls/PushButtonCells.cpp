@@ -5,6 +5,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 #include "appearance/AppFonts.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/ControlPainting.h"
@@ -112,7 +114,34 @@ void ButtonCell2::paintEvent(QPaintEvent *)
         painter.fillPath(outline, QColor::fromRgbF(1, 1, 1, kButtonHighlightAlpha));
         painter.restore();
     }
-    drawCentredTitle(painter, frame, text(), palette().color(QPalette::ButtonText), font(), kButtonTitleDrop);
+    const QColor title = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    const QPixmap image = icon().isNull() ? QPixmap() : icon().pixmap(iconSize(), devicePixelRatio());
+    if (image.isNull()) {
+        drawCentredTitle(painter, frame, text(), title, font(), kButtonTitleDrop);
+        return;
+    }
+    // The image left of the title, the two centred as one group.
+    const QSizeF imageSize = image.deviceIndependentSize();
+    const QFontMetricsF metrics(font());
+    const qreal gap = text().isEmpty() ? 0 : kButtonImageTitleGap;
+    const qreal titleWidth = std::min(metrics.horizontalAdvance(text()), frame.width() - imageSize.width() - gap - 8);
+    const qreal left = std::max(4.0, (frame.width() - (imageSize.width() + gap + titleWidth)) / 2);
+    painter.drawPixmap(QRectF(QPointF(left, (frame.height() - imageSize.height()) / 2), imageSize), image,
+                       QRectF(image.rect()));
+    const QRectF titleArea(left + imageSize.width() + gap, 0, std::max(0.0, titleWidth) + 1, frame.height());
+    painter.setFont(font());
+    painter.setPen(title);
+    painter.drawText(titleArea.translated(0, kButtonTitleDrop), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(text(), Qt::ElideRight, titleArea.width()));
+}
+
+QSize ButtonCell2::sizeHint() const
+{
+    // Room for the image, the gap and the title, with the box's margins.
+    const QFontMetrics metrics(font());
+    const int imageWidth = icon().isNull() ? 0 : iconSize().width() + int(kButtonImageTitleGap);
+    return QSize(std::max(60, imageWidth + metrics.horizontalAdvance(text()) + 20),
+                 std::max(24, metrics.height() + 8));
 }
 
 AlignmentImageButtonCell::AlignmentImageButtonCell(const QString &title, QWidget *parent) : QPushButton(title, parent)

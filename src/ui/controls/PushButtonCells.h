@@ -46,12 +46,15 @@ protected:
     qreal titleDrop() const override;
 };
 
-// Filled box with a white veil while pressed, thin border, title 1 point lower in the platform's colour.
+// Filled box with a white veil while pressed, thin border, title 1 point lower in the platform's colour;
+// an image, when set, stands left of the title and the two are centred together.
 class ButtonCell2 : public QPushButton
 {
     Q_OBJECT
 public:
     explicit ButtonCell2(const QString &title = QString(), QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

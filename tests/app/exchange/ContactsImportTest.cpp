@@ -8,6 +8,7 @@
 #include "model/Project.h"
 #include "model/Staff.h"
 #include "ui/controls/PopUpButtonCells.h"
+#include "ui/controls/ExpandedView.h"
 #include "ui/controls/TextFieldCells.h"
 
 #include <QApplication>
@@ -185,6 +186,31 @@ TEST_F(ContactsImportTest, ContactsAreGroupedUnderInitialsAndSearched)
     EXPECT_EQ(grouped.last(), QStringLiteral("9 lives"));
     EXPECT_EQ(grouped.count(QStringLiteral("[#]")), 1);
     EXPECT_TRUE(grouped.contains(QStringLiteral("[É]")));
+}
+
+// Delete in the contacts list removes nothing; with no contact selected it beeps.
+TEST_F(ContactsImportTest, DeleteInTheListBeepsWithoutASelectionAndRemovesNothing)
+{
+    contactssource::setPath(kFixtures + QStringLiteral("contacts-3.0.vcf"));
+    ImportResourceViewController *popover = open();
+    ASSERT_NE(popover, nullptr);
+    QListWidget *table = popover->tableViewImport();
+    const QStringList before = shown(*popover);
+    const qsizetype resources = qsizetype(document->project()->resources().size());
+    table->setFocus();
+    table->clearSelection();
+    QTest::keyClick(table, Qt::Key_Delete);
+    ExtendedTableDeleteKey *key = ExtendedTableDeleteKey::of(table);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->beeps(), 1);
+    // A selected contact stays too, and nothing beeps.
+    table->setCurrentRow(rowOf(*popover, QStringLiteral("Lee Ann")));
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_EQ(key->beeps(), 1);
+    EXPECT_EQ(shown(*popover), before);
+    EXPECT_EQ(qsizetype(document->project()->resources().size()), resources);
+    EXPECT_TRUE(popover->isVisible());
+    popover->close();
 }
 
 TEST_F(ContactsImportTest, AClickMakesOneWorkResourceWithWorkEntriesFirst)

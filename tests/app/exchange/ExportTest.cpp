@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
@@ -374,19 +375,37 @@ TEST_F(ExportTest, AnExportOfManyPagesSaysHowManyAndCanBeMadeSmaller)
     }
 }
 
-TEST_F(ExportTest, TheArchiveHoldsUnsavedEditsBecauseTheDocumentIsSavedFirst)
+// The archive holds what the window shows; the package stays the last explicit save, so Revert to
+// Saved still goes back to it, and nothing is asked.
+TEST_F(ExportTest, TheArchiveHoldsUnsavedEditsAndLeavesThePackageAsSaved)
 {
     MainWindowController *controller = openPlan(5);
     ASSERT_TRUE(controller);
     VLDocument *document = controller->document();
+    const QString package = document->fileURL();
     TaskProtocolMTG *task = document->project()->taskFromID(document->project()->allTasks().begin()->first);
     const qint64 editedID = task->uniqueID();
+    const QString savedTitle = task->title();
+    const auto packageFiles = [&] {
+        QStringList files;
+        for (QDirIterator it(package, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            it.next();
+            files << it.filePath() + QLatin1Char(' ') + QString::number(it.fileInfo().size()) + QLatin1Char(' ')
+                    + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch());
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList before = packageFiles();
     task->setTitle(QStringLiteral("Edited before export"));
     document->updateChangeCount(VLDocument::kChangeDone);
 
     exportThroughMenu(controller, {path(QStringLiteral("Edited.vpjz")), Format::Archive, Content::ChartAndOutline});
-    EXPECT_TRUE(panels->alerts.isEmpty());
-    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(panels->reviewedNames.isEmpty());
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(controller->window()->isWindowModified());
+    EXPECT_EQ(packageFiles(), before);
     QString error;
     ASSERT_TRUE(ZipArchive::unpackToFolder(path(QStringLiteral("Edited.vpjz")), path(QStringLiteral("Edited.vpj")), &error))
         << error.toStdString();
@@ -394,15 +413,23 @@ TEST_F(ExportTest, TheArchiveHoldsUnsavedEditsBecauseTheDocumentIsSavedFirst)
     ASSERT_TRUE(reopened.readFromURL(path(QStringLiteral("Edited.vpj")), &error)) << error.toStdString();
     EXPECT_EQ(reopened.project()->taskFromID(editedID)->title(), "Edited before export");
 
-    // An untitled document is saved where the person says first; cancelling that exports nothing.
+    // Revert goes back to the save before the export.
+    ASSERT_TRUE(delegate->revertDocumentToSaved(controller));
+    flushDeletes();
+    VLDocument *reverted = delegate->documentController()->documentForURL(package);
+    ASSERT_TRUE(reverted);
+    EXPECT_EQ(reverted->project()->taskFromID(editedID)->title(), savedTitle);
+
+    // An untitled document is archived as it is, without a save panel.
     MainWindowController *untitled = openUntitled();
     exportThroughMenu(untitled, {path(QStringLiteral("Untitled.vpjz")), Format::Archive, Content::ChartAndOutline});
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Untitled.vpjz"))));
     EXPECT_TRUE(panels->alerts.isEmpty());
-    panels->saveAnswers = {path(QStringLiteral("Saved first.vpj"))};
-    exportThroughMenu(untitled, {path(QStringLiteral("Untitled.vpjz")), Format::Archive, Content::ChartAndOutline});
-    EXPECT_TRUE(QFileInfo(path(QStringLiteral("Saved first.vpj"))).isDir());
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Untitled.vpjz"))));
+    EXPECT_TRUE(untitled->document()->fileURL().isEmpty());
+    ASSERT_TRUE(ZipArchive::unpackToFolder(path(QStringLiteral("Untitled.vpjz")), path(QStringLiteral("Untitled.vpj")), &error))
+        << error.toStdString();
+    VLDocument unpacked;
+    EXPECT_TRUE(unpacked.readFromURL(path(QStringLiteral("Untitled.vpj")), &error)) << error.toStdString();
 }
 
 TEST_F(ExportTest, TheNetworkDiagramExportsAsOnePdfPageOrOnePicture)

@@ -14,8 +14,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QTest>
 
+#include "ui/controls/ButtonMenu.h"
 #include "ui/controls/ExpandedView.h"
 
 namespace {
@@ -302,6 +304,30 @@ TEST_F(FileMenuTest, TheTemplateListDeletesWithItsKeyAndShowsTheSelectionGrey)
     QTest::keyClick(table, Qt::Key_Delete);
     EXPECT_EQ(table->beeps(), 1);
     EXPECT_EQ(list->dataSource().size(), 2);
+    window->close();
+}
+
+// The list's Settings button is a menu button: its arrow and its body both pop the four commands up.
+TEST_F(FileMenuTest, TheTemplateSettingsButtonPopsItsMenuFromArrowAndBody)
+{
+    openUntitled();
+    TemplatePreferencesWindowController *window = delegate->showTemplatePreferences();
+    ASSERT_TRUE(window);
+    ButtonMenu *settings = window->viewController()->buttonSettings();
+    ASSERT_NE(settings, nullptr);
+    QMenu *menu = settings->buttonMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions(), (QList<QAction *>{window->viewController()->menuItemEdit(),
+                                                 window->viewController()->menuItemEdit_a_Copy(),
+                                                 window->viewController()->menuItemRename(),
+                                                 window->viewController()->menuItemMoveToTrash()}));
+    EXPECT_TRUE(settings->bottomButton()->isVisible());
+    QTest::mouseClick(settings->bottomButton(), Qt::LeftButton);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    settings->click();
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
     window->close();
 }
 

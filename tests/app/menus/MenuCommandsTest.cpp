@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ui/controls/ButtonMenu.h"
+
 using namespace shelltest;
 
 namespace {
@@ -210,6 +212,41 @@ TEST_F(MenuTest, TheToolbarSharesTheCommandsAndTheSelectionRules)
     bar->button("Network diagram")->click();
     EXPECT_EQ(controller->viewMode(), 1u);
     EXPECT_EQ(undoSteps(), steps);
+}
+
+// Add, Connect, Resources and Baseline carry their menus behind an arrow, shown only while the button is
+// enabled: with nothing selected Connect and Resources show none.
+TEST_F(MenuTest, TheToolbarsMenuButtonsShowTheirArrowOnlyWhileTheyCanBeUsed)
+{
+    MainToolBar *bar = controller->toolBar();
+    const struct
+    {
+        const char *key;
+        QMenu *menu;
+        bool enabledWithoutSelection;
+    } cases[] = {{"Add", bar->addMenu(), true},
+                 {"Connect", bar->connectMenu(), false},
+                 {"Resources", bar->assignmentsMenu(), false},
+                 {"Baseline", bar->baselineMenu(), true}};
+    for (const QList<qint64> &selection : {QList<qint64>{}, QList<qint64>{b, c}}) {
+        select(selection);
+        for (const auto &test : cases) {
+            auto *button = qobject_cast<ButtonMenu *>(bar->button(QString::fromLatin1(test.key)));
+            ASSERT_NE(button, nullptr) << test.key;
+            EXPECT_EQ(button->buttonMenu(), test.menu) << test.key;
+            const bool enabled = !selection.isEmpty() || test.enabledWithoutSelection;
+            EXPECT_EQ(button->isEnabled(), enabled) << test.key;
+            EXPECT_EQ(button->bottomButton()->isVisible(), enabled) << test.key;
+        }
+    }
+    // The arrow pops the menu up; the body of Resources and Baseline pops it up too.
+    auto *connectButton = qobject_cast<ButtonMenu *>(bar->button(QStringLiteral("Connect")));
+    QTest::mouseClick(connectButton->bottomButton(), Qt::LeftButton);
+    EXPECT_TRUE(bar->connectMenu()->isVisible());
+    bar->connectMenu()->hide();
+    bar->button(QStringLiteral("Resources"))->click();
+    EXPECT_TRUE(bar->assignmentsMenu()->isVisible());
+    bar->assignmentsMenu()->hide();
 }
 
 TEST_F(MenuTest, ValidationFollowsTheSelection)

@@ -1,9 +1,13 @@
 #include "../ShellFixture.h"
 
 #include "app/menus/FileMenu.h"
+#include "app/menus/WindowCommands.h"
 #include "document/DocumentRecovery.h"
 #include "document/PackageOpenLock.h"
+#include "document/TemplateManager.h"
+#include "app/startup/ShellApplicationInfo.h"
 #include "model/Project.h"
+#include "model/TaskProtocol.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -12,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScreen>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -24,6 +30,13 @@ namespace {
 
 // Set in a child process started by a test below: the child opens that package and waits.
 const char kOpeningChild[] = "VELMORA_TEST_OPENING_CHILD";
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
 
 bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
 {
@@ -233,6 +246,43 @@ TEST_F(DocumentSafetyShellTest, UntitledDocumentsAreNumberedAndTheirWindowsCasca
     EXPECT_EQ(panels->reviewedNames, QStringList{QStringLiteral("Untitled 2")});
     // A freed number is given again.
     EXPECT_EQ(openUntitled()->document()->displayName(), "Untitled 2");
+}
+
+// Every new window, however it is made, stands one step below and to the right of the last one and
+// stays on the screen, giving up size near its edge rather than going back to the corner.
+TEST_F(DocumentSafetyShellTest, EveryNewWindowStepsFromTheLastAndStaysOnTheScreen)
+{
+    delegate->applicationInfo()->setTemplateManager(std::make_unique<TemplateManager>(path(QStringLiteral("Support"))));
+    const QStringList templates = delegate->templateManager()->allTemplates();
+    ASSERT_FALSE(templates.isEmpty());
+    const QString saved = savedPackage(QStringLiteral("Saved.vpj"), QStringLiteral("notes"));
+    const struct
+    {
+        const char *how;
+        std::function<VLDocument *()> make;
+    } ways[] = {
+        {"first untitled", [this] { return delegate->newDocument(); }},
+        {"second untitled", [this] { return delegate->newDocument(); }},
+        {"third untitled", [this] { return delegate->newDocument(); }},
+        {"from a template", [this, &templates] { return delegate->openTemplate(templates.first()); }},
+        {"opened package", [this, &saved] { return delegate->openDocument(saved); }},
+        {"fourth untitled", [this] { return delegate->newDocument(); }},
+    };
+    QRect last;
+    for (const auto &way : ways) {
+        VLDocument *document = way.make();
+        ASSERT_NE(document, nullptr) << way.how;
+        MainWindowController *made = delegate->windowControllerForDocument(document);
+        ASSERT_NE(made, nullptr) << way.how;
+        const QRect frame = made->window()->geometry();
+        const QRect screen = made->window()->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << way.how;
+        EXPECT_GE(frame.width(), screen.width() / 2) << way.how;
+        EXPECT_GE(frame.height(), screen.height() / 2) << way.how;
+        if (last.isValid())
+            EXPECT_EQ(frame.topLeft(), last.topLeft() + QPoint(28, 28)) << way.how;
+        last = frame;
+    }
 }
 
 // ---- autosave and recovery in the shell ----
@@ -566,4 +616,179 @@ TEST_F(DocumentSafetyShellTest, ClosingOrRevertingDuringASaveWaitsForIt)
         }
     }
     EXPECT_EQ(folderEntries(), (QStringList{"Plan1.vpj", "Plan2.vpj", "Plan3.vpj"}));
+}
+
+// Saved, one edit undone, then another made: the document no longer holds what was saved, however
+// many edits and undos brought it there.
+TEST_F(DocumentSafetyShellTest, AnEditAfterUndoingPastTheSaveKeepsTheWindowUnsaved)
+{
+    using C = WindowCommands;
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as read"));
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_TRUE(document);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    const auto kinds = [](VLDocument *d) {
+        QStringList found;
+        for (const auto &[id, task] : d->project()->allTasks())
+            found << (task->isMileStone() ? QStringLiteral("milestone") : QStringLiteral("task"));
+        found.sort();
+        return found.join(QLatin1Char(','));
+    };
+    const QString before = kinds(document);
+    const auto command = [&](C::Command which) {
+        ASSERT_TRUE(controller->commands()->action(which)->isEnabled()) << int(which);
+        controller->commands()->action(which)->trigger();
+        QCoreApplication::processEvents();
+    };
+
+    command(C::AddTask);
+    controller->saveAction()->trigger();
+    ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+    EXPECT_FALSE(controller->window()->isWindowModified());
+    command(C::Undo);
+    EXPECT_TRUE(controller->window()->isWindowModified());
+    command(C::AddMilestone);
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(controller->window()->isWindowModified());
+    // Redo is gone with the branch: undoing the milestone gives neither the save nor a clean window.
+    command(C::Undo);
+    EXPECT_TRUE(controller->window()->isWindowModified());
+    command(C::Redo);
+
+    // Closing asks, and saving writes what the window shows.
+    panels->reviewAnswers.push_back(ShellPanels::Review::Save);
+    controller->closeAction()->trigger();
+    flushDeletes();
+    EXPECT_EQ(panels->reviewedNames, QStringList{"Plan.vpj"});
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    VLDocument reopened;
+    ASSERT_TRUE(reopened.readFromURL(package));
+    EXPECT_EQ(kinds(&reopened), before.isEmpty() ? QStringLiteral("milestone") : before + QStringLiteral(",milestone"));
+}
+
+// Undo and redo across the save come back to it: the window is clean exactly where the save was.
+TEST_F(DocumentSafetyShellTest, UndoAndRedoAcrossTheSaveFindItAgain)
+{
+    using C = WindowCommands;
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as read"));
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_TRUE(document);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    const auto command = [&](C::Command which) {
+        controller->commands()->action(which)->trigger();
+        QCoreApplication::processEvents();
+    };
+    command(C::AddTask);
+    command(C::AddTask);
+    controller->saveAction()->trigger();
+    ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+    struct Step
+    {
+        C::Command command;
+        bool modified;
+    };
+    const QList<Step> steps{{C::Undo, true}, {C::Undo, true}, {C::Redo, true}, {C::Redo, false},
+                            {C::AddMilestone, true}, {C::Undo, false}};
+    for (const Step &step : steps) {
+        command(step.command);
+        EXPECT_EQ(controller->window()->isWindowModified(), step.modified) << int(step.command);
+    }
+}
+
+// Autosave that cannot write its copy (no folder for it, or a full disk) says so once, in the window,
+// and keeps trying: once it can write again, the copy is there.
+TEST_F(DocumentSafetyShellTest, AFailingAutosaveIsToldOnceAndKeepsTrying)
+{
+    struct Case
+    {
+        const char *what;
+        bool folderBlocked;
+        bool diskFull;
+        const char *reason;
+    };
+    const QList<Case> cases{
+        {"the recovery folder cannot be made", true, false, "cannot be written"},
+        {"the copy cannot be written", false, true, "the disk is full"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        panels->alerts.clear();
+        const QString folder = path(QStringLiteral("Recovery-%1").arg(c.folderBlocked));
+        // A file where the folder should be: no user, root included, can make the folder there.
+        if (c.folderBlocked)
+            writeBytes(folder, "in the way");
+        delegate->setRecoveryFolder(folder);
+        delegate->setAutosaveDelay(20);
+        MainWindowController *controller = openUntitled();
+        VLDocument *document = controller->document();
+        HeldWriter writer;
+        writer.go = true;
+        writer.failing = c.diskFull;
+        document->setPackageFileWriter(&writer);
+
+        edit(document, QStringLiteral("unsaved work"));
+        ASSERT_TRUE(waitFor([&] { return !panels->alerts.isEmpty(); }));
+        ASSERT_EQ(panels->alerts.size(), 2);
+        EXPECT_EQ(panels->alerts.first(), "No recovery copy of “Untitled” could be written.");
+        EXPECT_TRUE(panels->alerts.last().contains(QLatin1String(c.reason))) << panels->alerts.last().toStdString();
+        // It tries again, without a second alert.
+        QTest::qWait(150);
+        EXPECT_EQ(panels->alerts.size(), 2);
+        EXPECT_FALSE(document->lastAutosaveError().isEmpty());
+
+        if (c.folderBlocked)
+            QFile::remove(folder);
+        writer.failing = false;
+        ASSERT_TRUE(waitFor([&] { return QFileInfo(document->recoveryURL() + QStringLiteral("/Project.vbin")).exists(); }));
+        ASSERT_TRUE(waitFor([&] { return !document->isAutosaveWriting(); }));
+        EXPECT_TRUE(document->lastAutosaveError().isEmpty());
+        EXPECT_EQ(panels->alerts.size(), 2);
+        document->setPackageFileWriter(nullptr);
+        document->updateChangeCount(VLDocument::kChangeCleared);
+        controller->window()->close();
+        flushDeletes();
+    }
+}
+
+// A recovery copy that cannot be read is named with the reason and kept until the person deletes it.
+TEST_F(DocumentSafetyShellTest, ADamagedRecoveryCopyIsNamedAndKeptUntilDeleted)
+{
+    struct Case
+    {
+        const char *what;
+        bool deleteIt;
+    };
+    for (const Case &c : {Case{"kept", false}, Case{"deleted", true}}) {
+        SCOPED_TRACE(c.what);
+        // Left by a run that was killed: a copy of Plan.vpj whose project record is cut short.
+        QDir(recoveryFolder()).removeRecursively();
+        const QString copy = recoveryFolder() + QStringLiteral("/session-ended/Untitled-1.vpj");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+        auto work = VLDocument::initWithType(VLDocument::nativeTypeName());
+        ASSERT_TRUE(work->saveToURL(copy));
+        QFile recordFile(copy + QStringLiteral("/Project.vbin"));
+        ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+        const QByteArray record = recordFile.readAll();
+        recordFile.close();
+        writeBytes(copy + QStringLiteral("/Project.vbin"), record.left(record.size() / 2));
+        ASSERT_TRUE(DocumentRecovery::writeCopyInfo(copy, {QStringLiteral("Plan.vpj"), path(QStringLiteral("Plan.vpj")), {}}));
+
+        delegate.reset();
+        delegate = std::make_unique<AppDelegate>();
+        delegate->setQuitsWhenLastWindowCloses(false);
+        delegate->setRecoveryFolder(recoveryFolder());
+        auto fake = std::make_unique<FakePanels>();
+        panels = fake.get();
+        panels->confirmAnswer = c.deleteIt;
+        delegate->setPanels(std::move(fake));
+
+        EXPECT_TRUE(delegate->recoverDocuments().isEmpty());
+        ASSERT_EQ(panels->confirmations, QStringList{"The unsaved work of “Plan.vpj” could not be recovered."});
+        EXPECT_TRUE(panels->confirmationTexts.first().contains("Project.vbin")) << panels->confirmationTexts.first().toStdString();
+        // Quitting leaves it in place when kept: the next start offers it again.
+        delegate.reset();
+        DocumentRecovery next(recoveryFolder());
+        EXPECT_EQ(next.orphanedCopies().size(), c.deleteIt ? 0 : 1);
+    }
+    delegate = std::make_unique<AppDelegate>();
 }

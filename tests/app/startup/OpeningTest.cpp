@@ -2,10 +2,13 @@
 
 #include "app/startup/ShellApplicationInfo.h"
 #include "document/VLZDocument.h"
+#include "editing/UndoRedoManager.h"
 #include "model/Project.h"
+#include "model/Task.h"
 #include "model/TaskProtocol.h"
 #include "testsupport/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -187,8 +190,9 @@ TEST_F(OpeningTest, APackageDatedOutsideThePlacedYearsIsRefusedWithItsReason)
         ASSERT_NE(task, nullptr);
         task->setTitle(QStringLiteral("Far"));
         c.date(project, task);
+        // Written as an older program wrote it: today's save refuses such dates.
         const QString package = path(QStringLiteral("far-%1.vpj").arg(++round));
-        ASSERT_TRUE(document->saveToURL(package));
+        ASSERT_TRUE(document->fileWrapperOfType().writeToFolder(package));
         document.reset();
         panels->alerts.clear();
         VLDocument *opened = delegate->openDocument(package);
@@ -207,3 +211,111 @@ TEST_F(OpeningTest, APackageDatedOutsideThePlacedYearsIsRefusedWithItsReason)
 }
 
 } // namespace
+
+namespace {
+
+// A Microsoft Project XML file of `count` tasks of `hours` working hours each, one after the other.
+QByteArray chainedPlan(int count, int hours)
+{
+    QString tasks;
+    for (int uid = 1; uid <= count; ++uid) {
+        tasks += QStringLiteral("<Task><UID>%1</UID><ID>%1</ID><Name>Step %1</Name><Duration>PT%2H0M0S</Duration>")
+                     .arg(uid)
+                     .arg(hours);
+        if (uid > 1)
+            tasks += QStringLiteral("<PredecessorLink><PredecessorUID>%1</PredecessorUID><Type>1</Type></PredecessorLink>")
+                         .arg(uid - 1);
+        tasks += QStringLiteral("</Task>");
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>Long</Title>"
+                          "<StartDate>2026-03-02T08:00:00</StartDate><Tasks>%1</Tasks></Project>")
+        .arg(tasks)
+        .toUtf8();
+}
+
+} // namespace
+
+// An import whose schedule runs past the last year a package holds is refused with the reason; one
+// that stays within opens, saves and opens again.
+TEST_F(OpeningTest, AnImportScheduledPastTheYearsIsRefusedWithTheReason)
+{
+    const struct
+    {
+        const char *name;
+        int hours;
+        bool opens;
+    } cases[] = {
+        {"twenty steps of about nine years each", 19000, false},
+        {"twenty steps of about four years each", 8000, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panels->alerts.clear();
+        const QString file = path(QStringLiteral("long-%1.xml").arg(c.hours));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(chainedPlan(20, c.hours));
+        out.close();
+        VLDocument *document = delegate->openDocument(file);
+        if (!c.opens) {
+            EXPECT_EQ(document, nullptr);
+            const QString told = panels->alerts.join(QLatin1Char('\n'));
+            EXPECT_TRUE(told.contains(QStringLiteral("lie outside the years 1900 to 2199"))) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("not imported"))) << told.toStdString();
+            continue;
+        }
+        ASSERT_NE(document, nullptr);
+        const QString package = path(QStringLiteral("long.vpj"));
+        QString error;
+        ASSERT_TRUE(document->saveToURL(package, &error)) << error.toStdString();
+        VLDocument reopened;
+        EXPECT_TRUE(reopened.readFromURL(package, &error)) << error.toStdString();
+    }
+}
+
+// An edit that carries the plan past the years is taken back at once, with the reason, and cannot be
+// redone; a plan that got there some other way is not saved, so the package always opens again.
+TEST_F(OpeningTest, AnEditPastTheYearsIsTakenBackAndSuchAPlanIsNeverSaved)
+{
+    using testsupport::localDate;
+    const QString package = savedPackage(QStringLiteral("Late.vpj"), 1);
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_NE(document, nullptr);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    Project *project = document->project();
+    project->startDate(localDate(2199, 6, 1, 8, 0));
+    const qint64 id = project->addNewTask(kTaskKind, -1);
+    auto *task = dynamic_cast<Task *>(project->taskFromID(id));
+    ASSERT_NE(task, nullptr);
+    QCoreApplication::processEvents();
+    const OptionalDate end = task->endDate();
+    ASSERT_TRUE(end);
+    panels->alerts.clear();
+
+    task->duration(3.0 * 365 * 86400); // years of working time from June 2199
+    QCoreApplication::processEvents();
+    project = document->project();
+    task = dynamic_cast<Task *>(project->taskFromID(id));
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->endDate(), end);
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_EQ(panels->alerts[0], "The change was taken back.");
+    EXPECT_TRUE(panels->alerts[1].contains(QStringLiteral("lie outside the years 1900 to 2199"))) << panels->alerts[1].toStdString();
+    EXPECT_FALSE(document->undoManager()->redoButtonEnabled());
+
+    // Dates set past every edit's check: the save is refused with the reason and writes nothing.
+    controller->saveAction()->trigger();
+    document->waitForSave();
+    QCoreApplication::processEvents();
+    VLDocument reopened;
+    QString error;
+    ASSERT_TRUE(reopened.readFromURL(package, &error)) << error.toStdString();
+    panels->alerts.clear();
+    task->setEndDateValue(localDate(2201, 1, 5, 17, 0));
+    QString refused;
+    EXPECT_FALSE(document->saveDocument(&refused));
+    EXPECT_TRUE(refused.contains(QStringLiteral("lie outside the years 1900 to 2199"))) << refused.toStdString();
+    VLDocument stillOpens;
+    EXPECT_TRUE(stillOpens.readFromURL(package, &error)) << error.toStdString();
+}

@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "model/Task.h"
 #include "appearance/AppColors.h"
+#include "ui/controls/ExpandedView.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -301,6 +302,25 @@ TEST_F(ResourceLoadTest, ThePopoverTasksSitOnItsBackgroundAndTakeClicks)
     QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
     NotificationCenter::defaultCenter().removeObserver(&scrolledTo);
     EXPECT_EQ(scrolledTo, QList<QVariant>{QVariant::fromValue(info->sortedTaskIDs().at(1))});
+    info->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The task list of the popover selects nothing: Delete in it beeps and leaves the plan alone.
+TEST_F(ResourceLoadTest, DeleteInThePopoversTaskListBeeps)
+{
+    ResourcePeriodView *bar = row(0)->periodViewArray().first();
+    bar->setPopoverFromPoint(QPoint(20, 40), pane.get());
+    ResourceAssignmentInfoController *info = bar->resourceAssignmentInfoController();
+    ASSERT_NE(info, nullptr);
+    QTableWidget *table = info->tblView();
+    EXPECT_EQ(info->focusWidget(), table);
+    const qsizetype tasks = qsizetype(document->project()->allTasks().size());
+    QTest::keyClick(table, Qt::Key_Delete);
+    ExtendedTableDeleteKey *key = ExtendedTableDeleteKey::of(table);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->beeps(), 1);
+    EXPECT_EQ(qsizetype(document->project()->allTasks().size()), tasks);
     info->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

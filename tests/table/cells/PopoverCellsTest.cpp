@@ -2,6 +2,7 @@
 
 #include "table/cells/AssignedGanttTableCell.h"
 #include "table/cells/NotesGanttTableCell.h"
+#include "ui/controls/ExpandedView.h"
 #include "ui/controls/PlainTextView.h"
 
 #include <QClipboard>
@@ -10,6 +11,7 @@
 
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTest>
 
 using namespace cellstest;
 
@@ -93,6 +95,24 @@ TEST_F(PopoverCellsTest, ResourceClicksToggleAssignmentsOneStepEach)
     EXPECT_EQ(state(), assigned);
     doUndo();
     EXPECT_EQ(state(), before);
+}
+
+// The resource list selects nothing: Delete in it beeps and changes no assignment.
+TEST_F(PopoverCellsTest, DeleteInTheResourceListBeepsAndChangesNothing)
+{
+    openCell(cell(QStringLiteral("assigned")), &view, document.get(), id("A"));
+    AssignedGanttTablePopoverController *popover = AssignedGanttTableCell::openController();
+    ASSERT_TRUE(popover);
+    QListWidget *list = popover->tableViewResource();
+    EXPECT_EQ(popover->focusWidget(), list);
+    popover->didClickedRow(1);
+    const QString before = state();
+    QTest::keyClick(list, Qt::Key_Delete);
+    ExtendedTableDeleteKey *key = ExtendedTableDeleteKey::of(list);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->beeps(), 1);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(rows(popover), (QStringList{"Anna", "Zoe*", "bob"}));
 }
 
 TEST_F(PopoverCellsTest, GroupsOpenNoAssignmentPopoverMilestonesDo)

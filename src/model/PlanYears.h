@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Project;
+
+// The years a plan's dates may take: those the working-time engine places (ZoneOffsets::placesDate).
+// One rule for every way into a plan and out of it: an import, an edit and a save refuse what an
+// opening would refuse, so that whatever the program writes opens again.
+namespace PlanYears {
+
+// Why the plan cannot be kept as it stands: the project's dates or some tasks' dates lie outside the
+// years; empty when every date lies within them. Undated tasks count as within.
+QString datesOutsideYears(const Project &project);
+
+// The text for dates found outside: the project's own, or `count` tasks of which the first few are
+// `named` (already quoted).
+QString outsideYearsText(bool projectOutside, const QStringList &named, qsizetype count);
+
+// How many tasks a text names before it says how many more.
+inline constexpr qsizetype kNamedTasks = 3;
+
+} // namespace PlanYears
