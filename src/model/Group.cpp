@@ -449,8 +449,7 @@ void Group::reloadDates()
     if (own && own->holdsReloadOf(this))
         return;
     const bool forward = projectDirection() == kDirectionForward;
-    // The span of the children in one walk (what erliestStartDateOfChildrens and
-    // latestEndDateOfChildrens answer), and within a pass their roll-up in the same walk.
+    // The span of the children in one walk, and within a pass their roll-up in the same walk.
     const bool inPass = own && own->isPassRunning();
     const std::vector<const TaskProtocolMTG *> &children = childObjects();
     const bool hasChildren = !children.empty();
