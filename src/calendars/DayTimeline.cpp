@@ -66,17 +66,6 @@ void DayTimeline::setDate(Date date)
     drawIntervals();
 }
 
-void DayTimeline::showCalendar(VLCalendar *calendar)
-{
-    save();
-    m_calendar = calendar;
-    m_selectedTimeIntervalIndex = -1;
-    m_intervals.clear();
-    setRestSwitch(false);
-    getIntervals();
-    drawIntervals();
-}
-
 // Reading never changes the calendar: a rest day, an empty exception and a weekday without a plan
 // all open with the switch on.
 void DayTimeline::getIntervals()

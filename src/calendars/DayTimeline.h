@@ -41,8 +41,6 @@ public:
 
     // Saves the day shown so far, then shows this one.
     void setDate(Date date);
-    // Writes the shown day back into the calendar it came from, then shows the same date of `calendar`.
-    void showCalendar(VLCalendar *calendar);
     std::optional<Date> date() const { return m_date; }
     void save();
 

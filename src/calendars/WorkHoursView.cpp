@@ -26,11 +26,6 @@ WorkHoursView::WorkHoursView(QWidget *parent) : FlippedView(parent)
 
 WorkHoursView::~WorkHoursView() = default;
 
-TimeBlockView *WorkHoursView::newIntervalView() const
-{
-    return m_drawing->view();
-}
-
 void WorkHoursView::setup()
 {
     if (!m_gridView) {

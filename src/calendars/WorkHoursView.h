@@ -62,7 +62,6 @@ public:
     TimeIntervalList workingIntervals(int weekday) const { return m_intervalsCopy.value(weekday); }
     QList<TimeBlockView *> arrayTimePeriod(int column) const;
     WHIndexPath selectedTimeIntervalIndex() const { return m_selected; }
-    TimeBlockView *newIntervalView() const;
 
     void drawIntervals();
     void redraw();

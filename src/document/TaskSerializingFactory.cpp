@@ -213,11 +213,6 @@ std::unique_ptr<MileStone> TaskSerializingFactory::deserializedMileStone() const
     return MileStone::initWithFactoryObject(taskValues(), m_document);
 }
 
-std::unique_ptr<Task> TaskSerializingFactory::deserializedTask() const
-{
-    return Task::initWithFactoryObject(taskValues(), m_document);
-}
-
 std::unique_ptr<Group> TaskSerializingFactory::deserializedGroup() const
 {
     return Group::initWithFactoryObject(taskValues(), m_document);

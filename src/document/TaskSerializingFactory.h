@@ -32,7 +32,6 @@ public:
     // rebuilds nothing, with a log line.
     std::unique_ptr<TaskProtocolMTG> deserializedAnyTask() const;
     std::unique_ptr<MileStone> deserializedMileStone() const;
-    std::unique_ptr<Task> deserializedTask() const;
     std::unique_ptr<Group> deserializedGroup() const;
     // For a whole project's rebuild: a task keeps every stored assignment, and the project drops those
     // to resources it lacks once its own resources are in place.

@@ -102,12 +102,6 @@ bool copyFolder(const QString &from, const QString &to, QString *error)
 
 } // namespace
 
-TemplateManager &TemplateManager::sharedManager()
-{
-    static TemplateManager manager;
-    return manager;
-}
-
 TemplateManager::TemplateManager(const QString &supportDirectory)
     : m_supportDirectory(supportDirectory)
 {

@@ -27,8 +27,6 @@ class TemplateManager
 public:
     // The application folder defaults to the user's data location + "Velmora".
     explicit TemplateManager(const QString &supportDirectory = {});
-    // The application's one manager, made (and the built-in templates unpacked) on first use.
-    static TemplateManager &sharedManager();
 
     QString urlSupportDirectory() const;
     QString urlTemplateDirectory() const;

@@ -82,14 +82,6 @@ ResourceSettingsViewController::ResourceSettingsViewController(VLDocument *docum
     startValue();
 }
 
-int ResourceSettingsViewController::numberOrder(qint64 value)
-{
-    int digits = 0;
-    for (quint64 magnitude = value < 0 ? quint64(-(value + 1)) + 1 : quint64(value); magnitude > 0; magnitude /= 10)
-        ++digits;
-    return digits;
-}
-
 void ResourceSettingsViewController::startValue()
 {
     VLDocument *document = this->document();

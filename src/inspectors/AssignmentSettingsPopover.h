@@ -29,8 +29,6 @@ public:
     void actionButtonAssignPlus();
     // The end of an edit of the units field.
     void unitsDidEndEditing();
-    // The number of decimal digits of a magnitude (0 for 0).
-    static int numberOrder(qint64 value);
 
     ValidationTextField *textFieldAssign() const { return m_textFieldAssign; }
     QLineEdit *textFieldAssignEffort() const { return m_textFieldAssignEffort; }

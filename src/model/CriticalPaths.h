@@ -70,19 +70,7 @@ public:
     // A new order is built only when the relations or the outline changed since the cached one.
     void criticalPathDirectionForward(bool newOrder);
     void criticalPathDirectionBackward(bool newOrder);
-
-    void calculatingLateFinishDateTask(TaskProtocolMTG *task);
     void calculatingLateStartDateTask(TaskProtocolMTG *task);
-    void calculatingEarlyStartDateTask(TaskProtocolMTG *task);
-    void calculatingEarlyFinishDateTask(TaskProtocolMTG *task);
-    OptionalDate minLateFinishDateSuccessors(TaskProtocolMTG *task);
-    OptionalDate minLateFinishDateSuccessorsFaters(TaskProtocolMTG *task);
-    OptionalDate minLateFinishDate(TaskProtocolMTG *task, const std::vector<Relation *> &successors);
-    OptionalDate getLateFinishDateWithRelation(const Relation *relation, TaskProtocolMTG *task);
-    OptionalDate maxEarlyStartDatePrerequisite(TaskProtocolMTG *task);
-    OptionalDate maxEarlyStartDatePrerequisiteFaters(TaskProtocolMTG *task);
-    OptionalDate maxEarlyStartDate(TaskProtocolMTG *task, const std::vector<Relation *> &prerequisites);
-    OptionalDate getEarlyStartDateWithRelation(const Relation *relation, TaskProtocolMTG *task);
 
     // Takes over the cached orders of the settings this one replaces (an undo step's); they are used
     // only while the graph they were built from is the present one.

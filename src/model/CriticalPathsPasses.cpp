@@ -279,13 +279,6 @@ void CriticalPaths::runPass(bool forward)
         table.stamp = {};
 }
 
-void CriticalPaths::calculatingLateFinishDateTask(TaskProtocolMTG *task)
-{
-    std::vector<Link> successors;
-    const int predecessors = linksOf(task, true, successors);
-    lateFinish(task, successors, predecessors);
-}
-
 void CriticalPaths::lateFinish(TaskProtocolMTG *task, std::span<const Link> successors, int predecessorCount)
 {
     const Project *p = project();
@@ -337,22 +330,6 @@ std::vector<CriticalPaths::Link> CriticalPaths::groupStartToStartLinks(const Tas
     return links;
 }
 
-OptionalDate CriticalPaths::minLateFinishDateSuccessors(TaskProtocolMTG *task)
-{
-    std::vector<Link> successors;
-    const int predecessors = linksOf(task, true, successors);
-    std::vector<Link> bounding;
-    if (predecessors == 0)
-        bounding = groupStartToStartLinks(task);
-    bounding.insert(bounding.end(), successors.begin(), successors.end());
-    return minLateFinishWith(task, bounding);
-}
-
-OptionalDate CriticalPaths::minLateFinishDateSuccessorsFaters(TaskProtocolMTG *task)
-{
-    return groupsLateFinish(task);
-}
-
 // The earliest bound over the enclosing groups that have successors, each group standing in for the
 // item with its own duration, end and branch fields.
 OptionalDate CriticalPaths::groupsLateFinish(TaskProtocolMTG *task)
@@ -374,18 +351,6 @@ OptionalDate CriticalPaths::groupsLateFinish(TaskProtocolMTG *task)
         }
     }
     return found ? result : p->endDate();
-}
-
-OptionalDate CriticalPaths::minLateFinishDate(TaskProtocolMTG *task, const std::vector<Relation *> &successors)
-{
-    const Project *p = project();
-    if (!p)
-        return std::nullopt;
-    std::vector<Link> links;
-    links.reserve(successors.size());
-    for (const Relation *relation : successors)
-        links.push_back({relation, p->taskFromID(relation->to())});
-    return minLateFinishWith(task, links);
 }
 
 // The branch step runs first: the start-to-start and start-to-finish bounds compare with the fresh
@@ -421,12 +386,6 @@ OptionalDate CriticalPaths::minLateFinishWith(TaskProtocolMTG *task, std::span<c
         }
     }
     return result;
-}
-
-OptionalDate CriticalPaths::getLateFinishDateWithRelation(const Relation *relation, TaskProtocolMTG *task)
-{
-    const Project *p = project();
-    return p ? lateFinishBound({relation, p->taskFromID(relation->to())}, task) : std::nullopt;
 }
 
 OptionalDate CriticalPaths::lateFinishBound(const Link &link, TaskProtocolMTG *task)
@@ -484,13 +443,6 @@ void CriticalPaths::criticalPathDirectionBackward(bool newOrder)
     runPass(false);
 }
 
-void CriticalPaths::calculatingEarlyStartDateTask(TaskProtocolMTG *task)
-{
-    std::vector<Link> predecessors;
-    linksOf(task, false, predecessors);
-    earlyStart(task, predecessors);
-}
-
 void CriticalPaths::earlyStart(TaskProtocolMTG *task, std::span<const Link> predecessors)
 {
     const Project *p = project();
@@ -533,19 +485,6 @@ void CriticalPaths::earlyStart(TaskProtocolMTG *task, std::span<const Link> pred
     task->setEarlyStartDate(early);
 }
 
-// Unlike the forward twin, only the item's own incoming relations.
-OptionalDate CriticalPaths::maxEarlyStartDatePrerequisite(TaskProtocolMTG *task)
-{
-    std::vector<Link> predecessors;
-    linksOf(task, false, predecessors);
-    return maxEarlyStartWith(task, predecessors);
-}
-
-OptionalDate CriticalPaths::maxEarlyStartDatePrerequisiteFaters(TaskProtocolMTG *task)
-{
-    return groupsEarlyStart(task);
-}
-
 OptionalDate CriticalPaths::groupsEarlyStart(TaskProtocolMTG *task)
 {
     const Project *p = project();
@@ -565,18 +504,6 @@ OptionalDate CriticalPaths::groupsEarlyStart(TaskProtocolMTG *task)
         }
     }
     return found ? result : p->startDate();
-}
-
-OptionalDate CriticalPaths::maxEarlyStartDate(TaskProtocolMTG *task, const std::vector<Relation *> &prerequisites)
-{
-    const Project *p = project();
-    if (!p)
-        return std::nullopt;
-    std::vector<Link> links;
-    links.reserve(prerequisites.size());
-    for (const Relation *relation : prerequisites)
-        links.push_back({relation, p->taskFromID(relation->from())});
-    return maxEarlyStartWith(task, links);
 }
 
 // The latest branch start wins, the latest bound wins; on equal dates the first examined.
@@ -613,12 +540,6 @@ OptionalDate CriticalPaths::maxEarlyStartWith(TaskProtocolMTG *task, std::span<c
     return result;
 }
 
-OptionalDate CriticalPaths::getEarlyStartDateWithRelation(const Relation *relation, TaskProtocolMTG *task)
-{
-    const Project *p = project();
-    return p ? earlyStartBound({relation, p->taskFromID(relation->from())}, task) : std::nullopt;
-}
-
 // Lags are added on the item's line, durations taken off it. The start-to-finish and finish-to-finish
 // bounds compare with the predecessor's branch start.
 OptionalDate CriticalPaths::earlyStartBound(const Link &link, TaskProtocolMTG *task)
@@ -648,13 +569,6 @@ OptionalDate CriticalPaths::earlyStartBound(const Link &link, TaskProtocolMTG *t
     if (isEarlier(task->startDate(), bound))
         bound = task->startDate();
     return bound;
-}
-
-void CriticalPaths::calculatingEarlyFinishDateTask(TaskProtocolMTG *task)
-{
-    std::vector<Link> predecessors;
-    linksOf(task, false, predecessors);
-    earlyFinish(task, !predecessors.empty());
 }
 
 void CriticalPaths::earlyFinish(TaskProtocolMTG *task, bool hasPredecessors)

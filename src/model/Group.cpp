@@ -275,29 +275,6 @@ QSet<qint64> Group::attachedChildrens() const
     return result;
 }
 
-QSet<qint64> Group::attachedChildrensFiltered() const
-{
-    QSet<qint64> result;
-    const Project *p = project();
-    if (!p)
-        return result;
-    std::vector<const Group *> pending{this};
-    QSet<qint64> entered{m_uniqueID};
-    while (!pending.empty()) {
-        const Group *group = pending.back();
-        pending.pop_back();
-        for (qint64 id : group->childrens()) {
-            result.insert(id);
-            const auto *child = dynamic_cast<const Group *>(p->taskFromID(id));
-            if (child && !entered.contains(id)) {
-                entered.insert(id);
-                pending.push_back(child);
-            }
-        }
-    }
-    return result;
-}
-
 qint64 Group::childrensCountWithoutGroups() const
 {
     qint64 count = 0;
@@ -389,36 +366,6 @@ void Group::title(const QString &value)
 
 // --- dates ---------------------------------------------------------------------------------------
 
-OptionalDate Group::erliestStartDateOfChildrens()
-{
-    const Project *p = project();
-    OptionalDate earliest;
-    if (p) {
-        for (qint64 id : m_childrens) {
-            const TaskProtocolMTG *child = p->taskFromID(id);
-            const OptionalDate start = child ? child->startDate() : std::nullopt;
-            if (start && (!earliest || *start < *earliest))
-                earliest = start;
-        }
-    }
-    return earliest ? earliest : defaultStartDate(-1);
-}
-
-OptionalDate Group::latestEndDateOfChildrens()
-{
-    const Project *p = project();
-    OptionalDate latest;
-    if (p) {
-        for (qint64 id : m_childrens) {
-            const TaskProtocolMTG *child = p->taskFromID(id);
-            const OptionalDate end = child ? child->endDate() : std::nullopt;
-            if (end && (!latest || *end > *latest))
-                latest = end;
-        }
-    }
-    return latest ? latest : defaultStartDate(-1);
-}
-
 bool Group::deferReload()
 {
     Project *p = project();
@@ -503,8 +450,7 @@ void Group::reloadDates()
     if (own && own->holdsReloadOf(this))
         return;
     const bool forward = projectDirection() == kDirectionForward;
-    // The span of the children in one walk (what erliestStartDateOfChildrens and
-    // latestEndDateOfChildrens answer), and within a pass their roll-up in the same walk.
+    // The span of the children in one walk, and within a pass their roll-up in the same walk.
     const bool inPass = own && own->isPassRunning();
     const std::vector<const TaskProtocolMTG *> &children = childObjects();
     const bool hasChildren = !children.empty();

@@ -63,7 +63,6 @@ public:
     }
     QSet<qint64> childrens() const override;
     QSet<qint64> attachedChildrens() const override;
-    QSet<qint64> attachedChildrensFiltered() const;
     qint64 childrensCountWithoutGroups() const;
     bool isAncestorFor(qint64 taskID) const override;
 
@@ -85,8 +84,6 @@ public:
     void startDate(Date value) override;
     void endDate(Date value) override;
     void reloadDates() override;
-    OptionalDate erliestStartDateOfChildrens();
-    OptionalDate latestEndDateOfChildrens();
     void reloadEffortValuesWithoutNotification();
     void reloadEffortValues() override;
     void reloadChildrens();

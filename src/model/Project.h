@@ -156,10 +156,7 @@ public:
     void setBlockOperation(bool value) { m_blockOperation = value; }
     bool blockCalculatingCriticalPath() const { return m_blockCalculatingCriticalPath; }
     void setBlockCalculatingCriticalPath(bool value) { m_blockCalculatingCriticalPath = value; }
-    bool includeGroupToFilter() const { return m_includeGroupToFilter; }
     void setIncludeGroupToFilter(bool value) { m_includeGroupToFilter = value; }
-    double allHoursInProject() const { return m_allHoursInProject; }
-    void setAllHoursInProject(double value) { m_allHoursInProject = value; }
     qint64 filter() const { return m_filter; }
     void filter(qint64 code);
     Project *base() const { return m_base.get(); }
@@ -168,7 +165,6 @@ public:
     // Dates and direction.
     quint64 direction() const { return m_direction; }
     void direction(quint64 value);
-    void directionFromNumbe(const QVariant &number) { direction(number.toULongLong()); }
     OptionalDate startDate() const override { return m_startDate; }
     void startDate(Date value) override;
     OptionalDate endDate() const override { return m_endDate; }
@@ -225,11 +221,9 @@ public:
 
     // Lookups and default names.
     TaskProtocolMTG *taskFromID(qint64 taskID) const;
-    TaskProtocolMTG *taskFromIDInt(qint64 taskID) const { return taskFromID(taskID); }
     Relation *relationFromID(qint64 relationID) const;
     ResourceProtocolGSME *resourceFromID(qint64 resourceID) const;
     QList<TaskProtocolMTG *> projectTasks() const;
-    QList<ResourceProtocolGSME *> projectResources() const;
     static QList<qint64> taskIDsWithTaskObjects(const QList<TaskProtocolMTG *> &tasks);
     QList<TaskProtocolMTG *> taskObjectsWithTaskIDs(const QList<qint64> &taskIDs) const;
     QString newTaskName(const QString &base) const;
@@ -245,8 +239,6 @@ public:
     QList<TaskProtocolMTG *> tasksSortedByWBS(const QList<qint64> &taskIDs) const;
     QList<qint64> taskIDsSortedByWBS(const QList<qint64> &taskIDs) const;
     QList<qint64> taskIDsSortedByEndDate(const QList<qint64> &taskIDs) const;
-    QList<qint64> taskIDsSortedByLateStartDate(const QList<qint64> &taskIDs) const;
-    QList<qint64> taskIDsSortedByEarlyFinishDate(const QList<qint64> &taskIDs) const;
     static int compareWBS(const QString &left, const QString &right);
     QList<qint64> filteredTaskIDs() const;
     // True when the filter shows every item and the filtered view already holds each of them: a
@@ -392,7 +384,6 @@ private:
     void normalizeCounters();
     void setupCalendarsAndTimeLines();
     void measureDuration();
-    QList<TaskProtocolMTG *> convertToTasks(const QList<qint64> &taskIDs) const { return taskObjectsWithTaskIDs(taskIDs); }
 
     ProjectHost *m_document = nullptr;
     VLDocument *m_hostDocument = nullptr;
@@ -422,7 +413,6 @@ private:
     OptionalDate m_startDate;
     OptionalDate m_endDate;
     double m_duration = 0.0;
-    double m_allHoursInProject = 0.0;
     quint64 m_direction = kDirectionForward;
     const quint64 m_graphIdentity = graphgeneration::next();
     mutable std::vector<TaskProtocolMTG *> m_taskObjects;

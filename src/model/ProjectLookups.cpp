@@ -61,14 +61,6 @@ QList<TaskProtocolMTG *> Project::projectTasks() const
     return result;
 }
 
-QList<ResourceProtocolGSME *> Project::projectResources() const
-{
-    QList<ResourceProtocolGSME *> result;
-    for (const auto &[id, resource] : m_allResources)
-        result.append(resource.get());
-    return result;
-}
-
 QList<qint64> Project::taskIDsWithTaskObjects(const QList<TaskProtocolMTG *> &tasks)
 {
     QList<qint64> result;
@@ -250,13 +242,3 @@ QList<qint64> Project::taskIDsSortedByEndDate(const QList<qint64> &taskIDs) cons
     return sortedByDate(taskObjectsWithTaskIDs(taskIDs), [](const TaskProtocolMTG *t) { return t->endDate(); });
 }
 
-QList<qint64> Project::taskIDsSortedByLateStartDate(const QList<qint64> &taskIDs) const
-{
-    return sortedByDate(taskObjectsWithTaskIDs(taskIDs), [](const TaskProtocolMTG *t) { return t->lateStartDate(); });
-}
-
-QList<qint64> Project::taskIDsSortedByEarlyFinishDate(const QList<qint64> &taskIDs) const
-{
-    return sortedByDate(taskObjectsWithTaskIDs(taskIDs),
-                        [](const TaskProtocolMTG *t) { return t->earlyFinishDate(); });
-}

@@ -143,11 +143,6 @@ QString Relation::stringValue() const
     return stringValueForType(m_typeOfRelation);
 }
 
-QString Relation::stringKey() const
-{
-    return QStringLiteral("%1-%2|%3").arg(m_from).arg(m_to).arg(m_typeOfRelation);
-}
-
 void Relation::typeOfRelation(quint64 type)
 {
     Project *p = project();

@@ -74,7 +74,6 @@ public:
     bool isCriticalPath() const;
     QString stringValue() const;
     static QString stringValueForType(quint64 type);
-    QString stringKey() const;
 
     double timeDifference() const;
     double timeDifferenceEndDate() const;

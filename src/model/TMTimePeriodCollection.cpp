@@ -9,13 +9,6 @@ void TMTimePeriodGroup::addTimePeriod(TMTimePeriod period)
     m_periods.append(std::move(period));
 }
 
-void TMTimePeriodGroup::removeTimePeriodAtIndex(qsizetype index)
-{
-    if (index < 0 || index >= m_periods.size())
-        return;
-    m_periods.removeAt(index);
-}
-
 TMTimePeriodCollection::TMTimePeriodCollection(double maxUnitVal, const QList<TMTimePeriod> &periods)
 {
     m_maxUnitVal = maxUnitVal;

@@ -18,8 +18,6 @@ public:
     const QList<TMTimePeriod> &periods() const { return m_periods; }
     qsizetype count() const { return m_periods.size(); }
     void addTimePeriod(TMTimePeriod period);
-    // An index out of range removes nothing.
-    void removeTimePeriodAtIndex(qsizetype index);
 
     double maxUnitVal() const { return m_maxUnitVal; }
     void setMaxUnitVal(double maxUnitVal) { m_maxUnitVal = maxUnitVal; }

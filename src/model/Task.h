@@ -85,7 +85,6 @@ public:
     void removeOldFather();
     void fixedTaskType(qint64 value);
     using TaskProtocolMTG::fixedTaskType;
-    void fixedTaskTypeFromNSNumber(const QVariant &number) { fixedTaskType(number.toLongLong()); }
 
     // Texts and outline number.
     QString complitedStringValue();
@@ -154,7 +153,6 @@ public:
     double measuredResourcesCost() const override;
     double assignmentEffortForResource(qint64 resourceID) const override;
     double assignmentSecondsForResource(qint64 resourceID) const;
-    double effortFromAssignmentHours() const;
     double calculateAssignForResource(const ResourceProtocolGSME *resource, bool forFullAssign) const;
     // Each work resource's finish when the effort is shared among them, walked on its own calendar
     // (the project calendar when it has none).

@@ -340,30 +340,6 @@ QList<Relation *> TaskProtocolMTG::toMeRelationsObjectsArray() const
     return result;
 }
 
-QSet<qint64> TaskProtocolMTG::fromToStartRelations() const
-{
-    QSet<qint64> result;
-    for (const Relation *relation : relationsObjectsArray()) {
-        const quint64 type = relation->typeOfRelation();
-        if (type == kStartToStart || (type == kStartToFinish && relation->from() == m_uniqueID)
-            || (type == kFinishToStart && relation->to() == m_uniqueID))
-            result.insert(relation->uniqueID());
-    }
-    return result;
-}
-
-QSet<qint64> TaskProtocolMTG::fromToEndRelations() const
-{
-    QSet<qint64> result;
-    for (const Relation *relation : relationsObjectsArray()) {
-        const quint64 type = relation->typeOfRelation();
-        if (type == kFinishToFinish || (type == kStartToFinish && relation->to() == m_uniqueID)
-            || (type == kFinishToStart && relation->from() == m_uniqueID))
-            result.insert(relation->uniqueID());
-    }
-    return result;
-}
-
 // Whatever has to come after the start item: the ends of its relations, what a reached group holds
 // (a group comes before its members) and what follows any group enclosing a reached item. A loop
 // closes when that walk comes back to the start item or into one of its members: a member ends before

@@ -50,7 +50,6 @@ public:
     qsizetype size() const { return m_ids.size(); }
     QList<qint64>::const_iterator begin() const { return m_ids.cbegin(); }
     QList<qint64>::const_iterator end() const { return m_ids.cend(); }
-    QSet<qint64> toSet() const { return QSet<qint64>(m_ids.cbegin(), m_ids.cend()); }
     bool operator==(const IdentifierSet &other) const { return sameIdentifiers(m_ids, other.m_ids); }
 
 private:
@@ -335,8 +334,6 @@ public:
     QList<Relation *> relationsObjectsArray() const;
     QList<Relation *> fromMeRelationsObjectsArray() const;
     QList<Relation *> toMeRelationsObjectsArray() const;
-    QSet<qint64> fromToStartRelations() const;
-    QSet<qint64> fromToEndRelations() const;
 
     // Depth-first loop search over outgoing relations (and those of the parent groups).
     bool checkCycle(QSet<QString> &visitedRelationKeys, qint64 startTaskID);

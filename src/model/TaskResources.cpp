@@ -70,16 +70,6 @@ double Task::assignmentSecondsForResource(qint64 resourceID) const
     return assignmentEffortForResource(resourceID) * staff->productivity() / 100.0;
 }
 
-double Task::effortFromAssignmentHours() const
-{
-    if (m_resources.isEmpty())
-        return m_duration;
-    double sum = 0.0;
-    for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it)
-        sum += assignmentSecondsForResource(it.key());
-    return sum;
-}
-
 double Task::calculateAssignForResource(const ResourceProtocolGSME *resource, bool forFullAssign) const
 {
     if (!resource)

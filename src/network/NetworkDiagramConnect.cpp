@@ -425,12 +425,6 @@ void NetworkDiagramConnectOrganizer::redrawAllLayers()
         connect->update();
 }
 
-void NetworkDiagramConnectOrganizer::updateAllPaths()
-{
-    for (NetworkDiagramConnect *connect : allConnections())
-        connect->updatePath();
-}
-
 void NetworkDiagramConnectOrganizer::dragTo(QPointF point)
 {
     if (!organizer)

@@ -67,7 +67,6 @@ public:
     // Takes every line off the canvas and frees it.
     void removeAllConnections();
     void redrawAllLayers();
-    void updateAllPaths();
     QList<NetworkDiagramConnect *> allConnections() const;
 
     // One step of a connect drag at a canvas point.

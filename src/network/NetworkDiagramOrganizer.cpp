@@ -80,11 +80,6 @@ NetworkDiagramOrganizer::~NetworkDiagramOrganizer()
     qDeleteAll(unshown);
 }
 
-QString NetworkDiagramOrganizer::cellKey(int column, int row)
-{
-    return QStringLiteral("%1 %2").arg(column).arg(row);
-}
-
 Project *NetworkDiagramOrganizer::project() const
 {
     return m_document ? m_document->project() : nullptr;
@@ -496,12 +491,8 @@ void NetworkDiagramOrganizer::resizeDiagramView(qreal width, qreal height)
         height = std::max(height, visible.height() - 20.0);
         width = std::max(width, visible.width());
     }
-    if (diagramView) {
+    if (diagramView)
         diagramView->setSceneRect(QRectF(0, 0, width, height));
-        QRectF print = diagramView->printRect();
-        print.setSize(QSizeF(width, height));
-        diagramView->setPrintRect(print);
-    }
 }
 
 // ---- requests and changes ----

@@ -45,9 +45,6 @@ public:
 
     QList<NDTaskView *> taskViews;
     QHash<qint64, NDTaskView *> taskIDViews;
-    // The drawn node of a cell; the cell key is "column row".
-    static QString cellKey(int column, int row);
-    NDTaskView *viewAtCell(int column, int row) const { return m_cells.value(cellIndex(column, row)); }
     qreal columnPitch() const { return widthCell + 2.0 * leftIndent; }
 
     VLDocument *document() const { return m_document; }

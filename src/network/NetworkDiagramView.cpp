@@ -15,8 +15,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include <cmath>
-
 // ---- NetworkDiagramScrollView ----
 
 NetworkDiagramScrollView::NetworkDiagramScrollView(QWidget *parent) : QGraphicsView(parent)
@@ -216,43 +214,6 @@ void NetworkDiagramView::renderDiagram(QPainter *painter, const QRectF &target, 
     m_printing = true;
     render(painter, target, source, Qt::KeepAspectRatio);
     m_printing = false;
-}
-
-namespace {
-
-int pagesAlong(qreal length, double scale, qreal printable)
-{
-    if (length <= 0.0 || scale <= 0.0 || printable <= 0.0)
-        return 0;
-    const double page = printable / scale;
-    // A length a hair over whole pages (rounding of the division) still fits them.
-    return int(std::ceil(length / page - 1e-9));
-}
-
-} // namespace
-
-int NetworkDiagramView::columnsFromRect(const QRectF &rect, double scale, QSizeF printable)
-{
-    return pagesAlong(rect.width(), scale, printable.width());
-}
-
-int NetworkDiagramView::rowsFromRect(const QRectF &rect, double scale, QSizeF printable)
-{
-    return pagesAlong(rect.height(), scale, printable.height());
-}
-
-QRectF NetworkDiagramView::pageRect(int n, const QRectF &rect, double scale, QSizeF printable)
-{
-    const int columns = columnsFromRect(rect, scale, printable);
-    const int rows = rowsFromRect(rect, scale, printable);
-    if (columns == 0 || rows == 0 || n < 1 || n > columns * rows)
-        return QRectF();
-    const int c = (n - 1) % columns;
-    const int r = (n - 1) / columns;
-    const qreal width = printable.width() / scale;
-    const qreal height = printable.height() / scale;
-    const QRectF page(rect.x() + c * width, rect.y() + r * height, width, height);
-    return page.intersected(rect);
 }
 
 // ---- NetworkDiagramViewController ----

@@ -59,10 +59,6 @@ public:
     NetworkDiagramConnectOrganizer *existingConnectOrganizer() const { return m_connectOrganizer.get(); }
     const NetworkDiagramSettings &settings() const { return m_settings; }
 
-    // The area the grid covers, in canvas coordinates; follows every content size.
-    QRectF printRect() const { return m_printRect; }
-    void setPrintRect(const QRectF &rect) { m_printRect = rect; }
-
     // Drawing for paper and files: light colours and the plain line colour.
     bool isPrinting() const { return m_printing; }
     // What printing and export draw: every shown node with its lines and a margin, the whole of the
@@ -70,13 +66,6 @@ public:
     QRectF visiblePrintedRect() const;
     // Renders `source` (canvas coordinates) into `target` of the painter as paper shows it.
     void renderDiagram(QPainter *painter, const QRectF &target, const QRectF &source);
-    // Page columns and rows that `rect` needs with pages of `printable` size at `scale` (1.0 = 100 %);
-    // 0 for an empty rectangle or an unusable page.
-    static int columnsFromRect(const QRectF &rect, double scale, QSizeF printable);
-    static int rowsFromRect(const QRectF &rect, double scale, QSizeF printable);
-    // Page `n` (from 1, left to right, then down) of `rect` in canvas coordinates, the last column and
-    // row clipped to the rectangle; empty when there is no such page.
-    static QRectF pageRect(int n, const QRectF &rect, double scale, QSizeF printable);
 
     void undo();
     void redo();
@@ -99,7 +88,6 @@ private:
     NetworkDiagramSettings m_settings;
     NetworkDiagramOrganizer *m_organizer = nullptr;
     std::unique_ptr<NetworkDiagramConnectOrganizer> m_connectOrganizer;
-    QRectF m_printRect;
     bool m_printing = false;
 };
 

@@ -292,11 +292,6 @@ BinaryPlistDocument::Ref BinaryPlistDocument::item(Ref array, qsizetype index) c
     return m_refs[m_objects[array].first + index];
 }
 
-BinaryPlistDocument::Ref BinaryPlistDocument::keyAt(Ref dictionary, qsizetype index) const
-{
-    return m_refs[m_objects[dictionary].first + index];
-}
-
 BinaryPlistDocument::Ref BinaryPlistDocument::valueAt(Ref dictionary, qsizetype index) const
 {
     const Object &object = m_objects[dictionary];

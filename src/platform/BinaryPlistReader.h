@@ -43,7 +43,6 @@ public:
     // Containers: items of an array, entries of a dictionary; 0 for anything else.
     qsizetype count(Ref ref) const;
     Ref item(Ref array, qsizetype index) const;
-    Ref keyAt(Ref dictionary, qsizetype index) const;
     Ref valueAt(Ref dictionary, qsizetype index) const;
     // Index of the entry with that key, or -1. The search starts at hint and wraps around, so that
     // reading the keys in the order they were written costs one comparison each.

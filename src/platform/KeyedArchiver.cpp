@@ -695,30 +695,9 @@ void KeyedArchiver::encodeDate(const OptionalDate &value, const QString &key)
     encodeObject(ArchiveValue::fromDate(value), key);
 }
 
-void KeyedArchiver::encodeDateComponents(const DateComponents &value, const QString &key)
-{
-    encodeObject(ArchiveValue::fromDateComponents(value), key);
-}
-
-void KeyedArchiver::encodeData(const QByteArray &value, const QString &key)
-{
-    encodeObject(ArchiveValue::fromData(value), key);
-}
-
 void KeyedArchiver::encodeList(const QList<ArchiveValue> &items, const QString &key)
 {
     encodeObject(ArchiveValue::fromList(items), key);
-}
-
-void KeyedArchiver::encodeSet(const QList<ArchiveValue> &members, const QString &key)
-{
-    encodeObject(ArchiveValue::fromSet(members), key);
-}
-
-void KeyedArchiver::encodeDictionary(const QList<ArchiveValue> &keys, const QList<ArchiveValue> &values,
-                                     const QString &key)
-{
-    encodeObject(ArchiveValue::fromDictionary(keys, values), key);
 }
 
 QByteArray KeyedArchiver::finishWithRoot(const KeyedArchivable &root)

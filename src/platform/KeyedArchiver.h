@@ -176,11 +176,7 @@ public:
     void encodeBool(bool value, const QString &key);
     void encodeString(const QString &value, const QString &key);
     void encodeDate(const OptionalDate &value, const QString &key);
-    void encodeDateComponents(const DateComponents &value, const QString &key);
-    void encodeData(const QByteArray &value, const QString &key);
     void encodeList(const QList<ArchiveValue> &items, const QString &key);
-    void encodeSet(const QList<ArchiveValue> &members, const QString &key);
-    void encodeDictionary(const QList<ArchiveValue> &keys, const QList<ArchiveValue> &values, const QString &key);
 
     // A list of records made one at a time: `record(i)` builds the i-th when its turn comes (a null one
     // is left out), and each is let go once written, so that a long list never exists whole. The bytes

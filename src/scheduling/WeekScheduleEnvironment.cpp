@@ -20,12 +20,6 @@ WeekScheduleEnvironment::WeekScheduleEnvironment()
         m_weekly.insert(weekday, day);
 }
 
-void WeekScheduleEnvironment::setWeekdayPieces(int weekday, const QList<Piece> &pieces)
-{
-    m_weekly.insert(weekday, pieces);
-    refreshAll();
-}
-
 void WeekScheduleEnvironment::setExceptionDay(const QDate &day, const QList<Piece> &pieces)
 {
     m_exceptions.insert(day, pieces);

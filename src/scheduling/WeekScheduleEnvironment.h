@@ -27,8 +27,6 @@ public:
 
     // Monday to Friday 09:00-13:00 and 14:00-18:00, eight working hours a day.
     WeekScheduleEnvironment();
-
-    void setWeekdayPieces(int weekday, const QList<Piece> &pieces); // 1 Sunday .. 7 Saturday
     void setExceptionDay(const QDate &day, const QList<Piece> &pieces); // empty: a day off
 
     OptionalDate addWorkTimeIntervalDuration(const TaskProtocolMTG *task, double duration, Date start,

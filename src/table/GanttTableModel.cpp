@@ -334,25 +334,6 @@ Qt::ItemFlags GanttTableModel::flags(const QModelIndex &index) const
 
 // --- rows added and removed one at a time ------------------------------------------------------------
 
-bool GanttTableModel::insertTaskRow(qint64 taskID)
-{
-    const ProjectOrganizer *o = organizer();
-    BranchTreeProject *n = o ? o->nodeForTask(taskID) : nullptr;
-    if (!n || !m_accessReload)
-        return false;
-    const int row = rowOf(n);
-    if (row < 0)
-        return false;
-    const QModelIndex parentIndex = n->parent() ? indexForTask(n->parent()->taskID()) : QModelIndex();
-    if (n->parent() && !parentIndex.isValid())
-        return false;
-    // The organizer's tree holds the node already: later siblings moved down by one.
-    m_rowCache.clear();
-    beginInsertRows(parentIndex, row, row);
-    endInsertRows();
-    return true;
-}
-
 bool GanttTableModel::removeTaskRow(qint64 taskID)
 {
     ProjectOrganizer *o = organizer();

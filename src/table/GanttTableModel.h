@@ -37,8 +37,6 @@ public:
 
     // The whole outline again, from the organizer's tree as it is now.
     void reload();
-    // The row of a task the organizer's tree already holds; false when it has no visible place.
-    bool insertTaskRow(qint64 taskID);
     // Takes the task's row out, then its branch out of the organizer's tree.
     bool removeTaskRow(qint64 taskID);
 

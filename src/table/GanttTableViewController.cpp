@@ -152,13 +152,6 @@ int GanttTableViewController::contentTop() const
     return m_outline ? m_outline->verticalScrollBar()->value() : 0;
 }
 
-void GanttTableViewController::setContentTop(int top)
-{
-    // The equality test ends the echo between the two panes.
-    if (m_outline && m_outline->verticalScrollBar()->value() != top)
-        m_outline->verticalScrollBar()->setValue(top);
-}
-
 void GanttTableViewController::applyRowHeight()
 {
     const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;

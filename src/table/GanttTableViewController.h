@@ -37,7 +37,6 @@ public:
     // Where the rows are scrolled to, in pixels from the first row's top; the chart's row area keeps
     // the same top so that each table row stays level with its chart row.
     int contentTop() const;
-    void setContentTop(int top);
 
     void reloadData() override;
     void reloadOutline() { reloadData(); }

@@ -2,13 +2,6 @@
 
 #include "worktime/VLCalendar.h"
 
-DefaultDayIntervals DefaultDayIntervals::initWithNewCalendar(const VLCalendar *calendar)
-{
-    DefaultDayIntervals table(calendar);
-    table.setIntervals();
-    return table;
-}
-
 void DefaultDayIntervals::setIntervals()
 {
     m_intervals.clear();

@@ -15,8 +15,6 @@ class DefaultDayIntervals
 public:
     explicit DefaultDayIntervals(const VLCalendar *calendar) : m_calendar(calendar) {}
 
-    static DefaultDayIntervals initWithNewCalendar(const VLCalendar *calendar);
-
     // Rebuilds the table from the calendar's current weekly plan.
     void setIntervals();
     const QHash<int, TimeBoundaries> &intervals() const { return m_intervals; }

@@ -117,14 +117,6 @@ bool TQDecimalNumberFormat::numberFromString(const QString &text, double &value)
 
 TQTimeSpanFormatter::TQTimeSpanFormatter() = default;
 
-void TQTimeSpanFormatter::setStandardWorkTime()
-{
-    m_hoursPerDay = kWorkDay;
-    m_hoursPerWeek = kWorkWeek;
-    m_hoursPerMonth = kWorkMonth;
-    m_hoursPerYear = kWorkYear;
-}
-
 void TQTimeSpanFormatter::setStandardCalendarTime()
 {
     m_hoursPerDay = kCalendarDay;
@@ -152,19 +144,6 @@ bool TQTimeSpanFormatter::isStandardWorkTime() const
         && m_hoursPerYear == kWorkYear;
 }
 
-bool TQTimeSpanFormatter::isStandardCalendarTime() const
-{
-    return m_hoursPerDay == kCalendarDay && m_hoursPerWeek == kCalendarWeek && m_hoursPerMonth == kCalendarMonth
-        && m_hoursPerYear == kCalendarYear;
-}
-
-bool TQTimeSpanFormatter::isStandardCalendarTimeProject(const QMap<int, double> &conversions) const
-{
-    auto hours = [&conversions](int code) { return float(conversions.value(code, 0.0) / 3600.0); };
-    return m_hoursPerDay == hours(3) && m_hoursPerWeek == hours(4) && m_hoursPerMonth == hours(5)
-        && m_hoursPerYear == hours(6);
-}
-
 void TQTimeSpanFormatter::setDisplayUnitsValues(const QMap<int, bool> &unitCodes)
 {
     // Settings codes run 0 seconds .. 6 years, the table the other way.
@@ -176,18 +155,6 @@ QString TQTimeSpanFormatter::localizedPluralStringForUnits(int unitIndex)
 {
     const auto &units = TQTimeSpanUnit::units();
     return unitIndex >= 0 && unitIndex < units.size() ? units[unitIndex].localizedPluralString : QString();
-}
-
-QString TQTimeSpanFormatter::localizedSingularStringForUnits(int unitIndex)
-{
-    const auto &units = TQTimeSpanUnit::units();
-    return unitIndex >= 0 && unitIndex < units.size() ? units[unitIndex].localizedSingularString : QString();
-}
-
-QString TQTimeSpanFormatter::localizedAbbreviationStringForUnits(int unitIndex)
-{
-    const auto &units = TQTimeSpanUnit::units();
-    return unitIndex >= 0 && unitIndex < units.size() ? units[unitIndex].localizedAbbreviatedString : QString();
 }
 
 QString TQTimeSpanFormatter::invalidFormatMessage()

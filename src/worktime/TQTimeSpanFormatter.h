@@ -37,13 +37,10 @@ public:
     TQTimeSpanFormatter();
 
     // Unit sizes.
-    void setStandardWorkTime();
     void setStandardCalendarTime();
     // From the settings' seconds per effort unit (codes 3 day .. 6 year).
     void setStandardWorkTimeProject(const QMap<int, double> &effortUnitConversions);
     bool isStandardWorkTime() const;
-    bool isStandardCalendarTime() const;
-    bool isStandardCalendarTimeProject(const QMap<int, double> &effortUnitConversions) const;
 
     float hoursPerDay() const { return m_hoursPerDay; }
     float hoursPerWeek() const { return m_hoursPerWeek; }
@@ -89,8 +86,6 @@ public:
     const TQDecimalNumberFormat &numberFormatter() const { return m_numberFormatter; }
 
     static QString localizedPluralStringForUnits(int unitIndex);
-    static QString localizedSingularStringForUnits(int unitIndex);
-    static QString localizedAbbreviationStringForUnits(int unitIndex);
 
     // Display text of a number of hours (seconds with floatValuesInSeconds), a span, or a list standing
     // for its first element; "" for anything else.

@@ -474,19 +474,6 @@ OptionalDate VLCalendar::minusOnDays(double remaining, QDate day, double timeOfD
     return std::nullopt;
 }
 
-OptionalDate VLCalendar::dateFromDate(Date date, double amount, bool forStartDate) const
-{
-    if (!m_document)
-        return std::nullopt;
-    if (amount > 0.0)
-        return m_document->timeLinesAddWorkTime(amount, date, forStartDate);
-    if (amount < 0.0)
-        return m_document->timeLinesMinusWorkTime(-amount, date, forStartDate);
-    if (m_document->projectDirection() == 0)
-        return m_document->timeLinesAddWorkTime(0.0, date, forStartDate);
-    return m_document->timeLinesMinusWorkTime(0.0, date, forStartDate);
-}
-
 double VLCalendar::measureDay(const QDate &day, double from, double to) const
 {
     const TimeIntervalList *list = listForDay(day);
@@ -537,13 +524,6 @@ double VLCalendar::workSecondsForTimePeriodWithStart(OptionalDate start, Optiona
 double VLCalendar::workHoursFortimePeriodWithStart(OptionalDate start, OptionalDate end) const
 {
     return workSecondsForTimePeriodWithStart(start, end) / 3600.0;
-}
-
-double VLCalendar::newWorkHoursFortimePeriodWithStart(OptionalDate start, OptionalDate end) const
-{
-    if (!start || !end || !m_document)
-        return 0.0;
-    return std::floor(m_document->timeLinesWorkSeconds(*start, *end)) / 3600.0;
 }
 
 std::optional<DateComponents> VLCalendar::startTimeOfWorkDay(OptionalDate date) const

@@ -121,11 +121,8 @@ public:
     // when the amount is not a number or the calendar has no working time to reach.
     OptionalDate addWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const;
     OptionalDate minusWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const;
-    // Through the project's working-time lines.
-    OptionalDate dateFromDate(Date date, double amount, bool forStartDate) const;
     double workSecondsForTimePeriodWithStart(OptionalDate start, OptionalDate end) const;
     double workHoursFortimePeriodWithStart(OptionalDate start, OptionalDate end) const;
-    double newWorkHoursFortimePeriodWithStart(OptionalDate start, OptionalDate end) const;
     double workSecondsForDayFromDate(OptionalDate from, OptionalDate to) const;
     std::optional<DateComponents> startTimeOfWorkDay(OptionalDate date) const;
     std::optional<DateComponents> endTimeOfWorkDay(OptionalDate date) const;

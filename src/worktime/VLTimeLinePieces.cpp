@@ -224,12 +224,6 @@ QString VLTimeLineDay::idEffortTimeLineWithAssignments(const std::vector<std::pa
     return shared(key);
 }
 
-QList<VLTimeLineEffort> VLTimeLineDay::effortIntervalWithTask(const TimeLinesTask *task,
-                                                              const VLTimeLineEffort *startLine) const
-{
-    return effortIntervalWithTerms(TimeLinesRateTerms::forTask(task), startLine ? startLine->end() : 0.0);
-}
-
 QList<VLTimeLineEffort> VLTimeLineDay::effortIntervalWithTerms(const TimeLinesRateTerms &terms, double runningTotal) const
 {
     QList<VLTimeLineEffort> segments;

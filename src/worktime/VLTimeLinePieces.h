@@ -125,8 +125,6 @@ public:
     static QString idEffortTimeLineWithTask(const TimeLinesTask *task);
     // The same key from assignments already in ascending identifier order.
     static QString idEffortTimeLineWithAssignments(const std::vector<std::pair<qint64, double>> &ordered);
-    // The day's effort segments for the task, continuing from the previous segment.
-    QList<VLTimeLineEffort> effortIntervalWithTask(const TimeLinesTask *task, const VLTimeLineEffort *startLine) const;
     QList<VLTimeLineEffort> effortIntervalWithTerms(const TimeLinesRateTerms &terms, double runningTotal) const;
 
 private:

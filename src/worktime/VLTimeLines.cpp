@@ -146,11 +146,6 @@ bool VLTimeLines::isCorrectPeriodWithStartSeconds(double start, double end, cons
     return (b <= start && e >= end) || (b < end && end < e) || (b < start && start < e);
 }
 
-QList<qint64> VLTimeLines::isCorrectPeriodWithStart(double start, double end, int weekDay, OptionalDate date) const
-{
-    return whoWorks(sourcesFor(m_project, projectCalendar(), weekDay, date), start, end);
-}
-
 QList<VLTimeLineIntervalPtr> VLTimeLines::timeLineIntervalsWithPeriods(const QList<double> &periods, OptionalDate date,
                                                                        int weekDay) const
 {
@@ -215,12 +210,6 @@ QList<VLTimeLine> VLTimeLines::linesForDay(Date midnight, Date nextMidnight, con
     for (const VLTimeLineIntervalPtr &piece : pieces)
         lines.append(VLTimeLine(piece, midnight, nextMidnight));
     return lines;
-}
-
-QList<VLTimeLine> VLTimeLines::intervalsFrom(Date date, const VLWeekTemplate &week) const
-{
-    const LocalDayWalk walk(date, date);
-    return linesForDay(walk.midnight(), walk.nextMidnight(), walk.date(), walk.weekday(), week);
 }
 
 QList<VLTimeLineIntervalPtr> VLTimeLines::timeLineIntervals(Date date) const

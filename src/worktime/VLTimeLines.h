@@ -68,12 +68,9 @@ public:
     QList<double> allDateComponentsWithDate(OptionalDate date, int weekDay) const;
     static QList<double> sortDateComponents(const QSet<double> &times);
     static bool isCorrectPeriodWithStartSeconds(double start, double end, const WorkSpan &interval);
-    // Who works in the piece: resource identifiers, -1 marking the project calendar.
-    QList<qint64> isCorrectPeriodWithStart(double start, double end, int weekDay, OptionalDate date) const;
     QList<VLTimeLineIntervalPtr> timeLineIntervalsWithPeriods(const QList<double> &periods, OptionalDate date,
                                                               int weekDay) const;
     VLWeekTemplate getOneDefaultWeek() const;
-    QList<VLTimeLine> intervalsFrom(Date date, const VLWeekTemplate &week) const;
     bool isExceptionsWithDate(Date date) const;
     bool isExceptionDay(const CalendarDay &day) const;
     QList<VLTimeLineIntervalPtr> timeLineIntervals(Date date) const;
@@ -94,13 +91,11 @@ public:
     VLEffortLinePtr getEffortLine(const QString &key) const;
     void updateCalendarLineWithTask(const TimeLinesTask *task, const QString &key);
     void addCalendarLines();
-    void addCalendarLinesWithIds(const QStringList &keys);
     void removeNotUsedCalendarLines();
     void changeResourcesParameters(const QList<qint64> &resourceIDs);
     void removeResources(const QList<qint64> &resourceIDs);
     void removeTask(const TimeLinesTask *task);
     void addTask(const TimeLinesTask *task);
-    void addResources();
 
     static VLTimeLineIndexes searchIndexesWithDate(Date date, const VLEffortLine &line, qint64 low, qint64 high);
     static VLTimeLineIndexes searchIndexesWithEffort(double effort, const VLEffortLine &line, qint64 low, qint64 high);

@@ -126,20 +126,6 @@ void VLTimeLines::addCalendarLines()
     }
 }
 
-void VLTimeLines::addCalendarLinesWithIds(const QStringList &keys)
-{
-    if (!m_project || keys.isEmpty())
-        return;
-    const QSet<QString> wanted(keys.cbegin(), keys.cend());
-    for (const TimeLinesTask *task : m_project->timeLinesTasks()) {
-        if (!task)
-            continue;
-        const QString key = task->effortLineID();
-        if (!key.isEmpty() && wanted.contains(key) && !m_effortTimeLines.contains(key))
-            updateCalendarLineWithTask(task, key);
-    }
-}
-
 void VLTimeLines::removeNotUsedCalendarLines()
 {
     QSet<QString> used;
@@ -195,11 +181,6 @@ void VLTimeLines::removeTask(const TimeLinesTask *)
 void VLTimeLines::addTask(const TimeLinesTask *task)
 {
     removeTask(task);
-}
-
-void VLTimeLines::addResources()
-{
-    removeTask(nullptr);
 }
 
 // ---- searches ----

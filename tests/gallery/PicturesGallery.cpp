@@ -20,7 +20,7 @@ TEST(PicturesGallery, ToolbarAndStripPictures)
         "toolbar_critical_path_on", "toolbar_inspectors", "toolbar_inspectors_on", "tb_add_task",
         "tb_add_milestone", "tb_add_group", "tb_group", "tb_ungroup", "tb_move_up", "tb_move_down",
         "tb_move_left", "tb_move_right", "tb_set_baseline", "tb_reports", "tb_inspectors", "tb_expand",
-        "tb_collapse", "tb_filter", "tb_colorbar", "tb_assignment",
+        "tb_collapse", "tb_colorbar", "tb_assignment",
     };
     gallery::shootImage(QStringLiteral("shell-pictures"), [] {
         constexpr int kColumns = 12;

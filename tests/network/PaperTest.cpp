@@ -6,35 +6,6 @@
 namespace networktest {
 namespace {
 
-TEST(NetworkPages, PagesRunAcrossThenDownAndTheLastOnesAreClipped)
-{
-    const QSizeF printable(500.0, 700.0);
-    struct Case
-    {
-        QRectF rect;
-        double scale;
-        int columns;
-        int rows;
-    } cases[] = {
-        {QRectF(0, 0, 500, 700), 1.0, 1, 1},
-        {QRectF(0, 0, 501, 700), 1.0, 2, 1},
-        {QRectF(0, 0, 1000, 1400), 1.0, 2, 2},
-        {QRectF(0, 0, 500, 700), 2.0, 2, 2},
-        {QRectF(0, 0, 1000, 700), 0.5, 1, 1},
-        {QRectF(), 1.0, 0, 0}, // an empty diagram needs no page
-        {QRectF(0, 0, 500, 700), 0.0, 0, 0},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(NetworkDiagramView::columnsFromRect(c.rect, c.scale, printable), c.columns) << c.rect.width();
-        EXPECT_EQ(NetworkDiagramView::rowsFromRect(c.rect, c.scale, printable), c.rows) << c.rect.height();
-    }
-    const QRectF wide(10, 10, 1200, 1000); // three columns, two rows
-    EXPECT_EQ(NetworkDiagramView::pageRect(4, wide, 1.0, printable), QRectF(10, 710, 500, 300));
-    EXPECT_EQ(NetworkDiagramView::pageRect(6, wide, 1.0, printable), QRectF(1010, 710, 200, 300));
-    EXPECT_TRUE(NetworkDiagramView::pageRect(7, wide, 1.0, printable).isEmpty());
-    EXPECT_TRUE(NetworkDiagramView::pageRect(1, QRectF(), 1.0, printable).isEmpty());
-}
-
 TEST_F(DiagramTest, PaperCoversEveryShownNodeWholeAndRendersInLightColours)
 {
     build("A,B,C");
@@ -48,11 +19,11 @@ TEST_F(DiagramTest, PaperCoversEveryShownNodeWholeAndRendersInLightColours)
     EXPECT_EQ(paper.bottom(), last.bottom() + 20.0);
     EXPECT_TRUE(paper.contains(node("A")->frame()));
 
-    // Two pages across at this size: each shows a part of the diagram on the light background.
-    const QSizeF printable(paper.width() / 2.0 + 1.0, paper.height());
-    ASSERT_EQ(NetworkDiagramView::columnsFromRect(paper, 1.0, printable), 2);
+    // Two pages across: each shows a part of the diagram on the light background.
+    const qreal width = paper.width() / 2.0 + 1.0;
     for (int page = 1; page <= 2; ++page) {
-        const QRectF source = NetworkDiagramView::pageRect(page, paper, 1.0, printable);
+        const QRectF source =
+            QRectF(paper.x() + (page - 1) * width, paper.y(), width, paper.height()).intersected(paper);
         QImage image(source.size().toSize(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         QPainter painter(&image);

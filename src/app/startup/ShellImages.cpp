@@ -30,7 +30,7 @@ enum class Glyph {
     // toolbar and touch strip
     AddTask, AddMilestone, AddGroup, Group, Ungroup, Connect, Disconnect, Undo, Redo, Gantt, Network, Person,
     SetBaseline, Baseline, CriticalPath, CriticalPathOn, Inspectors, InspectorsOn, MoveUp, MoveDown, MoveLeft,
-    MoveRight, Reports, Expand, Collapse, Filter, ColorBar, Assignment, Calendar
+    MoveRight, Reports, Expand, Collapse, ColorBar, Assignment, Calendar
 };
 
 // Which palette colour the glyph is drawn in.
@@ -93,7 +93,6 @@ constexpr Picture kPictures[] = {
     {"tb_inspectors", Glyph::Inspectors, Ink::Normal},
     {"tb_expand", Glyph::Expand, Ink::Normal},
     {"tb_collapse", Glyph::Collapse, Ink::Normal},
-    {"tb_filter", Glyph::Filter, Ink::Normal},
     {"tb_colorbar", Glyph::ColorBar, Ink::Normal},
     {"tb_assignment", Glyph::Assignment, Ink::Normal},
 };
@@ -413,9 +412,6 @@ void drawGlyph(QPainter &painter, Glyph glyph)
         pen.chevron({6, 3}, {10, 7}, {14, 3});
         pen.chevron({6, 17}, {10, 13}, {14, 17});
         pen.line({3.5, 10}, {16.5, 10});
-        break;
-    case Glyph::Filter:
-        pen.outline({{2.5, 3.5}, {17.5, 3.5}, {11.5, 10.5}, {11.5, 15.5}, {8.5, 17}, {8.5, 10.5}});
         break;
     case Glyph::ColorBar: { // a bar in four of the task colours
         const QList<VLColor> colours = AppColors::defaultTaskColors();

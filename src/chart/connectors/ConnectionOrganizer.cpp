@@ -82,11 +82,6 @@ ConnectionOrganizer::Style ConnectionOrganizer::currentStyle() const
     return style;
 }
 
-QPointF ConnectionOrganizer::pointToInCommingConnectionType(qint64 taskID, int kind) const
-{
-    return incomingPoint(taskID, kind, m_frames ? m_frames->rowFrameForTask(taskID) : QRectF(), rowHeight());
-}
-
 QPointF ConnectionOrganizer::incomingPoint(qint64 taskID, int kind, const QRectF &row, double rowHeight) const
 {
     const QRectF bar = m_frames ? m_frames->barFrameForTask(taskID) : QRectF();
@@ -545,46 +540,6 @@ void ConnectionOrganizer::reBuildRowConnections(qint64 taskID)
         reBuildArrow(relation, style);
     for (const Relation *relation : incoming)
         reBuildArrow(relation, style);
-}
-
-QList<qint64> ConnectionOrganizer::connectedRowsIDsForRow(qint64 taskID) const
-{
-    const Project *project = m_document ? m_document->project() : nullptr;
-    const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
-    QList<qint64> result;
-    if (!task)
-        return result;
-    QSet<qint64> seen;
-    for (qint64 relationID : task->relations()) {
-        const Relation *relation = project->relationFromID(relationID);
-        if (!relation || relation->uniqueID() == Relation::kTemporaryID)
-            continue;
-        qint64 other = -1;
-        if (relation->from() == taskID)
-            other = relation->to();
-        else if (relation->to() == taskID)
-            other = relation->from();
-        if (other >= 0 && !seen.contains(other)) {
-            seen.insert(other);
-            result.append(other);
-        }
-    }
-    return result;
-}
-
-void ConnectionOrganizer::removeAllConnectionsForRow(qint64 taskID)
-{
-    const Project *project = m_document ? m_document->project() : nullptr;
-    const TaskProtocolMTG *task = project ? project->taskFromID(taskID) : nullptr;
-    if (!task)
-        return;
-    for (qint64 relationID : task->relations()) {
-        const Relation *relation = project->relationFromID(relationID);
-        if (!relation || (relation->from() != taskID && relation->to() != taskID))
-            continue;
-        if (auto found = m_arrows.find(relationID); found != m_arrows.end())
-            (*found)->removeArrow();
-    }
 }
 
 void ConnectionOrganizer::removeArrowsFromInsideHiddenRows()

@@ -109,8 +109,6 @@ public:
     void reBuildArrowDueToRelation(const Relation *relation);
     // Every connector of a task's row.
     void reBuildRowConnections(qint64 taskID);
-    QList<qint64> connectedRowsIDsForRow(qint64 taskID) const;
-    void removeAllConnectionsForRow(qint64 taskID);
     void removeArrowsFromInsideHiddenRows();
     void removeAllArrows();
 
@@ -128,10 +126,6 @@ public:
     void refreshLockAllDrawNotificationFired(const Notification &notification);
     void relationChangedNotificationFired(const Notification &notification);
     void relationRemovedNotificationFired(const Notification &notification);
-
-    // Where the successor's bar takes a connector of the incoming kind (0..3: start or finish side,
-    // upper or lower edge).
-    QPointF pointToInCommingConnectionType(qint64 taskID, int kind) const;
 
 private:
     struct Ends
@@ -153,6 +147,8 @@ private:
     // True when the relation has a connector entry afterwards.
     bool reBuildArrow(const Relation *relation, const Style &style);
     std::optional<Ends> endsFor(const Relation *relation, const Style &style) const;
+    // Where the successor's bar takes a connector of the incoming kind (0..3: start or finish side,
+    // upper or lower edge).
     QPointF incomingPoint(qint64 taskID, int kind, const QRectF &row, double rowHeight) const;
     double rowHeight() const;
     // Rows spanned by the relation's connector, top and bottom; nullopt when an end has no row.

@@ -217,10 +217,6 @@ void GanttView::refreshGanttView(const Notification &notification, bool sameCale
     Project *project = m_doc->project();
     if (!project)
         return;
-    const VLCalendar *calendar = settings()->calendar().get();
-    if (calendar && !sameCalendar)
-        project->setAllHoursInProject(
-            calendar->newWorkHoursFortimePeriodWithStart(project->startDate(), project->endDate()));
     const quint64 mode = timeMode();
     const QList<Date> range = drawingPeriod();
     // Unless only the scale changed, the calendar may have: every day is measured anew.

@@ -56,12 +56,6 @@ void ProjectViewController::runProject(VLDocument *document)
     m_document = document;
     if (!document || !document->project())
         return;
-    Project *project = document->project();
-    ProjectSettings *settings = document->projectSetings();
-    if (settings && settings->calendar())
-        project->setAllHoursInProject(
-            settings->calendar()->workHoursFortimePeriodWithStart(project->startDate(), project->endDate()));
-
     if (!m_canvas) {
         m_canvas = new GanttView(document, this);
         m_rows = new ChartRowKeeper(m_canvas);

@@ -51,7 +51,7 @@ const char *const kNamedPictures[] = {
     "Group", "Ungroup", "Disconnect_active", "Disconnect_inactive", "tb_gantt", "tb_gantt_selected", "tb_network",
     "tb_network_selected", "tb_gantt_11", "tb_network_selected_11", "tb_add_task", "tb_add_milestone",
     "tb_add_group", "tb_group", "tb_ungroup", "tb_move_up", "tb_move_down", "tb_move_left", "tb_move_right",
-    "tb_set_baseline", "tb_reports", "tb_inspectors", "tb_expand", "tb_collapse", "tb_filter", "tb_colorbar",
+    "tb_set_baseline", "tb_reports", "tb_inspectors", "tb_expand", "tb_collapse", "tb_colorbar",
     "tb_assignment",
 };
 

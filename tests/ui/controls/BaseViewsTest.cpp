@@ -8,9 +8,7 @@
 #include <QTest>
 
 #include "ControlsTestSupport.h"
-#include "platform/NotificationCenter.h"
 #include "ui/controls/FlippedView.h"
-#include "ui/controls/InfoPopover.h"
 #include "ui/controls/RowViews.h"
 #include "ui/controls/ViewHelpers.h"
 
@@ -68,43 +66,6 @@ TEST(FlippedView, PopoverBackgroundAndCalendarFieldLetClicksThroughAndRefuseFocu
     EXPECT_TRUE(background->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(calendarField->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(background->focusPolicy(), Qt::NoFocus);
-}
-
-TEST(InfoPopover, BackgroundInsertedOnceAndColourAbsentUntilSet)
-{
-    InfoPopover popover;
-    popover.setContentWidget(new QWidget);
-    popover.setContentSize(QSize(120, 80));
-    EXPECT_FALSE(popover.backgroundColor().isValid());
-    popover.setBackgroundColor(Qt::yellow);
-    popover.show();
-    popover.hide();
-    popover.show();
-    int backgrounds = 0;
-    for (QObject *child : popover.children())
-        backgrounds += qobject_cast<PopoverV *>(child) ? 1 : 0;
-    EXPECT_EQ(backgrounds, 1);
-    EXPECT_TRUE(popover.backgroundView()->isVisible());
-    EXPECT_EQ(popover.backgroundView()->geometry(), popover.rect().adjusted(1, 1, -1, -1));
-    EXPECT_EQ(popover.backgroundColor(), QColor(Qt::yellow));
-    popover.hide();
-}
-
-TEST(InfoPopover, DestroyedPopoverIsNoLongerCalledByTheCenter)
-{
-    const void *address = nullptr;
-    quintptr number = 0;
-    {
-        InfoPopover popover;
-        popover.backgroundView();
-        address = &popover;
-        number = quintptr(address);
-        EXPECT_TRUE(NotificationCenter::defaultCenter().hasObserver(address, QLatin1String(kPopoverWillShowNotification)));
-    }
-    EXPECT_FALSE(NotificationCenter::defaultCenter().hasObserver(address, QLatin1String(kPopoverWillShowNotification)));
-    // A later post reaches nobody (a call into the gone popover would crash under the sanitizer).
-    NotificationCenter::defaultCenter().postNotification(QLatin1String(kPopoverWillShowNotification),
-                                                         QVariant::fromValue(number));
 }
 
 TEST(RowViews, CleanRowDrawsOnlyItsBottomHairlineAndTemplateRowIsFlatGrey)
