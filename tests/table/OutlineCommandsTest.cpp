@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 
 namespace tabletest {
@@ -167,6 +168,34 @@ TEST_F(TableTest, UndoWhileACellIsEditedClosesTheEditorSafely)
     // The rows follow the new objects.
     item(id("A"))->title(QStringLiteral("Again"));
     EXPECT_EQ(model()->data(row("A")).toString(), QStringLiteral("Again"));
+}
+
+TEST_F(TableTest, TabEndsACellEditOnItsRowAndTheSelectionStaysThere)
+{
+    TableCellEditors::registerEditor(QStringLiteral("title"), [] { return std::make_unique<LineTitleEditor>(); });
+    build(QStringLiteral("A,B,C"));
+    makeTable();
+    QCoreApplication::processEvents();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Backtab");
+        QTest::mouseClick(outline()->viewport(), Qt::LeftButton, Qt::NoModifier, outline()->visualRect(row("B")).center());
+        ASSERT_EQ(selectedNames(), QStringList{"B"});
+        outline()->edit(row("B"));
+        ASSERT_TRUE(outline()->isEditing());
+        auto *editor = outline()->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, key);
+        QCoreApplication::processEvents();
+        // The edit ends where it was made: no editor opens on a neighbour, and the outline's current row,
+        // its selection and the organizer's (which the chart and the inspector show) all stay on B.
+        EXPECT_FALSE(outline()->isEditing());
+        EXPECT_EQ(outline()->currentIndex().row(), row("B").row());
+        EXPECT_EQ(selectedNames(), QStringList{"B"});
+        QStringList rows;
+        for (const QModelIndex &index : outline()->selectionModel()->selectedRows())
+            rows << model()->task(index)->title();
+        EXPECT_EQ(rows, QStringList{"B"});
+    }
 }
 
 TEST_F(TableTest, NewTaskRowStartsItsTitleEditOnlyWhileItExists)
