@@ -58,7 +58,7 @@ inline EditChain buildEditChain(VLDocument *document, int taskCount)
     project->reDateAllTasks();
     project->unlockDrawing();
     project->findEndDateFromTasks();
-    document->projectSetings()->criticalPath()->setEnabled(true);
+    document->projectSettings()->criticalPath()->setEnabled(true);
     return chain;
 }
 

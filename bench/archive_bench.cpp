@@ -41,8 +41,8 @@ public:
         coder.encodeInt64(uniqueID, QStringLiteral("uniqueID"));
         coder.encodeString(title, QStringLiteral("title"));
         coder.encodeDate(startDate, QStringLiteral("startDate"));
-        coder.encodeObject(ArchiveValue::fromInt64List(conflictes), QStringLiteral("conflictes"));
-        coder.encodeInt64(curentPosition, QStringLiteral("curentPosition"));
+        coder.encodeObject(ArchiveValue::fromInt64List(conflicts), QStringLiteral("conflictes"));
+        coder.encodeInt64(currentPosition, QStringLiteral("curentPosition"));
         coder.encodeDouble(taskCost, QStringLiteral("taskCost"));
         coder.encodeDouble(totalTaskCost, QStringLiteral("totalTaskCost"));
         coder.encodeInt64(father, QStringLiteral("father"));
@@ -59,9 +59,9 @@ public:
         coder.encodeInt64(fixedTaskType, QStringLiteral("fixedTaskType"));
         coder.encodeObject(color, QStringLiteral("color"));
         coder.encodeObject(borderColor, QStringLiteral("borderColor"));
-        coder.encodeObject(compliteColor, QStringLiteral("compliteColor"));
+        coder.encodeObject(completeColor, QStringLiteral("compliteColor"));
         coder.encodeInt64(direction, QStringLiteral("direction"));
-        coder.encodeFloat(comlited, QStringLiteral("comlited"));
+        coder.encodeFloat(completed, QStringLiteral("comlited"));
         coder.encodeString(wbs, QStringLiteral("WBSString"));
         coder.encodeDate(endDate, QStringLiteral("endDate"));
         coder.encodeDouble(duration, QStringLiteral("duration"));
@@ -78,8 +78,8 @@ public:
         uniqueID = coder.decodeInt32ForKey(QStringLiteral("uniqueID"));
         title = coder.decodeStringForKey(QStringLiteral("title"));
         startDate = coder.decodeDateForKey(QStringLiteral("startDate"));
-        conflictes = coder.decodeInt64ListForKey(QStringLiteral("conflictes"));
-        curentPosition = coder.decodeInt32ForKey(QStringLiteral("curentPosition"));
+        conflicts = coder.decodeInt64ListForKey(QStringLiteral("conflictes"));
+        currentPosition = coder.decodeInt32ForKey(QStringLiteral("curentPosition"));
         taskCost = coder.decodeDoubleForKey(QStringLiteral("taskCost"));
         totalTaskCost = coder.decodeDoubleForKey(QStringLiteral("totalTaskCost"));
         father = coder.decodeInt32ForKey(QStringLiteral("father"));
@@ -95,9 +95,9 @@ public:
         fixedTaskType = coder.decodeInt32ForKey(QStringLiteral("fixedTaskType"));
         color = coder.decodeObjectOfClassForKey<ColorSample>(QStringLiteral("color"));
         borderColor = coder.decodeObjectOfClassForKey<ColorSample>(QStringLiteral("borderColor"));
-        compliteColor = coder.decodeObjectOfClassForKey<ColorSample>(QStringLiteral("compliteColor"));
+        completeColor = coder.decodeObjectOfClassForKey<ColorSample>(QStringLiteral("compliteColor"));
         direction = coder.decodeInt64ForKey(QStringLiteral("direction"));
-        comlited = coder.decodeFloatForKey(QStringLiteral("comlited"));
+        completed = coder.decodeFloatForKey(QStringLiteral("comlited"));
         wbs = coder.decodeStringForKey(QStringLiteral("WBSString"));
         endDate = coder.decodeDateForKey(QStringLiteral("endDate"));
         duration = coder.decodeDoubleForKey(QStringLiteral("duration"));
@@ -108,16 +108,16 @@ public:
         collapsed = coder.decodeBoolForKey(QStringLiteral("collapsedInUI"));
     }
 
-    qint64 type = 2, uniqueID = 0, curentPosition = 0, father = -1, priority = 500, fixedTaskType = 0, direction = 0;
+    qint64 type = 2, uniqueID = 0, currentPosition = 0, father = -1, priority = 500, fixedTaskType = 0, direction = 0;
     quint64 outlineLevel = 0;
     QString title, notes, wbs;
     OptionalDate startDate, endDate;
-    QList<qint64> conflictes, resourcesKeys, relations;
+    QList<qint64> conflicts, resourcesKeys, relations;
     QList<double> resourcesValues;
     double taskCost = 0, totalTaskCost = 0, resourcesCost = 0, duration = 0, effort = 0, effortDone = 0;
-    float comlited = 0;
+    float completed = 0;
     bool isStartDateConstant = false, isEndDateConstant = false, collapsed = false;
-    std::shared_ptr<ColorSample> color, borderColor, compliteColor;
+    std::shared_ptr<ColorSample> color, borderColor, completeColor;
 };
 
 class ProjectSample : public KeyedArchivable
@@ -145,7 +145,7 @@ std::shared_ptr<ProjectSample> makeProject()
     for (int i = 0; i < kRecordCount; ++i) {
         auto task = std::make_shared<TaskSample>();
         task->uniqueID = i;
-        task->curentPosition = i;
+        task->currentPosition = i;
         task->father = i % 10 == 0 ? -1 : i - i % 10;
         task->title = QStringLiteral("Task %1").arg(i);
         task->notes = i % 7 == 0 ? QStringLiteral("Check with the supplier before ordering.") : QString();
@@ -158,19 +158,19 @@ std::shared_ptr<ProjectSample> makeProject()
         task->taskCost = i * 1.5;
         task->totalTaskCost = i * 2.5;
         task->resourcesCost = i;
-        task->comlited = static_cast<float>(i % 101);
+        task->completed = static_cast<float>(i % 101);
         task->resourcesKeys = {i % 5, i % 5 + 5};
         task->resourcesValues = {100.0, 50.0};
         task->relations = {i, i + 1};
-        task->conflictes = i % 50 == 0 ? QList<qint64>{i / 50} : QList<qint64>{};
+        task->conflicts = i % 50 == 0 ? QList<qint64>{i / 50} : QList<qint64>{};
         task->outlineLevel = i % 10 == 0 ? 0 : 1;
         task->color = std::make_shared<ColorSample>();
         task->color->red = (i % 17) / 16.0f;
         task->color->green = 0.4f;
         task->color->blue = 0.6f;
         task->borderColor = std::make_shared<ColorSample>();
-        task->compliteColor = std::make_shared<ColorSample>();
-        task->compliteColor->green = 0.8f;
+        task->completeColor = std::make_shared<ColorSample>();
+        task->completeColor->green = 0.8f;
         project->tasks.append(task);
     }
     return project;

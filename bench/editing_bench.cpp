@@ -90,7 +90,7 @@ void BM_OneFieldEditWithSnapshot(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         auto *task = dynamic_cast<Task *>(document->project()->taskFromID(plan.tasks[size_t(i * 37 % plan.tasks.size())]));
-        task->complited(float(i % 90) + 1.0f);
+        task->completed(float(i % 90) + 1.0f);
         ++i;
         if (manager->undoArr().size() >= 8) {
             state.PauseTiming();

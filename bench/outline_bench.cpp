@@ -114,7 +114,7 @@ void BM_MoveGroupOf100Tasks(benchmark::State &state)
         plan->project->moveTasks(QSet<qint64>{moving}, toAway ? away : home, true);
         toAway = !toAway;
     }
-    state.counters["moved"] = double(plan->project->taskFromID(moving)->attachedChildrens().size() + 1);
+    state.counters["moved"] = double(plan->project->taskFromID(moving)->attachedChildren().size() + 1);
     setDateClockForTesting(std::nullopt);
 }
 

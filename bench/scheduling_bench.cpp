@@ -30,7 +30,7 @@ std::unique_ptr<VLDocument> makeDocument(bool standIn)
 {
     auto document = std::make_unique<VLDocument>();
     if (!standIn) {
-        VLCalendar *calendar = document->projectSetings()->calendar().get();
+        VLCalendar *calendar = document->projectSettings()->calendar().get();
         for (int year = 2026; year < 2090; ++year) {
             for (auto [month, day] : {std::pair{1, 1}, {5, 1}, {12, 25}, {12, 26}})
                 calendar->addRestDay(CalendarDay{year, month, day});

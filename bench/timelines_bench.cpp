@@ -196,7 +196,7 @@ void BM_GrowCacheBy365Days(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto s = std::make_unique<Scenario>();
-        const Date beyond = s->engine->generaTimeLines().last().intervals().last().end().addingTimeInterval(3600);
+        const Date beyond = s->engine->generalTimeLines().last().intervals().last().end().addingTimeInterval(3600);
         state.ResumeTiming();
         s->engine->checkingBoundariesTimelineWithDate(beyond);
         state.PauseTiming();
@@ -212,7 +212,7 @@ void BM_GrowCacheBy365DaysAndRebuildLine(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto s = std::make_unique<Scenario>();
-        const Date beyond = s->engine->generaTimeLines().last().intervals().last().end().addingTimeInterval(3600);
+        const Date beyond = s->engine->generalTimeLines().last().intervals().last().end().addingTimeInterval(3600);
         state.ResumeTiming();
         benchmark::DoNotOptimize(s->engine->workSeconds(s->task, *s->project.start, beyond));
         state.PauseTiming();

@@ -90,7 +90,7 @@ const std::vector<Kind> &kinds()
         {"title", [](Plan &p) { const qint64 t = p.anyTask(); p.inStep([&] { p.task(t)->title(QStringLiteral("Renamed %1").arg(p.below(1000))); }); }},
         {"notes", [](Plan &p) { const qint64 t = p.anyTask(); p.inStep([&] { p.task(t)->setNotes(QStringLiteral("Note %1").arg(p.below(1000))); p.task(t)->notesChanged(); }); }},
         {"priority", [](Plan &p) { const qint64 t = p.anyTask(); p.inStep([&] { p.task(t)->priority(p.below(1000)); }); }},
-        {"completion", [](Plan &p) { p.task(p.anyTask())->complited(float(p.below(101))); }},
+        {"completion", [](Plan &p) { p.task(p.anyTask())->completed(float(p.below(101))); }},
         {"duration", [](Plan &p) { p.task(p.anyTask())->setDurationWithNumber(kDay * (1 + p.below(3))); }},
         {"effort", [](Plan &p) { p.task(p.anyTask())->effort(kDay * (1 + p.below(3))); }},
         {"cost", [](Plan &p) { p.task(p.anyTask())->taskCost(double(p.below(5000))); }},

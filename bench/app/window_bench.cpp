@@ -557,7 +557,7 @@ void BM_YearScale(benchmark::State &state)
     Window &own = window();
     if (!ready(state, own))
         return;
-    const quint64 before = own.document->projectSetings()->timeMode();
+    const quint64 before = own.document->projectSettings()->timeMode();
     QList<QAction *> items = own.header->timeStyleMenu()->actions();
     for (auto _ : state) {
         state.SetIterationTime(own.timed([&] { items.at(3)->trigger(); }) / 1000.0);

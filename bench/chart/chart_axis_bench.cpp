@@ -114,10 +114,10 @@ BENCHMARK(BM_BuildAxis)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_ZoomStep(benchmark::State &state)
 {
     Plan &p = plan(int(state.range(0)));
-    p.document.projectSetings()->setHorisontalScale(72.0f);
+    p.document.projectSettings()->setHorizontalScale(72.0f);
     double delta = 2.0;
     for (auto _ : state) {
-        p.canvas->changeHorisontalScale(delta);
+        p.canvas->changeHorizontalScale(delta);
         delta = -delta;
     }
     benchmark::DoNotOptimize(p.rows->sink);
@@ -164,7 +164,7 @@ void BM_GrowthCheck(benchmark::State &state)
     }
     const Notification change{QStringLiteral("ChangeTask"), id, &p.document};
     for (auto _ : state)
-        p.canvas->taskFrameChangedNotificationRecieved(change);
+        p.canvas->taskFrameChangedNotificationReceived(change);
     state.counters["periods"] = double(p.canvas->periodArray().size());
 }
 BENCHMARK(BM_GrowthCheck)->Arg(1000)->Arg(10000);

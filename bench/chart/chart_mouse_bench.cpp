@@ -45,8 +45,8 @@ struct Chart
         first = benchplan::extendChain(project, document.get(), count).front();
         project->unlockDrawing();
         project->reloadTasks();
-        document->projectSetings()->setTimeMode(kTimeModeDay);
-        document->projectSetings()->setHorisontalScale(72.0f);
+        document->projectSettings()->setTimeMode(kTimeModeDay);
+        document->projectSettings()->setHorizontalScale(72.0f);
         view = std::make_unique<GanttView>(document.get());
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->resize(screen.size());

@@ -87,7 +87,7 @@ void generate(VLDocument *document, Project *project, int count, Plan *plan)
     for (const auto &[id, item] : project->allTasks()) {
         if (item->isGroup())
             continue;
-        item->setStartDateValue(origin.addingTimeInterval(double(item->curentPosition() % 300) * 3600.0));
+        item->setStartDateValue(origin.addingTimeInterval(double(item->currentPosition() % 300) * 3600.0));
     }
     project->reloadTasks();
     if (plan)

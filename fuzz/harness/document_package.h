@@ -63,9 +63,9 @@ inline QString document_package(QByteArrayView data)
     // Saved and opened again, the records write the same bytes (the project's span aside, see
     // writtenProject), at the latest after one more pass: reading may settle a value once.
     for (int pass = 0; pass < 2; ++pass) {
-        if (!opened->project() || !opened->projectSetings())
+        if (!opened->project() || !opened->projectSettings())
             return QStringLiteral("an opened package without a project or settings");
-        const QByteArray settingsBytes = PackageRecords::settingsData(*opened->projectSetings(), opened.get());
+        const QByteArray settingsBytes = PackageRecords::settingsData(*opened->projectSettings(), opened.get());
         const keyedarchive::Written project = keyedarchive::writtenProject(*opened->project(), opened.get());
         if (settingsBytes.isEmpty() || project.bytes.isEmpty() || project.compared.isEmpty())
             return QStringLiteral("an opened document cannot write its records");
@@ -75,9 +75,9 @@ inline QString document_package(QByteArrayView data)
         auto reopened = std::make_unique<VLDocument>();
         if (!reopened->readFromURL(copy, &error))
             return QStringLiteral("a saved document does not open again: ") + error;
-        if (!reopened->project() || !reopened->projectSetings())
+        if (!reopened->project() || !reopened->projectSettings())
             return QStringLiteral("a saved document opens without a project or settings");
-        if (PackageRecords::settingsData(*reopened->projectSetings(), reopened.get()) == settingsBytes
+        if (PackageRecords::settingsData(*reopened->projectSettings(), reopened.get()) == settingsBytes
             && keyedarchive::writtenProject(*reopened->project(), reopened.get()).compared == project.compared)
             return {};
         opened = std::move(reopened);

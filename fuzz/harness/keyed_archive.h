@@ -85,9 +85,9 @@ inline QString checkSettings(ProjectSettingsSerializingFactory &record)
     std::unique_ptr<ProjectSettings> settings = record.deserializedSettings();
     if (!settings)
         return QStringLiteral("a settings record that was read rebuilds nothing");
-    document.adoptProjectSetings(std::move(settings));
+    document.adoptProjectSettings(std::move(settings));
     document.refreshTimeLines();
-    const QByteArray written = PackageRecords::settingsData(*document.projectSetings(), &document);
+    const QByteArray written = PackageRecords::settingsData(*document.projectSettings(), &document);
     if (written.isEmpty())
         return QStringLiteral("rebuilt settings cannot be written");
     return checkSettles(
@@ -97,9 +97,9 @@ inline QString checkSettings(ProjectSettingsSerializingFactory &record)
             std::unique_ptr<ProjectSettings> again = PackageRecords::settingsFromData(bytes, &reopened, error);
             if (!again)
                 return Written();
-            reopened.adoptProjectSetings(std::move(again));
+            reopened.adoptProjectSettings(std::move(again));
             reopened.refreshTimeLines();
-            const QByteArray rewritten = PackageRecords::settingsData(*reopened.projectSetings(), &reopened);
+            const QByteArray rewritten = PackageRecords::settingsData(*reopened.projectSettings(), &reopened);
             return Written{rewritten, rewritten};
         },
         QStringLiteral("settings record"));

@@ -84,7 +84,7 @@ constexpr TaskColorRow kTaskColors[] = {
 };
 
 constexpr double kBorderBlackFraction = 0.2;
-constexpr double kCompliteBlackFraction = 0.15;
+constexpr double kCompleteBlackFraction = 0.15;
 
 VLColor partnerOf(const VLColor &color, double blackFraction)
 {
@@ -170,7 +170,7 @@ QList<VLColor> AppColors::defaultTaskBorderColors()
     return colors;
 }
 
-QList<VLColor> AppColors::defaultTaskCompliteColors()
+QList<VLColor> AppColors::defaultTaskCompleteColors()
 {
     return defaultTaskBorderColors();
 }
@@ -185,7 +185,7 @@ VLColor AppColors::defaultTaskBorderColor()
     return kTaskColors[0].partner;
 }
 
-VLColor AppColors::defaultTaskCompliteColor()
+VLColor AppColors::defaultTaskCompleteColor()
 {
     return kTaskColors[0].partner;
 }
@@ -200,7 +200,7 @@ VLColor AppColors::borderColorFrom(const VLColor &color)
     return partnerOf(color, kBorderBlackFraction);
 }
 
-VLColor AppColors::compliteColorFrom(const VLColor &color)
+VLColor AppColors::completeColorFrom(const VLColor &color)
 {
-    return partnerOf(color, kCompliteBlackFraction);
+    return partnerOf(color, kCompleteBlackFraction);
 }

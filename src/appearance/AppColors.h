@@ -51,16 +51,16 @@ public:
     // Task bar colours, eight in each list, index 0 the default.
     static QList<VLColor> defaultTaskColors();
     static QList<VLColor> defaultTaskBorderColors();
-    static QList<VLColor> defaultTaskCompliteColors();
+    static QList<VLColor> defaultTaskCompleteColors();
     static VLColor defaultTaskColor();
     static VLColor defaultTaskBorderColor();
-    static VLColor defaultTaskCompliteColor();
+    static VLColor defaultTaskCompleteColor();
     static VLColor defaultResourceColor();
 
     // The partner of a bar colour: a palette bar colour answers its own partner, any other colour is
     // blended with black (0.2 for the border, 0.15 for the completed part). Absent stays absent.
     static VLColor borderColorFrom(const VLColor &color);
-    static VLColor compliteColorFrom(const VLColor &color);
+    static VLColor completeColorFrom(const VLColor &color);
 
     // Exact comparison: both absent is true, one absent false, otherwise the same space and the same
     // four components, alpha included.

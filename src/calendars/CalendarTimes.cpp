@@ -42,7 +42,7 @@ int endMinutes(const TimeInterval &interval)
 
 TimeInterval intervalFromMinutes(int beginning, int end)
 {
-    return TimeInterval::initWithBeggingDataComponents(hourMinute(beginning), hourMinute(end));
+    return TimeInterval::initWithBeginningDataComponents(hourMinute(beginning), hourMinute(end));
 }
 
 TimeIntervalList sortedWorkIntervals(const TimeIntervalList &intervals)

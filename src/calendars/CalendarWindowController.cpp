@@ -56,15 +56,15 @@ CalendarWindowController::CalendarWindowController(VLDocument *document, QWidget
     setWindowTitle(TQLocalized::string(QStringLiteral("Calendar")));
     if (document)
         document->undoManager();
-    ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     if (settings && settings->calendar())
         m_calendarCopy = settings->calendar()->copy();
 
     m_mainSplitView = new TQCalendarSplitView(this);
     auto *left = new QWidget(m_mainSplitView);
-    m_downButtonn = new QToolButton(left);
-    m_downButtonn->setArrowType(Qt::LeftArrow);
-    m_downButtonn->setAutoRaise(true);
+    m_downButton = new QToolButton(left);
+    m_downButton->setArrowType(Qt::LeftArrow);
+    m_downButton->setAutoRaise(true);
     m_upButton = new QToolButton(left);
     m_upButton->setArrowType(Qt::RightArrow);
     m_upButton->setAutoRaise(true);
@@ -76,7 +76,7 @@ CalendarWindowController::CalendarWindowController(VLDocument *document, QWidget
     auto *navigation = new QHBoxLayout;
     navigation->addWidget(m_labelTitle);
     navigation->addStretch();
-    navigation->addWidget(m_downButtonn);
+    navigation->addWidget(m_downButton);
     navigation->addWidget(m_upButton);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(16, 12, 16, 12);
@@ -99,7 +99,7 @@ CalendarWindowController::CalendarWindowController(VLDocument *document, QWidget
     m_mainSplitView->setSizes({382, 360});
 
     connect(m_upButton, &QToolButton::clicked, m_calendarView, &CalendarView::upButtonPressed);
-    connect(m_downButtonn, &QToolButton::clicked, m_calendarView, &CalendarView::downButtonPressed);
+    connect(m_downButton, &QToolButton::clicked, m_calendarView, &CalendarView::downButtonPressed);
 
     CalendarSheets::layOutSheet(this, m_mainSplitView, &m_buttonOK, &m_buttonCancel);
     connect(m_buttonOK, &QPushButton::clicked, this, &CalendarWindowController::actionButtonOK);
@@ -107,7 +107,7 @@ CalendarWindowController::CalendarWindowController(VLDocument *document, QWidget
 
     // Prepared on today.
     m_calendarView->setCalendarDelegate(this);
-    m_dayTimeline->setChackButton(m_checkButton);
+    m_dayTimeline->setCheckButton(m_checkButton);
     m_dayTimeline->setCalendar(m_calendarCopy.get());
     m_calendarView->setCalendar(m_calendarCopy.get());
     m_dayTimeline->setCalendarDelegate(settings);
@@ -159,10 +159,10 @@ void CalendarWindowController::setCalendarTitle(const QString &title)
 void CalendarWindowController::actionButtonOK()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotification(QStringLiteral("StartLoadingCicle"));
+    center.postNotification(QStringLiteral("StartLoadingCycle"));
     center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), m_document);
     m_dayTimeline->save();
-    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     if (settings && m_calendarCopy) {
         // The copy's days go into the calendar object the project already holds, so its calendar
         // list and the settings keep naming one calendar.
@@ -174,7 +174,7 @@ void CalendarWindowController::actionButtonOK()
         settings->calendarWasChanged(calendar);
     }
     center.postNotification(QStringLiteral("UndoManagerMoveBufferProjectToList"), QVariant(), m_document);
-    center.postNotification(QStringLiteral("StopLoadingCicle"));
+    center.postNotification(QStringLiteral("StopLoadingCycle"));
     done(QDialog::Accepted);
     center.postNotification(QStringLiteral("PCalendar"), QVariant(), m_document);
 }

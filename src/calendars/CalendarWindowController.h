@@ -46,7 +46,7 @@ public:
     ChButtonCell *checkButton() const { return m_checkButton; }
     QLabel *labelTitle() const { return m_labelTitle; }
     QToolButton *upButton() const { return m_upButton; }
-    QToolButton *downButtonn() const { return m_downButtonn; }
+    QToolButton *downButton() const { return m_downButton; }
     QPushButton *buttonOK() const { return m_buttonOK; }
     QPushButton *buttonCancel() const { return m_buttonCancel; }
 
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<VLCalendar> m_calendarCopy;
     QLabel *m_labelTitle;
     QToolButton *m_upButton;
-    QToolButton *m_downButtonn;
+    QToolButton *m_downButton;
     ChButtonCell *m_checkButton;
     TQCalendarSplitView *m_mainSplitView;
     CalendarView *m_calendarView;

@@ -338,7 +338,7 @@ void TQCDayTimeLinesCalendar::paintEvent(QPaintEvent *event)
     drawWeekDayLabels(painter, cellWidth);
 
     const QColor picked = named("TQCalendarsCalendarFontSelectedColor");
-    const QColor working = named("TQCalendarsCalendarStandartWorkingDays");
+    const QColor working = named("TQCalendarsCalendarStandardWorkingDays");
     const QColor off = named("TQCalendarsCalendarOffDays");
     const QColor ring = named("TQCalendarsCalendarSelectionColor");
     const double boxHeight = QFontMetricsF(m_defaultFont).height();

@@ -180,18 +180,18 @@ void TQCTimeLineIntervalView::press(const QPointF &local, bool doubleClick)
     m_dragging = true;
     const std::optional<TQCGridGeometry> grid = gridGeometry();
     const QRectF content = grid ? grid->contentRect() : QRectF();
-    newIntervalMinEnabledPont = QPointF(0.0, content.top());
-    newIntervalMaxEnabledPont = QPointF(0.0, content.bottom());
+    newIntervalMinEnabledPoint = QPointF(0.0, content.top());
+    newIntervalMaxEnabledPoint = QPointF(0.0, content.bottom());
     const double fromTop = local.y();
     if (fromTop > kGrip && fromTop < height() - kGrip) {
         m_isMoved = true;
         m_isTopResize = false;
-        m_isBottomRisize = false;
+        m_isBottomResize = false;
         m_yOffsetAtTap = fromTop;
     } else {
         m_isMoved = false;
-        m_isBottomRisize = fromTop >= height() - kGrip;
-        m_isTopResize = !m_isBottomRisize;
+        m_isBottomResize = fromTop >= height() - kGrip;
+        m_isTopResize = !m_isBottomResize;
         const QRect frame = geometry();
         newIntervalStartY = m_isTopResize ? frame.y() + frame.height() : frame.y();
     }
@@ -263,10 +263,10 @@ void TQCTimeLineIntervalView::resizeTimeBlock(double y)
     const QRect frame = geometry();
     QRectF next;
     if (a >= y) {
-        const double top = std::max(y, newIntervalMinEnabledPont.y());
+        const double top = std::max(y, newIntervalMinEnabledPoint.y());
         next = QRectF(frame.x(), top, frame.width(), std::max(a - top, quarter));
     } else {
-        const double h = std::max(std::min(y - a, newIntervalMaxEnabledPont.y() - a), quarter);
+        const double h = std::max(std::min(y - a, newIntervalMaxEnabledPoint.y() - a), quarter);
         next = QRectF(frame.x(), a, frame.width(), h);
     }
     setGeometry(next.toRect());

@@ -30,7 +30,7 @@ struct TQWHIndexPath
 {
     qint64 row = -1;
     qint64 column = -1;
-    qint64 lenght = 0;
+    qint64 length = 0;
 };
 
 struct TQTimeIntervalWeekItem : TQTimeIntervalItem
@@ -97,10 +97,10 @@ public:
 
     // Limits of an edge and the fixed edge of a resize, in the editor's coordinates.
     double newIntervalStartY = 0.0;
-    QPointF newIntervalMinEnabledPont;
-    QPointF newIntervalMaxEnabledPont;
+    QPointF newIntervalMinEnabledPoint;
+    QPointF newIntervalMaxEnabledPoint;
     bool isTopResize() const { return m_isTopResize; }
-    bool isBottomRisize() const { return m_isBottomRisize; }
+    bool isBottomResize() const { return m_isBottomResize; }
     bool isMoved() const { return m_isMoved; }
 
     // The frame while dragging, from the pointer's y in the editor.
@@ -136,7 +136,7 @@ private:
     TQTimeIntervalItemPtr m_intervalItem;
     double m_yOffsetAtTap = 0.0;
     bool m_isTopResize = false;
-    bool m_isBottomRisize = false;
+    bool m_isBottomResize = false;
     bool m_isMoved = false;
     bool m_dragging = false;
 };

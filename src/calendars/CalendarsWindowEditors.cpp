@@ -215,8 +215,8 @@ void TQCDayTimeLines::updateWorkTimeLabel()
     }
     VLCalendarHost *host = m_calendar->document();
     VLDocument *document = host ? host->hostDocument() : nullptr;
-    ProjectSettings *settings = document ? document->projectSetings() : nullptr;
-    m_gridView->workTimeLabel()->setText(settings ? settings->parceTimeInterval(seconds) : QString());
+    ProjectSettings *settings = document ? document->projectSettings() : nullptr;
+    m_gridView->workTimeLabel()->setText(settings ? settings->parseTimeInterval(seconds) : QString());
 }
 
 void TQCDayTimeLines::mergeOverlappingIntervals(TQCTimeLineIntervalView *a)
@@ -343,8 +343,8 @@ void TQCDayTimeLines::mousePressEvent(QMouseEvent *event)
     event->accept();
     m_selectedTimeIntervalIndex = -1;
     const QRectF c = content();
-    m_viewNewInterval->newIntervalMinEnabledPont = QPointF(0.0, c.top());
-    m_viewNewInterval->newIntervalMaxEnabledPont = QPointF(0.0, c.bottom());
+    m_viewNewInterval->newIntervalMinEnabledPoint = QPointF(0.0, c.top());
+    m_viewNewInterval->newIntervalMaxEnabledPoint = QPointF(0.0, c.bottom());
     const QPointF p = event->position();
     if (p.x() < c.left() || m_gridView->hourHeight() <= 0.0) {
         m_isNewDrawing = false;
@@ -500,7 +500,7 @@ void TQCWeekTimeLines::updateWorkTimeLabels()
 {
     VLCalendarHost *host = m_calendar ? m_calendar->document() : nullptr;
     VLDocument *document = host ? host->hostDocument() : nullptr;
-    ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     const QList<QLabel *> &labels = m_gridView->workTimeLabelArray();
     for (int column = 0; column < labels.size() && column < m_columnsWeekday.size(); ++column) {
         TimeIntervalList list;
@@ -512,7 +512,7 @@ void TQCWeekTimeLines::updateWorkTimeLabels()
         // Overlapping intervals count once, as the week will be stored.
         for (const TimeInterval &interval : CalendarTimes::sortedWorkIntervals(list))
             seconds += (CalendarTimes::endMinutes(interval) - CalendarTimes::beginningMinutes(interval)) * 60.0;
-        labels.at(column)->setText(settings ? settings->parceTimeInterval(seconds) : QStringLiteral("0 h"));
+        labels.at(column)->setText(settings ? settings->parseTimeInterval(seconds) : QStringLiteral("0 h"));
     }
 }
 
@@ -571,8 +571,8 @@ void TQCWeekTimeLines::mousePressEvent(QMouseEvent *event)
     const QRectF c = grid.contentRect();
     const int column = grid.columnAtPosition(p.x());
     m_selectedTimeIntervalIndex = TQWHIndexPath{-1, column, 0};
-    m_viewNewInterval->newIntervalMinEnabledPont = QPointF(0.0, c.top());
-    m_viewNewInterval->newIntervalMaxEnabledPont = QPointF(0.0, c.bottom());
+    m_viewNewInterval->newIntervalMinEnabledPoint = QPointF(0.0, c.top());
+    m_viewNewInterval->newIntervalMaxEnabledPoint = QPointF(0.0, c.bottom());
     if (p.x() < c.left() || !grid.isDrawable()) {
         m_isNewDrawing = false;
         return;

@@ -35,24 +35,24 @@ void DayTimeline::setDocument(VLDocument *document)
     setup();
 }
 
-void DayTimeline::setChackButton(QAbstractButton *button)
+void DayTimeline::setCheckButton(QAbstractButton *button)
 {
-    if (m_chackButton)
-        disconnect(m_chackButton, nullptr, this, nullptr);
-    m_chackButton = button;
+    if (m_checkButton)
+        disconnect(m_checkButton, nullptr, this, nullptr);
+    m_checkButton = button;
     if (button)
         connect(button, &QAbstractButton::clicked, this, &DayTimeline::makeItRestSwitchValueChanged);
 }
 
 bool DayTimeline::isRestSwitchOn() const
 {
-    return m_chackButton && m_chackButton->isChecked();
+    return m_checkButton && m_checkButton->isChecked();
 }
 
 void DayTimeline::setRestSwitch(bool on)
 {
-    if (m_chackButton)
-        m_chackButton->setChecked(on);
+    if (m_checkButton)
+        m_checkButton->setChecked(on);
 }
 
 void DayTimeline::setDate(Date date)
@@ -144,7 +144,7 @@ void DayTimeline::makeItRestSwitchValueChanged()
         // Whatever the calendar says of the day, the switch has just made it non-working.
         m_intervals.clear();
     } else {
-        m_intervals = VLCalendar::standartIntervals();
+        m_intervals = VLCalendar::standardIntervals();
     }
     m_selectedTimeIntervalIndex = -1;
     drawIntervals();

@@ -36,8 +36,8 @@ public:
     void setCalendarDelegate(ProjectSettings *settings) { m_calendarDelegate = settings; }
     ProjectSettings *calendarDelegate() const { return m_calendarDelegate; }
     // On: the day has no working time.
-    void setChackButton(QAbstractButton *button);
-    QAbstractButton *chackButton() const { return m_chackButton; }
+    void setCheckButton(QAbstractButton *button);
+    QAbstractButton *checkButton() const { return m_checkButton; }
 
     // Saves the day shown so far, then shows this one.
     void setDate(Date date);
@@ -75,7 +75,7 @@ private:
     VLDocument *m_document = nullptr;
     VLCalendar *m_calendar = nullptr;
     ProjectSettings *m_calendarDelegate = nullptr;
-    QPointer<QAbstractButton> m_chackButton;
+    QPointer<QAbstractButton> m_checkButton;
     DayTimelineGrid *m_gridView = nullptr;
     std::unique_ptr<NewIntervalDrawing> m_drawing;
     std::optional<Date> m_date;

@@ -244,7 +244,7 @@ TQProjectCalendars::TQProjectCalendars(VLDocument *document, QWidget *parent)
     auto *popup = new PopUpButton(PopUpButton::CellKind::Arrows, m_baseSection);
     popup->setFont(AppFonts::SFProTextLight13());
     popup->popUpButtonCell()->setBorderColor(named("TQCalendarsBaseCalendarPopupBorder"));
-    popup->popUpButtonCell()->setFillColor(named("TQCalendarsBaseCalendarPopupBackround"));
+    popup->popUpButtonCell()->setFillColor(named("TQCalendarsBaseCalendarPopupBackground"));
     m_popup = popup;
     baseLayout->addWidget(m_popup, 1);
     m_baseSection->setFixedHeight(37);
@@ -456,7 +456,7 @@ QString TQProjectCalendars::newCalendarName() const
     QSet<QString> titles;
     for (const VLCalendarPtr &calendar : m_calendars)
         titles.insert(calendar->title());
-    const QString proposed = m_document ? m_document->newCaledarName() : tr_("Calendar");
+    const QString proposed = m_document ? m_document->newCalendarName() : tr_("Calendar");
     if (!titles.contains(proposed))
         return proposed;
     // Calendars added in this window are not in the project yet, so its proposal may be taken.
@@ -467,11 +467,11 @@ QString TQProjectCalendars::newCalendarName() const
     }
 }
 
-void TQProjectCalendars::addCalendar(TQCalendarsAddMenuComplited kind, std::optional<qint64> fromCalendarID)
+void TQProjectCalendars::addCalendar(TQCalendarsAddMenuCompleted kind, std::optional<qint64> fromCalendarID)
 {
     Project *project = m_document ? m_document->project() : nullptr;
     VLCalendar *added = nullptr;
-    if (project && kind == TQCalendarsAddMenuComplited::base) {
+    if (project && kind == TQCalendarsAddMenuCompleted::base) {
         if (fromCalendarID) {
             if (const VLCalendar *source = calendarWithID(*fromCalendarID)) {
                 VLCalendarPtr calendar = VLCalendar::initWithDefaults(m_document);
@@ -491,7 +491,7 @@ void TQProjectCalendars::addCalendar(TQCalendarsAddMenuComplited kind, std::opti
             added = calendar.get();
             m_calendars.push_back(std::move(calendar));
         }
-    } else if (project && kind == TQCalendarsAddMenuComplited::resource) {
+    } else if (project && kind == TQCalendarsAddMenuCompleted::resource) {
         std::unique_ptr<Staff> staff = Staff::initWithDefaultsAndTitle(project->newResourceName(), m_document);
         VLCalendarPtr calendar = VLCalendar::initWithResource(staff->title(), m_document);
         staff->setCalendarID(calendar->uniqueID());
@@ -590,20 +590,20 @@ void TQProjectCalendars::showAddMenu()
     QAction *itemBase = m_addMenu->addAction(QIcon(AppImages::image(QStringLiteral("CalendarsCalendar"))), tr_("Base Calendar"));
     if (bases.size() > 1) {
         auto *submenu = new QMenu(m_addMenu);
-        submenu->addAction(tr_("New Calendar"), this, [this] { addCalendar(TQCalendarsAddMenuComplited::base); });
+        submenu->addAction(tr_("New Calendar"), this, [this] { addCalendar(TQCalendarsAddMenuCompleted::base); });
         submenu->addSeparator();
         for (VLCalendar *base : bases) {
             const qint64 identifier = base->uniqueID();
             submenu->addAction(base->title().isEmpty() ? tr_("Calendar") : base->title(), this,
-                               [this, identifier] { addCalendar(TQCalendarsAddMenuComplited::base, identifier); });
+                               [this, identifier] { addCalendar(TQCalendarsAddMenuCompleted::base, identifier); });
         }
         itemBase->setMenu(submenu);
     } else {
-        connect(itemBase, &QAction::triggered, this, [this] { addCalendar(TQCalendarsAddMenuComplited::base); });
+        connect(itemBase, &QAction::triggered, this, [this] { addCalendar(TQCalendarsAddMenuCompleted::base); });
     }
     QAction *itemResource =
         m_addMenu->addAction(QIcon(AppImages::image(QStringLiteral("CalendarsResource"))), tr_("Resource Calendar"));
-    connect(itemResource, &QAction::triggered, this, [this] { addCalendar(TQCalendarsAddMenuComplited::resource); });
+    connect(itemResource, &QAction::triggered, this, [this] { addCalendar(TQCalendarsAddMenuCompleted::resource); });
     m_addMenu->popup(m_buttonAdd->mapToGlobal(QPoint(0, m_buttonAdd->height())));
 }
 
@@ -627,7 +627,7 @@ void TQProjectCalendars::applyCalendarChanges()
         return;
     m_finished = true;
     Project *project = m_document ? m_document->project() : nullptr;
-    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     if (!project || !settings)
         return;
     writeEditorsBack();
@@ -637,7 +637,7 @@ void TQProjectCalendars::applyCalendarChanges()
     const qint64 resourceCurID = project->resourceCurID();
     restoreCounters();
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotification(QStringLiteral("StartLoadingCicle"));
+    center.postNotification(QStringLiteral("StartLoadingCycle"));
     center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), m_document);
 
     // Calendars that stay are written into the objects the project holds, so whatever points at them
@@ -680,7 +680,7 @@ void TQProjectCalendars::applyCalendarChanges()
         center.postNotification(QStringLiteral("ChangeResourcesCount"), QVariant(), m_document);
     settings->calendarWasChanged(settings->calendar().get());
     center.postNotification(QStringLiteral("UndoManagerMoveBufferProjectToList"), QVariant(), m_document);
-    center.postNotification(QStringLiteral("StopLoadingCicle"));
+    center.postNotification(QStringLiteral("StopLoadingCycle"));
 }
 
 void TQProjectCalendars::cancelCalendarChanges()

@@ -30,7 +30,7 @@ class TQSegmentView;
 enum class CalendarEditMode : quint8 { regular = 0, exceptions = 1 };
 
 // What the add menu asks for.
-enum class TQCalendarsAddMenuComplited : quint8 { base = 0, resource = 1 };
+enum class TQCalendarsAddMenuCompleted : quint8 { base = 0, resource = 1 };
 
 // A rounded block of the calendars window: its own ground and a thin border around the table or the
 // settings panel.
@@ -105,7 +105,7 @@ public:
 
     // Kind base with a calendar identifier copies that calendar; without one a standard calendar is
     // made. Kind resource makes a new work resource with a calendar of its own.
-    void addCalendar(TQCalendarsAddMenuComplited kind, std::optional<qint64> fromCalendarID = std::nullopt);
+    void addCalendar(TQCalendarsAddMenuCompleted kind, std::optional<qint64> fromCalendarID = std::nullopt);
     void removeSelectedCalendar();
     // The Delete key on a row.
     void removeTableRow(int row);

@@ -141,12 +141,12 @@ void TimeBlockView::mousePressEvent(QMouseEvent *event)
                                                       : (fromBottom > 2 && fromBottom < height() - 2);
     if (inMiddle) {
         m_isMoved = true;
-        m_isTopResize = m_isBottomRisize = false;
+        m_isTopResize = m_isBottomResize = false;
         m_yOffsetAtTap = height() - fromBottom;
         getConstraintsMoved(y());
     } else {
-        m_isBottomRisize = m_grips == Grips::Exclusive ? fromBottom < 2 : fromBottom <= 2;
-        m_isTopResize = !m_isBottomRisize;
+        m_isBottomResize = m_grips == Grips::Exclusive ? fromBottom < 2 : fromBottom <= 2;
+        m_isTopResize = !m_isBottomResize;
         m_isMoved = false;
         m_newIntervalStartY = m_isTopResize ? bottomOf(this) : y();
     }

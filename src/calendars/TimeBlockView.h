@@ -101,7 +101,7 @@ private:
     double m_yOffsetAtTap = 0.0;
     double m_newIntervalStartY = 0.0;
     bool m_isTopResize = false;
-    bool m_isBottomRisize = false;
+    bool m_isBottomResize = false;
     bool m_isMoved = false;
     bool m_pressed = false;
     double m_minEnabled = 0.0;

@@ -40,7 +40,7 @@ void WorkHoursView::setup()
 void WorkHoursView::setDocument(VLDocument *document)
 {
     m_document = document;
-    ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     m_calendar = settings ? settings->calendar().get() : nullptr;
     m_calendarDelegate = settings;
     setup();
@@ -192,7 +192,7 @@ bool WorkHoursView::isAllIntervalNonWorking() const
 
 void WorkHoursView::makeItRestSwitchValueChanged(int column)
 {
-    ChButtonCell *button = chackButtonAtColumn(column);
+    ChButtonCell *button = checkButtonAtColumn(column);
     if (!button)
         return;
     const int weekday = weekdayAtColumn(column);
@@ -200,11 +200,11 @@ void WorkHoursView::makeItRestSwitchValueChanged(int column)
         m_intervalsCopy[weekday] = {};
         // A week of rest days only has no working time to schedule in.
         if (isAllIntervalNonWorking()) {
-            m_intervalsCopy[weekday] = VLCalendar::standartIntervals();
+            m_intervalsCopy[weekday] = VLCalendar::standardIntervals();
             button->setChecked(false);
         }
     } else {
-        m_intervalsCopy[weekday] = VLCalendar::standartIntervals();
+        m_intervalsCopy[weekday] = VLCalendar::standardIntervals();
     }
     clearSelection();
     drawIntervals();
@@ -266,7 +266,7 @@ void WorkHoursView::mousePressEvent(QMouseEvent *event)
         return;
     const QPointF point = event->position();
     m_newIntervalColumn = m_gridView->dayNumber(point);
-    if (chackButtonAtColumn(m_newIntervalColumn)->isChecked())
+    if (checkButtonAtColumn(m_newIntervalColumn)->isChecked())
         return;
     clearSelection();
     m_drawing->begin(arrayTimePeriod(m_newIntervalColumn), point.y(),
@@ -332,13 +332,13 @@ void WorkHoursView::save()
     if (!m_calendar)
         return;
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotification(QStringLiteral("StartLoadingCicle"));
+    center.postNotification(QStringLiteral("StartLoadingCycle"));
     center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), m_document);
     writeBack();
     center.postNotification(QStringLiteral("UndoManagerMoveBufferProjectToList"), QVariant(), m_document);
     if (m_calendarDelegate)
         m_calendarDelegate->calendarWasChanged(m_calendar);
-    center.postNotification(QStringLiteral("StopLoadingCicle"));
+    center.postNotification(QStringLiteral("StopLoadingCycle"));
 }
 
 void WorkHoursView::writeBack()

@@ -55,7 +55,7 @@ public:
     // Weekday number (1 Sunday .. 7 Saturday) of a column, and the column of a weekday.
     int weekdayAtColumn(int column) const { return m_weekdayOfColumn.value(column, 1); }
     int columnOfWeekday(int weekday) const { return int(m_weekdayOfColumn.indexOf(weekday)); }
-    ChButtonCell *chackButtonAtColumn(int column) const { return m_checkButtonArray.value(column); }
+    ChButtonCell *checkButtonAtColumn(int column) const { return m_checkButtonArray.value(column); }
     WorkHoursViewGrid *gridView() const { return m_gridView; }
 
     // The working copy of a weekday's intervals, in the order they were drawn.

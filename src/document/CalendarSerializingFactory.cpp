@@ -129,7 +129,7 @@ std::shared_ptr<CalendarSerializingFactory> CalendarSerializingFactory::initWith
     SerializingFactory::listsFromDictionary(
         calendar->workDayExceptions(),
         [](const CalendarDay &day) { return ArchiveValue::fromDateComponents(day.toComponents()); },
-        intervalsToArchive, &record->m_workDayExceptionsKeys, &record->m_workDayExceptionsValuas);
+        intervalsToArchive, &record->m_workDayExceptionsKeys, &record->m_workDayExceptionsValues);
     record->m_restDays = daysToArchive(calendar->restDays());
     record->m_isBaseCalendar = ArchiveValue::fromBool(calendar->isBaseCalendar());
     record->m_title = ArchiveValue::fromString(calendar->title());
@@ -147,8 +147,8 @@ VLCalendarRecordValues CalendarSerializingFactory::recordValues() const
         [](const ArchiveValue &key) { return int(key.toInt32()); }, intervalsFromArchive,
         &values.workingPlanCalendarKeys, &values.workingPlanCalendarValues);
     SerializingFactory::dictionaryFromLists(
-        m_workDayExceptionsKeys, m_workDayExceptionsValuas, kRecordName, QStringLiteral("workDayExceptions"),
-        dayFromArchive, intervalsFromArchive, &values.workDayExceptionsKeys, &values.workDayExceptionsValuas);
+        m_workDayExceptionsKeys, m_workDayExceptionsValues, kRecordName, QStringLiteral("workDayExceptions"),
+        dayFromArchive, intervalsFromArchive, &values.workDayExceptionsKeys, &values.workDayExceptionsValues);
     for (const ArchiveValue &day : m_restDays.toList())
         values.restDays.append(dayFromArchive(day));
     if (!m_isBaseCalendar.isNull())
@@ -172,7 +172,7 @@ void CalendarSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
     coder.encodeObject(m_workingPlanCalendarKeys, QStringLiteral("workingPlanCalendarKeys"));
     coder.encodeObject(m_workingPlanCalendarValues, QStringLiteral("workingPlanCalendarValues"));
     coder.encodeObject(m_workDayExceptionsKeys, QStringLiteral("workDayExceptionsKeys"));
-    coder.encodeObject(m_workDayExceptionsValuas, QStringLiteral("workDayExceptionsValuas"));
+    coder.encodeObject(m_workDayExceptionsValues, QStringLiteral("workDayExceptionsValuas"));
     coder.encodeObject(m_restDays, QStringLiteral("restDays"));
     coder.encodeObject(m_isBaseCalendar, QStringLiteral("isBaseCalendar"));
     coder.encodeObject(m_title, QStringLiteral("title"));
@@ -188,7 +188,7 @@ void CalendarSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_workingPlanCalendarValues = decodeListOfIntervalLists(coder, QStringLiteral("workingPlanCalendarValues"));
     m_workDayExceptionsKeys =
         SerializingFactory::decodeListOfKind(coder, QStringLiteral("workDayExceptionsKeys"), Kind::DateComponents);
-    m_workDayExceptionsValuas = decodeListOfIntervalLists(coder, QStringLiteral("workDayExceptionsValuas"));
+    m_workDayExceptionsValues = decodeListOfIntervalLists(coder, QStringLiteral("workDayExceptionsValuas"));
     m_restDays = SerializingFactory::decodeListOfKind(coder, QStringLiteral("restDays"), Kind::DateComponents);
     m_isBaseCalendar = coder.decodeObjectForKey(QStringLiteral("isBaseCalendar"), Kind::Bool);
     m_title = coder.decodeObjectForKey(QStringLiteral("title"), Kind::String);

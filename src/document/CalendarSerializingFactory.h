@@ -59,8 +59,8 @@ public:
     // A list of days as date components, and their lists of intervals.
     const ArchiveValue &workDayExceptionsKeys() const { return m_workDayExceptionsKeys; }
     void setWorkDayExceptionsKeys(const ArchiveValue &value) { m_workDayExceptionsKeys = value; }
-    const ArchiveValue &workDayExceptionsValuas() const { return m_workDayExceptionsValuas; }
-    void setWorkDayExceptionsValuas(const ArchiveValue &value) { m_workDayExceptionsValuas = value; }
+    const ArchiveValue &workDayExceptionsValues() const { return m_workDayExceptionsValues; }
+    void setWorkDayExceptionsValues(const ArchiveValue &value) { m_workDayExceptionsValues = value; }
     const ArchiveValue &restDays() const { return m_restDays; }
     void setRestDays(const ArchiveValue &value) { m_restDays = value; }
     const ArchiveValue &isBaseCalendar() const { return m_isBaseCalendar; }
@@ -78,7 +78,7 @@ private:
     ArchiveValue m_workingPlanCalendarKeys;
     ArchiveValue m_workingPlanCalendarValues;
     ArchiveValue m_workDayExceptionsKeys;
-    ArchiveValue m_workDayExceptionsValuas;
+    ArchiveValue m_workDayExceptionsValues;
     ArchiveValue m_restDays;
     ArchiveValue m_isBaseCalendar;
     ArchiveValue m_title;

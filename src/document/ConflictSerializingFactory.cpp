@@ -42,11 +42,11 @@ void ConflictSerializingFactory::initWithConflict(const ConflictProtocol &confli
     m_type = ArchiveValue::fromInt64(conflict.type());
     m_uniqueID = ArchiveValue::fromInt64(conflict.uniqueID());
     m_guilty = ArchiveValue::fromInt64(conflict.guilty());
-    m_victom = ArchiveValue::fromInt64(conflict.victom());
+    m_victim = ArchiveValue::fromInt64(conflict.victim());
     m_conflictDescriptionForGuilty = ArchiveValue::fromString(conflict.conflictDescriptionForGuilty());
-    m_conflictDescriptionForVictom = ArchiveValue::fromString(conflict.conflictDescriptionForVictom());
+    m_conflictDescriptionForVictim = ArchiveValue::fromString(conflict.conflictDescriptionForVictim());
     m_resolvesForGuilty = resolvesToWrite(conflict.resolvesForGuilty(), conflict.storedResolvesForGuilty());
-    m_resolvesForVictom = resolvesToWrite(conflict.resolvesForVictom(), conflict.storedResolvesForVictom());
+    m_resolvesForVictim = resolvesToWrite(conflict.resolvesForVictim(), conflict.storedResolvesForVictim());
 }
 
 ConflictValues ConflictSerializingFactory::conflictValues() const
@@ -54,14 +54,14 @@ ConflictValues ConflictSerializingFactory::conflictValues() const
     ConflictValues values;
     values.uniqueID = m_uniqueID.toInt64();
     values.conflictDescriptionForGuilty = m_conflictDescriptionForGuilty.toString();
-    values.conflictDescriptionForVictom = m_conflictDescriptionForVictom.toString();
+    values.conflictDescriptionForVictim = m_conflictDescriptionForVictim.toString();
     values.guilty = m_guilty.toInt64();
     values.resolvesForGuilty = SerializingFactory::variantMapFromArchiveDictionary(m_resolvesForGuilty);
-    values.resolvesForVictom = SerializingFactory::variantMapFromArchiveDictionary(m_resolvesForVictom);
+    values.resolvesForVictim = SerializingFactory::variantMapFromArchiveDictionary(m_resolvesForVictim);
     values.storedResolvesForGuilty = m_resolvesForGuilty;
-    values.storedResolvesForVictom = m_resolvesForVictom;
+    values.storedResolvesForVictim = m_resolvesForVictim;
     values.type = m_type.toInt64();
-    values.victom = m_victom.toInt64();
+    values.victim = m_victim.toInt64();
     return values;
 }
 
@@ -102,11 +102,11 @@ void ConflictSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
     coder.encodeObject(m_uniqueID, QStringLiteral("uniqueID"));
     coder.encodeObject(m_conflictSort, QStringLiteral("conflictSort"));
     coder.encodeObject(m_guilty, QStringLiteral("guilty"));
-    coder.encodeObject(m_victom, QStringLiteral("victom"));
+    coder.encodeObject(m_victim, QStringLiteral("victom"));
     coder.encodeObject(m_conflictDescriptionForGuilty, QStringLiteral("conflictDescriptionForGuilty"));
-    coder.encodeObject(m_conflictDescriptionForVictom, QStringLiteral("conflictDescriptionForVictom"));
+    coder.encodeObject(m_conflictDescriptionForVictim, QStringLiteral("conflictDescriptionForVictom"));
     coder.encodeObject(m_resolvesForGuilty, QStringLiteral("resolvesForGuilty"));
-    coder.encodeObject(m_resolvesForVictom, QStringLiteral("resolvesForVictom"));
+    coder.encodeObject(m_resolvesForVictim, QStringLiteral("resolvesForVictom"));
 }
 
 void ConflictSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
@@ -116,9 +116,9 @@ void ConflictSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_uniqueID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("uniqueID"), kClassName);
     m_conflictSort = coder.decodeObjectForKey(QStringLiteral("conflictSort"), Kind::Integer);
     m_guilty = coder.decodeObjectForKey(QStringLiteral("guilty"), Kind::Integer);
-    m_victom = coder.decodeObjectForKey(QStringLiteral("victom"), Kind::Integer);
+    m_victim = coder.decodeObjectForKey(QStringLiteral("victom"), Kind::Integer);
     m_conflictDescriptionForGuilty = coder.decodeObjectForKey(QStringLiteral("conflictDescriptionForGuilty"), Kind::String);
-    m_conflictDescriptionForVictom = coder.decodeObjectForKey(QStringLiteral("conflictDescriptionForVictom"), Kind::String);
+    m_conflictDescriptionForVictim = coder.decodeObjectForKey(QStringLiteral("conflictDescriptionForVictom"), Kind::String);
     m_resolvesForGuilty = coder.decodeDictionaryForKey(QStringLiteral("resolvesForGuilty"));
-    m_resolvesForVictom = coder.decodeDictionaryForKey(QStringLiteral("resolvesForVictom"));
+    m_resolvesForVictim = coder.decodeDictionaryForKey(QStringLiteral("resolvesForVictom"));
 }

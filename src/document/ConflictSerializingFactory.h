@@ -39,25 +39,25 @@ public:
     void setConflictSort(const ArchiveValue &value) { m_conflictSort = value; }
     const ArchiveValue &guilty() const { return m_guilty; }
     void setGuilty(const ArchiveValue &value) { m_guilty = value; }
-    const ArchiveValue &victom() const { return m_victom; }
-    void setVictom(const ArchiveValue &value) { m_victom = value; }
+    const ArchiveValue &victim() const { return m_victim; }
+    void setVictim(const ArchiveValue &value) { m_victim = value; }
     const ArchiveValue &conflictDescriptionForGuilty() const { return m_conflictDescriptionForGuilty; }
     void setConflictDescriptionForGuilty(const ArchiveValue &value) { m_conflictDescriptionForGuilty = value; }
-    const ArchiveValue &conflictDescriptionForVictom() const { return m_conflictDescriptionForVictom; }
-    void setConflictDescriptionForVictom(const ArchiveValue &value) { m_conflictDescriptionForVictom = value; }
+    const ArchiveValue &conflictDescriptionForVictim() const { return m_conflictDescriptionForVictim; }
+    void setConflictDescriptionForVictim(const ArchiveValue &value) { m_conflictDescriptionForVictim = value; }
     const ArchiveValue &resolvesForGuilty() const { return m_resolvesForGuilty; }
     void setResolvesForGuilty(const ArchiveValue &value) { m_resolvesForGuilty = value; }
-    const ArchiveValue &resolvesForVictom() const { return m_resolvesForVictom; }
-    void setResolvesForVictom(const ArchiveValue &value) { m_resolvesForVictom = value; }
+    const ArchiveValue &resolvesForVictim() const { return m_resolvesForVictim; }
+    void setResolvesForVictim(const ArchiveValue &value) { m_resolvesForVictim = value; }
 
 private:
     ArchiveValue m_type;
     ArchiveValue m_uniqueID;
     ArchiveValue m_conflictSort;
     ArchiveValue m_guilty;
-    ArchiveValue m_victom;
+    ArchiveValue m_victim;
     ArchiveValue m_conflictDescriptionForGuilty;
-    ArchiveValue m_conflictDescriptionForVictom;
+    ArchiveValue m_conflictDescriptionForVictim;
     ArchiveValue m_resolvesForGuilty;
-    ArchiveValue m_resolvesForVictom;
+    ArchiveValue m_resolvesForVictim;
 };

@@ -49,10 +49,10 @@ void forgetPassValues(TaskProtocolMTG &item)
 // its texts, colours, priority, constraint flags, fixed type and direction.
 bool sameStructure(const TaskSerializingFactory &a, const TaskSerializingFactory &b)
 {
-    return a.type() == b.type() && a.uniqueID() == b.uniqueID() && a.curentPosition() == b.curentPosition()
+    return a.type() == b.type() && a.uniqueID() == b.uniqueID() && a.currentPosition() == b.currentPosition()
         && a.father() == b.father() && a.relations() == b.relations() && a.resourcesKeys() == b.resourcesKeys()
-        && a.resourcesValues() == b.resourcesValues() && a.childrens() == b.childrens()
-        && a.conflictes() == b.conflictes() && a.collapsedInUI() == b.collapsedInUI()
+        && a.resourcesValues() == b.resourcesValues() && a.children() == b.children()
+        && a.conflicts() == b.conflicts() && a.collapsedInUI() == b.collapsedInUI()
         && a.collapsedInUIND() == b.collapsedInUIND();
 }
 
@@ -70,7 +70,7 @@ void putPlainFields(const TaskSerializingFactory &record, TaskProtocolMTG &item,
         item.isEndDateConstant(record.isEndDateConstant().toBool());
     item.setColorValue(Color::colorFrom(record.color()).toQColor());
     item.setBorderColorValue(Color::colorFrom(record.borderColor()).toQColor());
-    item.setCompliteColorValue(Color::colorFrom(record.compliteColor()).toQColor());
+    item.setCompleteColorValue(Color::colorFrom(record.completeColor()).toQColor());
 }
 
 } // namespace
@@ -122,7 +122,7 @@ std::vector<std::unique_ptr<TaskProtocolMTG>> ProjectSerializingFactory::takeOve
         numbers.putInto(*item, kind);
         forgetPassValues(*item);
         if (kind == kTaskKind && item->effort() == 0.0)
-            item->setComplitedValue(0.0f);
+            item->setCompletedValue(0.0f);
         item->setVisitStamp(0);
         item->setQueueStamp(0);
         item->setScheduleRank(0);
@@ -243,7 +243,7 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
         forgetPassValues(*item);
         // A task without effort answers 0 and keeps what it held; its record, and a rebuild, hold 0.
         if (item->taskType() == kTaskKind && item->effort() == 0.0)
-            item->setComplitedValue(0.0f);
+            item->setCompletedValue(0.0f);
     }
     project.duration(m_duration.toDouble());
     project.setEndDateValue(m_endDate.toDate());
@@ -260,8 +260,8 @@ namespace {
 
 bool sameOutlinePlace(const TaskSerializingFactory &a, const TaskSerializingFactory &b)
 {
-    return a.uniqueID() == b.uniqueID() && a.curentPosition() == b.curentPosition() && a.father() == b.father()
-        && a.childrens() == b.childrens() && a.collapsedInUI() == b.collapsedInUI()
+    return a.uniqueID() == b.uniqueID() && a.currentPosition() == b.currentPosition() && a.father() == b.father()
+        && a.children() == b.children() && a.collapsedInUI() == b.collapsedInUI()
         && a.collapsedInUIND() == b.collapsedInUIND();
 }
 

@@ -107,7 +107,7 @@ bool outlineHasLoop(const QList<std::shared_ptr<TaskSerializingFactory>> &tasks)
             continue;
         }
         QList<qint64> ids;
-        for (const ArchiveValue &member : task->childrens().toList())
+        for (const ArchiveValue &member : task->children().toList())
             ids.append(member.toInt64());
         members.insert(id, ids);
     }
@@ -229,7 +229,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
             if (auto calendarRecord = CalendarSerializingFactory::initWithCalendar(calendar.get(), document))
                 calendars.append(std::move(calendarRecord));
         }
-    } else if (ProjectSettings *settings = document ? document->projectSetings() : nullptr) {
+    } else if (ProjectSettings *settings = document ? document->projectSettings() : nullptr) {
         if (auto calendarRecord = CalendarSerializingFactory::initWithCalendar(settings->calendar().get(), document))
             calendars.append(std::move(calendarRecord));
     }
@@ -253,7 +253,7 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
                     record->m_resources.append(std::move(resourceRecord));
             }
         }
-        for (const auto &[id, conflict] : entriesByIdentifier(project.conflictes())) {
+        for (const auto &[id, conflict] : entriesByIdentifier(project.conflicts())) {
             if (auto conflictRecord = ConflictSerializingFactory::initWithAnyConflict(*conflict))
                 record->m_conflicts.append(std::move(conflictRecord));
         }
@@ -402,9 +402,9 @@ QList<std::pair<qint64, ArchiveValue>> ProjectSerializingFactory::taskCompletion
         std::pair<double, double> dates;
         const TaskRecordNumbers *numbers = nullptr;
         if (cursor.find(qint32(i), &dates, &numbers) == TaskNumbersCursor::Held::Numbers)
-            completions.append({record->uniqueID().toInt64(), ArchiveValue::fromFloat(numbers->complited)});
+            completions.append({record->uniqueID().toInt64(), ArchiveValue::fromFloat(numbers->completed)});
         else
-            completions.append({record->uniqueID().toInt64(), record->comlited()});
+            completions.append({record->uniqueID().toInt64(), record->completed()});
     }
     return completions;
 }

@@ -31,12 +31,12 @@ std::shared_ptr<ProjectSettingsSerializingFactory> ProjectSettingsSerializingFac
 {
     auto record = std::make_shared<ProjectSettingsSerializingFactory>();
     record->m_document = document;
-    record->m_horizontalScale = ArchiveValue::fromFloat(settings.horisontalScale());
+    record->m_horizontalScale = ArchiveValue::fromFloat(settings.horizontalScale());
     record->m_verticalScale = ArchiveValue::fromFloat(settings.verticalScaleIOS());
     record->m_timeMode = ArchiveValue::fromUInt64(settings.timeMode());
-    record->m_positionX = ArchiveValue::fromDouble(settings.positon().x());
-    record->m_positionY = ArchiveValue::fromDouble(settings.positon().y());
-    record->m_granuality = ArchiveValue::fromUInt64(settings.granuality());
+    record->m_positionX = ArchiveValue::fromDouble(settings.position().x());
+    record->m_positionY = ArchiveValue::fromDouble(settings.position().y());
+    record->m_granularity = ArchiveValue::fromUInt64(settings.granularity());
     record->m_calendar = CalendarSerializingFactory::initWithCalendar(settings.calendar().get(), document);
     if (settings.criticalPath())
         record->m_criticalPaths =
@@ -71,7 +71,7 @@ ProjectSettingsRecordValues ProjectSettingsSerializingFactory::recordValues() co
     values.timeMode = m_timeMode.toInt64();
     values.positionX = m_positionX.toDouble();
     values.positionY = m_positionY.toDouble();
-    values.granuality = m_granuality.toUInt64();
+    values.granularity = m_granularity.toUInt64();
     values.leftLabelInfo = m_leftLabelInfo.toUInt64();
     values.rightLabelInfo = m_rightLabelInfo.toUInt64();
     values.leftLabelPrefix = m_leftLabelPrefix.toUInt64();
@@ -182,7 +182,7 @@ void ProjectSettingsSerializingFactory::encodeWithCoder(KeyedArchiver &coder) co
     coder.encodeObject(m_timeMode, QStringLiteral("timeMode"));
     coder.encodeObject(m_positionX, QStringLiteral("positionX"));
     coder.encodeObject(m_positionY, QStringLiteral("positionY"));
-    coder.encodeObject(m_granuality, QStringLiteral("granuality"));
+    coder.encodeObject(m_granularity, QStringLiteral("granuality"));
     coder.encodeObject(m_calendar, QStringLiteral("calendar"));
     coder.encodeObject(m_criticalPaths, QStringLiteral("criticalPaths"));
     coder.encodeObject(m_printSettings, QStringLiteral("printSettings"));
@@ -212,7 +212,7 @@ void ProjectSettingsSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_timeMode = coder.decodeObjectForKey(QStringLiteral("timeMode"), Kind::UnsignedInteger);
     m_positionX = coder.decodeObjectForKey(QStringLiteral("positionX"), Kind::Double);
     m_positionY = coder.decodeObjectForKey(QStringLiteral("positionY"), Kind::Double);
-    m_granuality = coder.decodeObjectForKey(QStringLiteral("granuality"), Kind::UnsignedInteger);
+    m_granularity = coder.decodeObjectForKey(QStringLiteral("granuality"), Kind::UnsignedInteger);
     m_calendar = coder.decodeObjectOfClassForKey<CalendarSerializingFactory>(QStringLiteral("calendar"));
     m_criticalPaths = coder.decodeObjectOfClassForKey<CriticalPathsSerializingFactory>(QStringLiteral("criticalPaths"));
     m_printSettings = coder.decodeObjectOfClassForKey<PrintSettingsSerializingFactory>(QStringLiteral("printSettings"));

@@ -42,8 +42,8 @@ public:
     void setPositionX(const ArchiveValue &value) { m_positionX = value; }
     const ArchiveValue &positionY() const { return m_positionY; }
     void setPositionY(const ArchiveValue &value) { m_positionY = value; }
-    const ArchiveValue &granuality() const { return m_granuality; }
-    void setGranuality(const ArchiveValue &value) { m_granuality = value; }
+    const ArchiveValue &granularity() const { return m_granularity; }
+    void setGranularity(const ArchiveValue &value) { m_granularity = value; }
     const std::shared_ptr<CalendarSerializingFactory> &calendar() const { return m_calendar; }
     void setCalendar(std::shared_ptr<CalendarSerializingFactory> value) { m_calendar = std::move(value); }
     // The critical-path record (a CriticalPathsSerializingFactory); when it is missing the settings
@@ -99,7 +99,7 @@ private:
     ArchiveValue m_timeMode;
     ArchiveValue m_positionX;
     ArchiveValue m_positionY;
-    ArchiveValue m_granuality;
+    ArchiveValue m_granularity;
     std::shared_ptr<CalendarSerializingFactory> m_calendar;
     std::shared_ptr<KeyedArchivable> m_criticalPaths;
     std::shared_ptr<PrintSettingsSerializingFactory> m_printSettings;

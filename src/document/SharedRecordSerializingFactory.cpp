@@ -49,7 +49,7 @@ bool TaskRecordNumbers::sameApartFromDates(const TaskRecordNumbers &other) const
     return sameBits(duration, other.duration) && sameBits(effort, other.effort)
         && sameBits(effortDone, other.effortDone) && sameBits(taskCost, other.taskCost)
         && sameBits(totalTaskCost, other.totalTaskCost) && sameBits(resourcesCost, other.resourcesCost)
-        && sameBits(complited, other.complited);
+        && sameBits(completed, other.completed);
 }
 
 bool TaskRecordNumbers::sameAs(const TaskRecordNumbers &other) const
@@ -100,14 +100,14 @@ TaskRecordNumbers TaskRecordNumbers::of(const TaskProtocolMTG &task, const TaskR
     const TaskProtocolTG *span = nullptr;
     if (kind.milestone) {
         numbers.taskCost = kind.milestone->taskCost();
-        numbers.complited = kind.milestone->complited();
+        numbers.completed = kind.milestone->completed();
     } else if (kind.task) {
-        numbers.complited = const_cast<Task *>(kind.task)->complited();
+        numbers.completed = const_cast<Task *>(kind.task)->completed();
         numbers.taskCost = kind.task->taskCost();
         span = kind.task;
     } else if (kind.group) {
         numbers.taskCost = kind.group->taskCost();
-        numbers.complited = kind.group->complited();
+        numbers.completed = kind.group->completed();
         span = kind.group;
     }
     numbers.startDate = task.startDate();
@@ -128,7 +128,7 @@ void TaskRecordNumbers::writeInto(TaskSerializingFactory &record) const
     record.setTaskCost(ArchiveValue::fromDouble(taskCost));
     record.setTotalTaskCost(ArchiveValue::fromDouble(totalTaskCost));
     record.setResourcesCost(ArchiveValue::fromDouble(resourcesCost));
-    record.setComlited(ArchiveValue::fromFloat(complited));
+    record.setCompleted(ArchiveValue::fromFloat(completed));
     if (record.type().toInt32() == kMileStoneKind)
         return;
     record.setEndDate(ArchiveValue::fromDate(endDate));
@@ -142,7 +142,7 @@ void TaskRecordNumbers::writeInto(TaskRecordValues &values, int kind) const
     values.startDate = startDate;
     values.taskCost = taskCost;
     values.resourcesCost = resourcesCost;
-    values.comlited = ArchiveValue::fromFloat(complited).toDouble();
+    values.completed = ArchiveValue::fromFloat(completed).toDouble();
     if (kind == kMileStoneKind)
         return;
     values.endDate = endDate;
@@ -164,7 +164,7 @@ void TaskRecordNumbers::putInto(TaskProtocolMTG &item, int kind) const
     item.setTaskCostValue(taskCost);
     item.setResourcesCostValue(resourcesCost);
     // The completion as an undo gives it back: exact, where the rebuild's own reading is whole percents.
-    item.setComplitedValue(std::isfinite(complited) ? complited : 0.0f);
+    item.setCompletedValue(std::isfinite(completed) ? completed : 0.0f);
     if (kind == kMileStoneKind)
         return;
     item.setDurationValue(duration);
@@ -333,7 +333,7 @@ TaskRecordNumbers SharedRecordMemo::recordedNumbers(const TaskSerializingFactory
     numbers.taskCost = record.taskCost().toDouble();
     numbers.totalTaskCost = record.totalTaskCost().toDouble();
     numbers.resourcesCost = record.resourcesCost().toDouble();
-    numbers.complited = float(record.comlited().toDouble());
+    numbers.completed = float(record.completed().toDouble());
     if (record.type().toInt32() != kMileStoneKind) {
         numbers.endDate = record.endDate().toDate();
         numbers.duration = record.duration().toDouble();
@@ -444,8 +444,8 @@ bool SharedRecordMemo::TaskBody::refresh(const TaskProtocolMTG &task, const Task
     bool changed = kind != view.kind;
     kind = view.kind;
     refreshField(title, task.m_title, changed);
-    refreshField(conflictes, task.conflictes(), changed);
-    refreshField(curentPosition, task.curentPosition(), changed);
+    refreshField(conflicts, task.conflicts(), changed);
+    refreshField(currentPosition, task.currentPosition(), changed);
     refreshField(father, task.father(), changed);
     refreshField(priority, task.priority(), changed);
     refreshField(notes, task.m_notes, changed);
@@ -454,7 +454,7 @@ bool SharedRecordMemo::TaskBody::refresh(const TaskProtocolMTG &task, const Task
     refreshField(fixedTaskType, task.fixedTaskType(), changed);
     refreshField(color, task.colorValue(), changed);
     refreshField(borderColor, task.borderColorValue(), changed);
-    refreshField(compliteColor, task.compliteColorValue(), changed);
+    refreshField(completeColor, task.completeColorValue(), changed);
     refreshField(direction, task.direction(), changed);
     refreshField(WBSString, task.m_WBSString, changed);
     static const QHash<qint64, double> noResources;
@@ -463,7 +463,7 @@ bool SharedRecordMemo::TaskBody::refresh(const TaskProtocolMTG &task, const Task
     const TaskProtocolTG *span = view.task ? static_cast<const TaskProtocolTG *>(view.task) : view.group;
     refreshField(isEndDateConstant, span ? span->isEndDateConstant() : false, changed);
     static const QSet<qint64> noChildren;
-    refreshField(childrens, view.group ? view.group->allChildrens() : noChildren, changed);
+    refreshField(children, view.group ? view.group->allChildren() : noChildren, changed);
     refreshField(collapsedInUI, view.group ? view.group->collapsedInUI() : false, changed);
     refreshField(collapsedInUIND, view.group ? view.group->collapsedInUIND() : false, changed);
     return changed;
@@ -703,10 +703,10 @@ namespace {
 bool sameConflictRecord(const ConflictSerializingFactory &a, const ConflictSerializingFactory &b)
 {
     return a.type() == b.type() && a.uniqueID() == b.uniqueID() && a.conflictSort() == b.conflictSort()
-        && a.guilty() == b.guilty() && a.victom() == b.victom()
+        && a.guilty() == b.guilty() && a.victim() == b.victim()
         && a.conflictDescriptionForGuilty() == b.conflictDescriptionForGuilty()
-        && a.conflictDescriptionForVictom() == b.conflictDescriptionForVictom()
-        && a.resolvesForGuilty() == b.resolvesForGuilty() && a.resolvesForVictom() == b.resolvesForVictom();
+        && a.conflictDescriptionForVictim() == b.conflictDescriptionForVictim()
+        && a.resolvesForGuilty() == b.resolvesForGuilty() && a.resolvesForVictim() == b.resolvesForVictim();
 }
 
 } // namespace
@@ -714,8 +714,8 @@ bool sameConflictRecord(const ConflictSerializingFactory &a, const ConflictSeria
 QList<std::shared_ptr<ConflictSerializingFactory>> SharedRecordMemo::conflictRecords(const Project &project)
 {
     std::vector<std::pair<qint64, const ConflictProtocol *>> conflicts;
-    conflicts.reserve(project.conflictes().size());
-    for (const auto &[id, conflict] : project.conflictes())
+    conflicts.reserve(project.conflicts().size());
+    for (const auto &[id, conflict] : project.conflicts())
         conflicts.emplace_back(id, conflict.get());
     std::sort(conflicts.begin(), conflicts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<std::shared_ptr<ConflictSerializingFactory>> records;

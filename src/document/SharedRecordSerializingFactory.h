@@ -46,7 +46,7 @@ struct TaskRecordNumbers
     double taskCost = 0.0;
     double totalTaskCost = 0.0;
     double resourcesCost = 0.0;
-    float complited = 0.0f;
+    float completed = 0.0f;
 
     // Bit for bit, so that a stored number comes back exactly.
     bool sameAs(const TaskRecordNumbers &other) const;
@@ -151,8 +151,8 @@ private:
     {
         int kind = 0;
         QString title;
-        QList<qint64> conflictes;
-        qint64 curentPosition = 0;
+        QList<qint64> conflicts;
+        qint64 currentPosition = 0;
         qint64 father = 0;
         qint64 priority = 0;
         QString notes;
@@ -161,12 +161,12 @@ private:
         qint64 fixedTaskType = 0;
         QColor color;
         QColor borderColor;
-        QColor compliteColor;
+        QColor completeColor;
         qint64 direction = 0;
         QString WBSString;
         QHash<qint64, double> resources;
         bool isEndDateConstant = false;
-        QSet<qint64> childrens;
+        QSet<qint64> children;
         bool collapsedInUI = false;
         bool collapsedInUIND = false;
         bool operator==(const TaskBody &) const = default;

@@ -48,13 +48,13 @@ std::shared_ptr<TaskSerializingFactory> TaskSerializingFactory::initWithAnyTask(
     return record;
 }
 
-void TaskSerializingFactory::initWithSharedFields(const TaskProtocolMTG &task, double taskCost, float complited)
+void TaskSerializingFactory::initWithSharedFields(const TaskProtocolMTG &task, double taskCost, float completed)
 {
     m_uniqueID = ArchiveValue::fromInt64(task.uniqueID());
     m_title = ArchiveValue::fromString(task.title());
     m_startDate = ArchiveValue::fromDate(task.startDate());
-    m_conflictes = ArchiveValue::fromInt64List(task.conflictes());
-    m_curentPosition = ArchiveValue::fromInt64(task.curentPosition());
+    m_conflicts = ArchiveValue::fromInt64List(task.conflicts());
+    m_currentPosition = ArchiveValue::fromInt64(task.currentPosition());
     m_taskCost = ArchiveValue::fromDouble(taskCost);
     m_totalTaskCost = ArchiveValue::fromDouble(task.totalCost());
     m_father = ArchiveValue::fromInt64(task.father());
@@ -66,9 +66,9 @@ void TaskSerializingFactory::initWithSharedFields(const TaskProtocolMTG &task, d
     m_fixedTaskType = ArchiveValue::fromInt64(task.fixedTaskType());
     m_color = Color::initFromNSColor(VLColor::fromQColor(task.colorValue()));
     m_borderColor = Color::initFromNSColor(VLColor::fromQColor(task.borderColorValue()));
-    m_compliteColor = Color::initFromNSColor(VLColor::fromQColor(task.compliteColorValue()));
+    m_completeColor = Color::initFromNSColor(VLColor::fromQColor(task.completeColorValue()));
     m_direction = ArchiveValue::fromInt64(task.direction());
-    m_comlited = ArchiveValue::fromFloat(complited);
+    m_completed = ArchiveValue::fromFloat(completed);
     m_WBSString = ArchiveValue::fromString(task.WBSString());
 }
 
@@ -98,7 +98,7 @@ void TaskSerializingFactory::initWithSpan(const TaskProtocolTG &task)
 void TaskSerializingFactory::initWithMileStone(const MileStone &milestone)
 {
     m_type = ArchiveValue::fromInt64(kMileStoneKind);
-    initWithSharedFields(milestone, milestone.taskCost(), milestone.complited());
+    initWithSharedFields(milestone, milestone.taskCost(), milestone.completed());
     initWithAssignments(milestone);
 }
 
@@ -106,8 +106,8 @@ void TaskSerializingFactory::initWithTask(const Task &task)
 {
     m_type = ArchiveValue::fromInt64(kTaskKind);
     // A task's completion follows from its effort done; asking brings the kept value up to date.
-    const float complited = const_cast<Task &>(task).complited();
-    initWithSharedFields(task, task.taskCost(), complited);
+    const float completed = const_cast<Task &>(task).completed();
+    initWithSharedFields(task, task.taskCost(), completed);
     initWithAssignments(task);
     initWithSpan(task);
 }
@@ -115,12 +115,12 @@ void TaskSerializingFactory::initWithTask(const Task &task)
 void TaskSerializingFactory::initWithGroup(const Group &group)
 {
     m_type = ArchiveValue::fromInt64(kGroupKind);
-    initWithSharedFields(group, group.taskCost(), group.complited());
+    initWithSharedFields(group, group.taskCost(), group.completed());
     initWithSpan(group);
     // Every identifier the group holds, whether or not the project still has that item.
-    QList<qint64> children(group.allChildrens().cbegin(), group.allChildrens().cend());
+    QList<qint64> children(group.allChildren().cbegin(), group.allChildren().cend());
     std::sort(children.begin(), children.end());
-    m_childrens = ArchiveValue::fromInt64List(children);
+    m_children = ArchiveValue::fromInt64List(children);
     m_collapsedInUI = ArchiveValue::fromBool(group.collapsedInUI());
     m_collapsedInUIND = ArchiveValue::fromBool(group.collapsedInUIND());
 }
@@ -133,9 +133,9 @@ TaskRecordValues TaskSerializingFactory::taskValues() const
     values.title = m_title.toString();
     values.notes = m_notes.toString();
     values.WBSString = m_WBSString.toString();
-    values.conflictes = integersFrom(m_conflictes);
+    values.conflicts = integersFrom(m_conflicts);
     values.uniqueID = m_uniqueID.toInt64();
-    values.curentPosition = m_curentPosition.toInt64();
+    values.currentPosition = m_currentPosition.toInt64();
     // A missing parent reads as 0, as every missing number does.
     values.father = m_father.toInt64();
     values.priority = m_priority.toInt64();
@@ -148,7 +148,7 @@ TaskRecordValues TaskSerializingFactory::taskValues() const
     values.effortDone = m_effortDone.toDouble();
     values.isStartDateConstant = m_isStartDateConstant.toBool();
     values.isEndDateConstant = m_isEndDateConstant.toBool();
-    values.comlited = m_comlited.toDouble();
+    values.completed = m_completed.toDouble();
     values.relations = integersFrom(m_relations);
     SerializingFactory::dictionaryFromLists(
         m_resourcesKeys, m_resourcesValues, kRecordName, QStringLiteral("resources"),
@@ -156,8 +156,8 @@ TaskRecordValues TaskSerializingFactory::taskValues() const
         [](const ArchiveValue &units) { return units.toDouble(); }, &values.resourcesKeys, &values.resourcesValues);
     values.color = Color::colorFrom(m_color).toQColor();
     values.borderColor = Color::colorFrom(m_borderColor).toQColor();
-    values.compliteColor = Color::colorFrom(m_compliteColor).toQColor();
-    values.childrens = integersFrom(m_childrens);
+    values.completeColor = Color::colorFrom(m_completeColor).toQColor();
+    values.children = integersFrom(m_children);
     values.collapsedInUI = m_collapsedInUI.toBool();
     values.collapsedInUIND = m_collapsedInUIND.toBool();
     return values;
@@ -224,8 +224,8 @@ void TaskSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
     coder.encodeObject(m_uniqueID, QStringLiteral("uniqueID"));
     coder.encodeObject(m_title, QStringLiteral("title"));
     coder.encodeObject(m_startDate, QStringLiteral("startDate"));
-    coder.encodeObject(m_conflictes, QStringLiteral("conflictes"));
-    coder.encodeObject(m_curentPosition, QStringLiteral("curentPosition"));
+    coder.encodeObject(m_conflicts, QStringLiteral("conflictes"));
+    coder.encodeObject(m_currentPosition, QStringLiteral("curentPosition"));
     coder.encodeObject(m_taskCost, QStringLiteral("taskCost"));
     coder.encodeObject(m_totalTaskCost, QStringLiteral("totalTaskCost"));
     coder.encodeObject(m_father, QStringLiteral("father"));
@@ -239,16 +239,16 @@ void TaskSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
     coder.encodeObject(m_fixedTaskType, QStringLiteral("fixedTaskType"));
     coder.encodeObject(m_color, QStringLiteral("color"));
     coder.encodeObject(m_borderColor, QStringLiteral("borderColor"));
-    coder.encodeObject(m_compliteColor, QStringLiteral("compliteColor"));
+    coder.encodeObject(m_completeColor, QStringLiteral("compliteColor"));
     coder.encodeObject(m_direction, QStringLiteral("direction"));
-    coder.encodeObject(m_comlited, QStringLiteral("comlited"));
+    coder.encodeObject(m_completed, QStringLiteral("comlited"));
     coder.encodeObject(m_WBSString, QStringLiteral("WBSString"));
     coder.encodeObject(m_endDate, QStringLiteral("endDate"));
     coder.encodeObject(m_duration, QStringLiteral("duration"));
     coder.encodeObject(m_effort, QStringLiteral("effort"));
     coder.encodeObject(m_effortDone, QStringLiteral("effortDone"));
     coder.encodeObject(m_isEndDateConstant, QStringLiteral("isEndDateConstant"));
-    coder.encodeObject(m_childrens, QStringLiteral("childrens"));
+    coder.encodeObject(m_children, QStringLiteral("childrens"));
     coder.encodeObject(m_collapsedInUI, QStringLiteral("collapsedInUI"));
     coder.encodeObject(m_collapsedInUIND, QStringLiteral("collapsedInUIND"));
 }
@@ -260,8 +260,8 @@ void TaskSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_uniqueID = coder.decodeObjectForKey(QStringLiteral("uniqueID"), Kind::Integer);
     m_title = coder.decodeObjectForKey(QStringLiteral("title"), Kind::String);
     m_startDate = coder.decodeObjectForKey(QStringLiteral("startDate"), Kind::Date);
-    m_conflictes = SerializingFactory::decodeListOfKind(coder, QStringLiteral("conflictes"), Kind::Integer);
-    m_curentPosition = coder.decodeObjectForKey(QStringLiteral("curentPosition"), Kind::Integer);
+    m_conflicts = SerializingFactory::decodeListOfKind(coder, QStringLiteral("conflictes"), Kind::Integer);
+    m_currentPosition = coder.decodeObjectForKey(QStringLiteral("curentPosition"), Kind::Integer);
     m_taskCost = coder.decodeObjectForKey(QStringLiteral("taskCost"), Kind::Double);
     m_totalTaskCost = coder.decodeObjectForKey(QStringLiteral("totalTaskCost"), Kind::Double);
     m_father = coder.decodeObjectForKey(QStringLiteral("father"), Kind::Integer);
@@ -275,16 +275,16 @@ void TaskSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_fixedTaskType = coder.decodeObjectForKey(QStringLiteral("fixedTaskType"), Kind::Integer);
     m_color = coder.decodeObjectOfClassForKey<Color>(QStringLiteral("color"));
     m_borderColor = coder.decodeObjectOfClassForKey<Color>(QStringLiteral("borderColor"));
-    m_compliteColor = coder.decodeObjectOfClassForKey<Color>(QStringLiteral("compliteColor"));
+    m_completeColor = coder.decodeObjectOfClassForKey<Color>(QStringLiteral("compliteColor"));
     m_direction = coder.decodeObjectForKey(QStringLiteral("direction"), Kind::Integer);
-    m_comlited = coder.decodeObjectForKey(QStringLiteral("comlited"), Kind::Float);
+    m_completed = coder.decodeObjectForKey(QStringLiteral("comlited"), Kind::Float);
     m_WBSString = coder.decodeObjectForKey(QStringLiteral("WBSString"), Kind::String);
     m_endDate = coder.decodeObjectForKey(QStringLiteral("endDate"), Kind::Date);
     m_duration = coder.decodeObjectForKey(QStringLiteral("duration"), Kind::Double);
     m_effort = coder.decodeObjectForKey(QStringLiteral("effort"), Kind::Double);
     m_effortDone = coder.decodeObjectForKey(QStringLiteral("effortDone"), Kind::Double);
     m_isEndDateConstant = coder.decodeObjectForKey(QStringLiteral("isEndDateConstant"), Kind::Bool);
-    m_childrens = SerializingFactory::decodeListOfKind(coder, QStringLiteral("childrens"), Kind::Integer);
+    m_children = SerializingFactory::decodeListOfKind(coder, QStringLiteral("childrens"), Kind::Integer);
     m_collapsedInUI = coder.decodeObjectForKey(QStringLiteral("collapsedInUI"), Kind::Bool);
     m_collapsedInUIND = coder.decodeObjectForKey(QStringLiteral("collapsedInUIND"), Kind::Bool);
 }

@@ -56,10 +56,10 @@ public:
     void setTitle(const ArchiveValue &value) { m_title = value; }
     const ArchiveValue &startDate() const { return m_startDate; }
     void setStartDate(const ArchiveValue &value) { m_startDate = value; }
-    const ArchiveValue &conflictes() const { return m_conflictes; }
-    void setConflictes(const ArchiveValue &value) { m_conflictes = value; }
-    const ArchiveValue &curentPosition() const { return m_curentPosition; }
-    void setCurentPosition(const ArchiveValue &value) { m_curentPosition = value; }
+    const ArchiveValue &conflicts() const { return m_conflicts; }
+    void setConflicts(const ArchiveValue &value) { m_conflicts = value; }
+    const ArchiveValue &currentPosition() const { return m_currentPosition; }
+    void setCurrentPosition(const ArchiveValue &value) { m_currentPosition = value; }
     const ArchiveValue &taskCost() const { return m_taskCost; }
     void setTaskCost(const ArchiveValue &value) { m_taskCost = value; }
     const ArchiveValue &totalTaskCost() const { return m_totalTaskCost; }
@@ -86,12 +86,12 @@ public:
     void setColor(std::shared_ptr<Color> value) { m_color = std::move(value); }
     const std::shared_ptr<Color> &borderColor() const { return m_borderColor; }
     void setBorderColor(std::shared_ptr<Color> value) { m_borderColor = std::move(value); }
-    const std::shared_ptr<Color> &compliteColor() const { return m_compliteColor; }
-    void setCompliteColor(std::shared_ptr<Color> value) { m_compliteColor = std::move(value); }
+    const std::shared_ptr<Color> &completeColor() const { return m_completeColor; }
+    void setCompleteColor(std::shared_ptr<Color> value) { m_completeColor = std::move(value); }
     const ArchiveValue &direction() const { return m_direction; }
     void setDirection(const ArchiveValue &value) { m_direction = value; }
-    const ArchiveValue &comlited() const { return m_comlited; }
-    void setComlited(const ArchiveValue &value) { m_comlited = value; }
+    const ArchiveValue &completed() const { return m_completed; }
+    void setCompleted(const ArchiveValue &value) { m_completed = value; }
     const ArchiveValue &WBSString() const { return m_WBSString; }
     void setWBSString(const ArchiveValue &value) { m_WBSString = value; }
     const ArchiveValue &endDate() const { return m_endDate; }
@@ -104,8 +104,8 @@ public:
     void setEffortDone(const ArchiveValue &value) { m_effortDone = value; }
     const ArchiveValue &isEndDateConstant() const { return m_isEndDateConstant; }
     void setIsEndDateConstant(const ArchiveValue &value) { m_isEndDateConstant = value; }
-    const ArchiveValue &childrens() const { return m_childrens; }
-    void setChildrens(const ArchiveValue &value) { m_childrens = value; }
+    const ArchiveValue &children() const { return m_children; }
+    void setChildren(const ArchiveValue &value) { m_children = value; }
     const ArchiveValue &collapsedInUI() const { return m_collapsedInUI; }
     void setCollapsedInUI(const ArchiveValue &value) { m_collapsedInUI = value; }
     const ArchiveValue &collapsedInUIND() const { return m_collapsedInUIND; }
@@ -113,7 +113,7 @@ public:
 
 private:
     // The keys all three kinds write; the kind's own cost and completion are passed in.
-    void initWithSharedFields(const TaskProtocolMTG &task, double taskCost, float complited);
+    void initWithSharedFields(const TaskProtocolMTG &task, double taskCost, float completed);
     void initWithAssignments(const TaskProtocolMTG &task);
     void initWithSpan(const TaskProtocolTG &task);
     std::unique_ptr<TaskProtocolMTG> rebuiltOfKind(bool assignmentsCheckedByProject) const;
@@ -122,8 +122,8 @@ private:
     ArchiveValue m_uniqueID;
     ArchiveValue m_title;
     ArchiveValue m_startDate;
-    ArchiveValue m_conflictes;
-    ArchiveValue m_curentPosition;
+    ArchiveValue m_conflicts;
+    ArchiveValue m_currentPosition;
     ArchiveValue m_taskCost;
     ArchiveValue m_totalTaskCost;
     ArchiveValue m_father;
@@ -137,16 +137,16 @@ private:
     ArchiveValue m_fixedTaskType;
     std::shared_ptr<Color> m_color;
     std::shared_ptr<Color> m_borderColor;
-    std::shared_ptr<Color> m_compliteColor;
+    std::shared_ptr<Color> m_completeColor;
     ArchiveValue m_direction;
-    ArchiveValue m_comlited;
+    ArchiveValue m_completed;
     ArchiveValue m_WBSString;
     ArchiveValue m_endDate;
     ArchiveValue m_duration;
     ArchiveValue m_effort;
     ArchiveValue m_effortDone;
     ArchiveValue m_isEndDateConstant;
-    ArchiveValue m_childrens;
+    ArchiveValue m_children;
     ArchiveValue m_collapsedInUI;
     ArchiveValue m_collapsedInUIND;
     VLDocument *m_document = nullptr; // not archived

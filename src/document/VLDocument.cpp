@@ -31,7 +31,7 @@ void VLDocument::setProject(Project *project)
     m_project.reset(project);
 }
 
-void VLDocument::adoptProjectSetings(std::unique_ptr<ProjectSettings> settings)
+void VLDocument::adoptProjectSettings(std::unique_ptr<ProjectSettings> settings)
 {
     if (!settings)
         return;
@@ -123,9 +123,9 @@ QList<VLCalendar *> VLDocument::calendars() const
     return result;
 }
 
-QString VLDocument::newCaledarName() const
+QString VLDocument::newCalendarName() const
 {
-    return m_project ? m_project->newCaledarName() : VLCalendarHost::newCaledarName();
+    return m_project ? m_project->newCalendarName() : VLCalendarHost::newCalendarName();
 }
 
 OptionalDate VLDocument::projectEndDate() const

@@ -63,16 +63,16 @@ public:
     void setProject(Project *project) override;
     Project *takeProject() { return m_project.release(); }
 
-    ProjectSettings *projectSetings() const override { return m_settings; }
-    void setProjectSetings(ProjectSettings *settings) override { m_settings = settings; }
+    ProjectSettings *projectSettings() const override { return m_settings; }
+    void setProjectSettings(ProjectSettings *settings) override { m_settings = settings; }
     // Takes settings over (built from a record); they are the document's settings from now on.
-    void adoptProjectSetings(std::unique_ptr<ProjectSettings> settings);
+    void adoptProjectSettings(std::unique_ptr<ProjectSettings> settings);
 
     // What calendars and settings ask of their document.
     VLDocument *hostDocument() const override { return const_cast<VLDocument *>(this); }
     qint64 takeNextCalendarID() override;
     QList<VLCalendar *> calendars() const override;
-    QString newCaledarName() const override;
+    QString newCalendarName() const override;
     OptionalDate projectEndDate() const override;
     int projectDirection() const override;
     OptionalDate timeLinesAddWorkTime(double duration, Date startDate, bool forStartDate) override;
@@ -130,7 +130,7 @@ public:
     // whether the plan is within them now.
     bool keepPlanWithinYears();
     // Puts rebuilt settings in place and hands back the settings the document owned until now.
-    std::unique_ptr<ProjectSettings> exchangeProjectSetings(std::unique_ptr<ProjectSettings> settings);
+    std::unique_ptr<ProjectSettings> exchangeProjectSettings(std::unique_ptr<ProjectSettings> settings);
 
     // ---- Microsoft Project XML export (src/document/VLDocumentXMLExport.cpp) ----
     // Writes the current project as a Microsoft Project XML file at `path`; false, with the reason,
@@ -149,7 +149,7 @@ public:
     static std::unique_ptr<VLDocument> initWithType(const QString &typeName);
     // A new untitled document from a template package, re-anchored to today; null with a message
     // when the template cannot be read.
-    static std::unique_ptr<VLDocument> initWithURL(const QString &templatePath, bool isTemlate,
+    static std::unique_ptr<VLDocument> initWithURL(const QString &templatePath, bool isTemplate,
                                                    QString *error = nullptr);
     // Opens the package on disk into this document; false with a message for the alert.
     bool readFromURL(const QString &packagePath, QString *error = nullptr);

@@ -160,9 +160,9 @@ std::unique_ptr<VLDocument> VLDocument::initWithType(const QString &typeName)
     return document;
 }
 
-std::unique_ptr<VLDocument> VLDocument::initWithURL(const QString &templatePath, bool isTemlate, QString *error)
+std::unique_ptr<VLDocument> VLDocument::initWithURL(const QString &templatePath, bool isTemplate, QString *error)
 {
-    Q_UNUSED(isTemlate);
+    Q_UNUSED(isTemplate);
     std::unique_ptr<VLDocument> document = initWithType(templateTypeName());
     VLDocumentPackage package;
     if (!VLDocumentPackage::readFromFolder(templatePath, &package, error))
@@ -226,7 +226,7 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
         settings = ProjectSettings::initWithDefaults(this);
         m_package.setData(settingsName, PackageRecords::settingsData(*settings, this));
     }
-    adoptProjectSetings(std::move(settings));
+    adoptProjectSettings(std::move(settings));
     refreshTimeLines();
 
     Project *project = nullptr;
@@ -794,7 +794,7 @@ void VLDocument::setProject(Project *project, std::unique_ptr<ProjectSettings> s
     if (settings) {
         if (m_project.get() != project)
             m_project.reset();
-        adoptProjectSetings(std::move(settings));
+        adoptProjectSettings(std::move(settings));
         changeFileWrapperProjectSettings(m_package);
     }
     project->setDocument(this);

@@ -16,16 +16,16 @@ public:
     BranchTreeProject(const BranchTreeProject &) = delete;
     BranchTreeProject &operator=(const BranchTreeProject &) = delete;
 
-    bool groupe() const { return m_groupe; }
+    bool group() const { return m_group; }
     // Either value starts both child lists afresh, empty.
-    void setGroupe(bool value)
+    void setGroup(bool value)
     {
-        m_groupe = value;
-        m_childrens = QList<BranchTreeProject *>();
-        m_childrensObjects = QList<TaskProtocolMTG *>();
+        m_group = value;
+        m_children = QList<BranchTreeProject *>();
+        m_childrenObjects = QList<TaskProtocolMTG *>();
     }
-    qint64 lavel() const { return m_lavel; }
-    void setLavel(qint64 value) { m_lavel = value; }
+    qint64 level() const { return m_level; }
+    void setLevel(qint64 value) { m_level = value; }
     BranchTreeProject *parent() const { return m_parent; }
     void setParent(BranchTreeProject *value) { m_parent = value; }
     TaskProtocolMTG *task() const { return m_task; }
@@ -38,17 +38,17 @@ public:
     // tree may still hold until its next rebuild.
     qint64 taskID() const { return m_taskID; }
     // Present (possibly empty) on a group node, absent otherwise.
-    const std::optional<QList<BranchTreeProject *>> &childrens() const { return m_childrens; }
-    const std::optional<QList<TaskProtocolMTG *>> &childrensObjects() const { return m_childrensObjects; }
-    std::optional<QList<BranchTreeProject *>> &childrens() { return m_childrens; }
-    std::optional<QList<TaskProtocolMTG *>> &childrensObjects() { return m_childrensObjects; }
+    const std::optional<QList<BranchTreeProject *>> &children() const { return m_children; }
+    const std::optional<QList<TaskProtocolMTG *>> &childrenObjects() const { return m_childrenObjects; }
+    std::optional<QList<BranchTreeProject *>> &children() { return m_children; }
+    std::optional<QList<TaskProtocolMTG *>> &childrenObjects() { return m_childrenObjects; }
 
 private:
-    bool m_groupe = false;
-    qint64 m_lavel = -1;
+    bool m_group = false;
+    qint64 m_level = -1;
     BranchTreeProject *m_parent = nullptr;
     TaskProtocolMTG *m_task = nullptr;
     qint64 m_taskID = -1;
-    std::optional<QList<BranchTreeProject *>> m_childrens;
-    std::optional<QList<TaskProtocolMTG *>> m_childrensObjects;
+    std::optional<QList<BranchTreeProject *>> m_children;
+    std::optional<QList<TaskProtocolMTG *>> m_childrenObjects;
 };

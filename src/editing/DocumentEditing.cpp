@@ -73,7 +73,7 @@ bool VLDocument::autosaveIsPostponed() const
     return m_autosavePostponer && m_autosavePostponer();
 }
 
-std::unique_ptr<ProjectSettings> VLDocument::exchangeProjectSetings(std::unique_ptr<ProjectSettings> settings)
+std::unique_ptr<ProjectSettings> VLDocument::exchangeProjectSettings(std::unique_ptr<ProjectSettings> settings)
 {
     std::unique_ptr<ProjectSettings> previous = std::move(m_ownedSettings);
     m_ownedSettings = std::move(settings);

@@ -57,10 +57,10 @@ bool isLastChildOfItsGroup(const Project *project, const TaskProtocolMTG *task)
         return false;
     qint64 highest = -1;
     qint64 last = -1;
-    for (qint64 id : group->childrens()) {
+    for (qint64 id : group->children()) {
         const TaskProtocolMTG *child = project->taskFromID(id);
-        if (child && child->curentPosition() > highest) {
-            highest = child->curentPosition();
+        if (child && child->currentPosition() > highest) {
+            highest = child->currentPosition();
             last = id;
         }
     }
@@ -90,20 +90,20 @@ void renumberByWBS(Project *project)
 {
     const QList<TaskProtocolMTG *> order = project->tasksSortedByWBS(project->projectTasks());
     for (qint64 i = 0; i < qint64(order.size()); ++i) {
-        if (order[i]->curentPosition() != i)
-            order[i]->curentPosition(i);
+        if (order[i]->currentPosition() != i)
+            order[i]->currentPosition(i);
     }
 }
 } // namespace
 
-QList<QList<qint64>> Project::bloksSelectTasks(const QList<qint64> &taskIDs) const
+QList<QList<qint64>> Project::blocksSelectTasks(const QList<qint64> &taskIDs) const
 {
     QList<QList<qint64>> blocks;
     QList<qint64> current;
     qint64 previous = 0;
     for (qint64 id : taskIDs) {
         const TaskProtocolMTG *task = taskFromID(id);
-        const qint64 position = task ? task->curentPosition() : -2;
+        const qint64 position = task ? task->currentPosition() : -2;
         if (!current.isEmpty() && position != previous + 1) {
             blocks.append(current);
             current.clear();
@@ -127,7 +127,7 @@ void Project::generateBlocks(const QList<qint64> &taskIDs)
         }
     }
     if (document())
-        document()->dataContainer()->setBlocksMoveTaskIDs(bloksSelectTasks(taskIDsSortedByPosition(unique)));
+        document()->dataContainer()->setBlocksMoveTaskIDs(blocksSelectTasks(taskIDsSortedByPosition(unique)));
 }
 
 QList<qint64> Project::getUpperLevelsTasks(const QList<qint64> &taskIDs) const
@@ -230,14 +230,14 @@ void Project::moveTaskBlocks(bool up)
                 const qsizetype index = found->second;
                 neighbourID = outline[index > 0 ? index - 1 : 0];
                 const TaskProtocolMTG *above = taskFromID(neighbourID);
-                if (!above || first->curentPosition() == 0)
+                if (!above || first->currentPosition() == 0)
                     continue;
                 after = index > 0 && isLastChildOfItsGroup(this, above)
                         && (isLastChildOfItsGroup(this, last) || last->father() < 0);
                 intoGroup = above->isGroup() && first->father() != neighbourID && after;
             } else {
                 const qsizetype target =
-                    found->second + 1 + (last->isGroup() ? last->attachedChildrens().size() : 0);
+                    found->second + 1 + (last->isGroup() ? last->attachedChildren().size() : 0);
                 if (target >= outline.size())
                     continue;
                 neighbourID = outline[target];
@@ -249,7 +249,7 @@ void Project::moveTaskBlocks(bool up)
             }
             const QSet<qint64> movedSet = getFullListForCopyFrom(checkTask(neighbourID, QSet<qint64>(block.cbegin(), block.cend())));
             const QList<TaskProtocolMTG *> movedTasks = tasksSortedByPosition(toList(movedSet));
-            const qint64 position = getTaskPositionAfterWitchIDMoveTo(neighbourID, after);
+            const qint64 position = getTaskPositionAfterWhichIDMoveTo(neighbourID, after);
             const qint64 father = getFatherIDForTasksMoveAfter(after, neighbourID);
             for (const TaskProtocolMTG *task : movedTasks)
                 removeLoopingRelations(this, task->uniqueID(), task->uniqueID(), father);
@@ -303,7 +303,7 @@ void Project::moveTasksRight(const QList<qint64> &taskIDs)
             if (parentID < 0)
                 continue;
             if (task->isGroup()) {
-                for (qint64 descendant : task->attachedChildrens()) {
+                for (qint64 descendant : task->attachedChildren()) {
                     if (!workSet.contains(descendant))
                         removeLoopingRelations(this, descendant, descendant, parentID);
                 }
@@ -356,7 +356,7 @@ void Project::moveTasksLeft(const QList<qint64> &taskIDs)
         formWBSStrings();
         renumberByWBS(this);
         if (previous >= 0) {
-            moveTasks(QList<TaskProtocolMTG *>{task}, getTaskPositionAfterWitchIDMoveTo(previous, true),
+            moveTasks(QList<TaskProtocolMTG *>{task}, getTaskPositionAfterWhichIDMoveTo(previous, true),
                       getFatherIDForTasksMoveAfter(true, previous));
         }
         formWBSStrings();

@@ -49,7 +49,7 @@ QHash<qint64, QHash<qint64, double>> assignmentsReached(const Project *project, 
             continue;
         reached.insert(id, task->resources());
         if (const auto *group = dynamic_cast<const Group *>(task)) {
-            for (qint64 child : group->allChildrens())
+            for (qint64 child : group->allChildren())
                 pending.append(child);
         }
     }
@@ -115,7 +115,7 @@ void ProjectOrganizer::normaliseSelection(bool deduplicate)
 
 // --- tree -----------------------------------------------------------------------------------------
 
-QList<TaskProtocolMTG *> ProjectOrganizer::firstLavelTasks() const
+QList<TaskProtocolMTG *> ProjectOrganizer::firstLevelTasks() const
 {
     const Project *p = project();
     if (!p)
@@ -143,14 +143,14 @@ BranchTreeProject *ProjectOrganizer::makeNode(TaskProtocolMTG *task, BranchTreeP
     BranchTreeProject *node = owned.get();
     m_nodes.emplace(node, std::move(owned));
     if (parent) {
-        node->setLavel(parent->lavel() + 1);
+        node->setLevel(parent->level() + 1);
         node->setParent(parent);
     } else {
-        node->setLavel(0);
+        node->setLevel(0);
     }
     node->setTask(task);
     if (task->isGroup())
-        node->setGroupe(true);
+        node->setGroup(true);
     m_objectsTreeDictionary.insert(task->uniqueID(), node);
     return node;
 }
@@ -158,21 +158,21 @@ BranchTreeProject *ProjectOrganizer::makeNode(TaskProtocolMTG *task, BranchTreeP
 void ProjectOrganizer::tree(const QList<TaskProtocolMTG *> &tasks, BranchTreeProject *parent)
 {
     // A parent without child lists cannot take children.
-    if (parent && (!parent->childrens() || !parent->childrensObjects()))
+    if (parent && (!parent->children() || !parent->childrenObjects()))
         return;
     for (TaskProtocolMTG *task : tasks) {
         if (!task)
             continue;
         BranchTreeProject *node = makeNode(task, parent);
-        if (node->groupe()) {
+        if (node->group()) {
             if (const Project *p = project()) {
-                const QSet<qint64> children = task->childrens();
+                const QSet<qint64> children = task->children();
                 tree(p->tasksSortedByPosition(QList<qint64>(children.cbegin(), children.cend())), node);
             }
         }
         if (parent) {
-            parent->childrens()->append(node);
-            parent->childrensObjects()->append(task);
+            parent->children()->append(node);
+            parent->childrenObjects()->append(task);
         } else {
             m_objectsTree.append(node);
         }
@@ -188,9 +188,9 @@ void ProjectOrganizer::clearTree()
 
 void ProjectOrganizer::refreshTreeTasks()
 {
-    m_firstLavelObjects = firstLavelTasks();
+    m_firstLevelObjects = firstLevelTasks();
     clearTree();
-    tree(m_firstLavelObjects, nullptr);
+    tree(m_firstLevelObjects, nullptr);
 }
 
 void ProjectOrganizer::rebuildTreeThroughRows()
@@ -203,7 +203,7 @@ void ProjectOrganizer::rebuildTreeThroughRows()
 
 void ProjectOrganizer::addTaskToTree(TaskProtocolMTG *task, qint64 afterTaskID, BranchTreeProject *parent)
 {
-    if (!task || (parent && (!parent->childrens() || !parent->childrensObjects())))
+    if (!task || (parent && (!parent->children() || !parent->childrenObjects())))
         return;
     BranchTreeProject *node = makeNode(task, parent);
     if (!parent) {
@@ -216,17 +216,17 @@ void ProjectOrganizer::addTaskToTree(TaskProtocolMTG *task, qint64 afterTaskID, 
         }
         m_objectsTree.insert(at, node);
         // The first level holds the same tasks in the same order as the top of the tree.
-        qsizetype objectAt = m_firstLavelObjects.size();
+        qsizetype objectAt = m_firstLevelObjects.size();
         if (at + 1 < m_objectsTree.size()) {
-            const qsizetype next = m_firstLavelObjects.indexOf(m_objectsTree[at + 1]->task());
+            const qsizetype next = m_firstLevelObjects.indexOf(m_objectsTree[at + 1]->task());
             if (next >= 0)
                 objectAt = next;
         }
-        m_firstLavelObjects.insert(objectAt, task);
+        m_firstLevelObjects.insert(objectAt, task);
         return;
     }
-    QList<BranchTreeProject *> &children = *parent->childrens();
-    QList<TaskProtocolMTG *> &objects = *parent->childrensObjects();
+    QList<BranchTreeProject *> &children = *parent->children();
+    QList<TaskProtocolMTG *> &objects = *parent->childrenObjects();
     for (qsizetype i = 0; i < children.size(); ++i) {
         if (children[i]->taskID() == afterTaskID) {
             children.insert(i + 1, node);
@@ -247,20 +247,20 @@ void ProjectOrganizer::removeBranch(BranchTreeProject *node)
     const TaskProtocolMTG *task = node->task();
     if (m_objectsTreeDictionary.value(id) == node)
         m_objectsTreeDictionary.remove(id);
-    if (node->childrens()) {
-        const QList<BranchTreeProject *> children = *node->childrens();
+    if (node->children()) {
+        const QList<BranchTreeProject *> children = *node->children();
         for (BranchTreeProject *child : children)
             removeBranch(child);
     }
     if (BranchTreeProject *parent = node->parent()) {
-        if (parent->childrens())
-            parent->childrens()->removeOne(node);
-        if (parent->childrensObjects())
-            parent->childrensObjects()->removeOne(task);
+        if (parent->children())
+            parent->children()->removeOne(node);
+        if (parent->childrenObjects())
+            parent->childrenObjects()->removeOne(task);
     } else {
         m_objectsTree.removeOne(node);
         // The first level follows the tree, so that nothing reads a deleted top-level task from it.
-        m_firstLavelObjects.removeOne(task);
+        m_firstLevelObjects.removeOne(task);
     }
     m_nodes.erase(node);
 }

@@ -30,8 +30,8 @@ public:
     QList<qint64> &selectedTaskID() { return m_selectedTaskID; }
     void setSelectedTaskID(const QList<qint64> &value) { m_selectedTaskID = value; }
 
-    const QList<TaskProtocolMTG *> &firstLavelObjects() const { return m_firstLavelObjects; }
-    void setFirstLavelObjects(const QList<TaskProtocolMTG *> &value) { m_firstLavelObjects = value; }
+    const QList<TaskProtocolMTG *> &firstLevelObjects() const { return m_firstLevelObjects; }
+    void setFirstLevelObjects(const QList<TaskProtocolMTG *> &value) { m_firstLevelObjects = value; }
     const QList<BranchTreeProject *> &objectsTree() const { return m_objectsTree; }
     const QHash<qint64, BranchTreeProject *> &objectsTreeDictionary() const { return m_objectsTreeDictionary; }
     BranchTreeProject *nodeForTask(qint64 taskID) const { return m_objectsTreeDictionary.value(taskID); }
@@ -43,7 +43,7 @@ public:
     qint64 lastSelectTaskID() const override;
 
     // Tree.
-    QList<TaskProtocolMTG *> firstLavelTasks() const;
+    QList<TaskProtocolMTG *> firstLevelTasks() const;
     void tree(const QList<TaskProtocolMTG *> &tasks, BranchTreeProject *parent);
     void addTaskToTree(TaskProtocolMTG *task, qint64 afterTaskID, BranchTreeProject *parent);
     void removeBranch(BranchTreeProject *node);
@@ -81,7 +81,7 @@ private:
     VLDocument *m_document = nullptr;
     QList<qint64> m_selectedTaskID;
     QString m_connectRefusal;
-    QList<TaskProtocolMTG *> m_firstLavelObjects;
+    QList<TaskProtocolMTG *> m_firstLevelObjects;
     QList<BranchTreeProject *> m_objectsTree;
     QHash<qint64, BranchTreeProject *> m_objectsTreeDictionary;
     // Every live node, owned here; removing a branch frees its nodes.

@@ -27,7 +27,7 @@ std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, Sha
     snapshot->m_record = ProjectSerializingFactory::initWithProject(*project, document, memo);
     if (!snapshot->m_record)
         return nullptr;
-    if (const ProjectSettings *settings = document->projectSetings()) {
+    if (const ProjectSettings *settings = document->projectSettings()) {
         snapshot->m_settingsRecord = ProjectSettingsSerializingFactory::initWithSettings(*settings, document);
         if (!snapshot->m_settingsRecord)
             return nullptr;
@@ -113,7 +113,7 @@ bool ProjectSnapshot::sameSettingsAs(const ProjectSnapshot &other) const
 
 void ProjectSnapshot::putPositionInto(ProjectSettings &settings) const
 {
-    settings.setPositon(QPointF(m_settingsRecord->positionX().toDouble(), m_settingsRecord->positionY().toDouble()));
+    settings.setPosition(QPointF(m_settingsRecord->positionX().toDouble(), m_settingsRecord->positionY().toDouble()));
 }
 
 // The day list is cut from the calendars and the resources (who works when); the effort lines also
@@ -141,7 +141,7 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         && m_settingsRecord != presentState->m_settingsRecord)
         keepUnrecordedSettings(*m_settingsRecord, *presentState->m_settingsRecord);
     // Equal settings give an equal rebuild: the present ones stay, with what they keep in memory.
-    const bool keepSettings = presentState && presentState->m_record && document->projectSetings()
+    const bool keepSettings = presentState && presentState->m_record && document->projectSettings()
         && sameSettingsAs(*presentState);
     const bool keepTimeLines =
         keepSettings && document->project()->timeLines() && sameWorkingTimeAs(*presentState);
@@ -157,7 +157,7 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
     if (keepTimeLines && m_record->restoreNumbersInPlace(*document->project(), *presentState->m_record)) {
         if (m_record->loadsLeftOut())
             reloadLoads(*document->project());
-        putPositionInto(*document->projectSetings());
+        putPositionInto(*document->projectSettings());
         m_record.reset();
         m_settingsRecord.reset();
         if (changes)
@@ -173,21 +173,21 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
     std::shared_ptr<ProjectSerializingFactory> record = std::move(m_record);
 
     // The settings go first, as when a file is read: the rebuilt project takes their calendar.
-    ProjectSettings *presentSettings = document->projectSetings();
+    ProjectSettings *presentSettings = document->projectSettings();
     std::unique_ptr<ProjectSettings> ownedPresentSettings;
     bool settingsReplaced = false;
     if (m_settingsRecord && !keepSettings) {
         m_settingsRecord->setDocument(document);
         if (std::unique_ptr<ProjectSettings> settings = m_settingsRecord->deserializedSettings()) {
-            ownedPresentSettings = document->exchangeProjectSetings(std::move(settings));
+            ownedPresentSettings = document->exchangeProjectSettings(std::move(settings));
             settingsReplaced = true;
             // The critical path's visiting orders hold while the plan's graph is the same.
-            CriticalPaths *rebuiltPaths = document->projectSetings()->criticalPath().get();
+            CriticalPaths *rebuiltPaths = document->projectSettings()->criticalPath().get();
             if (presentSettings && presentSettings->criticalPath() && rebuiltPaths)
                 rebuiltPaths->adoptOrdersFrom(*presentSettings->criticalPath());
             document->refreshTimeLines();
         } else {
-            document->setProjectSetings(presentSettings);
+            document->setProjectSettings(presentSettings);
         }
     }
     // Items whose records the present state shares are taken over rather than rebuilt.
@@ -196,8 +196,8 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
     Project *rebuilt = record->deserializedProject();
     if (!rebuilt) {
         if (settingsReplaced) {
-            document->exchangeProjectSetings(std::move(ownedPresentSettings));
-            document->setProjectSetings(presentSettings);
+            document->exchangeProjectSettings(std::move(ownedPresentSettings));
+            document->setProjectSettings(presentSettings);
             document->refreshTimeLines();
         }
         m_record = std::move(record);
@@ -205,7 +205,7 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         return false;
     }
     if (keepSettings)
-        putPositionInto(*document->projectSetings());
+        putPositionInto(*document->projectSettings());
     m_settingsRecord.reset();
     if (keepTimeLines) {
         auto lines = std::make_unique<VLTimeLines>(std::move(*present->timeLines()));
@@ -219,7 +219,7 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
             continue;
         const double completion = stored.toDouble();
         if (TaskProtocolMTG *task = rebuilt->taskFromID(taskID); task && std::isfinite(completion))
-            task->setComplitedValue(float(completion));
+            task->setCompletedValue(float(completion));
     }
     // The filtered view was chosen with the whole percents: a filter by completion chooses again.
     rebuilt->reloadTasks();

@@ -33,7 +33,7 @@ void computeSideMoves(const Project &project, const QList<qint64> &upper, Select
     for (auto it = byFather.cbegin(); it != byFather.cend() && !facts.moveRight; ++it) {
         QList<const TaskProtocolMTG *> siblings;
         if (const auto *group = dynamic_cast<const Group *>(project.taskFromID(it.key()))) {
-            for (qint64 child : group->allChildrens()) {
+            for (qint64 child : group->allChildren()) {
                 if (const TaskProtocolMTG *task = project.taskFromID(child))
                     siblings.append(task);
             }
@@ -67,7 +67,7 @@ void computeBlockMoves(const Project &project, const QList<QList<qint64>> &block
     if (sorted) {
         positions.reserve(project.allTasks().size());
         for (const auto &[id, task] : project.allTasks())
-            positions.push_back(task->curentPosition());
+            positions.push_back(task->currentPosition());
         std::sort(positions.begin(), positions.end());
     }
     const auto indexOf = [&](qint64 position) -> qint64 {
@@ -75,7 +75,7 @@ void computeBlockMoves(const Project &project, const QList<QList<qint64>> &block
             return std::lower_bound(positions.begin(), positions.end(), position) - positions.begin();
         qint64 before = 0;
         for (const auto &[id, task] : project.allTasks())
-            before += task->curentPosition() < position ? 1 : 0;
+            before += task->currentPosition() < position ? 1 : 0;
         return before;
     };
     const qint64 taskCount = qint64(project.allTasks().size());
@@ -86,17 +86,17 @@ void computeBlockMoves(const Project &project, const QList<QList<qint64>> &block
             const TaskProtocolMTG *task = project.taskFromID(id);
             if (!task)
                 continue;
-            if (!first || task->curentPosition() < first->curentPosition())
+            if (!first || task->currentPosition() < first->currentPosition())
                 first = task;
-            if (!last || task->curentPosition() > last->curentPosition())
+            if (!last || task->currentPosition() > last->currentPosition())
                 last = task;
         }
-        if (first && first->curentPosition() != 0)
+        if (first && first->currentPosition() != 0)
             facts.moveUp = true;
         if (last) {
-            qint64 end = indexOf(last->curentPosition()) + 1;
+            qint64 end = indexOf(last->currentPosition()) + 1;
             if (last->isGroup())
-                end += last->childrens().size();
+                end += last->children().size();
             if (end < taskCount)
                 facts.moveDown = true;
         }
@@ -113,10 +113,10 @@ float SelectionFacts::lastCompletionOf(VLDocument *document)
     if (!last)
         return 0.0f;
     if (auto *group = dynamic_cast<Group *>(last))
-        return group->complited();
+        return group->completed();
     if (auto *task = dynamic_cast<Task *>(last))
-        return task->complited();
-    return last->complitedValue();
+        return task->completed();
+    return last->completedValue();
 }
 
 SelectionFacts SelectionFacts::compute(VLDocument *document)
@@ -136,7 +136,7 @@ SelectionFacts SelectionFacts::compute(VLDocument *document)
         facts.lastKind = last->taskType();
         if (auto *group = dynamic_cast<Group *>(last)) {
             facts.lastIsGroup = true;
-            facts.lastGroupHasChildren = !group->allChildrens().isEmpty();
+            facts.lastGroupHasChildren = !group->allChildren().isEmpty();
             facts.lastCollapsed = group->collapsedInUI();
         }
     }
@@ -184,7 +184,7 @@ SelectionFacts SelectionFacts::compute(VLDocument *document)
         }
     }
     for (const Group *group : groups) {
-        const QSet<qint64> &children = group->allChildrens();
+        const QSet<qint64> &children = group->allChildren();
         const bool allSelected =
             std::all_of(children.cbegin(), children.cend(), [&](qint64 child) { return selected.contains(child); });
         if (allSelected) {

@@ -44,7 +44,7 @@ QSet<qint64> cutSelectedTasks(VLDocument *document)
             continue;
         held.insert(id);
         if (task->isGroup())
-            held.unite(task->attachedChildrens());
+            held.unite(task->attachedChildren());
     }
     held.removeIf([p](qint64 id) { return p->taskFromID(id) == nullptr; });
     center.postNotification(QStringLiteral("TasksRemoved"), QVariant::fromValue(QList<qint64>(held.cbegin(), held.cend())),

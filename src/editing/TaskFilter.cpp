@@ -29,12 +29,12 @@ enum FilterKind : qint64 {
 float completionOf(TaskProtocolMTG *item)
 {
     if (auto *task = dynamic_cast<Task *>(item))
-        return task->complited();
+        return task->completed();
     if (const auto *milestone = dynamic_cast<const MileStone *>(item))
-        return milestone->complited();
+        return milestone->completed();
     if (const auto *group = dynamic_cast<const Group *>(item))
-        return group->complited();
-    return item->complitedValue();
+        return group->completed();
+    return item->completedValue();
 }
 
 bool passes(qint64 kind, TaskProtocolMTG *item)

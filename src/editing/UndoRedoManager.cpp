@@ -132,8 +132,8 @@ std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
     if (storePosition) {
         const GanttViewInterface *chart = m_document->ganttView();
         const std::optional<QPointF> offset = chart ? chart->scrollOffset() : std::nullopt;
-        if (offset && m_document->projectSetings())
-            m_document->projectSetings()->setPositon(*offset);
+        if (offset && m_document->projectSettings())
+            m_document->projectSettings()->setPosition(*offset);
     }
     // A document without a data container has an empty cache: none is made for it.
     if (const DataContainer *container = m_document->existingDataContainer())
@@ -296,7 +296,7 @@ bool UndoRedoManager::rowsTakeChanges() const
 {
     if (!m_document->rowOrganizer())
         return false;
-    const ProjectSettings *settings = m_document->projectSetings();
+    const ProjectSettings *settings = m_document->projectSettings();
     return settings && !(settings->criticalPath() && settings->criticalPath()->enabled());
 }
 

@@ -88,7 +88,7 @@ void ResourceSettingsViewController::startValue()
     Project *project = CellSupport::projectOf(document);
     TaskProtocolMTG *task = CellSupport::taskOf(document, taskID());
     const ResourceProtocolGSME *resource = project ? project->resourceFromID(m_resourceID) : nullptr;
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     if (!task || !resource || !settings)
         return;
     const double units = std::round(task->resources().value(m_resourceID));
@@ -100,7 +100,7 @@ void ResourceSettingsViewController::startValue()
     m_textFieldAssignEffort->setVisible(work);
     m_textFieldAssignEffort->setEnabled(work);
     const double effort = task->assignmentEffortForResource(m_resourceID);
-    m_textFieldAssignEffort->setText(work ? settings->parceEffortNSTimeInterval(effort) : QString());
+    m_textFieldAssignEffort->setText(work ? settings->parseEffortNSTimeInterval(effort) : QString());
     auto *costly = const_cast<ResourceProtocolGSME *>(resource);
     m_textFieldResourceCost->setText(settings->currency().stringLikeCostFromDouble(costly->costForTask(taskID())));
     adjustSize();
@@ -146,10 +146,10 @@ void ResourceSettingsViewController::unitsDidEndEditing()
     }
     m_lastMessage.clear();
     const double units = std::round(*read);
-    post("StartLoadingCicle", false);
+    post("StartLoadingCycle", false);
     if (units != task->resources().value(m_resourceID))
         task->setAssignment(units, m_resourceID);
-    post("StopLoadingCicle", false);
+    post("StopLoadingCycle", false);
     post("TTAssigned", true);
     startValue();
 }
@@ -157,14 +157,14 @@ void ResourceSettingsViewController::unitsDidEndEditing()
 void ResourceSettingsViewController::step(bool up, double amount, bool announce)
 {
     TaskProtocolMTG *task = CellSupport::taskOf(document(), taskID());
-    post("StartLoadingCicle", false);
+    post("StartLoadingCycle", false);
     if (task) {
         if (up)
             task->addAssignment(amount, m_resourceID);
         else
             task->minusAssignment(amount, m_resourceID);
     }
-    post("StopLoadingCicle", false);
+    post("StopLoadingCycle", false);
     if (announce)
         post("TTAssigned", true);
     startValue();

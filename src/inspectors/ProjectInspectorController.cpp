@@ -136,7 +136,7 @@ ProjectInspectorController::~ProjectInspectorController()
     removeObservers();
 }
 
-QStringList ProjectInspectorController::commonCurrencys()
+QStringList ProjectInspectorController::commonCurrencies()
 {
     return {QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("JPY"),
             QStringLiteral("CAD"), QStringLiteral("AUD"), QStringLiteral("CHF"), QStringLiteral("CNY"),
@@ -165,7 +165,7 @@ void ProjectInspectorController::buildView()
     m_textFieldTitleProject = new QLineEdit(presets);
     m_textFieldTitleProject->setObjectName(QStringLiteral("textFieldTitleProject"));
     presetsForm->addRow(m_labelTitle, m_textFieldTitleProject);
-    m_labelPlanningDierection = new QLabel(presets);
+    m_labelPlanningDirection = new QLabel(presets);
     auto *directionRow = new QWidget(presets);
     auto *directionLayout = new QHBoxLayout(directionRow);
     directionLayout->setContentsMargins(0, 0, 0, 0);
@@ -177,7 +177,7 @@ void ProjectInspectorController::buildView()
     directionLayout->addWidget(m_buttonDirectionFixedStart);
     directionLayout->addWidget(m_buttonDirectionFixedEnd);
     directionLayout->addStretch(1);
-    presetsForm->addRow(m_labelPlanningDierection, directionRow);
+    presetsForm->addRow(m_labelPlanningDirection, directionRow);
     m_labelStartDate = new QLabel(presets);
     m_datePickerStart = new TFDatePicker(presets);
     presetsForm->addRow(m_labelStartDate, m_datePickerStart);
@@ -261,7 +261,7 @@ void ProjectInspectorController::buildView()
 
     const QFont font = AppFonts::SFProTextLight13();
     for (QLabel *label : {m_labelTitle, m_labelDay, m_labelDayH, m_labelEndDate, m_labelCurrency,
-                          m_labelPlanningDierection, m_labelStartDate, m_labelTotalCost, m_labelWorkingAndTime,
+                          m_labelPlanningDirection, m_labelStartDate, m_labelTotalCost, m_labelWorkingAndTime,
                           m_labelTimeOptions, m_labelDurationAndEffortTimeUnits}) {
         label->setFont(font);
         paint(label, "ControlViewType1FontColor");
@@ -280,16 +280,16 @@ void ProjectInspectorController::buildView()
     m_multiSelectSegmentView->setItems(unitTitles);
     m_multiSelectSegmentView->setSelectBlock([this](int index) {
         VLDocument *doc = document();
-        if (!doc || !doc->projectSetings())
+        if (!doc || !doc->projectSettings())
             return;
-        doc->projectSetings()->setDurationAndEffortFormat(index + 1, true);
+        doc->projectSettings()->setDurationAndEffortFormat(index + 1, true);
         doc->updateChangeCount(VLDocument::kChangeDone);
     });
     m_multiSelectSegmentView->setDeselectBlock([this](int index) {
         VLDocument *doc = document();
-        if (!doc || !doc->projectSetings())
+        if (!doc || !doc->projectSettings())
             return;
-        doc->projectSetings()->setDurationAndEffortFormat(index + 1, false);
+        doc->projectSettings()->setDurationAndEffortFormat(index + 1, false);
         doc->updateChangeCount(VLDocument::kChangeDone);
     });
 
@@ -334,7 +334,7 @@ void ProjectInspectorController::localizable()
 {
     auto text = [](const char *key) { return TQLocalized::string(QString::fromLatin1(key)); };
     m_labelTitle->setText(text("Title"));
-    m_labelPlanningDierection->setText(text("Direction"));
+    m_labelPlanningDirection->setText(text("Direction"));
     m_buttonDirectionFixedStart->setText(text("Forward"));
     m_buttonDirectionFixedEnd->setText(text("Backward"));
     m_labelStartDate->setText(text("Start Date"));
@@ -374,7 +374,7 @@ void ProjectInspectorController::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    loadCurrencys();
+    loadCurrencies();
     loadDataEffort();
     startValue();
     addNotification();
@@ -416,7 +416,7 @@ void ProjectInspectorController::addObservers()
 {
     removeObservers();
     VLDocument *doc = document();
-    ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
     if (!settings)
         return;
     m_observedSettings = settings;
@@ -428,7 +428,7 @@ void ProjectInspectorController::removeObservers()
 {
     // Only the document's present settings can still hold the registration; older ones are gone.
     VLDocument *doc = document();
-    ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
     if (settings && settings == m_observedSettings)
         settings->removeSafeObserverWithObserver(this, QStringLiteral("timeOfDay"));
     m_observedSettings = nullptr;
@@ -437,7 +437,7 @@ void ProjectInspectorController::removeObservers()
 void ProjectInspectorController::applyTimeOfDayToPickers(bool withSeconds)
 {
     VLDocument *doc = document();
-    const ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    const ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
     if (!settings)
         return;
     unsigned elements = YearMonthDayDatePickerElementFlag;
@@ -472,7 +472,7 @@ void ProjectInspectorController::startValue()
     paint(m_labelTotalCost, "ControlViewType1FontDisableColor");
     directionViewsSettings();
 
-    const ProjectSettings *settings = doc->projectSetings();
+    const ProjectSettings *settings = doc->projectSettings();
     if (!settings)
         return;
     m_radioButtonDateOnly->setChecked(!settings->timeOfDay());
@@ -514,11 +514,11 @@ void ProjectInspectorController::changeDirection(quint64 direction)
 {
     VLDocument *doc = document();
     Project *project = doc ? doc->project() : nullptr;
-    post(QStringLiteral("StartLoadingCicle"), doc, false);
+    post(QStringLiteral("StartLoadingCycle"), doc, false);
     if (project)
         project->direction(direction);
     directionViewsSettings();
-    post(QStringLiteral("StopLoadingCicle"), doc, false);
+    post(QStringLiteral("StopLoadingCycle"), doc, false);
     post(QStringLiteral("PTDirection"), doc);
     m_buttonDirectionFixedStart->setChecked(direction == 0);
     m_buttonDirectionFixedEnd->setChecked(direction != 0);
@@ -553,7 +553,7 @@ void ProjectInspectorController::placeProjectDate(TFDatePicker *picker, Date &pr
             proposed = *current;
         return;
     }
-    post(QStringLiteral("StartLoadingCicle"), doc, false);
+    post(QStringLiteral("StartLoadingCycle"), doc, false);
     post(QStringLiteral("UndoManagerAddProjectToBuffer"), doc);
     if (project) {
         if (start)
@@ -562,7 +562,7 @@ void ProjectInspectorController::placeProjectDate(TFDatePicker *picker, Date &pr
             project->endDate(proposed);
     }
     post(QStringLiteral("UndoManagerMoveBufferProjectToList"), doc);
-    post(QStringLiteral("StopLoadingCicle"), doc, false);
+    post(QStringLiteral("StopLoadingCycle"), doc, false);
     post(start ? QStringLiteral("PTStartDate") : QStringLiteral("PTEndDate"), doc);
     // Re-dating the plan moves the other date as well: both show what the project holds now.
     if (project) {
@@ -618,9 +618,9 @@ void ProjectInspectorController::actionButtonCalendar()
 
 // ---- formats ----
 
-void ProjectInspectorController::loadCurrencys()
+void ProjectInspectorController::loadCurrencies()
 {
-    const QStringList common = commonCurrencys();
+    const QStringList common = commonCurrencies();
     QStringList rest;
     for (const QString &code : platformCurrencyCodes())
         if (!common.contains(code))
@@ -639,7 +639,7 @@ void ProjectInspectorController::chooseCurrency(int row)
     if (row < 0 || row >= m_sortedKeys.size())
         return;
     VLDocument *doc = document();
-    ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
     if (!settings)
         return;
     const QString &code = m_sortedKeys.at(row);
@@ -649,13 +649,13 @@ void ProjectInspectorController::chooseCurrency(int row)
     doc->updateChangeCount(VLDocument::kChangeDone);
     if (doc->project())
         m_textFieldTotalCost->setText(doc->project()->totalCostString());
-    post(QStringLiteral("PTFormattsCurrency"), doc);
+    post(QStringLiteral("PTFormatsCurrency"), doc);
 }
 
 void ProjectInspectorController::loadDataEffort()
 {
     VLDocument *doc = document();
-    const ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    const ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
     m_dataDictionary = settings ? settings->effortUnitConversions() : ProjectSettings::UnitConversions();
     m_textFieldECDay->setText(hoursText(m_dataDictionary.value(kDayUnit) / kHour));
 }
@@ -665,8 +665,8 @@ void ProjectInspectorController::actionDayOfDay(bool dateAndTime)
     VLDocument *doc = document();
     m_radioButtonDateAndTime->setChecked(dateAndTime);
     m_radioButtonDateOnly->setChecked(!dateAndTime);
-    if (doc && doc->projectSetings())
-        doc->projectSetings()->setTimeOfDay(dateAndTime);
+    if (doc && doc->projectSettings())
+        doc->projectSettings()->setTimeOfDay(dateAndTime);
 }
 
 void ProjectInspectorController::effortPlus()
@@ -723,13 +723,13 @@ void ProjectInspectorController::controlTextDidEndEditing(QLineEdit *field)
     m_endingEdit = true;
     VLDocument *doc = document();
     // Fresh from the settings: an undo or another window may have changed them since the pane showed.
-    if (const ProjectSettings *settings = doc ? doc->projectSetings() : nullptr)
+    if (const ProjectSettings *settings = doc ? doc->projectSettings() : nullptr)
         m_dataDictionary = settings->effortUnitConversions();
     if (field == m_textFieldTitleProject)
         titleDidEndEditing(doc);
     else if (field == m_textFieldECDay)
         hoursDidEndEditing(doc);
-    post(QStringLiteral("PTEffortConvension"), doc);
+    post(QStringLiteral("PTEffortConversion"), doc);
     saveEffort(doc);
     m_endingEdit = false;
 }
@@ -781,7 +781,7 @@ void ProjectInspectorController::hoursDidEndEditing(VLDocument *)
 
 void ProjectInspectorController::saveEffort(VLDocument *doc)
 {
-    ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
     if (!settings)
         return;
     // Edits that leave the day as it was (a title edit) store nothing and leave the document as it was.

@@ -27,7 +27,7 @@ public:
     explicit ProjectInspectorController(QWidget *parent = nullptr);
     ~ProjectInspectorController() override;
 
-    static QStringList commonCurrencys();
+    static QStringList commonCurrencies();
     // A currency list entry: the sample amount with the code beside it (unless the sample shows the
     // code already), the code standing for a symbol the font cannot draw.
     static QString currencyEntryText(const QString &code, const QFont &font);
@@ -93,7 +93,7 @@ private:
     void showProjectDates();
     void buildView();
     void localizable();
-    void loadCurrencys();
+    void loadCurrencies();
     void loadDataEffort();
     void saveEffort(VLDocument *document);
     void addNotification();
@@ -118,7 +118,7 @@ private:
     ExpandedView *m_expandedViewWork = nullptr;
     QLabel *m_labelTitle = nullptr;
     QLineEdit *m_textFieldTitleProject = nullptr;
-    QLabel *m_labelPlanningDierection = nullptr;
+    QLabel *m_labelPlanningDirection = nullptr;
     QRadioButton *m_buttonDirectionFixedStart = nullptr;
     QRadioButton *m_buttonDirectionFixedEnd = nullptr;
     QLabel *m_labelStartDate = nullptr;

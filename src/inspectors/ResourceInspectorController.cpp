@@ -543,10 +543,10 @@ void ResourceInspectorController::controlTextDidEndEditing(ValidationTextField *
     const bool amount = field == m_textFieldCostUse || field == m_textFieldCostHour;
     const bool read = amount ? readAmount(field->text(), value) : readNumber(field->text(), value);
     if (field == m_textFieldUnits) {
-        post(QStringLiteral("StartLoadingCicle"), false);
+        post(QStringLiteral("StartLoadingCycle"), false);
         if (read && std::round(value) != resource->unit())
             resource->unit(std::round(value));
-        post(QStringLiteral("StopLoadingCicle"), false);
+        post(QStringLiteral("StopLoadingCycle"), false);
         if ((resource = selectedResource()))
             fillField(m_textFieldUnits, resource->unitStringValue());
         post(QStringLiteral("RTUnits"));
@@ -561,15 +561,15 @@ void ResourceInspectorController::controlTextDidEndEditing(ValidationTextField *
             resource->costPerHour(value);
         if ((resource = selectedResource()))
             fillField(m_textFieldCostHour, resource->costPerHourStringValue());
-        post(QStringLiteral("RTCostHoure"), false);
+        post(QStringLiteral("RTCostHour"), false);
     } else if (field == m_textFieldProductivity) {
         auto *staff = dynamic_cast<ResourceProtocolGSE *>(resource);
         if (!staff)
             return;
-        post(QStringLiteral("StartLoadingCicle"), false);
+        post(QStringLiteral("StartLoadingCycle"), false);
         if (read && std::round(value) != staff->productivity())
             staff->productivity(std::round(value));
-        post(QStringLiteral("StopLoadingCicle"), false);
+        post(QStringLiteral("StopLoadingCycle"), false);
         if (auto *present = dynamic_cast<ResourceProtocolGSE *>(selectedResource()))
             fillField(m_textFieldProductivity, present->productivityStringValue());
         post(QStringLiteral("RTProductivity"));
@@ -584,9 +584,9 @@ bool ResourceInspectorController::stepField(ValidationTextField *field, bool up)
     if (field == m_textFieldName || !resource)
         return true;
     if (field == m_textFieldUnits) {
-        post(QStringLiteral("StartLoadingCicle"), false);
+        post(QStringLiteral("StartLoadingCycle"), false);
         up ? resource->addUnits(1.0) : resource->minusUnits(1.0);
-        post(QStringLiteral("StopLoadingCicle"), false);
+        post(QStringLiteral("StopLoadingCycle"), false);
         if ((resource = selectedResource()))
             fillField(m_textFieldUnits, resource->unitStringValue());
         post(QStringLiteral("RTUnits"));
@@ -599,16 +599,16 @@ bool ResourceInspectorController::stepField(ValidationTextField *field, bool up)
         up ? resource->addCostHour(1.0) : resource->minusCostHour(1.0);
         if ((resource = selectedResource()))
             fillField(m_textFieldCostHour, resource->costPerHourStringValue());
-        post(QStringLiteral("RTCostHoure"), false);
+        post(QStringLiteral("RTCostHour"), false);
     } else if (field == m_textFieldProductivity) {
         auto *staff = dynamic_cast<ResourceProtocolGSE *>(resource);
         if (!staff)
             return true;
-        post(QStringLiteral("StartLoadingCicle"), false);
+        post(QStringLiteral("StartLoadingCycle"), false);
         up ? staff->addEfficiency(1.0) : staff->minusEfficiency(1.0);
         if (auto *present = dynamic_cast<ResourceProtocolGSE *>(selectedResource()))
             fillField(m_textFieldProductivity, present->productivityStringValue());
-        post(QStringLiteral("StopLoadingCicle"), false);
+        post(QStringLiteral("StopLoadingCycle"), false);
         post(QStringLiteral("RTProductivity"));
     }
     return true;

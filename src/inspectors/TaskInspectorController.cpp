@@ -50,8 +50,8 @@ constexpr SectionEntry kSections[] = {
     {TaskInfoSection, "Task Info", "ShowSectionTaskInfo"},
     {SchedulingSection, "Scheduling", "ShowSectionScheduling"},
     {PrerequisitesSection, "Predecessors", "ShowSectionPrerequisites"},
-    {DependendsSection, "Successors", "ShowSectionDependends"},
-    {AssigntsSection, "Assignments", "ShowSectionAssignts"},
+    {DependentsSection, "Successors", "ShowSectionDependends"},
+    {AssignmentsSection, "Assignments", "ShowSectionAssignts"},
 };
 
 // Segment index = row; the model's kind code beside it.
@@ -64,7 +64,7 @@ constexpr struct
 // Handlers that refresh from the pane's own task whichever document posted.
 constexpr const char *kRefreshAll[] = {"GCMType",     "PDidUndo",     "PDidRedo",   "PTDirection",
                                        "PDirection",  "PTStartDate",  "PTEndDate",  "RTCostUse",
-                                       "RTCostHoure", "GConnectTask", "PDidDeleteTask"};
+                                       "RTCostHour", "GConnectTask", "PDidDeleteTask"};
 // "ChangeRelation" also refreshes them, when the relation concerns the task shown.
 constexpr const char *kRefreshRelations[] = {"ChangeRelationsCount", "RemoveRelation",      "ConnectionTimeBuffer",
                                              "GTVDependentsTask",    "GTVPrerequisiteTask", "PConnectTasks"};
@@ -86,7 +86,7 @@ void setTextColour(QWidget *widget, const QColor &colour)
 
 QString completionText(TaskProtocolMTG *task)
 {
-    return textByKind(task, [](auto *t) { return t->complitedStringValue(); });
+    return textByKind(task, [](auto *t) { return t->completedStringValue(); });
 }
 
 QString costText(TaskProtocolMTG *task)
@@ -168,7 +168,7 @@ void TaskInspectorController::buildView()
     m_textFieldTaskName->setObjectName(QStringLiteral("textFieldTaskName"));
     m_segmentViewTaskType = new TQSegmentView;
     m_segmentViewTaskType->setFixedHeight(24);
-    m_textFieldComplation = new VLTextField;
+    m_textFieldCompletion = new VLTextField;
     m_textFieldTaskCost = new VLTextField;
     m_colorWell = new DFColorWell;
     m_colorWell->setFixedSize(44, 22);
@@ -181,8 +181,8 @@ void TaskInspectorController::buildView()
     noteBox->setFixedHeight(84);
     infoLayout->addWidget(m_textFieldTaskName, 0, 0, 1, 2);
     infoLayout->addWidget(m_segmentViewTaskType, 1, 0, 1, 2);
-    infoLayout->addWidget(caption(m_labelComplation), 2, 0);
-    infoLayout->addWidget(m_textFieldComplation, 2, 1);
+    infoLayout->addWidget(caption(m_labelCompletion), 2, 0);
+    infoLayout->addWidget(m_textFieldCompletion, 2, 1);
     infoLayout->addWidget(caption(m_labelTaskCost), 3, 0);
     infoLayout->addWidget(m_textFieldTaskCost, 3, 1);
     infoLayout->addWidget(caption(m_labelBarColor), 4, 0);
@@ -193,7 +193,7 @@ void TaskInspectorController::buildView()
     // Scheduling: effort, duration, dates and the fixed type.
     auto *scheduling = new QWidget;
     QGridLayout *schedulingLayout = grid(scheduling);
-    m_textFieldEfford = new TextFieldClicked;
+    m_textFieldEffort = new TextFieldClicked;
     m_textFieldDuration = new TextFieldClicked;
     m_datePickerStartDate = new TFDatePicker;
     m_datePickerEndDate = new TFDatePicker;
@@ -203,8 +203,8 @@ void TaskInspectorController::buildView()
     fixedType->addButton(m_radioFixedEffort, 0);
     fixedType->addButton(m_radioFixedDuration, 1);
     schedulingLayout->addWidget(caption(m_labelEffort), 0, 0);
-    schedulingLayout->addWidget(m_textFieldEfford, 0, 1);
-    schedulingLayout->addWidget(caption(m_labelDurration), 1, 0);
+    schedulingLayout->addWidget(m_textFieldEffort, 0, 1);
+    schedulingLayout->addWidget(caption(m_labelDuration), 1, 0);
     schedulingLayout->addWidget(m_textFieldDuration, 1, 1);
     schedulingLayout->addWidget(caption(m_labelStartDate), 2, 0);
     schedulingLayout->addWidget(m_datePickerStartDate, 2, 1);
@@ -218,10 +218,10 @@ void TaskInspectorController::buildView()
     schedulingLayout->addLayout(radios, 4, 1);
 
     m_tablePrerequisites = new TaskRelationTable(this, true);
-    m_tableDependends = new TaskRelationTable(this, false);
-    m_tableAssignts = new TaskAssignmentTable(this);
+    m_tableDependents = new TaskRelationTable(this, false);
+    m_tableAssignments = new TaskAssignmentTable(this);
 
-    QWidget *contents[] = {info, scheduling, m_tablePrerequisites, m_tableDependends, m_tableAssignts};
+    QWidget *contents[] = {info, scheduling, m_tablePrerequisites, m_tableDependents, m_tableAssignments};
     for (const SectionEntry &entry : kSections) {
         auto *section = new ExpandedView(QString(), body);
         section->setContentView(contents[entry.section]);
@@ -232,13 +232,13 @@ void TaskInspectorController::buildView()
     bodyLayout->addStretch(1);
 
     m_captions = {m_labelEffort,  m_labelEndDate,   m_labelOptions,   m_labelBarColor,
-                  m_labelTaskCost, m_labelDurration, m_labelStartDate, m_labelComplation};
+                  m_labelTaskCost, m_labelDuration, m_labelStartDate, m_labelCompletion};
     auto header = [this](int section) { return static_cast<QWidget *>(m_sections.value(section)->labelHeaderTitle()); };
     m_noTaskControls = {header(TaskInfoSection),
                         header(SchedulingSection),
                         m_labelEffort,
-                        m_labelDurration,
-                        m_labelComplation,
+                        m_labelDuration,
+                        m_labelCompletion,
                         m_labelTaskCost,
                         m_labelBarColor,
                         m_labelStartDate,
@@ -246,36 +246,36 @@ void TaskInspectorController::buildView()
                         header(PrerequisitesSection),
                         m_textFieldTaskName,
                         m_segmentViewTaskType,
-                        m_textFieldEfford,
+                        m_textFieldEffort,
                         m_textFieldDuration,
-                        m_textFieldComplation,
+                        m_textFieldCompletion,
                         m_textFieldTaskCost,
                         m_datePickerStartDate,
                         m_datePickerEndDate,
                         m_tablePrerequisites->comboBox(),
-                        m_tableDependends->comboBox(),
-                        header(AssigntsSection),
-                        header(DependendsSection),
+                        m_tableDependents->comboBox(),
+                        header(AssignmentsSection),
+                        header(DependentsSection),
                         m_labelOptions,
-                        m_tableAssignts->comboBox(),
+                        m_tableAssignments->comboBox(),
                         m_radioFixedEffort,
                         m_radioFixedDuration};
 
     // Wiring: the end of each edit, the checks while typing, the steps of Up and Down.
     m_textFieldTaskName->setVtfDelegate(this);
-    m_textFieldComplation->setVtfDelegate(this);
+    m_textFieldCompletion->setVtfDelegate(this);
     m_textFieldTaskCost->setVtfDelegate(this);
     connect(m_textFieldTaskName, &QLineEdit::textEdited, this, [this] { nameDidBeginEditing(); });
     connect(m_textFieldTaskName, &QLineEdit::editingFinished, this, [this] { nameDidEndEditing(); });
-    connect(m_textFieldComplation, &QLineEdit::editingFinished, this, [this] { completionDidEndEditing(); });
+    connect(m_textFieldCompletion, &QLineEdit::editingFinished, this, [this] { completionDidEndEditing(); });
     connect(m_textFieldTaskCost, &QLineEdit::editingFinished, this, [this] { costDidEndEditing(); });
     connect(m_textFieldDuration, &QLineEdit::editingFinished, this, [this] { amountDidEndEditing(false); });
-    connect(m_textFieldEfford, &QLineEdit::editingFinished, this, [this] { amountDidEndEditing(true); });
+    connect(m_textFieldEffort, &QLineEdit::editingFinished, this, [this] { amountDidEndEditing(true); });
     connect(m_radioFixedEffort, &QRadioButton::clicked, this, [this] { fixedTypeClicked(0); });
     connect(m_radioFixedDuration, &QRadioButton::clicked, this, [this] { fixedTypeClicked(1); });
-    for (QWidget *field : {static_cast<QWidget *>(m_textFieldTaskName), static_cast<QWidget *>(m_textFieldComplation),
+    for (QWidget *field : {static_cast<QWidget *>(m_textFieldTaskName), static_cast<QWidget *>(m_textFieldCompletion),
                            static_cast<QWidget *>(m_textFieldTaskCost), static_cast<QWidget *>(m_textFieldDuration),
-                           static_cast<QWidget *>(m_textFieldEfford), static_cast<QWidget *>(m_textViewTaskNote)})
+                           static_cast<QWidget *>(m_textFieldEffort), static_cast<QWidget *>(m_textViewTaskNote)})
         field->installEventFilter(this);
     m_segmentViewTaskType->setSelectBlock([this](int index) { changeKind(index); });
     m_segmentViewTaskType->installEventFilter(this);
@@ -304,8 +304,8 @@ void TaskInspectorController::localizable()
     {
         QLabel *label;
         const char *text;
-    } captions[] = {{m_labelEffort, "Effort"},         {m_labelDurration, "Duration"},
-                    {m_labelComplation, "Completed"},  {m_labelTaskCost, "Task Cost"},
+    } captions[] = {{m_labelEffort, "Effort"},         {m_labelDuration, "Duration"},
+                    {m_labelCompletion, "Completed"},  {m_labelTaskCost, "Task Cost"},
                     {m_labelBarColor, "Bar Color"},    {m_labelStartDate, "Start Date"},
                     {m_labelEndDate, "End Date"},      {m_labelOptions, "Options"},
                     {m_labelNote, "Notes"}};
@@ -354,8 +354,8 @@ void TaskInspectorController::setTaskID(qint64 taskID)
     isNoSelectTask();
     addObservers();
     m_tablePrerequisites->clear();
-    m_tableDependends->clear();
-    m_tableAssignts->clear();
+    m_tableDependents->clear();
+    m_tableAssignments->clear();
     getAndShowInfo();
     reloadRelationsData();
 }
@@ -377,10 +377,10 @@ bool TaskInspectorController::isNoSelectTask()
                 showColor(first->color());
         }
         for (QLineEdit *field : {static_cast<QLineEdit *>(m_textFieldTaskName),
-                                 static_cast<QLineEdit *>(m_textFieldEfford),
+                                 static_cast<QLineEdit *>(m_textFieldEffort),
                                  static_cast<QLineEdit *>(m_textFieldDuration),
                                  static_cast<QLineEdit *>(m_textFieldTaskCost),
-                                 static_cast<QLineEdit *>(m_textFieldComplation)})
+                                 static_cast<QLineEdit *>(m_textFieldCompletion)})
             CellSupport::setShownText(field, QString());
         labelsText(m_captions, false);
         return true;
@@ -416,8 +416,8 @@ void TaskInspectorController::getAndShowInfo()
             m_textFieldTaskName->setStringValue(QString());
             m_textViewTaskNote->setPlainText(QString());
             m_tablePrerequisites->clear();
-            m_tableDependends->clear();
-            m_tableAssignts->clear();
+            m_tableDependents->clear();
+            m_tableAssignments->clear();
         }
         return;
     }
@@ -449,14 +449,14 @@ void TaskInspectorController::applyKindDisplay(TaskProtocolMTG *task)
     }
     const bool ordinary = kind == kTaskKind;
     const bool group = kind == kGroupKind;
-    m_textFieldEfford->setEnabled(ordinary);
+    m_textFieldEffort->setEnabled(ordinary);
     m_textFieldDuration->setEnabled(ordinary);
-    m_textFieldComplation->setEnabled(!group);
+    m_textFieldCompletion->setEnabled(!group);
     m_textFieldTaskCost->setEnabled(!group);
     if (group) {
-        m_tableAssignts->comboBox()->setEnabled(false);
-        m_segmentViewTaskType->setEnabled(task->childrens().isEmpty());
-        labelsText({m_labelEffort, m_labelTaskCost, m_labelDurration, m_labelComplation}, false);
+        m_tableAssignments->comboBox()->setEnabled(false);
+        m_segmentViewTaskType->setEnabled(task->children().isEmpty());
+        labelsText({m_labelEffort, m_labelTaskCost, m_labelDuration, m_labelCompletion}, false);
     }
     m_datePickerStartDate->setEnabled(forward);
     m_datePickerEndDate->setEnabled(!forward);
@@ -469,7 +469,7 @@ void TaskInspectorController::dateInfo()
 {
     VLDocument *document = this->document();
     Project *project = CellSupport::projectOf(document);
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     const TaskProtocolMTG *task = selectedTask();
     m_isChangeDate = false;
     m_datePickerStartDate->setDelegate(nullptr);
@@ -516,15 +516,15 @@ void TaskInspectorController::reloadTextField()
             CellSupport::setShownText(field, text);
     };
     show(m_textFieldDuration, textByKind(task, [](auto *t) { return t->durationStringValue(); }));
-    show(m_textFieldEfford, textByKind(task, [](auto *t) { return t->effortStringValue(); }));
-    show(m_textFieldComplation, completionText(task));
+    show(m_textFieldEffort, textByKind(task, [](auto *t) { return t->effortStringValue(); }));
+    show(m_textFieldCompletion, completionText(task));
     show(m_textFieldTaskCost, costText(task));
 }
 
 void TaskInspectorController::reloadRelationsData()
 {
     m_tablePrerequisites->reload();
-    m_tableDependends->reload();
+    m_tableDependents->reload();
 }
 
 // A re-dating pass announces every relation it passed through, thousands on a large plan: only those
@@ -541,18 +541,18 @@ bool TaskInspectorController::relationConcernsShownTask(const Notification &noti
     VLDocument *posting = notification.document ? notification.document : document();
     const TaskProtocolMTG *shown = m_taskID < 0 ? nullptr : CellSupport::taskOf(posting, m_taskID);
     const QList<qint64> &prerequisites = m_tablePrerequisites->relationIDs();
-    const QList<qint64> &dependends = m_tableDependends->relationIDs();
+    const QList<qint64> &dependents = m_tableDependents->relationIDs();
     // From the back: a pass names the arrows of the item it started from last, and that item is
     // mostly the one shown.
     return std::any_of(relationIDs.crbegin(), relationIDs.crend(), [&](qint64 relationID) {
-        return prerequisites.contains(relationID) || dependends.contains(relationID)
+        return prerequisites.contains(relationID) || dependents.contains(relationID)
             || (shown && shown->relations().contains(relationID));
     });
 }
 
 void TaskInspectorController::reloadResourceData()
 {
-    m_tableAssignts->reload();
+    m_tableAssignments->reload();
 }
 
 QList<qint64> TaskInspectorController::assignmentCandidates() const
@@ -570,9 +570,9 @@ QList<qint64> TaskInspectorController::assignmentCandidates() const
     return result;
 }
 
-QComboBox *TaskInspectorController::comboBoxAssignts() const
+QComboBox *TaskInspectorController::comboBoxAssignments() const
 {
-    return m_tableAssignts->comboBox();
+    return m_tableAssignments->comboBox();
 }
 
 void TaskInspectorController::say(QWidget *near, const QString &message)
@@ -683,7 +683,7 @@ void TaskInspectorController::addObservers()
             showColor(t->color());
     });
     m_observedTask = task;
-    if (ProjectSettings *settings = document ? document->projectSetings() : nullptr) {
+    if (ProjectSettings *settings = document ? document->projectSettings() : nullptr) {
         settings->addSafeObserverWithObserver(this, QStringLiteral("timeOfDay"), options,
                                               [this](const ObservedChange &) { dateInfo(); });
         m_observedSettings = settings;
@@ -703,7 +703,7 @@ void TaskInspectorController::removeObservers()
     }
     if (m_observedSettings) {
         VLDocument *document = this->document();
-        if (ProjectSettings *settings = document ? document->projectSetings() : nullptr; settings == m_observedSettings)
+        if (ProjectSettings *settings = document ? document->projectSettings() : nullptr; settings == m_observedSettings)
             settings->removeSafeObserverWithObserver(this, QStringLiteral("timeOfDay"));
         m_observedSettings = nullptr;
     }

@@ -72,9 +72,9 @@ public:
     // Controls, for the window's tests and the gallery.
     ValidationTextField *textFieldTaskName() const { return m_textFieldTaskName; }
     TQSegmentView *segmentViewTaskType() const { return m_segmentViewTaskType; }
-    TextFieldClicked *textFieldEfford() const { return m_textFieldEfford; }
+    TextFieldClicked *textFieldEffort() const { return m_textFieldEffort; }
     TextFieldClicked *textFieldDuration() const { return m_textFieldDuration; }
-    VLTextField *textFieldComplation() const { return m_textFieldComplation; }
+    VLTextField *textFieldCompletion() const { return m_textFieldCompletion; }
     VLTextField *textFieldTaskCost() const { return m_textFieldTaskCost; }
     TFDatePicker *datePickerStartDate() const { return m_datePickerStartDate; }
     TFDatePicker *datePickerEndDate() const { return m_datePickerEndDate; }
@@ -83,9 +83,9 @@ public:
     DFColorWell *colorWell() const { return m_colorWell; }
     QPlainTextEdit *textViewTaskNote() const { return m_textViewTaskNote; }
     TaskRelationTable *tablePrerequisites() const { return m_tablePrerequisites; }
-    TaskRelationTable *tableDependends() const { return m_tableDependends; }
-    TaskAssignmentTable *tableAssignts() const { return m_tableAssignts; }
-    QComboBox *comboBoxAssignts() const;
+    TaskRelationTable *tableDependents() const { return m_tableDependents; }
+    TaskAssignmentTable *tableAssignments() const { return m_tableAssignments; }
+    QComboBox *comboBoxAssignments() const;
     ExpandedView *expandedView(int section) const { return m_sections.value(section); }
     QList<QLabel *> captions() const { return m_captions; }
     QList<QWidget *> noTaskControls() const { return m_noTaskControls; }
@@ -155,9 +155,9 @@ private:
     QHash<int, ExpandedView *> m_sections;
     ValidationTextField *m_textFieldTaskName = nullptr;
     TQSegmentView *m_segmentViewTaskType = nullptr;
-    TextFieldClicked *m_textFieldEfford = nullptr;
+    TextFieldClicked *m_textFieldEffort = nullptr;
     TextFieldClicked *m_textFieldDuration = nullptr;
-    VLTextField *m_textFieldComplation = nullptr;
+    VLTextField *m_textFieldCompletion = nullptr;
     VLTextField *m_textFieldTaskCost = nullptr;
     TFDatePicker *m_datePickerStartDate = nullptr;
     TFDatePicker *m_datePickerEndDate = nullptr;
@@ -166,11 +166,11 @@ private:
     DFColorWell *m_colorWell = nullptr;
     QPlainTextEdit *m_textViewTaskNote = nullptr;
     TaskRelationTable *m_tablePrerequisites = nullptr;
-    TaskRelationTable *m_tableDependends = nullptr;
-    TaskAssignmentTable *m_tableAssignts = nullptr;
+    TaskRelationTable *m_tableDependents = nullptr;
+    TaskAssignmentTable *m_tableAssignments = nullptr;
     QLabel *m_labelEffort = nullptr;
-    QLabel *m_labelDurration = nullptr;
-    QLabel *m_labelComplation = nullptr;
+    QLabel *m_labelDuration = nullptr;
+    QLabel *m_labelCompletion = nullptr;
     QLabel *m_labelTaskCost = nullptr;
     QLabel *m_labelBarColor = nullptr;
     QLabel *m_labelStartDate = nullptr;
@@ -188,6 +188,6 @@ enum TaskInspectorSection {
     TaskInfoSection,
     SchedulingSection,
     PrerequisitesSection,
-    DependendsSection,
-    AssigntsSection
+    DependentsSection,
+    AssignmentsSection
 };

@@ -32,7 +32,7 @@ constexpr int kKindCodes[] = {kTaskKind, kMileStoneKind, kGroupKind};
 
 QString completionText(TaskProtocolMTG *task)
 {
-    return textByKind(task, [](auto *t) { return t->complitedStringValue(); });
+    return textByKind(task, [](auto *t) { return t->completedStringValue(); });
 }
 
 QString costText(TaskProtocolMTG *task)
@@ -54,7 +54,7 @@ bool TaskInspectorController::textFieldShouldChangeTextInRange(ValidationTextFie
     proposed.replace(location, length, replacement);
     if (field == m_textFieldTaskName)
         return proposed.size() <= kNameLimit;
-    if (field != m_textFieldComplation && field != m_textFieldTaskCost)
+    if (field != m_textFieldCompletion && field != m_textFieldTaskCost)
         return true;
     if (!replacement.isEmpty() && !replacement.front().isDigit()
         && !TypedValues::isTypedDecimalSeparator(replacement.front()))
@@ -62,7 +62,7 @@ bool TaskInspectorController::textFieldShouldChangeTextInRange(ValidationTextFie
     if (TypedValues::typedDecimalSeparators(proposed) > 1)
         return false;
     const double value = TypedValues::leadingTypedNumber(proposed);
-    return field == m_textFieldComplation ? value >= 0.0 && value <= 100.0 : value <= kMaxCost;
+    return field == m_textFieldCompletion ? value >= 0.0 && value <= 100.0 : value <= kMaxCost;
 }
 
 void TaskInspectorController::nameDidBeginEditing()
@@ -96,9 +96,9 @@ void TaskInspectorController::completionDidEndEditing()
 {
     VLDocument *document = this->document();
     TaskProtocolMTG *task = selectedTask();
-    if (!task || task->isGroup() || CellSupport::textUnchanged(m_textFieldComplation))
+    if (!task || task->isGroup() || CellSupport::textUnchanged(m_textFieldCompletion))
         return;
-    QString typed = m_textFieldComplation->text().trimmed();
+    QString typed = m_textFieldCompletion->text().trimmed();
     const QString percent = DateLib::locale().percent();
     if (typed.endsWith(QLatin1Char('%')))
         typed.chop(1);
@@ -109,27 +109,27 @@ void TaskInspectorController::completionDidEndEditing()
         read = TypedValues::readTypedNumber(typed);
     const QString unchanged = TQLocalized::string(QStringLiteral("%1; nothing was changed."));
     if (!read) {
-        say(m_textFieldComplation, unchanged.arg(TQLocalized::string(QStringLiteral("“%1” is not a percentage"))
-                                                     .arg(m_textFieldComplation->text().trimmed())));
+        say(m_textFieldCompletion, unchanged.arg(TQLocalized::string(QStringLiteral("“%1” is not a percentage"))
+                                                     .arg(m_textFieldCompletion->text().trimmed())));
     } else if (*read < 0.0 || *read > 100.0) {
-        say(m_textFieldComplation, unchanged.arg(TQLocalized::string(QStringLiteral("A completion lies between 0 and "
+        say(m_textFieldCompletion, unchanged.arg(TQLocalized::string(QStringLiteral("A completion lies between 0 and "
                                                                                     "100 %, not %1"))
                                                      .arg(typed)));
     } else {
         say(nullptr, QString());
         if (auto *milestone = dynamic_cast<MileStone *>(task)) {
             const float value = *read > 0.0 ? 100.0f : 0.0f;
-            if (value != milestone->complited())
-                milestone->complited(value);
-            touchstrip::completionChanged(document, milestone->complited());
+            if (value != milestone->completed())
+                milestone->completed(value);
+            touchstrip::completionChanged(document, milestone->completed());
         } else if (auto *ordinary = dynamic_cast<Task *>(task)) {
-            if (*read != double(ordinary->complited()))
-                ordinary->complited(float(*read));
-            touchstrip::completionChanged(document, ordinary->complited());
+            if (*read != double(ordinary->completed()))
+                ordinary->completed(float(*read));
+            touchstrip::completionChanged(document, ordinary->completed());
         }
     }
-    CellSupport::setShownText(m_textFieldComplation, completionText(task));
-    CellSupport::post(QStringLiteral("TTComplation"), QVariant(), document);
+    CellSupport::setShownText(m_textFieldCompletion, completionText(task));
+    CellSupport::post(QStringLiteral("TTCompletion"), QVariant(), document);
 }
 
 void TaskInspectorController::costDidEndEditing()
@@ -164,8 +164,8 @@ void TaskInspectorController::amountDidEndEditing(bool effort)
 {
     VLDocument *document = this->document();
     auto *task = dynamic_cast<Task *>(selectedTask());
-    QLineEdit *field = effort ? static_cast<QLineEdit *>(m_textFieldEfford) : m_textFieldDuration;
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    QLineEdit *field = effort ? static_cast<QLineEdit *>(m_textFieldEffort) : m_textFieldDuration;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     // A text left as shown changes nothing: its read-back may differ from a long stored value.
     if (!task || !settings || CellSupport::textUnchanged(field))
         return;
@@ -212,7 +212,7 @@ void TaskInspectorController::changeKind(int segmentIndex)
     TaskProtocolMTG *task = selectedTask();
     if (!project || !task || segmentIndex < 0 || segmentIndex >= int(std::size(kKindCodes)))
         return;
-    if (const auto *group = dynamic_cast<const Group *>(task); group && !group->allChildrens().isEmpty()) {
+    if (const auto *group = dynamic_cast<const Group *>(task); group && !group->allChildren().isEmpty()) {
         m_segmentViewTaskType->setSelectedIndex(2);
         return;
     }
@@ -265,7 +265,7 @@ bool TaskInspectorController::placeDate(TFDatePicker *picker, Date &proposed)
     const OptionalDate startBefore = task->startDate();
     const OptionalDate endBefore = task->endDate();
     const qint64 taskID = task->uniqueID();
-    CellSupport::post(QStringLiteral("StartLoadingCicle"), QVariant(), nullptr);
+    CellSupport::post(QStringLiteral("StartLoadingCycle"), QVariant(), nullptr);
     CellSupport::recordEditedTask(document, taskID);
     CellSupport::openUndoBuffer(document);
     start ? task->startDate(proposed) : task->endDate(proposed);
@@ -284,7 +284,7 @@ bool TaskInspectorController::placeDate(TFDatePicker *picker, Date &proposed)
         }
     }
     dateInfo();
-    CellSupport::post(QStringLiteral("StopLoadingCicle"), QVariant(), nullptr);
+    CellSupport::post(QStringLiteral("StopLoadingCycle"), QVariant(), nullptr);
     CellSupport::post(start ? QStringLiteral("TTStartDate") : QStringLiteral("TTEndDate"), QVariant(), document);
     return moved;
 }
@@ -335,17 +335,17 @@ bool TaskInspectorController::stepField(QWidget *field, int direction)
     VLDocument *document = this->document();
     TaskProtocolMTG *task = selectedTask();
     const bool up = direction > 0;
-    if (field == m_textFieldComplation) {
+    if (field == m_textFieldCompletion) {
         if (auto *milestone = dynamic_cast<MileStone *>(task)) {
-            milestone->complited(up ? 100.0f : 0.0f);
-            touchstrip::completionChanged(document, milestone->complited());
+            milestone->completed(up ? 100.0f : 0.0f);
+            touchstrip::completionChanged(document, milestone->completed());
         } else if (auto *ordinary = dynamic_cast<Task *>(task)) {
             up ? ordinary->addCompletion(1) : ordinary->minusCompletion(1);
-            touchstrip::completionChanged(document, ordinary->complited());
+            touchstrip::completionChanged(document, ordinary->completed());
         }
         if (task)
-            CellSupport::setShownText(m_textFieldComplation, completionText(task));
-        CellSupport::post(QStringLiteral("TTComplation"), QVariant(), document);
+            CellSupport::setShownText(m_textFieldCompletion, completionText(task));
+        CellSupport::post(QStringLiteral("TTCompletion"), QVariant(), document);
         return true;
     }
     if (field == m_textFieldTaskCost) {
@@ -358,9 +358,9 @@ bool TaskInspectorController::stepField(QWidget *field, int direction)
         CellSupport::post(QStringLiteral("TTCost"), QVariant(), document);
         return true;
     }
-    if (field == m_textFieldDuration || field == m_textFieldEfford) {
-        const bool effort = field == m_textFieldEfford;
-        const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    if (field == m_textFieldDuration || field == m_textFieldEffort) {
+        const bool effort = field == m_textFieldEffort;
+        const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
         if (auto *ordinary = dynamic_cast<Task *>(task); ordinary && settings) {
             const double step = TypedValues::stepLength(*settings, effort);
             if (effort)

@@ -228,8 +228,8 @@ void TaskRelationRow::setCellValue()
     }
     if (relation && relation->typeOfRelation() <= kStartToStart)
         m_typePopUp->setCurrentIndex(int(relation->typeOfRelation()));
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
-    m_shownLag = relation && settings ? settings->parceTimeBufferNSTimeInterval(relation->connectionTimeBuffer())
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
+    m_shownLag = relation && settings ? settings->parseTimeBufferNSTimeInterval(relation->connectionTimeBuffer())
                                       : QString();
     m_lagField->setText(m_shownLag);
     m_lagField->setToolTip(m_shownLag);
@@ -282,7 +282,7 @@ void TaskRelationRow::lagDidEndEditing()
     VLDocument *document = m_inspector->document();
     Project *project = CellSupport::projectOf(document);
     Relation *relation = project ? project->relationFromID(m_relationID) : nullptr;
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     // A text left as shown changes nothing, even where the shown lag is rounded.
     if (!relation || !settings || m_lagField->text() == m_shownLag)
         return;
@@ -304,7 +304,7 @@ void TaskRelationRow::stepLag(int direction)
     VLDocument *document = m_inspector->document();
     Project *project = CellSupport::projectOf(document);
     Relation *relation = project ? project->relationFromID(m_relationID) : nullptr;
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     if (!relation || !settings)
         return;
     // No lower bound: below zero the lag becomes a lead.

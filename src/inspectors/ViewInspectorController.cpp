@@ -200,7 +200,7 @@ void ViewInspectorController::viewWillAppear()
     Notification own;
     own.name = QStringLiteral("PBaselineChange");
     own.document = document();
-    setPopUpButtonBiselineArray(own);
+    setPopUpButtonBaselineArray(own);
     {
         const QSignalBlocker blocker(m_popUpButtonTaskPrefix);
         m_popUpButtonTaskPrefix->clear();
@@ -256,7 +256,7 @@ void ViewInspectorController::observeCriticalPath()
     delete m_criticalPathObserver;
     m_criticalPathObserver = nullptr;
     VLDocument *doc = document();
-    ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
     if (!settings || !settings->criticalPath())
         return;
     // The box follows the path's own state, whichever command, window or undo step switches it.
@@ -270,7 +270,7 @@ void ViewInspectorController::observeCriticalPath()
 void ViewInspectorController::showCriticalPathState()
 {
     VLDocument *doc = document();
-    const ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    const ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
     m_checkBoxShowCriticalPath->setChecked(settings && settings->criticalPath() && settings->criticalPath()->enabled());
 }
 
@@ -278,7 +278,7 @@ void ViewInspectorController::addNotification()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("PBaselineChange"),
-                       [this](const Notification &n) { setPopUpButtonBiselineArray(n); });
+                       [this](const Notification &n) { setPopUpButtonBaselineArray(n); });
     center.addObserver(this, QStringLiteral("BaselineSelect"), [this](const Notification &n) { selectBaseline(n); });
     // An undo or redo may put other settings in place: the box observes the present ones.
     for (const char *name : {"PDidUndo", "PDidRedo"}) {
@@ -304,7 +304,7 @@ void ViewInspectorController::post(const QString &name, const QVariant &object) 
 void ViewInspectorController::startValue()
 {
     VLDocument *doc = document();
-    const ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    const ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
     if (!settings)
         return;
     const quint64 prefix = settings->leftLabelPrefix();
@@ -452,7 +452,7 @@ void ViewInspectorController::popUpButtonFilterChange(int index)
 
 // ---- baselines ----
 
-void ViewInspectorController::setPopUpButtonBiselineArray(const Notification &notification)
+void ViewInspectorController::setPopUpButtonBaselineArray(const Notification &notification)
 {
     VLDocument *doc = document();
     if (doc && notification.document == doc) {
@@ -538,7 +538,7 @@ void ViewInspectorController::buttonBaselineDelete()
         post(QStringLiteral("ReloadAllRowsInGanttView"));
         Notification own;
         own.document = doc;
-        setPopUpButtonBiselineArray(own);
+        setPopUpButtonBaselineArray(own);
     }
     post(QStringLiteral("PBaselineChange"));
     post(QStringLiteral("VTBaselineDelete"));
@@ -549,28 +549,28 @@ void ViewInspectorController::buttonBaselineDelete()
 void ViewInspectorController::popUpButtonTaskPrefixChange(int index)
 {
     VLDocument *doc = document();
-    if (doc && doc->projectSetings() && index >= 0 && index < 3)
-        doc->projectSetings()->leftLabelPrefix(kPrefixCodes[index]);
+    if (doc && doc->projectSettings() && index >= 0 && index < 3)
+        doc->projectSettings()->leftLabelPrefix(kPrefixCodes[index]);
 }
 
 void ViewInspectorController::popUpButtonLeftLabelChange(int index)
 {
     VLDocument *doc = document();
-    if (doc && doc->projectSetings())
-        doc->projectSetings()->setLeftLabelInfo(index >= 1 && index <= 8 ? quint64(index) : 0);
+    if (doc && doc->projectSettings())
+        doc->projectSettings()->setLeftLabelInfo(index >= 1 && index <= 8 ? quint64(index) : 0);
 }
 
 void ViewInspectorController::popUpButtonRightLabelChange(int index)
 {
     VLDocument *doc = document();
-    if (doc && doc->projectSetings())
-        doc->projectSetings()->setRightLabelInfo(index >= 1 && index <= 8 ? quint64(index) : 0);
+    if (doc && doc->projectSettings())
+        doc->projectSettings()->setRightLabelInfo(index >= 1 && index <= 8 ? quint64(index) : 0);
 }
 
 void ViewInspectorController::checkBoxShowCriticalPathChange()
 {
     VLDocument *doc = document();
-    const ProjectSettings *settings = doc ? doc->projectSetings() : nullptr;
+    const ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
     CriticalPaths *paths = settings ? settings->criticalPath().get() : nullptr;
     // The click asks for what the box now shows, never for the opposite of a state it may not show.
     const bool wanted = m_checkBoxShowCriticalPath->isChecked();

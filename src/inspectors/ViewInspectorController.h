@@ -32,7 +32,7 @@ public:
     void updateEnabledControls();
     void setPopUpButtonFilterArray();
     // Refills the baseline list when the post names the pane's document, then selects the shown one.
-    void setPopUpButtonBiselineArray(const Notification &notification);
+    void setPopUpButtonBaselineArray(const Notification &notification);
 
     // The user's choices, by item index.
     void popUpButtonFilterByChange(int index);

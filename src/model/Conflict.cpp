@@ -10,13 +10,13 @@ ConflictValues ConflictProtocol::values() const
     ConflictValues values;
     values.uniqueID = uniqueID();
     values.conflictDescriptionForGuilty = conflictDescriptionForGuilty();
-    values.conflictDescriptionForVictom = conflictDescriptionForVictom();
+    values.conflictDescriptionForVictim = conflictDescriptionForVictim();
     values.guilty = guilty();
     values.resolvesForGuilty = resolvesForGuilty();
-    values.resolvesForVictom = resolvesForVictom();
+    values.resolvesForVictim = resolvesForVictim();
     values.type = type();
-    values.victom = victom();
+    values.victim = victim();
     values.storedResolvesForGuilty = storedResolvesForGuilty();
-    values.storedResolvesForVictom = storedResolvesForVictom();
+    values.storedResolvesForVictim = storedResolvesForVictim();
     return values;
 }

@@ -13,17 +13,17 @@ struct ConflictValues
 {
     qint64 uniqueID = 0;
     QString conflictDescriptionForGuilty;
-    QString conflictDescriptionForVictom;
+    QString conflictDescriptionForVictim;
     qint64 guilty = 0;
     QVariantMap resolvesForGuilty;
-    QVariantMap resolvesForVictom;
+    QVariantMap resolvesForVictim;
     qint64 type = 0;
-    qint64 victom = 0;
+    qint64 victim = 0;
     // The two dictionaries as the record held them, with the kind of every key (a number key stays a
     // number, which the maps above cannot hold); written back as they are while the maps still read
     // the same.
     ArchiveValue storedResolvesForGuilty;
-    ArchiveValue storedResolvesForVictom;
+    ArchiveValue storedResolvesForVictim;
 
     bool operator==(const ConflictValues &) const = default;
 };
@@ -48,21 +48,21 @@ public:
     virtual void setUniqueID(qint64 uniqueID) = 0;
     virtual QString conflictDescriptionForGuilty() const = 0;
     virtual void setConflictDescriptionForGuilty(const QString &description) = 0;
-    virtual QString conflictDescriptionForVictom() const = 0;
-    virtual void setConflictDescriptionForVictom(const QString &description) = 0;
+    virtual QString conflictDescriptionForVictim() const = 0;
+    virtual void setConflictDescriptionForVictim(const QString &description) = 0;
     virtual qint64 guilty() const = 0;
     virtual void setGuilty(qint64 guilty) = 0;
-    virtual qint64 victom() const = 0;
-    virtual void setVictom(qint64 victom) = 0;
+    virtual qint64 victim() const = 0;
+    virtual void setVictim(qint64 victim) = 0;
     virtual QVariantMap resolvesForGuilty() const = 0;
     virtual void setResolvesForGuilty(const QVariantMap &resolves) = 0;
-    virtual QVariantMap resolvesForVictom() const = 0;
-    virtual void setResolvesForVictom(const QVariantMap &resolves) = 0;
+    virtual QVariantMap resolvesForVictim() const = 0;
+    virtual void setResolvesForVictim(const QVariantMap &resolves) = 0;
     virtual qint64 type() const = 0;
     virtual void setType(qint64 type) = 0;
     // The dictionaries as stored (see ConflictValues); null when they did not come from a record.
     virtual ArchiveValue storedResolvesForGuilty() const { return ArchiveValue(); }
-    virtual ArchiveValue storedResolvesForVictom() const { return ArchiveValue(); }
+    virtual ArchiveValue storedResolvesForVictim() const { return ArchiveValue(); }
 
     // All eight values at once, for the record that writes the conflict.
     ConflictValues values() const;
@@ -89,23 +89,23 @@ public:
     {
         m_values.conflictDescriptionForGuilty = description;
     }
-    QString conflictDescriptionForVictom() const override { return m_values.conflictDescriptionForVictom; }
-    void setConflictDescriptionForVictom(const QString &description) override
+    QString conflictDescriptionForVictim() const override { return m_values.conflictDescriptionForVictim; }
+    void setConflictDescriptionForVictim(const QString &description) override
     {
-        m_values.conflictDescriptionForVictom = description;
+        m_values.conflictDescriptionForVictim = description;
     }
     qint64 guilty() const override { return m_values.guilty; }
     void setGuilty(qint64 guilty) override { m_values.guilty = guilty; }
-    qint64 victom() const override { return m_values.victom; }
-    void setVictom(qint64 victom) override { m_values.victom = victom; }
+    qint64 victim() const override { return m_values.victim; }
+    void setVictim(qint64 victim) override { m_values.victim = victim; }
     QVariantMap resolvesForGuilty() const override { return m_values.resolvesForGuilty; }
     void setResolvesForGuilty(const QVariantMap &resolves) override { m_values.resolvesForGuilty = resolves; }
-    QVariantMap resolvesForVictom() const override { return m_values.resolvesForVictom; }
-    void setResolvesForVictom(const QVariantMap &resolves) override { m_values.resolvesForVictom = resolves; }
+    QVariantMap resolvesForVictim() const override { return m_values.resolvesForVictim; }
+    void setResolvesForVictim(const QVariantMap &resolves) override { m_values.resolvesForVictim = resolves; }
     qint64 type() const override { return m_values.type; }
     void setType(qint64 type) override { m_values.type = type; }
     ArchiveValue storedResolvesForGuilty() const override { return m_values.storedResolvesForGuilty; }
-    ArchiveValue storedResolvesForVictom() const override { return m_values.storedResolvesForVictom; }
+    ArchiveValue storedResolvesForVictim() const override { return m_values.storedResolvesForVictim; }
 
 private:
     ConflictValues m_values;

@@ -27,16 +27,16 @@ qint64 ContactResource::addStaffResourceFromContact(const VCardContact &contact,
                                                          document ? document->hostDocument() : nullptr);
     const qint64 id = project->addResource();
     if (auto *staff = dynamic_cast<Staff *>(project->resourceFromID(id)))
-        setDatasFromABRecordRef(*staff, contact);
+        setDataFromABRecordRef(*staff, contact);
     return id;
 }
 
-void ContactResource::setDatasFromABRecordRef(Staff &staff, const VCardContact &contact)
+void ContactResource::setDataFromABRecordRef(Staff &staff, const VCardContact &contact)
 {
     nameFromContact(staff, contact);
     phonesFromContact(staff, contact);
     emailsFromContact(staff, contact);
-    adressesFromContact(staff, contact);
+    addressesFromContact(staff, contact);
 }
 
 void ContactResource::nameFromContact(Staff &staff, const VCardContact &contact)
@@ -68,7 +68,7 @@ void ContactResource::emailsFromContact(Staff &staff, const VCardContact &contac
     staff.setEmails(emails);
 }
 
-void ContactResource::adressesFromContact(Staff &staff, const VCardContact &contact)
+void ContactResource::addressesFromContact(Staff &staff, const VCardContact &contact)
 {
     QStringList addresses;
     for (const VCardPostalAddress &address : contact.postalAddresses) {

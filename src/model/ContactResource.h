@@ -18,11 +18,11 @@ public:
     static qint64 addStaffResourceFromContact(const VCardContact &contact, ProjectHost *document);
 
     // Name, phones, e-mails and addresses, in that order.
-    static void setDatasFromABRecordRef(Staff &staff, const VCardContact &contact);
+    static void setDataFromABRecordRef(Staff &staff, const VCardContact &contact);
     static void nameFromContact(Staff &staff, const VCardContact &contact);
     static void phonesFromContact(Staff &staff, const VCardContact &contact);
     static void emailsFromContact(Staff &staff, const VCardContact &contact);
-    static void adressesFromContact(Staff &staff, const VCardContact &contact);
+    static void addressesFromContact(Staff &staff, const VCardContact &contact);
 
     // The text without the characters that are not letters at its start and its end.
     static QString getAllLetterFromString(const QString &text);

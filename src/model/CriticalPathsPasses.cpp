@@ -474,7 +474,7 @@ void CriticalPaths::earlyStart(TaskProtocolMTG *task, std::span<const Link> pred
             for (const TaskProtocolMTG *child : children) {
                 const OptionalDate a = child->startDate();
                 const OptionalDate b = first ? first->startDate() : std::nullopt;
-                if (!first || (a && (!b || *a < *b)) || (a == b && child->curentPosition() < first->curentPosition()))
+                if (!first || (a && (!b || *a < *b)) || (a == b && child->currentPosition() < first->currentPosition()))
                     first = child;
             }
             early = first->earlyStartDate();

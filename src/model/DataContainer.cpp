@@ -71,7 +71,7 @@ QString DocumentDateFormatter::stringFromDate(Date date) const
 
 DataContainer::DataContainer(ProjectHost *document) : m_document(document), m_hostDocument(documentOf(document))
 {
-    conglictImageForImageViewBeforeTask = namedImage(QStringLiteral("stop.jpeg"));
+    conflictImageForImageViewBeforeTask = namedImage(QStringLiteral("stop.jpeg"));
     noteImageForImageViewBeforeTask = namedImage(QStringLiteral("icon_diagram_note"));
     // Drawn at twice the detail of the mark it makes before a bar: shown at its full pixel size it
     // was taller than a row and filled the chart's first column.
@@ -126,13 +126,13 @@ QFont DataContainer::fontForTaskInfoLabels(const TaskProtocolMTG *task) const
 
 quint64 DataContainer::colorTheme() const
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     return settings ? settings->colorTheme() : 1;
 }
 
 bool DataContainer::timeOfDay() const
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     return settings ? settings->timeOfDay() : true;
 }
 
@@ -181,7 +181,7 @@ DocumentDateFormatter *DataContainer::dateFormatter()
     return m_plain.get();
 }
 
-DocumentDateFormatter *DataContainer::projecDateFormatter()
+DocumentDateFormatter *DataContainer::projectDateFormatter()
 {
     return timeOfDay() ? dateFormatterMediumShortStyle() : dateFormatterNoStyleShortStyle();
 }

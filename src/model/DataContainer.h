@@ -74,7 +74,7 @@ public:
     DocumentDateFormatter *dateFormatterNoStyleShortStyle();
     DocumentDateFormatter *dateFormatter();
     // Dates with times of day when the settings show them, dates alone otherwise.
-    DocumentDateFormatter *projecDateFormatter();
+    DocumentDateFormatter *projectDateFormatter();
 
     QHash<QString, QVariant> dateHoursDictionary() const;
     void setDateHoursDictionary(const QHash<QString, QVariant> &value);
@@ -89,7 +89,7 @@ public:
     QString copyTextForTaskIDs(const QList<qint64> &value) const;
 
     QImage noteImageForImageViewBeforeTask;
-    QImage conglictImageForImageViewBeforeTask;
+    QImage conflictImageForImageViewBeforeTask;
     QImage unCollapseArrowForGroupImage;
     QImage collapseArrowForGroupImage;
     QImage fiddlestickImage;

@@ -31,7 +31,7 @@ void Group::resetVisited() const
 {
     Project *p = project();
     if (p && !p->isPassRunning())
-        p->setVisistedTasks({});
+        p->setVisitedTasks({});
 }
 
 TaskProtocolMTG *Group::parentGroup() const
@@ -82,13 +82,13 @@ std::unique_ptr<Group> Group::initFromGroup(const Group &source, ProjectHost *do
     group->m_isEndDateConstant = source.m_isEndDateConstant;
     group->m_fixedTaskType = source.m_fixedTaskType;
     group->m_direction = source.m_direction;
-    group->m_complited = source.m_complited;
+    group->m_completed = source.m_completed;
     group->m_color = source.m_color;
     group->m_borderColor = source.m_borderColor;
-    group->m_compliteColor = source.m_compliteColor;
+    group->m_completeColor = source.m_completeColor;
     if (Project *p = group->project()) {
         group->m_uniqueID = p->takeTaskID();
-        group->m_curentPosition = qint64(p->allTasks().size());
+        group->m_currentPosition = qint64(p->allTasks().size());
     }
     return group;
 }
@@ -102,7 +102,7 @@ void Group::copyCommonFields(const TaskProtocolMTG &source)
     m_title = source.title();
     m_notes = source.notes();
     m_uniqueID = source.uniqueID();
-    m_curentPosition = source.curentPosition();
+    m_currentPosition = source.currentPosition();
     m_father = source.father();
     m_priority = source.priority();
     m_outlineLevel = source.outlineLevel();
@@ -110,13 +110,13 @@ void Group::copyCommonFields(const TaskProtocolMTG &source)
     m_fixedTaskType = source.fixedTaskType();
     m_color = source.colorValue();
     m_borderColor = source.borderColorValue();
-    m_compliteColor = source.compliteColorValue();
+    m_completeColor = source.completeColorValue();
     m_direction = source.direction();
     m_WBSString = source.WBSString();
     m_relations = source.relations();
     m_taskCost = 0.0;
     m_resourcesCost = 0.0;
-    m_complited = 0.0f;
+    m_completed = 0.0f;
 }
 
 namespace {
@@ -176,10 +176,10 @@ void Group::killSelf()
         if (Relation *relation = p->relationFromID(id))
             relation->killSelf();
     }
-    m_conflictes.clear();
+    m_conflicts.clear();
     if (TaskProtocolMTG *parent = parentGroup())
         parent->removeChild(m_uniqueID);
-    const QSet<qint64> children = m_childrens;
+    const QSet<qint64> children = m_children;
     for (qint64 id : children)
         p->removeTask(id);
     if (p->taskFromID(m_uniqueID) == this)
@@ -190,8 +190,8 @@ void Group::killSelf()
 
 void Group::addChild(qint64 childID)
 {
-    const bool wasEmpty = m_childrens.isEmpty();
-    m_childrens.insert(childID);
+    const bool wasEmpty = m_children.isEmpty();
+    m_children.insert(childID);
     assignmentgeneration::bump();
     resetVisited();
     Project *p = project();
@@ -227,7 +227,7 @@ void Group::addChild(qint64 childID)
 
 void Group::removeChild(qint64 childID)
 {
-    m_childrens.remove(childID);
+    m_children.remove(childID);
     assignmentgeneration::bump();
     resetVisited();
     Project *p = project();
@@ -241,11 +241,11 @@ void Group::removeChild(qint64 childID)
         p->calculatingCriticalPath(true);
 }
 
-QSet<qint64> Group::childrens() const
+QSet<qint64> Group::children() const
 {
     QSet<qint64> result;
     if (const Project *p = project()) {
-        for (qint64 id : m_childrens) {
+        for (qint64 id : m_children) {
             if (p->tasks().contains(id))
                 result.insert(id);
         }
@@ -254,7 +254,7 @@ QSet<qint64> Group::childrens() const
 }
 
 // Descendants at any depth. A damaged outline whose parents loop still ends: every group is entered once.
-QSet<qint64> Group::attachedChildrens() const
+QSet<qint64> Group::attachedChildren() const
 {
     QSet<qint64> result;
     const Project *p = project();
@@ -263,7 +263,7 @@ QSet<qint64> Group::attachedChildrens() const
     while (!pending.empty()) {
         const Group *group = pending.back();
         pending.pop_back();
-        for (qint64 id : group->m_childrens) {
+        for (qint64 id : group->m_children) {
             result.insert(id);
             const auto *child = p ? dynamic_cast<const Group *>(p->taskFromID(id)) : nullptr;
             if (child && !entered.contains(id)) {
@@ -275,11 +275,11 @@ QSet<qint64> Group::attachedChildrens() const
     return result;
 }
 
-qint64 Group::childrensCountWithoutGroups() const
+qint64 Group::childrenCountWithoutGroups() const
 {
     qint64 count = 0;
     if (const Project *p = project()) {
-        for (qint64 id : m_childrens) {
+        for (qint64 id : m_children) {
             const TaskProtocolMTG *child = p->taskFromID(id);
             if (!child || !child->isGroup())
                 ++count;
@@ -345,11 +345,11 @@ void Group::formWBSStringFromString(const QString &prefix, qint64 index)
 {
     TaskProtocolMTG::formWBSStringFromString(prefix, index);
     const Project *p = project();
-    if (!p || m_childrens.isEmpty())
+    if (!p || m_children.isEmpty())
         return;
     QList<TaskProtocolMTG *> children;
-    children.reserve(m_childrens.size());
-    for (qint64 id : m_childrens) {
+    children.reserve(m_children.size());
+    for (qint64 id : m_children) {
         if (TaskProtocolMTG *child = p->taskFromID(id); child && child != this)
             children.append(child);
     }
@@ -394,7 +394,7 @@ struct RollUp
 {
     double effort = 0.0;
     double effortDone = 0.0;
-    float complited = 0.0f;
+    float completed = 0.0f;
     double cost = 0.0;
 };
 
@@ -407,9 +407,9 @@ public:
         m_values.cost += child->taskCost();
         if (child->isMileStone()) {
             ++m_milestones;
-            m_values.complited =
-                (m_values.complited * float(m_milestones - 1) + child->complitedValue()) / float(m_milestones);
-            m_milestoneBelowFull = m_milestoneBelowFull || child->complitedValue() < 100.0f;
+            m_values.completed =
+                (m_values.completed * float(m_milestones - 1) + child->completedValue()) / float(m_milestones);
+            m_milestoneBelowFull = m_milestoneBelowFull || child->completedValue() < 100.0f;
             return;
         }
         m_values.effort += child->effort();
@@ -420,9 +420,9 @@ public:
     {
         RollUp values = m_values;
         if (values.effort != 0.0) {
-            values.complited = float(values.effortDone / values.effort * 100.0);
-            if (values.complited == 100.0f && m_milestoneBelowFull)
-                values.complited = 99.0f;
+            values.completed = float(values.effortDone / values.effort * 100.0);
+            if (values.completed == 100.0f && m_milestoneBelowFull)
+                values.completed = 99.0f;
         }
         return values;
     }
@@ -502,7 +502,7 @@ void Group::reloadDates()
     if (inPass) {
         const RollUp values = rollUp.values();
         rolledUpChanged = !(values.effort == m_effort && values.effortDone == m_effortDone
-                            && values.complited == m_complited && values.cost == m_taskCost);
+                            && values.completed == m_completed && values.cost == m_taskCost);
     }
     if (rolledUpChanged)
         reloadEffortValuesWithoutNotification();
@@ -528,7 +528,7 @@ void Group::reloadDates()
         // Nothing announced and the length as it was: the bound asked above still holds.
         const bool quiet = !rolledUpChanged && m_startDate == startBefore && m_endDate == endBefore
             && m_duration == durationBefore;
-        for (qsizetype round = 0; round < m_childrens.size() + 2; ++round) {
+        for (qsizetype round = 0; round < m_children.size() + 2; ++round) {
             const OptionalDate bound = round == 0 && quiet ? ownBound : forward ? minStartDate() : maxEndDate();
             if (!bound || !(forward ? m_startDate && *m_startDate < *bound : m_endDate && *m_endDate > *bound))
                 break;
@@ -585,7 +585,7 @@ void Group::reloadEffortValuesWithoutNotification()
     const RollUp values = rollUpOf(childObjects());
     m_effort = values.effort;
     m_effortDone = values.effortDone;
-    m_complited = values.complited;
+    m_completed = values.completed;
     m_taskCost = values.cost;
     if (TaskProtocolMTG *parent = GroupRollUpHold::holds(project()) ? nullptr : parentGroup())
         parent->reloadEffortValues();
@@ -597,21 +597,21 @@ void Group::reloadEffortValuesWithoutNotification()
 void Group::reloadEffortValues()
 {
     reloadEffortValuesWithoutNotification();
-    post("ChangeComplited");
+    post("ChangeCompleted");
     post("RefreshSideInfoViews");
 }
 
-void Group::reloadChildrens()
+void Group::reloadChildren()
 {
     const OptionalDate s0 = m_startDate;
     const OptionalDate e0 = m_endDate;
     Project *p = project();
-    if (m_childrens.isEmpty() || !p) {
+    if (m_children.isEmpty() || !p) {
         reloadDates();
         return;
     }
     const bool forward = projectDirection() == kDirectionForward;
-    const QList<qint64> children = p->taskIDsSortedByPosition(QList<qint64>(m_childrens.cbegin(), m_childrens.cend()));
+    const QList<qint64> children = p->taskIDsSortedByPosition(QList<qint64>(m_children.cbegin(), m_children.cend()));
     for (qint64 id : children) {
         TaskProtocolMTG *child = p->taskFromID(id);
         if (!child || child == this)
@@ -670,7 +670,7 @@ void Group::startDate(Date value)
         }
     }
     resetVisited();
-    reloadChildrens();
+    reloadChildren();
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
     post("ChangeTaskStartDateObject");
@@ -711,7 +711,7 @@ void Group::endDate(Date value)
         }
     }
     resetVisited();
-    reloadChildrens();
+    reloadChildren();
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
     post("ChangeTaskEndDateObject");
@@ -750,7 +750,7 @@ OptionalDate Group::enumerateStartDate()
         }
     }
     postChange(true);
-    reloadChildrens();
+    reloadChildren();
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
     return m_startDate;
@@ -820,7 +820,7 @@ double Group::taskCost() const
 {
     double sum = 0.0;
     if (const Project *p = project()) {
-        for (qint64 id : m_childrens) {
+        for (qint64 id : m_children) {
             if (const TaskProtocolMTG *child = p->taskFromID(id))
                 sum += child->isGroup() ? static_cast<const Group *>(child)->taskCost() : child->taskCost();
         }
@@ -843,7 +843,7 @@ double Group::totalCost() const
 {
     double sum = 0.0;
     if (const Project *p = project()) {
-        for (qint64 id : m_childrens) {
+        for (qint64 id : m_children) {
             if (const TaskProtocolMTG *child = p->taskFromID(id))
                 sum += child->totalCost();
         }
@@ -948,8 +948,8 @@ const std::vector<const TaskProtocolMTG *> &Group::childObjects() const
         || m_childObjectsGeneration != graphgeneration::current()) {
         m_childObjects.clear();
         if (const Project *p = project()) {
-            m_childObjects.reserve(size_t(m_childrens.size()));
-            for (qint64 id : m_childrens) {
+            m_childObjects.reserve(size_t(m_children.size()));
+            for (qint64 id : m_children) {
                 if (const TaskProtocolMTG *child = p->taskFromID(id))
                     m_childObjects.push_back(child);
             }
@@ -966,7 +966,7 @@ void Group::forEachChild(const std::function<void(TaskProtocolMTG *)> &visit)
     Project *p = project();
     if (!p)
         return;
-    for (qint64 id : QList<qint64>(m_childrens.cbegin(), m_childrens.cend())) {
+    for (qint64 id : QList<qint64>(m_children.cbegin(), m_children.cend())) {
         if (TaskProtocolMTG *child = p->taskFromID(id))
             visit(child);
     }
@@ -1021,9 +1021,9 @@ void Group::fixedTaskType(qint64 value)
     announce("fixedTaskType", old, value);
 }
 
-QString Group::complitedStringValue() const
+QString Group::completedStringValue() const
 {
-    return QStringLiteral("%1%").arg(std::floor(double(m_complited)), 0, 'f', 0);
+    return QStringLiteral("%1%").arg(std::floor(double(m_completed)), 0, 'f', 0);
 }
 
 QString Group::effortStringValue() const
@@ -1047,7 +1047,7 @@ std::optional<QString> Group::infoStringForResource(qint64 resourceID) const
     const ResourceProtocolGSME *resource = p->resourceFromID(resourceID);
     const QString title = resource ? resource->title() : QString();
     const qint64 assigned = qint64(table.value(resourceID));
-    const qint64 shown = qint64(childrens().size());
+    const qint64 shown = qint64(children().size());
     if (assigned == shown)
         return title;
     return title + QStringLiteral(" [%1 %2 %3]")
@@ -1064,7 +1064,7 @@ std::optional<QString> Group::assignmentStringValueForResourceID(qint64 resource
     return QStringLiteral(" %1 %2 %3 %4")
         .arg(NumberFormatterSettings::formatterGroupSymbol(table.value(resourceID), 0, 0),
              TQLocalized::string(QStringLiteral("of")))
-        .arg(childrensCountWithoutGroups())
+        .arg(childrenCountWithoutGroups())
         .arg(TQLocalized::string(QStringLiteral("tasks assigned")));
 }
 

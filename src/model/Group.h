@@ -49,21 +49,21 @@ public:
     // Children.
     void addChild(qint64 childID) override;
     void removeChild(qint64 childID) override;
-    const QSet<qint64> &allChildrens() const { return m_childrens; }
+    const QSet<qint64> &allChildren() const { return m_children; }
     // As a group rebuilt from its record: nothing handed on yet.
     void forgetHandedOnSpan()
     {
         m_handedOnStart.reset();
         m_handedOnEnd.reset();
     }
-    void setChildrensValue(const QSet<qint64> &value)
+    void setChildrenValue(const QSet<qint64> &value)
     {
-        m_childrens = value;
+        m_children = value;
         assignmentgeneration::bump();
     }
-    QSet<qint64> childrens() const override;
-    QSet<qint64> attachedChildrens() const override;
-    qint64 childrensCountWithoutGroups() const;
+    QSet<qint64> children() const override;
+    QSet<qint64> attachedChildren() const override;
+    qint64 childrenCountWithoutGroups() const;
     bool isAncestorFor(qint64 taskID) const override;
 
     // Place in the outline.
@@ -86,7 +86,7 @@ public:
     void reloadDates() override;
     void reloadEffortValuesWithoutNotification();
     void reloadEffortValues() override;
-    void reloadChildrens();
+    void reloadChildren();
     bool canEnumerateStartDate() const;
     OptionalDate enumerateStartDate() override;
     OptionalDate minStartDate() override;
@@ -100,8 +100,8 @@ public:
     using TaskProtocolMTG::effort;
     void effortDone(double) override {}
     using TaskProtocolTG::effortDone;
-    void complited(float) {}
-    float complited() const { return m_complited; }
+    void completed(float) {}
+    float completed() const { return m_completed; }
     void addEffort(double) override {}
     void minusEffort(double) override {}
     void addDuration(double) override {}
@@ -132,7 +132,7 @@ public:
     // Fixed type, colours, texts.
     void fixedTaskType(qint64 value);
     using TaskProtocolMTG::fixedTaskType;
-    QString complitedStringValue() const;
+    QString completedStringValue() const;
     QString effortStringValue() const;
     QString durationStringValue() const;
     QString taskCostStringValue() const;
@@ -168,7 +168,7 @@ private:
     };
     const AssignmentTally &tally() const;
 
-    QSet<qint64> m_childrens;
+    QSet<qint64> m_children;
     bool m_collapsedInUI = false;
     bool m_collapsedInUIND = false;
     bool m_pushing = false;

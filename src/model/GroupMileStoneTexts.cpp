@@ -8,7 +8,7 @@
 namespace {
 QString costText(const ProjectHost *document, double amount)
 {
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     return settings ? settings->currency().stringLikeCostFromDouble(amount) : QString::number(amount, 'f', 2);
 }
 } // namespace

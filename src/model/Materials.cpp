@@ -62,14 +62,14 @@ void Materials::unit(double value)
 void Materials::costToUse(double value)
 {
     storeCost(m_costToUse, value, QStringLiteral("costToUse"));
-    reloadDatas();
+    reloadData();
     reloadTasksCosts();
 }
 
 void Materials::costPerHour(double value)
 {
     storeCost(m_costPerHour, value, QStringLiteral("costPerHour"));
-    reloadDatas();
+    reloadData();
     reloadTasksCosts();
 }
 
@@ -97,7 +97,7 @@ double Materials::costForTask(qint64 taskID)
     return task->resources().value(m_uniqueID, 0.0) * m_costToUse;
 }
 
-void Materials::reloadDatasNow()
+void Materials::reloadDataNow()
 {
     double quantity = 0.0;
     if (const Project *p = project()) {

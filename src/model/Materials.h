@@ -44,5 +44,5 @@ public:
     void killSelf() override;
 
 protected:
-    void reloadDatasNow() override;
+    void reloadDataNow() override;
 };

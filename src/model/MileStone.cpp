@@ -75,14 +75,14 @@ std::unique_ptr<MileStone> MileStone::initFromMileStone(const MileStone &source,
     milestone->m_isStartDateConstant = source.m_isStartDateConstant;
     milestone->m_fixedTaskType = source.m_fixedTaskType;
     milestone->m_direction = source.m_direction;
-    milestone->m_complited = source.m_complited;
+    milestone->m_completed = source.m_completed;
     milestone->m_color = source.m_color;
     milestone->m_borderColor = source.m_borderColor;
-    milestone->m_compliteColor = source.m_compliteColor;
+    milestone->m_completeColor = source.m_completeColor;
     Project *p = milestone->project();
     if (p) {
         milestone->m_uniqueID = p->takeTaskID();
-        milestone->m_curentPosition = qint64(p->allTasks().size());
+        milestone->m_currentPosition = qint64(p->allTasks().size());
     }
     milestone->refreshEffortLine();
     for (auto it = source.m_resources.cbegin(); it != source.m_resources.cend(); ++it) {
@@ -99,7 +99,7 @@ void MileStone::copyCommonFields(const TaskProtocolMTG &source)
     m_startDate = forward ? source.startDate() : source.endDate();
     m_endDate = m_startDate;
     m_uniqueID = source.uniqueID();
-    m_curentPosition = source.curentPosition();
+    m_currentPosition = source.currentPosition();
     m_father = source.father();
     m_title = source.title();
     m_notes = source.notes();
@@ -110,7 +110,7 @@ void MileStone::copyCommonFields(const TaskProtocolMTG &source)
     m_fixedTaskType = source.fixedTaskType();
     m_color = source.colorValue();
     m_borderColor = source.borderColorValue();
-    m_compliteColor = source.compliteColorValue();
+    m_completeColor = source.completeColorValue();
     m_direction = source.direction();
     m_WBSString = source.WBSString();
     m_relations = source.relations();
@@ -122,7 +122,7 @@ std::unique_ptr<MileStone> MileStone::initFromTask(Task &source, ProjectHost *do
 {
     auto milestone = std::make_unique<MileStone>(document);
     milestone->copyCommonFields(source);
-    milestone->m_complited = source.complited();
+    milestone->m_completed = source.completed();
     milestone->m_resources = source.resources();
     milestone->sortedResources();
     milestone->recalculateResourcesCost();
@@ -135,7 +135,7 @@ std::unique_ptr<MileStone> MileStone::initFromGroup(const Group &source, Project
     auto milestone = std::make_unique<MileStone>(document);
     milestone->copyCommonFields(source);
     milestone->m_taskCost = source.taskCost();
-    milestone->m_complited = source.complitedValue();
+    milestone->m_completed = source.completedValue();
     milestone->recalculateResourcesCost();
     milestone->refreshEffortLine();
     return milestone;
@@ -146,7 +146,7 @@ std::unique_ptr<MileStone> MileStone::toMilestoneFrom(TaskProtocolMTG &source, P
     if (auto *task = dynamic_cast<Task *>(&source))
         return initFromTask(*task, document);
     if (auto *group = dynamic_cast<Group *>(&source)) {
-        if (!group->allChildrens().isEmpty())
+        if (!group->allChildren().isEmpty())
             return nullptr;
         return initFromGroup(*group, document);
     }
@@ -165,7 +165,7 @@ void MileStone::killSelf()
         if (Relation *relation = p->relationFromID(id))
             relation->killSelf();
     }
-    m_conflictes.clear();
+    m_conflicts.clear();
     if (m_father >= 0) {
         if (TaskProtocolMTG *parent = p->taskFromID(m_father); parent && parent->isGroup())
             parent->removeChild(m_uniqueID);
@@ -307,7 +307,7 @@ bool MileStone::canEnumerateStartDate() const
     return p->startDate() && *m_startDate < *p->startDate();
 }
 
-QList<Date> MileStone::recomendedStartDatesForDirectionForward()
+QList<Date> MileStone::recommendedStartDatesForDirectionForward()
 {
     QList<Date> result;
     FatherProtocol *parent = fatherObject();
@@ -329,7 +329,7 @@ QList<Date> MileStone::recomendedStartDatesForDirectionForward()
     return result;
 }
 
-QList<Date> MileStone::recomendedStartDatesForDirectionBackward()
+QList<Date> MileStone::recommendedStartDatesForDirectionBackward()
 {
     QList<Date> result;
     FatherProtocol *parent = fatherObject();
@@ -353,17 +353,17 @@ QList<Date> MileStone::recomendedStartDatesForDirectionBackward()
     return result;
 }
 
-QList<Date> MileStone::recomendedStartDates()
+QList<Date> MileStone::recommendedStartDates()
 {
-    return projectDirection() != kDirectionForward ? recomendedStartDatesForDirectionBackward()
-                                                   : recomendedStartDatesForDirectionForward();
+    return projectDirection() != kDirectionForward ? recommendedStartDatesForDirectionBackward()
+                                                   : recommendedStartDatesForDirectionForward();
 }
 
 OptionalDate MileStone::minStartDate()
 {
     if (!canEnumerateStartDate())
         return m_startDate;
-    const QList<Date> dates = recomendedStartDates();
+    const QList<Date> dates = recommendedStartDates();
     if (dates.isEmpty())
         return std::nullopt;
     switch (projectDirection()) {
@@ -471,7 +471,7 @@ void MileStone::setAssignment(double units, qint64 resourceID)
     refreshEffortLine();
     postChange(true);
     if (resource)
-        resource->reloadDatas();
+        resource->reloadData();
     refreshResources();
     post("RefreshSideInfoViews");
     post("RefreshAssignment");
@@ -516,7 +516,7 @@ void MileStone::refreshResources()
     if (const Project *p = project()) {
         for (auto it = m_resources.cbegin(); it != m_resources.cend(); ++it) {
             if (ResourceProtocolGSME *resource = p->resourceFromID(it.key()))
-                resource->reloadDatas();
+                resource->reloadData();
         }
     }
     recalculateResourcesCost();
@@ -573,12 +573,12 @@ void MileStone::minusTaskCost(double step)
     taskCost(std::min(m_taskCost > step ? m_taskCost - step : 0.0, kMaxCost));
 }
 
-void MileStone::complited(float percent)
+void MileStone::completed(float percent)
 {
     if (percent < 0.0f || percent > 100.0f)
         return;
     askForSnapshot();
-    m_complited = percent;
+    m_completed = percent;
     announce("complited");
     if (m_father >= 0) {
         if (Project *p = project()) {
@@ -586,7 +586,7 @@ void MileStone::complited(float percent)
                 parent->reloadEffortValues();
         }
     }
-    post("ChangeComplited");
+    post("ChangeCompleted");
     post("RefreshSideInfoViews");
 }
 
@@ -594,23 +594,23 @@ void MileStone::addCompletion(qint64 step)
 {
     if (step < 1 || step > 100)
         step = 10;
-    complited(m_complited > float(100 - step) ? 100.0f : m_complited + float(step));
+    completed(m_completed > float(100 - step) ? 100.0f : m_completed + float(step));
 }
 
 void MileStone::minusCompletion(qint64 step)
 {
     if (step < 1 || step > 100)
         step = 10;
-    complited(m_complited > float(step) ? m_complited - float(step) : 0.0f);
+    completed(m_completed > float(step) ? m_completed - float(step) : 0.0f);
 }
 
 // --- texts ---------------------------------------------------------------------------------------
 
-QString MileStone::complitedStringValue() const
+QString MileStone::completedStringValue() const
 {
-    if (m_complited > 0.0f && m_complited < 1.0f)
+    if (m_completed > 0.0f && m_completed < 1.0f)
         return QStringLiteral("<1%");
-    return QStringLiteral("%1%").arg(std::lround(double(m_complited)));
+    return QStringLiteral("%1%").arg(std::lround(double(m_completed)));
 }
 
 QString MileStone::effortStringValue() const

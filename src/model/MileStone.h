@@ -58,9 +58,9 @@ public:
     void setStartDateForDirectionBackward(Date value);
     bool canEnumerateStartDate() const;
     OptionalDate enumerateStartDate() override;
-    QList<Date> recomendedStartDates();
-    QList<Date> recomendedStartDatesForDirectionForward();
-    QList<Date> recomendedStartDatesForDirectionBackward();
+    QList<Date> recommendedStartDates();
+    QList<Date> recommendedStartDatesForDirectionForward();
+    QList<Date> recommendedStartDatesForDirectionBackward();
     OptionalDate minStartDate() override;
     OptionalDate maxEndDate() override { return minStartDate(); }
 
@@ -88,13 +88,13 @@ public:
     using TaskProtocolMTG::taskCost;
     void addTaskCost(double step);
     void minusTaskCost(double step);
-    void complited(float percent);
-    float complited() const { return m_complited; }
+    void completed(float percent);
+    float completed() const { return m_completed; }
     void addCompletion(qint64 step);
     void minusCompletion(qint64 step);
 
     // Texts.
-    QString complitedStringValue() const;
+    QString completedStringValue() const;
     QString effortStringValue() const;
     QString durationStringValue() const;
     QString taskCostStringValue() const;

@@ -157,7 +157,7 @@ std::shared_ptr<PrintSettings> PrintSettings::initWithDefault(VLDocument *docume
     auto settings = std::make_shared<PrintSettings>();
     settings->m_document = document;
     settings->m_nsScalingFactor = 1.0;
-    settings->m_nsOrintation = 0;
+    settings->m_nsOrientation = 0;
     settings->m_nsTopMargin = 54.0;
     settings->m_nsBottomMargin = 54.0;
     settings->m_nsLeftMargin = 36.0;
@@ -176,7 +176,7 @@ std::shared_ptr<PrintSettings> PrintSettings::initWithFactoryObject(const PrintS
     auto settings = std::make_shared<PrintSettings>();
     settings->m_document = document;
     settings->m_nsScalingFactor = record.nsScalingFactor().toDouble();
-    settings->m_nsOrintation = record.nsOrintation().toInt64();
+    settings->m_nsOrientation = record.nsOrientation().toInt64();
     settings->m_nsTopMargin = record.nsTopMargin().toDouble();
     settings->m_nsBottomMargin = record.nsBottomMargin().toDouble();
     settings->m_nsLeftMargin = record.nsLeftMargin().toDouble();
@@ -231,7 +231,7 @@ std::shared_ptr<PrintSettingsSerializingFactory> PrintSettingsSerializingFactory
     auto record = std::make_shared<PrintSettingsSerializingFactory>();
     record->m_document = document;
     record->m_nsScalingFactor = ArchiveValue::fromDouble(settings.nsScalingFactor());
-    record->m_nsOrintation = ArchiveValue::fromInt64(settings.nsOrintation());
+    record->m_nsOrientation = ArchiveValue::fromInt64(settings.nsOrientation());
     record->m_nsTopMargin = ArchiveValue::fromDouble(settings.nsTopMargin());
     record->m_nsBottomMargin = ArchiveValue::fromDouble(settings.nsBottomMargin());
     record->m_nsLeftMargin = ArchiveValue::fromDouble(settings.nsLeftMargin());
@@ -251,7 +251,7 @@ std::shared_ptr<PrintSettings> PrintSettingsSerializingFactory::deserializedPrin
 void PrintSettingsSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
 {
     coder.encodeObject(m_nsScalingFactor, QStringLiteral("nsScalingFactor"));
-    coder.encodeObject(m_nsOrintation, QStringLiteral("nsOrintation"));
+    coder.encodeObject(m_nsOrientation, QStringLiteral("nsOrintation"));
     coder.encodeObject(m_nsTopMargin, QStringLiteral("nsTopMargin"));
     coder.encodeObject(m_nsBottomMargin, QStringLiteral("nsBottomMargin"));
     coder.encodeObject(m_nsLeftMargin, QStringLiteral("nsLeftMargin"));
@@ -263,7 +263,7 @@ void PrintSettingsSerializingFactory::encodeWithCoder(KeyedArchiver &coder) cons
 void PrintSettingsSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
 {
     m_nsScalingFactor = coder.decodeObjectForKey(QStringLiteral("nsScalingFactor"), ArchiveValue::Kind::Double);
-    m_nsOrintation = coder.decodeObjectForKey(QStringLiteral("nsOrintation"), ArchiveValue::Kind::Integer);
+    m_nsOrientation = coder.decodeObjectForKey(QStringLiteral("nsOrintation"), ArchiveValue::Kind::Integer);
     m_nsTopMargin = coder.decodeObjectForKey(QStringLiteral("nsTopMargin"), ArchiveValue::Kind::Double);
     m_nsBottomMargin = coder.decodeObjectForKey(QStringLiteral("nsBottomMargin"), ArchiveValue::Kind::Double);
     m_nsLeftMargin = coder.decodeObjectForKey(QStringLiteral("nsLeftMargin"), ArchiveValue::Kind::Double);

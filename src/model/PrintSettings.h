@@ -75,8 +75,8 @@ public:
 
     double nsScalingFactor() const { return m_nsScalingFactor; }
     void setNsScalingFactor(double value) { m_nsScalingFactor = value; }
-    qint64 nsOrintation() const { return m_nsOrintation; }
-    void setNsOrintation(qint64 value) { m_nsOrintation = value; }
+    qint64 nsOrientation() const { return m_nsOrientation; }
+    void setNsOrientation(qint64 value) { m_nsOrientation = value; }
     double nsTopMargin() const { return m_nsTopMargin; }
     void setNsTopMargin(double value) { m_nsTopMargin = value; }
     double nsBottomMargin() const { return m_nsBottomMargin; }
@@ -94,7 +94,7 @@ public:
 
 private:
     double m_nsScalingFactor = 0.0;
-    qint64 m_nsOrintation = 0;
+    qint64 m_nsOrientation = 0;
     double m_nsTopMargin = 0.0;
     double m_nsBottomMargin = 0.0;
     double m_nsLeftMargin = 0.0;
@@ -151,8 +151,8 @@ public:
 
     const ArchiveValue &nsScalingFactor() const { return m_nsScalingFactor; }
     void setNsScalingFactor(const ArchiveValue &value) { m_nsScalingFactor = value; }
-    const ArchiveValue &nsOrintation() const { return m_nsOrintation; }
-    void setNsOrintation(const ArchiveValue &value) { m_nsOrintation = value; }
+    const ArchiveValue &nsOrientation() const { return m_nsOrientation; }
+    void setNsOrientation(const ArchiveValue &value) { m_nsOrientation = value; }
     const ArchiveValue &nsTopMargin() const { return m_nsTopMargin; }
     void setNsTopMargin(const ArchiveValue &value) { m_nsTopMargin = value; }
     const ArchiveValue &nsBottomMargin() const { return m_nsBottomMargin; }
@@ -173,7 +173,7 @@ public:
 
 private:
     ArchiveValue m_nsScalingFactor;
-    ArchiveValue m_nsOrintation;
+    ArchiveValue m_nsOrientation;
     ArchiveValue m_nsTopMargin;
     ArchiveValue m_nsBottomMargin;
     ArchiveValue m_nsLeftMargin;

@@ -134,7 +134,7 @@ Project *Project::initWithContents(ProjectContents contents, ProjectHost *docume
         if (!conflict)
             continue;
         const qint64 id = conflict->uniqueID();
-        project->m_conflictes[id] = std::move(conflict);
+        project->m_conflicts[id] = std::move(conflict);
     }
     project->m_showingResources = contents.showingResources;
     project->m_base = std::move(contents.base);
@@ -164,7 +164,7 @@ Project *Project::initWithContents(ProjectContents contents, ProjectHost *docume
 // follow, then the working-time engine on the project calendar.
 void Project::setupCalendarsAndTimeLines()
 {
-    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     if (settings && settings->calendar()) {
         // Stored settings may carry any identifier: the presets are numbered after it.
         m_calendarCurID = std::max(m_calendarCurID + 1, settings->calendar()->uniqueID() + 1);
@@ -229,7 +229,7 @@ QList<const TimeLinesTask *> Project::timeLinesTasks() const
 
 VLCalendar *Project::projectCalendar() const
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     return settings ? settings->calendar().get() : nullptr;
 }
 
@@ -435,7 +435,7 @@ void Project::direction(quint64 value)
     calculatingCriticalPath(true);
 }
 
-double Project::complited() const
+double Project::completed() const
 {
     double milestoneAverage = 0.0;
     int milestones = 0;
@@ -444,7 +444,7 @@ double Project::complited() const
     double effort = 0.0;
     for (const auto &[id, task] : m_allTasks) {
         if (task->isMileStone()) {
-            const double value = task->complitedValue();
+            const double value = task->completedValue();
             milestoneAverage = (milestoneAverage * milestones + value) / (milestones + 1);
             ++milestones;
             milestoneBelowFull = milestoneBelowFull || value < 100.0;
@@ -466,13 +466,13 @@ QString Project::totalCostString() const
         if (task->father() == -1)
             sum += task->totalCost();
     }
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     return settings ? settings->currency().stringLikeCostFromDouble(sum) : QString::number(sum, 'f', 2);
 }
 
-QString Project::complitedStringValue() const
+QString Project::completedStringValue() const
 {
-    const double value = complited();
+    const double value = completed();
     if (value > 0.0 && value < 1.0)
         return QStringLiteral("<1%");
     return QStringLiteral("%1%").arg(qint64(std::round(value)));
@@ -532,8 +532,8 @@ qint64 Project::getPositionForAddingTaskAfterTask(qint64 taskID) const
         return qint64(m_allTasks.size());
     // After a collapsed group the new task follows the group's whole branch.
     if (task->isGroup() && task->collapsedInUI())
-        return task->curentPosition() + 1 + qint64(task->attachedChildrens().size());
-    return task->curentPosition() + 1;
+        return task->currentPosition() + 1 + qint64(task->attachedChildren().size());
+    return task->currentPosition() + 1;
 }
 
 qint64 Project::getFatherIDForAddingTaskAfterTask(qint64 taskID) const
@@ -552,16 +552,16 @@ qint64 Project::addNewTask(int taskType, qint64 afterTaskID)
     const qint64 father = getFatherIDForAddingTaskAfterTask(afterTaskID);
     if (position < qint64(m_allTasks.size())) {
         for (auto &[id, task] : m_allTasks) {
-            if (task->curentPosition() >= position)
-                task->curentPosition(task->curentPosition() + 1);
+            if (task->currentPosition() >= position)
+                task->currentPosition(task->currentPosition() + 1);
         }
     }
     std::unique_ptr<TaskProtocolMTG> created(createTaskForPosition(position, taskType, father));
     if (!created) {
         // Close the gap opened above.
         for (auto &[id, task] : m_allTasks) {
-            if (task->curentPosition() > position)
-                task->curentPosition(task->curentPosition() - 1);
+            if (task->currentPosition() > position)
+                task->currentPosition(task->currentPosition() - 1);
         }
         return -1;
     }
@@ -625,10 +625,10 @@ void Project::removeTask(qint64 taskID)
     dropTaskSlot(taskID);
     m_tasks.remove(taskID);
     graphgeneration::bump();
-    const qint64 position = task->curentPosition();
+    const qint64 position = task->currentPosition();
     for (auto &[id, other] : m_allTasks) {
-        if (other->curentPosition() >= position)
-            other->curentPosition(other->curentPosition() - 1);
+        if (other->currentPosition() >= position)
+            other->currentPosition(other->currentPosition() - 1);
     }
     task->killSelf();
     formWBSStrings();
@@ -670,7 +670,7 @@ void Project::transformTask(qint64 taskID, int taskType)
             if (GanttTableInterface *table = m_document->ganttTableViewController())
                 table->reloadData();
         }
-        post(QStringLiteral("RedrawRowExeptRelations"), taskID);
+        post(QStringLiteral("RedrawRowExceptRelations"), taskID);
         post(QStringLiteral("IsTransformTask"), taskID);
     }
     calculatingCriticalPath(true);

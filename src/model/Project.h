@@ -184,10 +184,10 @@ public:
     void findStartDateFromTasks();
     void findEndDateFromTasks();
     void calculatingCriticalPath(bool resort);
-    double complited() const;
+    double completed() const;
     // Sum of the top-level items' total costs as currency text (a group's total holds its children).
     QString totalCostString() const;
-    QString complitedStringValue() const;
+    QString completedStringValue() const;
 
     // Adding and removing.
     TaskProtocolMTG *createTaskForPosition(qint64 position, int taskType, qint64 father);
@@ -216,8 +216,8 @@ public:
     void formPendingWBSStrings();
     void reloadTasks();
     void reloadRelations();
-    bool conteints0IdTask() const { return m_allTasks.count(0) > 0; }
-    bool conteints0IdResource() const { return m_allResources.count(0) > 0; }
+    bool contains0IdTask() const { return m_allTasks.count(0) > 0; }
+    bool contains0IdResource() const { return m_allResources.count(0) > 0; }
 
     // Lookups and default names.
     TaskProtocolMTG *taskFromID(qint64 taskID) const;
@@ -228,7 +228,7 @@ public:
     QList<TaskProtocolMTG *> taskObjectsWithTaskIDs(const QList<qint64> &taskIDs) const;
     QString newTaskName(const QString &base) const;
     QString newResourceName() const;
-    QString newCaledarName() const;
+    QString newCalendarName() const;
 
     // Orderings; all stable.
     QList<TaskProtocolMTG *> tasksSortedByPosition(const QList<TaskProtocolMTG *> &tasks) const;
@@ -254,9 +254,9 @@ public:
     // Propagation pass. A pass visits each item once; items are re-dated in the topological order of
     // the relations, so an item is placed only after every item it depends on has settled.
     // The items that passed the change on in the current (or last) pass, in the order reached.
-    const std::vector<qint64> &visistedTasks() const { return m_visitedList; }
+    const std::vector<qint64> &visitedTasks() const { return m_visitedList; }
     // Starts the list afresh with the given items.
-    void setVisistedTasks(const std::vector<qint64> &ids);
+    void setVisitedTasks(const std::vector<qint64> &ids);
     void passChangeOn(TaskProtocolMTG *task, bool reset);
     bool isPassRunning() const { return m_passRunning; }
     // A pass re-dates thousands of items, each of which would post "ChangeTask": while it runs they are
@@ -331,7 +331,7 @@ public:
     QSet<qint64> checkTask(qint64 targetID, const QSet<qint64> &taskIDs) const;
     // The given identifiers with every descendant of the groups among them.
     QSet<qint64> getFullListForCopyFrom(const QSet<qint64> &taskIDs) const;
-    qint64 getTaskPositionAfterWitchIDMoveTo(qint64 targetID, bool moveAfter) const;
+    qint64 getTaskPositionAfterWhichIDMoveTo(qint64 targetID, bool moveAfter) const;
     qint64 getFatherIDForTasksMoveAfter(bool moveAfter, qint64 targetID) const;
     // Places the tasks, in their order, as one block after `position`; the tops of moved branches get
     // `father` as parent.
@@ -339,7 +339,7 @@ public:
     void moveTasks(const QSet<qint64> &taskIDs, qint64 targetID, bool after);
     void insertTasks(QSet<qint64> &taskIDs, qint64 targetID);
     qint64 groupTasks(const QSet<qint64> &taskIDs);
-    QList<qint64> makeCopysOf(const QList<qint64> &taskIDs, qint64 targetID);
+    QList<qint64> makeCopiesOf(const QList<qint64> &taskIDs, qint64 targetID);
     QList<TaskProtocolMTG *> makeTasksCopyFrom(const QList<TaskProtocolMTG *> &sources);
     void restoreFatherChildRelationsFor(const QList<TaskProtocolMTG *> &copies,
                                         const QList<TaskProtocolMTG *> &sources, const QList<qint64> &sourceIDs);
@@ -358,13 +358,13 @@ public:
     // --- stored conflicts ---
     using ConflictMap = std::unordered_map<qint64, std::unique_ptr<ConflictProtocol>>;
     // Only a stored project fills it; nothing adds or removes one.
-    const ConflictMap &conflictes() const { return m_conflictes; }
+    const ConflictMap &conflicts() const { return m_conflicts; }
 
     // --- editing: undo rebuilds and outline moves (src/editing) ---
     // The baseline handed over without marking the document edited (an undo keeps the present one).
     std::unique_ptr<Project> takeBase() { return std::move(m_base); }
     // Runs of consecutive positions in identifiers given in ascending position.
-    QList<QList<qint64>> bloksSelectTasks(const QList<qint64> &taskIDs) const;
+    QList<QList<qint64>> blocksSelectTasks(const QList<qint64> &taskIDs) const;
     // Deduplicated, ordered and split into blocks, kept by the data container for the moves.
     void generateBlocks(const QList<qint64> &taskIDs);
     // The identifiers without those that have an ancestor among them.
@@ -465,7 +465,7 @@ private:
     int m_groupReloadBatchDepth = 0;
     std::unordered_set<qint64> m_pendingGroupReloads;
     // --- stored conflicts ---
-    ConflictMap m_conflictes;
+    ConflictMap m_conflicts;
     // --- stored projects (ProjectStoredContents.cpp) ---
     void dropAssignmentsToUnknownResources();
     void takeSettingsCalendarWhenNoneStored(ProjectContents &contents);

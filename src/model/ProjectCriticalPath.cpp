@@ -32,7 +32,7 @@ CriticalPaths *Project::criticalPaths() const
 {
     if (m_criticalPaths)
         return m_criticalPaths.get();
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     CriticalPaths *paths = settings ? settings->criticalPath().get() : nullptr;
     if (paths && !paths->document())
         paths->setDocument(m_document);

@@ -24,8 +24,8 @@ class TaskProtocolMTG;
 class ProjectSettingsHost : public VLCalendarHost
 {
 public:
-    // The document takes the settings as its own (`setProjectSetings:`).
-    virtual void setProjectSetings(ProjectSettings *settings) { (void)settings; }
+    // The document takes the settings as its own (`setProjectSettings:`).
+    virtual void setProjectSettings(ProjectSettings *settings) { (void)settings; }
     // Before an undoable settings change: the project's `lastTaskEditedID` becomes the editing
     // organizer's last selected task (0 when none).
     virtual void recordLastSelectedTaskAsEdited() {}
@@ -98,8 +98,8 @@ public:
     virtual ~GanttViewInterface() = default;
     virtual void updateGrid() {}
     // Rows and connectors anew (after the project was replaced), or only redrawn.
-    virtual void reBuildTaksAndConnections() {}
-    virtual void reDrawTaksAndConnections() {}
+    virtual void reBuildTasksAndConnections() {}
+    virtual void reDrawTasksAndConnections() {}
     // Canvas size after the axis or the rows changed.
     virtual void fitAllParentViewsToContent() {}
     // Every period's geometry and caption at the current scale (before the chart is rendered).
@@ -128,7 +128,7 @@ public:
     virtual Project *project() const = 0;
     // Takes the project over; the project's constructors call it themselves.
     virtual void setProject(Project *project) = 0;
-    virtual ProjectSettings *projectSetings() const = 0;
+    virtual ProjectSettings *projectSettings() const = 0;
     virtual SchedulingEnvironment *schedulingEnvironment() const = 0;
     // The data container when one was made, without making it.
     virtual DataContainer *existingDataContainer() const = 0;

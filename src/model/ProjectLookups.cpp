@@ -121,7 +121,7 @@ QString Project::newResourceName() const
                        m_allResources.empty());
 }
 
-QString Project::newCaledarName() const
+QString Project::newCalendarName() const
 {
     QSet<QString> titles;
     for (const VLCalendarPtr &calendar : m_calendars)
@@ -135,7 +135,7 @@ QList<TaskProtocolMTG *> Project::tasksSortedByPosition(const QList<TaskProtocol
 {
     QList<TaskProtocolMTG *> result = tasks;
     std::stable_sort(result.begin(), result.end(), [](const TaskProtocolMTG *l, const TaskProtocolMTG *r) {
-        return l->curentPosition() < r->curentPosition();
+        return l->currentPosition() < r->currentPosition();
     });
     return result;
 }

@@ -214,7 +214,7 @@ std::vector<Group *> Project::groupsDeepestFirst(const std::unordered_set<qint64
     order.reserve(ids.size());
     for (qint64 id : ids) {
         if (const TaskProtocolMTG *task = taskFromID(id); task && task->isGroup())
-            order.emplace_back(task->lavelSortedFathers().size(), id);
+            order.emplace_back(task->levelSortedFathers().size(), id);
     }
     std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
@@ -248,21 +248,21 @@ QSet<qint64> Project::getFullListForCopyFrom(const QSet<qint64> &taskIDs) const
     for (qint64 id : taskIDs) {
         const TaskProtocolMTG *task = taskFromID(id);
         if (task && task->isGroup())
-            result.unite(task->attachedChildrens());
+            result.unite(task->attachedChildren());
     }
     return result;
 }
 
-qint64 Project::getTaskPositionAfterWitchIDMoveTo(qint64 targetID, bool moveAfter) const
+qint64 Project::getTaskPositionAfterWhichIDMoveTo(qint64 targetID, bool moveAfter) const
 {
     const TaskProtocolMTG *target = taskFromID(targetID);
     if (!target)
         return qint64(m_allTasks.size()) - 1;
     if (!moveAfter)
-        return target->curentPosition() - 1;
-    qint64 position = target->curentPosition();
+        return target->currentPosition() - 1;
+    qint64 position = target->currentPosition();
     if (target->isGroup())
-        position += qint64(target->attachedChildrens().size());
+        position += qint64(target->attachedChildren().size());
     return position;
 }
 
@@ -295,7 +295,7 @@ void Project::moveTasks(const QList<TaskProtocolMTG *> &tasks, qint64 position, 
     const QList<TaskProtocolMTG *> outline = tasksSortedByPosition(projectTasks());
     qint64 atOrBefore = 0;
     for (const TaskProtocolMTG *task : moving) {
-        if (task->curentPosition() <= position)
+        if (task->currentPosition() <= position)
             ++atOrBefore;
     }
     const qint64 total = qint64(outline.size());
@@ -311,8 +311,8 @@ void Project::moveTasks(const QList<TaskProtocolMTG *> &tasks, qint64 position, 
     if (qint64(order.size()) < total)
         order.append(moving);
     for (qint64 i = 0; i < qint64(order.size()); ++i) {
-        if (order[i]->curentPosition() != i)
-            order[i]->curentPosition(i);
+        if (order[i]->currentPosition() != i)
+            order[i]->currentPosition(i);
     }
 
     {
@@ -346,7 +346,7 @@ void Project::moveTasks(const QSet<qint64> &taskIDs, qint64 targetID, bool after
 {
     const QSet<qint64> allowed = checkTask(targetID, taskIDs);
     const QList<TaskProtocolMTG *> sources = tasksSortedByPosition(toList(getFullListForCopyFrom(allowed)));
-    const qint64 position = getTaskPositionAfterWitchIDMoveTo(targetID, after);
+    const qint64 position = getTaskPositionAfterWhichIDMoveTo(targetID, after);
     const qint64 father = getFatherIDForTasksMoveAfter(after, targetID);
     moveTasks(sources, position, father);
     formWBSStrings();
@@ -378,7 +378,7 @@ void Project::insertTasks(QSet<qint64> &taskIDs, qint64 targetID)
     const TaskProtocolMTG *target = taskFromID(targetID);
     if (!target || !target->isGroup())
         return;
-    moveTasks(sources, target->curentPosition(), targetID);
+    moveTasks(sources, target->currentPosition(), targetID);
     formWBSStrings();
     reloadTasks();
 }
@@ -496,7 +496,7 @@ void Project::restoreRelationsBetweenCopiedTasks(const QList<qint64> &newIDs, co
     post(QStringLiteral("ChangeRelationsCount"));
 }
 
-QList<qint64> Project::makeCopysOf(const QList<qint64> &taskIDs, qint64 targetID)
+QList<qint64> Project::makeCopiesOf(const QList<qint64> &taskIDs, qint64 targetID)
 {
     const QSet<qint64> allowed = checkTask(targetID, QSet<qint64>(taskIDs.cbegin(), taskIDs.cend()));
     const QList<TaskProtocolMTG *> candidates = tasksSortedByPosition(toList(getFullListForCopyFrom(allowed)));
@@ -516,7 +516,7 @@ QList<qint64> Project::makeCopysOf(const QList<qint64> &taskIDs, qint64 targetID
 
 QList<qint64> Project::copyTasks(const QList<qint64> &taskIDs, qint64 targetID, bool after)
 {
-    const QList<qint64> newIDs = makeCopysOf(taskIDs, targetID);
+    const QList<qint64> newIDs = makeCopiesOf(taskIDs, targetID);
     moveTasks(QSet<qint64>(newIDs.cbegin(), newIDs.cend()), targetID, after);
     for (qint64 id : newIDs) {
         if (TaskProtocolMTG *copy = taskFromID(id))
@@ -537,7 +537,7 @@ QList<qint64> Project::copyTasks(const QList<qint64> &taskIDs, qint64 targetID, 
 
 QList<qint64> Project::copyAndInsertTasks(const QList<qint64> &taskIDs, qint64 targetID)
 {
-    const QList<qint64> newIDs = makeCopysOf(taskIDs, targetID);
+    const QList<qint64> newIDs = makeCopiesOf(taskIDs, targetID);
     QSet<qint64> copies(newIDs.cbegin(), newIDs.cend());
     insertTasks(copies, targetID);
     formWBSStrings();

@@ -42,7 +42,7 @@ void Project::ensureScheduleOrder()
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> ready;
     for (const auto &[id, degree] : inDegree) {
         if (degree == 0)
-            ready.emplace(taskFromID(id)->curentPosition(), id);
+            ready.emplace(taskFromID(id)->currentPosition(), id);
     }
     qint64 rank = 0;
     while (!ready.empty()) {
@@ -52,7 +52,7 @@ void Project::ensureScheduleOrder()
         inDegree[id] = -1;
         for (qint64 next : successors[id]) {
             if (--inDegree[next] == 0)
-                ready.emplace(taskFromID(next)->curentPosition(), next);
+                ready.emplace(taskFromID(next)->currentPosition(), next);
         }
     }
     QList<TaskProtocolMTG *> rest;
@@ -69,7 +69,7 @@ void Project::ensureScheduleOrder()
 // A pass hands the change on to the dependants of each item that changed: successors planning forward,
 // predecessors planning backward. They wait in a queue ordered by rank, so an item is re-dated only
 // once everything it depends on has settled; each is re-dated once and passes the change on once.
-void Project::setVisistedTasks(const std::vector<qint64> &ids)
+void Project::setVisitedTasks(const std::vector<qint64> &ids)
 {
     ++m_passStamp;
     m_visitedList.clear();

@@ -62,7 +62,7 @@ void Project::transformResource(qint64 resourceID, int resourceType)
     if (m_timeLines)
         m_timeLines->changeResourcesParameters({resourceID});
     resource->refreshTasks();
-    resource->reloadDatas();
+    resource->reloadData();
     reloadTasks();
     post(QStringLiteral("ChangeResource"), resourceID);
     for (qint64 taskID : resource->tasks())

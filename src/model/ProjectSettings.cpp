@@ -43,7 +43,7 @@ ProjectSettings::ProjectSettings(ProjectSettingsHost *document)
       m_effortFormat(defaultEffortFormat())
 {
     if (m_document)
-        m_document->setProjectSetings(this);
+        m_document->setProjectSettings(this);
     m_calendar = VLCalendar::initWithDefaults(m_document);
     m_calendar->setIsBaseCalendar(true);
     if (m_document) {
@@ -61,13 +61,13 @@ ProjectSettings::ProjectSettings(const ProjectSettingsRecordValues &record, Proj
     : m_document(document)
 {
     if (m_document)
-        m_document->setProjectSetings(this);
-    m_horisontalScale = float(record.horizontalScale);
+        m_document->setProjectSettings(this);
+    m_horizontalScale = float(record.horizontalScale);
     m_verticalScaleIOS = float(record.verticalScale);
     m_verticalScale = kDefaultVerticalScale;
     m_timeMode = quint64(qint32(record.timeMode));
-    m_positon = QPointF(throughSinglePrecision(record.positionX), throughSinglePrecision(record.positionY));
-    m_granuality = record.granuality;
+    m_position = QPointF(throughSinglePrecision(record.positionX), throughSinglePrecision(record.positionY));
+    m_granularity = record.granularity;
     if (record.calendar) {
         std::unique_ptr<VLCalendar> calendar = VLCalendar::initWithFactoryObject(&*record.calendar, m_document);
         m_calendar = std::move(calendar);
@@ -171,7 +171,7 @@ QVariant ProjectSettings::valueForKey(const QString &key) const
     if (key == QLatin1String("effortFormat"))
         return QVariant::fromValue(m_effortFormat);
     if (key == QLatin1String("granuality"))
-        return QVariant::fromValue(m_granuality);
+        return QVariant::fromValue(m_granularity);
     if (key == QLatin1String("colorTheme"))
         return QVariant::fromValue(m_colorTheme);
     if (key == QLatin1String("timeOfDay"))
@@ -200,10 +200,10 @@ void ProjectSettings::markEdited()
         m_document->markDocumentEdited();
 }
 
-void ProjectSettings::granuality(quint64 code)
+void ProjectSettings::granularity(quint64 code)
 {
     takeUndoSnapshot();
-    m_granuality = code;
+    m_granularity = code;
     post(kReloadAllRows);
     markEdited();
 }
@@ -321,17 +321,17 @@ QString durationText(const ProjectSettings &settings, double seconds, bool workT
 
 } // namespace
 
-QString ProjectSettings::parceDurationNSTimeInterval(double seconds) const
+QString ProjectSettings::parseDurationNSTimeInterval(double seconds) const
 {
     return durationText(*this, seconds, true);
 }
 
-QString ProjectSettings::parceEffortNSTimeInterval(double seconds) const
+QString ProjectSettings::parseEffortNSTimeInterval(double seconds) const
 {
     return durationText(*this, seconds, true);
 }
 
-QString ProjectSettings::parceTimeBufferNSTimeInterval(double seconds) const
+QString ProjectSettings::parseTimeBufferNSTimeInterval(double seconds) const
 {
     const QString text = durationText(*this, seconds, true);
     const QString lag = TQTimeSpanFormatter::signedLagText(text, seconds);
@@ -341,12 +341,12 @@ QString ProjectSettings::parceTimeBufferNSTimeInterval(double seconds) const
     return QLatin1Char('+') + durationText(*this, 0.0, true);
 }
 
-QString ProjectSettings::parceTimeInterval(double seconds) const
+QString ProjectSettings::parseTimeInterval(double seconds) const
 {
     return durationText(*this, seconds, false);
 }
 
-DateComponents ProjectSettings::dateComponetsFrom(double seconds)
+DateComponents ProjectSettings::dateComponentsFrom(double seconds)
 {
     DateComponents c;
     c.year = c.month = c.day = c.hour = c.minute = c.second = 0;

@@ -33,7 +33,7 @@ struct ProjectSettingsRecordValues
     qint64 timeMode = 0;
     double positionX = 0.0;
     double positionY = 0.0;
-    quint64 granuality = 0;
+    quint64 granularity = 0;
     quint64 leftLabelInfo = 0;
     quint64 rightLabelInfo = 0;
     quint64 leftLabelPrefix = 0;
@@ -64,7 +64,7 @@ public:
     using UnitFormat = QMap<int, bool>;        // unit code (0 second .. 6 year) -> shown
 
     static constexpr float kDefaultVerticalScale = 30.0f;
-    static constexpr float kDefaultHorisontalScale = 29.03783f;
+    static constexpr float kDefaultHorizontalScale = 29.03783f;
 
     // A new document's settings; the settings become the document's own.
     explicit ProjectSettings(ProjectSettingsHost *document);
@@ -85,13 +85,13 @@ public:
     bool timeOfDay() const { return m_timeOfDay; }
     float verticalScale() const { return m_verticalScale; }
     void setVerticalScale(float value) { m_verticalScale = value; }
-    float horisontalScale() const { return m_horisontalScale; }
-    void setHorisontalScale(float value) { m_horisontalScale = value; }
+    float horizontalScale() const { return m_horizontalScale; }
+    void setHorizontalScale(float value) { m_horizontalScale = value; }
     float verticalScaleIOS() const { return m_verticalScaleIOS; }
     void setVerticalScaleIOS(float value) { m_verticalScaleIOS = value; }
     quint64 timeMode() const { return m_timeMode; }
     void setTimeMode(quint64 value) { m_timeMode = value; }
-    quint64 granuality() const { return m_granuality; }
+    quint64 granularity() const { return m_granularity; }
     const VLCalendarPtr &calendar() const { return m_calendar; }
     void setCalendar(VLCalendarPtr calendar) { m_calendar = std::move(calendar); }
     const Currency &currency() const { return m_currency; }
@@ -114,14 +114,14 @@ public:
     // read back and restored by undo with the other settings. Under the same lock.
     WorkHoursTable dateHoursTable() const;
     void setDateHoursTable(const WorkHoursTable &table);
-    QPointF positon() const { return m_positon; }
-    void setPositon(QPointF position) { m_positon = position; }
+    QPointF position() const { return m_position; }
+    void setPosition(QPointF position) { m_position = position; }
 
     // Working seconds of one day of effort (unit 3).
     double secondsPerEffortDay() const { return m_effortUnitConversions.value(3); }
 
     // Setters with side effects (see each).
-    void granuality(quint64 code);
+    void granularity(quint64 code);
     void colorTheme(quint64 number);
     void setCurrency(const Currency &currency);
     void setTimeOfDay(bool value);
@@ -136,14 +136,14 @@ public:
     void setDurationAndEffortFormat(int unitCode, bool shown);
 
     // Texts with the project's display units.
-    QString parceDurationNSTimeInterval(double seconds) const;
-    QString parceEffortNSTimeInterval(double seconds) const;
+    QString parseDurationNSTimeInterval(double seconds) const;
+    QString parseEffortNSTimeInterval(double seconds) const;
     // A lag: non-empty text without a leading sign gets "+".
-    QString parceTimeBufferNSTimeInterval(double seconds) const;
+    QString parseTimeBufferNSTimeInterval(double seconds) const;
     // Calendar time (24-hour days).
-    QString parceTimeInterval(double seconds) const;
+    QString parseTimeInterval(double seconds) const;
     // |seconds| as 365-day years, 30-day months, days, hours, minutes and seconds.
-    static DateComponents dateComponetsFrom(double seconds);
+    static DateComponents dateComponentsFrom(double seconds);
 
     // After a calendar edit: re-dates every task on the new working time under the drawing lock.
     void calendarWasChanged(const VLCalendar *calendar);
@@ -159,11 +159,11 @@ private:
 
     bool m_timeOfDay = true;
     float m_verticalScale = kDefaultVerticalScale;
-    float m_horisontalScale = kDefaultHorisontalScale;
+    float m_horizontalScale = kDefaultHorizontalScale;
     float m_verticalScaleIOS = kDefaultVerticalScale;
     ProjectSettingsHost *m_document = nullptr;
     quint64 m_timeMode = 0;
-    quint64 m_granuality = 2;
+    quint64 m_granularity = 2;
     VLCalendarPtr m_calendar;
     Currency m_currency;
     UnitConversions m_effortUnitConversions;
@@ -178,5 +178,5 @@ private:
     mutable QMutex m_dateHoursLock;
     std::shared_ptr<WorkHoursCache> m_dateHoursDictionary;
     WorkHoursTable m_dateHoursTable;
-    QPointF m_positon;
+    QPointF m_position;
 };

@@ -32,7 +32,7 @@ void Project::takeSettingsCalendarWhenNoneStored(ProjectContents &contents)
 {
     if (!contents.calendarsAbsent)
         return;
-    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     if (!settings || !settings->calendar())
         return;
     addCalendar(settings->calendar());

@@ -66,7 +66,7 @@ Relation *Relation::initDefaultFrom(qint64 from, qint64 to, quint64 type, double
     TaskProtocolMTG *successor = p->taskFromID(to);
     if (!areTasksValidateForRelationFromTask(predecessor, successor))
         return nullptr;
-    if (Relation *existing = isSutchRelationExistFrom(predecessor, successor, type))
+    if (Relation *existing = isSuchRelationExistFrom(predecessor, successor, type))
         return existing;
     if (checkLoopFrom(from, to, type, document))
         return nullptr;
@@ -99,7 +99,7 @@ bool Relation::areTasksValidateForRelationFromTask(const TaskProtocolMTG *from, 
     return true;
 }
 
-Relation *Relation::isSutchRelationExistFrom(const TaskProtocolMTG *from, const TaskProtocolMTG *to, quint64 type)
+Relation *Relation::isSuchRelationExistFrom(const TaskProtocolMTG *from, const TaskProtocolMTG *to, quint64 type)
 {
     if (!from || !to)
         return nullptr;
@@ -151,7 +151,7 @@ void Relation::typeOfRelation(quint64 type)
     if (p && type != m_typeOfRelation) {
         TaskProtocolMTG *predecessor = fromTask();
         TaskProtocolMTG *successor = toTask();
-        if (Relation *other = isSutchRelationExistFrom(predecessor, successor, type); other && other != this)
+        if (Relation *other = isSuchRelationExistFrom(predecessor, successor, type); other && other != this)
             return;
     }
     if (p)
@@ -179,7 +179,7 @@ void Relation::connectionTimeBuffer(double lag)
     didChangeValueForKey(QStringLiteral("connectionTimeBuffer"), old, lag);
     postFor(m_hostDocument, "ConnectionTimeBuffer");
     if (p)
-        p->setVisistedTasks({});
+        p->setVisitedTasks({});
     checkDates();
     if (p)
         p->calculatingCriticalPath(false);
@@ -202,7 +202,7 @@ bool Relation::changeEnd(qint64 taskID, bool predecessor)
     const TaskProtocolMTG *newFrom = p ? p->taskFromID(predecessor ? taskID : m_from) : nullptr;
     const TaskProtocolMTG *newTo = p ? p->taskFromID(predecessor ? m_to : taskID) : nullptr;
     if (!newFrom || !newTo || !areTasksValidateForRelationFromTask(newFrom, newTo)
-        || isSutchRelationExistFrom(newFrom, newTo, m_typeOfRelation)) {
+        || isSuchRelationExistFrom(newFrom, newTo, m_typeOfRelation)) {
         postFor(m_hostDocument, "UndoManagerCleanBuffer");
         return false;
     }
@@ -384,7 +384,7 @@ QString Relation::refusalReasonFrom(qint64 from, qint64 to, quint64 type, Projec
         return TQLocalized::string(QStringLiteral("A group cannot be linked to a task it contains."));
     if (successor->isGroup() && successor->isAncestorFor(from))
         return TQLocalized::string(QStringLiteral("A task cannot be linked to a group that contains it."));
-    if (isSutchRelationExistFrom(predecessor, successor, type))
+    if (isSuchRelationExistFrom(predecessor, successor, type))
         return QString();
     if (checkLoopFrom(from, to, type, document))
         return TQLocalized::string(QStringLiteral("This link would close a loop: “%1” would have to come after "
@@ -433,7 +433,7 @@ bool Relation::checkForLoopToTask(qint64 taskID, bool additionCheck) const
     if (additionCheck) {
         addEdge(m_from, m_to);
         if (const TaskProtocolMTG *task = p->taskFromID(taskID)) {
-            for (qint64 group : task->lavelSortedFathers())
+            for (qint64 group : task->levelSortedFathers())
                 addEdge(m_from, group);
         }
     }
@@ -443,7 +443,7 @@ bool Relation::checkForLoopToTask(qint64 taskID, bool additionCheck) const
     for (const auto &[id, task] : p->allTasks()) {
         for (qint64 successor : shownSuccessors.value(id))
             addEdge(id, successor);
-        for (qint64 group : task->lavelSortedFathers()) {
+        for (qint64 group : task->levelSortedFathers()) {
             addEdge(group, id);
             for (qint64 successor : shownSuccessors.value(group))
                 addEdge(id, successor);
@@ -504,11 +504,11 @@ bool Relation::checkForLoopAddNewRelationFrom(qint64 first, qint64 second) const
     const TaskProtocolMTG *fromTaskObject = p->taskFromID(m_from);
     const TaskProtocolMTG *toTaskObject = p->taskFromID(m_to);
     // A group comes before all it contains: edge group -> member.
-    if (fromTaskObject && m_to != second && fromTaskObject->lavelSortedFathers().contains(m_to))
+    if (fromTaskObject && m_to != second && fromTaskObject->levelSortedFathers().contains(m_to))
         return true;
     // What follows a group follows all it contains: edge member -> successor of the group.
     if (toTaskObject) {
-        for (qint64 group : toTaskObject->lavelSortedFathers()) {
+        for (qint64 group : toTaskObject->levelSortedFathers()) {
             if (group == second)
                 continue;
             // Only the group's own relations can start at it.

@@ -69,7 +69,7 @@ public:
     void checkAboutConflicts() {}
 
     static bool areTasksValidateForRelationFromTask(const TaskProtocolMTG *from, const TaskProtocolMTG *to);
-    static Relation *isSutchRelationExistFrom(const TaskProtocolMTG *from, const TaskProtocolMTG *to, quint64 type);
+    static Relation *isSuchRelationExistFrom(const TaskProtocolMTG *from, const TaskProtocolMTG *to, quint64 type);
     bool isRelationBetweenTask(qint64 first, qint64 second) const;
     bool isCriticalPath() const;
     QString stringValue() const;

@@ -28,7 +28,7 @@ VLTimeLines *ResourceProtocolGSME::timeLines() const
 
 QString ResourceProtocolGSME::costText(double amount) const
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     return settings ? settings->currency().stringLikeCostFromDouble(amount) : Currency().stringLikeCostFromDouble(amount);
 }
 
@@ -51,14 +51,14 @@ QColor ResourceProtocolGSME::color() const
 void ResourceProtocolGSME::addTaskWithID(qint64 taskID)
 {
     insertTaskID(taskID);
-    reloadDatas();
+    reloadData();
 }
 
 void ResourceProtocolGSME::removeTaskWithID(qint64 taskID)
 {
     m_tasks.remove(taskID);
     assignmentgeneration::bump();
-    reloadDatas();
+    reloadData();
 }
 
 void ResourceProtocolGSME::refreshTasks()
@@ -145,14 +145,14 @@ QString ResourceProtocolGSME::costPerHourStringValue() const
     return costText(m_costPerHour);
 }
 
-void ResourceProtocolGSME::reloadDatas()
+void ResourceProtocolGSME::reloadData()
 {
     markLoadStale();
     if (ResourceReloadBatch::isRunning()) {
         ResourceReloadBatch::defer(this);
         return;
     }
-    reloadDatasNow();
+    reloadDataNow();
 }
 
 void ResourceProtocolGSME::reloadTasksCosts()
@@ -178,12 +178,12 @@ void reloadResourceWithLoad(ResourceProtocolGSME &resource, TMTimePeriodCollecti
 {
     // Inside a batch the tasks may still change before the reload runs: it works the load out then.
     if (ResourceReloadBatch::isRunning()) {
-        resource.reloadDatas();
+        resource.reloadData();
         return;
     }
     g_handedInFor = &resource;
     g_handedIn = &periods;
-    resource.reloadDatas();
+    resource.reloadData();
     g_handedInFor = nullptr;
     g_handedIn = nullptr;
 }
@@ -354,7 +354,7 @@ ResourceReloadBatch::~ResourceReloadBatch()
     for (const auto &[document, resourceID] : pending) {
         Project *p = document ? document->project() : nullptr;
         if (ResourceProtocolGSME *resource = p ? p->resourceFromID(resourceID) : nullptr)
-            resource->reloadDatas();
+            resource->reloadData();
     }
 }
 

@@ -175,7 +175,7 @@ public:
     virtual double costForTask(qint64 taskID) = 0;
     // Marks the load periods and the total cost for working out on the next ask and announces them;
     // inside a ResourceReloadBatch the announcement is made once, when the batch ends.
-    void reloadDatas();
+    void reloadData();
     void reloadTasksCosts();
     TMTimePeriodCollection createPeriodsForVisualDiagram() const;
 
@@ -194,7 +194,7 @@ protected:
     VLTimeLines *timeLines() const;
     QString costText(double amount) const;
     // Announces a reload; the values it changes are worked out when asked.
-    virtual void reloadDatasNow() = 0;
+    virtual void reloadDataNow() = 0;
     // Load periods handed in for this reload are taken as they are.
     void markLoadStale();
     // The total cost from the present assignments; by default the stored one.

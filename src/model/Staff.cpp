@@ -131,7 +131,7 @@ void Staff::productivity(double value)
     m_productivity = value >= 1.0 && value <= kMaxProductivity ? value : kMaxProductivity;
     didChangeValueForKey(QStringLiteral("productivity"), old, m_productivity);
     parametersChanged();
-    reloadDatas();
+    reloadData();
     refreshTasks();
 }
 
@@ -139,7 +139,7 @@ void Staff::costToUse(double value)
 {
     storeCost(m_costToUse, value, QStringLiteral("costToUse"));
     parametersChanged();
-    reloadDatas();
+    reloadData();
     reloadTasksCosts();
 }
 
@@ -147,7 +147,7 @@ void Staff::costPerHour(double value)
 {
     storeCost(m_costPerHour, value, QStringLiteral("costPerHour"));
     parametersChanged();
-    reloadDatas();
+    reloadData();
     reloadTasksCosts();
 }
 
@@ -213,7 +213,7 @@ double Staff::costOfTask(qint64 taskID) const
     return perUse + m_costPerHour * (task->assignmentEffortForResource(m_uniqueID) / 3600.0);
 }
 
-void Staff::reloadDatasNow()
+void Staff::reloadDataNow()
 {
     post("ReloadAllResourceView", m_uniqueID);
 }

@@ -65,7 +65,7 @@ public:
     void killSelf() override;
 
 protected:
-    void reloadDatasNow() override;
+    void reloadDataNow() override;
     double totalCostFromTasks() const override;
 
 private:

@@ -24,8 +24,8 @@ void takeSharedFields(TaskProtocolMTG &item, const TaskRecordValues &record)
     item.setUniqueID(qint32(record.uniqueID));
     item.setTitle(record.title);
     item.setStartDateValue(record.startDate);
-    item.setConflictes(record.conflictes);
-    item.curentPosition(qint32(record.curentPosition));
+    item.setConflicts(record.conflicts);
+    item.currentPosition(qint32(record.currentPosition));
     item.setTaskCostValue(record.taskCost);
     item.setFatherValue(qint32(record.father));
     item.priority(qint32(record.priority));
@@ -39,7 +39,7 @@ void takeSharedFields(TaskProtocolMTG &item, const TaskRecordValues &record)
     item.setFixedTaskTypeValue(qint32(record.fixedTaskType));
     item.setColorValue(record.color);
     item.setBorderColorValue(record.borderColor);
-    item.setCompliteColorValue(record.compliteColor);
+    item.setCompleteColorValue(record.completeColor);
     item.direction(record.direction);
     item.setWBSStringValue(record.WBSString);
 }
@@ -55,7 +55,7 @@ std::unique_ptr<MileStone> MileStone::initWithFactoryObject(const TaskRecordValu
     for (qsizetype i = 0; i < record.resourcesKeys.size() && i < record.resourcesValues.size(); ++i)
         milestone->m_resources.insert(record.resourcesKeys[i], record.resourcesValues[i]);
     milestone->sortedResources();
-    milestone->m_complited = wholeStoredPercent(record.comlited);
+    milestone->m_completed = wholeStoredPercent(record.completed);
     milestone->refreshEffortLine();
     return milestone;
 }
@@ -70,10 +70,10 @@ std::unique_ptr<Group> Group::initWithFactoryObject(const TaskRecordValues &reco
     group->m_effortDone = record.effortDone;
     group->m_isEndDateConstant = record.isEndDateConstant;
     // A group's completion is a sum of its children and keeps its fraction.
-    group->m_complited = std::isfinite(record.comlited)
-        ? float(std::clamp(record.comlited, -double(FLT_MAX), double(FLT_MAX)))
+    group->m_completed = std::isfinite(record.completed)
+        ? float(std::clamp(record.completed, -double(FLT_MAX), double(FLT_MAX)))
         : 0.0f;
-    group->setChildrensValue(QSet<qint64>(record.childrens.cbegin(), record.childrens.cend()));
+    group->setChildrenValue(QSet<qint64>(record.children.cbegin(), record.children.cend()));
     group->m_collapsedInUI = record.collapsedInUI;
     group->m_collapsedInUIND = record.collapsedInUIND;
     return group;

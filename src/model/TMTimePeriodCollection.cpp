@@ -66,7 +66,7 @@ void TMTimePeriodCollection::infuseIntoOrdered(TMTimePeriod &period)
     QList<TMTimePeriod> pieces;
     pieces.reserve(2 * (to - from) + 2);
     for (qsizetype i = from; i < to; ++i)
-        margePeriod(period, m_periods.at(i), pieces);
+        mergePeriod(period, m_periods.at(i), pieces);
     if (period.hasLength()) {
         raiseMaxUnitVal(period);
         pieces.append(std::move(period));
@@ -102,7 +102,7 @@ void TMTimePeriodCollection::infuseByScan(TMTimePeriod &period)
 
     QList<TMTimePeriod> pieces;
     for (const TMTimePeriod &hit : std::as_const(hits))
-        margePeriod(period, hit, pieces);
+        mergePeriod(period, hit, pieces);
     if (period.hasLength()) {
         raiseMaxUnitVal(period);
         pieces.append(std::move(period));
@@ -110,36 +110,36 @@ void TMTimePeriodCollection::infuseByScan(TMTimePeriod &period)
     m_periods.append(std::move(pieces));
 }
 
-void TMTimePeriodCollection::margePeriod(TMTimePeriod &period, const TMTimePeriod &existing,
+void TMTimePeriodCollection::mergePeriod(TMTimePeriod &period, const TMTimePeriod &existing,
                                          QList<TMTimePeriod> &into)
 {
     const Date ps = period.StartDate(), pe = period.EndDate();
     const Date es = existing.StartDate(), ee = existing.EndDate();
     if (es < ps) {
         if (ee < pe)
-            margePeriodsWithRatioAA(period, existing, into);
+            mergePeriodsWithRatioAA(period, existing, into);
         else if (ee == pe)
-            margePeriodsWithRatioAS(period, existing, into);
+            mergePeriodsWithRatioAS(period, existing, into);
         else
-            margePeriodsWithRatioAD(period, existing, into);
+            mergePeriodsWithRatioAD(period, existing, into);
     } else if (es == ps) {
         if (ee < pe)
-            margePeriodsWithRatioSA(period, existing, into);
+            mergePeriodsWithRatioSA(period, existing, into);
         else if (ee == pe)
-            margePeriodsWithRatioSS(period, existing, into);
+            mergePeriodsWithRatioSS(period, existing, into);
         else
-            margePeriodsWithRatioSD(period, existing, into);
+            mergePeriodsWithRatioSD(period, existing, into);
     } else {
         if (ee < pe)
-            margePeriodsWithRatioDA(period, existing, into);
+            mergePeriodsWithRatioDA(period, existing, into);
         else if (ee == pe)
-            margePeriodsWithRatioDS(period, existing, into);
+            mergePeriodsWithRatioDS(period, existing, into);
         else
-            margePeriodsWithRatioDD(period, existing, into);
+            mergePeriodsWithRatioDD(period, existing, into);
     }
 }
 
-void TMTimePeriodCollection::margePeriodsWithRatioAA(TMTimePeriod &period, const TMTimePeriod &existing,
+void TMTimePeriodCollection::mergePeriodsWithRatioAA(TMTimePeriod &period, const TMTimePeriod &existing,
                                                      QList<TMTimePeriod> &into)
 {
     appendExistingPiece(existing, existing.StartDate(), period.StartDate(), into);
@@ -147,7 +147,7 @@ void TMTimePeriodCollection::margePeriodsWithRatioAA(TMTimePeriod &period, const
     period.setStartDate(existing.EndDate());
 }
 
-void TMTimePeriodCollection::margePeriodsWithRatioAS(TMTimePeriod &period, const TMTimePeriod &existing,
+void TMTimePeriodCollection::mergePeriodsWithRatioAS(TMTimePeriod &period, const TMTimePeriod &existing,
                                                      QList<TMTimePeriod> &into)
 {
     appendExistingPiece(existing, existing.StartDate(), period.StartDate(), into);
@@ -155,7 +155,7 @@ void TMTimePeriodCollection::margePeriodsWithRatioAS(TMTimePeriod &period, const
     period.setStartDate(period.EndDate());
 }
 
-void TMTimePeriodCollection::margePeriodsWithRatioAD(TMTimePeriod &period, const TMTimePeriod &existing,
+void TMTimePeriodCollection::mergePeriodsWithRatioAD(TMTimePeriod &period, const TMTimePeriod &existing,
                                                      QList<TMTimePeriod> &into)
 {
     appendExistingPiece(existing, existing.StartDate(), period.StartDate(), into);
@@ -164,21 +164,21 @@ void TMTimePeriodCollection::margePeriodsWithRatioAD(TMTimePeriod &period, const
     period.setStartDate(period.EndDate());
 }
 
-void TMTimePeriodCollection::margePeriodsWithRatioSA(TMTimePeriod &period, const TMTimePeriod &existing,
+void TMTimePeriodCollection::mergePeriodsWithRatioSA(TMTimePeriod &period, const TMTimePeriod &existing,
                                                      QList<TMTimePeriod> &into)
 {
     appendBothPiece(period, existing, period.StartDate(), existing.EndDate(), into);
     period.setStartDate(existing.EndDate());
 }
 
-void TMTimePeriodCollection::margePeriodsWithRatioSS(TMTimePeriod &period, const TMTimePeriod &existing,
+void TMTimePeriodCollection::mergePeriodsWithRatioSS(TMTimePeriod &period, const TMTimePeriod &existing,
                                                      QList<TMTimePeriod> &into)
 {
     appendBothPiece(period, existing, period.StartDate(), period.EndDate(), into);
     period.setEndDate(period.StartDate());
 }
 
-void TMTimePeriodCollection::margePeriodsWithRatioSD(TMTimePeriod &period, const TMTimePeriod &existing,
+void TMTimePeriodCollection::mergePeriodsWithRatioSD(TMTimePeriod &period, const TMTimePeriod &existing,
                                                      QList<TMTimePeriod> &into)
 {
     appendBothPiece(period, existing, period.StartDate(), period.EndDate(), into);
@@ -186,7 +186,7 @@ void TMTimePeriodCollection::margePeriodsWithRatioSD(TMTimePeriod &period, const
     period.setStartDate(period.EndDate());
 }
 
-void TMTimePeriodCollection::margePeriodsWithRatioDA(TMTimePeriod &period, const TMTimePeriod &existing,
+void TMTimePeriodCollection::mergePeriodsWithRatioDA(TMTimePeriod &period, const TMTimePeriod &existing,
                                                      QList<TMTimePeriod> &into)
 {
     appendNewPiece(period, period.StartDate(), existing.StartDate(), into);
@@ -194,7 +194,7 @@ void TMTimePeriodCollection::margePeriodsWithRatioDA(TMTimePeriod &period, const
     period.setStartDate(existing.EndDate());
 }
 
-void TMTimePeriodCollection::margePeriodsWithRatioDS(TMTimePeriod &period, const TMTimePeriod &existing,
+void TMTimePeriodCollection::mergePeriodsWithRatioDS(TMTimePeriod &period, const TMTimePeriod &existing,
                                                      QList<TMTimePeriod> &into)
 {
     appendNewPiece(period, period.StartDate(), existing.StartDate(), into);
@@ -202,7 +202,7 @@ void TMTimePeriodCollection::margePeriodsWithRatioDS(TMTimePeriod &period, const
     period.setStartDate(period.EndDate());
 }
 
-void TMTimePeriodCollection::margePeriodsWithRatioDD(TMTimePeriod &period, const TMTimePeriod &existing,
+void TMTimePeriodCollection::mergePeriodsWithRatioDD(TMTimePeriod &period, const TMTimePeriod &existing,
                                                      QList<TMTimePeriod> &into)
 {
     appendNewPiece(period, period.StartDate(), existing.StartDate(), into);

@@ -61,19 +61,19 @@ public:
 
     // Merges the overlapping pair of the new period and an existing piece: appends the pieces made
     // to `into` and cuts from `period` what has been dealt with.
-    void margePeriod(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
+    void mergePeriod(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
 
     // The nine ways an existing piece can lie against the new period: the first letter compares
     // the starts, the second the ends; A the piece's is earlier, S the same, D later.
-    void margePeriodsWithRatioAA(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
-    void margePeriodsWithRatioAS(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
-    void margePeriodsWithRatioAD(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
-    void margePeriodsWithRatioSA(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
-    void margePeriodsWithRatioSS(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
-    void margePeriodsWithRatioSD(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
-    void margePeriodsWithRatioDA(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
-    void margePeriodsWithRatioDS(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
-    void margePeriodsWithRatioDD(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
+    void mergePeriodsWithRatioAA(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
+    void mergePeriodsWithRatioAS(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
+    void mergePeriodsWithRatioAD(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
+    void mergePeriodsWithRatioSA(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
+    void mergePeriodsWithRatioSS(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
+    void mergePeriodsWithRatioSD(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
+    void mergePeriodsWithRatioDA(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
+    void mergePeriodsWithRatioDS(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
+    void mergePeriodsWithRatioDD(TMTimePeriod &period, const TMTimePeriod &existing, QList<TMTimePeriod> &into);
 
 private:
     void infuseIntoOrdered(TMTimePeriod &period);

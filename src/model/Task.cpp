@@ -89,10 +89,10 @@ std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record
     auto task = std::make_unique<Task>(document);
     task->m_startDate = record.startDate;
     task->m_title = record.title;
-    task->m_conflictes = record.conflictes;
+    task->m_conflicts = record.conflicts;
     task->m_notes = record.notes;
     task->m_uniqueID = qint32(record.uniqueID);
-    task->m_curentPosition = qint32(record.curentPosition);
+    task->m_currentPosition = qint32(record.currentPosition);
     task->m_father = qint32(record.father);
     task->m_priority = qint32(record.priority);
     task->m_taskCost = record.taskCost;
@@ -114,10 +114,10 @@ std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record
     task->m_fixedTaskType = qint32(record.fixedTaskType);
     task->m_color = record.color;
     task->m_borderColor = record.borderColor;
-    task->m_compliteColor = record.compliteColor;
+    task->m_completeColor = record.completeColor;
     task->m_direction = record.direction;
     // The record keeps the percentage as a float; a stored task reads it as a whole number.
-    task->m_complited = wholeStoredPercent(record.comlited);
+    task->m_completed = wholeStoredPercent(record.completed);
     task->m_WBSString = record.WBSString;
     task->m_effortLineID = effortLineKey(*task);
     return task;
@@ -146,7 +146,7 @@ std::unique_ptr<Task> Task::initFromTask(const Task &source, ProjectHost *docume
     task->m_effortDone = source.m_effortDone;
     if (p) {
         task->m_uniqueID = p->takeTaskID();
-        task->m_curentPosition = qint64(p->allTasks().size());
+        task->m_currentPosition = qint64(p->allTasks().size());
     }
     task->m_taskCost = source.m_taskCost;
     task->m_resourcesCost = source.resourcesCost();
@@ -166,10 +166,10 @@ std::unique_ptr<Task> Task::initFromTask(const Task &source, ProjectHost *docume
         }
     }
     task->sortedResources();
-    task->m_complited = const_cast<Task &>(source).complited();
+    task->m_completed = const_cast<Task &>(source).completed();
     task->m_color = source.m_color;
     task->m_borderColor = source.m_borderColor;
-    task->m_compliteColor = source.m_compliteColor;
+    task->m_completeColor = source.m_completeColor;
     task->m_effortLineID = effortLineKey(*task);
     return task;
 }
@@ -193,24 +193,24 @@ std::unique_ptr<Task> Task::initFromOtherKind(const TaskProtocolMTG &source, Pro
         task->m_endDate = task->endPlacedByEffort(task->m_startDate);
     }
     task->m_title = source.title();
-    task->m_conflictes = source.conflictes();
+    task->m_conflicts = source.conflicts();
     task->m_notes = source.notes();
     task->m_uniqueID = source.uniqueID();
-    task->m_curentPosition = source.curentPosition();
+    task->m_currentPosition = source.currentPosition();
     task->m_taskCost = source.taskCost();
     task->m_father = source.father();
     task->m_priority = source.priority();
     task->m_outlineLevel = source.outlineLevel();
     task->m_relations = source.relations();
     task->m_isStartDateConstant = source.isStartDateConstant();
-    task->m_complited = source.complitedValue();
-    task->m_effortDone = task->m_effort * task->m_complited / 100.0;
+    task->m_completed = source.completedValue();
+    task->m_effortDone = task->m_effort * task->m_completed / 100.0;
     if (!source.isMileStone())
         task->m_isEndDateConstant = source.isEndDateConstant();
     task->m_fixedTaskType = source.fixedTaskType();
     task->m_color = source.colorValue();
     task->m_borderColor = source.borderColorValue();
-    task->m_compliteColor = source.compliteColorValue();
+    task->m_completeColor = source.completeColorValue();
     task->m_direction = source.direction();
     task->m_WBSString = source.WBSString();
     task->recalculateResourcesCost();
@@ -221,7 +221,7 @@ std::unique_ptr<Task> Task::toTaskFrom(const TaskProtocolMTG &source, ProjectHos
 {
     if (source.taskType() == kTaskKind)
         return nullptr;
-    if (source.isGroup() && !source.attachedChildrens().isEmpty())
+    if (source.isGroup() && !source.attachedChildren().isEmpty())
         return nullptr;
     return initFromOtherKind(source, document);
 }
@@ -686,23 +686,23 @@ void Task::placeByNewEffort()
         parent->reloadDates();
 }
 
-void Task::complited(float percent)
+void Task::completed(float percent)
 {
     if (percent < 0.0f || percent > 100.0f)
         return;
     askForSnapshot();
-    m_complited = percent;
+    m_completed = percent;
     announce(QStringLiteral("complited"));
     effortDone(double(percent) / 100.0 * m_effort);
     post(QStringLiteral("RefreshSideInfoViews"));
 }
 
-float Task::complited()
+float Task::completed()
 {
     if (m_effort == 0.0)
         return 0.0f;
-    m_complited = float(m_effortDone / m_effort * 100.0);
-    return m_complited;
+    m_completed = float(m_effortDone / m_effort * 100.0);
+    return m_completed;
 }
 
 void Task::effortDone(double value)
@@ -715,7 +715,7 @@ void Task::effortDone(double value)
                 parent->reloadEffortValues();
         }
     }
-    post(QStringLiteral("ChangeComplited"));
+    post(QStringLiteral("ChangeCompleted"));
     post(QStringLiteral("RefreshSideInfoViews"));
 }
 
@@ -769,16 +769,16 @@ void Task::addCompletion(qint64 step)
 {
     if (step < 1 || step > 100)
         step = 10;
-    const float current = complited();
-    complited(current > float(100 - step) ? 100.0f : current + float(step));
+    const float current = completed();
+    completed(current > float(100 - step) ? 100.0f : current + float(step));
 }
 
 void Task::minusCompletion(qint64 step)
 {
     if (step < 1 || step > 100)
         step = 10;
-    const float current = complited();
-    complited(current > float(step) ? current - float(step) : 0.0f);
+    const float current = completed();
+    completed(current > float(step) ? current - float(step) : 0.0f);
 }
 
 void Task::addTaskCost(double step)
@@ -811,7 +811,7 @@ bool Task::canEnumerateStartDate() const
     return m_startDate && p->startDate() && *m_startDate < *p->startDate();
 }
 
-QList<Date> Task::recomendedStartDatesForDirectionForward()
+QList<Date> Task::recommendedStartDatesForDirectionForward()
 {
     QList<Date> result;
     FatherProtocol *parent = fatherObject();
@@ -827,7 +827,7 @@ QList<Date> Task::recomendedStartDatesForDirectionForward()
     return result;
 }
 
-QList<Date> Task::recomendedStartDatesForDirectionBackward()
+QList<Date> Task::recommendedStartDatesForDirectionBackward()
 {
     QList<Date> result;
     FatherProtocol *parent = fatherObject();
@@ -843,7 +843,7 @@ QList<Date> Task::recomendedStartDatesForDirectionBackward()
     return result;
 }
 
-QList<Date> Task::recomendedEndDatesForDirectionForward()
+QList<Date> Task::recommendedEndDatesForDirectionForward()
 {
     QList<Date> result;
     FatherProtocol *parent = fatherObject();
@@ -861,7 +861,7 @@ QList<Date> Task::recomendedEndDatesForDirectionForward()
     return result;
 }
 
-QList<Date> Task::recomendedEndDatesForDirectionBackward()
+QList<Date> Task::recommendedEndDatesForDirectionBackward()
 {
     QList<Date> result;
     FatherProtocol *parent = fatherObject();
@@ -875,16 +875,16 @@ QList<Date> Task::recomendedEndDatesForDirectionBackward()
     return result;
 }
 
-QList<Date> Task::recomendedStartDates()
+QList<Date> Task::recommendedStartDates()
 {
-    return projectDirection() != kDirectionForward ? recomendedStartDatesForDirectionBackward()
-                                                   : recomendedStartDatesForDirectionForward();
+    return projectDirection() != kDirectionForward ? recommendedStartDatesForDirectionBackward()
+                                                   : recommendedStartDatesForDirectionForward();
 }
 
-QList<Date> Task::recomendedEndDates()
+QList<Date> Task::recommendedEndDates()
 {
-    return projectDirection() != kDirectionForward ? recomendedEndDatesForDirectionBackward()
-                                                   : recomendedEndDatesForDirectionForward();
+    return projectDirection() != kDirectionForward ? recommendedEndDatesForDirectionBackward()
+                                                   : recommendedEndDatesForDirectionForward();
 }
 
 // The latest of the forward bounds, found as they come: a re-date asks this of every item it reaches.
@@ -925,7 +925,7 @@ OptionalDate Task::minStartDateUnder(FatherProtocol *parent)
         return std::nullopt;
     if (projectDirection() == kDirectionForward)
         return latestForwardStartBound(parent);
-    const QList<Date> dates = recomendedStartDates();
+    const QList<Date> dates = recommendedStartDates();
     if (dates.isEmpty())
         return std::nullopt;
     switch (projectDirection()) {
@@ -941,7 +941,7 @@ OptionalDate Task::maxEndDate()
         return m_endDate;
     if (!env())
         return std::nullopt;
-    const QList<Date> dates = recomendedEndDates();
+    const QList<Date> dates = recommendedEndDates();
     if (dates.isEmpty())
         return std::nullopt;
     switch (projectDirection()) {

@@ -17,9 +17,9 @@ struct TaskRecordValues
     QString title;
     QString notes;
     QString WBSString;
-    QList<qint64> conflictes;
+    QList<qint64> conflicts;
     qint64 uniqueID = 0;
-    qint64 curentPosition = 0;
+    qint64 currentPosition = 0;
     qint64 father = -1;
     qint64 priority = 0;
     qint64 fixedTaskType = 0;
@@ -31,16 +31,16 @@ struct TaskRecordValues
     double effortDone = 0.0;
     bool isStartDateConstant = false;
     bool isEndDateConstant = false;
-    double comlited = 0.0;
+    double completed = 0.0;
     QList<qint64> relations;
     QList<qint64> resourcesKeys;
     QList<double> resourcesValues;
     QColor color;
     QColor borderColor;
-    QColor compliteColor;
+    QColor completeColor;
 
     // --- milestones and groups, and the whole project's rebuild ---
-    QList<qint64> childrens;
+    QList<qint64> children;
     bool collapsedInUI = false;
     bool collapsedInUIND = false;
     // Set by a whole project's rebuild: the task keeps every assignment, and the rebuilt project drops
@@ -87,7 +87,7 @@ public:
     using TaskProtocolMTG::fixedTaskType;
 
     // Texts and outline number.
-    QString complitedStringValue();
+    QString completedStringValue();
     QString effortStringValue() const;
     QString durationStringValue() const;
     QString status();
@@ -118,8 +118,8 @@ public:
     void setEffortWithNumber(double value) { effort(value); }
     double durationFromDate(OptionalDate date, bool likeFromStart) const;
     double newEffort() const;
-    void complited(float percent);
-    float complited();
+    void completed(float percent);
+    float completed();
     void effortDone(double value) override;
     using TaskProtocolTG::effortDone;
     void checkEffortDone();
@@ -138,8 +138,8 @@ public:
 
     // Bounds and re-dating.
     bool canEnumerateStartDate() const;
-    QList<Date> recomendedStartDates();
-    QList<Date> recomendedEndDates();
+    QList<Date> recommendedStartDates();
+    QList<Date> recommendedEndDates();
     OptionalDate minStartDate() override;
     OptionalDate maxEndDate() override;
     bool areDatesChanged(OptionalDate newEnd, double newDuration, OptionalDate newStart) const;
@@ -195,15 +195,15 @@ private:
     mutable quint64 m_costMembersAt = 0;
 
 private:
-    QList<Date> recomendedStartDatesForDirectionForward();
-    // The latest date of recomendedStartDatesForDirectionForward, none when it has none.
+    QList<Date> recommendedStartDatesForDirectionForward();
+    // The latest date of recommendedStartDatesForDirectionForward, none when it has none.
     OptionalDate latestForwardStartBound(FatherProtocol *parent);
     // What minStartDate answers, under the parent the caller has already looked up.
     OptionalDate minStartDateUnder(FatherProtocol *parent);
     void askHeldParentBeforeMovingEarlier(const FatherProtocol &parent, Date start);
-    QList<Date> recomendedStartDatesForDirectionBackward();
-    QList<Date> recomendedEndDatesForDirectionForward();
-    QList<Date> recomendedEndDatesForDirectionBackward();
+    QList<Date> recommendedStartDatesForDirectionBackward();
+    QList<Date> recommendedEndDatesForDirectionForward();
+    QList<Date> recommendedEndDatesForDirectionBackward();
     void setDurationWhenNoStaffs(double value);
     void setDurationWhenAreStaffs(double value);
     void setEffortWhenNoStaffs(double value);

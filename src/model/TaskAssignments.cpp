@@ -195,7 +195,7 @@ void Task::removeStaffResWithFxtDuration(qint64 resourceID)
     m_effort = TaskHelper::convertDurationToEffortWithTask(this, m_duration);
     announce("effort");
     checkEffortDone();
-    post("ChangeComplited");
+    post("ChangeCompleted");
 }
 
 // --- changing units -------------------------------------------------------------------------------
@@ -245,7 +245,7 @@ void Task::setAssignment(double units, qint64 resourceID)
     }
     {
         ResourceReloadBatch batch;
-        resource->reloadDatas();
+        resource->reloadData();
         recalculateResourcesCost();
         refreshResources();
     }

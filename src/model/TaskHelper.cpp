@@ -50,7 +50,7 @@ double TaskHelper::convertEffortToDurationWithTask(const TaskProtocolMTG *task, 
     return rate > 0.0 ? value / rate : value;
 }
 
-QString TaskHelper::compliteString(double percent)
+QString TaskHelper::completeString(double percent)
 {
     if (percent == 0.0)
         return TQLocalized::string(QStringLiteral("Not started"));

@@ -14,7 +14,7 @@ public:
     static double workRate(const TaskProtocolMTG *task);
     static double convertDurationToEffortWithTask(const TaskProtocolMTG *task, double value);
     static double convertEffortToDurationWithTask(const TaskProtocolMTG *task, double value);
-    static QString compliteString(double percent);
+    static QString completeString(double percent);
 
     // --- resources, relations, colour ---
     // Titles of the assigned resources in assignment order, joined by "; ".

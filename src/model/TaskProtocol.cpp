@@ -145,7 +145,7 @@ void TaskProtocolMTG::takeNewIdentity(qint64 position)
     if (Project *p = project()) {
         m_uniqueID = p->takeTaskID();
         const qint64 count = qint64(p->allTasks().size());
-        m_curentPosition = position >= 0 && position <= count ? position : count;
+        m_currentPosition = position >= 0 && position <= count ? position : count;
     }
 }
 
@@ -172,7 +172,7 @@ void TaskProtocolMTG::takeDefaultColors()
 {
     m_color = AppColors::defaultTaskColor().toQColor();
     m_borderColor = AppColors::defaultTaskBorderColor().toQColor();
-    m_compliteColor = AppColors::defaultTaskCompliteColor().toQColor();
+    m_completeColor = AppColors::defaultTaskCompleteColor().toQColor();
 }
 
 void TaskProtocolMTG::color(const QColor &value)
@@ -182,7 +182,7 @@ void TaskProtocolMTG::color(const QColor &value)
     announce(QStringLiteral("color"));
     const VLColor color = VLColor::fromQColor(value);
     borderColor(AppColors::borderColorFrom(color).toQColor());
-    compliteColor(AppColors::compliteColorFrom(color).toQColor());
+    completeColor(AppColors::completeColorFrom(color).toQColor());
     post(QStringLiteral("TaskColorChanged"));
 }
 
@@ -205,18 +205,18 @@ QColor TaskProtocolMTG::borderColor() const
                                    : AppColors::borderColorFrom(VLColor::fromQColor(color())).toQColor();
 }
 
-void TaskProtocolMTG::compliteColor(const QColor &value)
+void TaskProtocolMTG::completeColor(const QColor &value)
 {
     if (Project *p = project())
         p->setLastTaskEditedID(m_uniqueID);
-    m_compliteColor = value;
+    m_completeColor = value;
     announce(QStringLiteral("compliteColor"));
 }
 
-QColor TaskProtocolMTG::compliteColor() const
+QColor TaskProtocolMTG::completeColor() const
 {
-    return m_compliteColor.isValid() ? m_compliteColor
-                                     : AppColors::compliteColorFrom(VLColor::fromQColor(color())).toQColor();
+    return m_completeColor.isValid() ? m_completeColor
+                                     : AppColors::completeColorFrom(VLColor::fromQColor(color())).toQColor();
 }
 
 void TaskProtocolMTG::title(const QString &value)
@@ -374,7 +374,7 @@ bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 star
     std::unordered_set<qint64> followedGroups;
     auto followWithEnclosingGroups = [&](const TaskProtocolMTG *task) {
         follow(task);
-        for (qint64 ancestorID : task->lavelSortedFathers()) {
+        for (qint64 ancestorID : task->levelSortedFathers()) {
             const TaskProtocolMTG *ancestor = p->taskFromID(ancestorID);
             if (ancestor && followedGroups.insert(ancestorID).second)
                 follow(ancestor);
@@ -387,7 +387,7 @@ bool TaskProtocolMTG::checkCycle(QSet<QString> &visitedRelationKeys, qint64 star
         if (task->uniqueID() == startTaskID || (startTask->isGroup() && startTask->isAncestorFor(task->uniqueID())))
             return true;
         followWithEnclosingGroups(task);
-        for (qint64 childID : task->childrens()) {
+        for (qint64 childID : task->children()) {
             TaskProtocolMTG *child = p->taskFromID(childID);
             if (child && queued.insert(childID).second)
                 pending.push_back(child);
@@ -433,7 +433,7 @@ QSet<qint64> TaskProtocolMTG::allTasksToMe() const
 }
 
 // Walks up through parent groups. A chain read from a damaged file may loop; every group is taken once.
-QList<qint64> TaskProtocolMTG::lavelSortedFathers(const QList<qint64> &start) const
+QList<qint64> TaskProtocolMTG::levelSortedFathers(const QList<qint64> &start) const
 {
     QList<qint64> result = start;
     const Project *p = project();
@@ -456,7 +456,7 @@ QList<qint64> TaskProtocolMTG::lavelSortedFathers(const QList<qint64> &start) co
 QSet<qint64> TaskProtocolMTG::fathers(const QSet<qint64> &start) const
 {
     QSet<qint64> result = start;
-    for (qint64 id : lavelSortedFathers())
+    for (qint64 id : levelSortedFathers())
         result.insert(id);
     return result;
 }

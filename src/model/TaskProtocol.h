@@ -202,8 +202,8 @@ public:
     // Identity and outline.
     qint64 uniqueID() const { return m_uniqueID; }
     void setUniqueID(qint64 value) { m_uniqueID = value; }
-    qint64 curentPosition() const { return m_curentPosition; }
-    void curentPosition(qint64 value) { m_curentPosition = value; }
+    qint64 currentPosition() const { return m_currentPosition; }
+    void currentPosition(qint64 value) { m_currentPosition = value; }
     qint64 father() const { return m_father; }
     virtual void father(qint64 value) = 0;
     void setFatherValue(qint64 value)
@@ -274,8 +274,8 @@ public:
     }
     virtual double totalCost() const { return m_taskCost + resourcesCost(); }
     virtual void taskCost(double value) = 0;
-    float complitedValue() const { return m_complited; }
-    void setComplitedValue(float value) { m_complited = value; }
+    float completedValue() const { return m_completed; }
+    void setCompletedValue(float value) { m_completed = value; }
 
     // Colours; an unset one follows the palette.
     // Bar colours; a new bar colour brings its border and completion partners along, and a colour
@@ -284,14 +284,14 @@ public:
     QColor color() const;
     void borderColor(const QColor &value);
     QColor borderColor() const;
-    void compliteColor(const QColor &value);
-    QColor compliteColor() const;
+    void completeColor(const QColor &value);
+    QColor completeColor() const;
     QColor colorValue() const { return m_color; }
     QColor borderColorValue() const { return m_borderColor; }
-    QColor compliteColorValue() const { return m_compliteColor; }
+    QColor completeColorValue() const { return m_completeColor; }
     void setColorValue(const QColor &value) { m_color = value; }
     void setBorderColorValue(const QColor &value) { m_borderColor = value; }
-    void setCompliteColorValue(const QColor &value) { m_compliteColor = value; }
+    void setCompleteColorValue(const QColor &value) { m_completeColor = value; }
 
     // Relations, conflicts and assignments, by identifier.
     const IdentifierSet &relations() const { return m_relations; }
@@ -316,8 +316,8 @@ public:
     virtual void removeRelationWithID(qint64 relationID);
     void relationsChanged() { announce(QStringLiteral("relations")); }
     IdentifierSet &checkLoopRelations() { return m_checkLoopRelations; }
-    const QList<qint64> &conflictes() const { return m_conflictes; }
-    void setConflictes(const QList<qint64> &value) { m_conflictes = value; }
+    const QList<qint64> &conflicts() const { return m_conflicts; }
+    void setConflicts(const QList<qint64> &value) { m_conflicts = value; }
     QHash<qint64, double> resources() const override { return m_resources.table(); }
     void setResourcesValue(const QHash<qint64, double> &value) { m_resources = value; }
     QList<qint64> orderResources() const override { return m_orderResources; }
@@ -342,7 +342,7 @@ public:
 
     // Ancestors: every enclosing group, nearest first. A damaged parent chain that loops ends.
     QSet<qint64> fathers(const QSet<qint64> &start = {}) const;
-    QList<qint64> lavelSortedFathers(const QList<qint64> &start = {}) const;
+    QList<qint64> levelSortedFathers(const QList<qint64> &start = {}) const;
     FatherProtocol *fatherObject() const;
     FatherProtocol *fatherObject(qint64 identifier) const;
     // The item as a parent of others: only what holds children answers.
@@ -350,7 +350,7 @@ public:
 
     // What groups answer; plain tasks and milestones have no children.
     virtual bool collapsedInUI() const { return false; }
-    virtual QSet<qint64> attachedChildrens() const { return {}; }
+    virtual QSet<qint64> attachedChildren() const { return {}; }
     virtual bool isAncestorFor(qint64) const { return false; }
     virtual void addChild(qint64) {}
     virtual void removeChild(qint64) {}
@@ -425,7 +425,7 @@ public:
 
     // --- groups, milestones and outline ---
     // Direct children shown by the task filter (groups only).
-    virtual QSet<qint64> childrens() const { return {}; }
+    virtual QSet<qint64> children() const { return {}; }
 
 protected:
     // Most items are watched by nobody (views watch the rows they show): a re-date announces four
@@ -497,7 +497,7 @@ protected:
     // Read through resourcesCost(), which works it out first while it is due.
     mutable double m_resourcesCost = 0.0;
     double m_effortDone = 0.0; // tasks and groups only (TaskProtocolTG), kept with the other values
-    float m_complited = 0.0f;
+    float m_completed = 0.0f;
     bool m_isStartDateConstant = false;
     bool m_isEndDateConstant = false;
     // A pass re-dates thousands of items: the cost of one nobody watches for it is worked out when it is
@@ -513,7 +513,7 @@ protected:
     AssignmentTable m_resources;
     IdentifierSet m_relations;
 
-    qint64 m_curentPosition = -1;
+    qint64 m_currentPosition = -1;
     qint64 m_priority = 500;
     qint64 m_outlineLevel = 0;
     qint64 m_direction = 0;
@@ -528,9 +528,9 @@ protected:
     OptionalDate m_lateFinishDate;
     QColor m_color;
     QColor m_borderColor;
-    QColor m_compliteColor;
+    QColor m_completeColor;
     IdentifierSet m_checkLoopRelations;
-    QList<qint64> m_conflictes;
+    QList<qint64> m_conflicts;
     QList<qint64> m_orderResources;
 
 private:

@@ -45,7 +45,7 @@ void Task::refreshResources()
     if (const Project *p = project()) {
         for (auto it = m_resources.constBegin(), end = m_resources.constEnd(); it != end; ++it) {
             if (ResourceProtocolGSME *resource = p->resourceFromID(it.key()))
-                resource->reloadDatas();
+                resource->reloadData();
         }
     }
     recalculateResourcesCost();

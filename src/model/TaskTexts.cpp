@@ -14,9 +14,9 @@
 
 // --- texts ---------------------------------------------------------------------------------------
 
-QString Task::complitedStringValue()
+QString Task::completedStringValue()
 {
-    const float value = complited();
+    const float value = completed();
     if (value > 0.0f && value < 1.0f)
         return QStringLiteral("<1%");
     return QStringLiteral("%1%").arg(std::lround(double(value)));
@@ -36,14 +36,14 @@ QString Task::durationStringValue() const
 
 QString Task::status()
 {
-    return TaskHelper::compliteString(double(complited()));
+    return TaskHelper::completeString(double(completed()));
 }
 
 namespace {
 QString costText(const Task &task, double amount)
 {
     const ProjectHost *document = task.host();
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     return settings ? settings->currency().stringLikeCostFromDouble(amount) : QString::number(amount, 'f', 2);
 }
 

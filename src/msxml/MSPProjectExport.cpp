@@ -25,8 +25,8 @@ namespace {
 float completionOf(TaskProtocolMTG *task)
 {
     if (auto *plain = dynamic_cast<Task *>(task))
-        return plain->complited();
-    return task->complitedValue();
+        return plain->completed();
+    return task->completedValue();
 }
 
 std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, const ProjectSettings *settings, bool backward,
@@ -54,10 +54,10 @@ std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, cons
         element->pName = task->title();
     element->pUID = task->uniqueID() + uidShift;
     // ID 0 is the project summary task's.
-    element->pID = MSPTask::exportedID(task->curentPosition());
+    element->pID = MSPTask::exportedID(task->currentPosition());
     if (!task->notes().isEmpty())
         element->pNotes = task->notes();
-    element->pOutlineLevel = MSPTask::wbsLavelWithWbs(task->WBSString());
+    element->pOutlineLevel = MSPTask::wbsLevelWithWbs(task->WBSString());
     const double completion = double(completionOf(task));
     if (completion > 0) {
         const qint64 percent = task->isMileStone() ? 100 : qint64(std::trunc(completion));
@@ -188,7 +188,7 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     root->pFinishDate = MSPDateTime::dateText(finish);
     root->pCurrencyDigits = 2;
     root->pCurrencySymbol = QStringLiteral(" ");
-    const ProjectSettings *settings = document->projectSetings();
+    const ProjectSettings *settings = document->projectSettings();
     if (settings) {
         root->pCurrencyCode = settings->currency().ISOcode().toUpper();
         root->pCurrencySymbol = currencySymbol(settings->currency());
@@ -208,7 +208,7 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     root->pResources = std::make_shared<MSPResources>();
     root->pResources->nodeName = QStringLiteral("Resources");
     root->pResources->pResource.append(MSPResource::placeholderResource());
-    const qint64 resourceShift = project->conteints0IdResource() ? 1 : 0;
+    const qint64 resourceShift = project->contains0IdResource() ? 1 : 0;
     // The project's resource order, not the dictionary's; a resource missing from the order follows.
     QList<ResourceProtocolGSME *> resources;
     QSet<qint64> listed;
@@ -259,7 +259,7 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     for (const auto &[id, task] : project->allTasks())
         all.append(task.get());
     const QList<TaskProtocolMTG *> ordered = project->tasksSortedByWBS(all);
-    const qint64 taskShift = project->conteints0IdTask() ? 1 : 0;
+    const qint64 taskShift = project->contains0IdTask() ? 1 : 0;
     root->pTasks = std::make_shared<MSPTasks>();
     root->pTasks->nodeName = QStringLiteral("Tasks");
     root->pTasks->pTask.reserve(ordered.size() + 1);

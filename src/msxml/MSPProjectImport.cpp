@@ -312,7 +312,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 QString *notice)
 {
     const Failure fail{error};
-    if (!document || !document->projectSetings())
+    if (!document || !document->projectSettings())
         return fail(QStringLiteral("There is no document to import into."));
 
     // --- planning: everything that can fail is found before the model changes ---
@@ -414,7 +414,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     }
 
     // --- settings, calendar, currency, project ---
-    ProjectSettings *settings = document->projectSetings();
+    ProjectSettings *settings = document->projectSettings();
     if (const std::shared_ptr<MSPCalendar> calendarElement = mspimport::projectCalendarElement(tree)) {
         QString calendarError;
         std::unique_ptr<VLCalendar> calendar = calendarElement->makeCalendar(document, &calendarError);
@@ -600,7 +600,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 if (fixedType)
                     raw->fixedTaskType(*fixedType);
                 raw->setUniqueID(identifier);
-                raw->curentPosition(k);
+                raw->currentPosition(k);
                 project->addTask(std::move(made));
                 raw->setOutlineLevel(element.pOutlineLevel.value_or(0));
                 if (element.pName)
@@ -619,7 +619,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 std::unique_ptr<MileStone> m = MileStone::initWithDocument(document);
                 MileStone *raw = m.get();
                 made = std::move(m);
-                raw->curentPosition(k);
+                raw->currentPosition(k);
                 if (fixedType)
                     raw->fixedTaskType(*fixedType);
                 raw->setUniqueID(identifier);
@@ -643,7 +643,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 applyAssignments(raw, taskAssignments, project);
                 raw->recalculateResourcesCost();
                 if (element.pPercentComplete)
-                    raw->complited(float(*element.pPercentComplete));
+                    raw->completed(float(*element.pPercentComplete));
                 created[size_t(k)] = raw;
                 if ((constraint.pin || (element.pPredecessorLink.isEmpty() && (v.start || v.finish))) && raw->startDate())
                     constrained.emplace_back(raw, *raw->startDate());
@@ -651,7 +651,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 std::unique_ptr<Task> t = Task::initWithDocument(document);
                 Task *raw = t.get();
                 made = std::move(t);
-                raw->curentPosition(k);
+                raw->currentPosition(k);
                 raw->setUniqueID(identifier);
                 project->addTask(std::move(made));
                 if (fixedType)
@@ -680,7 +680,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                     raw->isStartDateConstant(constraint.pin);
                 }
                 if (element.pPercentComplete)
-                    raw->complited(float(*element.pPercentComplete));
+                    raw->completed(float(*element.pPercentComplete));
                 created[size_t(k)] = raw;
                 if ((constraint.pin || (element.pPredecessorLink.isEmpty() && element.pConstraintDate)) && raw->startDate())
                     constrained.emplace_back(raw, *raw->startDate());
@@ -699,7 +699,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         }
         for (auto &[id, ids] : children) {
             if (auto *group = dynamic_cast<Group *>(project->taskFromID(id)))
-                group->setChildrensValue(ids);
+                group->setChildrenValue(ids);
         }
         project->invalidateScheduleOrder();
 

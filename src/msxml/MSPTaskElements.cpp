@@ -258,14 +258,14 @@ qint64 MSPTask::typeForFixedTaskType(int fixedTaskType)
     }
 }
 
-int MSPTask::wbsLavelWithWbs(const QString &wbs)
+int MSPTask::wbsLevelWithWbs(const QString &wbs)
 {
     return int(wbs.split(QLatin1Char('.'), Qt::SkipEmptyParts).size());
 }
 
-qint64 MSPTask::exportedID(qint64 curentPosition)
+qint64 MSPTask::exportedID(qint64 currentPosition)
 {
-    return curentPosition < std::numeric_limits<qint64>::max() ? curentPosition + 1 : curentPosition;
+    return currentPosition < std::numeric_limits<qint64>::max() ? currentPosition + 1 : currentPosition;
 }
 
 std::optional<double> MSPTask::importedCost(Kind kind) const

@@ -186,10 +186,10 @@ public:
     // The task "Type" written for a fixed type of the model: fixed effort 2, fixed duration 1, other 0.
     static qint64 typeForFixedTaskType(int fixedTaskType);
     // The number of non-empty parts of a WBS code between "." characters ("1.2.3" gives 3, "" 0).
-    static int wbsLavelWithWbs(const QString &wbs);
+    static int wbsLevelWithWbs(const QString &wbs);
     // The "ID" written for a task at an outline position: ID 0 belongs to the project summary task, so
     // the first task is 1.
-    static qint64 exportedID(qint64 curentPosition);
+    static qint64 exportedID(qint64 currentPosition);
     // The cost of the model held by an element: "FixedCost" in hundredths when present, otherwise
     // "Cost" as it stands; a task reads only "FixedCost".
     std::optional<double> importedCost(Kind kind) const;

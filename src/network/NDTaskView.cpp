@@ -536,8 +536,8 @@ void NDTaskView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     QColor stroke = colour(m_selected ? selectBorderColor() : borderColor());
     const TaskProtocolMTG *shown = task();
     VLDocument *document = organizer() ? organizer()->document() : nullptr;
-    if (shown && document && document->projectSetings() && document->projectSetings()->criticalPath()
-        && document->projectSetings()->criticalPath()->enabled() && shown->isCriticalPath())
+    if (shown && document && document->projectSettings() && document->projectSettings()->criticalPath()
+        && document->projectSettings()->criticalPath()->enabled() && shown->isCriticalPath())
         stroke = colour(QStringLiteral("NDCriticalPath"));
 
     painter->save();

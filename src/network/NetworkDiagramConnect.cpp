@@ -79,7 +79,7 @@ void NetworkDiagramConnect::updatePath()
 bool NetworkDiagramConnect::isCritical() const
 {
     VLDocument *document = organizer ? organizer->document() : nullptr;
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     const Relation *shown = relation();
     return shown && settings && settings->criticalPath() && settings->criticalPath()->enabled()
            && shown->isCriticalPath();
@@ -292,7 +292,7 @@ void NetworkDiagramConnectOrganizer::drawRelationConnections()
     }
     QGraphicsScene *canvas = organizer->diagramView;
     auto addIndirect = [&](NDTaskView *from, NDTaskView *to) {
-        if (!drawingindirectConnections || !from || !to || from == to)
+        if (!drawingIndirectConnections || !from || !to || from == to)
             return;
         const QString key = QStringLiteral("%1 %2").arg(*from->viewID()).arg(*to->viewID());
         if (indirectConnections.contains(key))
@@ -380,7 +380,7 @@ void NetworkDiagramConnectOrganizer::drawGroupConnections()
         if (!group)
             continue;
         // The children in outline order, so that the lines come out the same on every build.
-        for (TaskProtocolMTG *child : p->tasksSortedByPosition(group->allChildrens().values())) {
+        for (TaskProtocolMTG *child : p->tasksSortedByPosition(group->allChildren().values())) {
             NDTaskView *childView = organizer->taskIDViews.value(child->uniqueID());
             if (!childView || !childView->drawing())
                 continue;
@@ -497,7 +497,7 @@ void NetworkDiagramConnectOrganizer::finishNewConnection()
         const qint64 toID = successor->uniqueID();
         // Judged before anything is recorded: a refused link leaves no undo step behind.
         QString reason = Relation::refusalReasonFrom(fromID, toID, kFinishToStart, document);
-        if (reason.isEmpty() && Relation::isSutchRelationExistFrom(predecessor, successor, kFinishToStart))
+        if (reason.isEmpty() && Relation::isSuchRelationExistFrom(predecessor, successor, kFinishToStart))
             reason = TQLocalized::string(QStringLiteral("These tasks are already linked."));
         if (!reason.isEmpty()) {
             m_lastRefusal = reason;

@@ -54,7 +54,7 @@ public:
     QHash<QString, NetworkDiagramConnect *> indirectConnections;
     NetworkDiagramOrganizer *organizer = nullptr;
     bool drawingGroupToChild = true;
-    bool drawingindirectConnections = false;
+    bool drawingIndirectConnections = false;
     bool drawingNew = false;
 
     NDTaskView *fromViewConnected() const { return m_fromViewConnected; }

@@ -110,7 +110,7 @@ void NetworkDiagramOrganizer::setDocument(VLDocument *document)
 
 void NetworkDiagramOrganizer::observeSettings()
 {
-    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     if (!settings)
         return;
     m_settingsObserver = new QObject(this);
@@ -300,12 +300,12 @@ void NetworkDiagramOrganizer::layoutTaskViews(const QList<TaskProtocolMTG *> &ta
         if (task->father() != -1 || hasPredecessor(task))
             continue;
         const auto *group = dynamic_cast<const Group *>(task);
-        if (!group || group->collapsedInUIND() || group->allChildrens().isEmpty()) {
+        if (!group || group->collapsedInUIND() || group->allChildren().isEmpty()) {
             roots.append(task);
             continue;
         }
         bool outside = false;
-        for (const TaskProtocolMTG *child : p->taskObjectsWithTaskIDs(group->allChildrens().values())) {
+        for (const TaskProtocolMTG *child : p->taskObjectsWithTaskIDs(group->allChildren().values())) {
             for (const Relation *relation : child->toMeRelationsObjectsArray()) {
                 const TaskProtocolMTG *predecessor = p->taskFromID(relation->from());
                 if (!predecessor)
@@ -416,14 +416,14 @@ void NetworkDiagramOrganizer::placeOne(const PlaceCall &call, QList<PlaceCall> &
     QList<std::pair<qint64, TaskProtocolMTG *>> successors;
     for (const Relation *relation : task->fromMeRelationsObjectsArray()) {
         if (TaskProtocolMTG *successor = p->taskFromID(relation->to()))
-            successors.append({successor->curentPosition(), successor});
+            successors.append({successor->currentPosition(), successor});
     }
     std::stable_sort(successors.begin(), successors.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
     for (const auto &[position, successor] : successors)
         next.append(PlaceCall{PlaceCall::Successor, successor, r, c, true});
     if (const auto *group = dynamic_cast<const Group *>(task)) {
-        for (TaskProtocolMTG *child : p->tasksSortedByPosition(group->allChildrens().values()))
+        for (TaskProtocolMTG *child : p->tasksSortedByPosition(group->allChildren().values()))
             next.append(PlaceCall{PlaceCall::Place, child, r, c, true});
     }
     for (qsizetype i = next.size() - 1; i >= 0; --i)
@@ -617,7 +617,7 @@ bool NetworkDiagramOrganizer::resume()
 NetworkDiagramOrganizer::SettingsSeen NetworkDiagramOrganizer::settingsSeen() const
 {
     SettingsSeen seen;
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     if (!settings)
         return seen;
     seen.timeOfDay = settings->timeOfDay();

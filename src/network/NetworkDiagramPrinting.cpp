@@ -49,7 +49,7 @@ void NDPrintContentAccessoryController::refreshRect()
     m_contentScale = PrintInfo::clampedScale(settings ? settings->nsScalingFactor() : 1.0);
     if (m_printView)
         m_printView->printInfo().scalingFactor = m_contentScale;
-    steperMax();
+    stepperMax();
     pagesStrings();
 }
 
@@ -61,7 +61,7 @@ void NDPrintContentAccessoryController::setContentScale(double scale)
     if (m_printView)
         m_printView->printInfo().scalingFactor = scale;
     m_contentScale = scale;
-    steperMax();
+    stepperMax();
     pagesStrings();
 }
 
@@ -107,7 +107,7 @@ void NDPrintContentAccessoryController::pagesStrings()
     emit pagesChanged();
 }
 
-void NDPrintContentAccessoryController::steperMax()
+void NDPrintContentAccessoryController::stepperMax()
 {
     if (!m_printView)
         return;

@@ -41,7 +41,7 @@ public:
     void setContentScale(double scale) override;
     void setContentWidth(double pages) override;
     void setContentHeight(double pages) override;
-    void steperMax();
+    void stepperMax();
 
 private:
     void setPageCount(double pages, bool across);

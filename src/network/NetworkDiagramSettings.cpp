@@ -42,7 +42,7 @@ QString dateText(const TaskProtocolMTG *task, OptionalDate date)
     if (!date)
         return {};
     VLDocument *document = task->document();
-    const QString pattern = document ? document->dataContainer()->projecDateFormatter()->pattern() : QString();
+    const QString pattern = document ? document->dataContainer()->projectDateFormatter()->pattern() : QString();
     // Every rebuild shows the same dates again: each is formatted once for the pattern, locale and
     // zone in use.
     struct Cache
@@ -124,7 +124,7 @@ QString NetworkDiagramSettings::valueText(LabelNetworkInfoViewLabelType type, co
     case Type::duration: return textByKind(task, [](auto *t) { return t->durationStringValue(); });
     case Type::effort: return textByKind(task, [](auto *t) { return t->effortStringValue(); });
     case Type::resourceNames: return TaskHelper::resourcesStringWithTask(task);
-    case Type::completed: return textByKind(task, [](auto *t) { return t->complitedStringValue(); });
+    case Type::completed: return textByKind(task, [](auto *t) { return t->completedStringValue(); });
     }
     return {};
 }

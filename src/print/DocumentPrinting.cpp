@@ -206,9 +206,9 @@ void printOperationDidRun(VLDocument *document, const PrintInfo &info, bool succ
 {
     Q_UNUSED(success);
     PrintSettings *settings = printpanes::printSettings(document);
-    if (!settings || settings->nsOrintation() == info.orientation)
+    if (!settings || settings->nsOrientation() == info.orientation)
         return;
-    settings->setNsOrintation(info.orientation);
+    settings->setNsOrientation(info.orientation);
     printpanes::markEdited(document);
 }
 

@@ -127,7 +127,7 @@ public:
     explicit Page(VLDocument *document) : m_document(document)
     {
         m_project = document ? document->project() : nullptr;
-        m_settings = document ? document->projectSetings() : nullptr;
+        m_settings = document ? document->projectSettings() : nullptr;
         if (document) {
             DataContainer *data = document->dataContainer();
             m_formatter = m_settings && m_settings->timeOfDay() ? data->dateFormatterMediumShortStyle()
@@ -144,7 +144,7 @@ public:
     }
     QString durationText(double seconds) const
     {
-        return m_settings ? m_settings->parceDurationNSTimeInterval(seconds).toHtmlEscaped() : QString();
+        return m_settings ? m_settings->parseDurationNSTimeInterval(seconds).toHtmlEscaped() : QString();
     }
     QString costText(double amount) const
     {
@@ -204,7 +204,7 @@ QString taskValue(const Page &page, const TaskProtocolMTG *task, Value value)
     case Value::WBS: return task->WBSString().toHtmlEscaped();
     case Value::Title: return task->title().toHtmlEscaped();
     case Value::Completed:
-        return textByKind(task, [](auto *t) { return t->complitedStringValue(); }).toHtmlEscaped();
+        return textByKind(task, [](auto *t) { return t->completedStringValue(); }).toHtmlEscaped();
     case Value::Duration: return page.durationText(task->isMileStone() ? 0.0 : task->duration());
     case Value::Start: return page.dateText(task->startDate());
     case Value::End: return page.dateText(task->endDate());
@@ -233,7 +233,7 @@ QString taskReport(VLDocument *document, const char *reportTitle, const TaskColu
     page.raw(emptyLead);
     page.raw(emptyLead);
     page.cell(kRegular, project ? project->title().toHtmlEscaped() : QString());
-    page.cell(kRegular, project ? project->complitedStringValue().toHtmlEscaped() : QString());
+    page.cell(kRegular, project ? project->completedStringValue().toHtmlEscaped() : QString());
     page.cell(kRegular, project ? page.durationText(project->duration()) : QString());
     page.cell(kRegular, project ? page.dateText(project->startDate()) : QString());
     page.cell(kRegular, project ? page.dateText(project->endDate()) : QString());

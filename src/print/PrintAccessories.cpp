@@ -31,9 +31,9 @@ void markEdited(VLDocument *document)
 
 PrintSettings *printSettings(VLDocument *document)
 {
-    if (!document || !document->projectSetings())
+    if (!document || !document->projectSettings())
         return nullptr;
-    return document->projectSetings()->printSettings().get();
+    return document->projectSettings()->printSettings().get();
 }
 
 } // namespace printpanes
@@ -119,7 +119,7 @@ PrintContentAccessoryController::PrintContentAccessoryController(QWidget *parent
         layout->addWidget(button);
         connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
             if (on && !m_updatingFields)
-                chanchPrintContentType(button);
+                changePrintContentType(button);
         });
     }
 
@@ -135,7 +135,7 @@ void PrintContentAccessoryController::setPrintDocument(VLDocument *document)
     }
     const PrintSettings *settings = printSettings(document);
     setContentScale(settings ? settings->nsScalingFactor() : 1.0);
-    steperMax();
+    stepperMax();
 }
 
 void PrintContentAccessoryController::showRadioButton()
@@ -150,7 +150,7 @@ void PrintContentAccessoryController::showRadioButton()
     m_updatingFields = false;
 }
 
-void PrintContentAccessoryController::chanchPrintContentType(QRadioButton *sender)
+void PrintContentAccessoryController::changePrintContentType(QRadioButton *sender)
 {
     if (sender == m_radioGantt)
         setPrintContentType(1);
@@ -166,7 +166,7 @@ void PrintContentAccessoryController::setPrintContentType(quint64 type)
         m_changeBlock(type);
     m_printContentType = type;
     showRadioButton();
-    steperMax();
+    stepperMax();
     setContentScale(m_contentScale);
 }
 
@@ -226,7 +226,7 @@ void PrintContentAccessoryController::pagesStrings()
     emit pagesChanged();
 }
 
-void PrintContentAccessoryController::steperMax()
+void PrintContentAccessoryController::stepperMax()
 {
     if (!m_printView)
         return;
@@ -345,7 +345,7 @@ void PrintHeaderFooterAccessoryController::changedPopUpButton(Zone zone)
         list.append(PrintSettingsHeader::tagItem(m_arrayLabel.at(index).key));
     if (PrintSettingsHeader *copy = band(printSettings(m_printDocument), zone))
         setZoneList(*copy, zone, list);
-    m_conteiners[size_t(zone)] = list;
+    m_containers[size_t(zone)] = list;
     if (PrintSettingsHeader *onScreen = band(printSettings(m_mainDocument), zone);
         onScreen && zoneList(*onScreen, zone) != list) {
         setZoneList(*onScreen, zone, list);
@@ -398,8 +398,8 @@ PageMarginsAccessoryController::PageMarginsAccessoryController(PrintInfo *printI
         m_fields[size_t(side)] = field;
         form->addRow(TQLocalized::string(QString::fromLatin1(captions[side])), field);
         connect(field, &QDoubleSpinBox::valueChanged, this, [this, side](double metres) {
-            if (!setMarge(Side(side), metres))
-                showMarge(Side(side));
+            if (!setMargin(Side(side), metres))
+                showMargin(Side(side));
         });
     }
 }
@@ -463,14 +463,14 @@ void PageMarginsAccessoryController::setPrintDocument(VLDocument *document, VLDo
                 : side == kLeft   ? m_printInfo->leftMargin
                                   : m_printInfo->rightMargin;
         }
-        m_marges[size_t(side)] = points / kPointsPerMetre;
+        m_margins[size_t(side)] = points / kPointsPerMetre;
         if (PrintSettings *copy = printSettings(document))
             store(copy, side, points);
-        showMarge(side);
+        showMargin(side);
     }
 }
 
-bool PageMarginsAccessoryController::setMarge(Side side, double metres)
+bool PageMarginsAccessoryController::setMargin(Side side, double metres)
 {
     if (!std::isfinite(metres) || metres < 0.0)
         return false;
@@ -502,7 +502,7 @@ bool PageMarginsAccessoryController::setMargins(const QMarginsF &points)
         {kTop, points.top()}, {kBottom, points.bottom()}, {kLeft, points.left()}, {kRight, points.right()}};
     for (const auto &[side, value] : sides) {
         write(side, value / kPointsPerMetre);
-        showMarge(side);
+        showMargin(side);
     }
     return true;
 }
@@ -529,15 +529,15 @@ void PageMarginsAccessoryController::write(Side side, double metres)
                                        : m_printInfo->rightMargin;
         margin = points;
     }
-    m_marges[size_t(side)] = metres;
+    m_margins[size_t(side)] = metres;
     emit marginsChanged();
 }
 
-void PageMarginsAccessoryController::showMarge(Side side)
+void PageMarginsAccessoryController::showMargin(Side side)
 {
     MarginSpinBox *field = m_fields[size_t(side)];
     const QSignalBlocker quiet(field);
-    field->setValue(m_marges[size_t(side)]);
+    field->setValue(m_margins[size_t(side)]);
 }
 
 PrintHeaderFooterAccessoryController *PrintHeaderFooterAccessoryController::makeForPrint(VLDocument *document,

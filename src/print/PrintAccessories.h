@@ -56,14 +56,14 @@ public:
     void setContentWidth(double pages) override;
     void setContentHeight(double pages) override;
     void pagesStrings();
-    void steperMax();
+    void stepperMax();
 
     QRadioButton *radioButtonGantt() const { return m_radioGantt; }
     QRadioButton *radioButtonOutline() const { return m_radioOutline; }
     QRadioButton *radioButtonGanttOutline() const { return m_radioGanttOutline; }
 
 private:
-    void chanchPrintContentType(QRadioButton *sender);
+    void changePrintContentType(QRadioButton *sender);
     void setPageCount(double pages, bool across);
     void showRadioButton();
 
@@ -98,7 +98,7 @@ public:
     const QList<Choice> &arrayLabel() const { return m_arrayLabel; }
     QComboBox *popUpButton(Zone zone) const { return m_popUps[size_t(zone)]; }
     // The zone list the pop-up wrote last.
-    const QList<PrintHeaderItem> &conteiner(Zone zone) const { return m_conteiners[size_t(zone)]; }
+    const QList<PrintHeaderItem> &container(Zone zone) const { return m_containers[size_t(zone)]; }
     // The pop-up's index for a zone list: its first item's tag, "None" for anything else.
     int selectDefaultValue(const QList<PrintHeaderItem> &list) const;
     // A pop-up's choice: one tag item, or an empty list for "None".
@@ -115,7 +115,7 @@ private:
     VLDocument *m_mainDocument = nullptr;
     QList<Choice> m_arrayLabel;
     std::array<QComboBox *, 6> m_popUps = {};
-    std::array<QList<PrintHeaderItem>, 6> m_conteiners;
+    std::array<QList<PrintHeaderItem>, 6> m_containers;
     QPointer<TQPrintHeaderTagView> m_lastSelectedTag;
 };
 
@@ -152,9 +152,9 @@ public:
 
     // Stores the copy and the document on screen, then loads the copy's margins.
     void setPrintDocument(VLDocument *document, VLDocument *mainDocument);
-    double marge(Side side) const { return m_marges[size_t(side)]; }
+    double margin(Side side) const { return m_margins[size_t(side)]; }
     // A margin in metres; false (and nothing written) when it is refused.
-    bool setMarge(Side side, double metres);
+    bool setMargin(Side side, double metres);
     // All four margins at once, in points, as the printer's own page set-up gives them; false (and
     // nothing written) when they leave no room to print on the set-up's paper.
     bool setMargins(const QMarginsF &points);
@@ -172,13 +172,13 @@ public:
 private:
     double stored(Side side) const;
     void store(PrintSettings *settings, Side side, double points) const;
-    void showMarge(Side side);
+    void showMargin(Side side);
     // Writes a margin already checked into the copy, the document on screen and the set-up.
     void write(Side side, double metres);
 
     PrintInfo *m_printInfo = nullptr;
     VLDocument *m_printDocument = nullptr;
     VLDocument *m_mainDocument = nullptr;
-    std::array<double, 4> m_marges = {0.0, 0.0, 0.0, 0.0};
+    std::array<double, 4> m_margins = {0.0, 0.0, 0.0, 0.0};
     std::array<MarginSpinBox *, 4> m_fields = {};
 };

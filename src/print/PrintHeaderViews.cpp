@@ -95,7 +95,7 @@ void TQPrintHeaderTagView::paintEvent(QPaintEvent *event)
     // The colours named "Select" belong to the chip at rest.
     const bool marked = m_isSelected || m_highlighted;
     drawBlock(this, event->rect(), 3.5, named(marked ? "TQPrintHeaderTagFill" : "TQPrintHeaderTagSelectFill"),
-              named(marked ? "TQPrintHeaderTagBorder" : "TQPrintHeaderTagSelecBorder"));
+              named(marked ? "TQPrintHeaderTagBorder" : "TQPrintHeaderTagSelectBorder"));
 }
 
 void TQPrintHeaderTagView::mousePressEvent(QMouseEvent *event)

@@ -41,7 +41,7 @@ bool PrintInfo::marginsLeaveRoom(double first, double second, double paperExtent
 void PrintInfo::takeSettings(const PrintSettings &settings)
 {
     scalingFactor = clampedScale(settings.nsScalingFactor());
-    orientation = settings.nsOrintation() == 1 ? 1 : 0;
+    orientation = settings.nsOrientation() == 1 ? 1 : 0;
     const QSizeF paper = paperSize();
     if (marginsLeaveRoom(settings.nsTopMargin(), settings.nsBottomMargin(), paper.height())) {
         topMargin = settings.nsTopMargin();

@@ -198,8 +198,8 @@ std::array<PrintHeaderZone, 3> PrintOrganizer::layoutHeader(const PrintInfo &inf
     Q_UNUSED(indent);
     std::array<PrintHeaderZone, 3> zones;
     const PrintSettings *settings = nullptr;
-    if (context.document && context.document->projectSetings())
-        settings = context.document->projectSetings()->printSettings().get();
+    if (context.document && context.document->projectSettings())
+        settings = context.document->projectSettings()->printSettings().get();
     const std::shared_ptr<PrintSettingsHeader> &band =
         settings ? (type == PrintHeaderType::header ? settings->header() : settings->footer())
                  : std::shared_ptr<PrintSettingsHeader>();

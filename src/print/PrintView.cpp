@@ -58,8 +58,8 @@ PrintView::PrintView(VLDocument *document, quint64 printContentType, VLDocument 
     : m_document(document), m_mainDocument(mainDocument), m_printInfo(paper)
 {
     // The shared paper, the document's own scale, orientation and margins.
-    if (document && document->projectSetings() && document->projectSetings()->printSettings())
-        m_printInfo.takeSettings(*document->projectSetings()->printSettings());
+    if (document && document->projectSettings() && document->projectSettings()->printSettings())
+        m_printInfo.takeSettings(*document->projectSettings()->printSettings());
     const ScopedAppearance light(AppColors::Appearance::Light);
     buildContent();
     prepareForPaper();
@@ -166,9 +166,9 @@ PrintView::ChartSpan PrintView::measureChartSpan() const
     const ChartRowKeeper *rows = m_split ? m_split->projectViewController()->rowOrganizer() : nullptr;
     if (!rows)
         return span;
-    span.height = rows->getVisiblePositioY().y();
+    span.height = rows->getVisiblePositionY().y();
     // Without rows the keeper's left edge is the largest double: the chart then has no drawn span.
-    const QPointF x = rows->getVisiblePositioX();
+    const QPointF x = rows->getVisiblePositionX();
     if (!rows->rows().isEmpty() && std::isfinite(x.x()) && std::isfinite(x.y()) && x.x() <= x.y()
         && x.x() < std::numeric_limits<double>::max() / 2) {
         span.left = x.x();

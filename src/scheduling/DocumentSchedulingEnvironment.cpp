@@ -17,7 +17,7 @@ VLTimeLines *DocumentSchedulingEnvironment::engine() const
 
 VLCalendar *DocumentSchedulingEnvironment::calendar() const
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     return settings ? settings->calendar().get() : nullptr;
 }
 
@@ -98,7 +98,7 @@ double DocumentSchedulingEnvironment::effortUnitLength(int unit) const
         return 1.0;
     if (unit == 1)
         return 60.0;
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     const ProjectSettings::UnitConversions table =
         settings ? settings->effortUnitConversions() : ProjectSettings::defaultEffortUnitConversions();
     return table.value(unit, 0.0);
@@ -106,7 +106,7 @@ double DocumentSchedulingEnvironment::effortUnitLength(int unit) const
 
 std::optional<double> DocumentSchedulingEnvironment::durationFromText(const QString &text) const
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     TQTimeSpanFormatter formatter;
     formatter.setShouldReturnNumber(false);
     if (settings) {
@@ -121,14 +121,14 @@ std::optional<double> DocumentSchedulingEnvironment::durationFromText(const QStr
 
 QString DocumentSchedulingEnvironment::textFromDuration(double seconds) const
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
-    return settings ? settings->parceDurationNSTimeInterval(seconds) : QString::number(seconds);
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
+    return settings ? settings->parseDurationNSTimeInterval(seconds) : QString::number(seconds);
 }
 
 QString DocumentSchedulingEnvironment::textFromEffort(double seconds) const
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
-    return settings ? settings->parceEffortNSTimeInterval(seconds) : QString::number(seconds);
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
+    return settings ? settings->parseEffortNSTimeInterval(seconds) : QString::number(seconds);
 }
 
 void DocumentSchedulingEnvironment::refreshAll()

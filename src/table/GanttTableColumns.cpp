@@ -73,15 +73,15 @@ QString dateText(VLDocument *document, OptionalDate date)
     // The wall clock of the date library's zone, in the user's locale, as the date picker shows it.
     const QDateTime moment = DateLib::toLocal(*date);
     const QLocale locale = DateLib::locale();
-    const bool withTime = document && document->projectSetings() && document->projectSetings()->timeOfDay();
+    const bool withTime = document && document->projectSettings() && document->projectSettings()->timeOfDay();
     return withTime ? locale.toString(moment, locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"))
                     : locale.toString(moment.date(), QLocale::ShortFormat);
 }
 
 QString effortText(VLDocument *document, double seconds)
 {
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
-    return settings ? settings->parceEffortNSTimeInterval(seconds) : QString();
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
+    return settings ? settings->parseEffortNSTimeInterval(seconds) : QString();
 }
 
 } // namespace
@@ -90,7 +90,7 @@ QString readOnlyText(const QString &identifier, VLDocument *document, const Task
 {
     if (!task)
         return {};
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     if (identifier == QLatin1String("title"))
         return task->title();
     if (identifier == QLatin1String("uniqueID"))
@@ -102,7 +102,7 @@ QString readOnlyText(const QString &identifier, VLDocument *document, const Task
     if (identifier == QLatin1String("effort"))
         return textByKind(task, [](auto *t) { return t->effortStringValue(); });
     if (identifier == QLatin1String("completed"))
-        return textByKind(task, [](auto *t) { return t->complitedStringValue(); });
+        return textByKind(task, [](auto *t) { return t->completedStringValue(); });
     if (identifier == QLatin1String("taskCost"))
         return textByKind(task, [](auto *t) { return t->taskCostStringValue(); });
     if (identifier == QLatin1String("totalTaskCost"))

@@ -27,7 +27,7 @@ QHash<qint64, QPair<qint64, qint64>> outlinePlaces(const Project *project)
     QHash<qint64, QPair<qint64, qint64>> places;
     places.reserve(qsizetype(project->allTasks().size()));
     for (const auto &[id, task] : project->allTasks())
-        places.insert(id, {task->curentPosition(), task->father()});
+        places.insert(id, {task->currentPosition(), task->father()});
     return places;
 }
 } // namespace
@@ -75,7 +75,7 @@ const QList<BranchTreeProject *> *GanttTableModel::siblings(const BranchTreeProj
     if (!node)
         return nullptr;
     if (const BranchTreeProject *parent = node->parent())
-        return parent->childrens() ? &*parent->childrens() : nullptr;
+        return parent->children() ? &*parent->children() : nullptr;
     const ProjectOrganizer *o = organizer();
     return o ? &o->objectsTree() : nullptr;
 }
@@ -138,7 +138,7 @@ QModelIndex GanttTableModel::index(int row, int column, const QModelIndex &paren
     const QList<BranchTreeProject *> *list = nullptr;
     if (parent.isValid()) {
         const BranchTreeProject *p = node(parent);
-        list = p && p->childrens() ? &*p->childrens() : nullptr;
+        list = p && p->children() ? &*p->children() : nullptr;
     } else if (const ProjectOrganizer *o = organizer()) {
         list = &o->objectsTree();
     }
@@ -167,7 +167,7 @@ int GanttTableModel::rowCount(const QModelIndex &parent) const
         if (parent.column() != 0)
             return 0;
         const BranchTreeProject *p = node(parent);
-        return p && p->groupe() && p->childrens() ? int(p->childrens()->size()) : 0;
+        return p && p->group() && p->children() ? int(p->children()->size()) : 0;
     }
     const ProjectOrganizer *o = organizer();
     return o ? int(o->objectsTree().size()) : 0;
@@ -183,7 +183,7 @@ bool GanttTableModel::hasChildren(const QModelIndex &parent) const
     if (!parent.isValid())
         return rowCount() > 0;
     const BranchTreeProject *p = node(parent);
-    return parent.column() == 0 && p && p->groupe();
+    return parent.column() == 0 && p && p->group();
 }
 
 // --- cells -----------------------------------------------------------------------------------------
@@ -324,7 +324,7 @@ Qt::ItemFlags GanttTableModel::flags(const QModelIndex &index) const
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     // Only a group takes tasks among its children; over any other row a drop goes above or below it.
-    if (const BranchTreeProject *n = node(index); n && n->groupe())
+    if (const BranchTreeProject *n = node(index); n && n->group())
         result |= Qt::ItemIsDropEnabled;
     const TableCellEditor *editor = TableCellEditors::editorForColumn(GanttTableColumns::identifier(index.column()));
     if (editor && !editor->opensPopover())
@@ -404,7 +404,7 @@ QList<TaskProtocolMTG *> GanttTableModel::dropSiblings(const QModelIndex &parent
     const QList<BranchTreeProject *> *nodes = nullptr;
     if (parent.isValid()) {
         const BranchTreeProject *p = node(parent);
-        nodes = p && p->groupe() && p->childrens() ? &*p->childrens() : nullptr;
+        nodes = p && p->group() && p->children() ? &*p->children() : nullptr;
     } else if (const ProjectOrganizer *o = organizer()) {
         nodes = &o->objectsTree();
     }

@@ -39,8 +39,8 @@ const QStringList &reloadingNotifications()
     static const QStringList names{
         QStringLiteral("PDidUndo"), QStringLiteral("PDidRedo"), QStringLiteral("VTFilter"), QStringLiteral("GCMType"),
         QStringLiteral("TTType"), QStringLiteral("PTDirection"), QStringLiteral("PDirection"),
-        QStringLiteral("PTFormattsCurrency"), QStringLiteral("RefreshAssignment"), QStringLiteral("RTCostUse"),
-        QStringLiteral("RTCostHoure"), QStringLiteral("GConnectTask"), QStringLiteral("TTConnectType"),
+        QStringLiteral("PTFormatsCurrency"), QStringLiteral("RefreshAssignment"), QStringLiteral("RTCostUse"),
+        QStringLiteral("RTCostHour"), QStringLiteral("GConnectTask"), QStringLiteral("TTConnectType"),
         QStringLiteral("TTConnectBuffer"), QStringLiteral("TTOptions"), QStringLiteral("TTDeleteConnect")};
     return names;
 }
@@ -154,7 +154,7 @@ int GanttTableViewController::contentTop() const
 
 void GanttTableViewController::applyRowHeight()
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     const float height = settings ? settings->verticalScale() : 1.0f;
     // One height for every row, that of the chart's rows, and never below one.
     const int rowHeight = std::max(1, int(std::lround(std::max(1.0f, height))));
@@ -246,7 +246,7 @@ void GanttTableViewController::addNotifications()
 
 void GanttTableViewController::observeSettings()
 {
-    ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     if (!settings)
         return;
     // Registering a registered pair changes nothing; settings replaced earlier took theirs with them.
@@ -270,7 +270,7 @@ void GanttTableViewController::observeSettings()
 void GanttTableViewController::removeNotifications()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
-    if (ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr) {
+    if (ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr) {
         for (const char *key : {"timeOfDay", "verticalScale", "durationFormat", "effortFormat", "effortUnitConversions"})
             settings->removeSafeObserverWithObserver(this, QString::fromLatin1(key));
     }
@@ -337,7 +337,7 @@ void GanttTableViewController::reloadDataBecomeFirstResponder(const Notification
 
 // --- clicks and groups -----------------------------------------------------------------------------
 
-void GanttTableViewController::didMouseClickkedRow(const QModelIndex &index)
+void GanttTableViewController::didMouseClickedRow(const QModelIndex &index)
 {
     if (!m_document || !m_outline)
         return;

@@ -43,7 +43,7 @@ public:
     void removeTask(qint64 taskID) override;
     void selectItems() override;
 
-    void didMouseClickkedRow(const QModelIndex &index) override;
+    void didMouseClickedRow(const QModelIndex &index) override;
     void didExpandItem(const QModelIndex &index) override;
     void didCollapseItem(const QModelIndex &index) override;
 

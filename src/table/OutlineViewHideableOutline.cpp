@@ -358,7 +358,7 @@ void OutlineViewHideableOutline::reloadData()
     if (!m_model)
         return;
     m_model->reload();
-    reloadExpandents();
+    reloadExpandedStates();
     fitTitleColumnIfPending();
 }
 
@@ -374,7 +374,7 @@ void OutlineViewHideableOutline::showEvent(QShowEvent *event)
     fitTitleColumnIfPending();
 }
 
-void OutlineViewHideableOutline::reloadExpandents()
+void OutlineViewHideableOutline::reloadExpandedStates()
 {
     const ProjectOrganizer *organizer = m_model ? m_model->organizer() : nullptr;
     if (!organizer || !m_model->accessReload())
@@ -387,13 +387,13 @@ void OutlineViewHideableOutline::reloadExpandents()
     // are looked up by identifier: the tree may still hold a node whose task the project freed.
     std::function<void(const QList<BranchTreeProject *> &)> walk = [&](const QList<BranchTreeProject *> &nodes) {
         for (const BranchTreeProject *node : nodes) {
-            const TaskProtocolMTG *task = node && node->groupe() ? project->taskFromID(node->taskID()) : nullptr;
+            const TaskProtocolMTG *task = node && node->group() ? project->taskFromID(node->taskID()) : nullptr;
             if (!task)
                 continue;
             const QModelIndex index = m_model->indexForTask(node->taskID());
             setExpanded(index, !task->collapsedInUI());
-            if (node->childrens())
-                walk(*node->childrens());
+            if (node->children())
+                walk(*node->children());
         }
     };
     walk(organizer->objectsTree());
@@ -760,7 +760,7 @@ void OutlineViewHideableOutline::mouseReleaseEvent(QMouseEvent *event)
     if (position.x() < visualRect(index).left())
         return;
     if (m_extendedDelegate)
-        m_extendedDelegate->didMouseClickkedRow(index);
+        m_extendedDelegate->didMouseClickedRow(index);
 }
 
 void OutlineViewHideableOutline::mouseDoubleClickEvent(QMouseEvent *event)

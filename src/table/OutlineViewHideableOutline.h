@@ -20,7 +20,7 @@ class ExtendedOutlineViewDelegate
 {
 public:
     virtual ~ExtendedOutlineViewDelegate() = default;
-    virtual void didMouseClickkedRow(const QModelIndex &index) { (void)index; }
+    virtual void didMouseClickedRow(const QModelIndex &index) { (void)index; }
     virtual void didExpandItem(const QModelIndex &index) { (void)index; }
     virtual void didCollapseItem(const QModelIndex &index) { (void)index; }
 };
@@ -73,7 +73,7 @@ public:
     int rowHeight() const;
     // The platform's reload, then groups open except those the person collapsed, then the selection.
     void reloadData();
-    void reloadExpandents();
+    void reloadExpandedStates();
     // The rows of the listed summary tasks open or close as their tasks' collapsed state says.
     void followCollapsedState(const QList<qint64> &taskIDs);
     // Selects the rows of the organizer's selected tasks, whatever was asked before.

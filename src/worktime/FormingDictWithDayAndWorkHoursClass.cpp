@@ -33,7 +33,7 @@ WorkHoursTable FormingDictWithDayAndWorkHoursClass::getDictionaryWithWorkingDayA
     std::iota(indexes.begin(), indexes.end(), 0);
     QtConcurrent::blockingMap(indexes, [&](qsizetype index) {
         const Date dayEnd = index + 1 < days.size() ? days[index + 1] : DateLib::startOfNextDay(days[index]);
-        hours[index] = float(calendar.workHoursFortimePeriodWithStart(days[index], dayEnd));
+        hours[index] = float(calendar.workHoursForTimePeriodWithStart(days[index], dayEnd));
     });
     for (qsizetype i = 0; i < days.size(); ++i)
         table.insert(days[i], hours[i]);

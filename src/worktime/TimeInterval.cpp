@@ -43,7 +43,7 @@ TimeInterval TimeInterval::initWithDefaults()
     return interval;
 }
 
-TimeInterval TimeInterval::initWithBeggingDataComponents(const DateComponents &beginning, const DateComponents &end)
+TimeInterval TimeInterval::initWithBeginningDataComponents(const DateComponents &beginning, const DateComponents &end)
 {
     TimeInterval interval;
     interval.setBeginning(timeOnly(beginning));
@@ -59,7 +59,7 @@ TimeInterval TimeInterval::fromHoursMinutes(int beginHour, int beginMinute, int 
     DateComponents end;
     end.hour = endHour;
     end.minute = endMinute;
-    return initWithBeggingDataComponents(beginning, end);
+    return initWithBeginningDataComponents(beginning, end);
 }
 
 void TimeInterval::setBeginning(const DateComponents &components)

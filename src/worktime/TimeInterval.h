@@ -20,7 +20,7 @@ public:
 
     // Start and end 00:00:00, the whole day.
     static TimeInterval initWithDefaults();
-    static TimeInterval initWithBeggingDataComponents(const DateComponents &beginning, const DateComponents &end);
+    static TimeInterval initWithBeginningDataComponents(const DateComponents &beginning, const DateComponents &end);
     // Hour and minute on both sides (seconds unset), the form the presets and editors use.
     static TimeInterval fromHoursMinutes(int beginHour, int beginMinute, int endHour, int endMinute);
 

@@ -91,7 +91,7 @@ std::unique_ptr<VLCalendar> VLCalendar::initWithDocument(VLCalendarHost *documen
     calendar->setRestDays(base->m_restDays);
     calendar->m_workingPlanCalendar = base->m_workingPlanCalendar;
     calendar->m_isBaseCalendar = base->m_isBaseCalendar;
-    calendar->m_title = document->newCaledarName();
+    calendar->m_title = document->newCalendarName();
     calendar->m_uniqueID = document->takeNextCalendarID();
     calendar->m_baseCalendarID = calID;
     calendar->m_weekIntervals.setIntervals();
@@ -124,17 +124,17 @@ std::unique_ptr<VLCalendar> VLCalendar::presetCalendar(VLCalendarHost *document,
 
 std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults(VLCalendarHost *document)
 {
-    return presetCalendar(document, QStringLiteral("Standard"), 2, 6, [](int) { return standartIntervals(); });
+    return presetCalendar(document, QStringLiteral("Standard"), 2, 6, [](int) { return standardIntervals(); });
 }
 
 std::unique_ptr<VLCalendar> VLCalendar::initWithDefaults24(VLCalendarHost *document)
 {
-    return presetCalendar(document, QStringLiteral("24 Hours"), 1, 7, [](int) { return standartIntervals24(); });
+    return presetCalendar(document, QStringLiteral("24 Hours"), 1, 7, [](int) { return standardIntervals24(); });
 }
 
 std::unique_ptr<VLCalendar> VLCalendar::initWithDefaultsNight(VLCalendarHost *document)
 {
-    return presetCalendar(document, QStringLiteral("Night Shift"), 1, 7, &standartIntervalsNight);
+    return presetCalendar(document, QStringLiteral("Night Shift"), 1, 7, &standardIntervalsNight);
 }
 
 std::unique_ptr<VLCalendar> VLCalendar::initWithFactoryObject(const VLCalendarRecordValues *record,
@@ -145,9 +145,9 @@ std::unique_ptr<VLCalendar> VLCalendar::initWithFactoryObject(const VLCalendarRe
     std::unique_ptr<VLCalendar> calendar(new VLCalendar(document));
     // Lists of unequal length pair up as far as both go.
     const qsizetype exceptionCount =
-        std::min(record->workDayExceptionsKeys.size(), record->workDayExceptionsValuas.size());
+        std::min(record->workDayExceptionsKeys.size(), record->workDayExceptionsValues.size());
     for (qsizetype i = 0; i < exceptionCount; ++i)
-        calendar->m_workDayExceptions.insert(record->workDayExceptionsKeys[i], record->workDayExceptionsValuas[i]);
+        calendar->m_workDayExceptions.insert(record->workDayExceptionsKeys[i], record->workDayExceptionsValues[i]);
     const qsizetype planCount =
         std::min(record->workingPlanCalendarKeys.size(), record->workingPlanCalendarValues.size());
     for (qsizetype i = 0; i < planCount; ++i)
@@ -181,17 +181,17 @@ std::unique_ptr<VLCalendar> VLCalendar::copy() const
     return calendar;
 }
 
-TimeIntervalList VLCalendar::standartIntervals()
+TimeIntervalList VLCalendar::standardIntervals()
 {
     return {TimeInterval::fromHoursMinutes(8, 0, 12, 0), TimeInterval::fromHoursMinutes(13, 0, 17, 0)};
 }
 
-TimeIntervalList VLCalendar::standartIntervals24()
+TimeIntervalList VLCalendar::standardIntervals24()
 {
     return {TimeInterval::fromHoursMinutes(0, 0, 0, 0)};
 }
 
-TimeIntervalList VLCalendar::standartIntervalsNight(int weekday)
+TimeIntervalList VLCalendar::standardIntervalsNight(int weekday)
 {
     if (weekday == 1)
         return {TimeInterval::fromHoursMinutes(23, 0, 0, 0)};
@@ -334,7 +334,7 @@ const VLCalendar *VLCalendar::findBaseCalendar(const VLCalendar *of) const
     return nullptr;
 }
 
-bool VLCalendar::isRestDaysNewWithComponets(const CalendarDay &day, const VLCalendar *baseCalendar) const
+bool VLCalendar::isRestDaysNewWithComponents(const CalendarDay &day, const VLCalendar *baseCalendar) const
 {
     // Follows the chain iteratively; a calendar met a second time closes a loop and ends the check.
     QSet<const VLCalendar *> visited{this};
@@ -353,7 +353,7 @@ bool VLCalendar::isRestDaysNewWithComponets(const CalendarDay &day, const VLCale
 std::optional<TimeIntervalList> VLCalendar::intervalsNewWithDate(Date date) const
 {
     const QDate local = localDay(date);
-    if (isRestDaysNewWithComponets(CalendarDay::fromQDate(local), findBaseCalendar(this)))
+    if (isRestDaysNewWithComponents(CalendarDay::fromQDate(local), findBaseCalendar(this)))
         return std::nullopt;
     if (const TimeIntervalList *list = listForDay(local))
         return *list;
@@ -521,7 +521,7 @@ double VLCalendar::workSecondsForTimePeriodWithStart(OptionalDate start, Optiona
     return total;
 }
 
-double VLCalendar::workHoursFortimePeriodWithStart(OptionalDate start, OptionalDate end) const
+double VLCalendar::workHoursForTimePeriodWithStart(OptionalDate start, OptionalDate end) const
 {
     return workSecondsForTimePeriodWithStart(start, end) / 3600.0;
 }

@@ -27,7 +27,7 @@ struct VLCalendarRecordValues
     QList<int> workingPlanCalendarKeys;
     QList<TimeIntervalList> workingPlanCalendarValues;
     QList<CalendarDay> workDayExceptionsKeys;
-    QList<TimeIntervalList> workDayExceptionsValuas;
+    QList<TimeIntervalList> workDayExceptionsValues;
     QList<CalendarDay> restDays;
     std::optional<bool> isBaseCalendar;
     QString title;
@@ -67,9 +67,9 @@ public:
     std::unique_ptr<VLCalendar> copy() const;
 
     // Interval lists of the presets, new each call.
-    static TimeIntervalList standartIntervals();
-    static TimeIntervalList standartIntervals24();
-    static TimeIntervalList standartIntervalsNight(int weekday);
+    static TimeIntervalList standardIntervals();
+    static TimeIntervalList standardIntervals24();
+    static TimeIntervalList standardIntervalsNight(int weekday);
 
     // Fields.
     bool isBaseCalendar() const { return m_isBaseCalendar; }
@@ -111,7 +111,7 @@ public:
     std::optional<TimeIntervalList> exceptionIntervalsForDay(const CalendarDay &day) const;
     TimeBoundaries weekdayBoundaries(int weekday) const;
     // Rest-day check through the chain of base calendars; a chain that loops is cut where it closes.
-    bool isRestDaysNewWithComponets(const CalendarDay &day, const VLCalendar *baseCalendar) const;
+    bool isRestDaysNewWithComponents(const CalendarDay &day, const VLCalendar *baseCalendar) const;
     std::optional<TimeIntervalList> intervalsNewWithDate(Date date) const;
     // Distinct start and end times in order of first appearance (unsorted).
     static TimeBoundaries intervalBoundaries(const TimeIntervalList &intervals);
@@ -122,7 +122,7 @@ public:
     OptionalDate addWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const;
     OptionalDate minusWorkTimeInterval(double amount, OptionalDate date, bool forStartDate) const;
     double workSecondsForTimePeriodWithStart(OptionalDate start, OptionalDate end) const;
-    double workHoursFortimePeriodWithStart(OptionalDate start, OptionalDate end) const;
+    double workHoursForTimePeriodWithStart(OptionalDate start, OptionalDate end) const;
     double workSecondsForDayFromDate(OptionalDate from, OptionalDate to) const;
     std::optional<DateComponents> startTimeOfWorkDay(OptionalDate date) const;
     std::optional<DateComponents> endTimeOfWorkDay(OptionalDate date) const;

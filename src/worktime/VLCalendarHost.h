@@ -27,7 +27,7 @@ public:
     virtual QList<VLCalendar *> calendars() const { return {}; }
     virtual VLCalendar *calendarForID(qint64 calendarID) const;
     // A title for a new calendar that no calendar of the project bears.
-    virtual QString newCaledarName() const { return QStringLiteral("Calendar 1"); }
+    virtual QString newCalendarName() const { return QStringLiteral("Calendar 1"); }
 
     virtual OptionalDate projectEndDate() const { return std::nullopt; }
     virtual int projectDirection() const { return 0; }

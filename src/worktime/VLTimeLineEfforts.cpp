@@ -27,7 +27,7 @@ qint64 VLTimeLineEfforts::searchIndex(Date date) const
     return NSNotFound;
 }
 
-qint64 VLTimeLineEfforts::searchavAilableDateIndex(Date date) const
+qint64 VLTimeLineEfforts::searchAvailableDateIndex(Date date) const
 {
     const qint64 count = m_dayEfforts.size();
     if (count == 0)

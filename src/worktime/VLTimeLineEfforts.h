@@ -49,7 +49,7 @@ public:
     // Index of the first segment whose piece holds the instant (both ends included), else NSNotFound.
     qint64 searchIndex(Date date) const;
     // For an instant outside every piece: the segment at which work is available, else NSNotFound.
-    qint64 searchavAilableDateIndex(Date date) const;
+    qint64 searchAvailableDateIndex(Date date) const;
     // Index of the segment whose running-total range (start, end] holds the effort, else NSNotFound.
     qint64 searchIndexWithEffort(double effort) const;
 

@@ -260,7 +260,7 @@ void VLTimeLines::refreshAll()
     }
     m_effortTimeLines.clear();
     forgetLastLine();
-    m_generaTimeLines.clear();
+    m_generalTimeLines.clear();
     m_builtFrom.reset();
     m_builtTo.reset();
     setWithStartDate(*from, *to);
@@ -271,7 +271,7 @@ void VLTimeLines::removeAll()
 {
     m_effortTimeLines.clear();
     forgetLastLine();
-    m_generaTimeLines.clear();
+    m_generalTimeLines.clear();
     m_builtFrom.reset();
     m_builtTo.reset();
 }
@@ -283,37 +283,37 @@ void VLTimeLines::addForward(const QList<VLTimeLineDay> &block, bool removedEnd,
     if (block.isEmpty())
         return;
     forgetLastLine();
-    if (m_generaTimeLines.isEmpty() || withoutInspections) {
-        m_generaTimeLines.append(block);
+    if (m_generalTimeLines.isEmpty() || withoutInspections) {
+        m_generalTimeLines.append(block);
         return;
     }
     const double first = block.first().day();
     const double last = block.last().day();
     auto byKeyBelow = [](const VLTimeLineDay &day, double key) { return day.day() < key; };
     auto byKeyAbove = [](double key, const VLTimeLineDay &day) { return key < day.day(); };
-    const auto from = std::lower_bound(m_generaTimeLines.cbegin(), m_generaTimeLines.cend(), first, byKeyBelow);
-    const auto to = std::upper_bound(from, m_generaTimeLines.cend(), last, byKeyAbove);
-    const qsizetype insertAt = from - m_generaTimeLines.cbegin();
-    const qsizetype removeEnd = to - m_generaTimeLines.cbegin();
-    const bool firstWasCached = from != m_generaTimeLines.cend() && from->day() == first;
+    const auto from = std::lower_bound(m_generalTimeLines.cbegin(), m_generalTimeLines.cend(), first, byKeyBelow);
+    const auto to = std::upper_bound(from, m_generalTimeLines.cend(), last, byKeyAbove);
+    const qsizetype insertAt = from - m_generalTimeLines.cbegin();
+    const qsizetype removeEnd = to - m_generalTimeLines.cbegin();
+    const bool firstWasCached = from != m_generalTimeLines.cend() && from->day() == first;
 
     QList<VLTimeLineDay> merged;
-    const qsizetype keepTail = removedEnd && !firstWasCached ? 0 : m_generaTimeLines.size() - removeEnd;
+    const qsizetype keepTail = removedEnd && !firstWasCached ? 0 : m_generalTimeLines.size() - removeEnd;
     merged.reserve(insertAt + block.size() + keepTail);
-    merged.append(m_generaTimeLines.mid(0, insertAt));
+    merged.append(m_generalTimeLines.mid(0, insertAt));
     merged.append(block);
     if (keepTail > 0)
-        merged.append(m_generaTimeLines.mid(removeEnd));
-    m_generaTimeLines = std::move(merged);
+        merged.append(m_generalTimeLines.mid(removeEnd));
+    m_generalTimeLines = std::move(merged);
 }
 
 qint64 VLTimeLines::dayIndexWithKey(double key) const
 {
     qint64 low = 0;
-    qint64 high = m_generaTimeLines.size() - 1;
+    qint64 high = m_generalTimeLines.size() - 1;
     while (low <= high) {
         const qint64 middle = high - (high - low) / 2;
-        const double probe = m_generaTimeLines[middle].day();
+        const double probe = m_generalTimeLines[middle].day();
         if (probe == key)
             return middle;
         if (key < probe)
@@ -327,53 +327,53 @@ qint64 VLTimeLines::dayIndexWithKey(double key) const
 qint64 VLTimeLines::previousDayIndexWithDay(const VLTimeLineDay &day) const
 {
     auto below = [](const VLTimeLineDay &cached, double key) { return cached.day() < key; };
-    const auto it = std::lower_bound(m_generaTimeLines.cbegin(), m_generaTimeLines.cend(), day.day(), below);
-    if (it == m_generaTimeLines.cbegin())
+    const auto it = std::lower_bound(m_generalTimeLines.cbegin(), m_generalTimeLines.cend(), day.day(), below);
+    if (it == m_generalTimeLines.cbegin())
         return NSNotFound;
-    return (it - m_generaTimeLines.cbegin()) - 1;
+    return (it - m_generalTimeLines.cbegin()) - 1;
 }
 
 qint64 VLTimeLines::nextDayIndexWithDay(const VLTimeLineDay &day) const
 {
     auto above = [](double key, const VLTimeLineDay &cached) { return key < cached.day(); };
-    const auto it = std::upper_bound(m_generaTimeLines.cbegin(), m_generaTimeLines.cend(), day.day(), above);
-    if (it == m_generaTimeLines.cend())
+    const auto it = std::upper_bound(m_generalTimeLines.cbegin(), m_generalTimeLines.cend(), day.day(), above);
+    if (it == m_generalTimeLines.cend())
         return NSNotFound;
-    return it - m_generaTimeLines.cbegin();
+    return it - m_generalTimeLines.cbegin();
 }
 
 Date VLTimeLines::spanStart() const
 {
-    return m_generaTimeLines.first().intervals().first().start();
+    return m_generalTimeLines.first().intervals().first().start();
 }
 
 Date VLTimeLines::spanEnd() const
 {
-    return m_generaTimeLines.last().intervals().last().end();
+    return m_generalTimeLines.last().intervals().last().end();
 }
 
 qint64 VLTimeLines::growForward(int days)
 {
-    if (!m_builtTo && m_generaTimeLines.isEmpty())
+    if (!m_builtTo && m_generalTimeLines.isEmpty())
         return 0;
-    Date base = m_builtTo ? *m_builtTo : m_generaTimeLines.last().date();
-    if (!m_generaTimeLines.isEmpty())
-        base = laterOf(base, m_generaTimeLines.last().date());
-    const qsizetype before = m_generaTimeLines.size();
+    Date base = m_builtTo ? *m_builtTo : m_generalTimeLines.last().date();
+    if (!m_generalTimeLines.isEmpty())
+        base = laterOf(base, m_generalTimeLines.last().date());
+    const qsizetype before = m_generalTimeLines.size();
     setWithStartDate(DateLib::addingDays(1, base), DateLib::addingDays(days, base));
-    return m_generaTimeLines.size() - before;
+    return m_generalTimeLines.size() - before;
 }
 
 qint64 VLTimeLines::growBackward(int days)
 {
-    if (!m_builtFrom && m_generaTimeLines.isEmpty())
+    if (!m_builtFrom && m_generalTimeLines.isEmpty())
         return 0;
-    Date base = m_builtFrom ? *m_builtFrom : m_generaTimeLines.first().date();
-    if (!m_generaTimeLines.isEmpty())
-        base = earlierOf(base, m_generaTimeLines.first().date());
-    const qsizetype before = m_generaTimeLines.size();
+    Date base = m_builtFrom ? *m_builtFrom : m_generalTimeLines.first().date();
+    if (!m_generalTimeLines.isEmpty())
+        base = earlierOf(base, m_generalTimeLines.first().date());
+    const qsizetype before = m_generalTimeLines.size();
     setWithStartDate(DateLib::addingDays(-days, base), DateLib::addingDays(-1, base));
-    return m_generaTimeLines.size() - before;
+    return m_generalTimeLines.size() - before;
 }
 
 void VLTimeLines::checkingBoundariesTimelineWithDate(OptionalDate date)
@@ -382,13 +382,13 @@ void VLTimeLines::checkingBoundariesTimelineWithDate(OptionalDate date)
         return;
     const Date target = *date;
     bool built = false;
-    if (m_generaTimeLines.isEmpty()) {
+    if (m_generalTimeLines.isEmpty()) {
         if (m_builtFrom)
             return; // built before and found no working time: nothing to extend from
         const OptionalDate projectStart = m_project ? m_project->startDate() : std::nullopt;
         const Date start = projectStart ? *projectStart : target;
         setWithStartDate(start, DateLib::addingDays(365, start));
-        if (m_generaTimeLines.isEmpty())
+        if (m_generalTimeLines.isEmpty())
             return;
         built = true;
     }

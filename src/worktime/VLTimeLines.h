@@ -47,10 +47,10 @@ public:
     void setAllCalendars(const QList<VLCalendar *> &calendars) { m_allCalendars = calendars; }
     const TimeLinesProject *project() const { return m_project; }
     void setProject(const TimeLinesProject *project) { m_project = project; }
-    const QList<VLTimeLineDay> &generaTimeLines() const { return m_generaTimeLines; }
-    void setGeneraTimeLines(const QList<VLTimeLineDay> &days)
+    const QList<VLTimeLineDay> &generalTimeLines() const { return m_generalTimeLines; }
+    void setGeneralTimeLines(const QList<VLTimeLineDay> &days)
     {
-        m_generaTimeLines = days;
+        m_generalTimeLines = days;
         forgetLastLine();
     }
     const QHash<QString, VLEffortLinePtr> &effortTimeLines() const { return m_effortTimeLines; }
@@ -195,7 +195,7 @@ private:
 
     QList<VLCalendar *> m_allCalendars;
     const TimeLinesProject *m_project = nullptr;
-    QList<VLTimeLineDay> m_generaTimeLines;
+    QList<VLTimeLineDay> m_generalTimeLines;
     QHash<QString, VLEffortLinePtr> m_effortTimeLines;
     // Lines by the rate terms they were built with: keys whose resources yield the same terms (the same
     // units and productivity on the one day list) share one line instead of one each per day.
@@ -251,7 +251,7 @@ private:
     }
     void keepPrepared(const QString &key, const VLEffortLinePtr &line)
     {
-        if (m_generaTimeLines.isEmpty())
+        if (m_generalTimeLines.isEmpty())
             return;
         // Never full: a probe always ends at an empty slot.
         if (m_preparedHeld >= kPreparedMostHeld)

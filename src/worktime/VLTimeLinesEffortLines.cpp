@@ -42,28 +42,28 @@ void VLTimeLines::updateCalendarLineWithTask(const TimeLinesTask *task, const QS
     double preDay = 0.0;
     if (projectStart)
         preDay = VLTimeLineDay::dayIndexElement(*projectStart);
-    if (!m_generaTimeLines.isEmpty() && (!projectStart || preDay >= m_generaTimeLines.first().day()))
-        preDay = std::min(preDay, m_generaTimeLines.first().day() - 1.0);
+    if (!m_generalTimeLines.isEmpty() && (!projectStart || preDay >= m_generalTimeLines.first().day()))
+        preDay = std::min(preDay, m_generalTimeLines.first().day() - 1.0);
 
     // A line for the same terms on the same days is the same line.
     const double firstPreDay = preDay;
     const QByteArray signature = termsSignature(terms, firstPreDay);
     if (const VLEffortLinePtr same = m_linesByTerms.value(signature).lock(); same && !same->isEmpty()
-        && same->size() == m_generaTimeLines.size() && !isStale(*same)) {
+        && same->size() == m_generalTimeLines.size() && !isStale(*same)) {
         m_effortTimeLines.insert(key, same);
         forgetLastLine();
         return;
     }
 
     auto line = std::make_shared<VLEffortLine>();
-    line->reserve(m_generaTimeLines.size());
+    line->reserve(m_generalTimeLines.size());
     double runningTotal = 0.0;
     qsizetype first = 0;
     // After the day list grew forward, the old line is a prefix of the new one: keep its days (they share
     // their segments) and compute only the added ones. Growing a long plan day by day stays linear.
     if (const VLEffortLinePtr old = m_effortTimeLines.value(key); old && !old->isEmpty()
-        && old->size() < m_generaTimeLines.size() && old->first().date() == m_generaTimeLines.first().date()
-        && old->last().date() == m_generaTimeLines.at(old->size() - 1).date()) {
+        && old->size() < m_generalTimeLines.size() && old->first().date() == m_generalTimeLines.first().date()
+        && old->last().date() == m_generalTimeLines.at(old->size() - 1).date()) {
         *line = *old;
         first = old->size();
         preDay = old->last().day();
@@ -74,8 +74,8 @@ void VLTimeLines::updateCalendarLineWithTask(const TimeLinesTask *task, const QS
             }
         }
     }
-    for (qsizetype i = first; i < m_generaTimeLines.size(); ++i) {
-        const VLTimeLineDay &day = m_generaTimeLines.at(i);
+    for (qsizetype i = first; i < m_generalTimeLines.size(); ++i) {
+        const VLTimeLineDay &day = m_generalTimeLines.at(i);
         QList<VLTimeLineEffort> segments = day.effortIntervalWithTerms(terms, runningTotal);
         if (!segments.isEmpty())
             runningTotal = segments.last().end();

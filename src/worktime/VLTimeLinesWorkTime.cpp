@@ -82,8 +82,8 @@ bool VLTimeLines::isStale(const VLEffortLine &line) const
 {
     const OptionalDate lineFirst = line.isEmpty() ? OptionalDate() : OptionalDate(line.first().date());
     const OptionalDate lineLast = line.isEmpty() ? OptionalDate() : OptionalDate(line.last().date());
-    const OptionalDate daysFirst = m_generaTimeLines.isEmpty() ? OptionalDate() : OptionalDate(m_generaTimeLines.first().date());
-    const OptionalDate daysLast = m_generaTimeLines.isEmpty() ? OptionalDate() : OptionalDate(m_generaTimeLines.last().date());
+    const OptionalDate daysFirst = m_generalTimeLines.isEmpty() ? OptionalDate() : OptionalDate(m_generalTimeLines.first().date());
+    const OptionalDate daysLast = m_generalTimeLines.isEmpty() ? OptionalDate() : OptionalDate(m_generalTimeLines.last().date());
     return lineFirst != daysFirst || lineLast != daysLast;
 }
 
@@ -125,7 +125,7 @@ std::optional<VLTimeLines::Location> VLTimeLines::locate(const VLEffortLine &lin
         const QList<VLTimeLineEffort> &segments = entry.dayEfforts();
         if (date >= segments.last().timeLine().end())
             return Location{segments.last().end(), found.day};
-        const qint64 available = entry.searchavAilableDateIndex(date);
+        const qint64 available = entry.searchAvailableDateIndex(date);
         if (available == NSNotFound)
             return std::nullopt;
         return Location{segments[available].start(), found.day};
@@ -245,7 +245,7 @@ OptionalDate VLTimeLines::availabilityDate(OptionalDate date, const TimeLinesTas
                 return std::nullopt;
             return (*line)[found.day + 1].dayEfforts().first().timeLine().start();
         }
-        const qint64 available = entry.searchavAilableDateIndex(*date);
+        const qint64 available = entry.searchAvailableDateIndex(*date);
         if (available == NSNotFound)
             return std::nullopt;
         return entry.dayEfforts()[available].timeLine().start();
@@ -289,12 +289,12 @@ bool VLTimeLines::growForwardForEffort(const TimeLinesRateTerms &terms, double l
     while (lineEnd < target) {
         if (empty >= kMaxEmptyBlocks || blocks >= kMaxBlocksPerGrowth)
             return false;
-        const qsizetype before = m_generaTimeLines.size();
+        const qsizetype before = m_generalTimeLines.size();
         const qint64 added = growForward();
         ++blocks;
         empty = added > 0 ? 0 : empty + 1;
         // Forward blocks are appended, so the new days are the tail of the list.
-        lineEnd += effortOfDays(terms, m_generaTimeLines, before, m_generaTimeLines.size());
+        lineEnd += effortOfDays(terms, m_generalTimeLines, before, m_generalTimeLines.size());
     }
     return true;
 }
@@ -307,12 +307,12 @@ bool VLTimeLines::growBackwardForEffort(const TimeLinesRateTerms &terms, double 
     while (gained < deficit) {
         if (empty >= kMaxEmptyBlocks || blocks >= kMaxBlocksPerGrowth)
             return false;
-        const qsizetype before = m_generaTimeLines.size();
+        const qsizetype before = m_generalTimeLines.size();
         const qint64 added = growBackward();
         ++blocks;
         empty = added > 0 ? 0 : empty + 1;
         // Backward blocks are put in front of the list.
-        gained += effortOfDays(terms, m_generaTimeLines, 0, m_generaTimeLines.size() - before);
+        gained += effortOfDays(terms, m_generalTimeLines, 0, m_generalTimeLines.size() - before);
     }
     return true;
 }
@@ -404,9 +404,9 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
 
     // A whole block, not a few days: a chain of tasks ends here again and again as it grows, and every
     // growth rebuilds the effort lines.
-    const qsizetype before = m_generaTimeLines.size();
+    const qsizetype before = m_generalTimeLines.size();
     growForward();
-    if (m_generaTimeLines.size() == before && !growForwardForEffort(terms(), 0.0, std::numeric_limits<double>::min()))
+    if (m_generalTimeLines.size() == before && !growForwardForEffort(terms(), 0.0, std::numeric_limits<double>::min()))
         return std::nullopt;
     line = rebuiltLine(task, key);
     if (!line || found.day >= line->size())

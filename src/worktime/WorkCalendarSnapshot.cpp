@@ -69,7 +69,7 @@ double WorkCalendarSnapshot::workSecondsForTimePeriodWithStart(OptionalDate star
     return total;
 }
 
-double WorkCalendarSnapshot::workHoursFortimePeriodWithStart(OptionalDate start, OptionalDate end) const
+double WorkCalendarSnapshot::workHoursForTimePeriodWithStart(OptionalDate start, OptionalDate end) const
 {
     return workSecondsForTimePeriodWithStart(start, end) / 3600.0;
 }

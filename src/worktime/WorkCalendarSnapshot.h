@@ -32,7 +32,7 @@ public:
     double workSecondsForDayFromDate(OptionalDate from, OptionalDate to) const;
     // Working seconds between two instants, day by day; 0 when either is absent.
     double workSecondsForTimePeriodWithStart(OptionalDate start, OptionalDate end) const;
-    double workHoursFortimePeriodWithStart(OptionalDate start, OptionalDate end) const;
+    double workHoursForTimePeriodWithStart(OptionalDate start, OptionalDate end) const;
 
 private:
     std::array<std::optional<WorkSpans>, 8> m_plan;

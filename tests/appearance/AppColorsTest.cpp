@@ -60,12 +60,12 @@ TEST(AppColorsTaskColors, ListsHoldEightColoursAndTheDefaultsAreTheirFirstEntrie
     const QList<VLColor> borders = AppColors::defaultTaskBorderColors();
     ASSERT_EQ(bars.size(), 8);
     ASSERT_EQ(borders.size(), 8);
-    EXPECT_EQ(AppColors::defaultTaskCompliteColors(), borders);
+    EXPECT_EQ(AppColors::defaultTaskCompleteColors(), borders);
     EXPECT_EQ(bars[7], rgb255(170, 178, 189));
     EXPECT_EQ(borders[7], rgb255(131, 137, 146));
     EXPECT_EQ(AppColors::defaultTaskColor(), bars[0]);
     EXPECT_EQ(AppColors::defaultTaskBorderColor(), borders[0]);
-    EXPECT_EQ(AppColors::defaultTaskCompliteColor(), borders[0]);
+    EXPECT_EQ(AppColors::defaultTaskCompleteColor(), borders[0]);
     EXPECT_EQ(AppColors::defaultResourceColor(), AppColors::defaultTaskColor());
 }
 
@@ -76,7 +76,7 @@ TEST(AppColorsTaskColors, PaletteColourAnswersItsPartnerAnyOtherIsBlendedWithBla
         const char *what;
         VLColor color;
         VLColor border;
-        VLColor complite;
+        VLColor complete;
     };
     const Case cases[] = {
         {"first bar colour", rgb255(91, 175, 238), rgb255(41, 144, 217), rgb255(41, 144, 217)},
@@ -99,23 +99,23 @@ TEST(AppColorsTaskColors, PaletteColourAnswersItsPartnerAnyOtherIsBlendedWithBla
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const VLColor border = AppColors::borderColorFrom(c.color);
-        const VLColor complite = AppColors::compliteColorFrom(c.color);
+        const VLColor complete = AppColors::completeColorFrom(c.color);
         ASSERT_EQ(border.isValid(), c.border.isValid());
         EXPECT_EQ(border.space(), c.border.space());
         EXPECT_FLOAT_EQ(border.red(), c.border.red());
         EXPECT_FLOAT_EQ(border.green(), c.border.green());
         EXPECT_FLOAT_EQ(border.blue(), c.border.blue());
         EXPECT_FLOAT_EQ(border.alpha(), c.border.alpha());
-        EXPECT_EQ(complite.space(), c.complite.space());
-        EXPECT_FLOAT_EQ(complite.red(), c.complite.red());
-        EXPECT_FLOAT_EQ(complite.green(), c.complite.green());
-        EXPECT_FLOAT_EQ(complite.blue(), c.complite.blue());
-        EXPECT_FLOAT_EQ(complite.alpha(), c.complite.alpha());
+        EXPECT_EQ(complete.space(), c.complete.space());
+        EXPECT_FLOAT_EQ(complete.red(), c.complete.red());
+        EXPECT_FLOAT_EQ(complete.green(), c.complete.green());
+        EXPECT_FLOAT_EQ(complete.blue(), c.complete.blue());
+        EXPECT_FLOAT_EQ(complete.alpha(), c.complete.alpha());
     }
     // The partners of palette colours and of white are exact, not merely close.
     EXPECT_EQ(AppColors::borderColorFrom(rgb255(91, 175, 238)), rgb255(41, 144, 217));
     EXPECT_EQ(AppColors::borderColorFrom(VLColor(1, 1, 1)), rgb255(204, 204, 204));
-    EXPECT_EQ(AppColors::compliteColorFrom(VLColor(1, 1, 1)), VLColor::grey(0.85f));
+    EXPECT_EQ(AppColors::completeColorFrom(VLColor(1, 1, 1)), VLColor::grey(0.85f));
 }
 
 TEST(AppColorsTaskColors, EveryBarColourFindsItsOwnPartner)
@@ -125,7 +125,7 @@ TEST(AppColorsTaskColors, EveryBarColourFindsItsOwnPartner)
     for (qsizetype i = 0; i < bars.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(AppColors::borderColorFrom(bars[i]), partners[i]);
-        EXPECT_EQ(AppColors::compliteColorFrom(bars[i]), partners[i]);
+        EXPECT_EQ(AppColors::completeColorFrom(bars[i]), partners[i]);
     }
 }
 
@@ -194,7 +194,7 @@ TEST(AppColorsNamed, EveryPaletteNameResolvesInBothAppearances)
         "CalendarSelectDayFontColor", "ResourcePeriodViewFillColor", "ResourcePeriodViewFontColor",
         "ReportFillColor", "HelpFillColor", "TQPrintHeaderSeparator", "TQPrintHeaderFill", "TQPrintHeaderBorder",
         "TQPrintHeaderShadow", "TQPrintHeaderBlockFill", "TQPrintHeaderBlockBorder", "TQPrintHeaderTagFill",
-        "TQPrintHeaderTagBorder", "TQPrintHeaderTagSelectFill", "TQPrintHeaderTagSelecBorder",
+        "TQPrintHeaderTagBorder", "TQPrintHeaderTagSelectFill", "TQPrintHeaderTagSelectBorder",
         "TQPrintHeaderTagTitle", "TQPrintHeaderTagSelectTitle", "STBFillColor", "STBBottomBorder",
         "STBButtonBorder", "STBButtonFill", "STBTitle",
         "ConnectArrowColorAqua", "ConnectArrowColorDark", "firstAppColor", "secondAppColor",

@@ -74,7 +74,7 @@ protected:
         useLocale("Europe/Berlin", "de_DE");
         setDateClockForTesting(localDate(2026, 3, 3, 10, 0)); // a Tuesday
         document = VLDocument::initWithType(VLDocument::nativeTypeName());
-        settings = document->projectSetings();
+        settings = document->projectSettings();
     }
     void TearDown() override
     {
@@ -82,7 +82,7 @@ protected:
         setDateClockForTesting(std::nullopt);
         DateLib::setupCurrent();
     }
-    VLCalendar &calendar() const { return *document->projectSetings()->calendar(); }
+    VLCalendar &calendar() const { return *document->projectSettings()->calendar(); }
     qsizetype undoSteps() const { return document->undoManager()->undoArr().size(); }
 
     // A drag as a person makes it: pressed on whatever lies under the pointer in `view`, moved and

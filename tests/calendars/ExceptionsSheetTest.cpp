@@ -275,7 +275,7 @@ TEST_F(ExceptionsSheetTest, MonthCalendar)
     EXPECT_EQ(sheet->checkButton()->text(), QStringLiteral("30. APRIL 2026  "));
     EXPECT_EQ(sheet->labelTitle()->text(), QStringLiteral("APRIL 2026"));
     EXPECT_EQ(*day->date(), localDate(2026, 4, 30));
-    QTest::mouseClick(sheet->downButtonn(), Qt::LeftButton);
+    QTest::mouseClick(sheet->downButton(), Qt::LeftButton);
     EXPECT_EQ(month->currentMonth(), 3);
     EXPECT_EQ(month->currentDay(), 30);
 

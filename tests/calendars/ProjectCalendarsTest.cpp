@@ -189,9 +189,9 @@ TEST_F(ProjectCalendarsTest, CancelLeavesTheProjectAsItWasAfterEveryKindOfEdit)
     const Date end = taskEnd();
     const qsizetype steps = undoSteps();
 
-    calendars->addCalendar(TQCalendarsAddMenuComplited::base);
-    calendars->addCalendar(TQCalendarsAddMenuComplited::base, project->calendarUID());
-    calendars->addCalendar(TQCalendarsAddMenuComplited::resource);
+    calendars->addCalendar(TQCalendarsAddMenuCompleted::base);
+    calendars->addCalendar(TQCalendarsAddMenuCompleted::base, project->calendarUID());
+    calendars->addCalendar(TQCalendarsAddMenuCompleted::resource);
     calendars->renameCurrentCalendar(QStringLiteral("Renamed"));
     calendars->didChangeBaseCalendar(1);
     calendars->selectRow(3);
@@ -214,7 +214,7 @@ TEST_F(ProjectCalendarsTest, NewCalendarsTakeIdentifiersFromTheDocumentsCounter)
 {
     const qint64 next = project->calendarCurID();
     const qint64 standard = project->calendarUID();
-    calendars->addCalendar(TQCalendarsAddMenuComplited::base);
+    calendars->addCalendar(TQCalendarsAddMenuCompleted::base);
     VLCalendar *fresh = calendars->currentCalendar();
     EXPECT_EQ(fresh->uniqueID(), next);
     EXPECT_TRUE(fresh->isBaseCalendar());
@@ -222,7 +222,7 @@ TEST_F(ProjectCalendarsTest, NewCalendarsTakeIdentifiersFromTheDocumentsCounter)
     EXPECT_TRUE(calendars->isRemovable(fresh));
 
     // A copy derives from its source, which can then no longer go.
-    calendars->addCalendar(TQCalendarsAddMenuComplited::base, fresh->uniqueID());
+    calendars->addCalendar(TQCalendarsAddMenuCompleted::base, fresh->uniqueID());
     VLCalendar *copy = calendars->currentCalendar();
     EXPECT_EQ(copy->uniqueID(), next + 1);
     EXPECT_EQ(copy->baseCalendarID(), std::optional<qint64>(next));
@@ -230,7 +230,7 @@ TEST_F(ProjectCalendarsTest, NewCalendarsTakeIdentifiersFromTheDocumentsCounter)
     EXPECT_FALSE(calendars->isRemovable(fresh));
     // A copy of a calendar that does not exist adds nothing.
     const size_t count = calendars->calendars().size();
-    calendars->addCalendar(TQCalendarsAddMenuComplited::base, 9999);
+    calendars->addCalendar(TQCalendarsAddMenuCompleted::base, 9999);
     EXPECT_EQ(calendars->calendars().size(), count);
 
     ok();
@@ -245,7 +245,7 @@ TEST_F(ProjectCalendarsTest, AResourceCalendarComesWithItsResourceOnlyOnOK)
 {
     const qsizetype resources = project->resourceIdentifiers().size();
     const qint64 nextResource = project->resourceCurID();
-    calendars->addCalendar(TQCalendarsAddMenuComplited::resource);
+    calendars->addCalendar(TQCalendarsAddMenuCompleted::resource);
     VLCalendar *calendar = calendars->currentCalendar();
     EXPECT_FALSE(calendar->isBaseCalendar());
     EXPECT_EQ(calendars->rowOfCalendar(calendar), calendars->calendarsArray().size() - 1);

@@ -51,10 +51,10 @@ TEST_F(WeekEditorTest, ColumnsStartOnTheUsersFirstWeekday)
 {
     EXPECT_EQ(view->weekdayAtColumn(0), kMonday);
     EXPECT_EQ(view->weekdayAtColumn(6), 1);
-    EXPECT_EQ(view->chackButtonAtColumn(0)->text(), QStringLiteral("Montag"));
+    EXPECT_EQ(view->checkButtonAtColumn(0)->text(), QStringLiteral("Montag"));
     // Saturday and Sunday have no plan: switched on, one non-working block each.
     for (int column : {5, 6}) {
-        EXPECT_TRUE(view->chackButtonAtColumn(column)->isChecked());
+        EXPECT_TRUE(view->checkButtonAtColumn(column)->isChecked());
         ASSERT_EQ(view->arrayTimePeriod(column).size(), 1);
         EXPECT_TRUE(view->arrayTimePeriod(column).first()->isNonWorking());
     }
@@ -72,7 +72,7 @@ TEST_F(WeekEditorTest, ColumnsStartOnTheUsersFirstWeekday)
     useLocale("Asia/Tokyo", "en_US");
     open();
     EXPECT_EQ(view->weekdayAtColumn(0), 1);
-    EXPECT_EQ(view->chackButtonAtColumn(0)->text(), QStringLiteral("Sunday"));
+    EXPECT_EQ(view->checkButtonAtColumn(0)->text(), QStringLiteral("Sunday"));
 }
 
 // Every drag ends in the plan as ascending intervals without overlap, whatever order the blocks were
@@ -149,22 +149,22 @@ TEST_F(WeekEditorTest, NonWorkingBlockAndRestDaysIgnoreTheMouse)
 
 TEST_F(WeekEditorTest, RestSwitches)
 {
-    ChButtonCell *saturday = view->chackButtonAtColumn(view->columnOfWeekday(7));
+    ChButtonCell *saturday = view->checkButtonAtColumn(view->columnOfWeekday(7));
     saturday->click(); // off: the standard day
     EXPECT_EQ(text(view->workingIntervals(7)), QStringLiteral("08:00-12:00 13:00-17:00"));
-    ChButtonCell *wednesday = view->chackButtonAtColumn(view->columnOfWeekday(kWednesday));
+    ChButtonCell *wednesday = view->checkButtonAtColumn(view->columnOfWeekday(kWednesday));
     wednesday->click(); // on
     wednesday->click(); // off again: the standard day, not the evening it had
     EXPECT_EQ(text(view->workingIntervals(kWednesday)), QStringLiteral("08:00-12:00 13:00-17:00"));
 
     // The seventh rest day is refused: that day gets the standard intervals back.
     for (int column = 0; column < 7; ++column) {
-        if (!view->chackButtonAtColumn(column)->isChecked())
-            view->chackButtonAtColumn(column)->click();
+        if (!view->checkButtonAtColumn(column)->isChecked())
+            view->checkButtonAtColumn(column)->click();
     }
     int restDays = 0;
     for (int column = 0; column < 7; ++column)
-        restDays += view->chackButtonAtColumn(column)->isChecked() ? 1 : 0;
+        restDays += view->checkButtonAtColumn(column)->isChecked() ? 1 : 0;
     EXPECT_EQ(restDays, 6);
 }
 
@@ -178,8 +178,8 @@ TEST_F(WeekEditorTest, WeekWrittenBackIsTheSameForEveryFirstWeekday)
         onlyMonday.insert(kMonday, {TimeInterval::fromHoursMinutes(9, 0, 15, 0)});
         calendar().setWorkingPlanCalendar(onlyMonday);
         view->generateDateArray(firstWeekday);
-        view->chackButtonAtColumn(view->columnOfWeekday(kTuesday))->click();
-        view->chackButtonAtColumn(view->columnOfWeekday(kMonday))->click();
+        view->checkButtonAtColumn(view->columnOfWeekday(kTuesday))->click();
+        view->checkButtonAtColumn(view->columnOfWeekday(kMonday))->click();
         view->save();
         EXPECT_EQ(describe(calendar()), QStringLiteral("w3 08:00-12:00 13:00-17:00"));
     }
@@ -229,7 +229,7 @@ TEST_F(WeekEditorTest, OkIsOneUndoStepAndRedatesTheProject)
     const QString before = describe(calendar());
     PostLog log({QStringLiteral("PWorkHours"), QStringLiteral("UndoManagerAddProjectToBuffer")});
 
-    view->chackButtonAtColumn(view->columnOfWeekday(kTuesday))->click();
+    view->checkButtonAtColumn(view->columnOfWeekday(kTuesday))->click();
     ok();
 
     EXPECT_EQ(undoSteps(), steps + 1);
@@ -248,7 +248,7 @@ TEST_F(WeekEditorTest, CancelWritesNothing)
     const QString before = describe(calendar());
     const qsizetype steps = undoSteps();
     drag(view, QPoint(x(kWednesday), y(8)), QPoint(x(kWednesday), y(12)));
-    view->chackButtonAtColumn(view->columnOfWeekday(kMonday))->click();
+    view->checkButtonAtColumn(view->columnOfWeekday(kMonday))->click();
     QTest::mouseClick(sheet->buttonCancel(), Qt::LeftButton);
     EXPECT_EQ(describe(calendar()), before);
     EXPECT_EQ(undoSteps(), steps);

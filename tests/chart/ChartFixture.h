@@ -62,7 +62,7 @@ protected:
         project->setStartDateValue(localDate(2026, 3, 2, 8, 0));
         project->setEndDateValue(localDate(2026, 4, 30, 17, 0));
         settings()->setTimeMode(kTimeModeDay);
-        settings()->setHorisontalScale(72.0f); // 10 points per working hour
+        settings()->setHorizontalScale(72.0f); // 10 points per working hour
     }
     void TearDown() override
     {
@@ -70,7 +70,7 @@ protected:
         document.reset();
         setDateClockForTesting(std::nullopt);
     }
-    ProjectSettings *settings() const { return document->projectSetings(); }
+    ProjectSettings *settings() const { return document->projectSettings(); }
     VLCalendar *calendar() const { return settings()->calendar().get(); }
 
     GanttView *makeView(QSize size = QSize(800, 400))

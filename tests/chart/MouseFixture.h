@@ -33,8 +33,8 @@ protected:
         undo = document->undoManager();
         project->setStartDateValue(localDate(2026, 1, 5, 8, 0));
         project->setEndDateValue(localDate(2026, 3, 27, 17, 0));
-        document->projectSetings()->setTimeMode(kTimeModeDay);
-        document->projectSetings()->setHorisontalScale(72.0f);
+        document->projectSettings()->setTimeMode(kTimeModeDay);
+        document->projectSettings()->setHorizontalScale(72.0f);
         NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GConnectTask"),
                                                         [this](const Notification &) { ++connectPosts; });
         NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GCompleteTask"),

@@ -147,7 +147,7 @@ TEST(CalendarRecord, ItemsOfTheWrongKindAreRefused)
          text},
         {"interval is another record",
          [](CalendarSerializingFactory &r, const ArchiveValue &v) {
-             r.setWorkDayExceptionsValuas(ArchiveValue::fromList({ArchiveValue::fromList({v})}));
+             r.setWorkDayExceptionsValues(ArchiveValue::fromList({ArchiveValue::fromList({v})}));
          },
          color},
         {"rest day is a number",
@@ -169,7 +169,7 @@ TEST(CalendarRecord, ItemsOfTheWrongKindAreRefused)
                  {ArchiveValue::fromObject(TimeIntervalCoder::initWithInterval(interval(8, 0, 30, 0)))})}));
          }, text},
         {"interval begins before the day", [](CalendarSerializingFactory &r, const ArchiveValue &) {
-             r.setWorkDayExceptionsValuas(ArchiveValue::fromList({ArchiveValue::fromList(
+             r.setWorkDayExceptionsValues(ArchiveValue::fromList({ArchiveValue::fromList(
                  {ArchiveValue::fromObject(TimeIntervalCoder::initWithInterval(interval(-3, 0, 8, 0)))})}));
          }, text},
     };

@@ -11,11 +11,11 @@ ConflictValues sampleValues(qint64 type)
     ConflictValues values;
     values.uniqueID = 12;
     values.conflictDescriptionForGuilty = "Starts too early";
-    values.conflictDescriptionForVictom = "Waits for its predecessor";
+    values.conflictDescriptionForVictim = "Waits for its predecessor";
     values.guilty = -3;
-    values.victom = 1LL << 40;
+    values.victim = 1LL << 40;
     values.resolvesForGuilty = {{"move", qint64(2)}, {"by", 7200.5}, {"note", QString("later")}};
-    values.resolvesForVictom = {{"steps", QVariantList{qint64(1), QString("two"), true}},
+    values.resolvesForVictim = {{"steps", QVariantList{qint64(1), QString("two"), true}},
                                 {"inner", QVariantMap{{"k", quint64(9)}}}};
     values.type = type;
     return values;
@@ -48,10 +48,10 @@ TEST(ConflictRecord, EachKindRoundTripsWithItsEightValues)
         ConflictValues rebuiltValues = rebuilt->values();
         // The rebuilt conflict also keeps the dictionaries as stored.
         EXPECT_EQ(rebuiltValues.storedResolvesForGuilty.kind(), ArchiveValue::Kind::Dictionary);
-        rebuiltValues.storedResolvesForGuilty = rebuiltValues.storedResolvesForVictom = ArchiveValue();
+        rebuiltValues.storedResolvesForGuilty = rebuiltValues.storedResolvesForVictim = ArchiveValue();
         EXPECT_EQ(rebuiltValues, conflict->values());
         EXPECT_EQ(rebuilt->resolvesForGuilty().value("by").typeId(), QMetaType::Double);
-        EXPECT_EQ(rebuilt->resolvesForVictom().value("inner").toMap().value("k").typeId(), QMetaType::ULongLong);
+        EXPECT_EQ(rebuilt->resolvesForVictim().value("inner").toMap().value("k").typeId(), QMetaType::ULongLong);
     }
 }
 

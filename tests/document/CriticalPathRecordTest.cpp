@@ -82,8 +82,8 @@ TEST(CriticalPathRecord, WrongKindsAreRefused)
 TEST(CriticalPathRecord, SettingsRecordCarriesIt)
 {
     VLDocument document;
-    document.projectSetings()->setCriticalPath(samplePaths(&document));
-    const auto record = ProjectSettingsSerializingFactory::initWithSettings(*document.projectSetings(), &document);
+    document.projectSettings()->setCriticalPath(samplePaths(&document));
+    const auto record = ProjectSettingsSerializingFactory::initWithSettings(*document.projectSettings(), &document);
     ASSERT_NE(std::dynamic_pointer_cast<CriticalPathsSerializingFactory>(record->criticalPaths()), nullptr);
     const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(*record);
 

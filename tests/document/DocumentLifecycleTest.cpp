@@ -21,7 +21,7 @@ protected:
 
 void expectDefaultPrintSettings(const VLDocument &document)
 {
-    const auto &print = document.projectSetings()->printSettings();
+    const auto &print = document.projectSettings()->printSettings();
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(print->nsScalingFactor(), 1.0);
     EXPECT_EQ(print->nsTopMargin(), 54.0);
@@ -38,8 +38,8 @@ TEST_F(DocumentLifecycleTest, EveryDocumentHasPrintSettingsAndSavesThem)
     QByteArray withoutPrint;
     {
         VLDocument source;
-        source.projectSetings()->setPrintSettings(nullptr);
-        withoutPrint = PackageRecords::settingsData(*source.projectSetings(), &source);
+        source.projectSettings()->setPrintSettings(nullptr);
+        withoutPrint = PackageRecords::settingsData(*source.projectSettings(), &source);
     }
     struct Case
     {
@@ -72,14 +72,14 @@ TEST_F(DocumentLifecycleTest, EveryDocumentHasPrintSettingsAndSavesThem)
         std::unique_ptr<VLDocument> document = c.make();
         ASSERT_NE(document, nullptr);
         expectDefaultPrintSettings(*document);
-        ASSERT_NE(document->projectSetings()->printSettings(), nullptr);
-        document->projectSetings()->printSettings()->setNsTopMargin(20.0);
+        ASSERT_NE(document->projectSettings()->printSettings(), nullptr);
+        document->projectSettings()->printSettings()->setNsTopMargin(20.0);
         const QString saved = path(QStringLiteral("Saved.vpj"));
         ASSERT_TRUE(document->saveToURL(saved));
         VLDocument reopened;
         ASSERT_TRUE(reopened.readFromURL(saved));
-        ASSERT_NE(reopened.projectSetings()->printSettings(), nullptr);
-        EXPECT_EQ(reopened.projectSetings()->printSettings()->nsTopMargin(), 20.0);
+        ASSERT_NE(reopened.projectSettings()->printSettings(), nullptr);
+        EXPECT_EQ(reopened.projectSettings()->printSettings()->nsTopMargin(), 20.0);
     }
 }
 
@@ -87,7 +87,7 @@ TEST_F(DocumentLifecycleTest, EveryDocumentHasPrintSettingsAndSavesThem)
 TEST_F(DocumentLifecycleTest, NewDocumentIsWhatReopeningItGives)
 {
     auto created = VLDocument::initWithType(VLDocument::nativeTypeName());
-    const VLCalendar *settingsCalendar = created->projectSetings()->calendar().get();
+    const VLCalendar *settingsCalendar = created->projectSettings()->calendar().get();
     for (const VLCalendarPtr &calendar : created->project()->calendars())
         EXPECT_NE(calendar.get(), settingsCalendar) << "the project shares the settings' calendar object";
     EXPECT_FALSE(created->isDocumentEdited());
@@ -99,8 +99,8 @@ TEST_F(DocumentLifecycleTest, NewDocumentIsWhatReopeningItGives)
     EXPECT_EQ(settingsBytes(reopened), settingsBytes(*created));
     EXPECT_EQ(reopened.project()->calendars().size(), created->project()->calendars().size());
     // A calendar edit reaches the same objects in both.
-    created->projectSetings()->calendar()->setTitle(QStringLiteral("Edited"));
-    reopened.projectSetings()->calendar()->setTitle(QStringLiteral("Edited"));
+    created->projectSettings()->calendar()->setTitle(QStringLiteral("Edited"));
+    reopened.projectSettings()->calendar()->setTitle(QStringLiteral("Edited"));
     EXPECT_EQ(projectBytes(reopened), projectBytes(*created));
 }
 

@@ -23,8 +23,8 @@ const QString kProject = QStringLiteral("Project.vbin");
 std::unique_ptr<VLDocument> editedDocument()
 {
     auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
-    document->projectSetings()->setHorisontalScale(33.0f);
-    document->projectSetings()->setVerticalScale(41.0f);
+    document->projectSettings()->setHorizontalScale(33.0f);
+    document->projectSettings()->setVerticalScale(41.0f);
     document->project()->setNotes(QStringLiteral("Kick-off on Monday"));
     document->project()->startDate(testsupport::localDate(2026, 3, 2, 8));
     document->updateChangeCount(VLDocument::kChangeDone);
@@ -53,7 +53,7 @@ TEST_F(PackageTest, SaveAndOpenRoundTripKeepsTheRecords)
     ASSERT_TRUE(opened.readFromURL(path(), &error)) << error.toStdString();
     EXPECT_EQ(settingsBytes(opened), settingsBytes(*saved));
     EXPECT_EQ(projectBytes(opened), projectBytes(*saved));
-    EXPECT_FLOAT_EQ(opened.projectSetings()->horisontalScale(), 33.0f);
+    EXPECT_FLOAT_EQ(opened.projectSettings()->horizontalScale(), 33.0f);
     EXPECT_EQ(opened.project()->notes(), "Kick-off on Monday");
     EXPECT_EQ(opened.project()->title(), "Plan");
     EXPECT_EQ(opened.project()->path(), dir.path());
@@ -127,7 +127,7 @@ TEST_F(PackageTest, MissingEntriesOpenWithDefaultsWrittenIntoThePackage)
 TEST_F(PackageTest, NewProjectOnStoredSettingsCountsCalendarsAboveTheirs)
 {
     VLDocument source;
-    source.projectSetings()->calendar()->setUniqueID(128);
+    source.projectSettings()->calendar()->setUniqueID(128);
     const QString package = path();
     ASSERT_TRUE(QDir().mkpath(package));
     ziptest::writeFile(package + "/Settings.vbin", settingsBytes(source));
@@ -464,14 +464,14 @@ TEST_F(PackageTest, ImportedProjectReplacesBothEntriesAndSavesOneOfEach)
 {
     auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
     std::unique_ptr<ProjectSettings> settings = ProjectSettings::initWithDefaults(document.get());
-    settings->setHorisontalScale(27.0f);
+    settings->setHorizontalScale(27.0f);
     // As the import does it: the new settings first, then the project on them.
     Project *imported = Project::initWithProjectSettings(document.get());
     imported->setNotes(QStringLiteral("imported"));
     document->updateChangeCount(VLDocument::kChangeDone);
     document->setProject(imported, std::move(settings));
     EXPECT_EQ(document->project(), imported);
-    EXPECT_FLOAT_EQ(document->projectSetings()->horisontalScale(), 27.0f);
+    EXPECT_FLOAT_EQ(document->projectSettings()->horizontalScale(), 27.0f);
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_EQ(document->documentFileWrapper().paths(), (QStringList{kProject, kSettings}));
 
@@ -481,7 +481,7 @@ TEST_F(PackageTest, ImportedProjectReplacesBothEntriesAndSavesOneOfEach)
     VLDocument opened;
     ASSERT_TRUE(opened.readFromURL(path()));
     EXPECT_EQ(opened.project()->notes(), "imported");
-    EXPECT_FLOAT_EQ(opened.projectSetings()->horisontalScale(), 27.0f);
+    EXPECT_FLOAT_EQ(opened.projectSettings()->horizontalScale(), 27.0f);
 }
 
 // A file larger than an entry may hold refuses the package with the reason, before it is read: the

@@ -13,7 +13,7 @@ namespace packagetest {
 // The two records of a document as bytes: equal bytes, equal records.
 inline QByteArray settingsBytes(VLDocument &document)
 {
-    return PackageRecords::settingsData(*document.projectSetings(), &document);
+    return PackageRecords::settingsData(*document.projectSettings(), &document);
 }
 
 inline QByteArray projectBytes(VLDocument &document)

@@ -86,7 +86,7 @@ protected:
         ConflictValues values;
         values.uniqueID = 3;
         values.guilty = 0;
-        values.victom = second->uniqueID();
+        values.victim = second->uniqueID();
         values.conflictDescriptionForGuilty = QStringLiteral("Too early");
         values.resolvesForGuilty = QVariantMap{{QStringLiteral("move"), qint64(2)}};
         values.type = 1;
@@ -160,7 +160,7 @@ TEST_F(ProjectRecordTest, RoundTripThroughBytesKeepsEveryPart)
         EXPECT_EQ(stored->startDate(), source->startDate());
         EXPECT_EQ(stored->endDate(), source->endDate());
         EXPECT_EQ(stored->father(), source->father());
-        EXPECT_EQ(stored->curentPosition(), source->curentPosition());
+        EXPECT_EQ(stored->currentPosition(), source->currentPosition());
         EXPECT_EQ(stored->WBSString(), source->WBSString());
         EXPECT_EQ(stored->relations(), source->relations());
         EXPECT_EQ(stored->colorValue(), source->colorValue());
@@ -168,10 +168,10 @@ TEST_F(ProjectRecordTest, RoundTripThroughBytesKeepsEveryPart)
         if (source->taskType() != kGroupKind)
             EXPECT_EQ(stored->resources(), source->resources());
         else
-            EXPECT_EQ(static_cast<const Group *>(stored)->allChildrens(),
-                      static_cast<const Group &>(*source).allChildrens());
+            EXPECT_EQ(static_cast<const Group *>(stored)->allChildren(),
+                      static_cast<const Group &>(*source).allChildren());
     }
-    EXPECT_EQ(static_cast<const Group *>(rebuilt->taskFromID(groupID))->allChildrens(),
+    EXPECT_EQ(static_cast<const Group *>(rebuilt->taskFromID(groupID))->allChildren(),
               (QSet<qint64>{second->uniqueID(), third->uniqueID()}));
 
     ASSERT_EQ(rebuilt->allRelations().size(), 4u);
@@ -192,10 +192,10 @@ TEST_F(ProjectRecordTest, RoundTripThroughBytesKeepsEveryPart)
         EXPECT_EQ(dynamic_cast<const Staff *>(stored) != nullptr, dynamic_cast<const Staff *>(source.get()) != nullptr);
     }
 
-    ASSERT_EQ(rebuilt->conflictes().size(), 2u);
-    EXPECT_EQ(rebuilt->conflictes().at(3)->kindCode(), 1);
-    EXPECT_EQ(rebuilt->conflictes().at(3)->values().resolvesForGuilty, (QVariantMap{{"move", qint64(2)}}));
-    EXPECT_EQ(rebuilt->conflictes().at(8)->kindCode(), 2);
+    ASSERT_EQ(rebuilt->conflicts().size(), 2u);
+    EXPECT_EQ(rebuilt->conflicts().at(3)->kindCode(), 1);
+    EXPECT_EQ(rebuilt->conflicts().at(3)->values().resolvesForGuilty, (QVariantMap{{"move", qint64(2)}}));
+    EXPECT_EQ(rebuilt->conflicts().at(8)->kindCode(), 2);
     // Written again, the rebuilt project gives the same conflicts back.
     const auto again = ProjectSerializingFactory::initWithProject(*rebuilt, &other);
     ASSERT_EQ(again->conflicts().size(), 2);
@@ -287,8 +287,8 @@ TEST_F(ProjectRecordTest, CalendarsAbsentEmptyOrListed)
             stored += calendar->uniqueID() < counter ? 1 : 0;
         EXPECT_EQ(stored, c.calendarCount);
         if (c.settingsCalendarOnly) {
-            EXPECT_EQ(rebuilt->calendars().front().get(), document->projectSetings()->calendar().get());
-            EXPECT_EQ(rebuilt->calendarUID(), document->projectSetings()->calendar()->uniqueID());
+            EXPECT_EQ(rebuilt->calendars().front().get(), document->projectSettings()->calendar().get());
+            EXPECT_EQ(rebuilt->calendarUID(), document->projectSettings()->calendar()->uniqueID());
         }
         if (c.uidFromCounter) {
             EXPECT_EQ(rebuilt->calendarUID(), counter);
@@ -351,7 +351,7 @@ TEST_F(ProjectRecordTest, EveryMissingKeyReadsAsEmpty)
         {"tasks", true, [](const Project &p) { return p.allTasks().empty(); }},
         {"relations", true, [](const Project &p) { return p.allRelations().empty(); }},
         {"resources", true, [](const Project &p) { return p.resources().empty(); }},
-        {"conflicts", true, [](const Project &p) { return p.conflictes().empty(); }},
+        {"conflicts", true, [](const Project &p) { return p.conflicts().empty(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
@@ -379,7 +379,7 @@ TEST_F(ProjectRecordTest, SavedBytesAreThoseOfTheWholeRecord)
     for (const auto &[id, item] : project->allTasks()) {
         item->setColorValue(QColor::fromHsv(hue, 200, 220).toRgb());
         item->setBorderColorValue(QColor::fromHsv((hue + 120) % 360, 90, 120).toRgb());
-        item->setCompliteColorValue(QColor::fromHsv((hue + 240) % 360, 40, 250, 128).toRgb());
+        item->setCompleteColorValue(QColor::fromHsv((hue + 240) % 360, 40, 250, 128).toRgb());
         item->setNotes(QStringLiteral("Note of %1").arg(id));
         hue += 47;
     }
@@ -392,7 +392,7 @@ TEST_F(ProjectRecordTest, SavedBytesAreThoseOfTheWholeRecord)
     storedRecord->setDocument(&stored);
     Project *plan = storedRecord->deserializedProject();
     ASSERT_NE(plan, nullptr);
-    ASSERT_EQ(plan->conflictes().size(), 2u);
+    ASSERT_EQ(plan->conflicts().size(), 2u);
     // An item of a kind no record holds is left out of both.
     auto stranger = std::make_unique<StrangerItem>(&stored);
     stranger->setUniqueID(plan->takeTaskID());
@@ -412,14 +412,14 @@ TEST_F(ProjectRecordTest, SavedBytesAreThoseOfTheWholeRecord)
     ASSERT_NE(read, nullptr) << error.toStdString();
     EXPECT_EQ(read->allTasks().size(), project->allTasks().size());
     EXPECT_EQ(read->allRelations().size(), project->allRelations().size());
-    EXPECT_EQ(read->conflictes().size(), 2u);
+    EXPECT_EQ(read->conflicts().size(), 2u);
     for (const auto &[id, source] : project->allTasks()) {
         SCOPED_TRACE(id);
         const TaskProtocolMTG *item = read->taskFromID(id);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->colorValue(), source->colorValue());
         EXPECT_EQ(item->borderColorValue(), source->borderColorValue());
-        EXPECT_EQ(item->compliteColorValue(), source->compliteColorValue());
+        EXPECT_EQ(item->completeColorValue(), source->completeColorValue());
         EXPECT_EQ(item->notes(), source->notes());
         EXPECT_EQ(item->father(), source->father());
     }
@@ -471,7 +471,7 @@ TEST_F(ProjectRecordTest, NestedRecordsThatRebuildNothingAreSkipped)
     EXPECT_EQ(rebuilt->allTasks().size(), project->allTasks().size());
     EXPECT_EQ(rebuilt->taskFromID(500), nullptr);
     EXPECT_EQ(rebuilt->resources().size(), project->resources().size());
-    EXPECT_EQ(rebuilt->conflictes().size(), 2u);
+    EXPECT_EQ(rebuilt->conflicts().size(), 2u);
     EXPECT_TRUE(log.contains("ProjectSerializingFactory: an entry of \"tasks\" rebuilds nothing"));
     EXPECT_TRUE(log.contains("ProjectSerializingFactory: an entry of \"resources\" rebuilds nothing"));
     EXPECT_TRUE(log.contains("ProjectSerializingFactory: an entry of \"conflicts\" rebuilds nothing"));
@@ -534,14 +534,14 @@ TEST_F(ProjectRecordTest, OutlineLoopsAreRefused)
         for (const auto &task : tasks) {
             if (task->uniqueID().toInt64() != groupID)
                 continue;
-            task->setChildrens(ArchiveValue::fromInt64List(c.groupMembers));
+            task->setChildren(ArchiveValue::fromInt64List(c.groupMembers));
             if (c.storedGroupID)
                 task->setUniqueID(ArchiveValue::fromInt64(c.storedGroupID));
         }
         if (!c.otherMembers.isEmpty()) {
             auto other = TaskSerializingFactory::initWithAnyTask(*project->taskFromID(groupID), document.get());
             other->setUniqueID(ArchiveValue::fromInt64(otherID));
-            other->setChildrens(ArchiveValue::fromInt64List(c.otherMembers));
+            other->setChildren(ArchiveValue::fromInt64List(c.otherMembers));
             tasks.append(other);
         }
         record->setTasks(tasks);

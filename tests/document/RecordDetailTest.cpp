@@ -46,14 +46,14 @@ TEST(RecordDetail, WorkHoursPerDaySurviveSaveAndOpen)
         SCOPED_TRACE(table.size());
         QTemporaryDir dir;
         auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
-        document->projectSetings()->setDateHoursTable(table);
+        document->projectSettings()->setDateHoursTable(table);
         ASSERT_TRUE(document->saveToURL(dir.filePath("Plan.vpj")));
         VLDocument opened;
         ASSERT_TRUE(opened.readFromURL(dir.filePath("Plan.vpj")));
-        EXPECT_EQ(opened.projectSetings()->dateHoursTable(), table);
+        EXPECT_EQ(opened.projectSettings()->dateHoursTable(), table);
         // The record the undo keeper snapshots holds it too.
         const auto record = archivedAndRead<ProjectSettingsSerializingFactory>(
-            *ProjectSettingsSerializingFactory::initWithSettings(*document->projectSetings(), document.get()));
+            *ProjectSettingsSerializingFactory::initWithSettings(*document->projectSettings(), document.get()));
         ASSERT_TRUE(record);
         EXPECT_EQ(record->deserializedSettings()->dateHoursTable(), table);
     }

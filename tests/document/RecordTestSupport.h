@@ -27,7 +27,7 @@ public:
         static char storage;
         return reinterpret_cast<VLDocument *>(&storage);
     }
-    void setProjectSetings(ProjectSettings *value) override { settings = value; }
+    void setProjectSettings(ProjectSettings *value) override { settings = value; }
 };
 
 // A fourth kind of outline item, which no record can hold.

@@ -23,7 +23,7 @@ const QStringList kMaterialKeys{"typeR",     "uniqueID", "title", "costToUse", "
 class Stranger : public KeyedArchivable
 {
 public:
-    QString archiveClassName() const override { return "GroupOfReources"; }
+    QString archiveClassName() const override { return "GroupOfResources"; }
     void encodeWithCoder(KeyedArchiver &) const override {}
     void initWithCoder(KeyedUnarchiver &) override {}
 };
@@ -343,7 +343,7 @@ TEST_F(ResourceRecordTest, UnknownResourceClassIsLoggedAndNotStoredWithoutEnding
         double costForTask(qint64) override { return 0.0; }
 
     protected:
-        void reloadDatasNow() override {}
+        void reloadDataNow() override {}
     };
     LogCapture log;
     EXPECT_EQ(ResourceSerializingFactory::initWithAnyResource(Equipment(document.get()), document.get()), nullptr);

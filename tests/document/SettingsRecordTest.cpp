@@ -18,7 +18,7 @@ std::unique_ptr<ProjectSettings> sampleSettings(RecordHost *host)
     values.timeMode = 3;
     values.positionX = 1234.5;
     values.positionY = 67.25;
-    values.granuality = 4;
+    values.granularity = 4;
     values.leftLabelInfo = 2;
     values.rightLabelInfo = 5;
     values.leftLabelPrefix = 1;
@@ -39,7 +39,7 @@ std::unique_ptr<ProjectSettings> sampleSettings(RecordHost *host)
     settings->setCalendar(std::move(calendar));
     auto print = PrintSettings::initWithDefault(host->hostDocument());
     print->setNsScalingFactor(0.8);
-    print->setNsOrintation(1);
+    print->setNsOrientation(1);
     print->setNsTopMargin(36.0);
     print->setNsBottomMargin(36.0);
     print->setNsLeftMargin(18.5);
@@ -83,7 +83,7 @@ TEST(SettingsRecord, RoundTripKeepsEveryField)
     EXPECT_EQ(read->horizontalScale().kind(), ArchiveValue::Kind::Float);
     EXPECT_EQ(read->verticalScale().kind(), ArchiveValue::Kind::Float);
     EXPECT_EQ(read->positionX().kind(), ArchiveValue::Kind::Double);
-    for (const ArchiveValue &value : {read->timeMode(), read->granuality(), read->leftLabelInfo(), read->rightLabelInfo(),
+    for (const ArchiveValue &value : {read->timeMode(), read->granularity(), read->leftLabelInfo(), read->rightLabelInfo(),
                                       read->leftLabelPrefix(), read->colorTheme()})
         EXPECT_EQ(value.kind(), ArchiveValue::Kind::UnsignedInteger);
     EXPECT_EQ(read->timeOfDay().kind(), ArchiveValue::Kind::Bool);
@@ -93,12 +93,12 @@ TEST(SettingsRecord, RoundTripKeepsEveryField)
     const auto rebuilt = read->deserializedSettings();
     EXPECT_EQ(host.settings, rebuilt.get());
     EXPECT_EQ(rebuilt->document(), &host);
-    EXPECT_EQ(rebuilt->horisontalScale(), 12.5f);
+    EXPECT_EQ(rebuilt->horizontalScale(), 12.5f);
     EXPECT_EQ(rebuilt->verticalScaleIOS(), 44.0f);
     EXPECT_EQ(rebuilt->verticalScale(), 30.0f);
     EXPECT_EQ(rebuilt->timeMode(), 3u);
-    EXPECT_EQ(rebuilt->positon(), QPointF(1234.5, 67.25));
-    EXPECT_EQ(rebuilt->granuality(), 4u);
+    EXPECT_EQ(rebuilt->position(), QPointF(1234.5, 67.25));
+    EXPECT_EQ(rebuilt->granularity(), 4u);
     EXPECT_EQ(rebuilt->currency().ISOcode(), "EUR");
     EXPECT_EQ(rebuilt->effortUnitConversions(), settings->effortUnitConversions());
     EXPECT_EQ(rebuilt->durationFormat(), settings->durationFormat());
@@ -121,7 +121,7 @@ TEST(SettingsRecord, RoundTripKeepsEveryField)
     ASSERT_TRUE(print);
     EXPECT_EQ(print->document(), host.hostDocument());
     EXPECT_EQ(print->nsScalingFactor(), 0.8);
-    EXPECT_EQ(print->nsOrintation(), 1);
+    EXPECT_EQ(print->nsOrientation(), 1);
     EXPECT_EQ(print->nsTopMargin(), 36.0);
     EXPECT_EQ(print->nsBottomMargin(), 36.0);
     EXPECT_EQ(print->nsLeftMargin(), 18.5);
@@ -144,7 +144,7 @@ TEST(SettingsRecord, ReadingNarrowsAsTheSettingsTakeEachKey)
     const Case cases[] = {
         {"horizontal scale through single precision",
          [](ProjectSettingsSerializingFactory &r) { r.setHorizontalScale(ArchiveValue::fromDouble(0.1)); },
-         [](const ProjectSettings &s) { return s.horisontalScale() == 0.1f; }},
+         [](const ProjectSettings &s) { return s.horizontalScale() == 0.1f; }},
         {"vertical scale is the stored row height, the model's is 30",
          [](ProjectSettingsSerializingFactory &r) { r.setVerticalScale(ArchiveValue::fromInt64(55)); },
          [](const ProjectSettings &s) { return s.verticalScaleIOS() == 55.0f && s.verticalScale() == 30.0f; }},
@@ -160,11 +160,11 @@ TEST(SettingsRecord, ReadingNarrowsAsTheSettingsTakeEachKey)
              r.setPositionY(ArchiveValue::fromDouble(16777217.0));
          },
          [](const ProjectSettings &s) {
-             return s.positon() == QPointF(double(0.1f), 16777216.0);
+             return s.position() == QPointF(double(0.1f), 16777216.0);
          }},
         {"granularity stored as a real is an integer",
-         [](ProjectSettingsSerializingFactory &r) { r.setGranuality(ArchiveValue::fromDouble(2.7)); },
-         [](const ProjectSettings &s) { return s.granuality() == 2u; }},
+         [](ProjectSettingsSerializingFactory &r) { r.setGranularity(ArchiveValue::fromDouble(2.7)); },
+         [](const ProjectSettings &s) { return s.granularity() == 2u; }},
         {"colour theme stored as a boolean",
          [](ProjectSettingsSerializingFactory &r) { r.setColorTheme(ArchiveValue::fromBool(true)); },
          [](const ProjectSettings &s) { return s.colorTheme() == 1u; }},
@@ -195,12 +195,12 @@ TEST(SettingsRecord, MissingKeysReadAsZeroEmptyOrTheirDefaults)
     const auto read = readBack(ProjectSettingsSerializingFactory(), &host);
     ASSERT_TRUE(read);
     const auto rebuilt = read->deserializedSettings();
-    EXPECT_EQ(rebuilt->horisontalScale(), 0.0f);
+    EXPECT_EQ(rebuilt->horizontalScale(), 0.0f);
     EXPECT_EQ(rebuilt->verticalScaleIOS(), 0.0f);
     EXPECT_EQ(rebuilt->verticalScale(), 30.0f);
     EXPECT_EQ(rebuilt->timeMode(), 0u);
-    EXPECT_EQ(rebuilt->positon(), QPointF(0, 0));
-    EXPECT_EQ(rebuilt->granuality(), 0u);
+    EXPECT_EQ(rebuilt->position(), QPointF(0, 0));
+    EXPECT_EQ(rebuilt->granularity(), 0u);
     EXPECT_EQ(rebuilt->calendar(), nullptr);
     EXPECT_TRUE(rebuilt->currency().ISOcode().isNull());
     EXPECT_TRUE(rebuilt->durationFormat().isEmpty());

@@ -51,8 +51,8 @@ protected:
         item.setUniqueID(id);
         item.setTitle(QStringLiteral("Pour the slab"));
         item.setStartDateValue(testsupport::localDate(2026, 1, 6, 9, 0));
-        item.setConflictes({7, -2});
-        item.curentPosition(3);
+        item.setConflicts({7, -2});
+        item.currentPosition(3);
         item.setTaskCostValue(125.5);
         item.setFatherValue(-1);
         item.priority(900);
@@ -63,7 +63,7 @@ protected:
         item.setFixedTaskTypeValue(1);
         item.setColorValue(QColor(10, 20, 30));
         item.setBorderColorValue(QColor(40, 50, 60, 128));
-        item.setCompliteColorValue(QColor(70, 80, 90));
+        item.setCompleteColorValue(QColor(70, 80, 90));
         item.direction(1);
         item.setWBSStringValue(QStringLiteral("1.2"));
     }
@@ -82,8 +82,8 @@ protected:
         EXPECT_EQ(rebuilt.uniqueID(), source.uniqueID());
         EXPECT_EQ(rebuilt.title(), source.title());
         EXPECT_EQ(rebuilt.startDate(), source.startDate());
-        EXPECT_EQ(rebuilt.conflictes(), source.conflictes());
-        EXPECT_EQ(rebuilt.curentPosition(), source.curentPosition());
+        EXPECT_EQ(rebuilt.conflicts(), source.conflicts());
+        EXPECT_EQ(rebuilt.currentPosition(), source.currentPosition());
         EXPECT_EQ(rebuilt.father(), source.father());
         EXPECT_EQ(rebuilt.priority(), source.priority());
         EXPECT_EQ(rebuilt.notes(), source.notes());
@@ -93,7 +93,7 @@ protected:
         EXPECT_EQ(rebuilt.fixedTaskType(), source.fixedTaskType());
         EXPECT_EQ(rebuilt.colorValue(), source.colorValue());
         EXPECT_EQ(rebuilt.borderColorValue(), source.borderColorValue());
-        EXPECT_EQ(rebuilt.compliteColorValue(), source.compliteColorValue());
+        EXPECT_EQ(rebuilt.completeColorValue(), source.completeColorValue());
         EXPECT_EQ(rebuilt.direction(), source.direction());
         EXPECT_EQ(rebuilt.WBSString(), source.WBSString());
         EXPECT_EQ(rebuilt.document(), source.document());
@@ -121,7 +121,7 @@ TEST_F(TaskRecordTest, TaskRoundTripKeepsEveryField)
     const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(*record);
     EXPECT_EQ(rootKeys(archive), keysOfKind(kTaskKind));
     EXPECT_EQ(record->totalTaskCost().toDouble(), task->totalCost());
-    EXPECT_EQ(record->comlited().kind(), ArchiveValue::Kind::Float);
+    EXPECT_EQ(record->completed().kind(), ArchiveValue::Kind::Float);
 
     QString error;
     const auto rebuilt = readBackAndRebuild(*record, &error);
@@ -135,7 +135,7 @@ TEST_F(TaskRecordTest, TaskRoundTripKeepsEveryField)
     EXPECT_EQ(stored->effort(), task->effort());
     EXPECT_EQ(stored->effortDone(), task->effortDone());
     EXPECT_TRUE(stored->isEndDateConstant());
-    EXPECT_EQ(stored->complitedValue(), 25.0f);
+    EXPECT_EQ(stored->completedValue(), 25.0f);
     EXPECT_EQ(stored->resources(), task->resources());
     EXPECT_EQ(stored->orderResources(), task->orderResources());
 }
@@ -145,7 +145,7 @@ TEST_F(TaskRecordTest, MilestoneRoundTripKeepsEveryFieldAndEveryAssignment)
     auto milestone = std::make_unique<MileStone>(document.get());
     fillShared(*milestone, 42);
     milestone->setEndDateValue(milestone->startDate());
-    milestone->setComplitedValue(100.0f);
+    milestone->setCompletedValue(100.0f);
     // A milestone keeps an assignment even to a resource the project does not have.
     milestone->setResourcesValue({{0, 100.0}, {999, 30.0}});
     milestone->sortedResources();
@@ -159,7 +159,7 @@ TEST_F(TaskRecordTest, MilestoneRoundTripKeepsEveryFieldAndEveryAssignment)
     expectSharedFields(*stored, *milestone);
     EXPECT_EQ(stored->taskCost(), 125.5);
     EXPECT_EQ(stored->endDate(), stored->startDate());
-    EXPECT_EQ(stored->complited(), 100.0f);
+    EXPECT_EQ(stored->completed(), 100.0f);
     EXPECT_EQ(stored->resources(), milestone->resources());
     EXPECT_EQ(stored->orderResources(), (QList<qint64>{0, 999}));
 }
@@ -173,9 +173,9 @@ TEST_F(TaskRecordTest, GroupRoundTripKeepsChildrenAndFoldingFlags)
     group->setEffortValue(6 * restest::kDay);
     group->setEffortDoneValue(2 * restest::kDay);
     group->isEndDateConstant(true);
-    group->setComplitedValue(37.5f);
+    group->setCompletedValue(37.5f);
     // Children the project does not hold are written all the same.
-    group->setChildrensValue({5, 8, 1LL << 35});
+    group->setChildrenValue({5, 8, 1LL << 35});
     group->setCollapsedInUI(true);
     group->setCollapsedInUIND(true);
 
@@ -191,8 +191,8 @@ TEST_F(TaskRecordTest, GroupRoundTripKeepsChildrenAndFoldingFlags)
     EXPECT_EQ(stored->effort(), group->effort());
     EXPECT_EQ(stored->effortDone(), group->effortDone());
     EXPECT_TRUE(stored->isEndDateConstant());
-    EXPECT_EQ(stored->complited(), 37.5f);
-    EXPECT_EQ(stored->allChildrens(), group->allChildrens());
+    EXPECT_EQ(stored->completed(), 37.5f);
+    EXPECT_EQ(stored->allChildren(), group->allChildren());
     EXPECT_TRUE(stored->collapsedInUI());
     EXPECT_TRUE(stored->collapsedInUIND());
 }
@@ -203,8 +203,8 @@ TEST_F(TaskRecordTest, RebuildNarrowsAsStoredItemsAlwaysDid)
     struct Case
     {
         int kind;
-        ArchiveValue comlited;
-        float expectedComplited;
+        ArchiveValue completed;
+        float expectedCompleted;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
@@ -225,21 +225,21 @@ TEST_F(TaskRecordTest, RebuildNarrowsAsStoredItemsAlwaysDid)
         record.setDocument(document.get());
         record.setType(ArchiveValue::fromInt64(c.kind));
         record.setUniqueID(ArchiveValue::fromInt64((1LL << 32) + 5));
-        record.setCurentPosition(ArchiveValue::fromInt64((1LL << 32) - 1));
+        record.setCurrentPosition(ArchiveValue::fromInt64((1LL << 32) - 1));
         record.setFather(ArchiveValue::fromInt64(-1));
         record.setPriority(ArchiveValue::fromInt64((1LL << 33) + 700));
         record.setFixedTaskType(ArchiveValue::fromInt64((1LL << 40) + 1));
         record.setDirection(ArchiveValue::fromInt64((1LL << 40) + 1));
-        record.setComlited(c.comlited);
+        record.setCompleted(c.completed);
         const auto rebuilt = readBackAndRebuild(record);
         ASSERT_TRUE(rebuilt);
         EXPECT_EQ(rebuilt->uniqueID(), 5);
-        EXPECT_EQ(rebuilt->curentPosition(), -1);
+        EXPECT_EQ(rebuilt->currentPosition(), -1);
         EXPECT_EQ(rebuilt->father(), -1);
         EXPECT_EQ(rebuilt->priority(), 700);
         EXPECT_EQ(rebuilt->fixedTaskType(), 1);
         EXPECT_EQ(rebuilt->direction(), (1LL << 40) + 1); // taken whole
-        EXPECT_EQ(rebuilt->complitedValue(), c.expectedComplited);
+        EXPECT_EQ(rebuilt->completedValue(), c.expectedCompleted);
     }
 }
 
@@ -253,7 +253,7 @@ TEST_F(TaskRecordTest, EveryMissingKeyReadsAsEmpty)
     full->setEffortValue(restest::kDay);
     full->setEffortDoneValue(restest::kHour);
     full->isEndDateConstant(true);
-    full->setChildrensValue({5});
+    full->setChildrenValue({5});
     full->setCollapsedInUI(true);
     full->setCollapsedInUIND(true);
     auto groupRecord = TaskSerializingFactory::initWithAnyTask(*full, document.get());
@@ -272,8 +272,8 @@ TEST_F(TaskRecordTest, EveryMissingKeyReadsAsEmpty)
         {"uniqueID", [](const TaskProtocolMTG &t) { return t.uniqueID() == 0; }},
         {"title", [](const TaskProtocolMTG &t) { return t.title().isEmpty(); }},
         {"startDate", [](const TaskProtocolMTG &t) { return !t.startDate().has_value(); }},
-        {"conflictes", [](const TaskProtocolMTG &t) { return t.conflictes().isEmpty(); }},
-        {"curentPosition", [](const TaskProtocolMTG &t) { return t.curentPosition() == 0; }},
+        {"conflictes", [](const TaskProtocolMTG &t) { return t.conflicts().isEmpty(); }},
+        {"curentPosition", [](const TaskProtocolMTG &t) { return t.currentPosition() == 0; }},
         {"taskCost", [](const TaskProtocolMTG &t) { return t.taskCost() == 0.0; }},
         {"father", [](const TaskProtocolMTG &t) { return t.father() == 0; }},
         {"priority", [](const TaskProtocolMTG &t) { return t.priority() == 0; }},
@@ -286,16 +286,16 @@ TEST_F(TaskRecordTest, EveryMissingKeyReadsAsEmpty)
         {"fixedTaskType", [](const TaskProtocolMTG &t) { return t.fixedTaskType() == 0; }},
         {"color", [](const TaskProtocolMTG &t) { return !t.colorValue().isValid(); }},
         {"borderColor", [](const TaskProtocolMTG &t) { return !t.borderColorValue().isValid(); }},
-        {"compliteColor", [](const TaskProtocolMTG &t) { return !t.compliteColorValue().isValid(); }},
+        {"compliteColor", [](const TaskProtocolMTG &t) { return !t.completeColorValue().isValid(); }},
         {"direction", [](const TaskProtocolMTG &t) { return t.direction() == 0; }},
-        {"comlited", [](const TaskProtocolMTG &t) { return t.complitedValue() == 0.0f; }},
+        {"comlited", [](const TaskProtocolMTG &t) { return t.completedValue() == 0.0f; }},
         {"WBSString", [](const TaskProtocolMTG &t) { return t.WBSString().isEmpty(); }},
         {"endDate", [](const TaskProtocolMTG &t) { return !t.endDate().has_value(); }},
         {"duration", [](const TaskProtocolMTG &t) { return t.duration() == 0.0; }},
         {"effort", [](const TaskProtocolMTG &t) { return t.effort() == 0.0; }},
         {"effortDone", [](const TaskProtocolMTG &t) { return static_cast<const TaskProtocolTG &>(t).effortDone() == 0.0; }},
         {"isEndDateConstant", [](const TaskProtocolMTG &t) { return !t.isEndDateConstant(); }},
-        {"childrens", [](const TaskProtocolMTG &t) { return static_cast<const Group &>(t).allChildrens().isEmpty(); }},
+        {"childrens", [](const TaskProtocolMTG &t) { return static_cast<const Group &>(t).allChildren().isEmpty(); }},
         {"collapsedInUI", [](const TaskProtocolMTG &t) { return !static_cast<const Group &>(t).collapsedInUI(); }},
         {"collapsedInUIND", [](const TaskProtocolMTG &t) { return !static_cast<const Group &>(t).collapsedInUIND(); }},
     };

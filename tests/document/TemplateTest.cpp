@@ -94,7 +94,7 @@ TEST_F(TemplateTest, OpenedTemplateStartsTodayAndIsUntitledAndClean)
     setDateClockForTesting(testsupport::localDate(2026, 3, 14, 11));
     auto weekend = manager.openTemplate(QStringLiteral("Software Development.vpj"));
     ASSERT_NE(weekend, nullptr);
-    EXPECT_EQ(weekend->project()->startDate(), weekend->projectSetings()->calendar()->defaultStartDateForProject());
+    EXPECT_EQ(weekend->project()->startDate(), weekend->projectSettings()->calendar()->defaultStartDateForProject());
     EXPECT_NE(weekend->project()->startDate(), testsupport::localDate(2026, 3, 14, 8));
 
     EXPECT_EQ(manager.openTemplate(QStringLiteral("../Template/Software Development.vpj")), nullptr);
@@ -191,9 +191,9 @@ TEST_F(TemplateTest, OpenedBuiltInTemplatesHoldEachTaskInsideItsPhase)
         // The outline lists the items in the table's order.
         QList<TaskProtocolMTG *> rows(items.size(), nullptr);
         for (const auto &[id, task] : project.allTasks()) {
-            ASSERT_GE(task->curentPosition(), 0);
-            ASSERT_LT(task->curentPosition(), items.size());
-            rows[task->curentPosition()] = task.get();
+            ASSERT_GE(task->currentPosition(), 0);
+            ASSERT_LT(task->currentPosition(), items.size());
+            rows[task->currentPosition()] = task.get();
         }
         for (int i = 0; i < items.size(); ++i) {
             SCOPED_TRACE(items.at(i).title.toStdString());
@@ -228,7 +228,7 @@ TEST_F(TemplateTest, OpenedBuiltInTemplatesHoldEachTaskInsideItsPhase)
                 last = last ? std::max(*last, *rows.at(j)->endDate()) : *rows.at(j)->endDate();
             }
             EXPECT_FALSE(children.isEmpty());
-            EXPECT_EQ(phase->attachedChildrens(), children);
+            EXPECT_EQ(phase->attachedChildren(), children);
             EXPECT_EQ(phase->startDate(), first);
             EXPECT_EQ(phase->endDate(), last);
             EXPECT_LT(*phase->startDate(), *phase->endDate());

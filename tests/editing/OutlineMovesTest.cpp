@@ -99,9 +99,9 @@ TEST_F(EditingTest, SecondMoveUpWorksOnTheSameBlock)
 TEST_F(EditingTest, BlocksAndUpperLevels)
 {
     build(QStringLiteral("A,B,G{x,y},D"));
-    EXPECT_EQ(project->bloksSelectTasks(idsOf({"A", "B", "x", "D"})),
+    EXPECT_EQ(project->blocksSelectTasks(idsOf({"A", "B", "x", "D"})),
               (QList<QList<qint64>>{idsOf({"A", "B"}), idsOf({"x"}), idsOf({"D"})}));
-    EXPECT_TRUE(project->bloksSelectTasks({}).isEmpty());
+    EXPECT_TRUE(project->blocksSelectTasks({}).isEmpty());
     project->generateBlocks(idsOf({"D", "A", "B", "A"}));
     EXPECT_EQ(document->dataContainer()->blocksMoveTaskIDs(),
               (QList<QList<qint64>>{idsOf({"A", "B"}), idsOf({"D"})}));

@@ -167,7 +167,7 @@ TEST_F(SharedRecordMemoTest, ResourceRecordsAreSharedUntilTheResourceChanges)
     EXPECT_EQ(resourceRecord(*first, worker)->periodsForVisualDiagram(), nullptr);
 
     task(id(QStringLiteral("a")))->setDurationWithNumber(3 * 8 * 3600.0);
-    project->resourceFromID(worker)->reloadDatas();
+    project->resourceFromID(worker)->reloadData();
     auto moved = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
     EXPECT_EQ(resourceRecord(*moved, worker), resourceRecord(*first, worker));
     EXPECT_EQ(resourceRecord(*moved, helper), resourceRecord(*first, helper));
@@ -232,7 +232,7 @@ TEST_F(SharedRecordMemoTest, AnotherDocumentGetsItsOwnRecords)
     for (const char *name : {"a", "b"}) {
         const TaskProtocolMTG *mine = item(id(QLatin1String(name)));
         std::unique_ptr<Task> copy =
-            Task::initWithDefaultsAndTitle(mine->title(), mine->curentPosition(), mine->father(), other.get());
+            Task::initWithDefaultsAndTitle(mine->title(), mine->currentPosition(), mine->father(), other.get());
         copy->setUniqueID(mine->uniqueID());
         otherProject->addTask(std::move(copy));
     }

@@ -14,15 +14,15 @@ QString describe(const QList<BranchTreeProject *> &nodes, qint64 depth, const Br
     QStringList parts;
     for (const BranchTreeProject *node : nodes) {
         QString part = node->task()->title();
-        if (node->lavel() != depth || node->parent() != parent)
+        if (node->level() != depth || node->parent() != parent)
             part += QStringLiteral("!");
-        if (node->groupe()) {
-            EXPECT_EQ(node->childrens()->size(), node->childrensObjects()->size());
-            for (qsizetype i = 0; i < node->childrens()->size(); ++i)
-                EXPECT_EQ(node->childrens()->at(i)->task(), node->childrensObjects()->at(i));
-            part += QLatin1Char('{') + describe(*node->childrens(), depth + 1, node) + QLatin1Char('}');
+        if (node->group()) {
+            EXPECT_EQ(node->children()->size(), node->childrenObjects()->size());
+            for (qsizetype i = 0; i < node->children()->size(); ++i)
+                EXPECT_EQ(node->children()->at(i)->task(), node->childrenObjects()->at(i));
+            part += QLatin1Char('{') + describe(*node->children(), depth + 1, node) + QLatin1Char('}');
         } else {
-            EXPECT_FALSE(node->childrens().has_value());
+            EXPECT_FALSE(node->children().has_value());
         }
         parts << part;
     }
@@ -38,7 +38,7 @@ protected:
 TEST_F(TreeTest, EmptyProjectGivesEmptyTree)
 {
     build(QString());
-    EXPECT_TRUE(organizer->firstLavelTasks().isEmpty());
+    EXPECT_TRUE(organizer->firstLevelTasks().isEmpty());
     EXPECT_TRUE(organizer->objectsTree().isEmpty());
     EXPECT_TRUE(organizer->objectsTreeDictionary().isEmpty());
 }
@@ -52,7 +52,7 @@ TEST_F(TreeTest, MirrorsOutlineAndHidesFilteredGroups)
     project->filter(9);
     organizer->refreshTreeTasks();
     EXPECT_EQ(tree(), QStringLiteral("A,x,y,T"));
-    EXPECT_EQ(organizer->nodeForTask(id("y"))->lavel(), 0);
+    EXPECT_EQ(organizer->nodeForTask(id("y"))->level(), 0);
     // Groups only: each group lists only its visible children.
     project->filter(11);
     organizer->refreshTreeTasks();
@@ -101,7 +101,7 @@ TEST_F(TreeTest, UndoAndRedoLeaveTheTreeOnTheShownItems)
     };
     const std::vector<Case> cases = {
         {"dates", 0, [this] { task(id("x"))->setDurationWithNumber(3 * 8 * 3600.0); }},
-        {"completion under a filter by it", kInProgress, [this] { task(id("y"))->complited(50.0f); }},
+        {"completion under a filter by it", kInProgress, [this] { task(id("y"))->completed(50.0f); }},
         {"a new item", 0, [this] {
              NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(),
                                                                   document.get());
@@ -111,7 +111,7 @@ TEST_F(TreeTest, UndoAndRedoLeaveTheTreeOnTheShownItems)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         build(QStringLiteral("A,G{x,y,H{z}},B"));
-        task(id("x"))->complited(30.0f);
+        task(id("x"))->completed(30.0f);
         project->filter(c.filter);
         organizer->refreshTreeTasks();
         const QString before = tree();
@@ -143,7 +143,7 @@ TEST_F(TreeTest, SelectionEnds)
     ProjectOrganizer alone;
     alone.setSelectedTaskID(idsOf({"A"}));
     EXPECT_EQ(alone.lastSelectTask(), nullptr);
-    EXPECT_TRUE(alone.firstLavelTasks().isEmpty());
+    EXPECT_TRUE(alone.firstLevelTasks().isEmpty());
 }
 
 // --- filter ---------------------------------------------------------------------------------------

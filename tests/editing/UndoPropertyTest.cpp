@@ -49,11 +49,11 @@ QStringList fields(const Project *project)
         if (const auto *tg = dynamic_cast<const TaskProtocolTG *>(t))
             effortDone = tg->effortDone();
         // A task's completion follows from its effort; the others keep their own.
-        float completion = t->complitedValue();
+        float completion = t->completedValue();
         if (auto *plain = dynamic_cast<Task *>(const_cast<TaskProtocolMTG *>(t)))
-            completion = plain->complited();
+            completion = plain->completed();
         lines << QStringLiteral("task %1 k%2 '%3' f%4 p%5 w%6 %7 %8 d%9 e%10 ed%11 c%12 cost%13 rc%14 [%15] {%16} fix%17")
-                     .arg(id).arg(t->taskType()).arg(t->title()).arg(t->father()).arg(t->curentPosition())
+                     .arg(id).arg(t->taskType()).arg(t->title()).arg(t->father()).arg(t->currentPosition())
                      .arg(t->WBSString(), date(t->startDate()), date(t->endDate()))
                      .arg(t->duration(), 0, 'g', 17).arg(t->effort(), 0, 'g', 17).arg(effortDone, 0, 'g', 17)
                      .arg(double(completion), 0, 'g', 9).arg(t->taskCost(), 0, 'g', 17)
@@ -66,7 +66,7 @@ QStringList fields(const Project *project)
                      .arg(t->priority())
                      .arg(t->direction())
                      .arg(t->colorValue().name(QColor::HexArgb), t->borderColorValue().name(QColor::HexArgb),
-                          t->compliteColorValue().name(QColor::HexArgb))
+                          t->completeColorValue().name(QColor::HexArgb))
                      .arg(t->isStartDateConstant())
                      .arg(t->isEndDateConstant());
         // What the critical-path pass leaves on the item.
@@ -107,7 +107,7 @@ QStringList fields(VLDocument *document)
 {
     QStringList lines = fields(document->project());
     lines << QStringLiteral("settings ")
-                 + QString::fromLatin1(PackageRecords::settingsData(*document->projectSetings(), document).toBase64());
+                 + QString::fromLatin1(PackageRecords::settingsData(*document->projectSettings(), document).toBase64());
     return lines;
 }
 
@@ -178,9 +178,9 @@ protected:
             const float value = float(std::uniform_int_distribution<int>(0, 99)(random)) + 0.25f;
             TaskProtocolMTG *item = project->taskFromID(anyTask(random));
             if (auto *t = dynamic_cast<Task *>(item))
-                t->complited(value);
+                t->completed(value);
             else if (auto *m = dynamic_cast<MileStone *>(item))
-                m->complited(value);
+                m->completed(value);
             break;
         }
         case 3:
@@ -222,9 +222,9 @@ protected:
         case 13:
             // Settings setters ask for their own snapshot.
             if (random() % 2)
-                document->projectSetings()->granuality(quint64(random() % 5));
+                document->projectSettings()->granularity(quint64(random() % 5));
             else
-                document->projectSetings()->colorTheme(quint64(random() % 6));
+                document->projectSettings()->colorTheme(quint64(random() % 6));
             break;
         }
     }
@@ -319,7 +319,7 @@ TEST_F(UndoPropertyTest, UndoAndRedoAreExact)
 // step whose edit re-dates the whole plan holds its dates, not the whole plan again.
 TEST_F(UndoPropertyTest, LongSequencesStayExactAndStepsShareRecords)
 {
-    document->projectSetings()->criticalPath()->setEnabled(true);
+    document->projectSettings()->criticalPath()->setEnabled(true);
     buildChain(240);
     // Choosing assignments may still change a plan without a step; the short runs above cover it.
     skippedKinds = {5};
@@ -349,7 +349,7 @@ TEST_F(UndoPropertyTest, LongSequencesStayExactAndStepsShareRecords)
 // next edit made on each.
 TEST_F(UndoPropertyTest, RestoredStateAndTheNextEditMatchARebuild)
 {
-    document->projectSetings()->criticalPath()->setEnabled(true);
+    document->projectSettings()->criticalPath()->setEnabled(true);
     std::mt19937 random(5u);
     int keptObjects = 0;
     for (int round = 0; round < 60; ++round) {
@@ -399,14 +399,14 @@ TEST_F(UndoPropertyTest, FilterByCompletionChoosesByTheCompletionGivenBack)
 {
     build(QStringLiteral("A,m1,B"));
     emptyLists();
-    milestone(id(QStringLiteral("m1")))->complited(0.25f);
+    milestone(id(QStringLiteral("m1")))->completed(0.25f);
     constexpr qint64 kInProgress = 7;
     project->filter(kInProgress);
     ASSERT_TRUE(project->tasks().contains(id(QStringLiteral("m1"))));
     post(QStringLiteral("UndoManagerAddChanges"));
     project->addNewTask(kTaskKind, id(QStringLiteral("A")));
     doUndo();
-    EXPECT_EQ(milestone(id(QStringLiteral("m1")))->complited(), 0.25f);
+    EXPECT_EQ(milestone(id(QStringLiteral("m1")))->completed(), 0.25f);
     EXPECT_TRUE(project->tasks().contains(id(QStringLiteral("m1"))));
 }
 
@@ -430,7 +430,7 @@ TEST_F(UndoPropertyTest, KeptObjectsGiveWhatARebuildGives)
         {"the same edit again", duration("x", 3), duration("x", 3)},
         {"predecessor then child", duration("a", 5), duration("y", 2)},
         {"completion then duration",
-         [this] { task(id(QStringLiteral("y")))->complited(40.5f); }, duration("x", 2)},
+         [this] { task(id(QStringLiteral("y")))->completed(40.5f); }, duration("x", 2)},
         {"last task then first", duration("c", 3), duration("a", 2)},
         // Fields nothing else refers to go back into the kept item.
         {"title, notes and colour then duration",
@@ -444,7 +444,7 @@ TEST_F(UndoPropertyTest, KeptObjectsGiveWhatARebuildGives)
          },
          duration("y", 3)},
     };
-    document->projectSetings()->criticalPath()->setEnabled(true);
+    document->projectSettings()->criticalPath()->setEnabled(true);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         build(QStringLiteral("a,G{x,y,m1},b,c"));
@@ -452,13 +452,13 @@ TEST_F(UndoPropertyTest, KeptObjectsGiveWhatARebuildGives)
             Relation::createDefaultFrom(id(QLatin1String(from)), id(QLatin1String(to)), document.get());
         project->calculatingCriticalPath(true);
         // Each step keeps the chart position of its moment.
-        document->projectSetings()->setPositon(QPointF(120.0, 48.0));
+        document->projectSettings()->setPosition(QPointF(120.0, 48.0));
         SharedRecordMemo memo;
         std::unique_ptr<ProjectSnapshot> kept = ProjectSnapshot::take(document.get(), &memo);
         std::unique_ptr<ProjectSnapshot> rebuilt = ProjectSnapshot::take(document.get());
         const QStringList before = fields(document.get());
 
-        document->projectSetings()->setPositon(QPointF(300.0, 96.0));
+        document->projectSettings()->setPosition(QPointF(300.0, 96.0));
         c.first();
         std::unique_ptr<ProjectSnapshot> present = ProjectSnapshot::take(document.get(), &memo);
         ASSERT_NE(fields(document.get()), before);
@@ -494,7 +494,7 @@ TEST_F(UndoPropertyTest, StepsAreExactWhetherTheItemsWereRecordedAheadOrNot)
         document = std::make_unique<VLDocument>();
         project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), document.get());
         organizer = document->editingOrganizer();
-        document->projectSetings()->criticalPath()->setEnabled(true);
+        document->projectSettings()->criticalPath()->setEnabled(true);
         build(QStringLiteral("t0,t1,G{a,b},t2,m1,t3"));
         for (const auto &[from, to] : {std::pair{"t0", "t1"}, {"t1", "a"}, {"b", "t2"}, {"t2", "t3"}})
             Relation::createDefaultFrom(id(QLatin1String(from)), id(QLatin1String(to)), document.get());
@@ -535,7 +535,7 @@ TEST_F(UndoPropertyTest, StepsAreExactWhetherTheItemsWereRecordedAheadOrNot)
 // and those still undo exactly; the records the dropped steps shared with the kept ones stay intact.
 TEST_F(UndoPropertyTest, TheHistoryBudgetDropsTheOldestStepsAndKeepsTheRestExact)
 {
-    document->projectSetings()->criticalPath()->setEnabled(true);
+    document->projectSettings()->criticalPath()->setEnabled(true);
     buildChain(120);
     // Building left steps: no budget at all keeps only the last.
     undo->setMemoryBudget(0);

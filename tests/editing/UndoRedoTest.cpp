@@ -202,11 +202,11 @@ TEST_F(UndoRedoTest, UndoGivesBackTheLoadOfAssignedResources)
         build(QStringLiteral("A,B,C"));
         const qint64 worker = project->addResource();
         assignToAAndC(worker);
-        project->resourceFromID(worker)->reloadDatas();
+        project->resourceFromID(worker)->reloadData();
         const TMTimePeriodCollection before = project->resourceFromID(worker)->periodsForVisualDiagram();
         ASSERT_FALSE(before.periods().isEmpty());
         lengthenA(c.addTask);
-        project->resourceFromID(worker)->reloadDatas();
+        project->resourceFromID(worker)->reloadData();
         ASSERT_FALSE(project->resourceFromID(worker)->periodsForVisualDiagram() == before);
         doUndo();
         ASSERT_NE(project->resourceFromID(worker), nullptr);
@@ -301,30 +301,30 @@ TEST_F(UndoRedoTest, SettingsChangesAreUndoneAndRedone)
         std::function<void(ProjectSettings &)> change;
     };
     const std::vector<Case> cases{
-        {"granuality", [](const ProjectSettings &s) { return s.granuality(); },
-         [](ProjectSettings &s) { s.granuality(s.granuality() == 4 ? 3 : 4); }},
+        {"granuality", [](const ProjectSettings &s) { return s.granularity(); },
+         [](ProjectSettings &s) { s.granularity(s.granularity() == 4 ? 3 : 4); }},
         {"colorTheme", [](const ProjectSettings &s) { return s.colorTheme(); },
          [](ProjectSettings &s) { s.colorTheme(s.colorTheme() == 5 ? 4 : 5); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const quint64 before = c.read(*document->projectSetings());
-        document->projectSetings()->setPositon(QPointF(12, 34));
+        const quint64 before = c.read(*document->projectSettings());
+        document->projectSettings()->setPosition(QPointF(12, 34));
         const size_t steps = undo->undoArr().size();
-        c.change(*document->projectSetings());
+        c.change(*document->projectSettings());
         ASSERT_EQ(undo->undoArr().size(), steps + 1);
-        const quint64 after = c.read(*document->projectSetings());
+        const quint64 after = c.read(*document->projectSettings());
         ASSERT_NE(after, before);
-        document->projectSetings()->setPositon(QPointF(56, 78));
+        document->projectSettings()->setPosition(QPointF(56, 78));
 
         doUndo();
-        EXPECT_EQ(c.read(*document->projectSetings()), before);
-        EXPECT_EQ(document->projectSetings()->positon(), QPointF(12, 34));
-        EXPECT_EQ(document->projectSetings()->document(), document.get());
-        EXPECT_EQ(project->projectCalendar(), document->projectSetings()->calendar().get());
+        EXPECT_EQ(c.read(*document->projectSettings()), before);
+        EXPECT_EQ(document->projectSettings()->position(), QPointF(12, 34));
+        EXPECT_EQ(document->projectSettings()->document(), document.get());
+        EXPECT_EQ(project->projectCalendar(), document->projectSettings()->calendar().get());
         doRedo();
-        EXPECT_EQ(c.read(*document->projectSetings()), after);
-        EXPECT_EQ(document->projectSetings()->positon(), QPointF(56, 78));
+        EXPECT_EQ(c.read(*document->projectSettings()), after);
+        EXPECT_EQ(document->projectSettings()->position(), QPointF(56, 78));
         EXPECT_EQ(outline(), QStringLiteral("A,B,C"));
     }
 }

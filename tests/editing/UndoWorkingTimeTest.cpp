@@ -66,14 +66,14 @@ TEST_F(UndoWorkingTimeTest, EditOutsideTheWorkingTimeKeepsTheLines)
     // Lines grown far beyond the first year, as a long plan grows them.
     Task *last = task(id(QStringLiteral("D")));
     last->setDurationWithNumber(8 * 3600.0 * 900);
-    const qsizetype grown = project->timeLines()->generaTimeLines().size();
+    const qsizetype grown = project->timeLines()->generalTimeLines().size();
     ASSERT_GT(grown, 700);
     const QStringList before = dates();
     post(QStringLiteral("UndoManagerAddChanges"));
     project->taskFromID(id(QStringLiteral("A")))->setTitle(QStringLiteral("Renamed"));
     doUndo();
     EXPECT_EQ(project->taskFromID(id(QStringLiteral("A")))->title(), QStringLiteral("A"));
-    EXPECT_EQ(project->timeLines()->generaTimeLines().size(), grown);
+    EXPECT_EQ(project->timeLines()->generalTimeLines().size(), grown);
     EXPECT_EQ(project->timeLines()->project(), project);
     project->reDateAllTasks();
     EXPECT_EQ(dates(), before);

@@ -28,7 +28,7 @@ protected:
         DateLib::setup(QTimeZone(QByteArrayLiteral("Europe/Berlin")), QLocale(QStringLiteral("en_GB")));
         setDateClockForTesting(testsupport::localDate(2026, 3, 10, 9, 0));
         document = VLDocument::initWithType(VLDocument::nativeTypeName());
-        VLCalendar &calendar = *document->projectSetings()->calendar();
+        VLCalendar &calendar = *document->projectSettings()->calendar();
         calendar.setWeekdayIntervals(6, {TimeInterval::fromHoursMinutes(8, 0, 13, 0)});
         calendar.setWeekdayIntervals(4, {TimeInterval::fromHoursMinutes(8, 0, 12, 0),
                                          TimeInterval::fromHoursMinutes(18, 0, 0, 0)});
@@ -65,7 +65,7 @@ TEST_F(CalendarSheetsGallery, CalendarsWindow)
                    [this] { return new TQProjectCalendarsWindowController(document.get()); }, QSize(1200, 700));
     gallery::shoot(QStringLiteral("calendars-window-exceptions"), [this] {
         auto *window = new TQProjectCalendarsWindowController(document.get());
-        window->viewController()->addCalendar(TQCalendarsAddMenuComplited::resource);
+        window->viewController()->addCalendar(TQCalendarsAddMenuCompleted::resource);
         window->viewController()->setEditMode(CalendarEditMode::exceptions);
         return window;
     }, QSize(1200, 700));
@@ -95,7 +95,7 @@ TEST_F(CalendarSheetsGallery, CalendarsMonthCalendar)
     gallery::shoot(QStringLiteral("calendars-month-calendar"), [this] {
         auto *month = new TQCDayTimeLinesCalendar;
         month->setCurrentDate(testsupport::localDate(2026, 3, 18));
-        month->setCalendar(document->projectSetings()->calendar().get());
+        month->setCalendar(document->projectSettings()->calendar().get());
         return month;
     }, QSize(280, 321));
 }

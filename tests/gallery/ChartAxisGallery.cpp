@@ -24,8 +24,8 @@ QImage renderAxis(quint64 mode)
     Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), &document);
     project->setStartDateValue(localDate(2026, 3, 2, 8, 0));
     project->setEndDateValue(localDate(2026, 4, 30, 17, 0));
-    document.projectSetings()->setTimeMode(mode);
-    document.projectSetings()->setHorisontalScale(GanttView::fixedScaleForTimeMode(mode));
+    document.projectSettings()->setTimeMode(mode);
+    document.projectSettings()->setHorizontalScale(GanttView::fixedScaleForTimeMode(mode));
     const QSize size(960, 200);
     GanttView canvas(&document);
     canvas.setAttribute(Qt::WA_DontShowOnScreen);

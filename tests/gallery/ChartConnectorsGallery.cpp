@@ -66,7 +66,7 @@ QImage renderConnectors()
     Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), &document);
     project->setStartDateValue(localDate(2026, 3, 2, 8, 0));
     project->setEndDateValue(localDate(2026, 3, 31, 17, 0));
-    document.projectSetings()->setHorisontalScale(GanttView::fixedScaleForTimeMode(0));
+    document.projectSettings()->setHorizontalScale(GanttView::fixedScaleForTimeMode(0));
     QList<qint64> order;
     for (int i = 0; i < 6; ++i)
         order.append(project->addNewTask(i == 4 ? kMileStoneKind : kTaskKind, -1));
@@ -75,7 +75,7 @@ QImage renderConnectors()
     Relation::createDefaultFrom(order[2], order[3], 3, 4 * 3600.0, &document);     // start-to-start
     Relation::createDefaultFrom(order[3], order[4], 1, 0.0, &document);            // finish-to-finish
     Relation::createDefaultFrom(order[5], order[0], 2, 0.0, &document);            // start-to-finish, upward
-    document.projectSetings()->criticalPath()->setEnabled(true);
+    document.projectSettings()->criticalPath()->setEnabled(true);
     project->calculatingCriticalPath(true);
 
     const QSize size(900, 260);

@@ -46,7 +46,7 @@ struct SampleItem
     const char *father;   // empty: top level
     double startHours;    // after the project start
     double durationHours;
-    float complited;
+    float completed;
     bool critical;
 };
 
@@ -102,14 +102,14 @@ std::unique_ptr<SamplePlan> makeSamplePlan(bool withBaseline)
         item->setStartDateValue(origin.addingTimeInterval(s.startHours * 3600.0));
         item->setEndDateValue(origin.addingTimeInterval((s.startHours + s.durationHours) * 3600.0));
         item->setDurationValue(s.durationHours * 3600.0);
-        item->setComplitedValue(s.complited);
+        item->setCompletedValue(s.completed);
     }
     project->taskFromID(ids.value(QStringLiteral("Paperwork")))->setNotes(QStringLiteral("Forms in the shared folder"));
-    project->taskFromID(ids.value(QStringLiteral("Call supplier")))->setConflictes({1});
+    project->taskFromID(ids.value(QStringLiteral("Call supplier")))->setConflicts({1});
     dynamic_cast<Group *>(project->taskFromID(ids.value(QStringLiteral("Build"))))->setCollapsedInUI(true);
     project->reloadTasks();
 
-    ProjectSettings *settings = document->projectSetings();
+    ProjectSettings *settings = document->projectSettings();
     settings->setLeftLabelInfo(1);
     settings->leftLabelPrefix(1);
     settings->setRightLabelInfo(6);

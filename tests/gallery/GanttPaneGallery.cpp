@@ -30,7 +30,7 @@ void buildPlan(VLDocument *document)
     Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("House"), document);
     project->setStartDateValue(localDate(2026, 3, 2, 8, 0));
     project->setEndDateValue(localDate(2026, 4, 24, 17, 0));
-    document->projectSetings()->setHorisontalScale(72.0f);
+    document->projectSettings()->setHorizontalScale(72.0f);
     const QStringList names = {QStringLiteral("Survey"),      QStringLiteral("Permits"),  QStringLiteral("Excavation"),
                                QStringLiteral("Foundations"), QStringLiteral("Drainage"), QStringLiteral("Walls"),
                                QStringLiteral("Roof frame"),  QStringLiteral("Roofing"),  QStringLiteral("Windows"),

@@ -56,7 +56,7 @@ QWidget *makeDiagram(VLDocument &document)
     const qint64 ada = project->addResource();
     project->resourceFromID(ada)->setTitle(QStringLiteral("Ada"));
     project->taskFromID(server)->addResourceWithID(ada);
-    document.projectSetings()->criticalPath()->setEnabled(true);
+    document.projectSettings()->criticalPath()->setEnabled(true);
     project->calculatingCriticalPath(true);
     document.editingOrganizer()->setSelectedTaskID({test});
 

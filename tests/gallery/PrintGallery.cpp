@@ -28,7 +28,7 @@ std::unique_ptr<VLDocument> makePlan()
     Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Renovation"), document.get());
     project->setStartDateValue(localDate(2026, 3, 2, 8, 0));
     project->setEndDateValue(localDate(2026, 4, 24, 17, 0));
-    document->projectSetings()->setHorisontalScale(72.0f);
+    document->projectSettings()->setHorizontalScale(72.0f);
     project->lockDrawing();
     QList<qint64> ids;
     for (int i = 0; i < 40; ++i) {

@@ -63,7 +63,7 @@ TEST_F(NumberTextsTest, CostsCurrencySamplesAndDurationsShareTheLocalesDecimalSe
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale);
         const testsupport::ZoneAndLocale locale{QLocale(QString::fromLatin1(c.locale))};
-        document->projectSetings()->setCurrency(Currency(QStringLiteral("EUR")));
+        document->projectSettings()->setCurrency(Currency(QStringLiteral("EUR")));
         task->taskCost(1234.5);
         task->setDurationValue(8 * 3600.0 + 1.5 * 3600.0);
         showTab(VLTabBarController::ProjectTab);

@@ -66,7 +66,7 @@ protected:
         QTest::mouseClick(segments, Qt::LeftButton, {}, QPoint(x, segments->height() / 2));
     }
 
-    ProjectSettings *settings() const { return document->projectSetings(); }
+    ProjectSettings *settings() const { return document->projectSettings(); }
 
     ProjectInspectorController *pane = nullptr;
 };

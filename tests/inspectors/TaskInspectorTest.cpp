@@ -177,7 +177,7 @@ TEST_F(TaskInspectorTest, FieldEditsByKindTakeOneUndoStepEach)
 {
     // Typed with a decimal point.
     const testsupport::ZoneAndLocale point(QLocale::c());
-    auto settings = [this] { return document()->projectSetings(); };
+    auto settings = [this] { return document()->projectSettings(); };
     struct Case
     {
         const char *task;
@@ -186,20 +186,20 @@ TEST_F(TaskInspectorTest, FieldEditsByKindTakeOneUndoStepEach)
         std::function<double(TaskProtocolMTG *)> value;
         double expected;
     };
-    auto completion = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldComplation(); };
+    auto completion = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldCompletion(); };
     auto cost = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldTaskCost(); };
     auto duration = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldDuration(); };
-    auto effort = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldEfford(); };
-    auto completed = [](TaskProtocolMTG *t) { return double(t->complitedValue()); };
+    auto effort = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldEffort(); };
+    auto completed = [](TaskProtocolMTG *t) { return double(t->completedValue()); };
     auto taskCost = [](TaskProtocolMTG *t) { return t->taskCost(); };
     const Case cases[] = {
         {"A", completion, [](ProjectSettings *) { return QStringLiteral("40"); }, completed, 40.0},
         {"M", completion, [](ProjectSettings *) { return QStringLiteral("30"); }, completed, 100.0},
         {"A", cost, [](ProjectSettings *) { return QStringLiteral("12.345"); }, taskCost, 12.34},
         {"M", cost, [](ProjectSettings *) { return QStringLiteral("7"); }, taskCost, 7.0},
-        {"A", duration, [](ProjectSettings *s) { return s->parceDurationNSTimeInterval(3 * kDay); },
+        {"A", duration, [](ProjectSettings *s) { return s->parseDurationNSTimeInterval(3 * kDay); },
          [](TaskProtocolMTG *t) { return t->duration(); }, 3 * kDay},
-        {"B", effort, [](ProjectSettings *s) { return s->parceEffortNSTimeInterval(2 * kDay); },
+        {"B", effort, [](ProjectSettings *s) { return s->parseEffortNSTimeInterval(2 * kDay); },
          [](TaskProtocolMTG *t) { return t->effort(); }, 2 * kDay},
     };
     for (const Case &c : cases) {
@@ -241,8 +241,8 @@ TEST_F(TaskInspectorTest, UnreadableEntriesChangeNothingAndSayWhy)
         const char *typed;
     };
     const Case cases[] = {{inspector()->textFieldDuration(), "soon"},
-                          {inspector()->textFieldEfford(), "a lot"},
-                          {inspector()->textFieldComplation(), "."}};
+                          {inspector()->textFieldEffort(), "a lot"},
+                          {inspector()->textFieldCompletion(), "."}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         typeInto(c.field, QString::fromUtf8(c.typed));
@@ -282,9 +282,9 @@ TEST_F(TaskInspectorTest, KindRulesHoldRightAfterThePaneAppears)
         SCOPED_TRACE(c.task);
         select(c.task);
         reappear();
-        EXPECT_EQ(inspector()->textFieldEfford()->isEnabled(), c.amounts);
+        EXPECT_EQ(inspector()->textFieldEffort()->isEnabled(), c.amounts);
         EXPECT_EQ(inspector()->textFieldDuration()->isEnabled(), c.amounts);
-        EXPECT_EQ(inspector()->textFieldComplation()->isEnabled(), c.completionAndCost);
+        EXPECT_EQ(inspector()->textFieldCompletion()->isEnabled(), c.completionAndCost);
         EXPECT_EQ(inspector()->textFieldTaskCost()->isEnabled(), c.completionAndCost);
         EXPECT_EQ(inspector()->segmentViewTaskType()->isEnabled(), c.kindSegment);
     }
@@ -329,7 +329,7 @@ TEST_F(TaskInspectorTest, RelationTablesFollowAddRetypeUndoAndRedo)
     // Room for the identifiers of a large plan, five digits and six.
     const QLabel *number = row->numberLabel();
     EXPECT_GE(number->contentsRect().width(), number->fontMetrics().horizontalAdvance(QStringLiteral("109998")));
-    EXPECT_EQ(inspector()->tableDependends()->rows().size(), 0);
+    EXPECT_EQ(inspector()->tableDependents()->rows().size(), 0);
 
     // Start to start, in the row's pop-up.
     emit row->typePopUp()->activated(3);
@@ -357,7 +357,7 @@ TEST_F(TaskInspectorTest, RelationTablesFollowAddRetypeUndoAndRedo)
 
     // A typed lag that reads changes it; one that does not changes nothing.
     TaskRelationRow *current = predecessors->rows().first();
-    const QString twoDays = QStringLiteral("+") + document()->projectSetings()->parceDurationNSTimeInterval(2 * kDay);
+    const QString twoDays = QStringLiteral("+") + document()->projectSettings()->parseDurationNSTimeInterval(2 * kDay);
     typeInto(current->lagField(), twoDays);
     EXPECT_DOUBLE_EQ(project()->relationFromID(predecessors->relationIDs().first())->connectionTimeBuffer(), 2 * kDay);
     typeInto(predecessors->rows().first()->lagField(), QStringLiteral("whenever"));
@@ -386,7 +386,7 @@ TEST_F(TaskInspectorTest, RelationTablesFollowAChangedRelationOfTheShownTaskOnly
     select("B");
     settle();
     TaskRelationTable *predecessors = inspector()->tablePrerequisites();
-    TaskRelationTable *dependants = inspector()->tableDependends();
+    TaskRelationTable *dependants = inspector()->tableDependents();
     ASSERT_EQ(predecessors->rows().size(), 1);
     ASSERT_EQ(dependants->rows().size(), 1);
     const struct
@@ -433,12 +433,12 @@ TEST_F(TaskInspectorTest, AClickInTheTimeScaleLeavesTheRelationTablesEmpty)
         select(c.name);
         ASSERT_EQ(inspector()->taskID(), ids[c.name]);
         EXPECT_EQ(inspector()->tablePrerequisites()->rows().size(), c.predecessors);
-        EXPECT_EQ(inspector()->tableDependends()->rows().size(), c.dependants);
+        EXPECT_EQ(inspector()->tableDependents()->rows().size(), c.dependants);
         QTest::mouseClick(timeScale->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
         settle();
         EXPECT_EQ(inspector()->taskID(), -1);
         EXPECT_TRUE(document()->editingOrganizer()->selectedTaskID().isEmpty());
-        for (TaskRelationTable *table : {inspector()->tablePrerequisites(), inspector()->tableDependends()}) {
+        for (TaskRelationTable *table : {inspector()->tablePrerequisites(), inspector()->tableDependents()}) {
             EXPECT_TRUE(table->rows().isEmpty());
             EXPECT_TRUE(table->relationIDs().isEmpty());
         }
@@ -478,7 +478,7 @@ TEST_F(TaskInspectorTest, ARefusedRelationIsToldAndChangesNothing)
 TEST_F(TaskInspectorTest, AssignmentsAreAddedChangedAndRemoved)
 {
     select("A");
-    TaskAssignmentTable *table = inspector()->tableAssignts();
+    TaskAssignmentTable *table = inspector()->tableAssignments();
     EXPECT_TRUE(table->placeholderLabel()->isVisibleTo(inspector()));
     size_t steps = undoSteps();
     QLineEdit *typed = table->comboBox()->lineEdit();
@@ -541,7 +541,7 @@ TEST_F(TaskInspectorTest, AssignmentsAreAddedChangedAndRemoved)
 TEST_F(TaskInspectorTest, DeleteInTheAssignmentListBeepsAndRemovesNothing)
 {
     select("A");
-    TaskAssignmentTable *table = inspector()->tableAssignts();
+    TaskAssignmentTable *table = inspector()->tableAssignments();
     table->assignResource(ids["Ada"]);
     settle();
     ASSERT_EQ(table->rows().size(), 1);
@@ -559,7 +559,7 @@ TEST_F(TaskInspectorTest, DeleteInTheAssignmentListBeepsAndRemovesNothing)
 
 TEST_F(TaskInspectorTest, UpAndDownStepTheShownField)
 {
-    ProjectSettings *settings = document()->projectSetings();
+    ProjectSettings *settings = document()->projectSettings();
     // Days shown, hours not: the step is one day.
     settings->setDurationFormat(2, false);
     settings->setDurationFormat(3, true);
@@ -572,17 +572,17 @@ TEST_F(TaskInspectorTest, UpAndDownStepTheShownField)
         std::function<double(TaskProtocolMTG *)> value;
         double expected;
     };
-    auto completion = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldComplation(); };
+    auto completion = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldCompletion(); };
     auto cost = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldTaskCost(); };
     auto duration = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldDuration(); };
     auto name = [](TaskInspectorController *i) -> QLineEdit * { return i->textFieldTaskName(); };
-    auto completed = [](TaskProtocolMTG *t) { return double(t->complitedValue()); };
+    auto completed = [](TaskProtocolMTG *t) { return double(t->completedValue()); };
     auto setCompleted = [](float value) {
         return [value](TaskProtocolMTG *t) {
             if (auto *milestone = dynamic_cast<MileStone *>(t))
-                milestone->complited(value);
+                milestone->completed(value);
             else
-                static_cast<Task *>(t)->complited(value);
+                static_cast<Task *>(t)->completed(value);
         };
     };
     const Case cases[] = {
@@ -622,8 +622,8 @@ TEST_F(TaskInspectorTest, TypedNumbersAndDatesFollowTheLocaleAndZone)
     DateLib::setup(QTimeZone("Asia/Tokyo"), QLocale(QStringLiteral("de_DE")));
     const std::shared_ptr<void> restore(nullptr, [](void *) { DateLib::setupCurrent(); });
     select("A");
-    typeInto(inspector()->textFieldComplation(), QStringLiteral("12,5"));
-    EXPECT_FLOAT_EQ(task("A")->complitedValue(), 12.5f);
+    typeInto(inspector()->textFieldCompletion(), QStringLiteral("12,5"));
+    EXPECT_FLOAT_EQ(task("A")->completedValue(), 12.5f);
     typeInto(inspector()->textFieldTaskCost(), QStringLiteral("1234,56"));
     EXPECT_DOUBLE_EQ(task("A")->taskCost(), 1234.56);
 
@@ -673,8 +673,8 @@ TEST_F(TaskInspectorTest, AnUndoWhileATaskIsShownLeavesThePaneOnTheNewObjects)
     ASSERT_NE(task("A"), nullptr);
     EXPECT_EQ(inspector()->textFieldTaskName()->text(), QStringLiteral("Survey"));
     // Edits after the undo reach the object now in the model.
-    typeInto(inspector()->textFieldComplation(), QStringLiteral("25"));
-    EXPECT_FLOAT_EQ(task("A")->complitedValue(), 25.0f);
+    typeInto(inspector()->textFieldCompletion(), QStringLiteral("25"));
+    EXPECT_FLOAT_EQ(task("A")->completedValue(), 25.0f);
     // A change of kind replaces the object as well.
     select("B");
     TQSegmentView *kinds = inspector()->segmentViewTaskType();
@@ -838,7 +838,7 @@ TEST_F(TaskInspectorTest, ShownValuesFollowChangesMadeElsewhere)
         EXPECT_EQ(inspector()->datePickerStartDate()->dateValue(), *shown->startDate()) << c.name;
         EXPECT_EQ(inspector()->datePickerEndDate()->dateValue(), *shown->endDate()) << c.name;
         EXPECT_EQ(inspector()->textFieldDuration()->text(), static_cast<Task *>(shown)->durationStringValue()) << c.name;
-        EXPECT_EQ(inspector()->textFieldEfford()->text(), static_cast<Task *>(shown)->effortStringValue()) << c.name;
+        EXPECT_EQ(inspector()->textFieldEffort()->text(), static_cast<Task *>(shown)->effortStringValue()) << c.name;
     }
 }
 

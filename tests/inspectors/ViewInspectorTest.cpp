@@ -138,7 +138,7 @@ TEST_F(ViewInspectorTest, AResourceItemKeepsItsResourceAfterTheOrderChanges)
 
 TEST_F(ViewInspectorTest, LabelsPrefixAndCriticalPathReachTheSettings)
 {
-    ProjectSettings *settings = document->projectSetings();
+    ProjectSettings *settings = document->projectSettings();
     choose(pane->popUpButtonLeftLabel(), 8);
     choose(pane->popUpButtonRightLabel(), 3);
     choose(pane->popUpButtonTaskPrefix(), 2);
@@ -148,10 +148,10 @@ TEST_F(ViewInspectorTest, LabelsPrefixAndCriticalPathReachTheSettings)
 
     const bool before = settings->criticalPath()->enabled();
     QTest::mouseClick(pane->checkBoxShowCriticalPath(), Qt::LeftButton);
-    EXPECT_NE(document->projectSetings()->criticalPath()->enabled(), before);
+    EXPECT_NE(document->projectSettings()->criticalPath()->enabled(), before);
     EXPECT_EQ(pane->checkBoxShowCriticalPath()->isChecked(), !before);
     QTest::mouseClick(pane->checkBoxShowCriticalPath(), Qt::LeftButton);
-    EXPECT_EQ(document->projectSetings()->criticalPath()->enabled(), before);
+    EXPECT_EQ(document->projectSettings()->criticalPath()->enabled(), before);
 
     // The network diagram disables the filter and label controls, but not the check box.
     controller->setViewMode(1);
@@ -169,7 +169,7 @@ TEST_F(ViewInspectorTest, LabelsPrefixAndCriticalPathReachTheSettings)
 TEST_F(ViewInspectorTest, TheCriticalPathBoxFollowsThePathWhoeverSwitchesIt)
 {
     QCheckBox *box = pane->checkBoxShowCriticalPath();
-    auto enabled = [this] { return document->projectSetings()->criticalPath()->enabled(); };
+    auto enabled = [this] { return document->projectSettings()->criticalPath()->enabled(); };
     ASSERT_FALSE(enabled());
     ASSERT_FALSE(box->isChecked());
     QAction *toolbar = controller->commands()->action(WindowCommands::CriticalPath);

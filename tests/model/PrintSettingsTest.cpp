@@ -41,7 +41,7 @@ TEST(PrintSettings, NewDocumentDefaults)
 {
     const auto settings = PrintSettings::initWithDefault(fakeDocument());
     EXPECT_EQ(settings->nsScalingFactor(), 1.0);
-    EXPECT_EQ(settings->nsOrintation(), 0);
+    EXPECT_EQ(settings->nsOrientation(), 0);
     EXPECT_EQ(settings->nsTopMargin(), 54.0);
     EXPECT_EQ(settings->nsBottomMargin(), 54.0);
     EXPECT_EQ(settings->nsLeftMargin(), 36.0);
@@ -64,7 +64,7 @@ TEST(PrintSettings, RecordRoundTripKeepsEveryField)
 {
     const auto settings = PrintSettings::initWithDefault(nullptr);
     settings->setNsScalingFactor(0.8);
-    settings->setNsOrintation(1);
+    settings->setNsOrientation(1);
     settings->setNsTopMargin(36.0);
     settings->setNsBottomMargin(12.25);
     settings->setNsLeftMargin(0.1);
@@ -84,7 +84,7 @@ TEST(PrintSettings, RecordRoundTripKeepsEveryField)
     ASSERT_TRUE(read) << error.toStdString();
 
     EXPECT_EQ(read->nsScalingFactor(), 0.8);
-    EXPECT_EQ(read->nsOrintation(), 1);
+    EXPECT_EQ(read->nsOrientation(), 1);
     EXPECT_EQ(read->nsTopMargin(), 36.0);
     EXPECT_EQ(read->nsBottomMargin(), 12.25);
     EXPECT_EQ(read->nsLeftMargin(), 0.1);
@@ -148,7 +148,7 @@ TEST(PrintSettings, RecordWithoutAnyKeyReadsAsZeros)
     const auto read = archivedAndRead(PrintSettingsSerializingFactory());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->nsScalingFactor(), 0.0);
-    EXPECT_EQ(read->nsOrintation(), 0);
+    EXPECT_EQ(read->nsOrientation(), 0);
     EXPECT_EQ(read->nsTopMargin(), 0.0);
     EXPECT_EQ(read->nsBottomMargin(), 0.0);
     EXPECT_EQ(read->nsLeftMargin(), 0.0);

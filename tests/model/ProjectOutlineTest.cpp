@@ -103,7 +103,7 @@ TEST_F(ProjectOutline, MovingAGroupTakesItsBranchAndKeepsItsInsideParents)
     EXPECT_EQ(item(a)->father(), g);
     EXPECT_EQ(item(b)->father(), g);
     EXPECT_EQ(order(), (QList<qint64>{0, outer, last, g, b, a}));
-    EXPECT_TRUE(group(outer)->allChildrens().isEmpty());
+    EXPECT_TRUE(group(outer)->allChildren().isEmpty());
     EXPECT_TRUE(brokenOutline(project).isEmpty());
 }
 
@@ -183,7 +183,7 @@ TEST_F(ProjectOutline, CopiedGroupKeepsItsInternalRelation)
         EXPECT_FALSE(id == g || id == a || id == b) << id;
     const qint64 copiedGroup = copies[0];
     ASSERT_TRUE(group(copiedGroup));
-    EXPECT_EQ(group(copiedGroup)->allChildrens(), (QSet<qint64>{copies[1], copies[2]}));
+    EXPECT_EQ(group(copiedGroup)->allChildren(), (QSet<qint64>{copies[1], copies[2]}));
     EXPECT_EQ(project->allRelations().size(), 3u);
     // Sources in outline order: b before a, so the copy of a is the last one.
     const qint64 copyOfA = copies[2];

@@ -22,7 +22,7 @@ public:
     QStringList calls;
 
     qint64 takeNextCalendarID() override { return calendarCurID++; }
-    void setProjectSetings(ProjectSettings *value) override { settings = value; }
+    void setProjectSettings(ProjectSettings *value) override { settings = value; }
     void recordLastSelectedTaskAsEdited() override { calls << "lastTaskEdited"; }
     void markDocumentEdited() override { calls << "edited"; }
     void refreshTimeLines() override { calls << "refreshAll"; }
@@ -56,11 +56,11 @@ TEST(ProjectSettings, NewDocumentDefaults)
     RecordingHost host;
     ProjectSettings settings(&host);
     EXPECT_EQ(host.settings, &settings);
-    EXPECT_EQ(double(settings.horisontalScale()), 29.037830352783203125);
+    EXPECT_EQ(double(settings.horizontalScale()), 29.037830352783203125);
     EXPECT_EQ(settings.verticalScale(), 30.0f);
     EXPECT_EQ(settings.verticalScaleIOS(), 30.0f);
     EXPECT_TRUE(settings.timeOfDay());
-    EXPECT_EQ(settings.granuality(), 2u);
+    EXPECT_EQ(settings.granularity(), 2u);
     EXPECT_EQ(settings.colorTheme(), 1u);
     EXPECT_EQ(settings.effortUnitConversions().value(3), 28800.0);
     EXPECT_EQ(settings.effortUnitConversions(), ProjectSettings::defaultEffortUnitConversions());
@@ -73,7 +73,7 @@ TEST(ProjectSettings, NewDocumentDefaults)
     EXPECT_EQ(settings.calendar()->title(), "Standard");
     EXPECT_EQ(settings.calendar()->uniqueID(), 0);
     EXPECT_EQ(settings.dateHoursDictionary(), nullptr);
-    EXPECT_EQ(settings.positon(), QPointF(0, 0));
+    EXPECT_EQ(settings.position(), QPointF(0, 0));
     EXPECT_FALSE(settings.currency().ISOcode().isEmpty());
 }
 
@@ -86,7 +86,7 @@ TEST(ProjectSettings, RecordValuesAndFallbacks)
     record.timeMode = 3;
     record.positionX = 10.1;
     record.positionY = -4;
-    record.granuality = 1;
+    record.granularity = 1;
     record.colorTheme = 4;
     record.currency = "EUR";
     record.durationFormatKeys = {2};
@@ -97,13 +97,13 @@ TEST(ProjectSettings, RecordValuesAndFallbacks)
     record.calendar->isBaseCalendar = false;
     ProjectSettings settings(record, &host);
     EXPECT_EQ(host.settings, &settings);
-    EXPECT_EQ(settings.horisontalScale(), 12.5f);
+    EXPECT_EQ(settings.horizontalScale(), 12.5f);
     EXPECT_EQ(settings.verticalScaleIOS(), 45.0f);
     EXPECT_EQ(settings.verticalScale(), 30.0f); // the row height always starts at 30
     EXPECT_EQ(settings.timeMode(), 3u);
-    EXPECT_EQ(settings.positon().x(), double(10.1f));
-    EXPECT_EQ(settings.positon().y(), -4.0);
-    EXPECT_EQ(settings.granuality(), 1u);
+    EXPECT_EQ(settings.position().x(), double(10.1f));
+    EXPECT_EQ(settings.position().y(), -4.0);
+    EXPECT_EQ(settings.granularity(), 1u);
     EXPECT_EQ(settings.colorTheme(), 4u);
     EXPECT_FALSE(settings.timeOfDay()); // absent values read as 0
     EXPECT_EQ(settings.currency().ISOcode(), "EUR");
@@ -115,7 +115,7 @@ TEST(ProjectSettings, RecordValuesAndFallbacks)
     // No conversion lengths in the record: the default table, so a day of effort is never 0.
     EXPECT_EQ(settings.effortUnitConversions(), ProjectSettings::defaultEffortUnitConversions());
     EXPECT_EQ(settings.secondsPerEffortDay(), 28800.0);
-    EXPECT_EQ(settings.parceDurationNSTimeInterval(28800), "8h"); // hours only in this record
+    EXPECT_EQ(settings.parseDurationNSTimeInterval(28800), "8h"); // hours only in this record
 
     ProjectSettingsRecordValues partial;
     partial.effortUnitConversionsKeys = {3, 4, 5};
@@ -149,7 +149,7 @@ TEST(ProjectSettings, SettersTakeSnapshotsPostAndMarkEdited)
     const QString reload = "ReloadAllRowsInGanttView";
     const QString undo = "UndoManagerAddChanges";
     const Case cases[] = {
-        {"granuality", [&] { settings.granuality(0); }, {"lastTaskEdited", undo, reload, "edited"}},
+        {"granuality", [&] { settings.granularity(0); }, {"lastTaskEdited", undo, reload, "edited"}},
         {"colorTheme", [&] { settings.colorTheme(3); }, {"lastTaskEdited", undo, reload}},
         {"setCurrency", [&] { settings.setCurrency(Currency("JPY")); }, {"lastTaskEdited", undo, reload}},
         {"setTimeOfDay", [&] { settings.setTimeOfDay(false); }, {reload, "edited"}},
@@ -167,7 +167,7 @@ TEST(ProjectSettings, SettersTakeSnapshotsPostAndMarkEdited)
         c.change();
         EXPECT_EQ(host.calls, c.expected) << c.name;
     }
-    EXPECT_EQ(settings.granuality(), 0u);
+    EXPECT_EQ(settings.granularity(), 0u);
     EXPECT_EQ(settings.colorTheme(), 3u);
     EXPECT_EQ(settings.currency().ISOcode(), "JPY");
     EXPECT_EQ(settings.effortUnitConversions().value(3), 36000.0);
@@ -198,28 +198,28 @@ TEST(ProjectSettings, DurationTexts)
 {
     RecordingHost host;
     ProjectSettings settings(&host);
-    EXPECT_EQ(settings.parceDurationNSTimeInterval(43200), "1d 4h");
-    EXPECT_EQ(settings.parceEffortNSTimeInterval(43200), "1d 4h");
-    EXPECT_EQ(settings.parceTimeInterval(86400 + 3600), "1d 1h");
-    EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(3600), "+1h");
-    EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(-3600), "-1h");
-    EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(0), "+0h");
+    EXPECT_EQ(settings.parseDurationNSTimeInterval(43200), "1d 4h");
+    EXPECT_EQ(settings.parseEffortNSTimeInterval(43200), "1d 4h");
+    EXPECT_EQ(settings.parseTimeInterval(86400 + 3600), "1d 1h");
+    EXPECT_EQ(settings.parseTimeBufferNSTimeInterval(3600), "+1h");
+    EXPECT_EQ(settings.parseTimeBufferNSTimeInterval(-3600), "-1h");
+    EXPECT_EQ(settings.parseTimeBufferNSTimeInterval(0), "+0h");
     // A lag rounded away shows as none, whatever its sign; one that shows keeps its own.
-    EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(-0.2), "+0h");
-    EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(-1), "+0h");
-    EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(0.4), "+0h");
-    EXPECT_EQ(settings.parceTimeBufferNSTimeInterval(-59), "-0.016h");
+    EXPECT_EQ(settings.parseTimeBufferNSTimeInterval(-0.2), "+0h");
+    EXPECT_EQ(settings.parseTimeBufferNSTimeInterval(-1), "+0h");
+    EXPECT_EQ(settings.parseTimeBufferNSTimeInterval(0.4), "+0h");
+    EXPECT_EQ(settings.parseTimeBufferNSTimeInterval(-59), "-0.016h");
     settings.setEffortUnitConversion(3, 36000); // a 10-hour day
-    EXPECT_EQ(settings.parceDurationNSTimeInterval(43200), "1d 2h");
+    EXPECT_EQ(settings.parseDurationNSTimeInterval(43200), "1d 2h");
 
-    const DateComponents c = ProjectSettings::dateComponetsFrom(-(86400 + 3600 + 60 + 1));
+    const DateComponents c = ProjectSettings::dateComponentsFrom(-(86400 + 3600 + 60 + 1));
     EXPECT_EQ(c.year, 0);
     EXPECT_EQ(c.month, 0);
     EXPECT_EQ(c.day, 1);
     EXPECT_EQ(c.hour, 1);
     EXPECT_EQ(c.minute, 1);
     EXPECT_EQ(c.second, 1);
-    const DateComponents big = ProjectSettings::dateComponetsFrom(31536000.0 * 2 + 2592000 * 3 + 0.9);
+    const DateComponents big = ProjectSettings::dateComponentsFrom(31536000.0 * 2 + 2592000 * 3 + 0.9);
     EXPECT_EQ(big.year, 2);
     EXPECT_EQ(big.month, 3);
     EXPECT_EQ(big.second, 0);

@@ -57,9 +57,9 @@ TEST_F(SchedulingTest, PositionAndDateOrderingsDropUnknownIdentifiers)
 {
     const qint64 b = addTask();
     const qint64 c = addTask();
-    task(c)->curentPosition(0);
-    task(0)->curentPosition(1);
-    task(b)->curentPosition(2);
+    task(c)->currentPosition(0);
+    task(0)->currentPosition(1);
+    task(b)->currentPosition(2);
     EXPECT_EQ(project->taskIDsSortedByPosition({b, 99, 0, c}), QList<qint64>({c, 0, b}));
     EXPECT_EQ(project->reversedTaskIDsSortedByPosition({0, c, b}), QList<qint64>({b, 0, c}));
     // Equal end dates keep their input order.
@@ -87,14 +87,14 @@ TEST_F(SchedulingTest, AddingAndRemovingKeepPositionsAndNumbersWithoutGaps)
     const qint64 b = addTask();
     const qint64 c = addTask();
     const qint64 d = project->addNewTask(kTaskKind, 0); // after the first
-    EXPECT_EQ(task(d)->curentPosition(), 1);
-    EXPECT_EQ(task(b)->curentPosition(), 2);
-    EXPECT_EQ(task(c)->curentPosition(), 3);
+    EXPECT_EQ(task(d)->currentPosition(), 1);
+    EXPECT_EQ(task(b)->currentPosition(), 2);
+    EXPECT_EQ(task(c)->currentPosition(), 3);
     EXPECT_EQ(task(c)->WBSString(), QStringLiteral("4"));
     project->removeTask(d);
     EXPECT_FALSE(project->taskFromID(d));
-    EXPECT_EQ(task(b)->curentPosition(), 1);
-    EXPECT_EQ(task(c)->curentPosition(), 2);
+    EXPECT_EQ(task(b)->currentPosition(), 1);
+    EXPECT_EQ(task(c)->currentPosition(), 2);
     EXPECT_EQ(task(c)->WBSString(), QStringLiteral("3"));
     // Identifiers are never handed out twice.
     project->removeTask(c);
@@ -127,18 +127,18 @@ TEST_F(SchedulingTest, TaskAddedAfterACollapsedGroupFollowsItsBranch)
     const qint64 after = addTask();
     task(child1)->setFatherValue(group->uniqueID());
     task(child2)->setFatherValue(group->uniqueID());
-    ASSERT_EQ(task(after)->curentPosition(), 4);
+    ASSERT_EQ(task(after)->currentPosition(), 4);
 
     group->collapsed = true;
     const qint64 added = project->addNewTask(kTaskKind, group->uniqueID());
-    EXPECT_EQ(task(added)->curentPosition(), 4);
+    EXPECT_EQ(task(added)->currentPosition(), 4);
     EXPECT_EQ(task(added)->father(), -1);
-    EXPECT_EQ(task(child2)->curentPosition(), 3);
-    EXPECT_EQ(task(after)->curentPosition(), 5);
+    EXPECT_EQ(task(child2)->currentPosition(), 3);
+    EXPECT_EQ(task(after)->currentPosition(), 5);
 
     group->collapsed = false;
     const qint64 inside = project->addNewTask(kTaskKind, group->uniqueID());
-    EXPECT_EQ(task(inside)->curentPosition(), 2);
+    EXPECT_EQ(task(inside)->currentPosition(), 2);
     EXPECT_EQ(task(inside)->father(), group->uniqueID());
 }
 
@@ -153,7 +153,7 @@ TEST_F(SchedulingTest, LoopingParentChainEnds)
     project->addTask(std::move(first));
     project->addTask(std::move(second));
     task(0)->setFatherValue(g1);
-    EXPECT_EQ(task(0)->lavelSortedFathers(), QList<qint64>({g1, g2}));
+    EXPECT_EQ(task(0)->levelSortedFathers(), QList<qint64>({g1, g2}));
     EXPECT_EQ(task(0)->fathers(), QSet<qint64>({g1, g2}));
     task(0)->duration(2 * 28800.0);
     project->direction(kDirectionBackward);
@@ -173,7 +173,7 @@ TEST(StoredProjects, CountersNeverHandOutAnIdentifierInUse)
         for (qint64 id : {0, 5}) {
             auto task = std::make_unique<Task>(&document);
             task->setUniqueID(id);
-            task->curentPosition(id == 0 ? 0 : 1);
+            task->currentPosition(id == 0 ? 0 : 1);
             task->setStartDateValue(contents.startDate);
             task->setEndDateValue(contents.endDate);
             contents.tasks.push_back(std::move(task));
@@ -245,11 +245,11 @@ TEST_F(SchedulingTest, ProjectCompletionWeighsTaskEfforts)
     task(0)->setEffortDoneValue(10 * 3600.0);
     task(b)->setEffortValue(30 * 3600.0);
     task(b)->setEffortDoneValue(20 * 3600.0);
-    EXPECT_DOUBLE_EQ(project->complited(), 75.0);
-    EXPECT_EQ(project->complitedStringValue(), QStringLiteral("75%"));
+    EXPECT_DOUBLE_EQ(project->completed(), 75.0);
+    EXPECT_EQ(project->completedStringValue(), QStringLiteral("75%"));
     task(b)->setEffortDoneValue(30 * 3600.0 * 0.004);
     task(0)->setEffortDoneValue(0);
-    EXPECT_EQ(project->complitedStringValue(), QStringLiteral("<1%"));
+    EXPECT_EQ(project->completedStringValue(), QStringLiteral("<1%"));
 }
 
 TEST_F(SchedulingTest, StepChangesStayInsideTheirLimits)
@@ -266,12 +266,12 @@ TEST_F(SchedulingTest, StepChangesStayInsideTheirLimits)
         EXPECT_EQ(t->effort(), c.expected);
     }
     t->effort(36000);
-    t->complited(95);
+    t->completed(95);
     t->addCompletion(10);
-    EXPECT_FLOAT_EQ(t->complited(), 100.0f);
-    t->complited(7);
+    EXPECT_FLOAT_EQ(t->completed(), 100.0f);
+    t->completed(7);
     t->minusCompletion(10);
-    EXPECT_FLOAT_EQ(t->complited(), 0.0f);
+    EXPECT_FLOAT_EQ(t->completed(), 0.0f);
     t->taskCost(999999998.0);
     t->addTaskCost(5);
     EXPECT_DOUBLE_EQ(t->taskCost(), 999999999.99);
@@ -300,7 +300,7 @@ TEST_F(SchedulingTest, TaskTextsFollowTheCompletion)
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.percent);
         t->setEffortDoneValue(t->effort() * c.percent / 100.0);
-        EXPECT_EQ(t->complitedStringValue(), QString::fromLatin1(c.text));
+        EXPECT_EQ(t->completedStringValue(), QString::fromLatin1(c.text));
         EXPECT_EQ(t->status(), QString::fromLatin1(c.status));
     }
 }
@@ -318,7 +318,7 @@ TEST_F(SchedulingTest, CopyBufferWritesTitlesInOutlineOrder)
     EXPECT_EQ(shared->copyTextForTaskIDs({c, c + 100, c}), QString());
     shared->setTasksIDsForCopy({b, 0, 0});
     EXPECT_EQ(shared->tasksIDsForCopy(), QList<qint64>({b, 0, 0}));
-    EXPECT_EQ(shared->projecDateFormatter(), shared->projecDateFormatter());
+    EXPECT_EQ(shared->projectDateFormatter(), shared->projectDateFormatter());
 }
 
 TEST_F(SchedulingTest, MovingIntoALaterGroupMovesTheStart)
@@ -354,7 +354,7 @@ TEST_F(SchedulingTest, ReloadingAnUnchangedViewPostsNothing)
     std::vector<std::unique_ptr<TaskProtocolMTG>> imported;
     for (int i = 0; i < 3; ++i) {
         imported.push_back(Task::initWithDefaultsAndTitle(QStringLiteral("I%1").arg(i), -1, -1, document.get()));
-        imported.back()->curentPosition(i + 1); // the importer places what it reads
+        imported.back()->currentPosition(i + 1); // the importer places what it reads
     }
     project->addTasksObjects(std::move(imported));
     EXPECT_EQ(project->tasks().size(), 4);
@@ -370,19 +370,19 @@ TEST_F(SchedulingTest, ChildlessGroupBecomesATaskUnderItsIdentifier)
     owned->setEndDateValue(localDate(2026, 1, 9, 18, 0));
     project->addTask(std::move(owned));
     ASSERT_TRUE(Relation::createDefaultFrom(0, g, document.get()));
-    NotificationRecorder recorder(document.get(), {QStringLiteral("RedrawRowExeptRelations"),
+    NotificationRecorder recorder(document.get(), {QStringLiteral("RedrawRowExceptRelations"),
                                                    QStringLiteral("IsTransformTask")});
     project->transformTask(g, kTaskKind);
     Task *converted = task(g);
     ASSERT_TRUE(converted);
     EXPECT_EQ(converted->title(), QStringLiteral("Phase"));
-    EXPECT_EQ(converted->curentPosition(), 1);
+    EXPECT_EQ(converted->currentPosition(), 1);
     EXPECT_EQ(converted->relations().size(), 1);
     EXPECT_EQ(converted->duration(), 28800.0);
     EXPECT_EQ(converted->startDate(), localDate(2026, 1, 7, 9, 0)); // the group's start
     EXPECT_TRUE(brokenRelationBounds(project).isEmpty());
     EXPECT_EQ(project->tasks().value(g), converted);
-    EXPECT_EQ(recorder.posts, QStringList({QStringLiteral("RedrawRowExeptRelations:%1").arg(g),
+    EXPECT_EQ(recorder.posts, QStringList({QStringLiteral("RedrawRowExceptRelations:%1").arg(g),
                                            QStringLiteral("IsTransformTask:%1").arg(g)}));
     recorder.posts.clear();
     project->transformTask(g, kTaskKind); // already a task: nothing

@@ -56,7 +56,7 @@ TEST_F(ResourceTest, CostOfWhatIsNotAssignedIsZero)
     person->costToUse(50);
     EXPECT_EQ(person->costForTask(task(0)->uniqueID()), 0.0); // not assigned
     EXPECT_EQ(person->costForTask(12345), 0.0);               // no such task
-    person->reloadDatas();
+    person->reloadData();
     EXPECT_EQ(person->totalCost(), 0.0);
     EXPECT_TRUE(person->periodsForVisualDiagram().periods().isEmpty());
     EXPECT_EQ(person->periodsForVisualDiagram().maxUnitVal(), 0);
@@ -136,7 +136,7 @@ TEST_F(ResourceTest, TaskOfZeroLengthAddsNoLoadPiece)
     instant->addResourceWithID(person->uniqueID());
     instant->setAssignment(300, person->uniqueID());
     instant->setEndDateValue(instant->startDate());
-    person->reloadDatas();
+    person->reloadData();
 
     const TMTimePeriodCollection &load = person->periodsForVisualDiagram();
     ASSERT_EQ(load.count(), 1);
@@ -257,7 +257,7 @@ TEST_F(ResourceTest, HandedInLoadIsStoredOnlyOutsideABatch)
     reloadResourceWithLoad(*person, TMTimePeriodCollection());
     EXPECT_TRUE(person->periodsForVisualDiagram().periods().isEmpty());
     EXPECT_DOUBLE_EQ(person->totalCost(), 20.0);
-    person->reloadDatas();
+    person->reloadData();
     EXPECT_EQ(person->periodsForVisualDiagram().count(), 2);
 }
 
@@ -310,7 +310,7 @@ TEST_F(ResourceTest, GroupsAddNoCostQuantityOrLoad)
     staff(0)->costToUse(5);
     for (ResourceProtocolGSME *resource : {static_cast<ResourceProtocolGSME *>(cement), static_cast<ResourceProtocolGSME *>(staff(0))}) {
         resource->insertTaskID(groupID);
-        resource->reloadDatas();
+        resource->reloadData();
         EXPECT_EQ(resource->costForTask(groupID), 0.0);
         EXPECT_EQ(resource->totalCost(), 0.0);
         EXPECT_TRUE(resource->periodsForVisualDiagram().periods().isEmpty());

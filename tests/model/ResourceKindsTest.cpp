@@ -119,7 +119,7 @@ TEST_F(ResourceTest, TextsUseTheSharedNumberStyle)
     EXPECT_EQ(cement->unitStringValue(), QStringLiteral("12 345"));
 
     // Costs in the project currency of the settings.
-    document->projectSetings()->setCurrency(Currency(QStringLiteral("JPY")));
+    document->projectSettings()->setCurrency(Currency(QStringLiteral("JPY")));
     person->costToUse(1234.5);
     const QString cost = person->costToUseStringValue();
     EXPECT_EQ(cost, Currency(QStringLiteral("JPY")).stringLikeCostFromDouble(1234.5));

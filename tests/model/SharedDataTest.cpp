@@ -59,15 +59,15 @@ TEST_F(SharedDataTest, FormattersFormatDatesInTheirStyles)
 
 TEST_F(SharedDataTest, ProjectDatesAndArrowsFollowTheSettings)
 {
-    ProjectSettings *settings = document.projectSetings();
+    ProjectSettings *settings = document.projectSettings();
     ASSERT_NE(settings, nullptr);
     const Date date = testsupport::localDate(2026, 1, 5, 14, 0);
     settings->setTimeOfDay(true);
-    EXPECT_EQ(shared->projecDateFormatter(), shared->dateFormatterMediumShortStyle());
-    EXPECT_EQ(shared->projecDateFormatter()->stringFromDate(date), QStringLiteral("05.01.26 14:00:00"));
+    EXPECT_EQ(shared->projectDateFormatter(), shared->dateFormatterMediumShortStyle());
+    EXPECT_EQ(shared->projectDateFormatter()->stringFromDate(date), QStringLiteral("05.01.26 14:00:00"));
     settings->setTimeOfDay(false);
-    EXPECT_EQ(shared->projecDateFormatter(), shared->dateFormatterNoStyleShortStyle());
-    EXPECT_EQ(shared->projecDateFormatter()->stringFromDate(date), QStringLiteral("05.01.26"));
+    EXPECT_EQ(shared->projectDateFormatter(), shared->dateFormatterNoStyleShortStyle());
+    EXPECT_EQ(shared->projectDateFormatter()->stringFromDate(date), QStringLiteral("05.01.26"));
 
     struct Case
     {
@@ -84,9 +84,9 @@ TEST_F(SharedDataTest, ProjectDatesAndArrowsFollowTheSettings)
 
 TEST_F(SharedDataTest, EveryNamedImageLoads)
 {
-    document.projectSetings()->colorTheme(1);
+    document.projectSettings()->colorTheme(1);
     const std::pair<const char *, QImage> images[] = {
-        {"stop.jpeg", shared->conglictImageForImageViewBeforeTask},
+        {"stop.jpeg", shared->conflictImageForImageViewBeforeTask},
         {"icon_diagram_note", shared->noteImageForImageViewBeforeTask},
         {"Group_unfolded", shared->unCollapseArrowForGroupImage},
         {"Group_folded", shared->collapseArrowForGroupImage},

@@ -101,7 +101,7 @@ TEST(TMTimePeriodCollectionTest, EachOfTheNineWaysAPieceLiesAgainstTheNewPeriod)
         TMTimePeriodCollection pair;
         TMTimePeriod rest = period(c.ps, c.pe, {2}, 50);
         QList<TMTimePeriod> into;
-        pair.margePeriod(rest, existing, into);
+        pair.mergePeriod(rest, existing, into);
         EXPECT_EQ(inOrder(into), c.appended);
         EXPECT_EQ(rest.StartDate(), day(c.restStart));
         EXPECT_EQ(rest.EndDate(), day(c.restEnd));

@@ -354,7 +354,7 @@ TEST(MSPFidelity, ADerivedProjectCalendarKeepsItsBaseWeekAndItsExceptions)
             "<Tasks><Task><UID>1</UID><ID>1</ID><Name>A</Name><Duration>PT8H0M0S</Duration><CalendarUID>7</CalendarUID></Task></Tasks>"
             "<Resources><Resource><UID>1</UID><Name>Ann</Name><Type>1</Type><CalendarUID>7</CalendarUID></Resource></Resources>")),
         &log);
-    const VLCalendar &calendar = *document->projectSetings()->calendar();
+    const VLCalendar &calendar = *document->projectSettings()->calendar();
     const VLCalendar::WeeklyPlan &plan = calendar.workingPlanCalendar();
     EXPECT_TRUE(plan.contains(2)) << "Monday comes from the base calendar";
     EXPECT_FALSE(plan.contains(3)) << "the calendar's own Tuesday is not working";
@@ -392,7 +392,7 @@ TEST(MSPFidelity, DerivedProjectCalendarsWithoutAWeekFallBackOrInherit)
                                                       + QStringLiteral("</Calendars><Tasks><Task><UID>1</UID><ID>1</ID><Name>A</Name>"
                                                                        "<Duration>PT8H0M0S</Duration></Task></Tasks>")),
                                           &log);
-        const TimeIntervalList monday = document->projectSetings()->calendar()->workingPlanCalendar().value(2);
+        const TimeIntervalList monday = document->projectSettings()->calendar()->workingPlanCalendar().value(2);
         ASSERT_FALSE(monday.isEmpty());
         EXPECT_EQ(monday.first().beginning().hour == 7, c.mondayFrom7);
         EXPECT_EQ(logHas(log, QStringLiteral("default calendar")), c.logged) << joined(log).toStdString();
@@ -520,7 +520,7 @@ TEST(MSPFidelity, ExportWritesChildrenInTheApplicationsOrder)
 TEST(MSPFidelity, AnExceptionDayWithoutWorkingTimeIsWrittenNowhere)
 {
     auto document = std::make_unique<VLDocument>();
-    VLCalendar &calendar = *document->projectSetings()->calendar();
+    VLCalendar &calendar = *document->projectSettings()->calendar();
     VLCalendar::ExceptionMap exceptions;
     TimeInterval morning;
     DateComponents from;

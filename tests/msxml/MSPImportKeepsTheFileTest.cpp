@@ -89,7 +89,7 @@ TEST(MSPImportCurrency, TheFilesSymbolAndCodeNameTheCurrency)
         const auto document = importBytes(projectFile(QString::fromUtf8(c.fields)
                                                       + QStringLiteral("<Tasks><Task><UID>1</UID><ID>1</ID><Name>A</Name>"
                                                                        "<Duration>PT8H0M0S</Duration></Task></Tasks>")));
-        EXPECT_EQ(document->projectSetings()->currency().ISOcode(), QString::fromLatin1(c.code));
+        EXPECT_EQ(document->projectSettings()->currency().ISOcode(), QString::fromLatin1(c.code));
         // Written back with its own symbol, and read as the same currency.
         std::shared_ptr<MSPProject> tree = MSPProject::exportProject(document.get());
         EXPECT_EQ(tree->pCurrencyCode, QString::fromLatin1(c.code));

@@ -97,7 +97,7 @@ TEST(MSPTaskImport, OutlineLevelsBuildTheHierarchyInFileOrder)
     }
     auto *top = dynamic_cast<Group *>(project->taskFromID(1));
     ASSERT_TRUE(top);
-    EXPECT_EQ(top->allChildrens(), (QSet<qint64>{2, 4}));
+    EXPECT_EQ(top->allChildren(), (QSet<qint64>{2, 4}));
     // A group spans what it holds.
     EXPECT_EQ(top->startDate(), project->taskFromID(3)->startDate());
     EXPECT_GE(*top->endDate(), *project->taskFromID(4)->endDate());
@@ -167,13 +167,13 @@ TEST(MSPTaskImport, KindsCostsAndCompletion)
     Project *project = document->project();
     EXPECT_EQ(project->taskFromID(1)->taskType(), kTaskKind);
     EXPECT_DOUBLE_EQ(project->taskFromID(1)->taskCost(), 1500.0);
-    EXPECT_FLOAT_EQ(dynamic_cast<Task *>(project->taskFromID(1))->complited(), 25.0f);
+    EXPECT_FLOAT_EQ(dynamic_cast<Task *>(project->taskFromID(1))->completed(), 25.0f);
     EXPECT_EQ(project->taskFromID(2)->taskType(), kMileStoneKind);
     EXPECT_DOUBLE_EQ(project->taskFromID(2)->taskCost(), 1500.0);
     EXPECT_EQ(project->taskFromID(3)->taskType(), kMileStoneKind);
     EXPECT_EQ(project->taskFromID(4)->taskType(), kMileStoneKind);
     EXPECT_EQ(project->taskFromID(5)->taskType(), kGroupKind);
-    EXPECT_FLOAT_EQ(dynamic_cast<Task *>(project->taskFromID(6))->complited(), 0.0f);
+    EXPECT_FLOAT_EQ(dynamic_cast<Task *>(project->taskFromID(6))->completed(), 0.0f);
 }
 
 TEST(MSPTaskImport, StartRule)
@@ -312,7 +312,7 @@ TEST(MSPResourceImport, FileOrderKindsValuesAndAssignments)
 
 // A summary's cost is its children's from the start: the file's items get their costs before the
 // outline joins them, and nothing re-dates them after the import.
-TEST(MSPResourceImport, SummariesAddUpTheirChildrensCosts)
+TEST(MSPResourceImport, SummariesAddUpTheirChildrenCosts)
 {
     const auto document = importBytes(projectFile(
         tasksXml({taskXml(1, QStringLiteral("Summary"), 1, QStringLiteral("<Summary>1</Summary>"), QString()),
@@ -411,7 +411,7 @@ TEST(MSPImport, ProjectFields)
     Project *project = document->project();
     EXPECT_EQ(project->title(), QStringLiteral("Bridge"));
     EXPECT_EQ(project->direction(), quint64(kDirectionBackward));
-    EXPECT_EQ(document->projectSetings()->currency().ISOcode(), QStringLiteral("EUR"));
+    EXPECT_EQ(document->projectSettings()->currency().ISOcode(), QStringLiteral("EUR"));
     const std::shared_ptr<MSPProject> tree = mspconvert::exportProject(document.get());
     EXPECT_EQ(tree->pCurrencyCode, QStringLiteral("EUR"));
     EXPECT_EQ(tree->pScheduleFromStart, 0);
@@ -455,7 +455,7 @@ TEST(MSPImport, DirectionEndAndTheNamedBaseCalendar)
     CalendarHost host;
     const std::unique_ptr<VLCalendar> early = tree->pCalendars->pCalendar[1]->makeCalendar(&host);
     ASSERT_TRUE(early);
-    EXPECT_EQ(factsOf(*document->projectSetings()->calendar()), factsOf(*early));
+    EXPECT_EQ(factsOf(*document->projectSettings()->calendar()), factsOf(*early));
     EXPECT_EQ(project->taskFromID(1)->startDate(), MSPDateTime::date(QStringLiteral("2024-05-06T06:00:00")));
 }
 
@@ -511,7 +511,7 @@ TEST(MSPExport, SummaryTaskSpansTheProjectAndOurFirstTaskIsNotID0)
     EXPECT_EQ(tasks[1]->pID, 1);
     EXPECT_EQ(tasks[2]->pID, 2);
     // The project holds task 0, so every UID moves up by one.
-    ASSERT_TRUE(project->conteints0IdTask());
+    ASSERT_TRUE(project->contains0IdTask());
     EXPECT_EQ(tasks[1]->pUID, 1);
     EXPECT_EQ(tasks[1]->pOutlineLevel, 1);
 
@@ -556,7 +556,7 @@ TEST(MSPExport, UnlinkedTasksComeBackAtTheirOwnDates)
             {"milestone three days in", gate, true},
             {"placed by its link", linked, false},
         };
-        const qint64 shift = project->conteints0IdTask() ? 1 : 0;
+        const qint64 shift = project->contains0IdTask() ? 1 : 0;
         const auto back = importTree(*tree);
         for (const auto &c : cases) {
             SCOPED_TRACE(c.name);

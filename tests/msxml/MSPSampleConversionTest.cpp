@@ -74,7 +74,7 @@ TEST(MSPSampleImport, EveryFileAgreesWithTheModel)
             EXPECT_EQ(task->taskType(), kind);
             const qint64 father = parents[k] < 0 ? -1 : taskPlan.identifiers[imported[parents[k]]];
             EXPECT_EQ(task->father(), father);
-            EXPECT_EQ(task->curentPosition(), k);
+            EXPECT_EQ(task->currentPosition(), k);
         }
 
         // Every link of the file is a relation, unless the model may not hold it (log line).

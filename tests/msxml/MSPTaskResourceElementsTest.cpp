@@ -145,7 +145,7 @@ TEST(MSPTaskElements, TaskCodesAndCosts)
 
     const std::pair<const char *, int> codes[] = {{"1.2.3", 3}, {"4", 1}, {"1..2", 2}, {"", 0}, {"2.3.1", 3}};
     for (const auto &[wbs, level] : codes)
-        EXPECT_EQ(MSPTask::wbsLavelWithWbs(QString::fromLatin1(wbs)), level) << wbs;
+        EXPECT_EQ(MSPTask::wbsLevelWithWbs(QString::fromLatin1(wbs)), level) << wbs;
     EXPECT_EQ(MSPTask::exportedID(0), 1);
 
     // A milestone exported with "FixedCost" 1500 comes back with a cost of 15; a file that fills only

@@ -67,9 +67,9 @@ TEST_F(DiagramTest, LongDatesWrapWholeInsteadOfBeingCut)
     build("A");
     rebuild();
     const qreal shortHeight = node("A")->size().height();
-    document->dataContainer()->projecDateFormatter()->setFormat(QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss"));
+    document->dataContainer()->projectDateFormatter()->setFormat(QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss"));
     rebuild();
-    document->dataContainer()->projecDateFormatter()->setFormat(QString());
+    document->dataContainer()->projectDateFormatter()->setFormat(QString());
     const QFontMetricsF metrics(NetworkDiagramSettings::detailFont());
     int wrapped = 0;
     for (const QList<NetworkRowCellView> &cells : node("A")->rowsViews()) {

@@ -358,7 +358,7 @@ TEST_F(DiagramWindowTest, CriticalPathSwitchRepaintsWithoutARebuild)
     const QList<qint64> ids = plan({"A", "B"});
     post(QStringLiteral("WillConnectTasks"), 0);
     const QList<NDTaskView *> before = diagram()->taskViews;
-    CriticalPaths *critical = document->projectSetings()->criticalPath().get();
+    CriticalPaths *critical = document->projectSettings()->criticalPath().get();
     for (bool on : {!critical->enabled(), critical->enabled()}) {
         QCoreApplication::processEvents();
         QSignalSpy repaint(pane()->networkDiagramView(), &QGraphicsScene::changed);
@@ -530,7 +530,7 @@ TEST_F(DiagramWindowTest, EachSelectionChangeIsToldOnce)
 // a setting changed meanwhile is shown on return.
 TEST_F(DiagramWindowTest, SettingsAreObservedOnlyWhileTheDiagramIsShown)
 {
-    ProjectSettings *settings = document->projectSetings();
+    ProjectSettings *settings = document->projectSettings();
     CriticalPaths *critical = settings->criticalPath().get();
     controller->setViewMode(0);
     QCoreApplication::processEvents();

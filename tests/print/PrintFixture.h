@@ -30,7 +30,7 @@ inline std::unique_ptr<VLDocument> makePlan(int count, const QString &title = QS
     Project *project = Project::initWithDefaultsAndTitle(title, document.get());
     project->setStartDateValue(localDate(2026, 3, 2, 8, 0));
     project->setEndDateValue(localDate(2026, 3, 2, 8, 0).addingTimeInterval(double(count / 10 + 30) * 86400.0 * 1.4));
-    document->projectSetings()->setHorisontalScale(72.0f);
+    document->projectSettings()->setHorizontalScale(72.0f);
     project->lockDrawing();
     // A new project starts with one task; these plans hold only their own.
     testsupport::removeAllTasks(project);
@@ -74,7 +74,7 @@ QTimer *answerWhenShown(QWidget *window, std::function<void(T *)> answer)
 
 inline PrintSettings *printSettings(VLDocument *document)
 {
-    return document->projectSetings()->printSettings().get();
+    return document->projectSettings()->printSettings().get();
 }
 
 // The text pdftotext reads from a PDF, or empty when the tool is missing.

@@ -124,7 +124,7 @@ TEST(PrintInfoFromSettings, LandscapeSettingsTurnThePaper)
 {
     PrintSettings settings;
     settings.setNsScalingFactor(1.0);
-    settings.setNsOrintation(1);
+    settings.setNsOrientation(1);
     PrintInfo info;
     info.portraitPaperSize = kA4;
     info.takeSettings(settings);

@@ -119,8 +119,8 @@ TEST_F(PrintPanesTest, TheDialogCarriesTheThreePanes)
     const int expected[] = {2, 0, 4, 0, 0, 3};
     for (int zone = 0; zone < 6; ++zone)
         EXPECT_EQ(zones->popUpButton(Zone(zone))->currentIndex(), expected[zone]) << zone;
-    EXPECT_NEAR(margins->marge(PageMarginsAccessoryController::kTop), 0.01904999999994179, 1e-12);
-    EXPECT_NEAR(margins->marge(PageMarginsAccessoryController::kLeft), 0.012699999999961194, 1e-12);
+    EXPECT_NEAR(margins->margin(PageMarginsAccessoryController::kTop), 0.01904999999994179, 1e-12);
+    EXPECT_NEAR(margins->margin(PageMarginsAccessoryController::kLeft), 0.012699999999961194, 1e-12);
 }
 
 // Every pane writes through to the document on screen, which counts as edited; Cancel keeps what the
@@ -141,7 +141,7 @@ TEST_F(PrintPanesTest, PaneEditsReachTheDocumentAndMarkItEdited)
     emit footerRight->activated(6);
     const QList<PrintHeaderItem> pageCount = {PrintSettingsHeader::tagItem(PrintSettingsHeader::kPageCountIdentifier)};
     EXPECT_EQ(settings()->footer()->rights(), pageCount);
-    EXPECT_EQ(zones->conteiner(Zone::kFooterRight), pageCount);
+    EXPECT_EQ(zones->container(Zone::kFooterRight), pageCount);
     EXPECT_TRUE(document->isDocumentEdited());
 
     // "None" empties the zone.
@@ -172,8 +172,8 @@ TEST_F(PrintPanesTest, MarginsLeavingNoPrintableAreaAreRefused)
     auto *margins = dialog->findChild<PageMarginsAccessoryController *>();
     ASSERT_NE(margins, nullptr);
     const double paperWidth = margins->horizontalLimit();
-    EXPECT_FALSE(margins->setMarge(PageMarginsAccessoryController::kLeft, paperWidth));
-    EXPECT_FALSE(margins->setMarge(PageMarginsAccessoryController::kRight, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(margins->setMargin(PageMarginsAccessoryController::kLeft, paperWidth));
+    EXPECT_FALSE(margins->setMargin(PageMarginsAccessoryController::kRight, std::numeric_limits<double>::quiet_NaN()));
     margins->field(PageMarginsAccessoryController::kRight)->setValue(paperWidth - 0.01);
     EXPECT_DOUBLE_EQ(settings()->nsLeftMargin(), 36.0);
     EXPECT_DOUBLE_EQ(settings()->nsRightMargin(), 36.0);
@@ -414,7 +414,7 @@ TEST_F(PrintTimeChecksTest, MarginsTypedInThePrintersSetUpAreTaken)
     ASSERT_NE(next, nullptr);
     auto *margins = next->findChild<PageMarginsAccessoryController *>();
     ASSERT_NE(margins, nullptr);
-    EXPECT_NEAR(margins->marge(PageMarginsAccessoryController::kLeft) * PageMarginsAccessoryController::kPointsPerMetre,
+    EXPECT_NEAR(margins->margin(PageMarginsAccessoryController::kLeft) * PageMarginsAccessoryController::kPointsPerMetre,
                 20.0, 1e-9);
     next->reject();
 }

@@ -264,7 +264,7 @@ TEST_F(PrintViewTest, SwitchingContentReHostsAndRecounts)
 
 // The copy's chart is built in a small window, where most connectors of a long plan lie out of view
 // and wait; the printed chart draws every one of them at its bars.
-TEST_F(PrintViewTest, ConnectorsFarBelowTheCopysWindowPrintAtTheirBars)
+TEST_F(PrintViewTest, ConnectorsFarBelowTheCopiesWindowPrintAtTheirBars)
 {
     PrintView *printView = makeView(120, PrintView::kChart);
     GanttView *chart = printView->ganttView();

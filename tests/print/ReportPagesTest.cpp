@@ -125,7 +125,7 @@ TEST(ReportPages, FullReportShowsSuccessorsPredecessorsAndAssignments)
     EXPECT_FALSE(pour.at(9).isEmpty());
     // The milestone: ordinary cells, the duration text of 0 seconds.
     const QStringList done = table.at(5);
-    EXPECT_EQ(done.at(4), plan.document->projectSetings()->parceDurationNSTimeInterval(0));
+    EXPECT_EQ(done.at(4), plan.document->projectSettings()->parseDurationNSTimeInterval(0));
 }
 
 TEST(ReportPages, DatesFollowTheDocumentsFormatWithOrWithoutTimes)
@@ -134,7 +134,7 @@ TEST(ReportPages, DatesFollowTheDocumentsFormatWithOrWithoutTimes)
     const TaskProtocolMTG *dig = plan.project->taskFromID(plan.dig);
     DataContainer *data = plan.document->dataContainer();
     for (bool timeOfDay : {false, true}) {
-        plan.document->projectSetings()->setTimeOfDay(timeOfDay);
+        plan.document->projectSettings()->setTimeOfDay(timeOfDay);
         DocumentDateFormatter *formatter =
             timeOfDay ? data->dateFormatterMediumShortStyle() : data->dateFormatterNoStyleShortStyle();
         const QString start = formatter->stringFromDate(*dig->startDate());
@@ -156,7 +156,7 @@ TEST(ReportPages, DatesFollowTheDocumentsFormatWithOrWithoutTimes)
 TEST(ReportPages, DatesFollowTheZoneAndLocaleWidthsDoNot)
 {
     Plan plan;
-    plan.document->projectSetings()->setTimeOfDay(true);
+    plan.document->projectSettings()->setTimeOfDay(true);
     const QTimeZone tokyo("Asia/Tokyo");
     const QLocale german(QStringLiteral("de_DE"));
     DateLib::setup(tokyo, german);
@@ -182,7 +182,7 @@ TEST(ReportPages, ResourceReportFollowsTheResourceOrderWithTasksInOutlineOrder)
     EXPECT_EQ(table.at(1).at(2), QStringLiteral("Bob"));
     EXPECT_EQ(table.at(2).at(0), QString::number(plan.ann));
     EXPECT_EQ(table.at(2).at(2), QStringLiteral("Ann"));
-    const Currency &currency = plan.document->projectSetings()->currency();
+    const Currency &currency = plan.document->projectSettings()->currency();
     EXPECT_EQ(table.at(2).at(7), currency.stringLikeCostFromDouble(ann->totalCost()));
     // Assigned Pour first, listed Dig first; each task row holds Ann's cost in it, summing to her total.
     EXPECT_EQ(table.at(3).at(2), QStringLiteral("Dig"));

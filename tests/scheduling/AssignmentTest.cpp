@@ -139,10 +139,10 @@ TEST_F(FixedDurationTest, ReleasingPropagatesNothing)
     ASSERT_TRUE(Relation::createDefaultFrom(t->uniqueID(), next, document.get()));
     const OptionalDate before = task(next)->startDate();
     t->addResourceWithID(a->uniqueID());
-    NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeComplited"), QStringLiteral("ChangeTask")});
+    NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeCompleted"), QStringLiteral("ChangeTask")});
     t->removeResourceWithID(a->uniqueID());
     EXPECT_EQ(task(next)->startDate(), before);
-    EXPECT_TRUE(recorder.posts.contains(QStringLiteral("ChangeComplited:%1").arg(t->uniqueID())));
+    EXPECT_TRUE(recorder.posts.contains(QStringLiteral("ChangeCompleted:%1").arg(t->uniqueID())));
     EXPECT_FALSE(recorder.posts.contains(QStringLiteral("ChangeTask:%1").arg(next)));
 }
 

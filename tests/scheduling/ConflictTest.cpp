@@ -11,12 +11,12 @@ ConflictValues storedValues(qint64 type)
     ConflictValues values;
     values.uniqueID = 41;
     values.conflictDescriptionForGuilty = QStringLiteral("Starts too late");
-    values.conflictDescriptionForVictom = QStringLiteral("Waits for \"Design\"");
+    values.conflictDescriptionForVictim = QStringLiteral("Waits for \"Design\"");
     values.guilty = 7;
     values.resolvesForGuilty = {{QStringLiteral("move"), 3}, {QStringLiteral("note"), QStringLiteral("ask")}};
-    values.resolvesForVictom = {{QStringLiteral("shift"), QVariantList{1, 2.5}}};
+    values.resolvesForVictim = {{QStringLiteral("shift"), QVariantList{1, 2.5}}};
     values.type = type;
-    values.victom = -3;
+    values.victim = -3;
     return values;
 }
 
@@ -60,7 +60,7 @@ TEST(ConflictTest, RebuiltConflictGivesBackTheEightStoredValues)
         const ConflictValues stored = storedValues(k.code);
         const auto conflict = k.rebuild(stored);
         EXPECT_EQ(conflict->values(), stored);
-        EXPECT_EQ(conflict->resolvesForVictom().value(QStringLiteral("shift")).toList().at(1).toDouble(), 2.5);
+        EXPECT_EQ(conflict->resolvesForVictim().value(QStringLiteral("shift")).toList().at(1).toDouble(), 2.5);
     }
 }
 

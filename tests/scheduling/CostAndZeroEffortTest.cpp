@@ -91,7 +91,7 @@ TEST_F(ResourceCostTest, CostLeavesWithTheLastAssignment)
         EXPECT_EQ(leaf->resourcesCost(), 0.0);
         EXPECT_EQ(item(inner)->resourcesCost(), 0.0);
         EXPECT_EQ(item(outer)->resourcesCost(), 0.0);
-        EXPECT_EQ(project->totalCostString(), project->document()->projectSetings()->currency().stringLikeCostFromDouble(0.0));
+        EXPECT_EQ(project->totalCostString(), project->document()->projectSettings()->currency().stringLikeCostFromDouble(0.0));
         EXPECT_EQ(savedResourcesCost(), 0.0);
         TearDown();
     }

@@ -31,7 +31,7 @@ protected:
         setUpWith(documentCalendar);
         origin = *project->startDate();
         project->removeTask(0); // every test builds its own plan
-        paths = document->projectSetings()->criticalPath();
+        paths = document->projectSettings()->criticalPath();
         document->setRowOrganizer(&rows);
         document->setGanttView(&chart);
     }

@@ -16,7 +16,7 @@ protected:
     {
         OutlineTest::SetUp();
         project->removeTask(0);
-        paths = document->projectSetings()->criticalPath();
+        paths = document->projectSettings()->criticalPath();
     }
     qsizetype at(const QList<TaskProtocolMTG *> &order, qint64 id) const
     {

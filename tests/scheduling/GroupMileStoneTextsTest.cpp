@@ -18,7 +18,7 @@ TEST_F(OutlineTest, GroupAndMilestoneCostTextsUseTheSettingsCurrency)
     for (const QString &code : {QStringLiteral("JPY"), QStringLiteral("EUR")}) {
         SCOPED_TRACE(code.toStdString());
         const Currency currency(code);
-        document->projectSetings()->setCurrency(currency);
+        document->projectSettings()->setCurrency(currency);
         EXPECT_EQ(group(g)->taskCostStringValue(), currency.stringLikeCostFromDouble(125.5));
         EXPECT_EQ(group(g)->totalTaskCostStringValue(), currency.stringLikeCostFromDouble(group(g)->totalCost()));
         EXPECT_EQ(milestone(m)->taskCostStringValue(), currency.stringLikeCostFromDouble(25.5));
@@ -30,7 +30,7 @@ TEST_F(OutlineTest, GroupAndMilestoneCostTextsUseTheSettingsCurrency)
 }
 
 // A group's effort-line key is computed from its children's assignments whenever it is asked for.
-TEST_F(OutlineTest, GroupEffortLineKeyFollowsTheChildrensAssignments)
+TEST_F(OutlineTest, GroupEffortLineKeyFollowsTheChildrenAssignments)
 {
     auto sand = Materials::initWithDefaultsAndTitle(QStringLiteral("Sand"), document.get());
     sand->setUniqueID(7);

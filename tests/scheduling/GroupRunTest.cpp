@@ -83,7 +83,7 @@ std::map<qint64, std::vector<double>> stateOf(const Project *project)
     auto seconds = [](OptionalDate date) { return date ? date->timeIntervalSinceReferenceDate() : -1.0; };
     for (const auto &[id, item] : project->allTasks())
         state[id] = {seconds(item->startDate()), seconds(item->endDate()), item->duration(), item->effort(),
-                     item->taskCost(), item->resourcesCost(), double(item->complitedValue())};
+                     item->taskCost(), item->resourcesCost(), double(item->completedValue())};
     return state;
 }
 

@@ -43,16 +43,16 @@ TEST_P(GroupRollUp, EffortAndCompletionFollowTheChildren)
         child->effortDone(c.doneHours[i] * kOneHour);
     }
     for (float percent : c.milestones)
-        milestone(addInto(g, kMileStoneKind))->complited(percent);
+        milestone(addInto(g, kMileStoneKind))->completed(percent);
     EXPECT_DOUBLE_EQ(group(g)->effort(), c.effort * kOneHour);
     EXPECT_DOUBLE_EQ(group(g)->effortDone(), c.done * kOneHour);
-    EXPECT_FLOAT_EQ(group(g)->complited(), c.completion);
+    EXPECT_FLOAT_EQ(group(g)->completed(), c.completion);
     // The setters of values that follow from the children change nothing.
     group(g)->effort(1.0);
     group(g)->duration(1.0);
-    group(g)->complited(3.0f);
+    group(g)->completed(3.0f);
     EXPECT_DOUBLE_EQ(group(g)->effort(), c.effort * kOneHour);
-    EXPECT_FLOAT_EQ(group(g)->complited(), c.completion);
+    EXPECT_FLOAT_EQ(group(g)->completed(), c.completion);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GroupRollUp, ::testing::ValuesIn(kRollUps),
@@ -201,15 +201,15 @@ TEST_F(OutlineTest, TaskBecomesGroupUnderTheSameIdentifier)
     project->transformTask(b, kGroupKind);
     Group *converted = group(b);
     ASSERT_TRUE(converted);
-    EXPECT_EQ(converted->curentPosition(), 1);
+    EXPECT_EQ(converted->currentPosition(), 1);
     EXPECT_EQ(converted->father(), -1);
     EXPECT_EQ(converted->relations().size(), 1);
     EXPECT_EQ(converted->WBSString(), QStringLiteral("2"));
     EXPECT_EQ(converted->startDate(), start);
     EXPECT_EQ(converted->endDate(), start);
     EXPECT_EQ(converted->taskCost(), 0.0);
-    EXPECT_EQ(converted->complited(), 0.0f);
-    EXPECT_TRUE(converted->allChildrens().isEmpty());
+    EXPECT_EQ(converted->completed(), 0.0f);
+    EXPECT_TRUE(converted->allChildren().isEmpty());
     // A group does not become a group again; with children it does not become a task or milestone.
     EXPECT_EQ(Group::toGroupFrom(*converted, document.get()), nullptr);
     addInto(b);
@@ -236,9 +236,9 @@ TEST_F(OutlineTest, GroupCopyIsBareAndAtTheEnd)
     const std::unique_ptr<Group> copy = group(g)->copy();
     EXPECT_EQ(copy->uniqueID(), project->taskCurID() - 1);
     EXPECT_NE(copy->uniqueID(), g);
-    EXPECT_EQ(copy->curentPosition(), qint64(project->allTasks().size()));
+    EXPECT_EQ(copy->currentPosition(), qint64(project->allTasks().size()));
     EXPECT_EQ(copy->father(), -1);
-    EXPECT_TRUE(copy->allChildrens().isEmpty());
+    EXPECT_TRUE(copy->allChildren().isEmpty());
     EXPECT_TRUE(copy->relations().isEmpty());
     EXPECT_TRUE(copy->WBSString().isEmpty());
     EXPECT_EQ(copy->startDate(), group(g)->startDate());
@@ -258,11 +258,11 @@ TEST_F(OutlineTest, ParentChangeRules)
     // Into its own descendant: refused, nothing changes.
     group(outer)->father(inner);
     EXPECT_EQ(group(outer)->father(), -1);
-    EXPECT_FALSE(group(inner)->allChildrens().contains(outer));
+    EXPECT_FALSE(group(inner)->allChildren().contains(outer));
     // A plain task or nothing as parent means top level.
     group(inner)->father(0);
     EXPECT_EQ(group(inner)->father(), -1);
-    EXPECT_FALSE(group(outer)->allChildrens().contains(inner));
+    EXPECT_FALSE(group(outer)->allChildren().contains(inner));
     EXPECT_TRUE(brokenOutline(project).isEmpty());
 }
 

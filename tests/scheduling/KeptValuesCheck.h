@@ -36,7 +36,7 @@ inline QStringList staleKeptValues(const Project *project)
             std::vector<std::pair<qint64, double>> counts;
             double effort = 0.0;
             double resourcesCost = 0.0;
-            for (qint64 childID : group->allChildrens()) {
+            for (qint64 childID : group->allChildren()) {
                 const TaskProtocolMTG *child = project->taskFromID(childID);
                 if (!child)
                     continue;

@@ -146,14 +146,14 @@ TEST_P(MilestoneCompletion, StepsAndText)
 {
     const CompletionCase &c = GetParam();
     MileStone *m = milestone(addMilestone());
-    m->complited(c.start);
+    m->completed(c.start);
     switch (c.op) {
-    case 0: m->complited(c.value); break;
+    case 0: m->completed(c.value); break;
     case 1: m->addCompletion(qint64(c.value)); break;
     default: m->minusCompletion(qint64(c.value)); break;
     }
-    EXPECT_FLOAT_EQ(m->complited(), c.expected);
-    EXPECT_EQ(m->complitedStringValue(), QString::fromLatin1(c.text));
+    EXPECT_FLOAT_EQ(m->completed(), c.expected);
+    EXPECT_EQ(m->completedStringValue(), QString::fromLatin1(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MilestoneCompletion, ::testing::ValuesIn(kCompletions),
@@ -164,12 +164,12 @@ TEST_F(OutlineTest, MilestoneCompletionReachesEveryAncestor)
     const qint64 outer = addGroup();
     const qint64 inner = addInto(outer, kGroupKind);
     const qint64 m = addInto(inner, kMileStoneKind);
-    NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeComplited")});
-    milestone(m)->complited(60);
-    EXPECT_FLOAT_EQ(group(inner)->complited(), 60);
-    EXPECT_FLOAT_EQ(group(outer)->complited(), 0); // a child group adds effort only, and has none
-    EXPECT_TRUE(recorder.posts.contains(QStringLiteral("ChangeComplited:%1").arg(inner)));
-    EXPECT_TRUE(recorder.posts.contains(QStringLiteral("ChangeComplited:%1").arg(outer)));
+    NotificationRecorder recorder(document.get(), {QStringLiteral("ChangeCompleted")});
+    milestone(m)->completed(60);
+    EXPECT_FLOAT_EQ(group(inner)->completed(), 60);
+    EXPECT_FLOAT_EQ(group(outer)->completed(), 0); // a child group adds effort only, and has none
+    EXPECT_TRUE(recorder.posts.contains(QStringLiteral("ChangeCompleted:%1").arg(inner)));
+    EXPECT_TRUE(recorder.posts.contains(QStringLiteral("ChangeCompleted:%1").arg(outer)));
 }
 
 TEST_F(OutlineTest, MilestoneCostIsNeverNegativeAndCapped)
@@ -197,14 +197,14 @@ TEST_F(OutlineTest, MilestoneConversions)
     ASSERT_TRUE(milestone(empty));
     EXPECT_EQ(MileStone::toMilestoneFrom(*milestone(empty), document.get()), nullptr);
 
-    task(0)->complited(40);
+    task(0)->completed(40);
     task(0)->taskCost(12);
     backward(workDay(4, 18));
     const Date end = *task(0)->endDate();
     project->transformTask(0, kMileStoneKind);
     ASSERT_TRUE(milestone(0));
     EXPECT_EQ(milestone(0)->startDate(), end);
-    EXPECT_FLOAT_EQ(milestone(0)->complited(), 40);
+    EXPECT_FLOAT_EQ(milestone(0)->completed(), 40);
     EXPECT_DOUBLE_EQ(milestone(0)->taskCost(), 12);
     EXPECT_EQ(milestone(0)->duration(), 0.0);
     // And back to a task.
@@ -218,15 +218,15 @@ TEST_F(OutlineTest, MilestoneCopyIsAtTheEndWithoutRelations)
     const qint64 g = addGroup();
     const qint64 m = addInto(g, kMileStoneKind);
     ASSERT_TRUE(Relation::createDefaultFrom(0, m, document.get()));
-    milestone(m)->complited(30);
+    milestone(m)->completed(30);
     const std::unique_ptr<MileStone> copy = milestone(m)->copy();
     EXPECT_NE(copy->uniqueID(), m);
-    EXPECT_EQ(copy->curentPosition(), qint64(project->allTasks().size()));
+    EXPECT_EQ(copy->currentPosition(), qint64(project->allTasks().size()));
     EXPECT_EQ(copy->father(), -1);
     EXPECT_TRUE(copy->relations().isEmpty());
-    EXPECT_TRUE(copy->conflictes().isEmpty());
+    EXPECT_TRUE(copy->conflicts().isEmpty());
     EXPECT_EQ(copy->startDate(), milestone(m)->startDate());
-    EXPECT_FLOAT_EQ(copy->complited(), 30);
+    EXPECT_FLOAT_EQ(copy->completed(), 30);
 }
 
 TEST_F(OutlineTest, DeletingAMilestoneRemovesItsRelations)
@@ -252,10 +252,10 @@ TEST_F(OutlineTest, MilestoneParentChange)
     milestone(m)->father(g); // forward: moved to the group's bound
     EXPECT_EQ(milestone(m)->startDate(), workDay(3, 9)) << iso(milestone(m)->startDate());
     EXPECT_EQ(group(g)->startDate(), workDay(3, 9));
-    EXPECT_TRUE(group(g)->allChildrens().contains(m));
+    EXPECT_TRUE(group(g)->allChildren().contains(m));
     milestone(m)->father(0); // a plain task: top level
     EXPECT_EQ(milestone(m)->father(), -1);
-    EXPECT_FALSE(group(g)->allChildrens().contains(m));
+    EXPECT_FALSE(group(g)->allChildren().contains(m));
     EXPECT_TRUE(brokenOutline(project).isEmpty());
 }
 

@@ -47,14 +47,14 @@ inline QStringList brokenOutline(const Project *project)
     QStringList broken;
     QSet<qint64> positions;
     for (const auto &[id, task] : project->allTasks()) {
-        positions.insert(task->curentPosition());
+        positions.insert(task->currentPosition());
         if (task->father() >= 0) {
             const auto *parent = dynamic_cast<const Group *>(project->taskFromID(task->father()));
-            if (!parent || !parent->allChildrens().contains(id))
+            if (!parent || !parent->allChildren().contains(id))
                 broken << QStringLiteral("%1 names parent %2 that does not hold it").arg(id).arg(task->father());
         }
         if (const auto *group = dynamic_cast<const Group *>(task.get())) {
-            for (qint64 child : group->allChildrens()) {
+            for (qint64 child : group->allChildren()) {
                 const TaskProtocolMTG *c = project->taskFromID(child);
                 if (!c || c->father() != id)
                     broken << QStringLiteral("group %1 lists %2 that is not its child").arg(id).arg(child);

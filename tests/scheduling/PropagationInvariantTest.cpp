@@ -159,7 +159,7 @@ TEST_P(RandomPlan, EveryRelationHoldsAfterEachEdit)
             else
                 project->endDate(base.addingTimeInterval(pick(20 * 24, 30 * 24) * kHour));
             break;
-        default: randomTask()->complited(float(pick(0, 100))); break;
+        default: randomTask()->completed(float(pick(0, 100))); break;
         }
         ++edits[kind];
         relationsSeen += project->allRelations().size();

@@ -97,7 +97,7 @@ TEST_F(SchedulingTest, NewProjectHoldsOneTaskOfOneWorkingDay)
     const Task *first = task(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->title(), QStringLiteral("Task 1"));
-    EXPECT_EQ(first->curentPosition(), 0);
+    EXPECT_EQ(first->currentPosition(), 0);
     EXPECT_EQ(first->father(), -1);
     EXPECT_EQ(first->startDate(), localDate(2026, 1, 5, 9, 0));
     EXPECT_EQ(first->endDate(), localDate(2026, 1, 5, 18, 0));
@@ -220,7 +220,7 @@ TEST_F(DocumentCalendarTest, CalendarEditRedatesEveryTask)
     ASSERT_TRUE(Relation::createDefaultFrom(0, b, document.get()));
     ASSERT_TRUE(Relation::createDefaultFrom(b, c, kStartToStart, 0.0, document.get()));
     ASSERT_EQ(task(b)->startDate(), localDate(2026, 1, 6, 8, 0));
-    ProjectSettings *settings = document->projectSetings();
+    ProjectSettings *settings = document->projectSettings();
     settings->calendar()->addRestDay(CalendarDay{2026, 1, 6}); // Tuesday off
     settings->calendarWasChanged(settings->calendar().get());
     EXPECT_EQ(task(b)->startDate(), localDate(2026, 1, 7, 8, 0));

@@ -28,7 +28,7 @@ public:
     FakeGroup(VLDocument *document, qint64 id, qint64 position) : TaskProtocolMTG(document)
     {
         m_uniqueID = id;
-        m_curentPosition = position;
+        m_currentPosition = position;
     }
     int taskType() const override { return kGroupKind; }
     FatherProtocol *asFather() override { return this; }
@@ -44,11 +44,11 @@ public:
     void killSelf() override {}
     void taskCost(double) override {}
     bool collapsedInUI() const override { return collapsed; }
-    QSet<qint64> attachedChildrens() const override
+    QSet<qint64> attachedChildren() const override
     {
         QSet<qint64> result;
         for (const auto &[id, task] : project()->allTasks()) {
-            if (id != m_uniqueID && task->lavelSortedFathers().contains(m_uniqueID))
+            if (id != m_uniqueID && task->levelSortedFathers().contains(m_uniqueID))
                 result.insert(id);
         }
         return result;
@@ -56,7 +56,7 @@ public:
     bool isAncestorFor(qint64 taskID) const override
     {
         const TaskProtocolMTG *task = project()->taskFromID(taskID);
-        return task && task->lavelSortedFathers().contains(m_uniqueID);
+        return task && task->levelSortedFathers().contains(m_uniqueID);
     }
     bool collapsed = false;
 };

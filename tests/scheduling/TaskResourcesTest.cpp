@@ -92,14 +92,14 @@ TEST_F(TaskResourcesTest, StoredTaskDropsAssignmentsToMissingResources)
     record.startDate = localDate(2026, 1, 5, 9, 0);
     record.endDate = localDate(2026, 1, 5, 18, 0);
     record.duration = record.effort = 28800;
-    record.comlited = 37.6;
+    record.completed = 37.6;
     record.resourcesKeys = {9, 3};
     record.resourcesValues = {100, 50};
     record.relations = {4, 2};
     const std::unique_ptr<Task> stored = Task::initWithFactoryObject(record, document.get());
     EXPECT_EQ(stored->resources(), (QHash<qint64, double>{{3, 50}}));
     EXPECT_EQ(stored->orderResources(), QList<qint64>{3});
-    EXPECT_FLOAT_EQ(stored->complitedValue(), 37.0f);
+    EXPECT_FLOAT_EQ(stored->completedValue(), 37.0f);
     EXPECT_EQ(stored->relations(), (IdentifierSet{2, 4}));
     EXPECT_EQ(stored->startDate(), record.startDate);
     EXPECT_EQ(stored->uniqueID(), 7);

@@ -58,7 +58,7 @@ TEST_F(TableTest, ReadOnlyCellsShowEachKindsValues)
     auto text = [&](const QString &name, const char *column) {
         return model()->data(row(name, GanttTableColumns::indexOf(QString::fromLatin1(column)))).toString();
     };
-    const ProjectSettings *settings = document->projectSetings();
+    const ProjectSettings *settings = document->projectSettings();
     for (const QString name : {"A", "G", "x", "m1"}) {
         SCOPED_TRACE(name.toStdString());
         const TaskProtocolMTG *t = item(id(name));
@@ -72,8 +72,8 @@ TEST_F(TableTest, ReadOnlyCellsShowEachKindsValues)
             EXPECT_EQ(text(name, "remainingEffort"), QString());
         } else {
             const auto *tg = dynamic_cast<const TaskProtocolTG *>(t);
-            EXPECT_EQ(text(name, "effortDone"), settings->parceEffortNSTimeInterval(tg->effortDone()));
-            EXPECT_EQ(text(name, "remainingEffort"), settings->parceEffortNSTimeInterval(tg->effortRemaining()));
+            EXPECT_EQ(text(name, "effortDone"), settings->parseEffortNSTimeInterval(tg->effortDone()));
+            EXPECT_EQ(text(name, "remainingEffort"), settings->parseEffortNSTimeInterval(tg->effortRemaining()));
             EXPECT_FALSE(text(name, "remainingEffort").isEmpty());
         }
     }
@@ -239,7 +239,7 @@ TEST_F(TableTest, RowsTakeTheChartsRowHeightAtLeastOne)
 {
     build(QStringLiteral("A,B"));
     for (const auto &[scale, expected] : {std::pair{26.0f, 26}, std::pair{0.2f, 1}}) {
-        document->projectSetings()->setVerticalScale(scale);
+        document->projectSettings()->setVerticalScale(scale);
         makeTable();
         QCoreApplication::processEvents();
         EXPECT_EQ(outline()->visualRect(row("B")).height(), expected);

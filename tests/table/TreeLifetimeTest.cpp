@@ -65,13 +65,13 @@ TEST_F(TreeLifetimeTest, DropBelowTheRowsAfterDeletingTheLastTopLevelGroup)
     post("GDeleteTask");
     ASSERT_EQ(EditingTest::outline(), QStringLiteral("A,B"));
     // The first level follows the tree: the deleted group is no longer in it.
-    EXPECT_EQ(organizer->firstLavelObjects().size(), 2);
+    EXPECT_EQ(organizer->firstLevelObjects().size(), 2);
     std::unique_ptr<QMimeData> data(model()->mimeData({row(QStringLiteral("A"))}));
     ASSERT_TRUE(data);
     EXPECT_TRUE(model()->dropMimeData(data.get(), Qt::MoveAction, -1, 0, QModelIndex()));
     EXPECT_EQ(EditingTest::outline(), QStringLiteral("B,A"));
     EXPECT_EQ(shownRows(), (QStringList{"B", "A"}));
-    EXPECT_EQ(organizer->firstLavelObjects(), (QList<TaskProtocolMTG *>{project->taskFromID(id("B")),
+    EXPECT_EQ(organizer->firstLevelObjects(), (QList<TaskProtocolMTG *>{project->taskFromID(id("B")),
                                                                         project->taskFromID(id("A"))}));
 }
 

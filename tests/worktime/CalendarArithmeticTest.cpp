@@ -85,7 +85,7 @@ TEST_F(CalendarArithmetic, StandardMeasures)
     auto calendar = VLCalendar::initWithDefaults(&host);
     EXPECT_EQ(calendar->workSecondsForTimePeriodWithStart(monday(9), tuesday(10)), 32400);
     EXPECT_EQ(calendar->workSecondsForTimePeriodWithStart(tuesday(10), monday(9)), 32400);
-    EXPECT_EQ(calendar->workHoursFortimePeriodWithStart(monday(9), tuesday(10)), 9.0);
+    EXPECT_EQ(calendar->workHoursForTimePeriodWithStart(monday(9), tuesday(10)), 9.0);
     EXPECT_EQ(calendar->workSecondsForTimePeriodWithStart(std::nullopt, monday(9)), 0);
     EXPECT_EQ(calendar->workSecondsForDayFromDate(monday(0), tuesday(0)), 28800);
     EXPECT_EQ(calendar->workSecondsForDayFromDate(monday(12, 30), monday(14)), 3600);
@@ -162,7 +162,7 @@ TEST_F(CalendarArithmetic, DaylightSavingDayKeepsWallClockTimes)
 
     // A Standard calendar that works that Sunday: the morning still begins at 08:00.
     auto standard = VLCalendar::initWithDefaults(&host);
-    standard->setExceptionIntervals({2026, 3, 29}, VLCalendar::standartIntervals());
+    standard->setExceptionIntervals({2026, 3, 29}, VLCalendar::standardIntervals());
     EXPECT_EQ(standard->addWorkTimeInterval(0, localDate(2026, 3, 29), true), localDate(2026, 3, 29, 8));
     EXPECT_EQ(standard->addWorkTimeInterval(28800, localDate(2026, 3, 29, 8), false), localDate(2026, 3, 29, 17));
     EXPECT_EQ(standard->workSecondsForTimePeriodWithStart(localDate(2026, 3, 29), localDate(2026, 3, 30)), 28800);
@@ -212,7 +212,7 @@ TEST_F(CalendarArithmetic, NoWorkingTimeAnswersNoneAtOnce)
     }
     // A calendar whose only working day is one exception: the walk gives up after its bound.
     auto oneDay = VLCalendar::initWithDocument(&host);
-    oneDay->setExceptionIntervals({2026, 3, 2}, VLCalendar::standartIntervals());
+    oneDay->setExceptionIntervals({2026, 3, 2}, VLCalendar::standardIntervals());
     EXPECT_EQ(oneDay->addWorkTimeInterval(0, localDate(2026, 2, 1), true), monday(8));
     EXPECT_FALSE(oneDay->addWorkTimeInterval(3600, monday(17), true).has_value());
     EXPECT_FALSE(oneDay->minusWorkTimeInterval(3600, monday(8), true).has_value());

@@ -32,7 +32,7 @@ TEST(TimeInterval, EndOfMidnightIsEndOfDay)
         {TimeInterval::fromHoursMinutes(0, 0, 0, 0), 0, 86400},
         {TimeInterval::fromHoursMinutes(23, 0, 0, 0), 82800, 86400},
         {TimeInterval::fromHoursMinutes(8, 30, 12, 15), 30600, 44100},
-        {TimeInterval::initWithBeggingDataComponents(hm(20, 0), hourZeroOnly), 72000, 86400},
+        {TimeInterval::initWithBeginningDataComponents(hm(20, 0), hourZeroOnly), 72000, 86400},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.interval.beginningInterval(), c.beginning);
@@ -57,10 +57,10 @@ TEST(VLCalendarModel, PresetsHaveTheirWeeklyPlans)
     EXPECT_FALSE(standard->weekdayIntervals(1).has_value());
     EXPECT_FALSE(standard->weekdayIntervals(7).has_value());
     EXPECT_EQ(full->workingPlanCalendar().size(), 7);
-    EXPECT_EQ(VLCalendar::standartIntervalsNight(1).size(), 1);
-    EXPECT_EQ(VLCalendar::standartIntervalsNight(7).size(), 2);
+    EXPECT_EQ(VLCalendar::standardIntervalsNight(1).size(), 1);
+    EXPECT_EQ(VLCalendar::standardIntervalsNight(7).size(), 2);
     for (int weekday : {2, 3, 4, 5, 6, 0, 9})
-        EXPECT_EQ(VLCalendar::standartIntervalsNight(weekday).size(), 3) << weekday;
+        EXPECT_EQ(VLCalendar::standardIntervalsNight(weekday).size(), 3) << weekday;
     // Identifiers 0, 1, 2 in creation order, counter left at 3.
     EXPECT_EQ(standard->uniqueID(), 0);
     EXPECT_EQ(full->uniqueID(), 1);
@@ -117,7 +117,7 @@ TEST(VLCalendarModel, RecordFallbacks)
 
     VLCalendarRecordValues record;
     record.workingPlanCalendarKeys = {2, 3};
-    record.workingPlanCalendarValues = {VLCalendar::standartIntervals()}; // one value short
+    record.workingPlanCalendarValues = {VLCalendar::standardIntervals()}; // one value short
     auto calendar = VLCalendar::initWithFactoryObject(&record, &host);
     EXPECT_EQ(calendar->title(), "Standard");
     EXPECT_TRUE(calendar->isBaseCalendar());
@@ -197,7 +197,7 @@ TEST(VLCalendarLookup, RestDaysThroughBaseChain)
     c->addRestDay(day);
     a->setBaseCalendarID(b->uniqueID());
     b->setBaseCalendarID(c->uniqueID());
-    EXPECT_TRUE(a->isRestDaysNewWithComponets(day, b));
+    EXPECT_TRUE(a->isRestDaysNewWithComponents(day, b));
     EXPECT_FALSE(a->intervalsNewWithDate(localDate(2026, 3, 2, 9)).has_value());
     // The plain lookup ignores the base.
     EXPECT_TRUE(a->intervalsWithDate(localDate(2026, 3, 2, 9)).has_value());
@@ -205,10 +205,10 @@ TEST(VLCalendarLookup, RestDaysThroughBaseChain)
     // A loop a -> b -> a answers at once.
     c->removeRestDay(day);
     b->setBaseCalendarID(a->uniqueID());
-    EXPECT_FALSE(a->isRestDaysNewWithComponets(day, b));
+    EXPECT_FALSE(a->isRestDaysNewWithComponents(day, b));
     EXPECT_TRUE(a->intervalsNewWithDate(localDate(2026, 3, 2, 9)).has_value());
     b->addRestDay(day);
-    EXPECT_TRUE(a->isRestDaysNewWithComponets(day, b));
+    EXPECT_TRUE(a->isRestDaysNewWithComponents(day, b));
     a->setBaseCalendarID(a->uniqueID()); // its own base
-    EXPECT_FALSE(a->isRestDaysNewWithComponets(day, a));
+    EXPECT_FALSE(a->isRestDaysNewWithComponents(day, a));
 }

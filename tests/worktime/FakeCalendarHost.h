@@ -22,7 +22,7 @@ public:
             list.append(calendar.get());
         return list;
     }
-    QString newCaledarName() const override { return QStringLiteral("Calendar %1").arg(owned.size() + 1); }
+    QString newCalendarName() const override { return QStringLiteral("Calendar %1").arg(owned.size() + 1); }
     OptionalDate projectEndDate() const override { return endDate; }
     int projectDirection() const override { return direction; }
 

@@ -47,7 +47,7 @@ TEST(TimeLinesCache, DayIsCutAtTheProjectCalendarBoundaries)
         // The cached Monday holds the same pieces, dated.
         const qint64 index = engine.dayIndexWithKey(VLTimeLineDay::dayIndexElement(monday(0)));
         ASSERT_NE(index, NSNotFound) << c.name;
-        const VLTimeLineDay &cached = engine.generaTimeLines()[index];
+        const VLTimeLineDay &cached = engine.generalTimeLines()[index];
         ASSERT_EQ(cached.intervals().size(), pieces.size()) << c.name;
         EXPECT_EQ(text(cached.intervals().last().end()),
                   text(monday(0).addingTimeInterval(pieces.last()->endInterval())))
@@ -71,7 +71,7 @@ TEST(TimeLinesCache, RestDaysExceptionsAndWeekendsInTheDayList)
         if (index == NSNotFound)
             return QStringLiteral("no entry");
         QStringList parts;
-        for (const VLTimeLine &line : engine.generaTimeLines()[index].intervals())
+        for (const VLTimeLine &line : engine.generalTimeLines()[index].intervals())
             parts << DateLib::format(line.start(), QStringLiteral("HH:mm")) + QLatin1Char('-')
                     + DateLib::format(line.end(), QStringLiteral("HH:mm"));
         return parts.join(QLatin1Char(' '));
@@ -85,11 +85,11 @@ TEST(TimeLinesCache, RestDaysExceptionsAndWeekendsInTheDayList)
     EXPECT_TRUE(engine.timeLineIntervals(tuesday(10)).isEmpty());
 
     // The year from the project start, 366 calendar days.
-    EXPECT_EQ(text(engine.generaTimeLines().first().date()), text(monday(0)));
-    EXPECT_EQ(text(engine.generaTimeLines().last().date()), text(day(365)));
+    EXPECT_EQ(text(engine.generalTimeLines().first().date()), text(monday(0)));
+    EXPECT_EQ(text(engine.generalTimeLines().last().date()), text(day(365)));
     // Strictly ascending keys.
-    for (qsizetype i = 1; i < engine.generaTimeLines().size(); ++i)
-        ASSERT_LT(engine.generaTimeLines()[i - 1].day(), engine.generaTimeLines()[i].day());
+    for (qsizetype i = 1; i < engine.generalTimeLines().size(); ++i)
+        ASSERT_LT(engine.generalTimeLines()[i - 1].day(), engine.generalTimeLines()[i].day());
 }
 
 TEST(TimeLinesCache, ResourceCalendarsDecideWhoWorksInAPiece)
@@ -169,12 +169,12 @@ TEST(TimeLinesCache, RangeBuildingIncludesTheEndDayAndIgnoresReversedRanges)
     VLTimeLines &engine = fixture.timeLines();
     engine.removeAll();
     engine.setWithStartDate(monday(10), tuesday(0)); // ends exactly at a midnight
-    ASSERT_EQ(engine.generaTimeLines().size(), 2);
-    EXPECT_EQ(text(engine.generaTimeLines().last().date()), text(tuesday(0)));
+    ASSERT_EQ(engine.generalTimeLines().size(), 2);
+    EXPECT_EQ(text(engine.generalTimeLines().last().date()), text(tuesday(0)));
 
     engine.removeAll();
     engine.setWithStartDate(tuesday(10), monday(23));
-    EXPECT_TRUE(engine.generaTimeLines().isEmpty());
+    EXPECT_TRUE(engine.generalTimeLines().isEmpty());
 }
 
 TEST(TimeLinesCache, CalendarWithoutWorkingTimeLeavesEverythingEmpty)
@@ -183,9 +183,9 @@ TEST(TimeLinesCache, CalendarWithoutWorkingTimeLeavesEverythingEmpty)
     StandardProject fixture(VLCalendar::initWithDocument(&host));
     fixture.project.addTask();
     VLTimeLines &engine = fixture.timeLines();
-    EXPECT_TRUE(engine.generaTimeLines().isEmpty());
+    EXPECT_TRUE(engine.generalTimeLines().isEmpty());
     engine.refreshAll();
-    EXPECT_TRUE(engine.generaTimeLines().isEmpty());
+    EXPECT_TRUE(engine.generalTimeLines().isEmpty());
     // The tidy still ran: the task's line exists, empty.
     ASSERT_TRUE(engine.getEffortLine(QStringLiteral("None")));
     EXPECT_TRUE(engine.getEffortLine(QStringLiteral("None"))->isEmpty());
@@ -196,7 +196,7 @@ TEST(TimeLinesCache, WithoutAProjectTheYearStartsToday)
     setDateClockForTesting(day(10, 9));
     VLTimeLines engine(nullptr);
     setDateClockForTesting(std::nullopt);
-    EXPECT_TRUE(engine.generaTimeLines().isEmpty()); // no project, no calendar
+    EXPECT_TRUE(engine.generalTimeLines().isEmpty()); // no project, no calendar
     EXPECT_EQ(engine.allCalendars().size(), 1);
 }
 
@@ -204,15 +204,15 @@ TEST(TimeLinesCache, RefreshAllFollowsACalendarChange)
 {
     StandardProject fixture;
     VLTimeLines &engine = fixture.timeLines();
-    const qsizetype before = engine.generaTimeLines().size();
-    const Date firstDay = engine.generaTimeLines().first().date();
+    const qsizetype before = engine.generalTimeLines().size();
+    const Date firstDay = engine.generalTimeLines().first().date();
 
     // Saturday becomes a working day: the same span now holds more days.
     fixture.project.calendar->setWeekdayIntervals(7, {hm(9, 0, 13, 0)});
-    EXPECT_EQ(engine.generaTimeLines().size(), before); // the cache keeps the old working time...
+    EXPECT_EQ(engine.generalTimeLines().size(), before); // the cache keeps the old working time...
     engine.refreshAll();                                // ...until it is rebuilt
-    EXPECT_GT(engine.generaTimeLines().size(), before);
-    EXPECT_EQ(engine.generaTimeLines().first().date(), firstDay);
+    EXPECT_GT(engine.generalTimeLines().size(), before);
+    EXPECT_EQ(engine.generalTimeLines().first().date(), firstDay);
     EXPECT_NE(engine.dayIndexWithKey(VLTimeLineDay::dayIndexElement(saturday(0))), NSNotFound);
 
     // A new calendar object in the settings is picked up too, also from an empty cache.
@@ -220,10 +220,10 @@ TEST(TimeLinesCache, RefreshAllFollowsACalendarChange)
     auto empty = VLCalendar::initWithDocument(&host);
     fixture.project.calendar = empty.get();
     engine.refreshAll();
-    EXPECT_TRUE(engine.generaTimeLines().isEmpty());
+    EXPECT_TRUE(engine.generalTimeLines().isEmpty());
     fixture.project.calendar = fixture.host.owned.front().get();
     engine.refreshAll();
-    EXPECT_FALSE(engine.generaTimeLines().isEmpty());
+    EXPECT_FALSE(engine.generalTimeLines().isEmpty());
 }
 
 TEST(TimeLinesCache, AResourcesOwnExceptionsAndDaysOffCountOnTheirDays)
@@ -243,7 +243,7 @@ TEST(TimeLinesCache, AResourcesOwnExceptionsAndDaysOffCountOnTheirDays)
     auto workersOn = [&](Date date) {
         const qint64 index = engine.dayIndexWithKey(VLTimeLineDay::dayIndexElement(date));
         QStringList parts;
-        for (const VLTimeLine &line : engine.generaTimeLines()[index].intervals()) {
+        for (const VLTimeLine &line : engine.generalTimeLines()[index].intervals()) {
             QList<qint64> workers = line.lineInterval().resources();
             std::sort(workers.begin(), workers.end());
             QStringList ids;

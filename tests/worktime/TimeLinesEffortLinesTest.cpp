@@ -27,7 +27,7 @@ TEST(TimeLinesEffortLines, RunningTotalsAtRateOneAndAtRateOneAndAHalf)
 
     const VLEffortLinePtr plain = engine.getEffortLine(QStringLiteral("None"));
     ASSERT_TRUE(plain);
-    ASSERT_EQ(plain->size(), engine.generaTimeLines().size());
+    ASSERT_EQ(plain->size(), engine.generalTimeLines().size());
     EXPECT_EQ(segmentsText((*plain)[0]), QStringLiteral("0-14400 14400-28800"));
     EXPECT_EQ(segmentsText((*plain)[1]), QStringLiteral("28800-43200 43200-57600"));
     EXPECT_EQ((*plain)[1].preDay(), (*plain)[0].day());
@@ -120,7 +120,7 @@ TEST(TimeLinesEffortLines, SearchesByDateByEffortAndForAvailableWork)
         {monday(10), NSNotFound},
     };
     for (const AvailableCase &c : available)
-        EXPECT_EQ(line[0].searchavAilableDateIndex(c.date), c.expected) << text(c.date).toStdString();
+        EXPECT_EQ(line[0].searchAvailableDateIndex(c.date), c.expected) << text(c.date).toStdString();
 }
 
 // The searches guess from the dates and efforts at both ends of the line; on a line whose days are far
@@ -181,7 +181,7 @@ TEST(TimeLinesEffortLines, EqualRatesShareOneLine)
     auto check = [&] {
         const VLEffortLinePtr a = engine.getEffortLineWithTask(one);
         ASSERT_TRUE(a && !a->isEmpty());
-        EXPECT_EQ(a->size(), engine.generaTimeLines().size());
+        EXPECT_EQ(a->size(), engine.generalTimeLines().size());
         EXPECT_EQ(a, engine.getEffortLineWithTask(two));
         // Half the units and half the productivity give the same rate but other terms: not shared.
         EXPECT_NE(a, engine.getEffortLineWithTask(half));
@@ -196,7 +196,7 @@ TEST(TimeLinesEffortLines, EqualRatesShareOneLine)
     };
     check();
     // The list grows by years: every key's line follows it, still shared.
-    const Date later = DateLib::addingDays(800, engine.generaTimeLines().last().date());
+    const Date later = DateLib::addingDays(800, engine.generalTimeLines().last().date());
     engine.checkingBoundariesTimelineWithDate(later);
     for (FakeTask *task : {one, two, half, slow})
         engine.updateCalendarLineWithTask(task, task->effortLineID());

@@ -66,9 +66,9 @@ TEST(TimeLinesMerge, BlocksReplaceTheirRangeAndKeepTheListOrdered)
     for (const Case &c : cases) {
         StandardProject fixture;
         VLTimeLines &engine = fixture.timeLines();
-        engine.setGeneraTimeLines(days(c.cached, 1));
+        engine.setGeneralTimeLines(days(c.cached, 1));
         engine.addForward(days(c.block, 2), false, false);
-        EXPECT_EQ(describe(engine.generaTimeLines()), QString::fromLatin1(c.expected)) << c.name;
+        EXPECT_EQ(describe(engine.generalTimeLines()), QString::fromLatin1(c.expected)) << c.name;
     }
 }
 
@@ -76,33 +76,33 @@ TEST(TimeLinesMerge, MergingTheSameBlockTwiceChangesNothing)
 {
     StandardProject fixture;
     VLTimeLines &engine = fixture.timeLines();
-    engine.setGeneraTimeLines(days({1, 5, 9}, 1));
+    engine.setGeneralTimeLines(days({1, 5, 9}, 1));
     engine.addForward(days({4, 6}, 2), false, false);
-    const QString once = describe(engine.generaTimeLines());
+    const QString once = describe(engine.generalTimeLines());
     engine.addForward(days({4, 6}, 2), false, false);
-    EXPECT_EQ(describe(engine.generaTimeLines()), once);
+    EXPECT_EQ(describe(engine.generalTimeLines()), once);
 }
 
 TEST(TimeLinesMerge, RemovedEndAndWithoutInspectionsFlags)
 {
     StandardProject fixture;
     VLTimeLines &engine = fixture.timeLines();
-    engine.setGeneraTimeLines(days({1, 5, 9}, 1));
+    engine.setGeneralTimeLines(days({1, 5, 9}, 1));
     engine.addForward(days({4, 6}, 2), true, false); // 4 was not cached: the tail goes
-    EXPECT_EQ(describe(engine.generaTimeLines()), QStringLiteral("1:1 4:2 6:2"));
-    engine.setGeneraTimeLines(days({1, 5, 9}, 1));
+    EXPECT_EQ(describe(engine.generalTimeLines()), QStringLiteral("1:1 4:2 6:2"));
+    engine.setGeneralTimeLines(days({1, 5, 9}, 1));
     engine.addForward(days({5, 6}, 2), true, false); // 5 was cached: no further effect
-    EXPECT_EQ(describe(engine.generaTimeLines()), QStringLiteral("1:1 5:2 6:2 9:1"));
-    engine.setGeneraTimeLines(days({5}, 1));
+    EXPECT_EQ(describe(engine.generalTimeLines()), QStringLiteral("1:1 5:2 6:2 9:1"));
+    engine.setGeneralTimeLines(days({5}, 1));
     engine.addForward(days({1}, 2), false, true); // appended unchecked
-    EXPECT_EQ(describe(engine.generaTimeLines()), QStringLiteral("5:1 1:2"));
+    EXPECT_EQ(describe(engine.generalTimeLines()), QStringLiteral("5:1 1:2"));
 }
 
 TEST(TimeLinesMerge, NearestCachedDaysAndLookupByKey)
 {
     StandardProject fixture;
     VLTimeLines &engine = fixture.timeLines();
-    engine.setGeneraTimeLines(days({1, 5, 9}, 1));
+    engine.setGeneralTimeLines(days({1, 5, 9}, 1));
     struct Case { int offset; qint64 previous; qint64 next; qint64 exact; };
     const Case cases[] = {
         {0, NSNotFound, 0, NSNotFound},
@@ -125,20 +125,20 @@ TEST(TimeLinesGrowth, ForwardByWholeBlocksAndTidiesOnce)
     StandardProject fixture;
     fixture.project.addTask();
     VLTimeLines &engine = fixture.timeLines();
-    const QString lastBefore = text(engine.generaTimeLines().last().date());
+    const QString lastBefore = text(engine.generalTimeLines().last().date());
 
     // Inside the span, or on a weekend between cached days: nothing happens.
-    const qsizetype size = engine.generaTimeLines().size();
+    const qsizetype size = engine.generalTimeLines().size();
     engine.checkingBoundariesTimelineWithDate(saturday(10));
     engine.checkingBoundariesTimelineWithDate(monday(8));
     engine.checkingBoundariesTimelineWithDate(std::nullopt);
-    EXPECT_EQ(engine.generaTimeLines().size(), size);
+    EXPECT_EQ(engine.generalTimeLines().size(), size);
 
     // 500 days past the span: two blocks of 365 days.
     const VLEffortLinePtr lineBefore = engine.getEffortLine(QStringLiteral("None"));
     engine.checkingBoundariesTimelineWithDate(day(365 + 500, 10));
     EXPECT_EQ(lastBefore, text(day(365)));
-    EXPECT_EQ(text(engine.generaTimeLines().last().date()), text(day(365 + 730))); // a Thursday
+    EXPECT_EQ(text(engine.generalTimeLines().last().date()), text(day(365 + 730))); // a Thursday
     // Existing lines are not rebuilt by growth: they are stale until used.
     EXPECT_EQ(engine.getEffortLine(QStringLiteral("None")), lineBefore);
 }
@@ -149,11 +149,11 @@ TEST(TimeLinesGrowth, BackwardUntilTheFirstLineStartsNoLaterThanTheDate)
     VLTimeLines &engine = fixture.timeLines();
     const Date target = day(-400, 10);
     engine.checkingBoundariesTimelineWithDate(target);
-    const VLTimeLineDay &first = engine.generaTimeLines().first();
+    const VLTimeLineDay &first = engine.generalTimeLines().first();
     EXPECT_LE(first.intervals().first().start(), target);
     EXPECT_EQ(text(first.date()), text(day(-728))); // two blocks back; day -730 is a Saturday
-    for (qsizetype i = 1; i < engine.generaTimeLines().size(); ++i)
-        ASSERT_LT(engine.generaTimeLines()[i - 1].day(), engine.generaTimeLines()[i].day());
+    for (qsizetype i = 1; i < engine.generalTimeLines().size(); ++i)
+        ASSERT_LT(engine.generalTimeLines()[i - 1].day(), engine.generalTimeLines()[i].day());
 }
 
 TEST(TimeLinesGrowth, EmptyListFirstBuildsTheYearFromTheProjectStart)
@@ -162,9 +162,9 @@ TEST(TimeLinesGrowth, EmptyListFirstBuildsTheYearFromTheProjectStart)
     VLTimeLines &engine = fixture.timeLines();
     engine.removeAll();
     engine.checkingBoundariesTimelineWithDate(day(100, 10));
-    ASSERT_FALSE(engine.generaTimeLines().isEmpty());
-    EXPECT_EQ(text(engine.generaTimeLines().first().date()), text(monday(0)));
-    EXPECT_EQ(text(engine.generaTimeLines().last().date()), text(day(365)));
+    ASSERT_FALSE(engine.generalTimeLines().isEmpty());
+    EXPECT_EQ(text(engine.generalTimeLines().first().date()), text(monday(0)));
+    EXPECT_EQ(text(engine.generalTimeLines().last().date()), text(day(365)));
 }
 
 TEST(TimeLinesGrowth, WorkingTimeThatStopsEndsTheGrowth)
@@ -177,8 +177,8 @@ TEST(TimeLinesGrowth, WorkingTimeThatStopsEndsTheGrowth)
     calendar->setExceptionIntervals(CalendarDay::fromDate(day(30)), {hm(9, 0, 10, 0)});
     fixture.project.calendar = fixture.host.add(std::move(calendar));
     VLTimeLines &engine = fixture.timeLines();
-    ASSERT_EQ(engine.generaTimeLines().size(), 2);
+    ASSERT_EQ(engine.generalTimeLines().size(), 2);
     engine.checkingBoundariesTimelineWithDate(day(5000));
     engine.checkingBoundariesTimelineWithDate(day(-5000));
-    EXPECT_EQ(engine.generaTimeLines().size(), 2);
+    EXPECT_EQ(engine.generalTimeLines().size(), 2);
 }

@@ -146,7 +146,7 @@ TEST(TimeLinesPlacement, GrowsTheCacheForwardAndBackward)
     const OptionalDate end = engine.addWorkTimeIntervalEffort(nullptr, 600 * 8 * kHour, monday(8), NO);
     ASSERT_TRUE(end);
     EXPECT_EQ(DateLib::hour(*end), 17);
-    EXPECT_LE(*end, engine.generaTimeLines().last().intervals().last().end());
+    EXPECT_LE(*end, engine.generalTimeLines().last().intervals().last().end());
     EXPECT_EQ(engine.effortSeconds(nullptr, monday(8), *end), 600 * 8 * 3600);
 
     // Subtracting more than the cache holds before the end grows it backward.
@@ -154,7 +154,7 @@ TEST(TimeLinesPlacement, GrowsTheCacheForwardAndBackward)
     ASSERT_TRUE(start);
     EXPECT_EQ(DateLib::hour(*start), 8);
     EXPECT_LT(*start, monday(0));
-    EXPECT_EQ(engine.generaTimeLines().first().date(), DateLib::startOfDay(engine.generaTimeLines().first().date()));
+    EXPECT_EQ(engine.generalTimeLines().first().date(), DateLib::startOfDay(engine.generalTimeLines().first().date()));
     EXPECT_EQ(engine.workSeconds(nullptr, *start, monday(17)), 300 * 8 * 3600);
 }
 
@@ -162,7 +162,7 @@ TEST(TimeLinesPlacement, AStartOnTheLastCachedMomentMovesToTheNextWorkingDay)
 {
     StandardProject fixture;
     VLTimeLines &engine = fixture.timeLines();
-    const VLTimeLineDay lastDay = engine.generaTimeLines().last();
+    const VLTimeLineDay lastDay = engine.generalTimeLines().last();
     const Date lastEnd = lastDay.intervals().last().end();
     const qint64 toEnd = engine.effortSeconds(nullptr, monday(8), lastEnd);
     const OptionalDate start = engine.addWorkTimeIntervalEffort(nullptr, double(toEnd), monday(8), YES);
@@ -184,7 +184,7 @@ TEST(TimeLinesPlacement, EdgesOfTheCacheStillGiveADate)
     // Half a second before the cache's last working moment, taken back by a quarter second.
     StandardProject other;
     VLTimeLines &engine2 = other.timeLines();
-    const Date lastEnd = engine2.generaTimeLines().last().intervals().last().end();
+    const Date lastEnd = engine2.generalTimeLines().last().intervals().last().end();
     EXPECT_EQ(text(engine2.minusWorkTimeIntervalEffort(nullptr, 0.25, lastEnd.addingTimeInterval(-0.5), YES)),
               text(lastEnd.addingTimeInterval(-0.75)));
 }
@@ -256,7 +256,7 @@ TEST(TimeLinesMeasure, AGrownCacheRebuildsStaleLinesBeforeMeasuring)
               28800);
     const VLEffortLinePtr after = engine.getEffortLine(QStringLiteral("None"));
     EXPECT_NE(after, before);
-    EXPECT_EQ(after->size(), engine.generaTimeLines().size());
+    EXPECT_EQ(after->size(), engine.generalTimeLines().size());
 }
 
 TEST(TimeLinesMeasure, MillisecondsAndAvailability)

@@ -11,8 +11,8 @@ TEST(WorkHoursTable, OneEntryPerDayStartHoldingTheWholeDay)
 {
     FakeCalendarHost host;
     auto calendar = VLCalendar::initWithDefaults(&host);
-    calendar->setWeekdayIntervals(1, VLCalendar::standartIntervals());
-    calendar->setWeekdayIntervals(7, VLCalendar::standartIntervals());
+    calendar->setWeekdayIntervals(1, VLCalendar::standardIntervals());
+    calendar->setWeekdayIntervals(7, VLCalendar::standardIntervals());
 
     WorkHoursTable table =
         FormingDictWithDayAndWorkHoursClass::getDictionaryWithWorkingDayAndTimePeriodForStartDate(monday(0), day(2),
@@ -50,7 +50,7 @@ TEST(WorkHoursTable, ParallelTableMatchesTheLiveCalendarDayByDay)
     ASSERT_EQ(table.size(), 400);
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
         const float expected =
-            float(calendar->workHoursFortimePeriodWithStart(it.key(), DateLib::startOfNextDay(it.key())));
+            float(calendar->workHoursForTimePeriodWithStart(it.key(), DateLib::startOfNextDay(it.key())));
         ASSERT_EQ(it.value(), expected) << text(it.key()).toStdString();
     }
     EXPECT_EQ(table.value(day(3)), 7.5f);

@@ -158,7 +158,7 @@ bool TQFeedbackManager::feedbackIncludeFileDocument(VLDocument *document, const 
         }
         m_temporaryFolders << folder;
         const Date today = Date::now();
-        QString name = QStringLiteral("Untiled-%1")
+        QString name = QStringLiteral("Untitled-%1")
                            .arg(DateLib::locale().toString(today.toQDateTime().toTimeZone(DateLib::timeZone()),
                                                            QStringLiteral("dd-MM-yyyy")));
         while (QFileInfo::exists(QDir(folder).filePath(name + QStringLiteral(".vpj"))))

@@ -138,7 +138,7 @@ QString bundleName()
 const char *const kInvalidating[] = {
     "ChangedSelectedTask", "PDidUndo", "PDidRedo", "MoveCopyModeChanged", "ReloadAllRowsInGanttView",
     "ReloadAllInGanttView", "PDidNewTask", "PDidDeleteTask", "PGroupTask", "PConnectTasks", "ChangeRelationsCount",
-    "ChangeResourcesCount", "PAssignmentsChange", "ChangeComplited", "IsTransformTask", "GCMType", "TTComplation",
+    "ChangeResourcesCount", "PAssignmentsChange", "ChangeCompleted", "IsTransformTask", "GCMType", "TTCompletion",
     "GTVCompleteTask", "PBaselineChange", "PDirection", "PDetailing", "UndoManagerAddChanges",
     "UndoManagerMoveBufferProjectToList", "TasksRemoved", "ChangeTask", "VTShowCriticalPath", "MoveCopyInPosition",
 };
@@ -368,7 +368,7 @@ void WindowCommands::applyStates()
     const quint64 direction = has ? doc->project()->direction() : 0;
     action(Forward)->setChecked(has && direction == 0);
     action(Backward)->setChecked(has && direction == 1);
-    const quint64 granularity = has ? doc->projectSetings()->granuality() : 0;
+    const quint64 granularity = has ? doc->projectSettings()->granularity() : 0;
     action(Exact)->setChecked(has && granularity == 2);
     action(Hourly)->setChecked(has && granularity == 1);
     action(Daily)->setChecked(has && granularity == 0);
@@ -380,7 +380,7 @@ void WindowCommands::applyStates()
     bool zoomIn = has;
     bool zoomOut = has;
     if (has && m_controller->viewMode() == 0) {
-        const double scale = doc->projectSetings()->horisontalScale();
+        const double scale = doc->projectSettings()->horizontalScale();
         zoomIn = scale > 15.5;
         zoomOut = scale < 3700.0;
     } else if (has && diagram) {
@@ -397,8 +397,8 @@ void WindowCommands::applyStates()
         set(command, has);
     set(About, true);
     set(CriticalPath, has);
-    if (has && doc->projectSetings()->criticalPath())
-        action(CriticalPath)->setChecked(doc->projectSetings()->criticalPath()->enabled());
+    if (has && doc->projectSettings()->criticalPath())
+        action(CriticalPath)->setChecked(doc->projectSettings()->criticalPath()->enabled());
     SplitViewController *split = m_controller->splitViewController();
     action(Inspectors)->setChecked(split && !split->isInspectorCollapsed());
     if (MainToolBar *bar = m_controller->toolBar())
@@ -614,9 +614,9 @@ void WindowCommands::run(Command command)
     case Forward:
     case Backward:
         if (project) {
-            NotificationCenter::defaultCenter().postNotification(QStringLiteral("StartLoadingCicle"), QVariant(), nullptr);
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("StartLoadingCycle"), QVariant(), nullptr);
             project->direction(command == Forward ? 0 : 1);
-            NotificationCenter::defaultCenter().postNotification(QStringLiteral("StopLoadingCicle"), QVariant(), nullptr);
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("StopLoadingCycle"), QVariant(), nullptr);
             post(QStringLiteral("PDirection"));
         }
         break;
@@ -624,7 +624,7 @@ void WindowCommands::run(Command command)
     case Hourly:
     case Daily:
         if (doc) {
-            doc->projectSetings()->granuality(command == Exact ? 2 : command == Hourly ? 1 : 0);
+            doc->projectSettings()->granularity(command == Exact ? 2 : command == Hourly ? 1 : 0);
             post(QStringLiteral("PDetailing"));
         }
         break;
@@ -681,8 +681,8 @@ void WindowCommands::run(Command command)
             delegate->about();
         return;
     case CriticalPath:
-        if (doc && doc->projectSetings()->criticalPath()) {
-            const auto &paths = doc->projectSetings()->criticalPath();
+        if (doc && doc->projectSettings()->criticalPath()) {
+            const auto &paths = doc->projectSettings()->criticalPath();
             paths->setEnabled(!paths->enabled());
             post(QStringLiteral("VTShowCriticalPath"));
         }
@@ -702,7 +702,7 @@ void WindowCommands::zoom(bool in)
     if (m_controller->viewMode() == 0) {
         GanttSplitViewController *gantt = m_controller->ganttSplitViewController();
         if (GanttView *chart = gantt && gantt->projectViewController() ? gantt->projectViewController()->ganttView() : nullptr)
-            chart->changeHorisontalScale(in ? -50.0 : 50.0);
+            chart->changeHorizontalScale(in ? -50.0 : 50.0);
     } else if (m_controller->viewMode() == 1) {
         ViewsDiagramViewController *views = m_controller->viewsDiagramViewController();
         if (NetworkDiagramViewController *diagram = views ? views->networkDiagramViewController() : nullptr)

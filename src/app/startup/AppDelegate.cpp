@@ -67,7 +67,7 @@ void AppDelegate::applicationWillFinishLaunching()
 {
     // No iCloud on this platform: no Documents folder to prepare.
     m_leftConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_left"));
-    m_righttConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_right"));
+    m_rightConnectImage = QImage(QStringLiteral(":/images/icon_diagram_connect_right"));
 }
 
 void AppDelegate::applicationDidFinishLaunching(const QStringList &files)

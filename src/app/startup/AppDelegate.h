@@ -51,7 +51,7 @@ public:
     VLDocumentController *documentController() { return &m_documentController; }
     ShellApplicationInfo *applicationInfo();
     QImage leftConnectImage() const { return m_leftConnectImage; }
-    QImage righttConnectImage() const { return m_righttConnectImage; }
+    QImage rightConnectImage() const { return m_rightConnectImage; }
 
     // The dialogs; tests give their own (the delegate keeps it).
     void setPanels(std::unique_ptr<ShellPanels> panels);
@@ -152,7 +152,7 @@ private:
     std::unique_ptr<ShellApplicationInfo> m_applicationInfo;
     std::unique_ptr<ShellPanels> m_panels;
     QImage m_leftConnectImage;
-    QImage m_righttConnectImage;
+    QImage m_rightConnectImage;
     QList<MainWindowController *> m_windowControllers;
     QString m_openingPath;
     std::unique_ptr<DocumentRecovery> m_recovery;

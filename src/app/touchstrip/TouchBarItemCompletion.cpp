@@ -20,9 +20,9 @@ constexpr int kMaximumWidth = 160;
 std::optional<float> completionOf(TaskProtocolMTG *task)
 {
     if (auto *milestone = dynamic_cast<MileStone *>(task))
-        return milestone->complited();
+        return milestone->completed();
     if (auto *plain = dynamic_cast<Task *>(task))
-        return plain->complited();
+        return plain->completed();
     return std::nullopt;
 }
 
@@ -93,18 +93,18 @@ void TouchBarItemCompletion::sliderChanged()
     const double v = m_value;
     if (auto *milestone = dynamic_cast<MileStone *>(task)) {
         const float wanted = v > 50.0 ? 100.0f : 0.0f;
-        if (milestone->complited() != wanted)
-            milestone->complited(wanted);
+        if (milestone->completed() != wanted)
+            milestone->completed(wanted);
         if (v != 100.0 && v != 0.0)
-            setValue(milestone->complited());
+            setValue(milestone->completed());
     } else if (auto *plain = dynamic_cast<Task *>(task)) {
-        if (plain->complited() != float(v))
-            plain->complited(float(v));
+        if (plain->completed() != float(v))
+            plain->completed(float(v));
     } else {
         // No task, or a group, whose completion follows its children.
         return;
     }
-    post(QStringLiteral("TTComplation"), document);
+    post(QStringLiteral("TTCompletion"), document);
     post(QStringLiteral("GTVCompleteTask"), document);
 }
 

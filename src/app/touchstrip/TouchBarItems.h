@@ -60,8 +60,8 @@ private:
 class TouchBarItemAddTask final : public TouchBarCommandItem { using TouchBarCommandItem::TouchBarCommandItem; };
 class TouchBarItemAddMilestone final : public TouchBarCommandItem { using TouchBarCommandItem::TouchBarCommandItem; };
 class TouchBarItemAddGroup final : public TouchBarCommandItem { using TouchBarCommandItem::TouchBarCommandItem; };
-class TouchBarItemGroupe final : public TouchBarCommandItem { using TouchBarCommandItem::TouchBarCommandItem; };
-class TouchBarItemUngroupe final : public TouchBarCommandItem { using TouchBarCommandItem::TouchBarCommandItem; };
+class TouchBarItemGroup final : public TouchBarCommandItem { using TouchBarCommandItem::TouchBarCommandItem; };
+class TouchBarItemUngroup final : public TouchBarCommandItem { using TouchBarCommandItem::TouchBarCommandItem; };
 class TouchBarItemMoveUp final : public TouchBarCommandItem { using TouchBarCommandItem::TouchBarCommandItem; };
 class TouchBarItemMoveDown final : public TouchBarCommandItem { using TouchBarCommandItem::TouchBarCommandItem; };
 class TouchBarItemMoveLeft final : public TouchBarCommandItem { using TouchBarCommandItem::TouchBarCommandItem; };

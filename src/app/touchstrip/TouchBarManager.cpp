@@ -30,8 +30,8 @@ const QString kReports = QStringLiteral("touchBarItemReports");
 const QString kInfo = QStringLiteral("touchBarItemInfo");
 const QString kAssignments = QStringLiteral("touchBarItemAssigments");
 const QString kCompletion = QStringLiteral("touchBarItemComplition");
-const QString kGroupe = QStringLiteral("touchBarItemGroupe");
-const QString kUngroupe = QStringLiteral("touchBarItemUngroupe");
+const QString kGroup = QStringLiteral("touchBarItemGroupe");
+const QString kUngroup = QStringLiteral("touchBarItemUngroupe");
 const QString kMoveUp = QStringLiteral("touchBarItemMoveUp");
 const QString kMoveDown = QStringLiteral("touchBarItemMoveDown");
 const QString kMoveLeft = QStringLiteral("touchBarItemMoveLeft");
@@ -43,12 +43,12 @@ constexpr int kRefreshDelayMs = 100;
 float completionOf(TaskProtocolMTG *task)
 {
     if (auto *group = dynamic_cast<Group *>(task))
-        return group->complited();
+        return group->completed();
     if (auto *plain = dynamic_cast<Task *>(task))
-        return plain->complited();
+        return plain->completed();
     if (auto *milestone = dynamic_cast<MileStone *>(task))
-        return milestone->complited();
-    return task->complitedValue();
+        return milestone->completed();
+    return task->completedValue();
 }
 
 RowOrganizer *rowsOf(MainWindowController *controller)
@@ -74,8 +74,8 @@ QString TouchBarManager::customizationLabelKey(const QString &identifier)
         {kInfo, QStringLiteral("Inspectors")},
         {kAssignments, QStringLiteral("Assignments")},
         {kCompletion, QStringLiteral("Completed")},
-        {kGroupe, QStringLiteral("Group create")},
-        {kUngroupe, QStringLiteral("Ungroup")},
+        {kGroup, QStringLiteral("Group create")},
+        {kUngroup, QStringLiteral("Ungroup")},
         {kMoveUp, QStringLiteral("Move Up")},
         {kMoveDown, QStringLiteral("Move Down")},
         {kMoveLeft, QStringLiteral("Move Left")},
@@ -105,8 +105,8 @@ TouchBarManager::TouchBarManager(MainWindowController *controller, QObject *pare
     m_touchBarItemInfo = new TouchBarItemInfo(kInfo, controller, this);
     m_touchBarItemAssignments = new TouchBarItemAssignments(kAssignments, controller, this);
     m_touchBarItemCompletion = new TouchBarItemCompletion(kCompletion, controller, this);
-    m_touchBarItemGroupe = new TouchBarItemGroupe(kGroupe, controller, this);
-    m_touchBarItemUngroupe = new TouchBarItemUngroupe(kUngroupe, controller, this);
+    m_touchBarItemGroup = new TouchBarItemGroup(kGroup, controller, this);
+    m_touchBarItemUngroup = new TouchBarItemUngroup(kUngroup, controller, this);
     m_touchBarItemMoveUp = new TouchBarItemMoveUp(kMoveUp, controller, this);
     m_touchBarItemMoveDown = new TouchBarItemMoveDown(kMoveDown, controller, this);
     m_touchBarItemMoveLeft = new TouchBarItemMoveLeft(kMoveLeft, controller, this);
@@ -147,7 +147,7 @@ void TouchBarManager::judgeCollapsesWhenChartIsThere()
         return;
     }
     setCollapseAllSegments();
-    stateCollapsExpand();
+    stateCollapseExpand();
 }
 
 TouchBarManager::~TouchBarManager() = default;
@@ -188,7 +188,7 @@ QStringList without(QStringList list, const QStringList &removed)
 const QStringList &offered2_1()
 {
     static const QStringList list = {kMoveUp,      kMoveDown,    kMoveLeft, kMoveRight,      kAssignments,  kCompletion,
-                                     kAddTask,     kAddMilestone, kAddGroup, kTaskColor,      kGroupe,      kUngroupe,
+                                     kAddTask,     kAddMilestone, kAddGroup, kTaskColor,      kGroup,      kUngroup,
                                      kCollapseExpand, kSetBaseline, kReports, kInfo};
     return list;
 }
@@ -208,14 +208,14 @@ void TouchBarManager::set2_1()
 
 void TouchBarManager::set2_2()
 {
-    fill(m_touchBar2_2, {kAddTask, kMoveUp, kMoveDown, kMoveLeft, kMoveRight, kGroupe, kUngroupe, kTaskColor, kInfo},
+    fill(m_touchBar2_2, {kAddTask, kMoveUp, kMoveDown, kMoveLeft, kMoveRight, kGroup, kUngroup, kTaskColor, kInfo},
          without(offered2_1(), {kAssignments, kCompletion}));
 }
 
 void TouchBarManager::set2_3()
 {
-    fill(m_touchBar2_3, {kMoveUp, kMoveDown, kMoveLeft, kMoveRight, kCollapseExpand, kUngroupe, kInfo},
-         without(offered2_1(), {kAssignments, kCompletion, kGroupe}));
+    fill(m_touchBar2_3, {kMoveUp, kMoveDown, kMoveLeft, kMoveRight, kCollapseExpand, kUngroup, kInfo},
+         without(offered2_1(), {kAssignments, kCompletion, kGroup}));
 }
 
 void TouchBarManager::set3()
@@ -246,12 +246,12 @@ TouchBarItem *TouchBarManager::makeItemForIdentifier(TQTouchBar *, const QString
         return m_touchBarItemAssignments;
     if (identifier == kCompletion)
         return m_touchBarItemCompletion;
-    if (identifier == kGroupe)
-        return m_touchBarItemGroupe;
-    if (identifier == kUngroupe)
-        return m_touchBarItemUngroupe;
+    if (identifier == kGroup)
+        return m_touchBarItemGroup;
+    if (identifier == kUngroup)
+        return m_touchBarItemUngroup;
     if (identifier == kCollapseExpand) {
-        stateCollapsExpand();
+        stateCollapseExpand();
         return m_touchBarItemCollapse;
     }
     if (identifier == kCollapseExpandAll) {
@@ -274,7 +274,7 @@ TouchBarItem *TouchBarManager::makeItemForIdentifier(TQTouchBar *, const QString
     }
     if (identifier == kTaskColor) {
         RowOrganizer *rows = rowsOf(m_controller.data());
-        const PGRow *row = rows ? rows->lastTapedRow() : nullptr;
+        const PGRow *row = rows ? rows->lastTappedRow() : nullptr;
         if (TaskProtocolMTG *task = row ? row->task() : nullptr) {
             m_touchBarItemCompletion->setValue(completionOf(task));
             m_touchBarItemTaskColor->setSelectedColor(task->color());
@@ -365,7 +365,7 @@ void TouchBarManager::refresh(const QList<qint64> &taskIDs, Refresh kind)
     }
     if (kind == Refresh::Full) {
         moveButtonState();
-        stateCollapsExpand();
+        stateCollapseExpand();
     }
     emit refreshed();
 }
@@ -381,7 +381,7 @@ void TouchBarManager::moveButtonState()
     m_touchBarItemMoveDown->setItemEnabled(facts.moveDown);
 }
 
-void TouchBarManager::stateCollapsExpand()
+void TouchBarManager::stateCollapseExpand()
 {
     RowOrganizer *rows = rowsOf(m_controller.data());
     m_touchBarItemCollapse->setEnabled(rows && !rows->isCollapseSelections(false), 0);

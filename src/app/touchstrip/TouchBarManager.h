@@ -41,7 +41,7 @@ public:
     QList<TQTouchBar *> bars() const;
 
     TouchBarCommandItem *touchBarItemInfo() const { return m_touchBarItemInfo; }
-    TouchBarCommandItem *touchBarItemGroupe() const { return m_touchBarItemGroupe; }
+    TouchBarCommandItem *touchBarItemGroup() const { return m_touchBarItemGroup; }
     TouchBarCommandItem *touchBarItemMoveUp() const { return m_touchBarItemMoveUp; }
     TouchBarCommandItem *touchBarItemAddTask() const { return m_touchBarItemAddTask; }
     TouchBarCommandItem *touchBarItemReports() const { return m_touchBarItemReports; }
@@ -49,7 +49,7 @@ public:
     TouchBarSegmentItem *touchBarItemCollapse() const { return m_touchBarItemCollapse; }
     TouchBarCommandItem *touchBarItemMoveDown() const { return m_touchBarItemMoveDown; }
     TouchBarCommandItem *touchBarItemMoveLeft() const { return m_touchBarItemMoveLeft; }
-    TouchBarCommandItem *touchBarItemUngroupe() const { return m_touchBarItemUngroupe; }
+    TouchBarCommandItem *touchBarItemUngroup() const { return m_touchBarItemUngroup; }
     TouchBarCommandItem *touchBarItemMoveRight() const { return m_touchBarItemMoveRight; }
     TouchBarItemAssignments *touchBarItemAssignments() const { return m_touchBarItemAssignments; }
     TouchBarItemCompletion *touchBarItemCompletion() const { return m_touchBarItemCompletion; }
@@ -82,7 +82,7 @@ public:
     // The four move buttons from the selection.
     void moveButtonState();
     // The collapse-and-expand segments from the selected groups.
-    void stateCollapsExpand();
+    void stateCollapseExpand();
 
     // The window is closing: refreshes still pending are dropped and none are scheduled any more.
     void windowWillClose();
@@ -111,7 +111,7 @@ private:
     int m_chartWaits = 0;
 
     TouchBarCommandItem *m_touchBarItemInfo = nullptr;
-    TouchBarCommandItem *m_touchBarItemGroupe = nullptr;
+    TouchBarCommandItem *m_touchBarItemGroup = nullptr;
     TouchBarCommandItem *m_touchBarItemMoveUp = nullptr;
     TouchBarCommandItem *m_touchBarItemAddTask = nullptr;
     TouchBarCommandItem *m_touchBarItemReports = nullptr;
@@ -119,7 +119,7 @@ private:
     TouchBarSegmentItem *m_touchBarItemCollapse = nullptr;
     TouchBarCommandItem *m_touchBarItemMoveDown = nullptr;
     TouchBarCommandItem *m_touchBarItemMoveLeft = nullptr;
-    TouchBarCommandItem *m_touchBarItemUngroupe = nullptr;
+    TouchBarCommandItem *m_touchBarItemUngroup = nullptr;
     TouchBarCommandItem *m_touchBarItemMoveRight = nullptr;
     TouchBarItemAssignments *m_touchBarItemAssignments = nullptr;
     TouchBarItemCompletion *m_touchBarItemCompletion = nullptr;

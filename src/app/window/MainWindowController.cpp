@@ -350,7 +350,7 @@ void MainWindowController::ensureChartWired()
     if (ChartEditActions *chart = pane->editActions()) {
         chart->setContextMenuHandler([this, pane](const QPoint &at) {
             showContextMenu(at, [pane] {
-                const PGRow *row = pane->rowOrganizer() ? pane->rowOrganizer()->lastTapedRow() : nullptr;
+                const PGRow *row = pane->rowOrganizer() ? pane->rowOrganizer()->lastTappedRow() : nullptr;
                 return row ? row->taskId() : qint64(-1);
             });
         });
@@ -362,7 +362,7 @@ void MainWindowController::ensureChartWired()
         if (previous)
             previous();
         m_commands->invalidate();
-        m_touchBarManager->stateCollapsExpand();
+        m_touchBarManager->stateCollapseExpand();
         m_touchBarManager->stateTouchBar1FromTasks({});
     };
     // The collapse-all segments had no rows to judge before.
@@ -627,18 +627,18 @@ void MainWindowController::changeCompletion(bool increase)
     if (!task)
         return;
     if (auto *milestone = dynamic_cast<MileStone *>(task)) {
-        milestone->complited(increase ? 100.0f : 0.0f);
-        touchstrip::completionChanged(m_document, milestone->complited());
+        milestone->completed(increase ? 100.0f : 0.0f);
+        touchstrip::completionChanged(m_document, milestone->completed());
     } else if (auto *plain = dynamic_cast<Task *>(task)) {
         if (increase)
             plain->addCompletion(10);
         else
             plain->minusCompletion(10);
-        touchstrip::completionChanged(m_document, plain->complited());
+        touchstrip::completionChanged(m_document, plain->completed());
     }
     // A group's completion follows its children.
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotification(QStringLiteral("TTComplation"), QVariant(), m_document);
+    center.postNotification(QStringLiteral("TTCompletion"), QVariant(), m_document);
     center.postNotification(QStringLiteral("GTVCompleteTask"), QVariant(), m_document);
 }
 

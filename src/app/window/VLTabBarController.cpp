@@ -152,7 +152,7 @@ void VLTabBarItem::setSelected(bool selected)
     m_selected = selected;
     showLook();
     if (selected && m_tabController)
-        m_tabController->changeSelectetItem(this);
+        m_tabController->changeSelectedItem(this);
 }
 
 void VLTabBarItem::showLook()
@@ -264,7 +264,7 @@ void VLTabBarController::setWithArray(const QStringList &titles)
         m_tabItems.first()->setSelected(true);
 }
 
-void VLTabBarController::changeSelectetItem(VLTabBarItem *item)
+void VLTabBarController::changeSelectedItem(VLTabBarItem *item)
 {
     for (VLTabBarItem *other : std::as_const(m_tabItems)) {
         if (other == item)
@@ -290,7 +290,7 @@ void VLTabBarController::selectItem(qint64 number)
         return;
     VLTabBarItem *item = m_tabItems.at(int(number));
     item->setSelected(true);
-    changeSelectetItem(item);
+    changeSelectedItem(item);
 }
 
 VLDocument *VLTabBarController::document() const

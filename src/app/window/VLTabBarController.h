@@ -102,7 +102,7 @@ public:
 
     // Builds the strip, the content area and one tab per title, at the current width.
     void setWithArray(const QStringList &titles);
-    void changeSelectetItem(VLTabBarItem *item);
+    void changeSelectedItem(VLTabBarItem *item);
     // Makes the tab current unless it already is.
     void selectItem(qint64 number);
 

@@ -32,7 +32,7 @@ double effortUnitHours(const ProjectSettings *settings, int unit, double fallbac
 float DrawingNetForProject::boundedScale(float scale)
 {
     if (!std::isfinite(scale))
-        return ProjectSettings::kDefaultHorisontalScale;
+        return ProjectSettings::kDefaultHorizontalScale;
     return std::clamp(scale, kMinimumScale, kMaximumScale);
 }
 
@@ -94,7 +94,7 @@ Date DrawingNetForProject::axisLastInstant(quint64 timeMode, Date drawEnd)
     return addingUnits(timeMode, 2, unitStart(timeMode, drawEnd));
 }
 
-QList<Date> DrawingNetForProject::requiredViewTimePeriodOfProject(Project *project, double horisontalScale,
+QList<Date> DrawingNetForProject::requiredViewTimePeriodOfProject(Project *project, double horizontalScale,
                                                                   quint64 timeMode, const VLCalendar *calendar,
                                                                   const ProjectSettings *settings, double paneWidth)
 {
@@ -108,12 +108,12 @@ QList<Date> DrawingNetForProject::requiredViewTimePeriodOfProject(Project *proje
         project->findEndDateFromTasks();
         end = project->endDate();
     }
-    const double scale = boundedScale(float(horisontalScale));
+    const double scale = boundedScale(float(horizontalScale));
     if (paneWidth > 0.0 && timeMode <= kTimeModeYear) {
         double unitWidth = 0.0;
         if (timeMode == kTimeModeMonth) {
             if (start && calendar)
-                unitWidth = calendar->workHoursFortimePeriodWithStart(DateLib::adding(CalendarUnit::Month, -1, *start),
+                unitWidth = calendar->workHoursForTimePeriodWithStart(DateLib::adding(CalendarUnit::Month, -1, *start),
                                                                      *start) * 720.0 / scale;
         } else {
             unitWidth = nominalUnitHours(timeMode, settings) * 720.0 / scale;
@@ -157,13 +157,13 @@ QList<Date> DrawingNetForProject::requiredViewTimePeriodOfProject(Project *proje
     return {*start, *end};
 }
 
-void DrawingNetForProject::verticalLinesWithHelpOfTimeMode(quint64 timeMode, double horisontalScale, Date drawStart,
+void DrawingNetForProject::verticalLinesWithHelpOfTimeMode(quint64 timeMode, double horizontalScale, Date drawStart,
                                                            Date drawEnd, const WorkHoursCache &cache,
                                                            const ProjectSettings *settings,
                                                            QList<Date> &formingDatePeriodArray,
-                                                           QList<double> &widthesOfEveryPeriodInPixelsArray)
+                                                           QList<double> &widthsOfEveryPeriodInPixelsArray)
 {
-    const double pixelsPerHour = 720.0 / double(boundedScale(float(horisontalScale)));
+    const double pixelsPerHour = 720.0 / double(boundedScale(float(horizontalScale)));
     const Date first = axisFirstInstant(timeMode, drawStart);
     const Date last = unitStart(timeMode, axisLastInstant(timeMode, drawEnd)); // exclusive
     const double nominalYear = nominalUnitHours(kTimeModeYear, settings);
@@ -173,14 +173,14 @@ void DrawingNetForProject::verticalLinesWithHelpOfTimeMode(quint64 timeMode, dou
         const double hours = timeMode == kTimeModeYear ? nominalYear : cache.hoursBetween(unit, next);
         if (hours > 0.0) {
             formingDatePeriodArray.append(unit);
-            widthesOfEveryPeriodInPixelsArray.append(x);
+            widthsOfEveryPeriodInPixelsArray.append(x);
             x += hours * pixelsPerHour;
         }
         unit = next;
     }
 }
 
-QRectF DrawingNetForProject::getFrameForViewtoHours(double hours, double pixelsPerHour, int visibleRows,
+QRectF DrawingNetForProject::getFrameForViewToHours(double hours, double pixelsPerHour, int visibleRows,
                                                     double rowHeight, QSizeF visibleSize)
 {
     double width = pixelsPerHour * hours;

@@ -24,7 +24,7 @@ public:
 
     // The project's start and end widened by a margin of units that depends on the pane's width; a
     // pane width of 0 (no window) adds no margin. Always two dates, start first.
-    static QList<Date> requiredViewTimePeriodOfProject(Project *project, double horisontalScale, quint64 timeMode,
+    static QList<Date> requiredViewTimePeriodOfProject(Project *project, double horizontalScale, quint64 timeMode,
                                                        const VLCalendar *calendar, const ProjectSettings *settings,
                                                        double paneWidth);
 
@@ -35,14 +35,14 @@ public:
 
     // Appends the start of every unit of the axis that holds working time, and its x at the scale.
     // The cache must hold the days from axisFirstInstant to axisLastInstant.
-    static void verticalLinesWithHelpOfTimeMode(quint64 timeMode, double horisontalScale, Date drawStart, Date drawEnd,
+    static void verticalLinesWithHelpOfTimeMode(quint64 timeMode, double horizontalScale, Date drawStart, Date drawEnd,
                                                 const WorkHoursCache &cache, const ProjectSettings *settings,
                                                 QList<Date> &formingDatePeriodArray,
-                                                QList<double> &widthesOfEveryPeriodInPixelsArray);
+                                                QList<double> &widthsOfEveryPeriodInPixelsArray);
 
     // The canvas: as wide as the axis (at least the visible width), as high as the shown rows (at
     // least the visible height), plus 50 points.
-    static QRectF getFrameForViewtoHours(double hours, double pixelsPerHour, int visibleRows, double rowHeight,
+    static QRectF getFrameForViewToHours(double hours, double pixelsPerHour, int visibleRows, double rowHeight,
                                          QSizeF visibleSize);
 
     // Calendar units of a time mode, in the current calendar, locale and zone.

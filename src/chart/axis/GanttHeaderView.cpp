@@ -34,7 +34,7 @@ HeaderTimeStyleMenu::HeaderTimeStyleMenu(const QString &title, VLDocument *docum
 
 void HeaderTimeStyleMenu::validateMenuItems()
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     for (quint64 mode = 0; mode < 4; ++mode)
         m_items[mode]->setChecked(settings && settings->timeMode() == mode);
 }

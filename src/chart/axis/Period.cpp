@@ -102,9 +102,9 @@ Period::~Period()
 
 double Period::pixelsPerHour() const
 {
-    if (!m_document || !m_document->projectSetings())
-        return 720.0 / double(ProjectSettings::kDefaultHorisontalScale);
-    return 720.0 / double(DrawingNetForProject::boundedScale(m_document->projectSetings()->horisontalScale()));
+    if (!m_document || !m_document->projectSettings())
+        return 720.0 / double(ProjectSettings::kDefaultHorizontalScale);
+    return 720.0 / double(DrawingNetForProject::boundedScale(m_document->projectSettings()->horizontalScale()));
 }
 
 QString Period::captionText(quint64 timeMode, Date startDate, Date endDate)
@@ -136,7 +136,7 @@ QString Period::captionText(quint64 timeMode, Date startDate, Date endDate)
 void Period::setStart(Date start, Date end, Period *prePeriod)
 {
     m_prePeriod = prePeriod;
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     const quint64 mode = settings ? settings->timeMode() : kTimeModeDay;
     m_startDate = start;
     m_endDate = end.addingTimeInterval(-1.0);
@@ -150,7 +150,7 @@ void Period::setStart(Date start, Date end, Period *prePeriod)
         m_widthInWorkHours = cache->hoursBetween(start, end);
     } else if (settings && settings->calendar()) {
         // Days missing from the cache are measured on the calendar itself, never on a default week.
-        m_widthInWorkHours = settings->calendar()->workHoursFortimePeriodWithStart(start, end);
+        m_widthInWorkHours = settings->calendar()->workHoursForTimePeriodWithStart(start, end);
     } else {
         m_widthInWorkHours = 0.0;
     }

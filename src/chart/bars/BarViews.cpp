@@ -98,11 +98,11 @@ void TaskViewProtocol::drawTask(const TaskProtocolMTG *, const BarState &state)
     m_state = state;
 }
 
-void TaskViewProtocol::setColors(const QColor &fill, const QColor &border, const QColor &complite)
+void TaskViewProtocol::setColors(const QColor &fill, const QColor &border, const QColor &complete)
 {
     m_taskColor = fill.rgba();
     m_borderColor = border.rgba();
-    m_compliteColor = complite.rgba();
+    m_completeColor = complete.rgba();
 }
 
 QPainterPath TaskViewProtocol::mainPath() const
@@ -113,11 +113,11 @@ QPainterPath TaskViewProtocol::mainPath() const
     return shapeForRect(rect);
 }
 
-QRectF TaskViewProtocol::complitePath() const
+QRectF TaskViewProtocol::completePath() const
 {
-    if (m_state.complited == 0.0f)
+    if (m_state.completed == 0.0f)
         return {};
-    return QRectF(0.0, 0.0, m_frame.width() * double(m_state.complited) / 100.0, m_frame.height());
+    return QRectF(0.0, 0.0, m_frame.width() * double(m_state.completed) / 100.0, m_frame.height());
 }
 
 void TaskViewProtocol::paint(QPainter *painter) const
@@ -129,11 +129,11 @@ void TaskViewProtocol::paint(QPainter *painter) const
     const QPainterPath shape = mainPath();
     painter->setPen(Qt::NoPen);
     painter->fillPath(shape, QColor::fromRgba(m_taskColor));
-    const QRectF complite = complitePath();
-    if (!complite.isEmpty()) {
+    const QRectF complete = completePath();
+    if (!complete.isEmpty()) {
         painter->save();
         painter->setClipPath(shape, Qt::IntersectClip);
-        painter->fillRect(complite, QColor::fromRgba(m_compliteColor));
+        painter->fillRect(complete, QColor::fromRgba(m_completeColor));
         painter->restore();
     }
     if (m_state.critical)
@@ -153,7 +153,7 @@ void TaskView::drawTask(const TaskProtocolMTG *task, const BarState &state)
     TaskViewProtocol::drawTask(task, state);
     const VLColor color = VLColor::fromQColor(TaskHelper::getTaskColorWithTask(task));
     setColors(color.toQColor(), AppColors::borderColorFrom(color).toQColor(),
-              AppColors::compliteColorFrom(color).toQColor());
+              AppColors::completeColorFrom(color).toQColor());
 }
 
 QPainterPath TaskView::shapeForRect(const QRectF &rect) const
@@ -173,7 +173,7 @@ void MileStoneView::drawTask(const TaskProtocolMTG *task, const BarState &state)
     TaskViewProtocol::drawTask(task, state);
     const VLColor color = VLColor::fromQColor(TaskHelper::getTaskColorWithTask(task));
     setColors(color.toQColor(), AppColors::borderColorFrom(color).toQColor(),
-              AppColors::compliteColorFrom(color).toQColor());
+              AppColors::completeColorFrom(color).toQColor());
 }
 
 QPainterPath MileStoneView::shapeForRect(const QRectF &rect) const
@@ -190,7 +190,7 @@ void GroupView::drawTask(const TaskProtocolMTG *task, const BarState &state)
 {
     TaskViewProtocol::drawTask(task, state);
     if (task)
-        setColors(task->color(), task->borderColor(), task->compliteColor());
+        setColors(task->color(), task->borderColor(), task->completeColor());
 }
 
 QPainterPath GroupView::shapeForRect(const QRectF &rect) const

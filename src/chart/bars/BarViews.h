@@ -27,7 +27,7 @@ struct ConnectImageView
 // What a bar draws with, read from its task and the document at each refresh.
 struct BarState
 {
-    float complited = 0.0f;
+    float completed = 0.0f;
     bool critical = false;
     bool baselineShown = false;
     // Summary bars: a collapsed (or non-summary) task is a plain bar, an expanded one has legs.
@@ -67,18 +67,18 @@ public:
     const BarState &state() const { return m_state; }
     QColor taskColor() const { return QColor::fromRgba(m_taskColor); }
     QColor borderColor() const { return QColor::fromRgba(m_borderColor); }
-    QColor compliteColor() const { return QColor::fromRgba(m_compliteColor); }
+    QColor completeColor() const { return QColor::fromRgba(m_completeColor); }
 
     // The shape for the bar's own bounds (origin 0, 0), inset for a critical task.
     QPainterPath mainPath() const;
     // The completion rectangle in the bar's own bounds; empty at 0 %.
-    QRectF complitePath() const;
+    QRectF completePath() const;
     // Draws shape, completion and border at the bar's frame; handles are drawn by the row.
     void paint(QPainter *painter) const;
 
 protected:
     virtual QPainterPath shapeForRect(const QRectF &rect) const = 0;
-    void setColors(const QColor &fill, const QColor &border, const QColor &complite);
+    void setColors(const QColor &fill, const QColor &border, const QColor &complete);
 
 private:
     QRectF m_frame;
@@ -86,7 +86,7 @@ private:
     // Kept as 32-bit values: a chart holds one bar per task.
     QRgb m_taskColor = 0;
     QRgb m_borderColor = 0;
-    QRgb m_compliteColor = 0;
+    QRgb m_completeColor = 0;
     ConnectImageView m_left;
     ConnectImageView m_right;
 };

@@ -120,7 +120,7 @@ void PGRow::searchTaskWidth(const TaskProtocolMTG *task)
     m_taskWidth = std::max(width, 2.0);
 }
 
-void PGRow::rowChanegeTaskType(const TaskProtocolMTG *task)
+void PGRow::rowChangeTaskType(const TaskProtocolMTG *task)
 {
     const int kind = task->taskType();
     if (m_taskView && m_taskView->kind() == kind)
@@ -133,10 +133,10 @@ void PGRow::rowChanegeTaskType(const TaskProtocolMTG *task)
 BarState PGRow::barStateFor(const TaskProtocolMTG *task) const
 {
     BarState state;
-    state.complited = task->complitedValue();
+    state.completed = task->completedValue();
     const Project *project = m_document->project();
     state.baselineShown = project && project->base();
-    const ProjectSettings *settings = m_document->projectSetings();
+    const ProjectSettings *settings = m_document->projectSettings();
     if (settings && settings->criticalPath() && settings->criticalPath()->enabled() && task->isCriticalPath()) {
         state.critical = true;
         state.criticalColor = settings->criticalPath()->color().toQColor().rgba();
@@ -149,11 +149,11 @@ void PGRow::taskViewObjectRedrawing(const TaskProtocolMTG *task)
 {
     // A stale bar is placed first (a start off the axis keeps the old place, and is drawn anew here).
     ensureBar();
-    rowChanegeTaskType(task);
+    rowChangeTaskType(task);
     const double h = m_height;
     const double x = m_distanceToTaskFromStartInPx;
     const double w = m_taskWidth;
-    const double m = m_document->projectSetings() ? m_document->projectSetings()->verticalScale() * 8.0 / 10.0
+    const double m = m_document->projectSettings() ? m_document->projectSettings()->verticalScale() * 8.0 / 10.0
                                                   : h * 0.8;
     const bool baseline = m_document->project() && m_document->project()->base();
     QRectF frame;
@@ -170,7 +170,7 @@ void PGRow::taskViewObjectRedrawing(const TaskProtocolMTG *task)
     }
     m_taskView->setFrame(frame);
     m_taskView->drawTask(task, barStateFor(task));
-    setLabalsFrame();
+    setLabelsFrame();
     update();
 }
 
@@ -191,7 +191,7 @@ void PGRow::reDrawBaseTask(const TaskProtocolMTG *task)
     const ChartAxis *axis = m_rowOrganizer->axis();
     m_distanceToBaseFromStart = axis->xForDate(*baseTask->startDate());
     const double h = m_height;
-    const double m = m_document->projectSetings() ? m_document->projectSetings()->verticalScale() * 8.0 / 10.0
+    const double m = m_document->projectSettings() ? m_document->projectSettings()->verticalScale() * 8.0 / 10.0
                                                   : h * 0.8;
     const double y = 0.5 * h + 1.0;
     if (!m_baseView)
@@ -267,7 +267,7 @@ QPointF PGRow::offsetToShowTask(const QRectF &visible) const
         x = bar.right() - visible.width() + 20.0;
     x = std::max(x, 0.0);
     // Vertically the last tapped row is the target, not necessarily this one.
-    const PGRow *tapped = m_rowOrganizer ? m_rowOrganizer->lastTapedRow() : nullptr;
+    const PGRow *tapped = m_rowOrganizer ? m_rowOrganizer->lastTappedRow() : nullptr;
     double y = visible.top();
     if (tapped) {
         const QRectF r = tapped->frame();
@@ -303,7 +303,7 @@ void PGRow::setGroupCollapsed(bool collapsed)
     update();
 }
 
-void PGRow::groupCollapsionButtonPressed()
+void PGRow::groupCollapseButtonPressed()
 {
     if (m_groupCollapsed)
         unCollapseGroup();
@@ -319,10 +319,10 @@ void PGRow::mousePressEvent(QGraphicsSceneMouseEvent *event)
         m_rowOrganizer->groupCollapsingButtonClicked(this);
         return;
     }
-    if (m_moveToTaskButtonShown && m_rowOrganizer->hooks().moveToTaskButtonPresed &&
+    if (m_moveToTaskButtonShown && m_rowOrganizer->hooks().moveToTaskButtonPressed &&
         m_moveToTaskButtonFrame.contains(event->pos())) {
         event->accept();
-        m_rowOrganizer->hooks().moveToTaskButtonPresed(this);
+        m_rowOrganizer->hooks().moveToTaskButtonPressed(this);
         return;
     }
     // Bar editing and selection belong to the chart's mouse handling.

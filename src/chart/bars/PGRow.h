@@ -93,7 +93,7 @@ public:
     // True when the axis holds `date` (the row has a period for it).
     bool getPeriodForDate(OptionalDate date) const;
     void searchTaskWidth(const TaskProtocolMTG *task);
-    void rowChanegeTaskType(const TaskProtocolMTG *task);
+    void rowChangeTaskType(const TaskProtocolMTG *task);
     void taskViewObjectRedrawing(const TaskProtocolMTG *task);
     void reDrawBaseTask(const TaskProtocolMTG *task);
 
@@ -153,7 +153,7 @@ public:
         ensureBar();
         return m_clearInfoBodyView;
     }
-    void setLabalsFrame();
+    void setLabelsFrame();
     void setFramesForInfoViewsForFrame(const QRectF &rect);
     void setFramesForInfoViewsForPDF();
     quint64 taskInfoLabelPositions() const
@@ -186,7 +186,7 @@ public:
     void setGroupCollapsed(bool collapsed);
     void collapseGroup() { setGroupCollapsed(true); }
     void unCollapseGroup() { setGroupCollapsed(false); }
-    void groupCollapsionButtonPressed();
+    void groupCollapseButtonPressed();
     QRectF groupCollapsingViewFrame() const
     {
         ensureBar();

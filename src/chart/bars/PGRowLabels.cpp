@@ -43,7 +43,7 @@ QString dateText(VLDocument *document, OptionalDate date)
     const QDateTime local = DateLib::toLocal(*date);
     const QLocale locale = DateLib::locale();
     QString text = locale.toString(local.date(), QLocale::ShortFormat);
-    const ProjectSettings *settings = document->projectSetings();
+    const ProjectSettings *settings = document->projectSettings();
     if (settings && settings->timeOfDay())
         text += QLatin1Char(' ') + locale.toString(local.time(), QLocale::ShortFormat);
     return QStringLiteral("%1 %2").arg(DateLib::format(*date, QStringLiteral("ddd")), text);
@@ -67,21 +67,21 @@ quint64 PGRow::leftLabelInfo() const
 {
     if (m_completedChanged || (m_rowOrganizer && m_rowOrganizer->optionHeld()))
         return 0;
-    return m_document->projectSetings() ? m_document->projectSetings()->leftLabelInfo() : 0;
+    return m_document->projectSettings() ? m_document->projectSettings()->leftLabelInfo() : 0;
 }
 
 quint64 PGRow::leftLabelPrefix() const
 {
     if (m_completedChanged || (m_rowOrganizer && m_rowOrganizer->optionHeld()))
         return 0;
-    return m_document->projectSetings() ? m_document->projectSetings()->leftLabelPrefix() : 0;
+    return m_document->projectSettings() ? m_document->projectSettings()->leftLabelPrefix() : 0;
 }
 
 quint64 PGRow::rightLabelInfo() const
 {
     if (m_completedChanged || (m_rowOrganizer && m_rowOrganizer->optionHeld()))
         return 7;
-    return m_document->projectSetings() ? m_document->projectSetings()->rightLabelInfo() : 0;
+    return m_document->projectSettings() ? m_document->projectSettings()->rightLabelInfo() : 0;
 }
 
 QString PGRow::getAssignedString() const
@@ -118,7 +118,7 @@ QString PGRow::labelText(quint64 code) const
     case 6:
         return kindText(current, [](auto *t) { return t->durationStringValue(); });
     case 7:
-        return kindText(current, [](auto *t) { return t->complitedStringValue(); });
+        return kindText(current, [](auto *t) { return t->completedStringValue(); });
     case 8:
         return kindText(current, [](auto *t) { return t->taskCostStringValue(); });
     default:
@@ -135,7 +135,7 @@ QString PGRow::prefixTextFor(quint64 code) const
     case 1:
         return current->WBSString();
     case 2:
-        return QString::number(current->curentPosition());
+        return QString::number(current->currentPosition());
     case 3:
         return QString::number(current->uniqueID());
     default:
@@ -156,7 +156,7 @@ void PGRow::ensureLabels()
     if (!current || !m_taskView)
         return;
     buildLabels(current);
-    setLabalsFrame();
+    setLabelsFrame();
 }
 
 void PGRow::buildLabels(const TaskProtocolMTG *current)
@@ -170,7 +170,7 @@ void PGRow::buildLabels(const TaskProtocolMTG *current)
     const QFontMetricsF &metrics = m_rowOrganizer->metricsFor(l.labelFont);
 
     // Conflict icon: once made it keeps its frame while hidden, so the label after it stays put.
-    const bool conflicts = !current->conflictes().isEmpty();
+    const bool conflicts = !current->conflicts().isEmpty();
     if (conflicts)
         m_conflictIconMade = true;
     l.conflictShown = conflicts;
@@ -216,7 +216,7 @@ void PGRow::buildLabels(const TaskProtocolMTG *current)
     m_labelsDirty = false;
 }
 
-void PGRow::setLabalsFrame()
+void PGRow::setLabelsFrame()
 {
     ensureBar();
     if (!m_taskView)
@@ -321,7 +321,7 @@ void PGRow::setFramesForInfoViewsForFrame(const QRectF &rect)
         const bool left = m_taskInfoLabelPositions == kBodyLeftOfView;
         const QImage image = left ? m_rowOrganizer->arrowToLeftImage() : m_rowOrganizer->arrowToRightImage();
         // No picture in this colour theme: a zero-size button.
-        const QSizeF size = m_document->projectSetings() && m_document->projectSetings()->colorTheme() >= 2
+        const QSizeF size = m_document->projectSettings() && m_document->projectSettings()->colorTheme() >= 2
                                 ? QSizeF()
                                 : imageSizeOr(image, kFallbackMoveButtonSize);
         const double x = left ? rect.left() + 0.25 * h : rect.right() - 0.25 * h - size.width();
@@ -366,7 +366,7 @@ void PGRow::paintLabels(QPainter *painter)
         }
     }
 
-    if (m_moveToTaskButtonShown && m_rowOrganizer->hooks().moveToTaskButtonPresed &&
+    if (m_moveToTaskButtonShown && m_rowOrganizer->hooks().moveToTaskButtonPressed &&
         !m_moveToTaskButtonFrame.isEmpty()) {
         const QImage image = m_moveToTaskButtonState ? m_rowOrganizer->arrowToLeftImage()
                                                      : m_rowOrganizer->arrowToRightImage();
@@ -389,7 +389,7 @@ void PGRow::paintLabels(QPainter *painter)
     painter->save();
     painter->translate(m_leftViewFrame.topLeft());
     if (l.conflictShown) {
-        const QImage &image = container->conglictImageForImageViewBeforeTask;
+        const QImage &image = container->conflictImageForImageViewBeforeTask;
         if (!image.isNull()) {
             painter->drawImage(l.conflictFrame, image);
         } else {

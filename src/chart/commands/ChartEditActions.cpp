@@ -92,7 +92,7 @@ bool ChartEditActions::eventFilter(QObject *watched, QEvent *event)
         if (view && watched == view->viewport()) {
             // The row under the pointer becomes the selection before the menu reads it.
             if (PGRow *row = m_rows->rowAtPoint(view->mapToScene(request->pos()))) {
-                m_rows->setLastTapedRow(row);
+                m_rows->setLastTappedRow(row);
                 post(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{row->taskId()}));
             }
             m_contextMenuHandler(request->globalPos());
@@ -181,19 +181,19 @@ void ChartEditActions::cut()
 
 void ChartEditActions::paste(const QPoint &globalPosition) const
 {
-    const PGRow *row = m_rows ? m_rows->lastTapedRow() : nullptr;
+    const PGRow *row = m_rows ? m_rows->lastTappedRow() : nullptr;
     execPastePositionMenu(m_document, row ? row->taskId() : -1, m_canvas, globalPosition);
 }
 
-qint64 ChartEditActions::lastTapedTaskID() const
+qint64 ChartEditActions::lastTappedTaskID() const
 {
-    const PGRow *row = m_rows ? m_rows->lastTapedRow() : nullptr;
+    const PGRow *row = m_rows ? m_rows->lastTappedRow() : nullptr;
     return row ? row->taskId() : 0;
 }
 
 void ChartEditActions::moveUp() const
 {
-    const qint64 from = lastTapedTaskID();
+    const qint64 from = lastTappedTaskID();
     const qint64 to = moveUpTaskID(from);
     if (to == from)
         return;
@@ -203,7 +203,7 @@ void ChartEditActions::moveUp() const
 
 void ChartEditActions::moveDown() const
 {
-    const qint64 from = lastTapedTaskID();
+    const qint64 from = lastTappedTaskID();
     const qint64 to = moveDownTaskID(from);
     if (to == from)
         return;

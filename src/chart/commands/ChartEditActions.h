@@ -58,7 +58,7 @@ public:
 
 private:
     void post(const QString &name, const QVariant &object) const;
-    qint64 lastTapedTaskID() const;
+    qint64 lastTappedTaskID() const;
 
     VLDocument *m_document;
     RowOrganizer *m_rows;

@@ -256,7 +256,7 @@ void ChartEditingCommands::ungroupTasks(const Notification &)
         post(QStringLiteral("UndoManagerAddChanges"));
         if (!dissolved)
             p->lockDrawing();
-        const QSet<qint64> children = group->allChildrens();
+        const QSet<qint64> children = group->allChildren();
         p->moveTasks(children, id, false);
         p->removeTask(id);
         dissolved = true;

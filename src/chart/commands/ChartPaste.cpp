@@ -141,7 +141,7 @@ void ChartEditingCommands::copyOrMove(const Notification &notification)
     // The outline numbers are current once the lock is released: positions follow them.
     const QList<TaskProtocolMTG *> ordered = p->tasksSortedByWBS(p->projectTasks());
     for (qsizetype i = 0; i < ordered.size(); ++i)
-        ordered.at(i)->curentPosition(i);
+        ordered.at(i)->currentPosition(i);
     post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
     post(QStringLiteral("ReloadAllRowsInGanttView"));
     refreshTreeAndTable();
@@ -162,8 +162,8 @@ void ChartEditingCommands::reselectPasted(qint64 taskID)
 {
     post(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{taskID}));
     if (m_rows) {
-        m_rows->setLastTapedRow(m_rows->rowForTaskID(taskID));
-        m_rows->setLastSelectedRow(m_rows->lastTapedRow());
+        m_rows->setLastTappedRow(m_rows->rowForTaskID(taskID));
+        m_rows->setLastSelectedRow(m_rows->lastTappedRow());
     }
     post(QStringLiteral("MoveRowToVisibleRect"), QVariant::fromValue(QList<qint64>{taskID}));
 }

@@ -54,13 +54,13 @@ ArrowRoute ArrowOrganizer::route(QPointF start, QPointF end, quint64 arrowStartT
         result.rangePosition = end.x() <= start.x() - depth ? 0 : end.x() <= start.x() ? 1 : 2;
     // The tip stops a hair short of the bar, on the side the line comes from.
     const QPointF tip(end.x(), start.y() > end.y() ? end.y() + 0.01 * rowHeight : end.y() - 0.01 * rowHeight);
-    const auto bends = findTwoPointsWithConnectesLinesWithStartPoint(start, tip, arrowStartType, row,
+    const auto bends = findTwoPointsWithConnectedLinesWithStartPoint(start, tip, arrowStartType, row,
                                                                      result.verticalDirection, result.rangePosition);
     result.points = {start, bends[0], bends[1], tip};
     return result;
 }
 
-std::array<QPointF, 2> ArrowOrganizer::findTwoPointsWithConnectesLinesWithStartPoint(QPointF s, QPointF t,
+std::array<QPointF, 2> ArrowOrganizer::findTwoPointsWithConnectedLinesWithStartPoint(QPointF s, QPointF t,
                                                                                     quint64 arrowStartType,
                                                                                     const QRectF &row,
                                                                                     quint64 verticalDirection,

@@ -32,7 +32,7 @@ public:
     // The route for a start S, an end E, a start type (1 the predecessor's finish, 0 its start) and
     // the predecessor's row frame; `rowHeight` is the document's row height (tip pulled back by 1 %).
     static ArrowRoute route(QPointF start, QPointF end, quint64 arrowStartType, const QRectF &row, double rowHeight);
-    static std::array<QPointF, 2> findTwoPointsWithConnectesLinesWithStartPoint(QPointF start, QPointF tip,
+    static std::array<QPointF, 2> findTwoPointsWithConnectedLinesWithStartPoint(QPointF start, QPointF tip,
                                                                                quint64 arrowStartType,
                                                                                const QRectF &row,
                                                                                quint64 verticalDirection,

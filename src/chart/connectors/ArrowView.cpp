@@ -87,7 +87,7 @@ void ArrowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     if (!m_makingPDF || !m_document || !m_keeper || !painter)
         return;
     const Project *project = m_document->project();
-    const ProjectSettings *settings = m_document->projectSetings();
+    const ProjectSettings *settings = m_document->projectSettings();
     if (!project || !settings)
         return;
     if (!m_pdfArrowsMade) {

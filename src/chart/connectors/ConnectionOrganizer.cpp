@@ -54,7 +54,7 @@ void ConnectionOrganizer::removeNotifications()
 
 double ConnectionOrganizer::rowHeight() const
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     return settings ? double(settings->verticalScale()) : double(ProjectSettings::kDefaultVerticalScale);
 }
 
@@ -74,7 +74,7 @@ ConnectionOrganizer::Style ConnectionOrganizer::currentStyle() const
     style.plain = AppColors::isDarkAppearance() ? AppColors::ConnectArrowColorDark().toQColor()
                                                 : AppColors::ConnectArrowColorAqua().toQColor();
     style.rowHeight = rowHeight();
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     if (settings && settings->criticalPath() && settings->criticalPath()->enabled()) {
         style.criticalShown = true;
         style.critical = settings->criticalPath()->color().toQColor();

@@ -404,5 +404,5 @@ void RSRow::setLabelPosition()
     const ResourceScrollView *view = m_keeper ? m_keeper->resourceView() : nullptr;
     if (!view || !document())
         return;
-    m_label->setPos(view->offsetX() + MARGE_FROM_SIDE - pos().x(), m_label->pos().y());
+    m_label->setPos(view->offsetX() + MARGIN_FROM_SIDE - pos().x(), m_label->pos().y());
 }

@@ -120,7 +120,7 @@ class RSRow : public QGraphicsObject
     Q_OBJECT
 public:
     static constexpr double kHeight = 35.0;
-    static constexpr double MARGE_FROM_SIDE = 20.0;
+    static constexpr double MARGIN_FROM_SIDE = 20.0;
 
     explicit RSRow(RSRowsOrganizer *keeper);
     ~RSRow() override;

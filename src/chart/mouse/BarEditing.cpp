@@ -170,5 +170,5 @@ void rightDurationChanged(BarDragContext &context, qint64 phase, QPointF q)
 
 DraggedTaskFields DraggedTaskFields::of(const TaskProtocolMTG *task)
 {
-    return {task->startDate(), task->endDate(), task->duration(), task->complitedValue()};
+    return {task->startDate(), task->endDate(), task->duration(), task->completedValue()};
 }

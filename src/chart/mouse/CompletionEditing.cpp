@@ -19,7 +19,7 @@ void postCompleted(BarDragContext &context, qint64 taskID)
 
 } // namespace
 
-float complitedForX(double x, const QRectF &bar)
+float completedForX(double x, const QRectF &bar)
 {
     if (x <= bar.left() || bar.width() <= 0.0)
         return 0.0f;
@@ -28,7 +28,7 @@ float complitedForX(double x, const QRectF &bar)
     return float(100.0 - (bar.right() - x) / bar.width() * 100.0);
 }
 
-void compliteChanged(BarDragContext &context, qint64 phase, QPointF q)
+void completeChanged(BarDragContext &context, qint64 phase, QPointF q)
 {
     RowDrag &drag = *context.drag;
     auto *task = dynamic_cast<Task *>(context.row->task());
@@ -41,8 +41,8 @@ void compliteChanged(BarDragContext &context, qint64 phase, QPointF q)
         drag.viewsArePanning = false;
     } else if (phase == kDragContinue) {
         const QRectF bar = context.row->taskViewObject() ? context.row->taskViewObject()->frame() : QRectF();
-        task->complited(complitedForX(q.x(), bar));
-        touchstrip::completionChanged(context.document, task->complited());
+        task->completed(completedForX(q.x(), bar));
+        touchstrip::completionChanged(context.document, task->completed());
         postCompleted(context, task->uniqueID());
     } else if (phase == kDragEnd) {
         drag.isCompletedSetting = false;
@@ -53,14 +53,14 @@ void compliteChanged(BarDragContext &context, qint64 phase, QPointF q)
     context.row->update();
 }
 
-void compliteMilestoneChanged(BarDragContext &context, qint64)
+void completeMilestoneChanged(BarDragContext &context, qint64)
 {
     auto *milestone = dynamic_cast<MileStone *>(context.row->task());
     if (!milestone)
         return;
     // The milestone's setter takes its own one-step snapshot.
-    milestone->complited(milestone->complitedValue() == 100.0f ? 0.0f : 100.0f);
-    touchstrip::completionChanged(context.document, milestone->complited());
+    milestone->completed(milestone->completedValue() == 100.0f ? 0.0f : 100.0f);
+    touchstrip::completionChanged(context.document, milestone->completed());
     postCompleted(context, milestone->uniqueID());
     context.row->taskViewObjectRedrawing(milestone);
     context.row->update();

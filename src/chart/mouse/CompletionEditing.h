@@ -8,8 +8,8 @@
 namespace CompletionEditing {
 
 // The completion for pointer x over a bar: 0 left of it, 100 right of it, the fraction in between.
-float complitedForX(double x, const QRectF &bar);
-void compliteChanged(BarDragContext &context, qint64 phase, QPointF q);
-void compliteMilestoneChanged(BarDragContext &context, qint64 phase);
+float completedForX(double x, const QRectF &bar);
+void completeChanged(BarDragContext &context, qint64 phase, QPointF q);
+void completeMilestoneChanged(BarDragContext &context, qint64 phase);
 
 } // namespace CompletionEditing

@@ -50,7 +50,7 @@ quint64 LinkDragging::getSideTypeToPoint(const PGRow *target, QPointF q)
     return task && task->isGroup() ? 0 : 1;
 }
 
-QPointF LinkDragging::getPointToInCommingConnectionType(const PGRow *target, quint64 type, double milestoneSide)
+QPointF LinkDragging::getPointToIncomingConnectionType(const PGRow *target, quint64 type, double milestoneSide)
 {
     const QRectF row = target->frame();
     const QRectF bar = target->taskViewObject() ? target->taskViewObject()->frame() : QRectF();
@@ -111,7 +111,7 @@ void LinkDragging::connectChanged(BarDragContext &context, qint64 phase, QPointF
             const quint64 side = getSideTypeToPoint(target, q);
             const quint64 type = m_startPoint.y() >= q.y() ? side + 2 : side;
             const QRectF targetBar = target->taskViewObject() ? target->taskViewObject()->frame() : QRectF();
-            end = getPointToInCommingConnectionType(target, type, targetBar.width());
+            end = getPointToIncomingConnectionType(target, type, targetBar.width());
         }
         GanttGridView *grid = context.ganttView->ganttGridView();
         const QColor color = AppColors::isDarkAppearance() ? AppColors::ConnectArrowColorDark().toQColor()

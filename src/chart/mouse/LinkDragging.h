@@ -31,7 +31,7 @@ public:
     static quint64 getSideTypeToPoint(const PGRow *target, QPointF q);
     // Where an arrow arrives at `target`: type 0..3 = start or finish side (bit 0), upper or lower
     // edge (bit 1). Chart coordinates.
-    static QPointF getPointToInCommingConnectionType(const PGRow *target, quint64 type, double milestoneSide);
+    static QPointF getPointToIncomingConnectionType(const PGRow *target, quint64 type, double milestoneSide);
     // The relation type for a handle (left true) and a target side.
     static quint64 relationTypeFor(bool leftHandle, quint64 side);
 

@@ -27,7 +27,7 @@ constexpr double kScrollZone = 55.0;
 constexpr double kScrollStep = 45.0;
 constexpr double kScrollEdge = 50.0;
 
-QCursor makeProcentCursor()
+QCursor makePercentCursor()
 {
     const QPixmap image(QStringLiteral(":/PercentCursor"));
     return image.isNull() ? QCursor(Qt::CrossCursor) : QCursor(image, 7, 0);
@@ -37,7 +37,7 @@ QCursor makeProcentCursor()
 
 RowMouseTracking::RowMouseTracking(GanttView *view, RowOrganizer *rows)
     : QObject(view), m_view(view), m_rows(rows), m_link(std::make_unique<LinkDragging>()),
-      m_procentCursor(makeProcentCursor())
+      m_percentCursor(makePercentCursor())
 {
     m_scrollTimer.setSingleShot(true);
     m_scrollTimer.setInterval(kScrollDelayMs);
@@ -139,7 +139,7 @@ RowMouseTracking::Region RowMouseTracking::regionFor(const PGRow *row, QPointF q
 
 void RowMouseTracking::setCursor(Qt::CursorShape shape, bool percent)
 {
-    m_view->viewport()->setCursor(percent ? m_procentCursor : QCursor(shape));
+    m_view->viewport()->setCursor(percent ? m_percentCursor : QCursor(shape));
 }
 
 void RowMouseTracking::applyRegion(PGRow *row, const Region &region, QPointF q, bool setType)
@@ -270,7 +270,7 @@ bool RowMouseTracking::mousePress(QMouseEvent *event)
         return true;
     BarDragContext context{m_view->doc(), m_view, this, row, &*m_drag};
     if (type == kRowEventCompletion)
-        CompletionEditing::compliteChanged(context, kDragBegin, q);
+        CompletionEditing::completeChanged(context, kDragBegin, q);
     else if (type == kRowEventMove)
         setCursor(Qt::ClosedHandCursor);
     row->taskViewObject()->showConnectView(false);
@@ -308,12 +308,12 @@ bool RowMouseTracking::mouseMove(QMouseEvent *event)
     }
     RowDrag &drag = *m_drag;
     if (std::abs(q.x() - drag.lastEventPoint.x()) >= 1.0)
-        drag.dragedAccess = true;
+        drag.draggedAccess = true;
     drag.lastEventPoint = q;
     if (rowAt(q) == nullptr || rowAt(q)->taskId() != drag.taskID)
         drag.isActive = false;
     if (PGRow *row = dragRow())
-        dragged(row, q, drag.dragedAccess);
+        dragged(row, q, drag.draggedAccess);
     return true;
 }
 
@@ -326,7 +326,7 @@ void RowMouseTracking::dragged(PGRow *row, QPointF q, bool accepted)
     const bool first = !drag.startPan;
     switch (drag.eventType) {
     case kRowEventCompletion:
-        CompletionEditing::compliteChanged(context, kDragContinue, q);
+        CompletionEditing::completeChanged(context, kDragContinue, q);
         return;
     case kRowEventResizeLeft:
     case kRowEventResizeRight: {
@@ -379,12 +379,12 @@ bool RowMouseTracking::mouseRelease(QMouseEvent *event)
         switch (drag.eventType) {
         case kRowEventMilestoneCompletion:
             if (!toggledOnly)
-                CompletionEditing::compliteMilestoneChanged(context, kDragEnd);
+                CompletionEditing::completeMilestoneChanged(context, kDragEnd);
             break;
         case kRowEventCompletion:
             if (!toggledOnly)
-                CompletionEditing::compliteChanged(context, kDragContinue, q);
-            CompletionEditing::compliteChanged(context, kDragEnd, q);
+                CompletionEditing::completeChanged(context, kDragContinue, q);
+            CompletionEditing::completeChanged(context, kDragEnd, q);
             break;
         case kRowEventResizeLeft:
             if (drag.startPan)

@@ -40,7 +40,7 @@ struct DraggedTaskFields
     OptionalDate startDate;
     OptionalDate endDate;
     double duration = 0.0;
-    float complited = 0.0f;
+    float completed = 0.0f;
     bool operator==(const DraggedTaskFields &) const = default;
     static DraggedTaskFields of(const TaskProtocolMTG *task);
 };
@@ -53,7 +53,7 @@ struct RowDrag
     // Fixed at the press for the whole drag: a modifier change on the way changes nothing.
     int eventType = kRowEventNone;
     bool isActive = true;
-    bool dragedAccess = false;
+    bool draggedAccess = false;
     bool startPan = false;
     bool viewsArePanning = false;
     bool isCompletedSetting = false;
@@ -142,5 +142,5 @@ private:
     // One timer per canvas: a drag arms it, it never runs twice at once.
     QTimer m_scrollTimer;
     QPointF m_scrollPoint;
-    QCursor m_procentCursor;
+    QCursor m_percentCursor;
 };

@@ -71,7 +71,7 @@ bool GanttScrollView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Wheel && watched == m_canvas->viewport()) {
         if (const std::optional<double> delta = zoomDeltaForWheel(static_cast<QWheelEvent *>(event))) {
             if (*delta != 0.0)
-                m_canvas->changeHorisontalScale(*delta);
+                m_canvas->changeHorizontalScale(*delta);
             event->accept();
             return true;
         }

@@ -78,7 +78,7 @@ GanttView::GanttView(VLDocument *document, QWidget *parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
 
     m_timer.setInterval(200);
-    connect(&m_timer, &QTimer::timeout, this, &GanttView::timerFunktion);
+    connect(&m_timer, &QTimer::timeout, this, &GanttView::timerFunction);
     m_currentTimeViewTimer.setInterval(900 * 1000);
     connect(&m_currentTimeViewTimer, &QTimer::timeout, this, &GanttView::setCurrentTimeViewPositionWithTimer);
     m_drawingDatesTimer.setSingleShot(true);
@@ -91,7 +91,7 @@ GanttView::GanttView(VLDocument *document, QWidget *parent)
     }
     // A stored scale or mode that the chart cannot draw (read unchecked from a file) is put in bounds.
     if (ProjectSettings *own = settings()) {
-        own->setHorisontalScale(DrawingNetForProject::boundedScale(own->horisontalScale()));
+        own->setHorizontalScale(DrawingNetForProject::boundedScale(own->horizontalScale()));
         own->setTimeMode(DrawingNetForProject::boundedTimeMode(own->timeMode()));
     }
 }
@@ -139,13 +139,13 @@ void GanttView::showEvent(QShowEvent *event)
 
 ProjectSettings *GanttView::settings() const
 {
-    return m_doc ? m_doc->projectSetings() : nullptr;
+    return m_doc ? m_doc->projectSettings() : nullptr;
 }
 
 float GanttView::scale() const
 {
     const ProjectSettings *own = settings();
-    return DrawingNetForProject::boundedScale(own ? own->horisontalScale() : ProjectSettings::kDefaultHorisontalScale);
+    return DrawingNetForProject::boundedScale(own ? own->horizontalScale() : ProjectSettings::kDefaultHorizontalScale);
 }
 
 quint64 GanttView::timeMode() const
@@ -280,7 +280,7 @@ void GanttView::startConfiguration()
     RowOrganizerInterface *rows = m_doc->rowOrganizer();
     if (isConfigured()) {
         if (rows && rows->rowCount() > 0) {
-            reDrawTaksAndConnections();
+            reDrawTasksAndConnections();
         } else if (rows) {
             rows->reBuildAllRows();
             rows->drawAllRows();
@@ -299,7 +299,7 @@ void GanttView::startConfiguration()
     postLock(false);
 }
 
-void GanttView::timerFunktion()
+void GanttView::timerFunction()
 {
     // A chart the pane configured already needs no second run from the timer.
     if (!isConfigured())
@@ -366,7 +366,7 @@ void GanttView::dropPeriodsFrom(size_t index)
 
 void GanttView::clearAxis()
 {
-    m_widthes.clear();
+    m_widths.clear();
     m_periodArray.clear();
     dropCaptionBands();
     m_datePeriodArray.clear();
@@ -375,7 +375,7 @@ void GanttView::clearAxis()
 
 void GanttView::resetWidthAndDateArray()
 {
-    m_widthes.clear();
+    m_widths.clear();
     m_datePeriodArray.clear();
 }
 
@@ -394,9 +394,9 @@ void GanttView::redrawVerticalViewLinesInAllScreen(bool allPeriods)
         const std::shared_ptr<WorkHoursCache> cache =
             ensureDayCache(DrawingNetForProject::axisFirstInstant(mode, range.first()),
                            DrawingNetForProject::axisLastInstant(mode, range.last()));
-        m_widthes.clear();
+        m_widths.clear();
         DrawingNetForProject::verticalLinesWithHelpOfTimeMode(mode, scale(), range.first(), range.last(), *cache,
-                                                              settings(), m_datePeriodArray, m_widthes);
+                                                              settings(), m_datePeriodArray, m_widths);
         m_dateBoundsArray.clear();
         redating = true;
     }
@@ -501,7 +501,7 @@ const Period *GanttView::periodFrom(double hours) const
     return nullptr;
 }
 
-double GanttView::getdistanceFromStartOfProjectToDate(Date date) const
+double GanttView::getDistanceFromStartOfProjectToDate(Date date) const
 {
     const Period *period = periodFromDate(date);
     if (!period)
@@ -512,13 +512,13 @@ double GanttView::getdistanceFromStartOfProjectToDate(Date date) const
     if (cache && cache->covers(period->startDate(), date))
         inside = cache->hoursBetween(period->startDate(), date);
     else if (own && own->calendar())
-        inside = own->calendar()->workHoursFortimePeriodWithStart(period->startDate(), date);
+        inside = own->calendar()->workHoursForTimePeriodWithStart(period->startDate(), date);
     return period->distanceFromStartOfProjectInHours() + std::min(inside, period->widthInWorkHours());
 }
 
 double GanttView::xCoordinateForDateAtGanttView(Date date) const
 {
-    const double x = getdistanceFromStartOfProjectToDate(date) * pixelsPerWorkingHour();
+    const double x = getDistanceFromStartOfProjectToDate(date) * pixelsPerWorkingHour();
     return x < 0.0 ? -1.0 : x;
 }
 
@@ -613,7 +613,7 @@ void GanttView::fitAllParentViewsToContent()
         return;
     const double hours = m_periodArray[size_t(last)]->endInWorkHours();
     RowOrganizerInterface *rows = m_doc->rowOrganizer();
-    const QRectF frame = DrawingNetForProject::getFrameForViewtoHours(
+    const QRectF frame = DrawingNetForProject::getFrameForViewToHours(
         hours, pixelsPerWorkingHour(), rows ? rows->visibleRowCount() : 0, settings()->verticalScale(),
         QSizeF(viewport()->width(), viewport()->height()));
     m_scene.setSceneRect(frame);

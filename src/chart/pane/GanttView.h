@@ -53,7 +53,7 @@ public:
     // What the first view shows left of the first task's bar.
     static constexpr double kFirstViewMargin = 60.0;
     void startConfiguration();
-    void timerFunktion();
+    void timerFunction();
     void fillMissingViewsReDrawVerticalLinesOnAllScreen(bool allPeriods);
     void redrawVerticalViewLinesInAllScreen(bool allPeriods);
     void resetWidthAndDateArray();
@@ -67,7 +67,7 @@ public:
 
     // ---- time and space (-1 for an instant on no period) ----
     double xCoordinateForDateAtGanttView(Date date) const;
-    double getdistanceFromStartOfProjectToDate(Date date) const;
+    double getDistanceFromStartOfProjectToDate(Date date) const;
     const Period *periodFromDate(Date date) const;
     const Period *periodFrom(double hours) const;
     // Clamped to the axis: left of it the first period's start, right of it the last period's end.
@@ -85,25 +85,25 @@ public:
 
     // ---- growth and refresh ----
     void addPeriodToTheEnd();
-    void addPeriodToTheBegginning();
+    void addPeriodToTheBeginning();
     // Something drawn reaches left of the axis to x (below 0): soon after, periods are put in front
     // until it fits, and the rows are laid out again.
     void makeRoomBefore(double x);
-    void taskFrameChangedNotificationRecieved(const Notification &notification);
+    void taskFrameChangedNotificationReceived(const Notification &notification);
     // The end of a re-dating pass: the axis checks what the pass's tasks need, once.
-    void redatePassEndedNotificationRecieved(const Notification &notification);
+    void redatePassEndedNotificationReceived(const Notification &notification);
     // `sameCalendar`: only the scale changed, so the days measured so far still hold.
     void refreshGanttView(const Notification &notification, bool sameCalendar = false);
     void refreshLockAllDrawNotificationFired(const Notification &notification);
-    void reBuildTaksAndConnections() override;
-    void reDrawTaksAndConnections() override;
+    void reBuildTasksAndConnections() override;
+    void reDrawTasksAndConnections() override;
     void redrawLinesVertical() override;
     void updateGrid() override;
     void addNotifications();
     void removeNotifications();
 
     // ---- zoom and time modes ----
-    void changeHorisontalScale(double delta);
+    void changeHorizontalScale(double delta);
     // A touchpad pinch: began, a magnification step, ended.
     void pinchBegan(QPointF scenePoint);
     void pinchChanged(double magnification);
@@ -143,7 +143,7 @@ public:
     // ---- the axis as lists ----
     const std::vector<std::unique_ptr<Period>> &periodArray() const { return m_periodArray; }
     const QList<Date> &datePeriodArray() const { return m_datePeriodArray; }
-    const QList<double> &widthesOfEveryPeriodInPixelsArray() const { return m_widthes; }
+    const QList<double> &widthsOfEveryPeriodInPixelsArray() const { return m_widths; }
     const QList<PGDateBound> &dateBoundsArray() const { return m_dateBoundsArray; }
     std::optional<quint64> lastLayoutTimeMode() const { return m_lastLayoutTimeMode; }
 
@@ -216,7 +216,7 @@ private:
     int m_topInset = 0;
     std::optional<quint64> m_lastLayoutTimeMode;
     QList<Date> m_datePeriodArray;
-    QList<double> m_widthes;
+    QList<double> m_widths;
     QList<PGDateBound> m_dateBoundsArray;
     // After the scenes: periods delete their captions first.
     std::vector<std::unique_ptr<Period>> m_periodArray;

@@ -58,7 +58,7 @@ void GanttView::addPeriodToTheEnd()
     updateGrid();
 }
 
-void GanttView::addPeriodToTheBegginning()
+void GanttView::addPeriodToTheBeginning()
 {
     if (m_periodArray.empty() || m_datePeriodArray.size() < 2)
         return;
@@ -108,7 +108,7 @@ void GanttView::growForRoom()
     double added = 0.0;
     for (int i = 0; i < kGrowthSearchUnits && added < needed; ++i) {
         const double before = axisHours();
-        addPeriodToTheBegginning();
+        addPeriodToTheBeginning();
         const double grown = (axisHours() - before) * pixelsPerWorkingHour();
         if (!(grown > 0.0))
             break;
@@ -120,7 +120,7 @@ void GanttView::growForRoom()
     }
 }
 
-void GanttView::taskFrameChangedNotificationRecieved(const Notification &notification)
+void GanttView::taskFrameChangedNotificationReceived(const Notification &notification)
 {
     if (!notification.isForDocument(m_doc) || m_locked)
         return;
@@ -153,7 +153,7 @@ void GanttView::taskFrameChangedNotificationRecieved(const Notification &notific
     if (first == last && holds(last, end)) {
         addPeriodToTheEnd();
     } else if (holds(first, start)) {
-        addPeriodToTheBegginning();
+        addPeriodToTheBeginning();
         if (RowOrganizerInterface *keeper = m_doc->rowOrganizer())
             keeper->refreshAllRowsWithConnectionsExceptRow(taskID);
     } else if (holds(last, end)) {
@@ -185,7 +185,7 @@ void GanttView::gatherPassSpan(const QList<qint64> &taskIDs)
     }
 }
 
-void GanttView::redatePassEndedNotificationRecieved(const Notification &notification)
+void GanttView::redatePassEndedNotificationReceived(const Notification &notification)
 {
     if (!notification.isForDocument(m_doc))
         return;
@@ -202,7 +202,7 @@ void GanttView::redatePassEndedNotificationRecieved(const Notification &notifica
         return date && period->startDate() <= *date && *date < period->endDate();
     };
     if (holds(m_periodArray.front().get(), span.earliestStart) && m_periodArray.size() > 1) {
-        addPeriodToTheBegginning();
+        addPeriodToTheBeginning();
         if (RowOrganizerInterface *keeper = m_doc->rowOrganizer())
             keeper->refreshAllRowsWithConnectionsExceptRow(span.earliestTask);
     }
@@ -227,12 +227,12 @@ void GanttView::refreshGanttView(const Notification &notification, bool sameCale
     fillMissingViewsReDrawVerticalLinesOnAllScreen(true);
     const RowOrganizerInterface *rows = m_doc->rowOrganizer();
     if (rows && rows->rowCount() == int(project->tasks().size()))
-        reDrawTaksAndConnections();
+        reDrawTasksAndConnections();
     else
-        reBuildTaksAndConnections();
+        reBuildTasksAndConnections();
     setCurrentTimeViewPositionWithTimer();
     if (canvasWidth() >= 1.5 * double(width()))
-        setContentOffset(settings()->positon());
+        setContentOffset(settings()->position());
     else
         setContentOffset(QPointF(0.0, 0.0));
     emit axisChanged();
@@ -252,7 +252,7 @@ void GanttView::refreshInfoViews()
     emit axisChanged();
 }
 
-void GanttView::reBuildTaksAndConnections()
+void GanttView::reBuildTasksAndConnections()
 {
     if (RowOrganizerInterface *rows = m_doc ? m_doc->rowOrganizer() : nullptr) {
         rows->reBuildAllRows();
@@ -262,7 +262,7 @@ void GanttView::reBuildTaksAndConnections()
     }
 }
 
-void GanttView::reDrawTaksAndConnections()
+void GanttView::reDrawTasksAndConnections()
 {
     if (RowOrganizerInterface *rows = m_doc ? m_doc->rowOrganizer() : nullptr) {
         rows->reDrawAllRow();
@@ -304,9 +304,9 @@ void GanttView::addNotifications()
     center.addObserver(owner, QStringLiteral("RefreshLockAllDrawNotifications"),
                        [this](const Notification &n) { refreshLockAllDrawNotificationFired(n); });
     center.addObserver(owner, QStringLiteral("ChangeTask"),
-                       [this](const Notification &n) { taskFrameChangedNotificationRecieved(n); });
+                       [this](const Notification &n) { taskFrameChangedNotificationReceived(n); });
     center.addObserver(owner, QStringLiteral("RedatePassEnded"),
-                       [this](const Notification &n) { redatePassEndedNotificationRecieved(n); });
+                       [this](const Notification &n) { redatePassEndedNotificationReceived(n); });
     center.addObserver(owner, QStringLiteral("PDidNewTask"), [this](const Notification &n) {
         if (n.isForDocument(m_doc))
             rowNumbersChanged();

@@ -59,7 +59,7 @@ float GanttView::fixedScaleForTimeMode(quint64 timeMode)
     }
 }
 
-void GanttView::changeHorisontalScale(double delta)
+void GanttView::changeHorizontalScale(double delta)
 {
     ProjectSettings *own = settings();
     if (!own || !std::isfinite(delta))
@@ -71,10 +71,10 @@ void GanttView::changeHorisontalScale(double delta)
     const double bounded = std::clamp(current + step, double(DrawingNetForProject::kMinimumScale),
                                       double(DrawingNetForProject::kMaximumScale));
     resetWidthAndDateArray();
-    own->setHorisontalScale(float(bounded));
+    own->setHorizontalScale(float(bounded));
     own->setTimeMode(timeModeForPixelsPerHour(720.0 / bounded));
     fillMissingViewsReDrawVerticalLinesOnAllScreen(true);
-    reDrawTaksAndConnections();
+    reDrawTasksAndConnections();
     setCurrentTimeViewPositionWithTimer();
     // Kept within the canvas, as close to centring the date as that allows (near the end too).
     setContentOffset(QPointF(xForDate(centre) - visibleWidth / 2.0, contentOffset().y()));
@@ -104,9 +104,9 @@ void GanttView::pinchChanged(double magnification)
         own->setTimeMode(mode);
     if (next == current)
         return;
-    own->setHorisontalScale(next);
+    own->setHorizontalScale(next);
     fillMissingViewsReDrawVerticalLinesOnAllScreen(true);
-    reDrawTaksAndConnections();
+    reDrawTasksAndConnections();
     setContentOffset(QPointF(xForDate(m_pinchAnchorDate) - m_pinchAnchorOffset, contentOffset().y()));
     setCurrentTimeViewPositionWithTimer();
     refreshInfoViews();
@@ -117,7 +117,7 @@ void GanttView::pinchEnded()
     m_pinchLastFactor = 0.0;
     fillMissingViewsReDrawVerticalLinesOnAllScreen(true);
     setContentOffset(QPointF(xForDate(m_pinchAnchorDate) - m_pinchAnchorOffset, contentOffset().y()));
-    reDrawTaksAndConnections();
+    reDrawTasksAndConnections();
     setCurrentTimeViewPositionWithTimer();
     refreshInfoViews();
 }
@@ -155,7 +155,7 @@ void GanttView::timeModeChangedNotification(const Notification &notification)
     const qint64 mode = notification.object.toLongLong(&isNumber);
     if (!isNumber || mode < 0 || mode > qint64(kTimeModeYear))
         return;
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("StartLoadingCicle"));
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("StartLoadingCycle"));
     QTimer::singleShot(0, this, [this, mode] {
         ProjectSettings *own = settings();
         if (!own)
@@ -163,7 +163,7 @@ void GanttView::timeModeChangedNotification(const Notification &notification)
         const QPointF origin = contentOffset();
         const Date leftEdge = clampedToProject(dateForPointAtGanttView(origin));
         own->setTimeMode(quint64(mode));
-        own->setHorisontalScale(fixedScaleForTimeMode(quint64(mode)));
+        own->setHorizontalScale(fixedScaleForTimeMode(quint64(mode)));
         refreshGanttView(Notification{QStringLiteral("404"), {}, m_doc}, true);
         double x = xForDate(leftEdge);
         const double visibleWidth = documentVisibleRect().width();
@@ -172,6 +172,6 @@ void GanttView::timeModeChangedNotification(const Notification &notification)
         setContentOffset(QPointF(x, origin.y()));
         if (RowOrganizerInterface *rows = m_doc->rowOrganizer())
             rows->refreshTaskInfoViewsForRect(documentVisibleRect());
-        NotificationCenter::defaultCenter().postNotification(QStringLiteral("StopLoadingCicle"));
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("StopLoadingCycle"));
     });
 }

@@ -49,11 +49,11 @@ ChartRowKeeper::ChartRowKeeper(GanttView *canvas)
     own.fitAllParentViewsToContent = [canvas] { canvas->fitAllParentViewsToContent(); };
     own.visibleRect = [canvas] { return canvas->isVisible() ? canvas->documentVisibleRect() : QRectF(); };
     own.scrollToOffset = [canvas](QPointF offset) { canvas->setContentOffset(offset); };
-    own.moveToTaskButtonPresed = [this](PGRow *row) { moveToTaskButtonPresed(row); };
+    own.moveToTaskButtonPressed = [this](PGRow *row) { moveToTaskButtonPressed(row); };
     own.roomNeededBefore = [canvas](double x) { canvas->makeRoomBefore(x); };
 }
 
-void ChartRowKeeper::moveToTaskButtonPresed(PGRow *row)
+void ChartRowKeeper::moveToTaskButtonPressed(PGRow *row)
 {
     const QRectF bar = row ? barFrameForTask(row->taskId()) : QRectF();
     if (bar.isNull())

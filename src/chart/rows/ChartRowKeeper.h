@@ -37,7 +37,7 @@ public:
     QRectF barFrameForTask(qint64 taskID) const override;
 
     // Centres the row's bar in the chart's width; the header follows the chart.
-    void moveToTaskButtonPresed(PGRow *row);
+    void moveToTaskButtonPressed(PGRow *row);
 
 private:
     GanttView *m_canvas;

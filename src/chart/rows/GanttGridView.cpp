@@ -99,7 +99,7 @@ void GanttGridView::updateStripes()
         m_selectedRowsIndex.clear();
     while (m_rows.size() < count)
         m_rows.append(new GanttGridRowView);
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     const double height = settings ? double(settings->verticalScale()) : 30.0;
     const QColor fill = named("GanttFillColor");
     const QColor zebra = named("GanttZebraColor");

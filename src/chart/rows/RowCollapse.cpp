@@ -176,7 +176,7 @@ void RowOrganizer::collapsePass(const QList<TaskProtocolMTG *> &candidates, bool
     }
     if (askToCollapse(ids, collapse).isEmpty())
         return;
-    if (const PGRow *tapped = lastTapedRow())
+    if (const PGRow *tapped = lastTappedRow())
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("MoveRowToVisibleRect"),
                                                              QVariant(tapped->taskId()), m_document);
 }
@@ -192,7 +192,7 @@ void RowOrganizer::collapseAll(bool collapse)
         collapsePass(project()->projectTasks(), collapse);
 }
 
-QPointF RowOrganizer::getVisiblePositioX() const
+QPointF RowOrganizer::getVisiblePositionX() const
 {
     double left = std::numeric_limits<double>::max();
     double right = std::numeric_limits<double>::min();
@@ -204,12 +204,12 @@ QPointF RowOrganizer::getVisiblePositioX() const
     return {left - 10.0, right + 10.0};
 }
 
-QPointF RowOrganizer::getVisiblePositioY() const
+QPointF RowOrganizer::getVisiblePositionY() const
 {
     qsizetype shown = 0;
     for (const PGRow *row : m_rows)
         shown += row->isHiddenRow() ? 0 : 1;
-    const float height = (m_document && m_document->projectSetings() ? m_document->projectSetings()->verticalScale()
+    const float height = (m_document && m_document->projectSettings() ? m_document->projectSettings()->verticalScale()
                                                                       : 30.0f) *
                              float(shown) + 40.0f;
     return {0.0, double(height)};

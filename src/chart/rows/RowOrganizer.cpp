@@ -78,7 +78,7 @@ Project *RowOrganizer::project() const
 
 double RowOrganizer::rowHeight() const
 {
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     return settings ? double(settings->verticalScale()) : 30.0;
 }
 
@@ -245,7 +245,7 @@ void RowOrganizer::reBuildConnections()
         m_hooks.reBuildConnections();
 }
 
-void RowOrganizer::reBrawConnectionsForRows(const QList<PGRow *> &rows, PGRow *groupRow)
+void RowOrganizer::reDrawConnectionsForRows(const QList<PGRow *> &rows, PGRow *groupRow)
 {
     if (!m_hooks.reBuildRowConnections)
         return;
@@ -261,7 +261,7 @@ void RowOrganizer::refreshRowWithConnections(PGRow *row, bool reloadConnection)
         return;
     row->framesRefreshment();
     if (reloadConnection)
-        reBrawConnectionsForRows({row}, nullptr);
+        reDrawConnectionsForRows({row}, nullptr);
 }
 
 void RowOrganizer::refreshAllRowsWithConnectionsExceptRow(const PGRow *row)
@@ -331,14 +331,14 @@ PGRow *RowOrganizer::rowAtPoint(QPointF point) const
     return frame.top() <= point.y() && point.y() <= frame.bottom() ? *it : nullptr;
 }
 
-PGRow *RowOrganizer::lastTapedRow() const
+PGRow *RowOrganizer::lastTappedRow() const
 {
-    return m_lastTapedTaskID ? m_rowsToTasksIdsDict.value(*m_lastTapedTaskID) : nullptr;
+    return m_lastTappedTaskID ? m_rowsToTasksIdsDict.value(*m_lastTappedTaskID) : nullptr;
 }
 
-void RowOrganizer::setLastTapedRow(PGRow *row)
+void RowOrganizer::setLastTappedRow(PGRow *row)
 {
-    m_lastTapedTaskID = row ? std::optional<qint64>(row->taskId()) : std::nullopt;
+    m_lastTappedTaskID = row ? std::optional<qint64>(row->taskId()) : std::nullopt;
 }
 
 PGRow *RowOrganizer::lastSelectedRow() const

@@ -74,7 +74,7 @@ public:
         // The network diagram rebuilds its nodes and connectors after a collapse there.
         std::function<void()> rebuildNetworkDiagram;
         // The move-to-task button of a row was pressed; unset, the button is not shown.
-        std::function<void(PGRow *)> moveToTaskButtonPresed;
+        std::function<void(PGRow *)> moveToTaskButtonPressed;
         // The touch strip refreshes its collapse and expand state.
         std::function<void()> collapseStateChanged;
         // The chart (and the header with it) scrolls to this content offset.
@@ -102,7 +102,7 @@ public:
     // A row's bounds hold its width up to this widening.
     void noteRowWidthLimit(double extra) { m_rowWidthLimit = std::min(m_rowWidthLimit, extra); }
     void reBuildConnections();
-    void reBrawConnectionsForRows(const QList<PGRow *> &rows, PGRow *groupRow);
+    void reDrawConnectionsForRows(const QList<PGRow *> &rows, PGRow *groupRow);
     void refreshRowWithConnections(PGRow *row, bool reloadConnection);
     void refreshAllRowsWithConnectionsExceptRow(const PGRow *row);
 
@@ -129,8 +129,8 @@ public:
     }
 
     // Remembered by task id, so that they follow their task across rebuilds.
-    PGRow *lastTapedRow() const;
-    void setLastTapedRow(PGRow *row);
+    PGRow *lastTappedRow() const;
+    void setLastTappedRow(PGRow *row);
     PGRow *lastSelectedRow() const;
     void setLastSelectedRow(PGRow *row);
 
@@ -163,8 +163,8 @@ public:
     bool isCollapseAll(bool state) const;
     void collapseSelections(bool collapse);
     void collapseAll(bool collapse);
-    QPointF getVisiblePositioX() const;
-    QPointF getVisiblePositioY() const;
+    QPointF getVisiblePositionX() const;
+    QPointF getVisiblePositionY() const;
 
     // --- notifications (RowOrganizerNotifications.cpp) ---
     // Follows the model's and the commands' notifications while the Gantt pane is shown.
@@ -173,7 +173,7 @@ public:
     // On while a bulk operation runs: most handlers wait for the reload that ends it.
     bool locked() const { return m_locked; }
     void taskChangedNotificationUsed(const Notification &notification);
-    void complitedNotificationChanged(const Notification &notification);
+    void completedNotificationChanged(const Notification &notification);
     void removeRowsNotificationUsed(const Notification &notification);
     void reloadAllRowNotificationUsed(const Notification &notification);
     // Refreshes the rows of the listed tasks ("tasks") and their summary tasks, and the connectors of
@@ -181,7 +181,7 @@ public:
     // rebuild would make.
     bool reloadChangedRows(const QVariantMap &changed);
     void reloadSideInfoViewsForRowNotificationUsed(const Notification &notification);
-    void reloadRowExeptConnectionsNotificationUsed(const Notification &notification);
+    void reloadRowExceptConnectionsNotificationUsed(const Notification &notification);
     void taskObjectColorChangedNotification(const Notification &notification);
     void moveRowToVisiblePositionNotificationUsed(const Notification &notification);
     void selectRowsWithTasksNotificationUsed(const Notification &notification);
@@ -242,7 +242,7 @@ private:
     // The same rows by identifier from 0 up to the slots' size; identifiers beyond are hashed only.
     std::vector<PGRow *> m_rowSlots;
     QList<qint64> m_selectedRowsIndex;
-    std::optional<qint64> m_lastTapedTaskID;
+    std::optional<qint64> m_lastTappedTaskID;
     std::optional<qint64> m_lastSelectedTaskID;
     double m_extraWidth = 0.0;
     // The least widening some row's bounds hold up to.

@@ -75,7 +75,7 @@ void RowOrganizer::addNotifications()
         if (n.isForDocument(m_document))
             m_locked = n.object.toBool();
     });
-    center.addObserver(this, QStringLiteral("ChangeComplited"), own(&RowOrganizer::complitedNotificationChanged, true));
+    center.addObserver(this, QStringLiteral("ChangeCompleted"), own(&RowOrganizer::completedNotificationChanged, true));
     center.addObserver(this, QStringLiteral("ChangeTask"), own(&RowOrganizer::taskChangedNotificationUsed, true));
     center.addObserver(this, QStringLiteral("RedatePassEnded"),
                        own(&RowOrganizer::redatePassEndedNotificationUsed, false));
@@ -83,8 +83,8 @@ void RowOrganizer::addNotifications()
     center.addObserver(this, QStringLiteral("ReloadAllRowsInGanttView"), own(&RowOrganizer::reloadAllRowNotificationUsed, true));
     center.addObserver(this, QStringLiteral("RefreshSideInfoViews"),
                        own(&RowOrganizer::reloadSideInfoViewsForRowNotificationUsed, true));
-    center.addObserver(this, QStringLiteral("RedrawRowExeptRelations"),
-                       own(&RowOrganizer::reloadRowExeptConnectionsNotificationUsed, true));
+    center.addObserver(this, QStringLiteral("RedrawRowExceptRelations"),
+                       own(&RowOrganizer::reloadRowExceptConnectionsNotificationUsed, true));
     center.addObserver(this, QStringLiteral("SelectTask"), own(&RowOrganizer::selectRowsWithTasksNotificationUsed, true));
     center.addObserver(this, QStringLiteral("TaskColorChanged"), own(&RowOrganizer::taskObjectColorChangedNotification, false));
     center.addObserver(this, QStringLiteral("MoveRowToVisibleRect"),
@@ -96,7 +96,7 @@ void RowOrganizer::removeNotifications()
     NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(this));
 }
 
-void RowOrganizer::complitedNotificationChanged(const Notification &notification)
+void RowOrganizer::completedNotificationChanged(const Notification &notification)
 {
     bool ok = false;
     PGRow *row = rowForTaskID(idOf(notification.object, &ok));
@@ -290,7 +290,7 @@ bool RowOrganizer::reloadChangedRows(const QVariantMap &changed)
     // Every row keeps its place and task, so only the changed tasks' connectors change, and those
     // waiting for the view go on waiting where they are, even when a whole chain was given back.
     if (!refreshed.isEmpty())
-        reBrawConnectionsForRows(refreshed, nullptr);
+        reDrawConnectionsForRows(refreshed, nullptr);
     const QList<qint64> relationIDs = relations.value<QList<qint64>>();
     if (!relationIDs.isEmpty() && m_hooks.reBuildRelationConnections)
         m_hooks.reBuildRelationConnections(relationIDs);
@@ -320,7 +320,7 @@ void RowOrganizer::reloadSideInfoViewsForRowNotificationUsed(const Notification 
     row->refreshSideViews();
 }
 
-void RowOrganizer::reloadRowExeptConnectionsNotificationUsed(const Notification &notification)
+void RowOrganizer::reloadRowExceptConnectionsNotificationUsed(const Notification &notification)
 {
     bool ok = false;
     const qint64 id = idOf(notification.object, &ok);

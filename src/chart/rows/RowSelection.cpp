@@ -91,7 +91,7 @@ void RowOrganizer::selectRowsWithTasks(const QList<qint64> &taskIDs, Qt::Keyboar
     ProjectOrganizer *organizer = m_document->editingOrganizer();
     if (taskIDs.isEmpty()) {
         setLastSelectedRow(nullptr);
-        setLastTapedRow(nullptr);
+        setLastTappedRow(nullptr);
         m_lastSelectedRowsID.clear();
         organizer->setSelectedTaskID({});
         m_selectedRowsIndex.clear();
@@ -102,13 +102,13 @@ void RowOrganizer::selectRowsWithTasks(const QList<qint64> &taskIDs, Qt::Keyboar
         return;
     }
     if (modifiers & Qt::ShiftModifier) {
-        setLastTapedRow(rowForTaskID(taskIDs.last()));
+        setLastTappedRow(rowForTaskID(taskIDs.last()));
         addTaskToArraySelectedRowsShift(taskIDs);
     } else {
         m_lastSelectedRowsID.clear();
         setLastSelectedRow(nullptr);
         PGRow *last = rowForTaskID(taskIDs.last());
-        setLastTapedRow(last);
+        setLastTappedRow(last);
         // A task inside a collapsed group is selected as it stands, without expanding the group (that
         // would change the saved collapse state); it is the anchor as well as the last tapped row.
         if (taskIDs.size() == 1 && taskIDs.first() >= 0)
@@ -117,7 +117,7 @@ void RowOrganizer::selectRowsWithTasks(const QList<qint64> &taskIDs, Qt::Keyboar
         organizer->setSelectedTaskID(taskIDs);
         if (taskIDs.size() == m_rows.size() && !m_rows.isEmpty()) {
             setLastSelectedRow(m_rows.first());
-            setLastTapedRow(m_rows.last());
+            setLastTappedRow(m_rows.last());
             m_lastSelectedRowsID.clear();
             m_lastSelectedRowsID.reserve(m_rows.size());
             for (const PGRow *row : std::as_const(m_rows))
@@ -134,7 +134,7 @@ void RowOrganizer::deselectAllRows()
         return;
     ProjectOrganizer *organizer = m_document->editingOrganizer();
     setLastSelectedRow(nullptr);
-    setLastTapedRow(nullptr);
+    setLastTappedRow(nullptr);
     organizer->setSelectedTaskID({});
     m_selectedRowsIndex.clear();
     gridSelectRows(m_document);
@@ -214,7 +214,7 @@ void RowOrganizer::selectBodyView(PGRow *row, qint64 phase, Qt::KeyboardModifier
     if (phase != 1 || !row || !m_document)
         return;
     ProjectOrganizer *organizer = m_document->editingOrganizer();
-    setLastTapedRow(row);
+    setLastTappedRow(row);
     if (modifiers & Qt::ControlModifier) {
         m_lastSelectedRowsID.clear();
         setLastSelectedRow(row);

@@ -46,7 +46,7 @@ void CompletedCostGanttTableCell::setEditorData(QWidget *widget, VLDocument *doc
     TaskProtocolMTG *task = CellSupport::taskOf(document, taskID);
     if (!task)
         return;
-    const QString text = m_amount == Amount::Completed ? byKind(task, [](auto *t) { return t->complitedStringValue(); })
+    const QString text = m_amount == Amount::Completed ? byKind(task, [](auto *t) { return t->completedStringValue(); })
                                                        : byKind(task, [](auto *t) { return t->taskCostStringValue(); });
     CellSupport::setShownText(static_cast<QLineEdit *>(widget), text);
 }
@@ -81,9 +81,9 @@ TableCellEditor::Commit CompletedCostGanttTableCell::commit(QWidget *widget, VLD
                 auto *milestone = dynamic_cast<MileStone *>(task);
                 if (milestone)
                     value = value > 0.0 ? 100.0 : 0.0;
-                const float current = milestone ? milestone->complited() : dynamic_cast<Task *>(task)->complited();
+                const float current = milestone ? milestone->completed() : dynamic_cast<Task *>(task)->completed();
                 if (value != double(current)) {
-                    milestone ? milestone->complited(float(value)) : dynamic_cast<Task *>(task)->complited(float(value));
+                    milestone ? milestone->completed(float(value)) : dynamic_cast<Task *>(task)->completed(float(value));
                     result.changed = true;
                     touchstrip::completionChanged(document, value);
                 }

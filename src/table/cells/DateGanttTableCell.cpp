@@ -72,7 +72,7 @@ public:
         const Date asked = proposed;
         const OptionalDate startBefore = task->startDate();
         const OptionalDate endBefore = task->endDate();
-        CellSupport::post(QStringLiteral("StartLoadingCicle"), QVariant(), nullptr);
+        CellSupport::post(QStringLiteral("StartLoadingCycle"), QVariant(), nullptr);
         CellSupport::recordEditedTask(m_document, m_taskID);
         CellSupport::openUndoBuffer(m_document);
         start ? task->startDate(proposed) : task->endDate(proposed);
@@ -80,7 +80,7 @@ public:
         task = CellSupport::taskOf(m_document, m_taskID);
         const bool moved = task && (task->startDate() != startBefore || task->endDate() != endBefore);
         CellSupport::closeUndoBuffer(m_document, moved);
-        CellSupport::post(QStringLiteral("StopLoadingCicle"), QVariant(), nullptr);
+        CellSupport::post(QStringLiteral("StopLoadingCycle"), QVariant(), nullptr);
         CellSupport::post(start ? QStringLiteral("GTVStartDateTask") : QStringLiteral("GTVEndDateTask"), m_taskID,
                           m_document);
         // The field shows where the model put the task.
@@ -138,7 +138,7 @@ void DateGanttTableCell::setEditorData(QWidget *editor, VLDocument *document, qi
     // The calendar and the steps stay where a date can be placed, and where the task stands now.
     const auto [earliest, latest] = placeableRange(document);
     picker->showDateWithin(shownDate(document, task, m_edge), earliest, latest);
-    const ProjectSettings *settings = document->projectSetings();
+    const ProjectSettings *settings = document->projectSettings();
     picker->setDatePickerElements(YearMonthDayDatePickerElementFlag
                                   | (settings && settings->timeOfDay() ? HourMinuteDatePickerElementFlag : 0u));
     owner->loading = false;

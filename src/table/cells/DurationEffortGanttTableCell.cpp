@@ -26,7 +26,7 @@ void DurationEffortGanttTableCell::setEditorData(QWidget *editor, VLDocument *do
 TableCellEditor::Commit DurationEffortGanttTableCell::commit(QWidget *widget, VLDocument *document, qint64 taskID) const
 {
     Task *task = CellSupport::taskAs<Task>(document, taskID);
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     auto *editor = static_cast<QLineEdit *>(widget);
     // A text left as shown commits nothing: its read-back may differ from a long stored value.
     if (!task || !settings || CellSupport::textUnchanged(editor))
@@ -54,7 +54,7 @@ TableCellEditor::KeyCommand DurationEffortGanttTableCell::keyCommand(QWidget *ed
     if (key != Qt::Key_Up && key != Qt::Key_Down)
         return TextCellEditor::keyCommand(editor, key, document, taskID);
     Task *task = CellSupport::taskAs<Task>(document, taskID);
-    const ProjectSettings *settings = document ? document->projectSetings() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
     if (!task || !settings)
         return KeyCommand::Consumed;
     const bool effort = m_amount == Amount::Effort;

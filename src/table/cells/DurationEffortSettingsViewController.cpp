@@ -101,7 +101,7 @@ void DurationEffortSettingsViewController::setReload(std::function<void()> reloa
 double DurationEffortSettingsViewController::unitLength(int index) const
 {
     const int unit = kUnitCodes[index];
-    const ProjectSettings *settings = m_document ? m_document->projectSetings() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
     const double length = settings ? settings->effortUnitConversions().value(unit, 0.0) : 0.0;
     return length > 0.0 ? length : defaultLength(unit);
 }
@@ -136,15 +136,15 @@ void DurationEffortSettingsViewController::controlTextDidEndEditing(int index)
     if (!m_canBeMinus && count < 0)
         count = -count;
     m_periodsCount[index] = count;
-    saveResoults();
+    saveResults();
     setupPeriodsCounts();
     startValue();
 }
 
-void DurationEffortSettingsViewController::saveResoults()
+void DurationEffortSettingsViewController::saveResults()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotification(QStringLiteral("StartLoadingCicle"));
+    center.postNotification(QStringLiteral("StartLoadingCycle"));
     double amount = 0.0;
     for (int i = 0; i < 5; ++i)
         amount += double(m_periodsCount.value(i)) * std::floor(unitLength(i));
@@ -153,7 +153,7 @@ void DurationEffortSettingsViewController::saveResoults()
     m_propertyForChange = amount;
     if (m_setValue)
         m_setValue(amount);
-    center.postNotification(QStringLiteral("StopLoadingCicle"));
+    center.postNotification(QStringLiteral("StopLoadingCycle"));
     if (m_reload)
         m_reload();
     QString name;

@@ -45,7 +45,7 @@ public:
     void startValue();
     // A field's edit is finished: its count is taken and the amount stored.
     void controlTextDidEndEditing(int index);
-    void saveResoults();
+    void saveResults();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -180,11 +180,11 @@ bool ChButtonCell::hitButton(const QPoint &pos) const
     return rect().contains(pos);
 }
 
-QColor ServiceButtonCell::backcgroundColor()
+QColor ServiceButtonCell::backgroundColor()
 {
-    if (!m_backcgroundColor.isValid())
-        m_backcgroundColor = namedColor("STBButtonFill");
-    return m_backcgroundColor;
+    if (!m_backgroundColor.isValid())
+        m_backgroundColor = namedColor("STBButtonFill");
+    return m_backgroundColor;
 }
 
 QColor ServiceButtonCell::borderColor()
@@ -200,7 +200,7 @@ void ServiceButtonCell::drawWithFrame(QPainter &painter, const QRectF &frame, bo
     outline.addRoundedRect(frame, kBoxCornerRadius, kBoxCornerRadius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = backcgroundColor();
+    const QColor fill = backgroundColor();
     const QColor border = borderColor();
     painter.fillPath(outline, enabled ? fill : ControlPainting::disabledVariant(fill));
     ControlPainting::strokeInside(painter, outline, enabled ? border : ControlPainting::disabledVariant(border), 1.0);
@@ -223,11 +223,11 @@ void ServiceButton::setCell(std::unique_ptr<ServiceButtonCell> cell)
     update();
 }
 
-void ServiceButton::setBackcgroundColor(const QColor &color)
+void ServiceButton::setBackgroundColor(const QColor &color)
 {
-    m_backcgroundColor = color;
+    m_backgroundColor = color;
     if (m_cell)
-        m_cell->setBackcgroundColor(color);
+        m_cell->setBackgroundColor(color);
     update();
 }
 

@@ -85,15 +85,15 @@ class ServiceButtonCell
 {
 public:
     // Filled with the palette's service-button entries at the first read when nothing was set.
-    QColor backcgroundColor();
-    void setBackcgroundColor(const QColor &color) { m_backcgroundColor = color; }
+    QColor backgroundColor();
+    void setBackgroundColor(const QColor &color) { m_backgroundColor = color; }
     QColor borderColor();
     void setBorderColor(const QColor &color) { m_borderColor = color; }
 
     void drawWithFrame(QPainter &painter, const QRectF &frame, bool enabled, bool highlighted);
 
 private:
-    QColor m_backcgroundColor;
+    QColor m_backgroundColor;
     QColor m_borderColor;
 };
 
@@ -109,8 +109,8 @@ public:
     ServiceButtonCell *cell() const { return m_cell.get(); }
 
     // Stored in the button, handed on to a service cell, and shown at once.
-    void setBackcgroundColor(const QColor &color);
-    QColor backcgroundColor() const { return m_backcgroundColor; }
+    void setBackgroundColor(const QColor &color);
+    QColor backgroundColor() const { return m_backgroundColor; }
     void setBorderColor(const QColor &color);
     QColor borderColor() const { return m_borderColor; }
 
@@ -119,7 +119,7 @@ protected:
 
 private:
     std::unique_ptr<ServiceButtonCell> m_cell;
-    QColor m_backcgroundColor;
+    QColor m_backgroundColor;
     QColor m_borderColor;
 };
 

@@ -60,7 +60,7 @@ void DFColorGridView::drawColorSwatchWithFrame(QPainter &painter, const QRectF &
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(outline, color.toQColor());
-    painter.fillRect(completion, AppColors::compliteColorFrom(color).toQColor());
+    painter.fillRect(completion, AppColors::completeColorFrom(color).toQColor());
     if (shouldDrawBorder) {
         painter.setPen(QPen(borderColor.toQColor(), 1));
         painter.setBrush(Qt::NoBrush);

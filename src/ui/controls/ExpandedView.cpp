@@ -107,7 +107,7 @@ void TableViewExtended::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::RightButton) {
         m_pressedRow = -1;
         if (row != -1 && m_extendedDelegate)
-            m_extendedDelegate->tableViewDidRightMouseClickkedRow(this, row, viewport()->mapTo(window(), point));
+            m_extendedDelegate->tableViewDidRightMouseClickedRow(this, row, viewport()->mapTo(window(), point));
         return;
     }
     m_pressedRow = event->button() == Qt::LeftButton ? row : -1;

@@ -71,7 +71,7 @@ public:
     virtual ~ExtendedTableViewDelegate() = default;
     virtual void tableViewDidClickedRow(TableViewExtended *, int) {}
     // `location` is in the window's coordinates.
-    virtual void tableViewDidRightMouseClickkedRow(TableViewExtended *, int, const QPoint &) {}
+    virtual void tableViewDidRightMouseClickedRow(TableViewExtended *, int, const QPoint &) {}
     virtual void tableViewRemoveRows(TableViewExtended *, const QList<int> &) {}
 };
 

@@ -24,7 +24,7 @@ public:
     // Lays the segments out over the current width; the selection stays.
     void setItems(const QStringList &items);
     const QStringList &items() const { return m_items; }
-    const QList<ControlGeometry::SegmentViewItem> &sectiosWidth() const { return m_layout; }
+    const QList<ControlGeometry::SegmentViewItem> &sectionsWidth() const { return m_layout; }
 
     void selectSegment(int index);
     void deselectSegment(int index);

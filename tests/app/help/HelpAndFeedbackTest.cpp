@@ -278,7 +278,7 @@ TEST_F(HelpAndFeedbackTest, FeedbackAsksThenComposesWithOrWithoutTheCopy)
         EXPECT_TRUE(decoded.body.contains(QStringLiteral("3. App version: ") + ApplicationInfo::shortVersionString()));
         if (c.attached) {
             const QString file = mail.arguments.at(mail.arguments.indexOf(QStringLiteral("--attach")) + 1);
-            EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("Untiled-")));
+            EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("Untitled-")));
             EXPECT_TRUE(file.endsWith(QLatin1String(".vpj")));
             EXPECT_TRUE(QFileInfo::exists(file));
             // Kept for the mail program until the application quits.

@@ -427,7 +427,7 @@ TEST_F(FileMenuTest, ATemplateOpensWithItsPhasesReadyToCollapse)
         if (!task->isGroup())
             continue;
         ++phases;
-        EXPECT_FALSE(task->attachedChildrens().isEmpty()) << task->title().toStdString();
+        EXPECT_FALSE(task->attachedChildren().isEmpty()) << task->title().toStdString();
         EXPECT_TRUE(chart->rowOrganizer()->hasRowForTask(id));
     }
     EXPECT_EQ(phases, 5);

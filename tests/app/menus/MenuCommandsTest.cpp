@@ -117,7 +117,7 @@ protected:
                                                                                         : p->taskFromID(item->father())->title());
         for (const auto &[id, relation] : p->allRelations())
             parts << QStringLiteral("%1>%2").arg(p->taskFromID(relation->from())->title(), p->taskFromID(relation->to())->title());
-        parts << QStringLiteral("dir%1 gran%2").arg(p->direction()).arg(document->projectSetings()->granuality());
+        parts << QStringLiteral("dir%1 gran%2").arg(p->direction()).arg(document->projectSettings()->granularity());
         return parts.join(QLatin1Char(' '));
     }
     GanttView *chart() const { return controller->ganttSplitViewController()->projectViewController()->ganttView(); }
@@ -153,14 +153,14 @@ TEST_F(MenuTest, EveryCommandReachesTheModelWithItsUndoStep)
         {"connect", C::ConnectFS, [&] { return QList<qint64>{b, c}; }, [&] { return describe().contains("b>c"); }, true},
         {"disconnect", C::Disconnect, [&] { return QList<qint64>{a, b}; }, [&] { return !describe().contains("a>b"); }, true},
         {"move down", C::MoveDown, [&] { return QList<qint64>{a}; },
-         [&] { return task(idOf("a"))->curentPosition() > task(idOf("b"))->curentPosition(); }, true},
+         [&] { return task(idOf("a"))->currentPosition() > task(idOf("b"))->currentPosition(); }, true},
         {"move right", C::MoveRight, [&] { return QList<qint64>{c}; }, [&] { return task(idOf("c"))->father() != -1; }, true},
         {"backward", C::Backward, [&] { return QList<qint64>{}; }, [&] { return document->project()->direction() == 1; }, true},
         {"hourly", C::Hourly, [&] { return QList<qint64>{}; },
-         [&] { return document->projectSetings()->granuality() == 1; }, true},
+         [&] { return document->projectSettings()->granularity() == 1; }, true},
         {"network view", C::Network, [&] { return QList<qint64>{}; }, [&] { return controller->viewMode() == 1; }, false},
         {"zoom in", C::ZoomIn, [&] { return QList<qint64>{}; },
-         [&] { return document->projectSetings()->horisontalScale() < ProjectSettings::kDefaultHorisontalScale; }, false},
+         [&] { return document->projectSettings()->horizontalScale() < ProjectSettings::kDefaultHorizontalScale; }, false},
         {"collapse", C::Collapse, [&] { return QList<qint64>{g}; },
          [&] { return static_cast<Group *>(task(g))->collapsedInUI(); }, false},
         {"task inspector", C::InspectorTask, [&] { return QList<qint64>{}; },
@@ -356,7 +356,7 @@ TEST_F(MenuTest, ADragReadsTheWholeFactsOnlyWhenItEnds)
     QTest::qWait(5);
     EXPECT_EQ(commands()->factComputations(), computed + 1);
     // A completion set outside a bracket is read anew.
-    dynamic_cast<Task *>(task(b))->complited(100.0f);
+    dynamic_cast<Task *>(task(b))->completed(100.0f);
     QTest::qWait(5);
     EXPECT_FALSE(controller->increaseCompletionAction()->isEnabled());
     EXPECT_TRUE(controller->decreaseCompletionAction()->isEnabled());
@@ -633,9 +633,9 @@ TEST_F(MenuTest, TheCompletionKeysFireOnceWithTheEditorMenuBuilt)
     select({a});
     chart()->setFocus();
     QTest::keyClick(chart(), Qt::Key_Equal, Qt::AltModifier);
-    EXPECT_FLOAT_EQ(static_cast<Task *>(task(a))->complited(), 10.0f);
+    EXPECT_FLOAT_EQ(static_cast<Task *>(task(a))->completed(), 10.0f);
     QTest::keyClick(chart(), Qt::Key_Minus, Qt::AltModifier);
-    EXPECT_FLOAT_EQ(static_cast<Task *>(task(a))->complited(), 0.0f);
+    EXPECT_FLOAT_EQ(static_cast<Task *>(task(a))->completed(), 0.0f);
     // The menu's items are the same two actions, showing their keys.
     QMenu *completed = commands()->menu(QStringLiteral("Editor"))->findChild<QMenu *>(QStringLiteral("Completed"));
     ASSERT_NE(completed, nullptr);

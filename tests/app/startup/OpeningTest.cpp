@@ -39,7 +39,7 @@ TEST_F(OpeningTest, WithoutFilesTheLaunchOpensAnUntitledDocument)
     delegate->applicationWillFinishLaunching();
     // The connect handles' pictures ship with the program.
     EXPECT_FALSE(delegate->leftConnectImage().isNull());
-    EXPECT_FALSE(delegate->righttConnectImage().isNull());
+    EXPECT_FALSE(delegate->rightConnectImage().isNull());
     delegate->applicationDidFinishLaunching({});
     ASSERT_EQ(delegate->windowControllers().size(), 1);
     VLDocument *document = delegate->windowControllers().first()->document();

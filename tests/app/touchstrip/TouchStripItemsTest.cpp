@@ -70,7 +70,7 @@ protected:
         m = project->addNewTask(kMileStoneKind, c);
         manager = controller->touchBarManager();
         ASSERT_NE(manager, nullptr);
-        const char *watched[] = {"TTColor", "TTAssigned", "TTDeleteResource", "TTComplation", "GTVCompleteTask"};
+        const char *watched[] = {"TTColor", "TTAssigned", "TTDeleteResource", "TTCompletion", "GTVCompleteTask"};
         for (const char *name : watched)
             NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(name),
                                                             [this, name](const Notification &) { ++posts[name]; });
@@ -89,8 +89,8 @@ protected:
     float completion(qint64 id) const
     {
         if (MileStone *stone = milestone(id))
-            return stone->complited();
-        return task(id)->complited();
+            return stone->completed();
+        return task(id)->completed();
     }
     qint64 addResource(const QString &title)
     {
@@ -130,7 +130,7 @@ QPoint handleCentre(QSlider *slider)
 
 QPoint segmentCentre(TQMultiSelectSegmentView *segments, int index)
 {
-    const auto &layout = segments->sectiosWidth();
+    const auto &layout = segments->sectionsWidth();
     return QPoint(int(layout[index].x + layout[index].width / 2), segments->height() / 2);
 }
 
@@ -317,7 +317,7 @@ TEST_F(TouchStripItemsTest, AToggleWithNoTaskSelectedDoesNothing)
 
 TEST_F(TouchStripItemsTest, OneDragOfTheSliderIsOneStepAndUndoGoesBackToItsStart)
 {
-    task(a)->complited(20.0f);
+    task(a)->completed(20.0f);
     select({a});
     TouchBarItemCompletion *item = manager->touchBarItemCompletion();
     item->setValue(20.0);
@@ -337,7 +337,7 @@ TEST_F(TouchStripItemsTest, OneDragOfTheSliderIsOneStepAndUndoGoesBackToItsStart
     EXPECT_FLOAT_EQ(completion(a), float(item->value()));
     EXPECT_EQ(steps(), before + 1);
     EXPECT_FALSE(document->undoManager()->hasBuffer());
-    EXPECT_GE(posts.value("TTComplation"), 4);
+    EXPECT_GE(posts.value("TTCompletion"), 4);
 
     document->editingOrganizer()->undo();
     EXPECT_FLOAT_EQ(completion(a), 20.0f);
@@ -345,7 +345,7 @@ TEST_F(TouchStripItemsTest, OneDragOfTheSliderIsOneStepAndUndoGoesBackToItsStart
 
 TEST_F(TouchStripItemsTest, APressAndReleaseThatChangesNothingLeavesNoStep)
 {
-    task(a)->complited(30.0f);
+    task(a)->completed(30.0f);
     select({a});
     TouchBarItemCompletion *item = manager->touchBarItemCompletion();
     item->setValue(30.0);
@@ -382,9 +382,9 @@ TEST_F(TouchStripItemsTest, TheSliderSetsTheLastSelectedTaskByKind)
     QSlider *slider = item->tbslider();
     for (const Case &test : cases) {
         if (MileStone *stone = milestone(*test.task))
-            stone->complited(test.start);
+            stone->completed(test.start);
         else
-            task(*test.task)->complited(test.start);
+            task(*test.task)->completed(test.start);
         select({b, *test.task});
         item->setValue(test.start);
         const size_t before = steps();
@@ -399,7 +399,7 @@ TEST_F(TouchStripItemsTest, TheSliderSetsTheLastSelectedTaskByKind)
     select({});
     posts.clear();
     slider->setValue(1234);
-    EXPECT_EQ(posts.value("TTComplation"), 0);
+    EXPECT_EQ(posts.value("TTCompletion"), 0);
 }
 
 TEST_F(TouchStripItemsTest, HoldingTheSliderShowsTheCompletionInTheRows)
@@ -427,7 +427,7 @@ TEST_F(TouchStripItemsTest, HoldingTheSliderShowsTheCompletionInTheRows)
     EXPECT_TRUE(rowsShowCompletion(false));
 
     // A touch that goes away with the slider ends like a release: no buffer is left open.
-    task(a)->complited(10.0f);
+    task(a)->completed(10.0f);
     sendMouse(slider, QEvent::MouseButtonPress, handleCentre(slider), Qt::LeftButton);
     slider->hide();
     EXPECT_TRUE(rowsShowCompletion(false));
@@ -462,7 +462,7 @@ TEST_F(TouchStripItemsTest, ACompletionTypedInTheOutlineMovesTheSlider)
 
 TEST_F(TouchStripItemsTest, TheCompletionKeysAndTheResourceInspectorReachTheStrip)
 {
-    task(a)->complited(40.0f);
+    task(a)->completed(40.0f);
     select({a});
     TouchBarItemCompletion *slider = manager->touchBarItemCompletion();
     controller->increaseCompletionAction()->trigger();
@@ -486,7 +486,7 @@ TEST_F(TouchStripItemsTest, AnAltDragAlongABarMovesTheSliderAsItGoes)
     GanttView *canvas = pane->ganttView();
     PGRow *row = pane->rowOrganizer()->rowForTaskID(a);
     ASSERT_NE(row, nullptr);
-    task(a)->complited(0.0f);
+    task(a)->completed(0.0f);
     const QRectF bar = row->taskViewObject()->frame().translated(row->frame().topLeft());
     const double y = row->frame().center().y();
     QWidget *viewport = canvas->viewport();

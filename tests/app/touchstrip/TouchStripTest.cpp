@@ -219,7 +219,7 @@ TEST_F(TouchStripTest, EachButtonRunsTheCommandOfItsMenuItem)
     auto position = [this](const char *title) {
         for (const auto &[id, task] : w.project()->allTasks()) {
             if (task->title() == QLatin1String(title))
-                return task->curentPosition();
+                return task->currentPosition();
         }
         return qint64(-1);
     };
@@ -305,9 +305,9 @@ TEST_F(TouchStripTest, TwoWindowsKeepTheirOwnStrips)
     ASSERT_NE(other.controller, w.controller);
     // The same identifiers name different tasks in the two documents.
     ASSERT_EQ(other.a, w.a);
-    static_cast<Task *>(w.project()->taskFromID(w.a))->complited(30.0f);
+    static_cast<Task *>(w.project()->taskFromID(w.a))->completed(30.0f);
     w.project()->taskFromID(w.a)->setColorValue(QColor(0xD0, 0x40, 0x40));
-    static_cast<Task *>(other.project()->taskFromID(other.a))->complited(70.0f);
+    static_cast<Task *>(other.project()->taskFromID(other.a))->completed(70.0f);
     other.project()->taskFromID(other.a)->setColorValue(QColor(0x40, 0x40, 0xD0));
 
     QSignalSpy refreshedHere(w.manager(), &TouchBarManager::refreshed);
@@ -332,7 +332,7 @@ TEST_F(TouchStripTest, AWindowClosedDuringAPendingRefreshIsLeftAlone)
     Window other = openPlan();
     selectAndSettle(other, {other.b});
     const double otherValue = other.manager()->touchBarItemCompletion()->value();
-    static_cast<Task *>(other.project()->taskFromID(other.b))->complited(55.0f);
+    static_cast<Task *>(other.project()->taskFromID(other.b))->completed(55.0f);
 
     QPointer<TouchBarManager> manager = w.manager();
     QSignalSpy refreshed(manager.data(), &TouchBarManager::refreshed);
@@ -348,8 +348,8 @@ TEST_F(TouchStripTest, AWindowClosedDuringAPendingRefreshIsLeftAlone)
 
 TEST_F(TouchStripTest, PendingRefreshesEachKeepTheirSelection)
 {
-    static_cast<Task *>(w.project()->taskFromID(w.a))->complited(10.0f);
-    static_cast<Task *>(w.project()->taskFromID(w.b))->complited(20.0f);
+    static_cast<Task *>(w.project()->taskFromID(w.a))->completed(10.0f);
+    static_cast<Task *>(w.project()->taskFromID(w.b))->completed(20.0f);
     QSignalSpy refreshed(w.manager(), &TouchBarManager::refreshed);
     select(w, {w.a});
     select(w, {w.b});
@@ -472,7 +472,7 @@ namespace {
 
 TEST_F(TouchStripTest, TheCompletionKeysMoveTheSlider)
 {
-    static_cast<Task *>(w.project()->taskFromID(w.a))->complited(40.0f);
+    static_cast<Task *>(w.project()->taskFromID(w.a))->completed(40.0f);
     select({w.a});
     ASSERT_DOUBLE_EQ(w.manager()->touchBarItemCompletion()->value(), 40.0);
     w.controller->commands()->validate();

@@ -101,10 +101,10 @@ protected:
         project->reloadTasks();
         if (shape.withResource)
             project->setShowingResources({project->addResource()});
-        ProjectSettings *settings = document->projectSetings();
+        ProjectSettings *settings = document->projectSettings();
         settings->setTimeMode(shape.timeMode);
-        settings->setHorisontalScale(GanttView::fixedScaleForTimeMode(shape.timeMode));
-        settings->setPositon(QPointF(1.0e6, 0.0));
+        settings->setHorizontalScale(GanttView::fixedScaleForTimeMode(shape.timeMode));
+        settings->setPosition(QPointF(1.0e6, 0.0));
         const QString package = path(QStringLiteral("plan-%1.vpj").arg(shape.tasks));
         EXPECT_TRUE(document->saveToURL(package));
         return package;
@@ -409,7 +409,7 @@ QStringList axisOutOfStep(GanttView *canvas, ChartRowKeeper *keeper, const Proje
 TEST_F(ChartWindowTest, UndoLeavesTheZoomAndPrintSettingsAsTheyAreAndTheAxisWithTheRows)
 {
     ASSERT_NE(openPlan({40, kTimeModeDay}), nullptr);
-    ProjectSettings *settings = document()->projectSetings();
+    ProjectSettings *settings = document()->projectSettings();
     // An edit, then what records no step: a zoom from the header's menu and the print scale.
     const qint64 deleted = shownIDs(8, 1).first();
     post(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{deleted}));
@@ -418,7 +418,7 @@ TEST_F(ChartWindowTest, UndoLeavesTheZoomAndPrintSettingsAsTheyAreAndTheAxisWith
     post(QStringLiteral("GanttViewSettingTimeMode"), QVariant(qint64(kTimeModeWeek)));
     ASSERT_EQ(settings->timeMode(), quint64(kTimeModeWeek));
     settings->printSettings()->setNsScalingFactor(0.1);
-    const float weekScale = settings->horisontalScale();
+    const float weekScale = settings->horizontalScale();
     const struct
     {
         const char *what;
@@ -428,10 +428,10 @@ TEST_F(ChartWindowTest, UndoLeavesTheZoomAndPrintSettingsAsTheyAreAndTheAxisWith
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
         post(QString::fromLatin1(step.notice));
-        settings = document()->projectSetings();
+        settings = document()->projectSettings();
         EXPECT_EQ(project()->taskFromID(deleted) != nullptr, step.taskShown);
         EXPECT_EQ(settings->timeMode(), quint64(kTimeModeWeek));
-        EXPECT_EQ(settings->horisontalScale(), weekScale);
+        EXPECT_EQ(settings->horizontalScale(), weekScale);
         EXPECT_DOUBLE_EQ(settings->printSettings()->nsScalingFactor(), 0.1);
         EXPECT_EQ(axisOutOfStep(canvas(), keeper(), project(), settings), QStringList());
         EXPECT_EQ(unlevel(), QStringList());

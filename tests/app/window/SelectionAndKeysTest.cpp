@@ -40,7 +40,7 @@ protected:
         x = project->addNewTask(kTaskKind, g);
         project->taskFromID(x)->father(g);
         ASSERT_NE(Relation::createDefaultFrom(a, b, document), nullptr);
-        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("TTComplation"),
+        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("TTCompletion"),
                                                         [this](const Notification &) { ++completionPosts; });
         NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GTVCompleteTask"),
                                                         [this](const Notification &) { ++completionPosts; });
@@ -62,17 +62,17 @@ protected:
     {
         TaskProtocolMTG *task = project->taskFromID(id);
         if (auto *plain = dynamic_cast<Task *>(task))
-            return plain->complited();
-        return task->complitedValue();
+            return plain->completed();
+        return task->completedValue();
     }
     // Through the kinds' own setters, so a task's effort done follows.
     void setCompletion(qint64 id, float value)
     {
         TaskProtocolMTG *task = project->taskFromID(id);
         if (auto *plain = dynamic_cast<Task *>(task))
-            plain->complited(value);
+            plain->completed(value);
         else if (auto *milestone = dynamic_cast<MileStone *>(task))
-            milestone->complited(value);
+            milestone->completed(value);
     }
     QWidget *someViewInTheWindow() const { return controller->viewsDiagramViewController()->outlineView(); }
 

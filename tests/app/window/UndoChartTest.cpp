@@ -60,8 +60,8 @@ protected:
         project->setShowingResources({r});
         dynamic_cast<Task *>(task(a))->addResourceWithID(r);
         // Titles left of the bars, people right of them.
-        document->projectSetings()->setLeftLabelInfo(1);
-        document->projectSetings()->setRightLabelInfo(2);
+        document->projectSettings()->setLeftLabelInfo(1);
+        document->projectSettings()->setRightLabelInfo(2);
         controller->window()->resize(1400, 700);
         controller->window()->show();
         post("ReloadAllInGanttView");

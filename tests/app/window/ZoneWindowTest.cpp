@@ -60,8 +60,8 @@ protected:
         project->formWBSStrings();
         project->reloadTasks();
         project->setShowingResources({person});
-        document->projectSetings()->setTimeOfDay(true);
-        document->projectSetings()->setTimeMode(kTimeModeDay);
+        document->projectSettings()->setTimeOfDay(true);
+        document->projectSettings()->setTimeMode(kTimeModeDay);
         const QString package = path(QStringLiteral("survey.vpj"));
         EXPECT_TRUE(document->saveToURL(package));
         return package;

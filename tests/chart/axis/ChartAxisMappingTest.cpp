@@ -141,7 +141,7 @@ TEST_F(ChartTest, XToDateAndBackWithinOnePixelAtBothScaleBounds)
         quint64 mode;
     };
     for (const Case c : {Case{15.5f, kTimeModeDay}, Case{3700.0f, kTimeModeYear}, Case{200.0f, kTimeModeWeek}}) {
-        settings()->setHorisontalScale(c.scale);
+        settings()->setHorizontalScale(c.scale);
         settings()->setTimeMode(c.mode);
         GanttView *canvas = makeView();
         const double width = canvas->axisHours() * canvas->pixelsPerWorkingHour();
@@ -187,7 +187,7 @@ TEST_F(ChartTest, EverySecondOfAGrownAxisFindsItsPeriod)
     const Date grownFrom = canvas->datePeriodArray().last();
     canvas->addPeriodToTheEnd();
     canvas->addPeriodToTheEnd();
-    canvas->addPeriodToTheBegginning();
+    canvas->addPeriodToTheBeginning();
     ASSERT_EQ(canvas->periodArray().size() + 1, size_t(canvas->datePeriodArray().size()));
     const Date axisEnd = canvas->datePeriodArray().last();
     // The grown part with the boundary before it, second by second, and half a second into each last one.

@@ -97,14 +97,14 @@ TEST(BarViews, CompletionIsALeftShareOfTheFullBounds)
 {
     TaskView view;
     view.setFrame(QRectF(10, 6, 100, 18));
-    struct Case { float complited; bool critical; double width; };
+    struct Case { float completed; bool critical; double width; };
     for (const Case c : {Case{0, false, 0}, Case{50, false, 50}, Case{100, true, 100}}) {
         BarState state;
-        state.complited = c.complited;
+        state.completed = c.completed;
         state.critical = c.critical;
         view.drawTask(nullptr, state);
-        EXPECT_DOUBLE_EQ(view.complitePath().width(), c.width);
-        EXPECT_EQ(view.complitePath().isEmpty(), c.complited == 0.0f);
+        EXPECT_DOUBLE_EQ(view.completePath().width(), c.width);
+        EXPECT_EQ(view.completePath().isEmpty(), c.completed == 0.0f);
         // A critical bar's shape is inset by half a point; its completion still uses the full bounds.
         EXPECT_EQ(view.mainPath().controlPointRect(),
                   c.critical ? QRectF(0.5, 0.5, 99, 17) : QRectF(0, 0, 100, 18));
@@ -116,7 +116,7 @@ TEST(BarViews, HalfCompletedMilestoneFillsTheLeftHalfOfTheDiamond)
     MileStoneView view;
     view.setFrame(QRectF(0, 0, 40, 40));
     BarState state;
-    state.complited = 50;
+    state.completed = 50;
     view.drawTask(nullptr, state);
     QImage image(40, 40, QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -126,7 +126,7 @@ TEST(BarViews, HalfCompletedMilestoneFillsTheLeftHalfOfTheDiamond)
     // Inside the diamond, left of the middle: the completion colour; right of it: the fill colour.
     EXPECT_NE(image.pixelColor(14, 20), image.pixelColor(26, 20));
     EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white));
-    EXPECT_EQ(view.complitePath(), QRectF(0, 0, 20, 40));
+    EXPECT_EQ(view.completePath(), QRectF(0, 0, 20, 40));
 }
 
 TEST(BarViews, HandlesSitOutsideTheBarAndFollowIt)

@@ -12,9 +12,9 @@ class RowLabelsTest : public RowTest
 protected:
     void labels(quint64 left, quint64 prefix, quint64 right)
     {
-        document->projectSetings()->setLeftLabelInfo(left);
-        document->projectSetings()->leftLabelPrefix(prefix);
-        document->projectSetings()->setRightLabelInfo(right);
+        document->projectSettings()->setLeftLabelInfo(left);
+        document->projectSettings()->leftLabelPrefix(prefix);
+        document->projectSettings()->setRightLabelInfo(right);
     }
     const RowLabels &built(const QString &name)
     {
@@ -72,25 +72,25 @@ TEST_F(RowLabelsTest, CompletionModeShowsOnlyTheCompletion)
 {
     labels(1, 1, 6);
     buildRows(QStringLiteral("A"));
-    task(id(QStringLiteral("A")))->setComplitedValue(40);
+    task(id(QStringLiteral("A")))->setCompletedValue(40);
     keeper->refreshTaskInfoViewsCompletedChanged(true);
     const RowLabels &l = built(QStringLiteral("A"));
     EXPECT_FALSE(l.prefixShown);
     EXPECT_TRUE(l.leftText.isEmpty());
     EXPECT_EQ(l.leftLabelFrame.size(), QSizeF(0, 0));
-    EXPECT_EQ(l.rightText, task(id(QStringLiteral("A")))->complitedStringValue());
+    EXPECT_EQ(l.rightText, task(id(QStringLiteral("A")))->completedStringValue());
 }
 
 TEST_F(RowLabelsTest, ConflictIconKeepsItsPlaceOnceMade)
 {
     labels(1, 0, 0);
     buildRows(QStringLiteral("A"));
-    item(id(QStringLiteral("A")))->setConflictes({1});
+    item(id(QStringLiteral("A")))->setConflicts({1});
     const RowLabels &with = built(QStringLiteral("A"));
     EXPECT_TRUE(with.conflictShown);
     EXPECT_EQ(with.conflictFrame, QRectF(0, 10, 10, 10));
     EXPECT_DOUBLE_EQ(with.leftLabelFrame.x(), 10 + 7.5);
-    item(id(QStringLiteral("A")))->setConflictes({});
+    item(id(QStringLiteral("A")))->setConflicts({});
     const RowLabels &without = built(QStringLiteral("A"));
     EXPECT_FALSE(without.conflictShown);
     EXPECT_DOUBLE_EQ(without.leftLabelFrame.x(), 10 + 7.5);
@@ -100,7 +100,7 @@ TEST_F(RowLabelsTest, ConflictIconKeepsItsPlaceOnceMade)
 TEST_F(RowLabelsTest, DateLabelsFollowTheLocale)
 {
     buildRows(QStringLiteral("A"));
-    document->projectSetings()->setTimeOfDay(false);
+    document->projectSettings()->setTimeOfDay(false);
     const struct
     {
         QLocale locale;
@@ -120,7 +120,7 @@ TEST_F(RowLabelsTest, DateLabelsFollowTheLocale)
 TEST_F(RowLabelsTest, ContentAndPrefixCodes)
 {
     buildRows(QStringLiteral("A,G{x}"));
-    document->projectSetings()->setTimeOfDay(false);
+    document->projectSettings()->setTimeOfDay(false);
     const PGRow *a = row(QStringLiteral("A"));
     TaskProtocolMTG *task = item(id(QStringLiteral("A")));
     task->setStartDateValue(localDate(2026, 1, 6, 9, 0));
@@ -128,7 +128,7 @@ TEST_F(RowLabelsTest, ContentAndPrefixCodes)
     EXPECT_TRUE(startDate.startsWith(DateLib::locale().dayName(2, QLocale::ShortFormat) + QLatin1Char(' ')))
         << startDate.toStdString();
     EXPECT_TRUE(startDate.endsWith(DateLib::locale().toString(QDate(2026, 1, 6), QLocale::ShortFormat)));
-    document->projectSetings()->setTimeOfDay(true);
+    document->projectSettings()->setTimeOfDay(true);
     EXPECT_GT(a->labelText(3).size(), startDate.size());
     EXPECT_EQ(a->labelText(1), QStringLiteral("A"));
     EXPECT_TRUE(a->labelText(2).isEmpty());
@@ -136,7 +136,7 @@ TEST_F(RowLabelsTest, ContentAndPrefixCodes)
     for (quint64 code : {0ull, 9ull, 1000ull})
         EXPECT_TRUE(a->labelText(code).isEmpty()) << code;
     EXPECT_EQ(a->prefixTextFor(1), task->WBSString());
-    EXPECT_EQ(a->prefixTextFor(2), QString::number(task->curentPosition()));
+    EXPECT_EQ(a->prefixTextFor(2), QString::number(task->currentPosition()));
     EXPECT_EQ(a->prefixTextFor(3), QString::number(task->uniqueID()));
     EXPECT_TRUE(a->prefixTextFor(4).isEmpty());
 }
@@ -164,7 +164,7 @@ TEST_F(RowLabelsTest, LabelsAreBuiltOnlyNearTheView)
 
 TEST_F(RowLabelsTest, MoveToTaskButtonAtTheEdgeTowardTheBody)
 {
-    keeper->hooks().moveToTaskButtonPresed = [](PGRow *) {};
+    keeper->hooks().moveToTaskButtonPressed = [](PGRow *) {};
     buildRows(QStringLiteral("A"));
     PGRow *r = row(QStringLiteral("A"));
     const QRectF body = r->clearInfoBodyView();

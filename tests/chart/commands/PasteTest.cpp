@@ -86,7 +86,7 @@ TEST_F(ChartPaste, PastedTasksLandInPlaceWithTheirRelations)
         // Outline positions are renumbered in WBS order.
         const QList<TaskProtocolMTG *> ordered = project->tasksSortedByWBS(project->projectTasks());
         for (qsizetype i = 0; i < ordered.size(); ++i)
-            EXPECT_EQ(ordered.at(i)->curentPosition(), i);
+            EXPECT_EQ(ordered.at(i)->currentPosition(), i);
         post(QStringLiteral("WillUndo"));
         EXPECT_EQ(outline(), QStringLiteral("C0,a,b,C,D,G{x,H{y}}"));
         EXPECT_EQ(relationsText(), (QStringList{QStringLiteral("D>G:0"), QStringLiteral("a>b:0"), QStringLiteral("b>D:0")}));
@@ -149,7 +149,7 @@ TEST_F(ChartPaste, CutTasksStayOutOfTheRowsUntilThePaste)
         EXPECT_EQ(rowTitles().size(), qsizetype(project->tasks().size()));
 
         // Up from the row below the cut group skips it; Down from the first row too.
-        keeper->setLastTapedRow(keeper->rowForTaskID(id(QStringLiteral("D"))));
+        keeper->setLastTappedRow(keeper->rowForTaskID(id(QStringLiteral("D"))));
         const qint64 above = actions->moveUpTaskID(id(QStringLiteral("D")));
         EXPECT_NE(above, id(QStringLiteral("G")));
         EXPECT_NE(above, id(QStringLiteral("y")));
@@ -221,7 +221,7 @@ TEST_F(ChartPaste, OnlyTheLastPastedTaskIsSelectedAfterTheDelay)
     waitFor(ChartEditingCommands::kReselectDelay + 150);
     nameCopies(before);
     EXPECT_EQ(selectedTitles(), QStringList{QStringLiteral("B'")});
-    EXPECT_EQ(keeper->lastTapedRow(), keeper->rowForTaskID(organizer->selectedTaskID().last()));
+    EXPECT_EQ(keeper->lastTappedRow(), keeper->rowForTaskID(organizer->selectedTaskID().last()));
 }
 
 TEST_F(ChartPaste, ClosingTheChartDuringTheDelayCancelsTheReselection)

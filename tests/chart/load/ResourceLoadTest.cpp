@@ -369,7 +369,7 @@ TEST_F(ResourceLoadTest, NamesStayAtTheVisibleLeftEdge)
     const double offset = pane->ganttView()->contentOffset().x();
     ASSERT_GT(offset, 0.0);
     for (RSRow *r : keeper()->rows())
-        EXPECT_DOUBLE_EQ(r->titleResourceLabel()->pos().x() + r->pos().x(), offset + RSRow::MARGE_FROM_SIDE);
+        EXPECT_DOUBLE_EQ(r->titleResourceLabel()->pos().x() + r->pos().x(), offset + RSRow::MARGIN_FROM_SIDE);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ TEST(CompletionAlongTheBar, FractionOfTheBar)
         float expected;
     } cases[] = {{150.0, 25.0f}, {100.0, 0.0f}, {40.0, 0.0f}, {300.0, 100.0f}, {350.0, 100.0f}, {299.0, 99.5f}, {100.5, 0.25f}};
     for (const auto &c : cases)
-        EXPECT_FLOAT_EQ(CompletionEditing::complitedForX(c.x, barFrame), c.expected) << c.x;
+        EXPECT_FLOAT_EQ(CompletionEditing::completedForX(c.x, barFrame), c.expected) << c.x;
 }
 
 // Task A on Tuesday 6 January (x 80 to 160), milestone m on Wednesday 08:00, with B selected before.
@@ -47,7 +47,7 @@ TEST_F(CompletionMouseTest, EitherModifierSetsCompletionAlongTheBar)
     const Qt::KeyboardModifiers modifiers[] = {Qt::AltModifier, Qt::ControlModifier | Qt::ShiftModifier};
     for (Qt::KeyboardModifiers m : modifiers) {
         SCOPED_TRACE(int(m));
-        item(QStringLiteral("A"))->setComplitedValue(0.0f);
+        item(QStringLiteral("A"))->setCompletedValue(0.0f);
         selections.clear();
         completePosts = 0;
         const size_t before = undoSteps();
@@ -55,9 +55,9 @@ TEST_F(CompletionMouseTest, EitherModifierSetsCompletionAlongTheBar)
         const double y = midY(QStringLiteral("A"));
         press(QPointF(b.x() + 10.0, y), m);
         dragTo(QPointF(b.x() + 30.0, y), m);
-        EXPECT_NEAR(item(QStringLiteral("A"))->complitedValue(), 30.0 / b.width() * 100.0, 0.01);
+        EXPECT_NEAR(item(QStringLiteral("A"))->completedValue(), 30.0 / b.width() * 100.0, 0.01);
         release(QPointF(b.x() + 20.0, y), m);
-        EXPECT_NEAR(item(QStringLiteral("A"))->complitedValue(), 20.0 / b.width() * 100.0, 0.01);
+        EXPECT_NEAR(item(QStringLiteral("A"))->completedValue(), 20.0 / b.width() * 100.0, 0.01);
         EXPECT_EQ(undoSteps(), before + 1);
         EXPECT_EQ(completePosts, 3);
         // An Alt press selects the row as a plain click; Ctrl+Shift toggles it as Ctrl does.
@@ -73,21 +73,21 @@ TEST_F(CompletionMouseTest, ModifierClickWithoutMovingSetsTheClickedValue)
     const QPointF p(b.x() + b.width() / 4.0, midY(QStringLiteral("A")));
     press(p, Qt::AltModifier);
     release(p, Qt::AltModifier);
-    EXPECT_FLOAT_EQ(item(QStringLiteral("A"))->complitedValue(), 25.0f);
+    EXPECT_FLOAT_EQ(item(QStringLiteral("A"))->completedValue(), 25.0f);
     EXPECT_EQ(completePosts, 2);
 }
 
 TEST_F(CompletionMouseTest, CtrlShiftClickWithoutMovingLeavesTheCompletion)
 {
-    dynamic_cast<Task *>(item(QStringLiteral("A")))->complited(40.0f);
-    item(QStringLiteral("m"))->setComplitedValue(40.0f);
+    dynamic_cast<Task *>(item(QStringLiteral("A")))->completed(40.0f);
+    item(QStringLiteral("m"))->setCompletedValue(40.0f);
     for (const char *name : {"A", "m"}) {
         SCOPED_TRACE(name);
         const QRectF b = bar(QString::fromLatin1(name));
         const QPointF p(b.x() + b.width() / 4.0, midY(QString::fromLatin1(name)));
         press(p, Qt::ControlModifier | Qt::ShiftModifier);
         release(p, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_FLOAT_EQ(item(QString::fromLatin1(name))->complitedValue(), 40.0f);
+        EXPECT_FLOAT_EQ(item(QString::fromLatin1(name))->completedValue(), 40.0f);
     }
 }
 
@@ -95,13 +95,13 @@ TEST_F(CompletionMouseTest, MilestoneToggles)
 {
     const float cases[][2] = {{0.0f, 100.0f}, {100.0f, 0.0f}, {50.0f, 100.0f}};
     for (const auto &c : cases) {
-        item(QStringLiteral("m"))->setComplitedValue(c[0]);
+        item(QStringLiteral("m"))->setCompletedValue(c[0]);
         const size_t before = undoSteps();
         const QRectF b = bar(QStringLiteral("m"));
         const QPointF p = b.center();
         press(p, Qt::AltModifier);
         release(p, Qt::AltModifier);
-        EXPECT_EQ(item(QStringLiteral("m"))->complitedValue(), c[1]) << c[0];
+        EXPECT_EQ(item(QStringLiteral("m"))->completedValue(), c[1]) << c[0];
         EXPECT_EQ(undoSteps(), before + 1);
     }
 }
@@ -112,7 +112,7 @@ TEST_F(CompletionMouseTest, ShiftAloneDoesNotSetCompletion)
     const QPointF p(b.x() + 20.0, midY(QStringLiteral("A")));
     press(p, Qt::ShiftModifier);
     release(p, Qt::ShiftModifier);
-    EXPECT_EQ(item(QStringLiteral("A"))->complitedValue(), 0.0f);
+    EXPECT_EQ(item(QStringLiteral("A"))->completedValue(), 0.0f);
     ASSERT_FALSE(selections.isEmpty());
     EXPECT_EQ(selections.first().modifiers, Qt::ShiftModifier);
 }
@@ -125,7 +125,7 @@ TEST_F(CompletionMouseTest, CompletionDragNeverScrolls)
     dragTo(QPointF(view->documentVisibleRect().right() - 10.0, y), Qt::AltModifier);
     EXPECT_FALSE(tracking->isScrollTimerActive());
     release(QPointF(view->documentVisibleRect().right() - 10.0, y), Qt::AltModifier);
-    EXPECT_EQ(item(QStringLiteral("A"))->complitedValue(), 100.0f);
+    EXPECT_EQ(item(QStringLiteral("A"))->completedValue(), 100.0f);
 }
 
 } // namespace

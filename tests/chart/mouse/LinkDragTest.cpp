@@ -157,9 +157,9 @@ TEST_F(LinkDragTest, TargetRowAndArrivalPoints)
         redraw();
         const QRectF b = bar(QStringLiteral("B"));
         const PGRow *target = row(QStringLiteral("B"));
-        EXPECT_NEAR(LinkDragging::getPointToInCommingConnectionType(target, 0, 24.0).x(), b.left() + c.inset, 1e-6);
-        EXPECT_NEAR(LinkDragging::getPointToInCommingConnectionType(target, 3, 24.0).x(), b.right() - c.inset, 1e-6);
-        EXPECT_NEAR(LinkDragging::getPointToInCommingConnectionType(target, 2, 24.0).y(),
+        EXPECT_NEAR(LinkDragging::getPointToIncomingConnectionType(target, 0, 24.0).x(), b.left() + c.inset, 1e-6);
+        EXPECT_NEAR(LinkDragging::getPointToIncomingConnectionType(target, 3, 24.0).x(), b.right() - c.inset, 1e-6);
+        EXPECT_NEAR(LinkDragging::getPointToIncomingConnectionType(target, 2, 24.0).y(),
                     target->frame().top() + 0.8 * target->frame().height(), 1e-6);
     }
 }

@@ -107,7 +107,7 @@ TEST_F(MouseMoveTest, AltPressedMidDragKeepsTheMove)
     release(grab + QPointF(30.0, 0.0), Qt::AltModifier);
     QTest::keyRelease(view.get(), Qt::Key_Alt);
     EXPECT_EQ(iso(item(QStringLiteral("A"))->startDate()), iso(localDate(2026, 1, 9, 11, 0)));
-    EXPECT_EQ(item(QStringLiteral("A"))->complitedValue(), 0.0f);
+    EXPECT_EQ(item(QStringLiteral("A"))->completedValue(), 0.0f);
     EXPECT_EQ(undoSteps(), before + 1);
     EXPECT_FALSE(tracking->drag().has_value());
     EXPECT_FALSE(tracking->isScrollTimerActive());

@@ -122,7 +122,7 @@ TEST_F(MouseTrackingTest, APressAfterTheCompletionKeyWasLetGoStillSetsTheComplet
     const QPointF to(p.x() + 20.0, p.y());
     dragTo(to);
     release(to);
-    EXPECT_NEAR(item(QStringLiteral("T"))->complitedValue(), (to.x() - t.left()) / t.width() * 100.0, 0.5);
+    EXPECT_NEAR(item(QStringLiteral("T"))->completedValue(), (to.x() - t.left()) / t.width() * 100.0, 0.5);
     EXPECT_EQ(iso(item(QStringLiteral("T"))->startDate()), start);
 
     EXPECT_EQ(typeAt(QPointF(p.x() - 10.0, p.y())), kRowEventMove);

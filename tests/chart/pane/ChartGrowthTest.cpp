@@ -40,7 +40,7 @@ TEST_F(ChartTest, GrowthAtBothEndsMeasuresNewUnitsOnTheDocumentsCalendar)
     // In front: the Thursday before the first Monday, running over the free Friday to that Monday.
     const Date oldFirst = canvas->periodArray().front()->startDate();
     const double mondayOffsetBefore = canvas->periodFromDate(oldFirst)->distanceFromStartOfProjectInHours();
-    canvas->addPeriodToTheBegginning();
+    canvas->addPeriodToTheBeginning();
     const Period *front = canvas->periodArray().front().get();
     EXPECT_EQ(front->startDate(), localDate(2026, 2, 26));
     EXPECT_EQ(front->nextStartDate(), oldFirst);
@@ -167,7 +167,7 @@ TEST_F(ChartTest, ARefreshAfterACalendarChangeMeasuresEveryPeriodAnew)
     useFourDayWeek(calendar());
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("ReloadAllInGanttView"), {}, document.get());
     for (const auto &period : canvas->periodArray()) {
-        const double hours = calendar()->workHoursFortimePeriodWithStart(period->startDate(), period->nextStartDate());
+        const double hours = calendar()->workHoursForTimePeriodWithStart(period->startDate(), period->nextStartDate());
         ASSERT_DOUBLE_EQ(period->widthInWorkHours(), hours) << period->startDate().toIsoString().toStdString();
     }
 }
@@ -182,7 +182,7 @@ TEST_F(ChartTest, TwoDocumentsInDifferentModesKeepTheirOwnAxes)
     Project *weekProject = Project::initWithDefaultsAndTitle(QStringLiteral("Weeks"), &weekDocument);
     weekProject->setStartDateValue(localDate(2026, 3, 2, 8, 0));
     weekProject->setEndDateValue(localDate(2026, 6, 30, 17, 0));
-    weekDocument.projectSetings()->setTimeMode(kTimeModeWeek);
+    weekDocument.projectSettings()->setTimeMode(kTimeModeWeek);
     GanttView weekCanvas(&weekDocument);
     weekCanvas.resize(800, 400);
     weekCanvas.startConfiguration();
@@ -228,8 +228,8 @@ TEST_F(ChartTest, OpeningRunsOneConfiguration)
                                                             ++configurations;
                                                     });
     GanttView *canvas = makeView();
-    canvas->timerFunktion();
-    canvas->timerFunktion();
+    canvas->timerFunction();
+    canvas->timerFunction();
     EXPECT_EQ(configurations, 1);
     NotificationCenter::defaultCenter().removeObserver(this);
 }
@@ -252,15 +252,15 @@ TEST_F(ChartTest, CurrentTimeLineForAFixedClock)
 
 TEST_F(ChartTest, StoredScalesAndUnitsOutOfBoundsAreClampedAndNeverDivideByZero)
 {
-    settings()->setHorisontalScale(std::numeric_limits<float>::quiet_NaN());
+    settings()->setHorizontalScale(std::numeric_limits<float>::quiet_NaN());
     settings()->setTimeMode(9);
     GanttView *canvas = makeView();
-    EXPECT_EQ(settings()->horisontalScale(), ProjectSettings::kDefaultHorisontalScale);
+    EXPECT_EQ(settings()->horizontalScale(), ProjectSettings::kDefaultHorizontalScale);
     EXPECT_EQ(settings()->timeMode(), quint64(kTimeModeDay));
     EXPECT_FALSE(canvas->periodArray().empty());
 
-    settings()->setHorisontalScale(1.0e30f);
-    EXPECT_EQ(DrawingNetForProject::boundedScale(settings()->horisontalScale()), 3700.0f);
+    settings()->setHorizontalScale(1.0e30f);
+    EXPECT_EQ(DrawingNetForProject::boundedScale(settings()->horizontalScale()), 3700.0f);
 
     // A month without working time before the start: one unit of margin, not a division by zero.
     calendar()->addRestDay(CalendarDay{2026, 2, 1});

@@ -23,9 +23,9 @@ TEST_F(ChartTest, ZoomStepsWithinTheBounds)
     };
     GanttView *canvas = makeView();
     for (const auto &c : cases) {
-        settings()->setHorisontalScale(c.scale);
-        canvas->changeHorisontalScale(c.delta);
-        EXPECT_EQ(settings()->horisontalScale(), c.expected) << c.scale << " " << c.delta;
+        settings()->setHorizontalScale(c.scale);
+        canvas->changeHorizontalScale(c.delta);
+        EXPECT_EQ(settings()->horizontalScale(), c.expected) << c.scale << " " << c.delta;
         EXPECT_EQ(settings()->timeMode(), GanttView::timeModeForPixelsPerHour(720.0 / double(c.expected)));
         EXPECT_FALSE(canvas->periodArray().empty());
     }
@@ -70,7 +70,7 @@ TEST_F(ChartTest, AZoomStepNearEitherEndKeepsTheViewOnTheCanvas)
     // allows, instead of jumping back to x 0.
     for (double delta : {-10.0, 10.0}) {
         canvas->setContentOffset(QPointF(canvas->canvasWidth(), 0.0));
-        canvas->changeHorisontalScale(delta);
+        canvas->changeHorizontalScale(delta);
         const double x = canvas->contentOffset().x();
         const double expected = std::clamp(canvas->xForDate(*project->endDate()) - visible / 2.0, 0.0,
                                            canvas->canvasWidth() - visible);
@@ -82,23 +82,23 @@ TEST_F(ChartTest, AZoomStepNearEitherEndKeepsTheViewOnTheCanvas)
     // Near the start: the centre date (not before the project's start) centred as far as x 0 allows.
     canvas->setContentOffset(QPointF(0.0, 0.0));
     const Date early = std::max(canvas->dateForX(visible / 2.0), *project->startDate());
-    canvas->changeHorisontalScale(-10.0);
+    canvas->changeHorizontalScale(-10.0);
     EXPECT_NEAR(canvas->contentOffset().x(), std::max(0.0, canvas->xForDate(early) - visible / 2.0), 1.0);
     canvas->setContentOffset(QPointF(0.0, 0.0));
-    canvas->changeHorisontalScale(-10.0);
+    canvas->changeHorizontalScale(-10.0);
     EXPECT_GE(canvas->contentOffset().x(), 0.0);
 
     // In the middle the centre date stays at the centre.
     canvas->setContentOffset(QPointF(canvas->canvasWidth() / 2.0, 0.0));
     const Date centre = canvas->dateForX(canvas->contentOffset().x() + visible / 2.0);
-    canvas->changeHorisontalScale(-20.0);
+    canvas->changeHorizontalScale(-20.0);
     EXPECT_NEAR(canvas->xForDate(centre) - canvas->contentOffset().x(), visible / 2.0, 1.5);
 }
 
 TEST_F(ChartTest, APinchZoomsAroundTheFingersAndSwitchesModesWithHysteresis)
 {
     project->setEndDateValue(localDate(2026, 9, 30, 17, 0));
-    settings()->setHorisontalScale(200.0f); // 3.6 points per hour, week mode
+    settings()->setHorizontalScale(200.0f); // 3.6 points per hour, week mode
     settings()->setTimeMode(kTimeModeWeek);
     GanttView *canvas = makeShownView(QSize(600, 300));
     const QPointF fingers(200.0, 50.0);
@@ -113,7 +113,7 @@ TEST_F(ChartTest, APinchZoomsAroundTheFingersAndSwitchesModesWithHysteresis)
     EXPECT_FALSE(canvas->currentTimeView()->isVisible());
     // Fingers apart: the scale shrinks by 1 - magnification, p grows from 3.6 to 12 (still week).
     send(Qt::ZoomNativeGesture, 0.7);
-    EXPECT_NEAR(settings()->horisontalScale(), 60.0f, 0.01f);
+    EXPECT_NEAR(settings()->horizontalScale(), 60.0f, 0.01f);
     EXPECT_EQ(settings()->timeMode(), quint64(kTimeModeWeek));
     EXPECT_NEAR(canvas->xForDate(anchor) - canvas->contentOffset().x(), fingers.x(), 1.5);
     // On past 12.3: day mode.
@@ -134,7 +134,7 @@ TEST_F(ChartTest, AMenuChoiceSetsTheModesScaleAndKeepsTheLeftEdge)
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("GanttViewSettingTimeMode"), 1, document.get());
     QCoreApplication::processEvents();
     EXPECT_EQ(settings()->timeMode(), quint64(kTimeModeWeek));
-    EXPECT_EQ(settings()->horisontalScale(), 200.0f);
+    EXPECT_EQ(settings()->horizontalScale(), 200.0f);
     EXPECT_NEAR(canvas->xForDate(leftEdge), canvas->contentOffset().x(), 1.0);
 
     // The year: the left edge stays unless that leaves room at the right, then the canvas' end shows.
@@ -142,7 +142,7 @@ TEST_F(ChartTest, AMenuChoiceSetsTheModesScaleAndKeepsTheLeftEdge)
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("GanttViewSettingTimeMode"), 3, document.get());
     QCoreApplication::processEvents();
     EXPECT_EQ(settings()->timeMode(), quint64(kTimeModeYear));
-    EXPECT_EQ(settings()->horisontalScale(), 3600.0f);
+    EXPECT_EQ(settings()->horizontalScale(), 3600.0f);
     const double visible = canvas->documentVisibleRect().width();
     EXPECT_NEAR(canvas->contentOffset().x(),
                 std::max(0.0, std::min(canvas->xForDate(weekLeftEdge), canvas->canvasWidth() - visible)), 1.0);
@@ -169,10 +169,10 @@ TEST_F(ChartTest, EveryCaptionIsFoundAtItsPeriodAfterZoomsAndGrowthInFront)
     };
     expectFound("first layout");
     for (double delta : {-50.0, -50.0, 200.0, 400.0}) {
-        canvas->changeHorisontalScale(delta);
+        canvas->changeHorizontalScale(delta);
         expectFound("zoom");
     }
     for (int i = 0; i < 40; ++i)
-        canvas->addPeriodToTheBegginning();
+        canvas->addPeriodToTheBeginning();
     expectFound("growth in front");
 }

@@ -165,7 +165,7 @@ TEST_F(PaneSplitTest, CollapseInTheOutlineReachesTheChart)
     EXPECT_EQ(pane()->rowOrganizer()->visibleRowCount(), before);
 }
 
-TEST_F(PaneSplitTest, ACollapsedGroupDrawsItsChildrensConnectorsFromItsRow)
+TEST_F(PaneSplitTest, ACollapsedGroupDrawsItsChildrenConnectorsFromItsRow)
 {
     // Children 0 and 1 of the summary task, 10 outside it: 0 > 1 lies inside, 1 > 10 leaves it.
     QList<qint64> children, others;

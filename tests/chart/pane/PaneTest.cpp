@@ -144,8 +144,8 @@ TEST_F(PaneTest, HeaderAndChartStayAlignedAfterScrollingAndZooming)
     const Step steps[] = {
         {"scroll right", [](GanttView *c) { c->setContentOffset(QPointF(420.0, 0.0)); }},
         {"scroll down", [](GanttView *c) { c->setContentOffset(QPointF(420.0, 300.0)); }},
-        {"zoom in", [](GanttView *c) { c->changeHorisontalScale(-20.0); }},
-        {"zoom out", [](GanttView *c) { c->changeHorisontalScale(60.0); }},
+        {"zoom in", [](GanttView *c) { c->changeHorizontalScale(-20.0); }},
+        {"zoom out", [](GanttView *c) { c->changeHorizontalScale(60.0); }},
         {"back to the start", [](GanttView *c) { c->setContentOffset(QPointF(0.0, 0.0)); }},
     };
     for (const Step &step : steps) {
@@ -164,7 +164,7 @@ TEST_F(PaneTest, AltSwitchesTheLabelsToTheCompletionUntilItIsReleased)
     settle();
     PGRow *row = pane->rowOrganizer()->visibleRows().at(2);
     auto *task = dynamic_cast<Task *>(row->task());
-    task->complited(40.0f);
+    task->completed(40.0f);
     const QString title = task->title();
     canvas()->setFocus();
     pane->rowOrganizer()->refreshTaskInfoViewsForRect(canvas()->documentVisibleRect());
@@ -198,7 +198,7 @@ TEST_F(PaneTest, AltSwitchesTheLabelsToTheCompletionUntilItIsReleased)
         ASSERT_NE(row->labels(), nullptr) << step.what;
         if (step.completion) {
             EXPECT_TRUE(row->labels()->leftText.isEmpty()) << step.what;
-            EXPECT_EQ(row->labels()->rightText, task->complitedStringValue()) << step.what;
+            EXPECT_EQ(row->labels()->rightText, task->completedStringValue()) << step.what;
         } else {
             EXPECT_EQ(row->labels()->leftText, title) << step.what;
             EXPECT_EQ(row->labels()->rightText, task->durationStringValue()) << step.what;
@@ -219,12 +219,12 @@ TEST_F(PaneTest, CtrlShiftClickTogglesTheSelectionWithoutChangingTheCompletion)
         return id;
     };
     const qint64 first = clickBar(1, Qt::NoModifier);
-    const float before = dynamic_cast<Task *>(project->taskFromID(first))->complited();
+    const float before = dynamic_cast<Task *>(project->taskFromID(first))->completed();
     const qint64 second = clickBar(3, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(document->editingOrganizer()->selectedTaskID(), (QList<qint64>{first, second}));
     clickBar(3, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(document->editingOrganizer()->selectedTaskID(), QList<qint64>{first});
-    EXPECT_EQ(dynamic_cast<Task *>(project->taskFromID(second))->complited(), before);
+    EXPECT_EQ(dynamic_cast<Task *>(project->taskFromID(second))->completed(), before);
     // Alt keeps to the completion: a plain selection.
     clickBar(3, Qt::AltModifier);
     EXPECT_EQ(document->editingOrganizer()->selectedTaskID(), QList<qint64>{second});
@@ -301,18 +301,18 @@ TEST_F(PaneTest, ZoomDeltaPerWheelNotch)
 
 TEST_F(PaneTest, CtrlWheelZoomsWithoutScrollingAndPlainWheelScrolls)
 {
-    const float scale = settings()->horisontalScale();
+    const float scale = settings()->horizontalScale();
     canvas()->setContentOffset(QPointF(0.0, 0.0));
     QWheelEvent zoom(QPointF(100, 100), canvas()->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
                      QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(canvas()->viewport(), &zoom);
-    EXPECT_FLOAT_EQ(settings()->horisontalScale(), scale + 2.0f);
+    EXPECT_FLOAT_EQ(settings()->horizontalScale(), scale + 2.0f);
     EXPECT_EQ(canvas()->contentOffset().y(), 0.0);
 
     QWheelEvent scroll(QPointF(100, 100), canvas()->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
                        QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(canvas()->viewport(), &scroll);
-    EXPECT_FLOAT_EQ(settings()->horisontalScale(), scale + 2.0f);
+    EXPECT_FLOAT_EQ(settings()->horizontalScale(), scale + 2.0f);
     EXPECT_GT(canvas()->contentOffset().y(), 0.0);
 }
 
@@ -389,7 +389,7 @@ TEST_F(PaneTest, APassThroughTasksTheFilterHidesLaysTheChartOutOnce)
     const QList<qint64> chain = chainTheTasks();
     ASSERT_GE(chain.size(), 40);
     for (qsizetype i = 0; i < chain.size(); i += 2)
-        dynamic_cast<Task *>(project->taskFromID(chain.at(i)))->complited(100.0f);
+        dynamic_cast<Task *>(project->taskFromID(chain.at(i)))->completed(100.0f);
     project->filter(taskfilter::kCompleted);
     settle();
     ChartRowKeeper *keeper = pane->rowOrganizer();
@@ -414,7 +414,7 @@ TEST_F(PaneTest, APassThroughTasksTheFilterHidesLaysTheChartOutOnce)
 // chart shows them exactly as a chart laid out afresh does.
 TEST_F(PaneTest, BarsAndConnectorsMovedOutOfViewAreDrawnRightOnceScrolledTo)
 {
-    document->projectSetings()->setRightLabelInfo(3); // the start date: every pass changes it
+    document->projectSettings()->setRightLabelInfo(3); // the start date: every pass changes it
     const QList<qint64> chain = chainTheTasks();
     ASSERT_GE(chain.size(), 40);
     ChartRowKeeper *keeper = pane->rowOrganizer();

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, CollapsePathTest,
 TEST_F(RowTest, CollapseWithAFilterOn)
 {
     buildRows(QStringLiteral("G{a,H{b,c}},d"));
-    task(id(QStringLiteral("b")))->complited(50.0f);
+    task(id(QStringLiteral("b")))->completed(50.0f);
     // Not started, with the groups of what passes: b is filtered out, every other item stays.
     project->setIncludeGroupToFilter(true);
     project->filter(6);
@@ -167,7 +167,7 @@ TEST_F(RowTest, CommandQueriesAndPasses)
     select({QStringLiteral("G"), QStringLiteral("H")});
     EXPECT_FALSE(keeper->isCollapseSelections(true));
     EXPECT_FALSE(keeper->isCollapseSelections(false));
-    keeper->setLastTapedRow(row(QStringLiteral("c")));
+    keeper->setLastTappedRow(row(QStringLiteral("c")));
     keeper->collapseSelections(true);
     EXPECT_TRUE(keeper->isCollapseSelections(true));
     EXPECT_EQ(shownTitles(), (QStringList{"G", "H", "c"}));

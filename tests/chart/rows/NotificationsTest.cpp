@@ -98,7 +98,7 @@ TEST_F(ChartNotifications, ATaskTurnedIntoAMilestoneGetsANewRowInItsPlace)
     const PGRow *old = keeper->rowForTaskID(id(QStringLiteral("B")));
     const double y = old->frame().y();
     project->transformTask(id(QStringLiteral("B")), kMileStoneKind);
-    post(QStringLiteral("RedrawRowExeptRelations"), id(QStringLiteral("B")));
+    post(QStringLiteral("RedrawRowExceptRelations"), id(QStringLiteral("B")));
     const PGRow *row = keeper->rowForTaskID(id(QStringLiteral("B")));
     ASSERT_NE(row, nullptr);
     EXPECT_DOUBLE_EQ(row->frame().y(), y);
@@ -127,7 +127,7 @@ TEST_F(ChartNotifications, EveryTaskFindsItsOwnRowAfterRowsAreRemovedReplacedAnd
             break;
         case Replaced:
             project->transformTask(id(QStringLiteral("C")), kMileStoneKind);
-            post(QStringLiteral("RedrawRowExeptRelations"), id(QStringLiteral("C")));
+            post(QStringLiteral("RedrawRowExceptRelations"), id(QStringLiteral("C")));
             break;
         case Rebuilt:
             project->removeTask(id(QStringLiteral("D")));

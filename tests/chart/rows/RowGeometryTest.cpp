@@ -34,7 +34,7 @@ class RowGeometryTest : public RowTest, public ::testing::WithParamInterface<Geo
 TEST_P(RowGeometryTest, BarFrame)
 {
     const GeometryCase &c = GetParam();
-    document->projectSetings()->setVerticalScale(c.rowHeight);
+    document->projectSettings()->setVerticalScale(c.rowHeight);
     axis->setPixelsPerHour(c.pixelsPerHour);
     build(QString::fromLatin1(c.outline));
     const QString name = c.kind == kMileStoneKind ? QStringLiteral("mr") : QStringLiteral("r");
@@ -171,7 +171,7 @@ TEST_F(RowTest, BringingABarIntoView)
     keeper->reBuildAllRows();
     PGRow *a = row(QStringLiteral("A")); // bar 1000 .. 1080, row 34 .. 64
     PGRow *b = row(QStringLiteral("B")); // bar 0 .. 80
-    keeper->setLastTapedRow(a);
+    keeper->setLastTappedRow(a);
     struct Case { const PGRow *row; QRectF visible; QPointF offset; };
     const Case cases[] = {
         {a, {1010, 0, 500, 400}, {980, 0}}, // starts 10 left of the view: x - 20

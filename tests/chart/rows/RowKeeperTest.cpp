@@ -64,14 +64,14 @@ TEST_F(RowTest, RebuildReusesRowsAndKeepsRememberedRowsByTask)
 {
     buildRows(QStringLiteral("A,B,C"));
     const QList<PGRow *> before = keeper->rows();
-    keeper->setLastTapedRow(row(QStringLiteral("C")));
+    keeper->setLastTappedRow(row(QStringLiteral("C")));
     project->removeTask(id(QStringLiteral("A")));
     project->reloadTasks();
     keeper->reBuildAllRows();
     ASSERT_EQ(keeper->rows().size(), 2);
     EXPECT_EQ(keeper->rows().at(0), before.at(0));
     EXPECT_EQ(keeper->rows().at(1), before.at(1));
-    EXPECT_EQ(keeper->lastTapedRow()->task()->title(), QStringLiteral("C"));
+    EXPECT_EQ(keeper->lastTappedRow()->task()->title(), QStringLiteral("C"));
     EXPECT_EQ(y(QStringLiteral("C")), 64);
     EXPECT_EQ(rowItemsIn(scene.get()), 2);
 }
@@ -98,20 +98,20 @@ TEST_F(RowTest, ExtentsForPrinting)
     // Hide three rows.
     setCollapsed(QStringLiteral("G"), true);
     keeper->reBuildAllRows();
-    EXPECT_EQ(keeper->getVisiblePositioY(), QPointF(0, 310));
+    EXPECT_EQ(keeper->getVisiblePositionY(), QPointF(0, 310));
     double left = 1e9, right = -1e9;
     for (const PGRow *r : keeper->rows()) {
         left = std::min(left, r->clearInfoBodyView().left());
         right = std::max(right, r->clearInfoBodyView().right());
     }
-    EXPECT_EQ(keeper->getVisiblePositioX(), QPointF(left - 10, right + 10));
+    EXPECT_EQ(keeper->getVisiblePositionX(), QPointF(left - 10, right + 10));
 }
 
 TEST_F(RowTest, ExtentOfNoRows)
 {
     buildRows(QString());
-    EXPECT_EQ(keeper->getVisiblePositioX().y(), std::numeric_limits<double>::min() + 10);
-    EXPECT_EQ(keeper->getVisiblePositioY(), QPointF(0, 40));
+    EXPECT_EQ(keeper->getVisiblePositionX().y(), std::numeric_limits<double>::min() + 10);
+    EXPECT_EQ(keeper->getVisiblePositionY(), QPointF(0, 40));
 }
 
 TEST_F(RowTest, KeeperRegistersAndUnregistersWithItsDocument)

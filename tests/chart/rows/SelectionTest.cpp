@@ -57,13 +57,13 @@ TEST_F(ChartSelection, RequestsSetClearAndSelectEverything)
     buildChart(QStringLiteral("A,G{x,y},C"));
     selectTasks({QStringLiteral("C")});
     EXPECT_EQ(keeper->lastSelectedRow(), row(QStringLiteral("C")));
-    EXPECT_EQ(keeper->lastTapedRow(), row(QStringLiteral("C")));
+    EXPECT_EQ(keeper->lastTappedRow(), row(QStringLiteral("C")));
     EXPECT_EQ(keeper->selectedRowsIndex(), QList<qint64>{4});
 
     actions->selectAll();
     EXPECT_EQ(organizer->selectedTaskID().size(), 5);
     EXPECT_EQ(keeper->lastSelectedRow(), keeper->rows().first());
-    EXPECT_EQ(keeper->lastTapedRow(), keeper->rows().last());
+    EXPECT_EQ(keeper->lastTappedRow(), keeper->rows().last());
     EXPECT_EQ(keeper->lastSelectedRowsID().size(), 5);
     // A Shift-click then withdraws everything and ranges from the first row.
     click(QStringLiteral("x"), Qt::ShiftModifier);
@@ -91,7 +91,7 @@ TEST_F(ChartSelection, ATaskInACollapsedGroupIsSelectedWithoutExpanding)
     EXPECT_TRUE(hidden(QStringLiteral("y"))) << "the collapse state stays";
     EXPECT_TRUE(group(id(QStringLiteral("G")))->collapsedInUI());
     EXPECT_EQ(keeper->lastSelectedRow(), row(QStringLiteral("y")));
-    EXPECT_EQ(keeper->lastTapedRow(), row(QStringLiteral("y")));
+    EXPECT_EQ(keeper->lastTappedRow(), row(QStringLiteral("y")));
     EXPECT_EQ(keeper->selectedRowsIndex(), QList<qint64>{std::numeric_limits<qint64>::max()});
     EXPECT_EQ(log.count(QStringLiteral("ChangedSelectedTask")), 1);
     // Shift from there ranges over the hidden rows in outline order.

@@ -68,7 +68,7 @@ protected:
                          .arg(t->effort())
                          .arg(t->startDate() ? t->startDate()->timeIntervalSinceReferenceDate() : -1)
                          .arg(t->endDate() ? t->endDate()->timeIntervalSinceReferenceDate() : -1)
-                         .arg(double(t->complitedValue()))
+                         .arg(double(t->completedValue()))
                          .arg(t->taskCost())
                          .arg(TaskHelper::prerequisitesStringWithTask(t))
                          .arg(TaskHelper::dependenciesStringWithTask(t))

@@ -40,7 +40,7 @@ TEST_F(CellsTest, CompletionTypedTextsAndMilestoneRule)
         const size_t stepsBefore = steps();
         NotificationRecorder recorder(document.get(), {"GTVCompleteTask"});
         const TableCellEditor::Commit result = type(QStringLiteral("completed"), c.name, c.typed);
-        EXPECT_FLOAT_EQ(project->taskFromID(id(c.name))->complitedValue(), c.after);
+        EXPECT_FLOAT_EQ(project->taskFromID(id(c.name))->completedValue(), c.after);
         EXPECT_EQ(result.changed, c.changed);
         EXPECT_EQ(!result.message.isEmpty(), c.message);
         EXPECT_EQ(steps() - stepsBefore, c.changed ? 1u : 0u);
@@ -73,12 +73,12 @@ TEST_F(CellsTest, CompletionAndCostReadTheUsersDecimalComma)
         SCOPED_TRACE((c.column + QLatin1Char(' ') + c.typed).toStdString());
         Task *t = task(id("A"));
         t->setEffortValue(0); // completion is then held, not derived from effort done
-        t->setComplitedValue(0.0f);
+        t->setCompletedValue(0.0f);
         t->setTaskCostValue(0.0);
         const TableCellEditor::Commit result = type(c.column, QStringLiteral("A"), c.typed);
         EXPECT_TRUE(result.changed);
         EXPECT_TRUE(result.message.isEmpty()) << result.message.toStdString();
-        const double value = c.column == QLatin1String("completed") ? double(task(id("A"))->complitedValue())
+        const double value = c.column == QLatin1String("completed") ? double(task(id("A"))->completedValue())
                                                                       : task(id("A"))->taskCost();
         EXPECT_DOUBLE_EQ(value, c.after);
     }
@@ -94,8 +94,8 @@ TEST_F(CellsTest, CompletionOrCostLeftAsShownKeepsItsValue)
         std::function<void(Task *)> set;
         std::function<double(Task *)> get;
     } cases[] = {
-        {QStringLiteral("completed"), [](Task *t) { t->setComplitedValue(0.5f); }, [](Task *t) { return double(t->complitedValue()); }},
-        {QStringLiteral("completed"), [](Task *t) { t->setComplitedValue(33.3f); }, [](Task *t) { return double(t->complitedValue()); }},
+        {QStringLiteral("completed"), [](Task *t) { t->setCompletedValue(0.5f); }, [](Task *t) { return double(t->completedValue()); }},
+        {QStringLiteral("completed"), [](Task *t) { t->setCompletedValue(33.3f); }, [](Task *t) { return double(t->completedValue()); }},
         {QStringLiteral("taskCost"), [](Task *t) { t->setTaskCostValue(1234.5); }, [](Task *t) { return t->taskCost(); }},
     };
     for (const auto &c : cases) {
@@ -169,7 +169,7 @@ TEST_F(CellsTest, NumberFieldsKeepWhatIsTypedAndJudgeItAtTheEnd)
     QObject::connect(delegate, &GanttTableDelegate::commitRefused, [&refusals](const QString &why) { refusals << why; });
     emit delegate->commitData(line);
     EXPECT_EQ(refusals.size(), 1);
-    EXPECT_FLOAT_EQ(task(id("A"))->complitedValue(), 0.0f);
+    EXPECT_FLOAT_EQ(task(id("A"))->completedValue(), 0.0f);
     EXPECT_EQ(steps(), 0u);
 
     // Costs above the bound are refused alike; the bound itself is taken.
@@ -208,7 +208,7 @@ TEST_F(CellsTest, ARefusedEntrySaysWhyUnderItsCell)
     const QRect cell = outline()->visualRect(index);
     EXPECT_TRUE(outline()->viewport()->rect().contains(said->geometry())) << said->geometry().y();
     EXPECT_TRUE(said->geometry().top() == cell.bottom() + 1 || said->geometry().bottom() == cell.top() - 1);
-    EXPECT_FLOAT_EQ(task(id("A"))->complitedValue(), 0.0f);
+    EXPECT_FLOAT_EQ(task(id("A"))->completedValue(), 0.0f);
     // Still there once the events of the closing editor have passed; gone with the next edit.
     QTest::qWait(50);
     EXPECT_NE(outline()->refusalLabel(), nullptr);

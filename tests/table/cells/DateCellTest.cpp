@@ -94,7 +94,7 @@ TEST_F(CellsTest, DateColumnsShowTheLocalWallClock)
     const auto utc = [](int hour) { return DateLib::fromLocal(QDateTime(QDate(2026, 1, 5), QTime(hour, 0), QTimeZone::utc())); };
     task(id("A"))->setStartDateValue(utc(8));
     task(id("A"))->setEndDateValue(utc(17));
-    document->projectSetings()->setTimeOfDay(true);
+    document->projectSettings()->setTimeOfDay(true);
     const QTimeZone savedZone = DateLib::timeZone();
     const QLocale savedLocale = DateLib::locale();
     const QLocale german(QLocale::German, QLocale::Germany);
@@ -122,10 +122,10 @@ TEST_F(CellsTest, DateColumnsShowTheLocalWallClock)
         EXPECT_EQ(GanttTableColumns::readOnlyText(QStringLiteral("end"), document.get(), t),
                   c.locale.toString(c.endDay, QLocale::ShortFormat) + QLatin1Char(' ') + QLatin1String(c.endTime));
         // Without the time of day, the local day alone.
-        document->projectSetings()->setTimeOfDay(false);
+        document->projectSettings()->setTimeOfDay(false);
         EXPECT_EQ(GanttTableColumns::readOnlyText(QStringLiteral("end"), document.get(), t),
                   c.locale.toString(c.endDay, QLocale::ShortFormat));
-        document->projectSetings()->setTimeOfDay(true);
+        document->projectSettings()->setTimeOfDay(true);
     }
     DateLib::setup(savedZone, savedLocale);
 }

@@ -96,7 +96,7 @@ TEST_F(CellsTest, MilestonesAndGroupsOpenNoDurationEditor)
 TEST_F(CellsTest, ArrowKeysStepTheDurationOneUnitEachAsItsOwnStep)
 {
     makeTable();
-    const double step = TypedValues::stepLength(*document->projectSetings(), false);
+    const double step = TypedValues::stepLength(*document->projectSettings(), false);
     task(id("A"))->setDurationWithNumber(2 * step);
     const QString before = state();
     const size_t stepsBefore = steps();
@@ -127,7 +127,7 @@ TEST_F(CellsTest, ArrowKeysStepTheDurationOneUnitEachAsItsOwnStep)
 
 TEST_F(CellsTest, StepLengthFollowsTheDisplayUnits)
 {
-    ProjectSettings &settings = *document->projectSetings();
+    ProjectSettings &settings = *document->projectSettings();
     const struct
     {
         QMap<int, bool> shown;

@@ -187,10 +187,10 @@ TEST(ButtonCells, DisabledCheckBoxIgnoresClicksAndKeys)
 TEST(ButtonCells, ServiceButtonHandsColoursToItsCellOnly)
 {
     ServiceButton withCell;
-    EXPECT_EQ(withCell.cell()->backcgroundColor(), namedColor("STBButtonFill"));
+    EXPECT_EQ(withCell.cell()->backgroundColor(), namedColor("STBButtonFill"));
     EXPECT_EQ(withCell.cell()->borderColor(), namedColor("STBButtonBorder"));
-    withCell.setBackcgroundColor(Qt::green);
-    EXPECT_EQ(withCell.cell()->backcgroundColor(), QColor(Qt::green));
+    withCell.setBackgroundColor(Qt::green);
+    EXPECT_EQ(withCell.cell()->backgroundColor(), QColor(Qt::green));
 
     ServiceButton plain;
     plain.setCell(nullptr);

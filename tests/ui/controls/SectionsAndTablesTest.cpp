@@ -89,7 +89,7 @@ public:
     QList<QPoint> rightLocations;
     QList<QList<int>> removed;
     void tableViewDidClickedRow(TableViewExtended *, int row) override { clicked.append(row); }
-    void tableViewDidRightMouseClickkedRow(TableViewExtended *, int row, const QPoint &location) override
+    void tableViewDidRightMouseClickedRow(TableViewExtended *, int row, const QPoint &location) override
     {
         rightClicked.append(row);
         rightLocations.append(location);
