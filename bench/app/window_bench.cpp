@@ -917,6 +917,117 @@ void editFirstDuration(Window &own, int serial)
 // One edit with the chart shown: /0 before the diagram was ever shown, /1 after it was shown once and
 // left. The two should cost the same.
 void BM_EditAfterDiagram(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    NetworkDiagramOrganizer *diagram = diagramOf(own);
+    if (state.range(0) == 0 && diagram && !diagram->taskViews.isEmpty()) {
+        state.SkipWithError("the diagram was shown already: run EditAfterDiagram/0 first");
+        return;
+    }
+    if (state.range(0) == 1) {
+        showView(own, WindowCommands::Network);
+        runUntilIdle();
+        showView(own, WindowCommands::Gantt);
+        runUntilIdle();
+    }
+    static int serial = 0;
+    // The first edit after opening builds what later ones find made: outside the count.
+    editFirstDuration(own, ++serial);
+    runUntilIdle();
+    QList<double> walls;
+    for (auto _ : state) {
+        double wall = 0.0;
+        state.SetIterationTime(cpuUntilIdle(own, [&] { editFirstDuration(own, ++serial); }, &wall) / 1000.0);
+        walls.append(wall);
+    }
+    state.counters["wall_ms"] = median(walls);
+}
+BENCHMARK(BM_EditAfterDiagram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
+// From the diagram back to the chart, both built already.
+void BM_SwitchBackToChart(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    showView(own, WindowCommands::Network);
+    runUntilIdle();
+    showView(own, WindowCommands::Gantt);
+    runUntilIdle();
+    QList<double> walls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        showView(own, WindowCommands::Network);
+        runUntilIdle();
+        state.ResumeTiming();
+        double wall = 0.0;
+        state.SetIterationTime(cpuUntilIdle(own, [&] { showView(own, WindowCommands::Gantt); }, &wall) / 1000.0);
+        walls.append(wall);
+    }
+    state.counters["wall_ms"] = median(walls);
+}
+BENCHMARK(BM_SwitchBackToChart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// To the diagram again: /0 with nothing changed since it was left, /1 after one edit in the chart.
+void BM_SwitchToDiagram(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    showView(own, WindowCommands::Network);
+    runUntilIdle();
+    static int serial = 0;
+    QList<double> walls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        showView(own, WindowCommands::Gantt);
+        runUntilIdle();
+        if (state.range(0) == 1) {
+            editFirstDuration(own, ++serial);
+            runUntilIdle();
+        }
+        state.ResumeTiming();
+        double wall = 0.0;
+        state.SetIterationTime(cpuUntilIdle(own, [&] { showView(own, WindowCommands::Network); }, &wall) / 1000.0);
+        walls.append(wall);
+    }
+    showView(own, WindowCommands::Gantt);
+    runUntilIdle();
+    state.counters["wall_ms"] = median(walls);
+}
+BENCHMARK(BM_SwitchToDiagram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Ctrl+A with the diagram shown.
+void BM_SelectAllInDiagram(benchmark::State &state)
+{
+    Window &own = window();
+    if (!ready(state, own))
+        return;
+    showView(own, WindowCommands::Network);
+    runUntilIdle();
+    NetworkDiagramOrganizer *diagram = diagramOf(own);
+    QList<double> walls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (diagram)
+            diagram->deselectTaskViews();
+        runUntilIdle();
+        state.ResumeTiming();
+        double wall = 0.0;
+        state.SetIterationTime(
+            cpuUntilIdle(own, [&] { own.controller->commands()->action(WindowCommands::SelectAll)->trigger(); }, &wall)
+            / 1000.0);
+        walls.append(wall);
+    }
+    state.counters["selected"] = double(own.document->editingOrganizer()->selectedTaskID().size());
+    showView(own, WindowCommands::Gantt);
+    runUntilIdle();
+    state.counters["wall_ms"] = median(walls);
+}
+BENCHMARK(BM_SelectAllInDiagram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 // ---- saving at 50,000 rows, and the first edit after opening ----
 
 // The same plan with 50,000 rows, in a window of its own, opened once.
@@ -1035,112 +1146,6 @@ void BM_SaveCommandStall(benchmark::State &state)
     Window &own = window();
     if (!ready(state, own))
         return;
-    NetworkDiagramOrganizer *diagram = diagramOf(own);
-    if (state.range(0) == 0 && diagram && !diagram->taskViews.isEmpty()) {
-        state.SkipWithError("the diagram was shown already: run EditAfterDiagram/0 first");
-        return;
-    }
-    if (state.range(0) == 1) {
-        showView(own, WindowCommands::Network);
-        runUntilIdle();
-        showView(own, WindowCommands::Gantt);
-        runUntilIdle();
-    }
-    static int serial = 0;
-    // The first edit after opening builds what later ones find made: outside the count.
-    editFirstDuration(own, ++serial);
-    runUntilIdle();
-    QList<double> walls;
-    for (auto _ : state) {
-        double wall = 0.0;
-        state.SetIterationTime(cpuUntilIdle(own, [&] { editFirstDuration(own, ++serial); }, &wall) / 1000.0);
-        walls.append(wall);
-    }
-    state.counters["wall_ms"] = median(walls);
-}
-BENCHMARK(BM_EditAfterDiagram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
-
-// From the diagram back to the chart, both built already.
-void BM_SwitchBackToChart(benchmark::State &state)
-{
-    Window &own = window();
-    if (!ready(state, own))
-        return;
-    showView(own, WindowCommands::Network);
-    runUntilIdle();
-    showView(own, WindowCommands::Gantt);
-    runUntilIdle();
-    QList<double> walls;
-    for (auto _ : state) {
-        state.PauseTiming();
-        showView(own, WindowCommands::Network);
-        runUntilIdle();
-        state.ResumeTiming();
-        double wall = 0.0;
-        state.SetIterationTime(cpuUntilIdle(own, [&] { showView(own, WindowCommands::Gantt); }, &wall) / 1000.0);
-        walls.append(wall);
-    }
-    state.counters["wall_ms"] = median(walls);
-}
-BENCHMARK(BM_SwitchBackToChart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-
-// To the diagram again: /0 with nothing changed since it was left, /1 after one edit in the chart.
-void BM_SwitchToDiagram(benchmark::State &state)
-{
-    Window &own = window();
-    if (!ready(state, own))
-        return;
-    showView(own, WindowCommands::Network);
-    runUntilIdle();
-    static int serial = 0;
-    QList<double> walls;
-    for (auto _ : state) {
-        state.PauseTiming();
-        showView(own, WindowCommands::Gantt);
-        runUntilIdle();
-        if (state.range(0) == 1) {
-            editFirstDuration(own, ++serial);
-            runUntilIdle();
-        }
-        state.ResumeTiming();
-        double wall = 0.0;
-        state.SetIterationTime(cpuUntilIdle(own, [&] { showView(own, WindowCommands::Network); }, &wall) / 1000.0);
-        walls.append(wall);
-    }
-    showView(own, WindowCommands::Gantt);
-    runUntilIdle();
-    state.counters["wall_ms"] = median(walls);
-}
-BENCHMARK(BM_SwitchToDiagram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-
-// Ctrl+A with the diagram shown.
-void BM_SelectAllInDiagram(benchmark::State &state)
-{
-    Window &own = window();
-    if (!ready(state, own))
-        return;
-    showView(own, WindowCommands::Network);
-    runUntilIdle();
-    NetworkDiagramOrganizer *diagram = diagramOf(own);
-    QList<double> walls;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (diagram)
-            diagram->deselectTaskViews();
-        runUntilIdle();
-        state.ResumeTiming();
-        double wall = 0.0;
-        state.SetIterationTime(
-            cpuUntilIdle(own, [&] { own.controller->commands()->action(WindowCommands::SelectAll)->trigger(); }, &wall)
-            / 1000.0);
-        walls.append(wall);
-    }
-    state.counters["selected"] = double(own.document->editingOrganizer()->selectedTaskID().size());
-    showView(own, WindowCommands::Gantt);
-    runUntilIdle();
-    state.counters["wall_ms"] = median(walls);
-}
-BENCHMARK(BM_SelectAllInDiagram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     static QTemporaryDir dir;
     saveCommandStall(state, own, dir.filePath(QStringLiteral("Saved by command.vpj")));
 }

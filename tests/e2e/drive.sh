@@ -5,6 +5,9 @@
 # Usage: drive.sh VELMORA SAMPLE.xml OUTPUT.vpj STARTED_MARKER
 set -u
 velmora=$1 sample=$2 output=$3 marker=$4
+# An imported plan's window is named after the file's <Title>, or "Untitled" without one.
+title=$(grep -o -m1 '<Title>[^<]*</Title>' "$sample" | head -n 1 | sed 's/<[^>]*>//g' || true)
+title=${title:-Untitled}
 touch "$marker" # the display came up
 
 export QT_QPA_PLATFORM=xcb
@@ -31,7 +34,7 @@ wait_window() {
     return 1
 }
 
-window=$(wait_window '^Untitled') || fail "no document window appeared"
+window=$(wait_window "^$title") || fail "no document window appeared"
 sleep 0.5
 xdotool windowfocus --sync "$window"
 # The toolbar's first button, Add, just below the menu bar.

@@ -6,6 +6,9 @@
 # Usage: export-large.sh VELMORA PLAN.xml OUTPUT.pdf STARTED_MARKER
 set -u
 velmora=$1 plan=$2 output=$3 marker=$4
+# An imported plan's window is named after the file's <Title>, or "Untitled" without one.
+title=$(grep -o -m1 '<Title>[^<]*</Title>' "$plan" | head -n 1 | sed 's/<[^>]*>//g' || true)
+title=${title:-Untitled}
 touch "$marker" # the display came up
 
 export QT_QPA_PLATFORM=xcb
@@ -32,7 +35,7 @@ wait_window() {
     return 1
 }
 
-window=$(wait_window '^Untitled') || fail "no document window appeared"
+window=$(wait_window "^$title") || fail "no document window appeared"
 sleep 1
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+alt+e

@@ -5,6 +5,9 @@
 # Usage: export.sh VELMORA SAMPLE.xml OUTPUT_FOLDER STARTED_MARKER
 set -u
 velmora=$1 sample=$2 folder=$3 marker=$4
+# An imported plan's window is named after the file's <Title>, or "Untitled" without one.
+title=$(grep -o -m1 '<Title>[^<]*</Title>' "$sample" | head -n 1 | sed 's/<[^>]*>//g' || true)
+title=${title:-Untitled}
 touch "$marker" # the display came up
 
 export QT_QPA_PLATFORM=xcb
@@ -38,7 +41,7 @@ wait_file() {
     return 1
 }
 
-window=$(wait_window '^Untitled') || fail "no document window appeared"
+window=$(wait_window "^$title") || fail "no document window appeared"
 sleep 0.5
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+alt+e
@@ -51,7 +54,7 @@ sleep 0.3
 xdotool key Return
 wait_file "$folder/Exported plan.xml" || fail "the XML file was not written"
 
-window=$(wait_window '^Untitled') || fail "the document window went away"
+window=$(wait_window "^$title") || fail "the document window went away"
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+alt+e
 dialog=$(wait_window '^Export file') || fail "the second Export showed no panel"

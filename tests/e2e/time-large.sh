@@ -5,6 +5,9 @@
 # Usage: time-large.sh VELMORA PLAN.xml STARTED_MARKER
 set -u
 velmora=$1 plan=$2 marker=$3
+# An imported plan's window is named after the file's <Title>, or "Untitled" without one.
+title=$(grep -o -m1 '<Title>[^<]*</Title>' "$plan" | head -n 1 | sed 's/<[^>]*>//g' || true)
+title=${title:-Untitled}
 touch "$marker" # the display came up
 
 export QT_QPA_PLATFORM=xcb
@@ -21,7 +24,7 @@ fail() {
 
 window=""
 for _ in $(seq 1 600); do
-    window=$(xdotool search --onlyvisible --name '^Untitled' 2>/dev/null | tail -n 1)
+    window=$(xdotool search --onlyvisible --name "^$title" 2>/dev/null | tail -n 1)
     [ -n "$window" ] && break
     sleep 0.02
 done
