@@ -405,9 +405,8 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
     waitForAutosave();
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
-    // A plan that could not be opened again is not written: the package stays the last save.
-    const QString outside = m_project ? PlanYears::datesOutsideYears(*m_project) : QString();
-    if (!outside.isEmpty()) {
+    // The save in flight, whose end saveWritten() reports to `finished`.
+    auto beginSave = [&] {
         if (!m_save) {
             m_save.reset(new PackageSave);
             QObject::connect(&m_save->watcher, &QFutureWatcher<PackageSave::Result>::finished, [this] { saveWritten(); });
@@ -416,6 +415,11 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
         m_save->path = packagePath;
         m_save->contentState = m_contentState;
         m_save->finished = std::move(finished);
+    };
+    // A plan that could not be opened again is not written: the package stays the last save.
+    const QString outside = m_project ? PlanYears::datesOutsideYears(*m_project) : QString();
+    if (!outside.isEmpty()) {
+        beginSave();
         const QString reason = outside + QLatin1Char(' ')
             + TQLocalized::string(QStringLiteral("A package with such dates could not be opened again, so it was not "
                                                  "written: take back the edit that carried the plan there."));
@@ -438,14 +442,7 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
         m_package.setData(VLDocumentPackage::settingsEntryName(), settingsData);
     VLDocumentPackage package = m_package;
     PackageFileWriter *writer = m_packageWriter;
-    if (!m_save) {
-        m_save.reset(new PackageSave);
-        QObject::connect(&m_save->watcher, &QFutureWatcher<PackageSave::Result>::finished, [this] { saveWritten(); });
-    }
-    m_save->running = true;
-    m_save->path = packagePath;
-    m_save->contentState = m_contentState;
-    m_save->finished = std::move(finished);
+    beginSave();
     m_save->watcher.setFuture(QtConcurrent::run(
         [projectRecord = std::move(projectRecord), package = std::move(package), packagePath, writer,
          expectedOnDisk = std::move(expectedOnDisk)]() mutable -> PackageSave::Result {
