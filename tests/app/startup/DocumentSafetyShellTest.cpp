@@ -280,8 +280,9 @@ TEST_F(DocumentSafetyShellTest, EveryNewWindowStepsFromTheLastAndStaysOnTheScree
         EXPECT_TRUE(screen.contains(frame)) << way.how;
         EXPECT_GE(frame.width(), screen.width() / 2) << way.how;
         EXPECT_GE(frame.height(), screen.height() / 2) << way.how;
-        if (last.isValid())
+        if (last.isValid()) {
             EXPECT_EQ(frame.topLeft(), last.topLeft() + QPoint(28, 28)) << way.how;
+        }
         last = frame;
     }
 }
