@@ -19,14 +19,15 @@ public:
     FolderLock &operator=(const FolderLock &) = delete;
     ~FolderLock() { release(); }
 
-    // Waits for the lock, or with wait false answers false at once when someone holds it.
-    bool lock(const QString &path, bool wait)
+    // Waits for the lock, or with wait false answers false at once when someone holds it. A shared
+    // lock lets other shared holders in and keeps every exclusive one out.
+    bool lock(const QString &path, bool wait, bool shared = false)
     {
         release();
         m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_descriptor < 0)
             return false;
-        if (::flock(m_descriptor, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+        if (::flock(m_descriptor, (shared ? LOCK_SH : LOCK_EX) | (wait ? 0 : LOCK_NB)) != 0) {
             release();
             return false;
         }

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
@@ -48,6 +49,29 @@ QString siblingPath(const QFileInfo &target, const char *kind)
 {
     return target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1Char('.')
         + QLatin1String(kind) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(kSiblingTagLength);
+}
+
+// The folders a save makes beside the package: its new package while written, and the old one
+// while the new one takes its name.
+QRegularExpression leftoverPattern(const QFileInfo &target)
+{
+    return QRegularExpression(QStringLiteral("^\\.%1\\.(saving|previous)-[0-9a-f]{%2}$")
+                                  .arg(QRegularExpression::escape(target.fileName()))
+                                  .arg(kSiblingTagLength));
+}
+
+// Whether a save has renamed the package away and not yet renamed its new one in.
+bool saveIsBetweenRenames(const QString &packagePath)
+{
+    const QFileInfo target(packagePath);
+    const QRegularExpression leftover = leftoverPattern(target);
+    const QDir folder(target.absolutePath());
+    for (const QString &name : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+        const QRegularExpressionMatch match = leftover.match(name);
+        if (match.hasMatch() && match.captured(1) == QLatin1String("previous"))
+            return true;
+    }
+    return false;
 }
 
 // Every folder below root, deepest first, then root itself.
@@ -192,17 +216,35 @@ void VLDocumentPackage::removeFolder(const QString &folder)
 bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error)
 {
     const QFileInfo info(packagePath);
-    if (!info.isDir() || info.isSymLink())
+    const auto notFound = [&] {
         return fail(error, localized("The document “%1” could not be found.").arg(info.fileName()));
+    };
+    if (info.isSymLink())
+        return notFound();
     removeLeftoversOfEarlierSaves(packagePath);
-    // A save elsewhere may swap a new package in while this one is read: read again until the folder
-    // stayed the same from start to end.
+    // A save elsewhere may swap a new package in while this one is read. Every save swaps while holding
+    // the package folder's lock, so a shared hold keeps the folder in place for the whole read; where
+    // the lock cannot be had, read again until the folder stayed the same from start to end.
     constexpr int kAttempts = 8;
+    // Where folders cannot be exchanged in one step, a save renames the package away and its new one
+    // in: for that moment only the renamed one is there.
+    constexpr int kGapWaits = 200;
+    int gapWaits = 0;
     QString reason;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        FolderLock readLock;
+        if (readLock.lock(packagePath, true, true) && !readLock.isAt(packagePath))
+            continue; // swapped away while waiting: the folder that bears the name now is the one to read
         const auto before = folderIdentity(packagePath);
-        if (!before)
-            return fail(error, localized("The document “%1” could not be found.").arg(info.fileName()));
+        if (!before) {
+            if (++gapWaits < kGapWaits && saveIsBetweenRenames(packagePath)) {
+                readLock.release();
+                QThread::msleep(5);
+                --attempt;
+                continue;
+            }
+            return notFound();
+        }
         EntryMap entries;
         reason.clear();
         const bool read = readPackageOnce(packagePath, &entries, &reason);
@@ -351,9 +393,7 @@ void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath
     const QFileInfo target(packagePath);
     if (target.fileName().isEmpty())
         return;
-    const QRegularExpression leftover(QStringLiteral("^\\.%1\\.(saving|previous)-[0-9a-f]{%2}$")
-                                          .arg(QRegularExpression::escape(target.fileName()))
-                                          .arg(kSiblingTagLength));
+    const QRegularExpression leftover = leftoverPattern(target);
     // A "previous" folder is the only copy when a save stopped between its two renames.
     const bool packageIsThere = target.isDir() && !target.isSymLink();
     const QDir folder(target.absolutePath());

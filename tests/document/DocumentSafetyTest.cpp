@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -630,6 +632,43 @@ TEST_F(DocumentSafetyTest, SavingInOneProcessWhileAnotherOpens)
     // Nothing is left beside the package once both are done.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Plan.vpj")});
+}
+
+TEST_F(DocumentSafetyTest, AnOpenWaitsOutASaveThatHoldsThePackageOrHasRenamedItAway)
+{
+    savedDocument(path(), QStringLiteral("as saved"));
+    // A save swaps while holding the package folder's lock: an open meanwhile reads the package
+    // that bears the name once the save lets go.
+    {
+        savedDocument(path(QStringLiteral("New.vpj")), QStringLiteral("swapped in"));
+        const int held = ::open(QFile::encodeName(path()).constData(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        std::thread swap([&] {
+            QThread::msleep(100);
+            QDir().rename(path(), path(QStringLiteral("Old.vpj")));
+            QDir().rename(path(QStringLiteral("New.vpj")), path());
+            ::close(held);
+        });
+        EXPECT_EQ(notesOnDisk(path()), "swapped in");
+        swap.join();
+        QDir(path(QStringLiteral("Old.vpj"))).removeRecursively();
+    }
+    // Where folders cannot be exchanged in one step, the old package is renamed away before the new
+    // one takes the name: an open in that moment waits for it rather than finding nothing.
+    {
+        const QString away = path(QStringLiteral(".Plan.vpj.previous-0123456789ab"));
+        ASSERT_TRUE(QDir().rename(path(), away));
+        std::thread back([&] {
+            QThread::msleep(100);
+            QDir().rename(away, path());
+        });
+        EXPECT_EQ(notesOnDisk(path()), "swapped in");
+        back.join();
+    }
+    // With nothing renamed away, a missing package is told at once.
+    QDir(path()).removeRecursively();
+    EXPECT_TRUE(notesOnDisk(path()).startsWith(QStringLiteral("<unreadable: "))) << notesOnDisk(path()).toStdString();
 }
 
 // ---- unpacking an archive ----
