@@ -30,6 +30,15 @@ public:
     QString archiveClassName() const override { return kClassName; }
     void encodeWithCoder(KeyedArchiver &coder) const override;
     void initWithCoder(KeyedUnarchiver &coder) override;
+    std::size_t heapBytes() const override
+    {
+        std::size_t bytes = sharedBlockBytes<ConflictSerializingFactory>();
+        for (const ArchiveValue *field : {&m_type, &m_uniqueID, &m_conflictSort, &m_guilty, &m_victim,
+                                          &m_conflictDescriptionForGuilty, &m_conflictDescriptionForVictim,
+                                          &m_resolvesForGuilty, &m_resolvesForVictim})
+            bytes += field->heapBytes();
+        return bytes;
+    }
 
     const ArchiveValue &type() const { return m_type; }
     void setType(const ArchiveValue &value) { m_type = value; }

@@ -23,6 +23,8 @@ public:
     QString archiveClassName() const override { return kClassName; }
     void encodeWithCoder(KeyedArchiver &coder) const override;
     void initWithCoder(KeyedUnarchiver &coder) override;
+    // Numbers only, and made by the thousand: no archiving to tell it.
+    std::size_t heapBytes() const override { return sharedBlockBytes<RelationSerializingFactory>(); }
 
     VLDocument *document() const { return m_document; }
     void setDocument(VLDocument *document) { m_document = document; }

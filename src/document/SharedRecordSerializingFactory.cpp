@@ -254,6 +254,20 @@ size_t TaskNumbersOverlay::sharedEntries(const TaskNumbersOverlay &other) const
     return shared;
 }
 
+size_t TaskNumbersOverlay::bytesNotIn(const TaskNumbersOverlay &other) const
+{
+    size_t bytes = heapBlockBytes(m_blocks.capacity() * sizeof(std::shared_ptr<Block>));
+    for (size_t at = 0; at < m_blocks.size(); ++at) {
+        const std::shared_ptr<Block> &block = m_blocks[at];
+        if (!block || (at < other.m_blocks.size() && other.m_blocks[at] == block))
+            continue;
+        bytes += sharedBlockBytes<Block>() + heapBlockBytes(block->dateIndexes.capacity() * sizeof(qint32))
+            + heapBlockBytes(block->dates.capacity() * sizeof(std::pair<double, double>))
+            + heapBlockBytes(block->wide.capacity() * sizeof(std::pair<qint32, TaskRecordNumbers>));
+    }
+    return bytes;
+}
+
 TaskNumbersCursor::Held TaskNumbersCursor::find(qint32 index, std::pair<double, double> *dates,
                                                 const TaskRecordNumbers **numbers)
 {
@@ -554,6 +568,8 @@ void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &t
         if (changed || !entry->record) {
             entry->record = TaskSerializingFactory::initWithAnyTask(*task, document);
             entry->numbers = numbers;
+            if (entry->record)
+                m_bytesMade += entry->record->heapBytes();
         } else if (!numbers.sameAs(entry->numbers)) {
             overlay->add(qint32(count), numbers, entry->numbers);
         }
@@ -567,9 +583,12 @@ void SharedRecordMemo::taskRecords(const std::vector<const TaskProtocolMTG *> &t
         ++count;
     }
     overlay->finish(&m_lastOverlay);
+    m_bytesMade += overlay->bytesNotIn(m_lastOverlay);
     m_lastOverlay = *overlay;
     if (sameAsLast)
         *records = m_lastTasks;
+    else
+        m_bytesMade += containerBlockBytes<std::shared_ptr<TaskSerializingFactory>>(records->capacity());
     m_lastTasks = *records;
     if (aligned) {
         // Entries of items that were left out hold no record.
@@ -614,6 +633,7 @@ QList<std::shared_ptr<RelationSerializingFactory>> SharedRecordMemo::relationRec
         if (!entry->record || entry->from != relation->from()
             || entry->to != relation->to() || entry->type != type || !sameBits(entry->lag, lag)) {
             entry->record = RelationSerializingFactory::initWithRelation(*relation, document);
+            m_bytesMade += entry->record ? entry->record->heapBytes() : 0;
             entry->from = relation->from();
             entry->to = relation->to();
             entry->type = type;
@@ -631,6 +651,7 @@ QList<std::shared_ptr<RelationSerializingFactory>> SharedRecordMemo::relationRec
         m_relations = std::move(rebuilt);
     if (sameAsLast)
         return m_lastRelations;
+    m_bytesMade += containerBlockBytes<std::shared_ptr<RelationSerializingFactory>>(records.capacity());
     m_lastRelations = records;
     return records;
 }
@@ -691,10 +712,13 @@ QList<std::shared_ptr<ResourceSerializingFactory>> SharedRecordMemo::resourceRec
         const auto found = m_resources.find(id);
         if (found != m_resources.end() && sameResourceRecord(*found->second, *record))
             record = found->second;
+        else
+            m_bytesMade += record->heapBytes();
         records.append(record);
         kept.emplace(id, std::move(record));
     }
     m_resources = std::move(kept);
+    m_bytesMade += containerBlockBytes<std::shared_ptr<ResourceSerializingFactory>>(records.capacity());
     return records;
 }
 
@@ -728,9 +752,12 @@ QList<std::shared_ptr<ConflictSerializingFactory>> SharedRecordMemo::conflictRec
         const auto found = m_conflicts.find(id);
         if (found != m_conflicts.end() && sameConflictRecord(*found->second, *record))
             record = found->second;
+        else
+            m_bytesMade += record->heapBytes();
         records.append(record);
         kept.emplace(id, std::move(record));
     }
     m_conflicts = std::move(kept);
+    m_bytesMade += containerBlockBytes<std::shared_ptr<ConflictSerializingFactory>>(records.capacity());
     return records;
 }

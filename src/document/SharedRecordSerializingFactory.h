@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Project;
@@ -83,6 +84,8 @@ public:
     size_t size() const;
     // How many of the entries lie in blocks `other` holds too, the very same, not only equal ones.
     size_t sharedEntries(const TaskNumbersOverlay &other) const;
+    // About how much memory the blocks hold that `other` does not hold too.
+    size_t bytesNotIn(const TaskNumbersOverlay &other) const;
 
 private:
     friend class TaskNumbersCursor;
@@ -144,6 +147,9 @@ public:
     static TaskRecordNumbers recordedNumbers(const TaskSerializingFactory &record);
     // No snapshot has been taken with the memo yet: the next one records every item.
     bool isEmpty() const { return m_tasks.empty() && m_relations.empty(); }
+    // About how much memory the records, lists and number blocks made since the last call hold: what a
+    // snapshot adds beyond what it shares with the one before.
+    std::size_t takeBytesMade() { return std::exchange(m_bytesMade, 0); }
 
 private:
     // Everything of an item's record but its numbers.
@@ -217,4 +223,5 @@ private:
     quint64 m_orderProject = 0;
     quint64 m_taskOrderGeneration = 0;
     quint64 m_relationOrderGeneration = 0;
+    std::size_t m_bytesMade = 0;
 };

@@ -218,6 +218,23 @@ std::unique_ptr<Group> TaskSerializingFactory::deserializedGroup() const
     return Group::initWithFactoryObject(taskValues(), m_document);
 }
 
+std::size_t TaskSerializingFactory::heapBytes() const
+{
+    // Made by the thousand for undo steps: counted from the fields, not by archiving.
+    std::size_t bytes = sharedBlockBytes<TaskSerializingFactory>();
+    for (const ArchiveValue *field :
+         {&m_type, &m_uniqueID, &m_title, &m_startDate, &m_conflicts, &m_currentPosition, &m_taskCost, &m_totalTaskCost,
+          &m_father, &m_priority, &m_notes, &m_resourcesCost, &m_resourcesKeys, &m_resourcesValues, &m_relations,
+          &m_isStartDateConstant, &m_fixedTaskType, &m_direction, &m_completed, &m_WBSString, &m_endDate, &m_duration,
+          &m_effort, &m_effortDone, &m_isEndDateConstant, &m_children, &m_collapsedInUI, &m_collapsedInUIND})
+        bytes += field->heapBytes();
+    for (const std::shared_ptr<Color> *color : {&m_color, &m_borderColor, &m_completeColor}) {
+        if (*color)
+            bytes += sharedBlockBytes<Color>();
+    }
+    return bytes;
+}
+
 void TaskSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
 {
     coder.encodeObject(m_type, QStringLiteral("type"));

@@ -44,6 +44,7 @@ public:
     QString archiveClassName() const override { return kClassName; }
     void encodeWithCoder(KeyedArchiver &coder) const override;
     void initWithCoder(KeyedUnarchiver &coder) override;
+    std::size_t heapBytes() const override;
 
     VLDocument *document() const { return m_document; }
     void setDocument(VLDocument *document) { m_document = document; }

@@ -32,6 +32,21 @@ std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, Sha
         if (!snapshot->m_settingsRecord)
             return nullptr;
     }
+    if (memo) {
+        const ProjectSerializingFactory &record = *snapshot->m_record;
+        std::size_t bytes = memo->takeBytesMade() + heapBlockBytes(sizeof(ProjectSnapshot))
+            + sharedBlockBytes<ProjectSerializingFactory>();
+        for (const ArchiveValue *field : {&record.attachments(), &record.notes(), &record.showingResources(),
+                                          &record.resourcesOrder(), &record.appVersion()})
+            bytes += field->heapBytes();
+        if (record.calendars()) {
+            for (const auto &calendar : *record.calendars())
+                bytes += calendar ? calendar->heapBytes() : 0;
+        }
+        if (snapshot->m_settingsRecord)
+            bytes += snapshot->m_settingsRecord->heapBytes();
+        snapshot->m_heldBytes = bytes;
+    }
     return snapshot;
 }
 

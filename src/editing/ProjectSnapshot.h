@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,11 @@ public:
     // that did not change since the memo's last snapshot.
     static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo = nullptr);
 
+    // Taken with a memo: about how much memory the snapshot holds beyond what it shares with the
+    // memo's snapshot before it. Told from the records' fields, so that it costs little whatever
+    // the state of the heap.
+    std::size_t heldBytes() const { return m_heldBytes; }
+
     // Puts settings and a project rebuilt from the snapshot in the document's place. The present
     // file path, title, baseline and filter code carry over. The present project leaves the document before the
     // rebuild, so everything the rebuild looks up through the document is the new project. False
@@ -54,4 +60,5 @@ private:
     bool sameWorkingTimeAs(const ProjectSnapshot &other) const;
     std::shared_ptr<ProjectSerializingFactory> m_record;
     std::shared_ptr<ProjectSettingsSerializingFactory> m_settingsRecord;
+    std::size_t m_heldBytes = 0;
 };

@@ -10,11 +10,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
-#include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's own count (its header does not ship with every compiler).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 const QString kAddChanges = QStringLiteral("UndoManagerAddChanges");
@@ -33,18 +28,6 @@ bool sameItems(const QHash<qint64, TaskProtocolMTG *> &a, const QHash<qint64, Ta
             return false;
     }
     return true;
-}
-
-// Heap in use, large blocks included. The sanitizer's allocator keeps its own count; glibc's
-// statistics read zero under it, which would leave the history without a bound.
-std::size_t heapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
 }
 
 // Document change kinds.
@@ -122,12 +105,10 @@ std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
     if (!project)
         return nullptr;
     auto step = std::make_unique<UndoObject>();
-    const std::size_t heapBefore = heapInUse();
     step->projectSnapshot = ProjectSnapshot::take(m_document, m_recordMemo.get());
     if (!step->projectSnapshot)
         return nullptr;
-    const std::size_t heapAfter = heapInUse();
-    step->heldBytes = heapAfter > heapBefore ? heapAfter - heapBefore : 0;
+    step->heldBytes = step->projectSnapshot->heldBytes();
     // The step carries the view position of the moment before the change.
     if (storePosition) {
         const GanttViewInterface *chart = m_document->ganttView();

@@ -10,12 +10,32 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class KeyedArchiver;
 class KeyedUnarchiver;
+
+// What the heap takes for a block of `requested` bytes: its header, rounded up to its alignment.
+// Memory estimates count with it, since records are made of many small blocks.
+constexpr std::size_t heapBlockBytes(std::size_t requested)
+{
+    return requested == 0 ? 0 : std::max<std::size_t>(32, (requested + 8 + 15) & ~std::size_t(15));
+}
+// A block made by make_shared: the object and its shared count together.
+template<class T>
+constexpr std::size_t sharedBlockBytes()
+{
+    return heapBlockBytes(sizeof(T) + 2 * sizeof(int) + sizeof(void *));
+}
+// A Qt container's block: its header and `capacity` elements of `T`.
+template<class T>
+constexpr std::size_t containerBlockBytes(qsizetype capacity)
+{
+    return capacity > 0 ? heapBlockBytes(16 + std::size_t(capacity) * sizeof(T)) : 0;
+}
 
 // An object that stores itself in a keyed archive: a record class. It names its class (written with
 // every instance and used to create it again on reading) and codes its fields by key.
@@ -31,6 +51,9 @@ public:
     virtual void encodeWithCoder(KeyedArchiver &coder) const = 0;
     // Called on a fresh instance made by the class registry; reads the fields back by key.
     virtual void initWithCoder(KeyedUnarchiver &coder) = 0;
+    // About how much memory the record holds, itself included. The default goes by its archived size,
+    // which is near enough for the few small records; a class made by the thousand answers from its fields.
+    virtual std::size_t heapBytes() const;
 };
 
 // One value of a keyed archive: a boxed number that keeps its kind, a string, a date, date components,
@@ -111,6 +134,9 @@ public:
 
     // Deep for values; records compare by identity.
     bool operator==(const ArchiveValue &other) const;
+
+    // About how much memory the value holds beyond its own size: its text, data, items and record.
+    std::size_t heapBytes() const;
 
 private:
     struct Payload;

@@ -12,6 +12,7 @@
 
 #include <malloc.h>
 
+#include <functional>
 #include <random>
 
 namespace editingtest {
@@ -342,6 +343,45 @@ TEST_F(UndoPropertyTest, LongSequencesStayExactAndStepsShareRecords)
     for (int i = 0; i < edits; ++i)
         doUndo();
     EXPECT_EQ(task(id(QStringLiteral("t0")))->duration(), firstDuration);
+}
+
+// The history's budget goes by what each step is reckoned to hold, told from its records so that it
+// costs the same however fragmented the heap is; the reckoning must stay near what the step really
+// adds to the heap, or the budget would keep far more or far fewer steps than it says.
+TEST_F(UndoPropertyTest, WhatAStepIsReckonedToHoldIsWhatItAddsToTheHeap)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator leaves glibc's heap statistics empty";
+#endif
+    document->projectSettings()->criticalPath()->setEnabled(true);
+    buildChain(500);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases = {
+        {"a duration that re-dates the chain", [&] { task(id(QStringLiteral("t0")))->setDurationWithNumber(3 * 8 * 3600.0); }},
+        {"a title", [&] { task(id(QStringLiteral("t7")))->title(QStringLiteral("Renamed with a longer title than before")); }},
+        {"a new task", [&] { project->addNewTask(kTaskKind, -1); }},
+        {"a new relation", [&] {
+             Relation::createDefaultFrom(id(QStringLiteral("t3")), id(QStringLiteral("t400")), document.get());
+         }},
+    };
+    SharedRecordMemo memo;
+    std::vector<std::unique_ptr<ProjectSnapshot>> kept;
+    kept.push_back(ProjectSnapshot::take(document.get(), &memo));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        malloc_trim(0);
+        const double heapBefore = double(mallinfo2().uordblks);
+        kept.push_back(ProjectSnapshot::take(document.get(), &memo));
+        const double added = double(mallinfo2().uordblks) - heapBefore;
+        const double reckoned = double(kept.back()->heldBytes());
+        EXPECT_GT(reckoned, 0.75 * added) << "added " << added << ", reckoned " << reckoned;
+        EXPECT_LT(reckoned, 1.33 * added) << "added " << added << ", reckoned " << reckoned;
+    }
 }
 
 // Random edits: the state an undo step gives back the way the keeper restores it (keeping what equals
