@@ -915,7 +915,7 @@ void editFirstDuration(Window &own, int serial)
 }
 
 // One edit with the chart shown: /0 before the diagram was ever shown, /1 after it was shown once and
-// left. The two should cost the same.
+// left, /2 the same with every task selected while the diagram was shown. The three should cost the same.
 void BM_EditAfterDiagram(benchmark::State &state)
 {
     Window &own = window();
@@ -926,7 +926,9 @@ void BM_EditAfterDiagram(benchmark::State &state)
         state.SkipWithError("the diagram was shown already: run EditAfterDiagram/0 first");
         return;
     }
-    if (state.range(0) == 1) {
+    if (state.range(0) >= 1) {
+        if (state.range(0) == 2)
+            own.selectAll();
         showView(own, WindowCommands::Network);
         runUntilIdle();
         showView(own, WindowCommands::Gantt);
@@ -944,7 +946,7 @@ void BM_EditAfterDiagram(benchmark::State &state)
     }
     state.counters["wall_ms"] = median(walls);
 }
-BENCHMARK(BM_EditAfterDiagram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_EditAfterDiagram)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 // From the diagram back to the chart, both built already.
 void BM_SwitchBackToChart(benchmark::State &state)
