@@ -20,7 +20,11 @@
 #include "model/CriticalPaths.h"
 #include "model/Group.h"
 #include "model/Relation.h"
+#include "model/Task.h"
+#include "chart/bars/PGRow.h"
+#include "table/GanttTableViewController.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsView>
@@ -572,5 +576,42 @@ TEST_F(DiagramWindowTest, SettingsAreObservedOnlyWhileTheDiagramIsShown)
     EXPECT_GT(critical->safeObserverCount(), criticalObservers);
 }
 
+
+// Back on the chart with the plan as it was, the rows and the outline stand and only a selection
+// made in the diagram is new; after an edit made meanwhile they are rebuilt and show it. The outline's
+// resets tell a rebuild: the switch itself hides and shows the outline's rows either way.
+TEST_F(DiagramWindowTest, TheChartIsRebuiltOnReturnOnlyAfterThePlanChanged)
+{
+    const QList<qint64> ids = plan({"A", "B"});
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    ProjectViewController *chart = controller->ganttSplitViewController()->projectViewController();
+    ASSERT_TRUE(chart->isOpen());
+    auto *outline = qobject_cast<QAbstractItemView *>(chart->ganttTableViewController()->view());
+    ASSERT_NE(outline, nullptr);
+    ChartRowKeeper *rows = chart->rowOrganizer();
+    const auto roundTrip = [&](const std::function<void()> &meanwhile) {
+        QSignalSpy resets(outline->model(), &QAbstractItemModel::modelReset);
+        controller->setViewMode(1);
+        QCoreApplication::processEvents();
+        meanwhile();
+        controller->setViewMode(0);
+        QCoreApplication::processEvents();
+        return resets.count();
+    };
+
+    const qsizetype unchanged = roundTrip([&] { click(ids[1]); });
+    EXPECT_EQ(rows->lastSelectedRow(), rows->rowForTaskID(ids[1]));
+    EXPECT_EQ(rows->selectedRowsIndex(), QList<qint64>{1});
+    EXPECT_EQ(outline->selectionModel()->selectedRows().size(), 1);
+
+    const double before = rows->rowForTaskID(ids[0])->taskWidth();
+    const qsizetype edited = roundTrip([&] {
+        post(QStringLiteral("UndoManagerAddChanges"));
+        dynamic_cast<Task *>(project()->taskFromID(ids[0]))->setDurationWithNumber(3 * 28800.0);
+    });
+    EXPECT_LT(unchanged, edited);
+    EXPECT_GT(rows->rowForTaskID(ids[0])->taskWidth(), before * 2);
+}
 } // namespace
 } // namespace networktest
