@@ -132,6 +132,8 @@ public:
     void createRows();
     void layoutRows();
     void updateValue(LabelNetworkInfoViewLabelType type);
+    // Reads every value again: true, with the rows laid out anew, when any text changed.
+    bool refreshValues();
     // The title field, when the node shows one.
     const NetworkTextField *titleField() const;
 
