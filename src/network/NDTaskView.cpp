@@ -636,6 +636,14 @@ void NDTaskView::showSelection()
     }
 }
 
+void NDTaskView::markLinesSelected()
+{
+    for (QList<NetworkDiagramConnect *> *connections : {&fromConnections, &toConnections}) {
+        for (NetworkDiagramConnect *connect : *connections)
+            connect->selected = m_selected;
+    }
+}
+
 void NDTaskView::focusAndReveal()
 {
     NetworkDiagramOrganizer *owner = organizer();

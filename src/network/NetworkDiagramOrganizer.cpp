@@ -34,6 +34,9 @@ struct NetworkDiagramOrganizer::PlaceCall
 
 namespace {
 
+// From this many nodes on, a change of selection repaints the canvas once.
+constexpr qsizetype kManyNodes = 64;
+
 // The enclosing groups of a task that the project holds; a damaged parent chain ends.
 template <class Visit>
 void forEachAncestor(const Project *project, const TaskProtocolMTG *task, Visit visit)
@@ -924,12 +927,20 @@ void NetworkDiagramOrganizer::setNodesSelected(const QList<NDTaskView *> &views,
         return;
     QSet<qint64> ids;
     ids.reserve(views.size());
+    // Many nodes at once (select all) are marked, with their lines, and the canvas repaints once,
+    // rather than each node and line asking for its own repaint.
+    const bool many = views.size() > kManyNodes && diagramView;
     for (NDTaskView *view : views) {
         view->setSelected(selected);
-        view->showSelection();
+        if (many)
+            view->markLinesSelected();
+        else
+            view->showSelection();
         if (view->viewID())
             ids.insert(*view->viewID());
     }
+    if (many)
+        diagramView->update();
     // One walk over the list, however many nodes changed.
     QList<qint64> &list = m_document->editingOrganizer()->selectedTaskID();
     list.removeIf([&ids](qint64 id) { return ids.contains(id); });
