@@ -288,8 +288,15 @@ void NDTaskView::addTaskObservers()
     for (const QString &key : taskKeys()) {
         observed->addSafeObserverWithObserver(this, key, ObservingOption::New, [this](const ObservedChange &change) {
             // A task of a replaced project or of another document may still report here.
-            if (const TaskProtocolMTG *shown = task(); shown && change.object == static_cast<const Observable *>(shown))
-                taskValueChanged(change.keyPath);
+            const TaskProtocolMTG *shown = task();
+            if (!shown || change.object != static_cast<const Observable *>(shown))
+                return;
+            // Away, the node only says that its task changed: it is brought up to date on return.
+            if (NetworkDiagramOrganizer *owner = organizer(); owner && owner->isSuspended()) {
+                owner->nodeTaskChangedWhileAway(shown->uniqueID(), change.keyPath);
+                return;
+            }
+            taskValueChanged(change.keyPath);
         });
     }
     m_observing = true;
@@ -485,6 +492,31 @@ void NDTaskView::updateValue(LabelNetworkInfoViewLabelType type)
     }
 }
 
+bool NDTaskView::refreshValues()
+{
+    if (!m_drawing || m_editor)
+        return false;
+    QList<QList<NetworkRowCellView>> shown = std::move(m_rowsViews);
+    createRows();
+    const auto sameText = [](const NetworkRowCellView &a, const NetworkRowCellView &b) {
+        return a.type == b.type && a.value.text == b.value.text && a.label.has_value() == b.label.has_value()
+               && (!a.label || a.label->text == b.label->text);
+    };
+    bool same = shown.size() == m_rowsViews.size();
+    for (qsizetype r = 0; same && r < shown.size(); ++r) {
+        same = shown.at(r).size() == m_rowsViews.at(r).size();
+        for (qsizetype c = 0; same && c < shown.at(r).size(); ++c)
+            same = sameText(shown.at(r).at(c), m_rowsViews.at(r).at(c));
+    }
+    if (same) {
+        // The laid-out rows stay as they were.
+        m_rowsViews = std::move(shown);
+        return false;
+    }
+    layoutRows();
+    return true;
+}
+
 const NetworkTextField *NDTaskView::titleField() const
 {
     for (const QList<NetworkRowCellView> &cells : m_rowsViews) {
@@ -601,6 +633,14 @@ void NDTaskView::showSelection()
             connect->selected = m_selected;
             connect->updateStyle();
         }
+    }
+}
+
+void NDTaskView::markLinesSelected()
+{
+    for (QList<NetworkDiagramConnect *> *connections : {&fromConnections, &toConnections}) {
+        for (NetworkDiagramConnect *connect : *connections)
+            connect->selected = m_selected;
     }
 }
 

@@ -122,6 +122,8 @@ public:
     // The redraw and the connectors alone: a change of many nodes edits the list and tells the window
     // once, after the last (the organizer's setNodesSelected).
     void showSelection();
+    // The lines take the node's selection, without repainting: the caller repaints the canvas.
+    void markLinesSelected();
     // Keyboard focus, and the diagram scrolled until the node is in view.
     void focusAndReveal();
 
@@ -132,6 +134,8 @@ public:
     void createRows();
     void layoutRows();
     void updateValue(LabelNetworkInfoViewLabelType type);
+    // Reads every value again: true, with the rows laid out anew, when any text changed.
+    bool refreshValues();
     // The title field, when the node shows one.
     const NetworkTextField *titleField() const;
 

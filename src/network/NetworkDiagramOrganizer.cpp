@@ -34,6 +34,9 @@ struct NetworkDiagramOrganizer::PlaceCall
 
 namespace {
 
+// From this many nodes on, a change of selection repaints the canvas once.
+constexpr qsizetype kManyNodes = 64;
+
 // The enclosing groups of a task that the project holds; a damaged parent chain ends.
 template <class Visit>
 void forEachAncestor(const Project *project, const TaskProtocolMTG *task, Visit visit)
@@ -209,6 +212,7 @@ void NetworkDiagramOrganizer::drawTaskViews(bool savedSelected)
     const bool away = m_suspended;
     m_built = true;
     m_suspended = false;
+    m_nodesIdleAway = false;
     stopWatchingChanges();
     buildNodes(savedSelected);
     if (away)
@@ -217,6 +221,7 @@ void NetworkDiagramOrganizer::drawTaskViews(bool savedSelected)
 
 void NetworkDiagramOrganizer::buildNodes(bool savedSelected)
 {
+    ++m_buildCount;
     rowsCount = 0;
     columnsCount = 0;
     setAsideNodes();
@@ -560,8 +565,9 @@ void NetworkDiagramOrganizer::suspend()
     if (m_suspended || !m_document)
         return;
     m_suspended = true;
-    for (NDTaskView *view : std::as_const(taskViews))
-        view->removeTaskObservers();
+    // The nodes keep their observations, idle, so that a return with nothing changed finds them
+    // ready; the first change heard drops them all, so that edits made meanwhile cost nothing more.
+    m_nodesIdleAway = true;
     // Observers left on the settings would be asked on every re-date while the diagram is away.
     stopObservingSettings();
     m_settingsAtSuspend = settingsSeen();
@@ -569,8 +575,11 @@ void NetworkDiagramOrganizer::suspend()
     m_suspendedGeneration = graphgeneration::current();
     m_suspendedChangeCount = m_document->changeCount();
     m_changedWhileSuspended = false;
-    // One listener stands in for every node: the first change heard marks the build as stale and
-    // stops listening, so edits made meanwhile cost nothing more.
+    m_structureChangedAway = false;
+    m_everyNodeStaleAway = false;
+    m_staleAway.clear();
+    // One listener stands in for every node: it notes which tasks changed, and stops at the first
+    // change of the plan's structure, after which the diagram is built anew anyway.
     stopWatchingChanges();
     m_changeWatcher = new QObject(this);
     NotificationCenter &center = NotificationCenter::defaultCenter();
@@ -578,13 +587,67 @@ void NetworkDiagramOrganizer::suspend()
                              "ChangeTask", "PDidNewTask", "PDidDeleteTask", "ChangeRelationsCount", "RemoveRelation",
                              "ChangeRelation", "IsTransformTask", "ReloadAllInGanttView", "ReloadAllRowsInGanttView",
                              "RefreshSideInfoViews", "ChangeResourcesCount", "RefreshAssignment"}) {
-        center.addObserver(m_changeWatcher, QString::fromLatin1(name), [this](const Notification &n) {
-            if (n.document && !n.isForDocument(m_document))
-                return;
-            m_changedWhileSuspended = true;
-            NotificationCenter::defaultCenter().removeObserver(m_changeWatcher);
-        });
+        center.addObserver(m_changeWatcher, QString::fromLatin1(name),
+                           [this](const Notification &n) { changeHeardWhileAway(n); });
     }
+}
+
+void NetworkDiagramOrganizer::changeHeardWhileAway(const Notification &n)
+{
+    if (n.document && !n.isForDocument(m_document))
+        return;
+    m_changedWhileSuspended = true;
+    dropNodeObservers();
+    static const QSet<QString> structural{
+        QStringLiteral("UndoManagerAddProjectToBuffer"), QStringLiteral("PDidUndo"), QStringLiteral("PDidRedo"),
+        QStringLiteral("PDidNewTask"), QStringLiteral("PDidDeleteTask"), QStringLiteral("ChangeRelationsCount"),
+        QStringLiteral("RemoveRelation"), QStringLiteral("IsTransformTask"), QStringLiteral("ReloadAllInGanttView")};
+    const bool listed = n.object.metaType() == QMetaType::fromType<QList<qint64>>();
+    // A re-dating pass names the arrows it moved in a list; one relation changed alone may have
+    // changed its kind.
+    if (structural.contains(n.name) || (n.name == QLatin1String("ChangeRelation") && !listed)) {
+        m_structureChangedAway = true;
+        NotificationCenter::defaultCenter().removeObserver(m_changeWatcher);
+        return;
+    }
+    if (n.name == QLatin1String("ChangeRelation"))
+        return;
+    if (n.name == QLatin1String("ChangeTask") && !m_everyNodeStaleAway) {
+        if (listed) {
+            const QList<qint64> ids = n.object.value<QList<qint64>>();
+            m_staleAway.unite(QSet<qint64>(ids.cbegin(), ids.cend()));
+        } else {
+            bool ok = false;
+            const qint64 id = n.object.toLongLong(&ok);
+            if (ok)
+                m_staleAway.insert(id);
+            else
+                m_everyNodeStaleAway = true;
+        }
+        return;
+    }
+    // What changed is not named: every node compares its values.
+    m_everyNodeStaleAway = true;
+    m_staleAway.clear();
+}
+
+void NetworkDiagramOrganizer::nodeTaskChangedWhileAway(qint64 taskID, const QString &key)
+{
+    m_changedWhileSuspended = true;
+    if (key == QLatin1String("relations"))
+        m_structureChangedAway = true;
+    else if (!m_everyNodeStaleAway)
+        m_staleAway.insert(taskID);
+    dropNodeObservers();
+}
+
+void NetworkDiagramOrganizer::dropNodeObservers()
+{
+    if (!m_nodesIdleAway)
+        return;
+    m_nodesIdleAway = false;
+    for (NDTaskView *view : std::as_const(taskViews))
+        view->removeTaskObservers();
 }
 
 bool NetworkDiagramOrganizer::resume()
@@ -593,10 +656,10 @@ bool NetworkDiagramOrganizer::resume()
         return false;
     m_suspended = false;
     stopWatchingChanges();
-    const bool unchanged = m_built && m_document && !m_changedWhileSuspended && project() == m_suspendedProject
-                           && graphgeneration::current() == m_suspendedGeneration
-                           && m_document->changeCount() == m_suspendedChangeCount;
-    if (!unchanged)
+    const bool nodesObserving = std::exchange(m_nodesIdleAway, false);
+    const bool sameStructure = m_built && m_document && !m_structureChangedAway && project() == m_suspendedProject
+                               && graphgeneration::current() == m_suspendedGeneration;
+    if (!sameStructure)
         return false;
     const SettingsSeen now = settingsSeen();
     SettingsSeen shownBefore = m_settingsAtSuspend;
@@ -609,9 +672,64 @@ bool NetworkDiagramOrganizer::resume()
     if (criticalSwitched)
         criticalPathDisplayChanged();
     addNotifications();
-    for (NDTaskView *view : std::as_const(taskViews))
-        view->addTaskObservers();
+    if (!nodesObserving) {
+        for (NDTaskView *view : std::as_const(taskViews))
+            view->addTaskObservers();
+    }
+    const bool countChanged = m_document->changeCount() != m_suspendedChangeCount;
+    if (m_changedWhileSuspended || countChanged) {
+        // An edit heard of by its count alone may have changed any node.
+        const bool everyNode = m_everyNodeStaleAway || (countChanged && m_staleAway.isEmpty());
+        refreshNodesInPlace(everyNode ? nullptr : &m_staleAway);
+    }
+    m_staleAway.clear();
     return true;
+}
+
+void NetworkDiagramOrganizer::refreshNodesInPlace(const QSet<qint64> *taskIDs)
+{
+    QList<NDTaskView *> taller;
+    bool changed = false;
+    const auto refresh = [&](NDTaskView *view) {
+        if (!view || !view->drawing())
+            return;
+        const qreal before = view->size().height();
+        if (!view->refreshValues())
+            return;
+        changed = true;
+        if (!qFuzzyCompare(before, view->size().height()))
+            taller.append(view);
+    };
+    if (taskIDs) {
+        for (qint64 id : *taskIDs)
+            refresh(taskIDViews.value(id));
+    } else {
+        for (NDTaskView *view : std::as_const(taskViews))
+            refresh(view);
+    }
+    if (!taller.isEmpty()) {
+        qreal tallest = 0.0;
+        for (NDTaskView *view : std::as_const(taskViews)) {
+            if (view->drawing())
+                tallest = std::max(tallest, view->size().height());
+        }
+        const qreal rowHeight = tallest + 2.0 * topIndent;
+        if (!qFuzzyCompare(rowHeight, maxHeightView)) {
+            maxHeightView = rowHeight;
+            for (NDTaskView *view : std::as_const(taskViews)) {
+                if (view->drawing())
+                    frameNode(view);
+            }
+            contentSize = QSizeF(columnPitch() * columnsCount, maxHeightView * rowsCount);
+            resizeDiagramView(contentSize->width(), contentSize->height());
+        } else {
+            for (NDTaskView *view : std::as_const(taller))
+                frameNode(view);
+        }
+    }
+    // The critical path may have moved with the dates: nodes and lines read it when painted.
+    if (changed && diagramView)
+        diagramView->update();
 }
 
 NetworkDiagramOrganizer::SettingsSeen NetworkDiagramOrganizer::settingsSeen() const
@@ -809,12 +927,20 @@ void NetworkDiagramOrganizer::setNodesSelected(const QList<NDTaskView *> &views,
         return;
     QSet<qint64> ids;
     ids.reserve(views.size());
+    // Many nodes at once (select all) are marked, with their lines, and the canvas repaints once,
+    // rather than each node and line asking for its own repaint.
+    const bool many = views.size() > kManyNodes && diagramView;
     for (NDTaskView *view : views) {
         view->setSelected(selected);
-        view->showSelection();
+        if (many)
+            view->markLinesSelected();
+        else
+            view->showSelection();
         if (view->viewID())
             ids.insert(*view->viewID());
     }
+    if (many)
+        diagramView->update();
     // One walk over the list, however many nodes changed.
     QList<qint64> &list = m_document->editingOrganizer()->selectedTaskID();
     list.removeIf([&ids](qint64 id) { return ids.contains(id); });

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSizeF>
 #include <QVariant>
 
@@ -70,9 +71,14 @@ public:
     // the build is kept with a note of the plan it shows.
     void suspend();
     bool isSuspended() const { return m_suspended; }
-    // The diagram comes back: when the plan is as the build left it, observing starts again on the
-    // nodes as they are and true is answered; otherwise false, and the caller builds anew.
+    // The diagram comes back: when the plan's structure is as the build left it, observing starts
+    // again on the nodes as they are, the nodes whose values changed meanwhile are refreshed in place
+    // and true is answered; otherwise false, and the caller builds anew.
     bool resume();
+    // A node's task announced a change while the diagram is away.
+    void nodeTaskChangedWhileAway(qint64 taskID, const QString &key);
+    // How many full builds of the nodes were made.
+    quint64 buildCount() const { return m_buildCount; }
     void addTaskAfterSelected(int kind);
     void deleteSelectedTasks();
     // Clears the selection marks; `announce` false leaves telling the window to the caller.
@@ -128,6 +134,18 @@ private:
     int m_suspendedChangeCount = 0;
     QObject *m_changeWatcher = nullptr;
     void stopWatchingChanges();
+    void changeHeardWhileAway(const Notification &n);
+    // The nodes stop observing their tasks (while away, at the first change heard).
+    void dropNodeObservers();
+    // Takes the current values into the nodes named (every node when null); nodes that changed are
+    // laid out again, and the grid follows a changed height.
+    void refreshNodesInPlace(const QSet<qint64> *taskIDs);
+    quint64 m_buildCount = 0;
+    // While away: the nodes still hold their observations, idle, until the first change.
+    bool m_nodesIdleAway = false;
+    bool m_structureChangedAway = false;
+    bool m_everyNodeStaleAway = false;
+    QSet<qint64> m_staleAway;
     // The settings the nodes show, as they were when the diagram left: they are not observed while it
     // is away, and a change found on return rebuilds.
     struct SettingsSeen

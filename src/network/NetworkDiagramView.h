@@ -108,7 +108,8 @@ public:
     // Leaving the diagram stops every observation at once, shown or not.
     void setIsActive(bool value);
     VLDocument *document() const { return m_document; }
-    // Wires the organizer and rebuilds the whole diagram (null only forgets the document).
+    // Wires the organizer and rebuilds the whole diagram, unless the same document comes back with its
+    // structure unchanged (null only forgets the document).
     void setDocument(VLDocument *document);
 
     void viewWillAppear();

@@ -20,7 +20,11 @@
 #include "model/CriticalPaths.h"
 #include "model/Group.h"
 #include "model/Relation.h"
+#include "model/Task.h"
+#include "chart/bars/PGRow.h"
+#include "table/GanttTableViewController.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsView>
@@ -399,8 +403,9 @@ TEST_F(DiagramWindowTest, ARelationMadeElsewhereIsDrawnAtOnce)
     EXPECT_EQ(node(c)->column(), 2);
 }
 
-// Away from the window the nodes observe nothing; back, with nothing changed, the same build shows
-// and observes again; a change made meanwhile is shown on return.
+// Away from the window the nodes react to nothing: they keep their observations idle until the first
+// change, which drops them all; back, the same build shows and observes again; a change made
+// meanwhile is shown on return.
 TEST_F(DiagramWindowTest, NodesObserveOnlyWhileTheDiagramIsShown)
 {
     const QList<qint64> ids = plan({"A", "B"});
@@ -413,9 +418,10 @@ TEST_F(DiagramWindowTest, NodesObserveOnlyWhileTheDiagramIsShown)
 
     controller->setViewMode(0);
     QCoreApplication::processEvents();
+    EXPECT_FALSE(diagram()->isObserving());
+    post(QStringLiteral("UndoManagerAddChanges"));
     EXPECT_FALSE(observing(ids[0]));
     EXPECT_FALSE(observing(ids[1]));
-    EXPECT_FALSE(diagram()->isObserving());
 
     controller->setViewMode(1);
     QCoreApplication::processEvents();
@@ -427,11 +433,72 @@ TEST_F(DiagramWindowTest, NodesObserveOnlyWhileTheDiagramIsShown)
     controller->setViewMode(0);
     QCoreApplication::processEvents();
     project()->taskFromID(ids[0])->title(QStringLiteral("Renamed"));
+    EXPECT_FALSE(observing(ids[0]));
     controller->setViewMode(1);
     QCoreApplication::processEvents();
     ASSERT_NE(node(ids[0])->titleField(), nullptr);
     EXPECT_EQ(node(ids[0])->titleField()->text, QStringLiteral("Renamed"));
     EXPECT_TRUE(observing(ids[0]));
+}
+
+// A re-dating edit made while the diagram is away is taken into the nodes in place on return: the
+// edited task and those it re-dated show their new values in the same cells, the other nodes keep
+// their rows as laid out, and nothing is built anew. A change of the plan's structure builds anew.
+TEST_F(DiagramWindowTest, AReDatingEditMadeAwayIsShownWithoutARebuild)
+{
+    const QList<qint64> ids = plan({"A", "B", "C"});
+    document->editingOrganizer()->setSelectedTaskID({ids[0], ids[1]});
+    post(QStringLiteral("WillConnectTasks"), 0);
+    const QList<NDTaskView *> built = diagram()->taskViews;
+    auto text = [&](qint64 id, LabelNetworkInfoViewLabelType type) {
+        for (const QList<NetworkRowCellView> &row : node(id)->rowsViews()) {
+            for (const NetworkRowCellView &cell : row) {
+                if (cell.type == type)
+                    return cell.value.text;
+            }
+        }
+        return QString();
+    };
+    const QString duration = text(ids[0], LabelNetworkInfoViewLabelType::duration);
+    const QString successorStart = text(ids[1], LabelNetworkInfoViewLabelType::startDate);
+    const auto *untouchedRows = node(ids[2])->rowsViews().constData();
+    const quint64 builds = diagram()->buildCount();
+
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    post(QStringLiteral("UndoManagerAddChanges"));
+    dynamic_cast<Task *>(project()->taskFromID(ids[0]))->setDurationWithNumber(3 * 28800.0);
+    controller->setViewMode(1);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(diagram()->buildCount(), builds);
+    EXPECT_EQ(diagram()->taskViews, built);
+    EXPECT_NE(text(ids[0], LabelNetworkInfoViewLabelType::duration), duration);
+    EXPECT_NE(text(ids[1], LabelNetworkInfoViewLabelType::startDate), successorStart);
+    EXPECT_EQ(node(ids[2])->rowsViews().constData(), untouchedRows);
+    EXPECT_TRUE(diagram()->isObserving());
+    // What a build anew would show: the same values in the same places.
+    QList<QRectF> frames;
+    QStringList texts;
+    for (qint64 id : ids) {
+        frames << node(id)->frame();
+        texts << text(id, LabelNetworkInfoViewLabelType::startDate) << text(id, LabelNetworkInfoViewLabelType::endDate);
+    }
+    diagram()->drawTasksAndConnectsWithSavedSelected(true);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(node(ids[i])->frame(), frames[i]);
+        EXPECT_EQ(text(ids[i], LabelNetworkInfoViewLabelType::startDate), texts[2 * i]);
+        EXPECT_EQ(text(ids[i], LabelNetworkInfoViewLabelType::endDate), texts[2 * i + 1]);
+    }
+
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    const qint64 added = project()->addNewTask(kTaskKind, ids[2]);
+    post(QStringLiteral("PDidNewTask"), added);
+    controller->setViewMode(1);
+    QCoreApplication::processEvents();
+    EXPECT_GT(diagram()->buildCount(), builds);
+    EXPECT_NE(node(added), nullptr);
 }
 
 // A rebuild that empties the selection says so: the commands that need a selection are disabled.
@@ -572,5 +639,42 @@ TEST_F(DiagramWindowTest, SettingsAreObservedOnlyWhileTheDiagramIsShown)
     EXPECT_GT(critical->safeObserverCount(), criticalObservers);
 }
 
+
+// Back on the chart with the plan as it was, the rows and the outline stand and only a selection
+// made in the diagram is new; after an edit made meanwhile they are rebuilt and show it. The outline's
+// resets tell a rebuild: the switch itself hides and shows the outline's rows either way.
+TEST_F(DiagramWindowTest, TheChartIsRebuiltOnReturnOnlyAfterThePlanChanged)
+{
+    const QList<qint64> ids = plan({"A", "B"});
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    ProjectViewController *chart = controller->ganttSplitViewController()->projectViewController();
+    ASSERT_TRUE(chart->isOpen());
+    auto *outline = qobject_cast<QAbstractItemView *>(chart->ganttTableViewController()->view());
+    ASSERT_NE(outline, nullptr);
+    ChartRowKeeper *rows = chart->rowOrganizer();
+    const auto roundTrip = [&](const std::function<void()> &meanwhile) {
+        QSignalSpy resets(outline->model(), &QAbstractItemModel::modelReset);
+        controller->setViewMode(1);
+        QCoreApplication::processEvents();
+        meanwhile();
+        controller->setViewMode(0);
+        QCoreApplication::processEvents();
+        return resets.count();
+    };
+
+    const qsizetype unchanged = roundTrip([&] { click(ids[1]); });
+    EXPECT_EQ(rows->lastSelectedRow(), rows->rowForTaskID(ids[1]));
+    EXPECT_EQ(rows->selectedRowsIndex(), QList<qint64>{1});
+    EXPECT_EQ(outline->selectionModel()->selectedRows().size(), 1);
+
+    const double before = rows->rowForTaskID(ids[0])->taskWidth();
+    const qsizetype edited = roundTrip([&] {
+        post(QStringLiteral("UndoManagerAddChanges"));
+        dynamic_cast<Task *>(project()->taskFromID(ids[0]))->setDurationWithNumber(3 * 28800.0);
+    });
+    EXPECT_LT(unchanged, edited);
+    EXPECT_GT(rows->rowForTaskID(ids[0])->taskWidth(), before * 2);
+}
 } // namespace
 } // namespace networktest

@@ -12,10 +12,13 @@
 #include "chart/load/ResourceLoadView.h"
 #include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
+#include "model/GraphGeneration.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "table/GanttTableViewController.h"
 #include "appearance/AppColors.h"
+#include "document/VLDocument.h"
+#include "platform/NotificationCenter.h"
 #include "worktime/VLCalendar.h"
 
 #include <QEvent>
@@ -37,6 +40,7 @@ ProjectViewController::ProjectViewController(VLDocument *document, QWidget *pare
 
 ProjectViewController::~ProjectViewController()
 {
+    stopWatching();
     removeNotifications();
     m_commands.reset();
     // The rows leave the canvas' scene before the canvas goes.
@@ -208,6 +212,14 @@ void ProjectViewController::viewWillAppear()
         emit opened();
         return;
     }
+    const bool stale = staleSinceAway();
+    stopWatching();
+    if (!stale) {
+        // The rows still show the plan: only a selection made in the other view is new to them.
+        showSelectionMadeAway();
+        addNotifications();
+        return;
+    }
     if (m_rows) {
         m_rows->reBuildAllRows();
         m_rows->drawAllRows();
@@ -230,9 +242,77 @@ void ProjectViewController::viewWillAppear()
     addNotifications();
 }
 
+void ProjectViewController::showSelectionMadeAway()
+{
+    if (!m_rows || !m_document || !m_document->editingOrganizer())
+        return;
+    const QList<qint64> selected = m_document->editingOrganizer()->selectedTaskID();
+    if (selected == m_awaySelection)
+        return;
+    m_rows->selectRowsWithTasks(selected, Qt::NoModifier);
+    if (!selected.isEmpty()) {
+        if (PGRow *row = m_rows->rowForTaskID(selected.last())) {
+            m_rows->setLastSelectedRow(row);
+            row->moveTaskToTheVisibleRect();
+        }
+    }
+}
+
+bool ProjectViewController::staleSinceAway() const
+{
+    return m_changedAway || !m_document || m_document->project() != m_awayProject
+           || graphgeneration::current() != m_awayGeneration || assignmentgeneration::current() != m_awayAssignments
+           || m_document->changeCount() != m_awayChangeCount;
+}
+
+void ProjectViewController::watchWhileAway()
+{
+    stopWatching();
+    m_changedAway = true;
+    if (!m_isOpen || !m_document || !m_document->project())
+        return;
+    m_changedAway = false;
+    m_awayProject = m_document->project();
+    m_awayGeneration = graphgeneration::current();
+    m_awayAssignments = assignmentgeneration::current();
+    m_awayChangeCount = m_document->changeCount();
+    m_awaySelection = m_document->editingOrganizer() ? m_document->editingOrganizer()->selectedTaskID() : QList<qint64>();
+    // One listener stands in for everything the chart observes while shown: the first change heard
+    // marks the rows stale and stops listening, so edits made meanwhile cost nothing more.
+    m_awayWatcher = new QObject(this);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    for (const char *name :
+         {"UndoManagerAddChanges", "UndoManagerAddProjectToBuffer", "PDidUndo", "PDidRedo", "ChangeTask",
+          "RedatePassEnded", "PDidNewTask", "PDidDeleteTask", "GDeleteTask", "PGroupTask", "TasksRemoved",
+          "IsTransformTask", "ChangeRelationsCount", "RemoveRelation", "ChangeRelation", "ChangeCompleted",
+          "TaskColorChanged", "RedrawRowExceptRelations", "RefreshSideInfoViews", "RefreshLockAllDrawNotifications",
+          "ReloadAllInGanttView", "ReloadAllRowsInGanttView", "GanttViewSettingTimeMode", "MoveCopyModeChanged",
+          "ChangeResource", "ChangeResourcesCount", "ReloadAllResourceView", "RefreshAssignment", "PBaselineChange"}) {
+        center.addObserver(m_awayWatcher, QString::fromLatin1(name), [this](const Notification &n) {
+            if (n.document && !n.isForDocument(m_document))
+                return;
+            m_changedAway = true;
+            NotificationCenter::defaultCenter().removeObserver(m_awayWatcher);
+        });
+    }
+}
+
+void ProjectViewController::stopWatching()
+{
+    if (!m_awayWatcher)
+        return;
+    NotificationCenter::defaultCenter().removeObserver(m_awayWatcher);
+    // It may be the one delivering now.
+    m_awayWatcher->deleteLater();
+    m_awayWatcher = nullptr;
+}
+
 void ProjectViewController::viewWillDisappear()
 {
+    const bool wasObserving = m_observing;
     removeNotifications();
+    if (wasObserving)
+        watchWhileAway();
 }
 
 void ProjectViewController::addNotifications()

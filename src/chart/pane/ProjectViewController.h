@@ -18,7 +18,8 @@ class VLDocument;
 
 // The chart pane: on first appearance it builds the chart canvas with its rows and connectors, the
 // time-scale header with the resource-load rows above it, and joins the outline to the chart. It
-// follows the model only while shown; a later appearance rebuilds the rows to catch up.
+// follows the model only while shown; while hidden one listener notes whether the plan changed, and a
+// later appearance rebuilds the rows only then (otherwise it shows a selection made meanwhile).
 class ProjectViewController : public QWidget
 {
     Q_OBJECT
@@ -64,6 +65,11 @@ private:
     void layoutChildren();
     void resourceAreaChanged();
     void joinOutline();
+    void watchWhileAway();
+    void stopWatching();
+    // Whether the rows as they stand no longer show the plan.
+    bool staleSinceAway() const;
+    void showSelectionMadeAway();
 
     VLDocument *m_document = nullptr;
     QPointer<GanttTableViewController> m_table;
@@ -77,4 +83,12 @@ private:
     RowMouseTracking *m_mouse = nullptr;
     GanttHeaderScrollView *m_headerScrollView = nullptr;
     GanttScrollView *m_scrollView = nullptr;
+    // While hidden: the plan as the rows show it, and whether a change was heard since.
+    QObject *m_awayWatcher = nullptr;
+    bool m_changedAway = true;
+    const void *m_awayProject = nullptr;
+    quint64 m_awayGeneration = 0;
+    quint64 m_awayAssignments = 0;
+    int m_awayChangeCount = 0;
+    QList<qint64> m_awaySelection;
 };
