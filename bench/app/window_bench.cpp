@@ -935,9 +935,9 @@ void BM_EditAfterDiagram(benchmark::State &state)
         runUntilIdle();
     }
     static int serial = 0;
-    // The first edit after opening builds what later ones find made: outside the count.
-    editFirstDuration(own, ++serial);
-    runUntilIdle();
+    // The first edit after opening builds what later ones find made: outside the count, and told apart
+    // (after the diagram it is the first the diagram, away, hears of).
+    state.counters["first_ms"] = cpuUntilIdle(own, [&] { editFirstDuration(own, ++serial); });
     QList<double> walls;
     for (auto _ : state) {
         double wall = 0.0;

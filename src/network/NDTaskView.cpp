@@ -283,7 +283,7 @@ void NDTaskView::prepareForReuse()
 void NDTaskView::addTaskObservers()
 {
     TaskProtocolMTG *observed = task();
-    if (!observed)
+    if (!observed || m_observing)
         return;
     for (const QString &key : taskKeys()) {
         observed->addSafeObserverWithObserver(this, key, ObservingOption::New, [this](const ObservedChange &change) {

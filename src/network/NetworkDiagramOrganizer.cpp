@@ -14,7 +14,9 @@
 #include "model/Relation.h"
 #include "ui/WindowServices.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsScene>
+#include <QTimer>
 #include <QSet>
 
 #include <algorithm>
@@ -60,6 +62,7 @@ NetworkDiagramOrganizer::NetworkDiagramOrganizer(QObject *parent) : QObject(pare
 
 NetworkDiagramOrganizer::~NetworkDiagramOrganizer()
 {
+    stopDroppingNodeObservers();
     stopWatchingChanges();
     removeNotifications();
     stopObservingSettings();
@@ -92,6 +95,7 @@ void NetworkDiagramOrganizer::setDocument(VLDocument *document)
 {
     // Nodes observe the tasks of their own document: the next build observes the new one's. A
     // document that goes may be gone already: its tasks are left alone.
+    stopDroppingNodeObservers();
     if (document != m_document && document && m_document) {
         for (NDTaskView *view : std::as_const(taskViews))
             view->removeTaskObservers();
@@ -221,6 +225,7 @@ void NetworkDiagramOrganizer::drawTaskViews(bool savedSelected)
 
 void NetworkDiagramOrganizer::buildNodes(bool savedSelected)
 {
+    stopDroppingNodeObservers();
     ++m_buildCount;
     rowsCount = 0;
     columnsCount = 0;
@@ -646,8 +651,36 @@ void NetworkDiagramOrganizer::dropNodeObservers()
     if (!m_nodesIdleAway)
         return;
     m_nodesIdleAway = false;
-    for (NDTaskView *view : std::as_const(taskViews))
-        view->removeTaskObservers();
+    // Until a node's turn comes it still hears its task, and only notes the change.
+    m_dropAt = 0;
+    if (!m_dropTimer) {
+        m_dropTimer = new QTimer(this);
+        m_dropTimer->setSingleShot(true);
+        m_dropTimer->setInterval(0);
+        connect(m_dropTimer, &QTimer::timeout, this, &NetworkDiagramOrganizer::dropNodeObserversSlice);
+    }
+    m_dropTimer->start();
+}
+
+void NetworkDiagramOrganizer::dropNodeObserversSlice()
+{
+    constexpr qint64 kSliceNanoseconds = 8'000'000;
+    QElapsedTimer slice;
+    slice.start();
+    while (m_dropAt < taskViews.size()) {
+        taskViews.at(m_dropAt++)->removeTaskObservers();
+        if ((m_dropAt & 255) == 0 && slice.nsecsElapsed() > kSliceNanoseconds) {
+            m_dropTimer->start();
+            return;
+        }
+    }
+}
+
+void NetworkDiagramOrganizer::stopDroppingNodeObservers()
+{
+    if (m_dropTimer)
+        m_dropTimer->stop();
+    m_dropAt = 0;
 }
 
 bool NetworkDiagramOrganizer::resume()
@@ -656,6 +689,7 @@ bool NetworkDiagramOrganizer::resume()
         return false;
     m_suspended = false;
     stopWatchingChanges();
+    stopDroppingNodeObservers();
     const bool nodesObserving = std::exchange(m_nodesIdleAway, false);
     const bool sameStructure = m_built && m_document && !m_structureChangedAway && project() == m_suspendedProject
                                && graphgeneration::current() == m_suspendedGeneration;

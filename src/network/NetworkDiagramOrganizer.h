@@ -12,6 +12,7 @@
 #include <optional>
 
 class NDTaskView;
+class QTimer;
 class NetworkDiagramScrollView;
 class NetworkDiagramView;
 class NetworkDiagramViewController;
@@ -135,8 +136,13 @@ private:
     QObject *m_changeWatcher = nullptr;
     void stopWatchingChanges();
     void changeHeardWhileAway(const Notification &n);
-    // The nodes stop observing their tasks (while away, at the first change heard).
+    // The nodes stop observing their tasks (while away, from the first change heard): a slice at a
+    // time in idle turns, so that the edit that brought it about does not wait for it.
     void dropNodeObservers();
+    void dropNodeObserversSlice();
+    void stopDroppingNodeObservers();
+    QTimer *m_dropTimer = nullptr;
+    qsizetype m_dropAt = 0;
     // Takes the current values into the nodes named (every node when null); nodes that changed are
     // laid out again, and the grid follows a changed height.
     void refreshNodesInPlace(const QSet<qint64> *taskIDs);

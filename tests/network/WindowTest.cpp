@@ -404,8 +404,8 @@ TEST_F(DiagramWindowTest, ARelationMadeElsewhereIsDrawnAtOnce)
 }
 
 // Away from the window the nodes react to nothing: they keep their observations idle until the first
-// change, which drops them all; back, the same build shows and observes again; a change made
-// meanwhile is shown on return.
+// change, after which they let them go in idle turns; back, the same build shows and observes again;
+// a change made meanwhile is shown on return.
 TEST_F(DiagramWindowTest, NodesObserveOnlyWhileTheDiagramIsShown)
 {
     const QList<qint64> ids = plan({"A", "B"});
@@ -420,6 +420,7 @@ TEST_F(DiagramWindowTest, NodesObserveOnlyWhileTheDiagramIsShown)
     QCoreApplication::processEvents();
     EXPECT_FALSE(diagram()->isObserving());
     post(QStringLiteral("UndoManagerAddChanges"));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(observing(ids[0]));
     EXPECT_FALSE(observing(ids[1]));
 
@@ -433,6 +434,7 @@ TEST_F(DiagramWindowTest, NodesObserveOnlyWhileTheDiagramIsShown)
     controller->setViewMode(0);
     QCoreApplication::processEvents();
     project()->taskFromID(ids[0])->title(QStringLiteral("Renamed"));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(observing(ids[0]));
     controller->setViewMode(1);
     QCoreApplication::processEvents();
