@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -365,6 +366,13 @@ bool identical(const QHash<qint64, double> &a, const QHash<qint64, double> &b)
 bool identical(const QSet<qint64> &a, const QSet<qint64> &b)
 {
     return a == b; // compares the shared data first
+}
+// Byte for byte, without the library's call: a colour the record took from the item stays a copy of
+// the item's bytes. Bytes that differ (padding alone, say) are settled by the equality below.
+static_assert(std::is_trivially_copyable_v<QColor>);
+bool identical(const QColor &a, const QColor &b)
+{
+    return std::memcmp(&a, &b, sizeof(QColor)) == 0;
 }
 template<class T>
 bool identical(const T &a, const T &b)
