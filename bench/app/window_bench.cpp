@@ -1164,8 +1164,10 @@ void BM_SaveCommandStallAt50000(benchmark::State &state)
 BENCHMARK(BM_SaveCommandStallAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The first drag of a bar after a package opened and the window went idle, against the drags after
-// it: press and one move, timed to the end of the next paint (released and undone untimed). Each
-// iteration opens the package anew. Counters: steady_ms, the median of the next four drags.
+// it: press and one move, timed to the end of the next paint (released and undone untimed). The bar is
+// selected by a click before the first drag, so that every drag finds it selected. Each iteration
+// opens the package anew. Counters: steady_ms, the median of the next four drags; select_ms, the click
+// that selected the bar.
 void BM_FirstEditAfterOpen(benchmark::State &state)
 {
     static QTemporaryDir dir;
@@ -1180,6 +1182,7 @@ void BM_FirstEditAfterOpen(benchmark::State &state)
         closeWindow(opened.controller);
     }
     QList<double> steady;
+    QList<double> selects;
     for (auto _ : state) {
         state.PauseTiming();
         const Opened opened = openTimed(package);
@@ -1198,6 +1201,14 @@ void BM_FirstEditAfterOpen(benchmark::State &state)
             state.SkipWithError("no bar in view");
             return;
         }
+        // The bar is selected first, as the drags after the first find it: the first drag is timed for
+        // the edit alone, and the click that selects the bar on its own.
+        const QPoint bar = own.barPoint(task);
+        selects.append(own.timed([&] {
+            own.mouse(QEvent::MouseButtonPress, bar, Qt::LeftButton);
+            own.mouse(QEvent::MouseButtonRelease, bar, Qt::NoButton);
+        }));
+        runUntilIdle();
         auto drag = [&] {
             const QPoint from = own.barPoint(task);
             const double ms = own.timed([&] {
@@ -1219,6 +1230,7 @@ void BM_FirstEditAfterOpen(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["steady_ms"] = median(steady);
+    state.counters["select_ms"] = median(selects);
 }
 BENCHMARK(BM_FirstEditAfterOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -380,6 +381,13 @@ bool identical(const QSet<qint64> &a, const QSet<qint64> &b)
 {
     return a == b; // compares the shared data first
 }
+// Byte for byte, without the library's call: a colour the record took from the item stays a copy of
+// the item's bytes. Bytes that differ (padding alone, say) are settled by the equality below.
+static_assert(std::is_trivially_copyable_v<QColor>);
+bool identical(const QColor &a, const QColor &b)
+{
+    return std::memcmp(&a, &b, sizeof(QColor)) == 0;
+}
 template<class T>
 bool identical(const T &a, const T &b)
 {
@@ -666,12 +674,90 @@ bool sameValue(const ArchiveValue &a, const ArchiveValue &b)
     return a == b;
 }
 
+bool sameDeepValue(const ArchiveValue &a, const ArchiveValue &b);
+
+bool sameItems(const QList<ArchiveValue> &a, const QList<ArchiveValue> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!sameDeepValue(a.at(i), b.at(i)))
+            return false;
+    }
+    return true;
+}
+
+bool sameTimeInterval(const TimeIntervalCoder &a, const TimeIntervalCoder &b)
+{
+    return sameDeepValue(a.beginning(), b.beginning()) && sameDeepValue(a.end(), b.end());
+}
+
+bool sameArchivedRecord(const KeyedArchivable &a, const KeyedArchivable &b)
+{
+    return KeyedArchiver::archivedDataWithRootObject(a) == KeyedArchiver::archivedDataWithRootObject(b);
+}
+
+// Lists and records by their content: a record built anew from an unchanged calendar holds new
+// interval records equal to the old ones. The intervals (the bulk of a calendar) compare field by
+// field; any other record by its archived bytes.
+bool sameDeepValue(const ArchiveValue &a, const ArchiveValue &b)
+{
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case ArchiveValue::Kind::List:
+    case ArchiveValue::Kind::Set:
+        return sameItems(a.toList(), b.toList());
+    case ArchiveValue::Kind::Dictionary:
+        return sameItems(a.dictionaryKeys(), b.dictionaryKeys()) && sameItems(a.dictionaryValues(), b.dictionaryValues());
+    case ArchiveValue::Kind::Object: {
+        const std::shared_ptr<KeyedArchivable> x = a.toObject();
+        const std::shared_ptr<KeyedArchivable> y = b.toObject();
+        if (x == y)
+            return true;
+        if (!x || !y || x->archiveClassName() != y->archiveClassName())
+            return false;
+        const auto *intervalX = dynamic_cast<const TimeIntervalCoder *>(x.get());
+        const auto *intervalY = dynamic_cast<const TimeIntervalCoder *>(y.get());
+        if (intervalX && intervalY)
+            return sameTimeInterval(*intervalX, *intervalY);
+        return sameArchivedRecord(*x, *y);
+    }
+    default:
+        return sameValue(a, b);
+    }
+}
+
+bool sameRecordContent(const CalendarSerializingFactory &a, const CalendarSerializingFactory &b)
+{
+    return sameDeepValue(a.workingPlanCalendarKeys(), b.workingPlanCalendarKeys())
+        && sameDeepValue(a.workingPlanCalendarValues(), b.workingPlanCalendarValues())
+        && sameDeepValue(a.workDayExceptionsKeys(), b.workDayExceptionsKeys())
+        && sameDeepValue(a.workDayExceptionsValues(), b.workDayExceptionsValues())
+        && sameDeepValue(a.restDays(), b.restDays()) && sameDeepValue(a.isBaseCalendar(), b.isBaseCalendar())
+        && sameDeepValue(a.title(), b.title()) && sameDeepValue(a.baseCalendarID(), b.baseCalendarID())
+        && sameDeepValue(a.uniqueID(), b.uniqueID());
+}
+
+bool sameRecordContent(const Color &a, const Color &b)
+{
+    return sameDeepValue(a.red(), b.red()) && sameDeepValue(a.green(), b.green())
+        && sameDeepValue(a.blue(), b.blue()) && sameDeepValue(a.alpha(), b.alpha());
+}
+
+bool sameRecordContent(const KeyedArchivable &a, const KeyedArchivable &b)
+{
+    return sameArchivedRecord(a, b);
+}
+
+// Each edit's snapshot compares every resource's calendar and colour with the memo's: field by
+// field, without archiving either side.
 template<class Record>
 bool sameNestedRecord(const std::shared_ptr<Record> &a, const std::shared_ptr<Record> &b)
 {
     if (!a || !b)
         return !a && !b;
-    return KeyedArchiver::archivedDataWithRootObject(*a) == KeyedArchiver::archivedDataWithRootObject(*b);
+    return a == b || sameRecordContent(*a, *b);
 }
 
 // Key by key what the two records would archive; the long lists (the tasks) compare without being

@@ -16,6 +16,35 @@
 
 namespace {
 
+// The selected items without a selected ancestor, in the selection's order; an identifier without an
+// item stays. Asked of the set the caller holds, instead of a set made anew for it.
+QList<qint64> upperLevels(const Project &project, const std::vector<qint64> &unique, const QSet<qint64> &selected)
+{
+    QList<qint64> upper;
+    upper.reserve(qsizetype(unique.size()));
+    // A walk up never takes more steps than there are items, even through a broken chain of parents.
+    const size_t mostSteps = project.allTasks().size();
+    for (qint64 id : unique) {
+        bool under = false;
+        if (const TaskProtocolMTG *task = project.taskFromID(id)) {
+            qint64 father = task->father();
+            for (size_t steps = 0; father >= 0 && steps <= mostSteps; ++steps) {
+                if (selected.contains(father)) {
+                    under = true;
+                    break;
+                }
+                const TaskProtocolMTG *parent = project.taskFromID(father);
+                if (!parent)
+                    break;
+                father = parent->father();
+            }
+        }
+        if (!under)
+            upper.append(id);
+    }
+    return upper;
+}
+
 // Left and Right look at the selection without tasks whose ancestor is selected too.
 void computeSideMoves(const Project &project, const QList<qint64> &upper, SelectionFacts &facts)
 {
@@ -142,14 +171,25 @@ SelectionFacts SelectionFacts::compute(VLDocument *document)
     }
     facts.lastCompletion = lastCompletionOf(document);
 
-    const QSet<qint64> selected(selection.cbegin(), selection.cend());
+    // Each selected identifier once, in the selection's order (walked as a list: walking the set
+    // would step through its empty buckets too), and the set to ask membership of.
+    QSet<qint64> selected;
+    selected.reserve(selection.size());
+    std::vector<qint64> unique;
+    unique.reserve(size_t(selection.size()));
+    for (qint64 id : selection) {
+        const qsizetype before = selected.size();
+        selected.insert(id);
+        if (selected.size() != before)
+            unique.push_back(id);
+    }
     qsizetype notGroups = 0;
     QHash<qint64, qsizetype> holding;
     // A group holds what its direct children that are not groups hold. Gathered from the selected
     // children on the way, so that a group whose children are all selected need not ask them again.
     QHash<qint64, QList<qint64>> heldByChildren;
     std::vector<const Group *> groups;
-    for (qint64 id : selected) {
+    for (qint64 id : unique) {
         const TaskProtocolMTG *task = project->taskFromID(id);
         // An identifier without a task counts for nothing.
         if (!task)
@@ -201,7 +241,7 @@ SelectionFacts SelectionFacts::compute(VLDocument *document)
         facts.assignmentState.insert(resource, held == 0 ? 0 : held == notGroups ? 2 : 1);
     }
 
-    computeSideMoves(*project, project->getUpperLevelsTasks(selection), facts);
+    computeSideMoves(*project, upperLevels(*project, unique, selected), facts);
     computeBlockMoves(*project, document->dataContainer()->blocksMoveTaskIDs(), facts);
     return facts;
 }

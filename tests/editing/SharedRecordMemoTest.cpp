@@ -5,6 +5,7 @@
 #include "model/ResourceProtocolGSME.h"
 #include "model/Staff.h"
 #include "platform/KeyedArchiver.h"
+#include "worktime/VLCalendar.h"
 
 namespace editingtest {
 namespace {
@@ -213,6 +214,46 @@ TEST_F(SharedRecordMemoTest, EachChangedFieldOfAResourceMakesItsRecordAnew)
         auto *staff = dynamic_cast<Staff *>(project->resourceFromID(worker));
         ASSERT_NE(staff, nullptr);
         c.change(*staff);
+        auto changed = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+        EXPECT_NE(resourceRecord(*changed, worker), resourceRecord(*first, worker));
+        EXPECT_EQ(resourceRecord(*changed, other), resourceRecord(*first, other));
+        EXPECT_EQ(withMemo(), afresh());
+    }
+}
+
+// A resource with a calendar of its own: its record stays shared while the calendar holds the same
+// hours and days off, though each snapshot builds the calendar's record anew, and any change of the
+// calendar makes the record anew.
+TEST_F(SharedRecordMemoTest, ResourceWithItsOwnCalendarIsSharedUntilTheCalendarChanges)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(VLCalendar &)> change;
+    } cases[] = {
+        {"hours of a weekday", [](VLCalendar &c) { c.setWeekdayIntervals(3, {TimeInterval::fromHoursMinutes(9, 0, 12, 30)}); }},
+        {"a later end of a piece", [](VLCalendar &c) { c.setWeekdayIntervals(2, {TimeInterval::fromHoursMinutes(7, 30, 15, 1)}); }},
+        {"a day off", [](VLCalendar &c) { c.setExceptionIntervals({2026, 12, 24}, {}); }},
+        {"a short day", [](VLCalendar &c) { c.setExceptionIntervals({2026, 12, 31}, {TimeInterval::fromHoursMinutes(8, 0, 11, 0)}); }},
+        {"the title", [](VLCalendar &c) { c.setTitle(QStringLiteral("Night shift")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        build(QStringLiteral("a,b"));
+        const qint64 worker = project->addResource();
+        const qint64 other = project->addResource();
+        task(id(QStringLiteral("a")))->addResourceWithID(worker);
+        std::shared_ptr<VLCalendar> calendar = VLCalendar::initWithDocument(document.get());
+        calendar->setWeekdayIntervals(2, {TimeInterval::fromHoursMinutes(7, 30, 15, 0)});
+        calendar->setExceptionIntervals({2026, 12, 31}, {TimeInterval::fromHoursMinutes(8, 0, 12, 0)});
+        calendar->setTitle(QStringLiteral("Own hours"));
+        project->resourceFromID(worker)->setCalendar(calendar);
+        auto first = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+        ASSERT_NE(resourceRecord(*first, worker), nullptr);
+        ASSERT_NE(resourceRecord(*first, worker)->calendar(), nullptr);
+        auto again = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
+        EXPECT_EQ(resourceRecord(*again, worker), resourceRecord(*first, worker));
+        c.change(*calendar);
         auto changed = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
         EXPECT_NE(resourceRecord(*changed, worker), resourceRecord(*first, worker));
         EXPECT_EQ(resourceRecord(*changed, other), resourceRecord(*first, other));
