@@ -197,6 +197,7 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
 
     m_package = package;
     // The old project reads the old settings while it goes.
+    m_resourceRecordsAhead.reset();
     m_project.reset();
 
     std::unique_ptr<ProjectSettings> settings;
