@@ -28,6 +28,8 @@ void VLDocument::setProject(Project *project)
 {
     if (m_project.get() == project)
         return;
+    // Records made ahead for the project that goes describe nothing of the new one.
+    m_resourceRecordsAhead.reset();
     m_project.reset(project);
 }
 

@@ -15,9 +15,11 @@ class Project;
 class DataContainer;
 class SchedulingEnvironment;
 class TaskProtocolMTG;
+class QImage;
 class QTimer;
 class PackageOpenLock;
 class SharedRecordMemo;
+class ProjectSerializingFactory;
 
 // ---- document package and lifecycle: interfaces ----
 // The chart's picture for "QuickLook/Preview.jpg"; the chart implements it, headless use has none.
@@ -27,6 +29,11 @@ public:
     virtual ~PreviewImageSource() = default;
     // JPEG bytes of the chart area; empty when no picture could be made.
     virtual QByteArray previewJPEG() = 0;
+    // The picture itself, which must be taken where it is shown (the main thread); a save encodes it
+    // on its worker, so that the window is held only while it is taken. Null: previewJPEG gives it.
+    virtual QImage previewPicture();
+    // The JPEG a package holds for a picture: the lowest quality, the smallest file. Empty for none.
+    static QByteArray encodeJPEG(const QImage &picture);
 };
 class ProjectOrganizer;
 class UndoRedoManager;
@@ -174,6 +181,10 @@ public:
     // when nothing was edited meanwhile. False, with the reason, when it cannot start (never saved).
     using SaveFinished = std::function<void(bool saved, const QString &error, bool changedOnDisk)>;
     bool startSaveDocument(SaveFinished finished, QString *error = nullptr);
+    // Save As without holding the window: saveToURL's save, written on the worker as startSaveDocument
+    // writes. Once saved the package is the document's file and its name the document's; a failure
+    // leaves the document as it was. False, with the reason, when it cannot start (no path).
+    bool startSaveToURL(const QString &packagePath, SaveFinished finished, QString *error = nullptr);
     // Whether a save is being written on the worker; waiting ends it and runs its `finished`.
     bool isSaving() const;
     void waitForSave();
@@ -277,6 +288,17 @@ private:
     std::unique_ptr<PackageSave, PackageSaveDeleter> m_save;
     void scheduleAutosave();
     void autosaveWritten();
+    // The people's records with their loads, made a slice at a time while the autosave waits, for the
+    // next save or autosave of the same content; true once all are made.
+    bool makeResourceRecordsSlice();
+    // The project's record for writing on a worker, with the records made ahead where still current.
+    std::shared_ptr<ProjectSerializingFactory> projectRecordForWriting();
+    struct ResourceRecordsAhead;
+    struct ResourceRecordsAheadDeleter
+    {
+        void operator()(ResourceRecordsAhead *records) const;
+    };
+    std::unique_ptr<ResourceRecordsAhead, ResourceRecordsAheadDeleter> m_resourceRecordsAhead;
     // The settings entry as written: the settings with the baseline shown.
     QByteArray settingsEntryData();
     void showStoredBaseline();

@@ -18,10 +18,12 @@
 #include "worktime/VLTimeLinePieces.h"
 #include "worktime/VLTimeLines.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -91,27 +93,6 @@ bool naturalOrder(const QString &a, const QString &b)
     if ((a.size() - i) != (b.size() - j))
         return (a.size() - i) < (b.size() - j);
     return a < b;
-}
-
-// Works out the people's loads and costs that wait for their next ask, which the records of a save
-// would otherwise work out all at once on the main thread, until a slice of time has passed; true once
-// none waits.
-bool workOutResourceLoadsSlice(const Project *project)
-{
-    // Short enough that input waiting meanwhile is not held up noticeably.
-    constexpr qint64 kSliceNs = 6'000'000;
-    if (!project)
-        return true;
-    QElapsedTimer clock;
-    clock.start();
-    for (const auto &[id, resource] : project->resources()) {
-        // Both are kept once worked out: asking again costs nothing.
-        resource->periodsForVisualDiagram();
-        resource->totalCost();
-        if (clock.nsecsElapsed() > kSliceNs)
-            return false;
-    }
-    return true;
 }
 
 Date todayAtSeconds(Date now, double seconds)
@@ -216,6 +197,7 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
 
     m_package = package;
     // The old project reads the old settings while it goes.
+    m_resourceRecordsAhead.reset();
     m_project.reset();
 
     std::unique_ptr<ProjectSettings> settings;
@@ -375,6 +357,15 @@ bool VLDocument::startSaveDocument(SaveFinished finished, QString *error)
     return true;
 }
 
+bool VLDocument::startSaveToURL(const QString &packagePath, SaveFinished finished, QString *error)
+{
+    if (packagePath.isEmpty())
+        return fail(error, TQLocalized::string(QStringLiteral("The document has no place to be saved to.")));
+    waitForSave();
+    startSaveToPackage(packagePath, std::nullopt, std::move(finished));
+    return true;
+}
+
 // The package being saved on the worker, and what it reports back.
 struct VLDocument::PackageSave
 {
@@ -385,6 +376,7 @@ struct VLDocument::PackageSave
         QString error;
         QByteArray fingerprint;
         QByteArray projectData;
+        QByteArray previewJPEG;
     };
     QFutureWatcher<Result> watcher;
     bool running = false;
@@ -430,13 +422,14 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
         }));
         return;
     }
-    // Every saved package carries the chart's picture, not only the one saved on closing.
-    addPreviewImage();
+    // Every saved package carries the chart's picture, not only the one saved on closing: taken here,
+    // encoded with the records on the worker.
+    QImage picture = m_previewSource ? m_previewSource->previewPicture() : QImage();
+    if (picture.isNull())
+        addPreviewImage();
     // Taken here, the only thread that touches the model, as autosave takes them: the records shared
     // with the undo steps where items did not change. Encoding and writing them is the worker's.
-    SharedRecordMemo *memo = undoRecordMemo();
-    std::shared_ptr<ProjectSerializingFactory> projectRecord =
-        m_project ? ProjectSerializingFactory::initForDetachedWriting(*m_project, this, memo) : nullptr;
+    std::shared_ptr<ProjectSerializingFactory> projectRecord = projectRecordForWriting();
     QByteArray settingsData = settingsEntryData();
     if (!settingsData.isEmpty())
         m_package.setData(VLDocumentPackage::settingsEntryName(), settingsData);
@@ -445,8 +438,14 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
     beginSave();
     m_save->watcher.setFuture(QtConcurrent::run(
         [projectRecord = std::move(projectRecord), package = std::move(package), packagePath, writer,
-         expectedOnDisk = std::move(expectedOnDisk)]() mutable -> PackageSave::Result {
+         expectedOnDisk = std::move(expectedOnDisk), picture = std::move(picture)]() mutable -> PackageSave::Result {
             PackageSave::Result result;
+            if (!picture.isNull()) {
+                result.previewJPEG = PreviewImageSource::encodeJPEG(picture);
+                picture = QImage();
+                if (!result.previewJPEG.isEmpty())
+                    package.setData(previewPath(), result.previewJPEG);
+            }
             result.projectData = projectRecord ? KeyedArchiver::archivedDataWithRootObject(*projectRecord) : QByteArray();
             projectRecord.reset();
             if (!result.projectData.isEmpty())
@@ -470,6 +469,8 @@ void VLDocument::saveWritten()
     if (result.saved) {
         if (!result.projectData.isEmpty())
             m_package.setData(VLDocumentPackage::projectEntryName(), result.projectData);
+        if (!result.previewJPEG.isEmpty())
+            m_package.setData(previewPath(), result.previewJPEG);
         m_fileURL = QFileInfo(m_save->path).absoluteFilePath();
         m_displayName = QFileInfo(m_save->path).fileName();
         // The title is the package's name, now as when the package is opened again.
@@ -533,7 +534,7 @@ void VLDocument::setAutosaveDelay(int milliseconds)
             // A drag or an edit in several steps is not saved half-way: try again a while later.
             if (autosaveIsPostponed())
                 scheduleAutosave();
-            else if (!workOutResourceLoadsSlice(m_project.get()))
+            else if (!makeResourceRecordsSlice())
                 m_autosaveTimer->start(0); // the rest in the next passes of the event loop
             else
                 startAutosave();
@@ -602,9 +603,7 @@ void VLDocument::startAutosave()
     // Taken here, the only thread that touches the model: the records shared with the undo steps where
     // items did not change, the settings' record and the package's other entries. Encoding and writing
     // them is the worker's.
-    SharedRecordMemo *memo = undoRecordMemo();
-    std::shared_ptr<ProjectSerializingFactory> projectRecord =
-        ProjectSerializingFactory::initForDetachedWriting(*m_project, this, memo);
+    std::shared_ptr<ProjectSerializingFactory> projectRecord = projectRecordForWriting();
     QByteArray settingsData = settingsEntryData();
     VLDocumentPackage package = m_package;
     const QString copy = m_recoveryURL;
@@ -657,8 +656,13 @@ void VLDocument::autosaveWritten()
     }
     m_lastAutosaveError.clear();
     m_autosaveFailureTold = false;
-    if (std::exchange(m_autosaveAgain, false))
-        startAutosave();
+    if (std::exchange(m_autosaveAgain, false)) {
+        // Through the timer's slices, as the autosave it follows.
+        if (m_autosaveTimer)
+            m_autosaveTimer->start(0);
+        else
+            startAutosave();
+    }
 }
 
 void VLDocument::autosaveFailedWith(const QString &reason)
@@ -730,6 +734,101 @@ void VLDocument::dropRecoveryCopy()
 {
     removeRecoveryCopy();
     m_recoveryURL.clear();
+}
+
+// The people's records with their loads (the costliest part of a project's record) for one content
+// of the document, made in slices while the autosave waits.
+struct VLDocument::ResourceRecordsAhead
+{
+    const Project *project = nullptr;
+    quint64 contentState = 0;
+    int changeCount = 0;
+    std::vector<qint64> ids; // ascending, as a record lists them
+    size_t made = 0;         // how many of `ids` were looked at
+    QList<std::shared_ptr<ResourceSerializingFactory>> records;
+
+    bool isFor(const VLDocument &document) const
+    {
+        return project && project == document.project() && contentState == document.contentState()
+            && changeCount == document.changeCount() && ids.size() == document.project()->resources().size();
+    }
+    bool isComplete(const VLDocument &document) const { return isFor(document) && made == ids.size(); }
+};
+
+void VLDocument::ResourceRecordsAheadDeleter::operator()(ResourceRecordsAhead *records) const
+{
+    delete records;
+}
+
+bool VLDocument::makeResourceRecordsSlice()
+{
+    // Short enough that input waiting meanwhile is not held up noticeably. Making a person's record
+    // works out their load and cost, which are kept once worked out.
+    constexpr qint64 kSliceNs = 6'000'000;
+    if (!m_project)
+        return true;
+    if (!m_resourceRecordsAhead)
+        m_resourceRecordsAhead.reset(new ResourceRecordsAhead);
+    ResourceRecordsAhead &ahead = *m_resourceRecordsAhead;
+    if (!ahead.isFor(*this)) {
+        // Made for another content: begun anew.
+        ahead = ResourceRecordsAhead();
+        ahead.project = m_project.get();
+        ahead.contentState = m_contentState;
+        ahead.changeCount = m_changeCount;
+        ahead.ids.reserve(m_project->resources().size());
+        for (const auto &[id, resource] : m_project->resources())
+            ahead.ids.push_back(id);
+        std::sort(ahead.ids.begin(), ahead.ids.end());
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const Project::ResourceMap &resources = m_project->resources();
+    while (ahead.made < ahead.ids.size()) {
+        const auto found = resources.find(ahead.ids[ahead.made]);
+        ++ahead.made;
+        if (found != resources.end() && found->second) {
+            if (auto record = ResourceSerializingFactory::initWithAnyResource(*found->second, this))
+                ahead.records.append(std::move(record));
+        }
+        if (clock.nsecsElapsed() > kSliceNs)
+            break;
+    }
+    return ahead.made == ahead.ids.size();
+}
+
+std::shared_ptr<ProjectSerializingFactory> VLDocument::projectRecordForWriting()
+{
+    if (!m_project)
+        return nullptr;
+    SharedRecordMemo *memo = undoRecordMemo();
+    // Mid-way through a change in several steps (a drag) the model moves without a new content state.
+    if (!memo || autosaveIsPostponed() || !m_resourceRecordsAhead || !m_resourceRecordsAhead->isComplete(*this))
+        return ProjectSerializingFactory::initForDetachedWriting(*m_project, this, memo);
+    // The record initForDetachedWriting makes, with the people's records made ahead for this content.
+    std::shared_ptr<ProjectSerializingFactory> record = ProjectSerializingFactory::initWithProject(*m_project, this, memo);
+    if (record) {
+        record->setResources(m_resourceRecordsAhead->records);
+        record->setTimeZone(ArchiveValue::fromString(QString::fromUtf8(DateLib::timeZone().id())));
+    }
+    return record;
+}
+
+QImage PreviewImageSource::previewPicture()
+{
+    return {};
+}
+
+QByteArray PreviewImageSource::encodeJPEG(const QImage &picture)
+{
+    if (picture.isNull())
+        return {};
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "JPG", 0))
+        return {};
+    return jpeg;
 }
 
 void VLDocument::canCloseDocument()

@@ -335,6 +335,62 @@ TEST_F(DocumentSafetyTest, TheRecordsWrittenAwayFromTheMainThreadAreThoseASaveWr
     }
 }
 
+// The people's records (loads included) are made ahead while the autosave waits; they are written
+// only for the content they were made for, never after a later edit moved a load.
+TEST_F(DocumentSafetyTest, PeoplesRecordsMadeAheadServeOnlyTheContentTheyWereMadeFor)
+{
+    DocumentRecovery recovery(path(QStringLiteral("Recovery")));
+    auto document = savedDocument(path(), QStringLiteral("saved"));
+    Project *project = document->project();
+    const qint64 person = project->addResource();
+    const qint64 first = project->addNewTask(kTaskKind, -1);
+    const qint64 second = project->addNewTask(kTaskKind, -1);
+    project->taskFromID(first)->addResourceWithID(person);
+    const QString copy = recovery.newCopyPath();
+    document->setRecoveryURL(copy);
+    const QString projectEntry = QLatin1Char('/') + VLDocumentPackage::projectEntryName();
+    const auto entryOnDisk = [&](const QString &package) {
+        QFile file(package + projectEntry);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+
+    // The autosave after a pause, from records made in slices meanwhile.
+    document->setAutosaveDelay(1);
+    editNotes(*document, QStringLiteral("autosaved"));
+    ASSERT_TRUE(waitFor([&] { return !document->isAutosavePending() && !document->isAutosaveWriting(); }));
+    ASSERT_TRUE(document->lastAutosaveError().isEmpty()) << document->lastAutosaveError().toStdString();
+    EXPECT_EQ(entryOnDisk(copy), PackageRecords::projectData(*project, document.get()));
+    document->setAutosaveDelay(0);
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> edit;
+    };
+    const QList<Case> cases = {
+        {"the person takes on another task",
+         [&] {
+             editNotes(*document, QStringLiteral("more work"));
+             project->taskFromID(second)->addResourceWithID(person);
+         }},
+        {"a new person", [&] {
+             editNotes(*document, QStringLiteral("newcomer"));
+             project->taskFromID(second)->addResourceWithID(project->addResource());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        // Saved at once: the records made ahead are behind the plan now.
+        QString error;
+        ASSERT_TRUE(document->saveDocument(&error)) << error.toStdString();
+        EXPECT_EQ(entryOnDisk(path()), PackageRecords::projectData(*project, document.get()));
+        VLDocument reopened;
+        ASSERT_TRUE(reopened.readFromURL(path()));
+        EXPECT_EQ(reopened.project()->resources().size(), project->resources().size());
+    }
+}
+
 TEST_F(DocumentSafetyTest, ReopenedOrRecoveredDocumentsShowWhatTheyShowed)
 {
     DocumentRecovery recovery(path(QStringLiteral("Recovery")));

@@ -6,6 +6,7 @@
 #include "platform/DateLib.h"
 #include "testsupport/TestSupport.h"
 
+#include <QImage>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -402,6 +403,37 @@ TEST_F(PackageTest, ClosingPutsThePreviewIntoThePackage)
     document->canCloseDocument();
     ASSERT_TRUE(document->saveToURL(path()));
     EXPECT_EQ(ziptest::readFile(path(QStringLiteral("Plan.vpj/QuickLook/Preview.jpg"))), picture.jpeg);
+}
+
+// A source that hands over the picture itself has it encoded by the save (on its worker): the package
+// on disk and the document's own copy of it hold the JPEG of that picture.
+TEST_F(PackageTest, EverySaveCarriesTheChartsPictureEncodedByTheSave)
+{
+    struct Picture : PreviewImageSource
+    {
+        QImage picture;
+        int jpegsAsked = 0;
+        QByteArray previewJPEG() override
+        {
+            ++jpegsAsked;
+            return encodeJPEG(picture);
+        }
+        QImage previewPicture() override { return picture; }
+    } source;
+    source.picture = QImage(64, 48, QImage::Format_RGB32);
+    source.picture.fill(QColor(200, 40, 40));
+    auto document = editedDocument();
+    document->setPreviewImageSource(&source);
+    ASSERT_TRUE(document->saveToURL(path()));
+
+    const QByteArray onDisk = ziptest::readFile(path(QStringLiteral("Plan.vpj/QuickLook/Preview.jpg")));
+    const QImage decoded = QImage::fromData(onDisk, "JPG");
+    ASSERT_EQ(decoded.size(), QSize(64, 48));
+    // The lowest quality keeps the colour only roughly.
+    EXPECT_GT(qRed(decoded.pixel(32, 24)), qGreen(decoded.pixel(32, 24)) + 100);
+    EXPECT_EQ(source.jpegsAsked, 0);
+    EXPECT_EQ(document->documentFileWrapper().data(QStringLiteral("QuickLook/Preview.jpg")), onDisk);
+    document->setPreviewImageSource(nullptr);
 }
 
 TEST(DocumentLog, LinesCarryGreenwichTimeAndMillisecondsOfTheDay)

@@ -121,7 +121,7 @@ MenuFile::MenuFile(MainWindowController *controller, QWidget *parent)
     m_itemSaveAs = new QAction(text("Save As…"), this);
     m_itemSaveAs->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     connect(m_itemSaveAs, &QAction::triggered, this,
-            delegateDo([](AppDelegate *d, MainWindowController *c) { d->saveDocumentAs(c); }));
+            delegateDo([](AppDelegate *d, MainWindowController *c) { d->startSavingDocumentAs(c); }));
     m_itemDuplicateDocument = new QAction(text("Duplicate"), this);
     connect(m_itemDuplicateDocument, &QAction::triggered, this,
             delegateDo([](AppDelegate *d, MainWindowController *c) { d->duplicateDocument(c); }));

@@ -331,8 +331,14 @@ void AppDelegate::startSavingDocument(MainWindowController *controller)
     VLDocument *document = controller ? controller->document() : nullptr;
     if (!document)
         return;
-    // Where the save has to ask first (no file yet, or the package changed on disk) it asks as before.
-    if (document->fileURL().isEmpty() || document->packageChangedOnDisk()) {
+    // A Save As in flight may be about to give the document its file.
+    document->waitForSave();
+    if (document->fileURL().isEmpty()) {
+        startSavingDocumentAs(controller);
+        return;
+    }
+    // Where the save has to ask first (the package changed on disk) it asks as before.
+    if (document->packageChangedOnDisk()) {
         saveDocument(controller);
         return;
     }
@@ -376,7 +382,21 @@ bool AppDelegate::saveDocumentAs(MainWindowController *controller)
     return saveDocumentTo(controller, path);
 }
 
-bool AppDelegate::saveDocumentTo(MainWindowController *controller, QString path)
+void AppDelegate::startSavingDocumentAs(MainWindowController *controller)
+{
+    VLDocument *document = controller ? controller->document() : nullptr;
+    if (!document)
+        return;
+    document->waitForSave();
+    QString path = m_panels->savePath(controller->window(), document->displayName());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().compare(QLatin1String("vpj"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".vpj");
+    saveDocumentTo(controller, path, true);
+}
+
+bool AppDelegate::saveDocumentTo(MainWindowController *controller, QString path, bool inBackground)
 {
     VLDocument *document = controller->document();
     path = QFileInfo(path).absoluteFilePath();
@@ -399,14 +419,39 @@ bool AppDelegate::saveDocumentTo(MainWindowController *controller, QString path)
         if (!lock)
             error = VLDocumentController::openElsewhereMessage(path, holder);
     }
+    const auto alert = [this](MainWindowController *window, VLDocument *saving, const QString &reason) {
+        m_panels->alert(window->window(),
+                        TQLocalized::string(QStringLiteral("The document “%1” could not be saved.")).arg(saving->displayName()),
+                        reason);
+    };
+    if (inBackground && error.isEmpty()) {
+        QPointer<MainWindowController> window(controller);
+        // The lock passes to the document once the package is its file; a failed save lets it go.
+        auto held = std::make_shared<std::shared_ptr<PackageOpenLock>>(std::move(lock));
+        const bool started = document->startSaveToURL(
+            path,
+            [window, document, path, held, alert](bool saved, const QString &reason, bool) {
+                if (saved) {
+                    document->setOpenLock(std::move(*held));
+                    RecentDocuments::note(path);
+                    if (window)
+                        window->synchronizeWindowTitle();
+                    return;
+                }
+                held->reset();
+                if (window)
+                    alert(window, document, reason);
+            },
+            &error);
+        if (!started)
+            alert(controller, document, error);
+        return started;
+    }
     const bool saved = error.isEmpty() && document->saveToURL(path, &error);
     if (saved)
         document->setOpenLock(std::move(lock));
     if (!saved) {
-        m_panels->alert(controller->window(),
-                        TQLocalized::string(QStringLiteral("The document “%1” could not be saved."))
-                            .arg(document->displayName()),
-                        error);
+        alert(controller, document, error);
         return false;
     }
     controller->synchronizeWindowTitle();

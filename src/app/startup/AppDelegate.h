@@ -88,6 +88,9 @@ public:
     void startSavingDocument(MainWindowController *controller);
     // Asks where to save, then saves there (an existing package is replaced through the safe save).
     bool saveDocumentAs(MainWindowController *controller);
+    // File ▸ Save As…: as saveDocumentAs, but the package is written on the worker while the window
+    // goes on; the window takes the package's name, or the alert is shown, once it ended.
+    void startSavingDocumentAs(MainWindowController *controller);
     // An untitled copy of the document as it is now, in a window of its own.
     VLDocument *duplicateDocument(MainWindowController *controller);
     // After asking, the document as last saved replaces the edited one in a new window; false when
@@ -142,7 +145,8 @@ private:
     // Where a new window of `size` goes after the window at `previous`, on a screen whose free area is
     // `available`; it keeps at least `minimum`.
     static QRect nextWindowFrame(const QRect &previous, const QSize &size, const QRect &available, const QSize &minimum);
-    bool saveDocumentTo(MainWindowController *controller, QString path);
+    // With `inBackground`, answers whether the save was started; its end is told as it comes.
+    bool saveDocumentTo(MainWindowController *controller, QString path, bool inBackground = false);
     void closeWithoutReview(MainWindowController *controller);
     bool handOverToRunningInstance(const QString &path);
     bool bringForward(const QString &packagePath);

@@ -14,7 +14,6 @@
 #include "worktime/VLCalendar.h"
 #include "worktime/WorkCalendarSnapshot.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -656,6 +655,11 @@ void GanttView::setTopContentInset(int inset)
 
 QByteArray GanttView::previewJPEG()
 {
+    return encodeJPEG(previewPicture());
+}
+
+QImage GanttView::previewPicture()
+{
     // What the window shows of the chart; a canvas never shown gives its top left corner.
     QRectF source = documentVisibleRect();
     if (source.width() < 2.0 || source.height() < 2.0 || !isVisible())
@@ -676,11 +680,7 @@ QByteArray GanttView::previewJPEG()
         image.fill(backgroundBrush().color());
         QPainter painter(&image);
         m_scene.render(&painter, QRectF(QPointF(), source.size()), source);
+        painter.end();
     }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPG", 0))
-        return {};
-    return jpeg;
+    return image;
 }

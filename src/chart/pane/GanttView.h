@@ -139,6 +139,7 @@ public:
 
     // ---- the document's preview picture: the visible part of the chart ----
     QByteArray previewJPEG() override;
+    QImage previewPicture() override;
 
     // ---- the axis as lists ----
     const std::vector<std::unique_ptr<Period>> &periodArray() const { return m_periodArray; }

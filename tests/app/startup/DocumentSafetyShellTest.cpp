@@ -572,6 +572,116 @@ TEST_F(DocumentSafetyShellTest, AFailedSaveOnTheWorkerIsShownAndLeavesTheDocumen
     EXPECT_EQ(folderEntries(), QStringList{"Plan.vpj"});
 }
 
+// File > Save As… writes on the worker too: the window goes on meanwhile, the new package holds the
+// plan of the moment the command was given, and the window takes the package's name once it is written.
+TEST_F(DocumentSafetyShellTest, SaveAsLeavesTheWindowFreeAndNamesItAfterThePackageOnceWritten)
+{
+    struct Case
+    {
+        const char *what;
+        bool untitled;
+    };
+    const QList<Case> cases = {{"an untitled plan", true}, {"a saved plan", false}};
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++round;
+        VLDocument *document = nullptr;
+        QString old;
+        if (c.untitled) {
+            document = openUntitled()->document();
+        } else {
+            old = savedPackage(QStringLiteral("Old%1.vpj").arg(round), QStringLiteral("as read"));
+            document = delegate->openDocument(old);
+        }
+        ASSERT_TRUE(document);
+        MainWindowController *controller = delegate->windowControllerForDocument(document);
+        auto *menu = controller->window()->findChild<MenuFile *>();
+        ASSERT_TRUE(menu);
+        HeldWriter writer;
+        document->setPackageFileWriter(&writer);
+        const QString package = path(QStringLiteral("Saved as %1.vpj").arg(round));
+        panels->saveAnswers = {package};
+
+        edit(document, QStringLiteral("saved"));
+        menu->itemSaveAs()->trigger();
+        // The command came back while the package was still being written.
+        ASSERT_TRUE(waitFor([&] { return writer.held.load(); }));
+        EXPECT_TRUE(document->isSaving());
+        EXPECT_FALSE(controller->window()->windowTitle().contains(QStringLiteral("Saved as")));
+        edit(document, QStringLiteral("typed meanwhile"));
+        writer.go = true;
+        ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+
+        EXPECT_EQ(notesOnDisk(package), "saved");
+        EXPECT_EQ(QFileInfo(document->fileURL()), QFileInfo(package));
+        EXPECT_TRUE(controller->window()->windowTitle().contains(QFileInfo(package).fileName()))
+            << controller->window()->windowTitle().toStdString();
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_TRUE(controller->window()->isWindowModified());
+        EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+        if (!c.untitled) {
+            EXPECT_EQ(notesOnDisk(old), "as read");
+        }
+
+        // The next Save writes the newer work into the new package, without a question.
+        controller->saveAction()->trigger();
+        ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+        EXPECT_EQ(notesOnDisk(package), "typed meanwhile");
+        EXPECT_FALSE(controller->window()->isWindowModified());
+        EXPECT_EQ(panels->diskChangeQuestions, 0);
+        document->setPackageFileWriter(nullptr);
+        controller->window()->close();
+        flushDeletes();
+    }
+}
+
+TEST_F(DocumentSafetyShellTest, AFailedSaveAsOnTheWorkerIsShownAndLeavesTheDocumentAsItWas)
+{
+    // Fails the package's files, once told to go on.
+    class HeldFailingWriter : public HeldWriter
+    {
+    public:
+        bool writeFile(const QString &, const QByteArray &, QString *error) override
+        {
+            held = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (!go && waited.elapsed() < 3000)
+                QThread::msleep(2);
+            if (error)
+                *error = QStringLiteral("the disk is full");
+            return false;
+        }
+    };
+    MainWindowController *controller = openUntitled();
+    VLDocument *document = controller->document();
+    const QString name = document->displayName();
+    auto *menu = controller->window()->findChild<MenuFile *>();
+    ASSERT_TRUE(menu);
+    HeldFailingWriter writer;
+    document->setPackageFileWriter(&writer);
+    panels->saveAnswers = {path(QStringLiteral("Nowhere.vpj"))};
+
+    edit(document, QStringLiteral("mine"));
+    menu->itemSaveAs()->trigger();
+    ASSERT_TRUE(waitFor([&] { return writer.held.load(); }));
+    EXPECT_TRUE(document->isSaving());
+    EXPECT_TRUE(panels->alerts.isEmpty());
+    writer.go = true;
+    ASSERT_TRUE(waitFor([&] { return !document->isSaving() && !panels->alerts.isEmpty(); }));
+
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_EQ(panels->alerts.first(), QStringLiteral("The document “%1” could not be saved.").arg(name));
+    EXPECT_TRUE(panels->alerts.last().contains("the disk is full")) << panels->alerts.last().toStdString();
+    EXPECT_TRUE(document->fileURL().isEmpty());
+    EXPECT_EQ(document->displayName(), name);
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(controller->window()->isWindowModified());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Nowhere.vpj"))));
+    document->setPackageFileWriter(nullptr);
+}
+
 TEST_F(DocumentSafetyShellTest, ClosingOrRevertingDuringASaveWaitsForIt)
 {
     struct Case

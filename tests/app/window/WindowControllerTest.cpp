@@ -255,6 +255,8 @@ TEST_F(WindowTest, TheFileMenuCommandsActOnTheApplication)
     // Save on an untitled document asks where; the window then carries the file's name.
     panels->saveAnswers = {path(QStringLiteral("Menu"))};
     second->saveAction()->trigger();
+    // The package is written on the worker; the name follows once it is.
+    second->document()->waitForSave();
     EXPECT_EQ(second->document()->fileURL(), path(QStringLiteral("Menu.vpj")));
     EXPECT_TRUE(second->window()->windowTitle().startsWith(QStringLiteral("Menu.vpj")));
 
