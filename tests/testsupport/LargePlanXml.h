@@ -4,7 +4,9 @@
 // tests that open a big plan: one-day tasks in a chain (finish-to-start from each working task to the
 // next) with a cross link from every seventh working task to the one three places on, a summary task
 // heading each phase of 20 rows, 100 people, and each working task that is not tenth in its phase
-// assigned to one of the first ten people (9,000 assignments at 10,000 rows).
+// assigned to one of the first ten people (9,000 assignments at 10,000 rows). A chain holds at most
+// kChainDays working tasks, so that a plan of any size stays within the years a plan may span: past
+// that a new chain starts on the first day, at a phase's start.
 
 #include <QByteArray>
 #include <QDate>
@@ -17,6 +19,8 @@ namespace largeplan {
 constexpr int kDefaultTasks = 10000;
 constexpr int kPeople = 100;
 constexpr int kPhaseRows = 20;
+// A whole number of phases' working tasks (19 each): about 73 years of working days.
+constexpr int kChainDays = 19 * 1000;
 
 inline bool isSummaryRow(int row) { return row % kPhaseRows == 0; }
 inline bool isAssignedRow(int row) { return row % 10 != 0; }
@@ -36,7 +40,7 @@ inline QByteArray mspdiPlan(int taskCount = kDefaultTasks)
            "<Project xmlns=\"http://schemas.microsoft.com/project\">\n"
            "<SaveVersion>14</SaveVersion><Title>Large plan</Title><ScheduleFromStart>1</ScheduleFromStart>"
            "<StartDate>2024-01-01T08:00:00</StartDate><FinishDate>"
-        + workday(taskCount) + "T17:00:00</FinishDate><MinutesPerDay>480</MinutesPerDay>"
+        + workday(std::min(taskCount, kChainDays)) + "T17:00:00</FinishDate><MinutesPerDay>480</MinutesPerDay>"
         + "<CalendarUID>1</CalendarUID>\n<Calendars><Calendar><UID>1</UID><Name>Standard</Name>"
           "<IsBaseCalendar>1</IsBaseCalendar><BaseCalendarUID>-1</BaseCalendarUID><WeekDays>";
     // Monday to Friday, 08:00-12:00 and 13:00-17:00.
@@ -55,16 +59,17 @@ inline QByteArray mspdiPlan(int taskCount = kDefaultTasks)
     std::vector<int> dayOfRow(size_t(taskCount) + 1, 0);
     for (int row = 1; row <= taskCount; ++row) {
         if (!isSummaryRow(row - 1)) {
-            dayOfRow[size_t(row)] = int(working.size());
+            dayOfRow[size_t(row)] = int(working.size()) % kChainDays;
             working.push_back(row);
         }
     }
-    // Predecessors of each working row (its UID is its row number).
+    // Predecessors of each working row (its UID is its row number), within its chain.
+    const auto sameChain = [](size_t a, size_t b) { return a / kChainDays == b / kChainDays; };
     std::vector<std::vector<int>> predecessors(size_t(taskCount) + 1);
     for (size_t k = 0; k < working.size(); ++k) {
-        if (k > 0)
+        if (k > 0 && sameChain(k - 1, k))
             predecessors[size_t(working[k])].push_back(working[k - 1]);
-        if (k % 7 == 0 && k + 3 < working.size())
+        if (k % 7 == 0 && k + 3 < working.size() && sameChain(k, k + 3))
             predecessors[size_t(working[k + 3])].push_back(working[k]);
     }
     for (int row = 1; row <= taskCount; ++row) {
