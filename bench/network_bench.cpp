@@ -118,8 +118,9 @@ void BM_NetworkReturnUnchanged(benchmark::State &state)
 BENCHMARK(BM_NetworkReturnUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Three re-dates of a whole chain after the diagram was shown once and left (range(1) 1): its nodes
-// observe nothing then, so the re-dates cost what they cost before it was ever shown (range(1) 0).
-// With range(1) 2 the diagram stays shown, its nodes observing, as hidden nodes used to.
+// let their observations go in idle turns after the first change, so the re-dates cost what they cost
+// before it was ever shown (range(1) 0). The event loop runs between rounds, as it does between a
+// person's edits. With range(1) 2 the diagram stays shown, its nodes observing, as hidden nodes used to.
 void BM_NetworkRedatesWithTheDiagramAway(benchmark::State &state)
 {
     Plan &p = plan(int(state.range(0)));
@@ -135,6 +136,7 @@ void BM_NetworkRedatesWithTheDiagramAway(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i)
             first->setDurationWithNumber(28800.0 * (1 + (++round % 2)));
+        QCoreApplication::processEvents();
     }
     pane.setDocument(nullptr);
 }
