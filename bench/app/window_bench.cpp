@@ -929,8 +929,11 @@ void BM_EditAfterDiagram(benchmark::State &state)
     if (state.range(0) >= 1) {
         if (state.range(0) == 2)
             own.selectAll();
-        showView(own, WindowCommands::Network);
-        runUntilIdle();
+        // The first showing of the diagram builds it (after /0, this is that first showing).
+        const bool first = !diagram || diagram->taskViews.isEmpty();
+        const double shown = cpuUntilIdle(own, [&] { showView(own, WindowCommands::Network); });
+        if (first)
+            state.counters["diagram_built_ms"] = shown;
         showView(own, WindowCommands::Gantt);
         runUntilIdle();
     }
