@@ -1021,10 +1021,12 @@ void BM_SelectAllInDiagram(benchmark::State &state)
         runUntilIdle();
         state.ResumeTiming();
         double wall = 0.0;
+        const int computed = own.controller->commands()->factComputations();
         state.SetIterationTime(
             cpuUntilIdle(own, [&] { own.controller->commands()->action(WindowCommands::SelectAll)->trigger(); }, &wall)
             / 1000.0);
         walls.append(wall);
+        state.counters["fact_readings"] = own.controller->commands()->factComputations() - computed;
     }
     state.counters["selected"] = double(own.document->editingOrganizer()->selectedTaskID().size());
     showView(own, WindowCommands::Gantt);

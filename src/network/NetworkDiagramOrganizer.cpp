@@ -12,7 +12,6 @@
 #include "model/GraphGeneration.h"
 #include "model/Group.h"
 #include "model/Relation.h"
-#include "ui/WindowServices.h"
 
 #include <QElapsedTimer>
 #include <QGraphicsScene>
@@ -265,10 +264,8 @@ void NetworkDiagramOrganizer::announceSelection()
 {
     if (!m_document)
         return;
-    const QList<qint64> selection = m_document->editingOrganizer()->selectedTaskID();
-    if (WindowServices *window = WindowServices::of(m_document))
-        window->selectionRowsWasChanged(selection, diagramViewController.data());
-    post(QStringLiteral("ChangedSelectedTask"), QVariant::fromValue(selection));
+    // The window follows the announcement, as it follows every view's.
+    post(QStringLiteral("ChangedSelectedTask"), QVariant::fromValue(m_document->editingOrganizer()->selectedTaskID()));
 }
 
 void NetworkDiagramOrganizer::drawTasksAndConnectsWithSavedSelected(bool savedSelected)
