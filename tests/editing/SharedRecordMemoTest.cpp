@@ -15,6 +15,15 @@ namespace {
 class SharedRecordMemoTest : public EditingTest
 {
 protected:
+    // Tasks a and b and two people, the first (worker) assigned to a, the other to nothing.
+    std::pair<qint64, qint64> twoPeopleOneAssigned()
+    {
+        build(QStringLiteral("a,b"));
+        const qint64 worker = project->addResource();
+        const qint64 other = project->addResource();
+        task(id(QStringLiteral("a")))->addResourceWithID(worker);
+        return {worker, other};
+    }
     QByteArray withMemo()
     {
         auto record = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
@@ -206,10 +215,7 @@ TEST_F(SharedRecordMemoTest, EachChangedFieldOfAResourceMakesItsRecordAnew)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        build(QStringLiteral("a,b"));
-        const qint64 worker = project->addResource();
-        const qint64 other = project->addResource();
-        task(id(QStringLiteral("a")))->addResourceWithID(worker);
+        const auto [worker, other] = twoPeopleOneAssigned();
         auto first = ProjectSerializingFactory::initWithProject(*project, document.get(), &memo);
         auto *staff = dynamic_cast<Staff *>(project->resourceFromID(worker));
         ASSERT_NE(staff, nullptr);
@@ -239,10 +245,7 @@ TEST_F(SharedRecordMemoTest, ResourceWithItsOwnCalendarIsSharedUntilTheCalendarC
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        build(QStringLiteral("a,b"));
-        const qint64 worker = project->addResource();
-        const qint64 other = project->addResource();
-        task(id(QStringLiteral("a")))->addResourceWithID(worker);
+        const auto [worker, other] = twoPeopleOneAssigned();
         std::shared_ptr<VLCalendar> calendar = VLCalendar::initWithDocument(document.get());
         calendar->setWeekdayIntervals(2, {TimeInterval::fromHoursMinutes(7, 30, 15, 0)});
         calendar->setExceptionIntervals({2026, 12, 31}, {TimeInterval::fromHoursMinutes(8, 0, 12, 0)});
