@@ -10,10 +10,8 @@
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "appearance/AppFonts.h"
-#include "ui/controls/AppImages.h"
 #include "ui/controls/ButtonCells.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -186,20 +184,5 @@ void CalendarWindowController::actionButtonCancel()
 
 CalendarButtonCell::CalendarButtonCell(const QString &title, QWidget *parent) : ButtonCell2(title, parent)
 {
-    takeImage();
-}
-
-void CalendarButtonCell::changeEvent(QEvent *event)
-{
-    ButtonCell2::changeEvent(event);
-    // The picture follows the enabled state, and is drawn anew in a new appearance.
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
-        takeImage();
-}
-
-void CalendarButtonCell::takeImage()
-{
-    const QString name = isEnabled() ? QStringLiteral("icon_calendar") : QStringLiteral("icon_calendar_inactive");
-    setIcon(QIcon(AppImages::image(name)));
-    setIconSize(AppImages::size(name));
+    setPictures(QStringLiteral("icon_calendar"), QStringLiteral("icon_calendar_inactive"));
 }

@@ -82,10 +82,4 @@ class CalendarButtonCell : public ButtonCell2
     Q_OBJECT
 public:
     explicit CalendarButtonCell(const QString &title = QString(), QWidget *parent = nullptr);
-
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    void takeImage();
 };

@@ -6,9 +6,7 @@
 #include "editing/UndoRedoManager.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "ui/controls/AppImages.h"
 
-#include <QEvent>
 #include <QPushButton>
 
 WorkHoursWindowController::WorkHoursWindowController(VLDocument *document, QWidget *parent)
@@ -49,20 +47,5 @@ void WorkHoursWindowController::actionButtonCancel()
 
 WorkingHoursButtonCell::WorkingHoursButtonCell(const QString &title, QWidget *parent) : ButtonCell2(title, parent)
 {
-    takeImage();
-}
-
-void WorkingHoursButtonCell::changeEvent(QEvent *event)
-{
-    ButtonCell2::changeEvent(event);
-    // The picture follows the enabled state, and is drawn anew in a new appearance.
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
-        takeImage();
-}
-
-void WorkingHoursButtonCell::takeImage()
-{
-    const QString name = isEnabled() ? QStringLiteral("icon_working_hours") : QStringLiteral("icon_working_hours_inactive");
-    setIcon(QIcon(AppImages::image(name)));
-    setIconSize(AppImages::size(name));
+    setPictures(QStringLiteral("icon_working_hours"), QStringLiteral("icon_working_hours_inactive"));
 }

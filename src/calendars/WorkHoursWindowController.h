@@ -42,10 +42,4 @@ class WorkingHoursButtonCell : public ButtonCell2
     Q_OBJECT
 public:
     explicit WorkingHoursButtonCell(const QString &title = QString(), QWidget *parent = nullptr);
-
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    void takeImage();
 };

@@ -1,6 +1,8 @@
 #include "ui/controls/PushButtonCells.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -8,6 +10,7 @@
 #include <algorithm>
 
 #include "appearance/AppFonts.h"
+#include "ui/controls/AppImages.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/ControlPainting.h"
 
@@ -133,6 +136,29 @@ void ButtonCell2::paintEvent(QPaintEvent *)
     painter.setPen(title);
     painter.drawText(titleArea.translated(0, kButtonTitleDrop), Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(text(), Qt::ElideRight, titleArea.width()));
+}
+
+void ButtonCell2::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
+        takePicture();
+}
+
+void ButtonCell2::setPictures(const QString &active, const QString &inactive)
+{
+    m_activePicture = active;
+    m_inactivePicture = inactive;
+    takePicture();
+}
+
+void ButtonCell2::takePicture()
+{
+    const QString &name = isEnabled() ? m_activePicture : m_inactivePicture;
+    if (name.isEmpty())
+        return;
+    setIcon(QIcon(AppImages::image(name)));
+    setIconSize(AppImages::size(name));
 }
 
 QSize ButtonCell2::sizeHint() const

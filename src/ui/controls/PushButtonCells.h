@@ -58,6 +58,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    // A pair of pictures for the subclasses: `active` while enabled, `inactive` while disabled, each
+    // drawn anew in a new appearance.
+    void setPictures(const QString &active, const QString &inactive);
+
+private:
+    void takePicture();
+    QString m_activePicture;
+    QString m_inactivePicture;
 };
 
 // A cleared box with a thin border; image and title centred as one group, 5 points apart.
