@@ -117,21 +117,27 @@ Date DateLib::fromLocal(const QDateTime &local)
     return Date::fromQDateTime(local);
 }
 
+DateComponents DateLib::wallClockComponents(qint64 wallSeconds)
+{
+    const QDate day = dateOfWall(wallSeconds);
+    const qint64 second = wallSeconds - floorDiv(wallSeconds, kDaySeconds) * kDaySeconds;
+    DateComponents c;
+    c.year = day.year();
+    c.month = day.month();
+    c.day = day.day();
+    c.hour = int(second / 3600);
+    c.minute = int(second / 60 % 60);
+    c.second = int(second % 60);
+    c.weekday = qtToWeekday(day.dayOfWeek());
+    return c;
+}
+
 DateComponents DateLib::components(Date date)
 {
     const double whole = std::floor(date.secsSinceEpoch());
     if (const std::optional<qint64> wall = std::abs(whole) < 1e15 ? wallOf(qint64(whole)) : std::nullopt) {
-        const QDate day = dateOfWall(*wall);
-        const qint64 second = *wall - floorDiv(*wall, kDaySeconds) * kDaySeconds;
-        DateComponents c;
-        c.year = day.year();
-        c.month = day.month();
-        c.day = day.day();
-        c.hour = int(second / 3600);
-        c.minute = int(second / 60 % 60);
-        c.second = int(second % 60);
+        DateComponents c = wallClockComponents(*wall);
         c.nanosecond = static_cast<int>(std::lround((date.secsSinceEpoch() - whole) * 1e9));
-        c.weekday = qtToWeekday(day.dayOfWeek());
         return c;
     }
     const QDateTime local = toLocal(Date::fromSecsSinceEpoch(whole));

@@ -43,6 +43,9 @@ public:
 
     // Every field, weekday included.
     static DateComponents components(Date date);
+    // The fields (weekday included) of a wall-clock reading given as seconds since 1970-01-01 00:00
+    // on that clock: a zone's local time counted as if it were UTC.
+    static DateComponents wallClockComponents(qint64 wallSeconds);
     // Builds an instant from fields in the current time zone; month and day default to 1, the time of
     // day to 0. Out-of-range fields carry (minute 60 is the next hour, day 0 the last of the month before).
     static Date dateFromComponents(const DateComponents &components);
