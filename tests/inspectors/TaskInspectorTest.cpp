@@ -107,13 +107,7 @@ protected:
         ShellTest::TearDown();
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(2);
-        }
-    }
+    static void settle() { testsupport::settle(4, 2); }
 
     VLDocument *document() const { return controller->document(); }
     Project *project() const { return document()->project(); }

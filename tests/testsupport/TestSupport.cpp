@@ -3,7 +3,9 @@
 #include "model/Project.h"
 #include "platform/DateLib.h"
 
+#include <QCoreApplication>
 #include <QList>
+#include <QTest>
 
 namespace testsupport {
 
@@ -26,6 +28,15 @@ void removeAllTasks(Project *project)
         existing.append(id);
     for (qint64 id : existing)
         project->removeTask(id);
+}
+
+void settle(int rounds, int waitMs)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents();
+        if (waitMs > 0)
+            QTest::qWait(waitMs);
+    }
 }
 
 } // namespace testsupport

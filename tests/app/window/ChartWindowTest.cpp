@@ -130,13 +130,7 @@ protected:
         controller = nullptr;
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        }
-    }
+    static void settle() { testsupport::settle(5, 5); }
 
     VLDocument *document() const { return controller->document(); }
     Project *project() const { return document()->project(); }

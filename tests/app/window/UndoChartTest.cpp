@@ -81,13 +81,7 @@ public:
     {
         NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name), object, document);
     }
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        }
-    }
+    static void settle() { testsupport::settle(4, 5); }
     size_t undoSteps() const { return document->undoManager()->undoArr().size(); }
     GanttView *chart() const { return controller->ganttSplitViewController()->projectViewController()->ganttView(); }
     ChartRowKeeper *keeper() const { return controller->ganttSplitViewController()->projectViewController()->rowOrganizer(); }

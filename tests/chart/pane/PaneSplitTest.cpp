@@ -1,4 +1,5 @@
 #include "../ChartFixture.h"
+#include "testsupport/TestSupport.h"
 
 #include "chart/rows/ChartRowKeeper.h"
 #include "chart/connectors/ConnectionOrganizer.h"
@@ -66,11 +67,7 @@ protected:
         delete controller;
         ChartTest::TearDown();
     }
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-    }
+    static void settle() { testsupport::settle(4); }
     ProjectViewController *pane() const { return controller->projectViewController(); }
     GanttView *canvas() const { return pane()->ganttView(); }
     QTreeView *outline() const { return qobject_cast<QTreeView *>(controller->ganttTableViewController()->view()); }

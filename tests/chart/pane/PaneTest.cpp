@@ -1,4 +1,5 @@
 #include "../ChartFixture.h"
+#include "testsupport/TestSupport.h"
 
 #include "chart/rows/ChartRowKeeper.h"
 #include "chart/connectors/ConnectionOrganizer.h"
@@ -68,11 +69,7 @@ protected:
         pane.reset();
         ChartTest::TearDown();
     }
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    static void settle() { testsupport::settle(3); }
     GanttView *canvas() const { return pane->ganttView(); }
     // Links the tasks one after another in outline order; the ids in that order.
     QList<qint64> chainTheTasks()
