@@ -156,10 +156,8 @@ MSPRelationsPlan planRelations(const QList<std::shared_ptr<MSPTask>> &tasks, con
                         .arg(*link->pPredecessorUID));
                 continue;
             }
-            MSPRelationPlan relation{*from, to, MSPPredecessorLink::relationType(link->pType), lag};
-            relation.lagFormat = link->pLagFormat;
-            relation.linkLag = linkLag;
-            result.relations.append(relation);
+            result.relations.append(MSPRelationPlan{*from, to, MSPPredecessorLink::relationType(link->pType), lag,
+                                                    link->pLagFormat, linkLag});
         }
     }
     return result;
