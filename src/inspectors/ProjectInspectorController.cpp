@@ -33,6 +33,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QSet>
 #include <QTextLayout>
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -84,15 +86,36 @@ const QStringList &platformCurrencyCodes()
     return codes;
 }
 
-// Whether every character of the text has a glyph in the font or in one the font falls back to.
-// Remembered: the list is built each time the pane appears, and a missing glyph is looked for in
-// every font of the machine.
-bool drawable(const QString &text, const QFont &font)
+QHash<QString, bool> &drawableAnswers()
 {
     static QHash<QString, bool> known;
+    return known;
+}
+
+// Whether every character of the text has a glyph in the font or in one the font falls back to,
+// when that is known without laying the text out: the font's own face answers at once, while a
+// fallback is found only by loading the machine's fonts one by one, a tenth of a second or more
+// for a script none of the first fonts has.
+std::optional<bool> knownDrawable(const QString &text, const QFont &font)
+{
+    const QHash<QString, bool> &known = drawableAnswers();
     const QString key = font.key() + QLatin1Char('\n') + text;
     if (const auto it = known.constFind(key); it != known.cend())
         return it.value();
+    // The font's own face, without the fallbacks a script's engine would load.
+    const QRawFont face = QRawFont::fromFont(font);
+    const QList<uint> characters = text.toUcs4();
+    if (face.isValid()
+        && std::all_of(characters.cbegin(), characters.cend(), [&](uint c) { return face.supportsCharacter(c); }))
+        return true;
+    return std::nullopt;
+}
+
+// Remembered: a missing glyph is looked for in every font of the machine.
+bool drawable(const QString &text, const QFont &font)
+{
+    if (const std::optional<bool> answer = knownDrawable(text, font))
+        return *answer;
     QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
@@ -101,27 +124,38 @@ bool drawable(const QString &text, const QFont &font)
     const bool all = std::none_of(runs.cbegin(), runs.cend(), [](const QGlyphRun &run) {
         return run.glyphIndexes().contains(0u); // the font's "missing" box
     });
-    known.insert(key, all);
+    drawableAnswers().insert(font.key() + QLatin1Char('\n') + text, all);
     return all;
 }
 
-} // namespace
-
-QString ProjectInspectorController::currencyEntryText(const QString &code, const QFont &font)
+// A list entry, with the symbol drawn when that is known at once (`settled`), or else with the code
+// standing for it until the fonts were asked.
+QString currencyEntry(const QString &code, const QFont &font, bool askFonts, bool *settled)
 {
     QString sample = Currency(code).stringLikeCostFromDouble(double(1234.56f));
     const QString symbol = currencySymbol(Currency(code));
-    if (!symbol.isEmpty() && !drawable(symbol, font))
-        sample.replace(symbol, code);
+    bool known = true;
+    if (!symbol.isEmpty()) {
+        const std::optional<bool> canDraw =
+            askFonts ? std::optional<bool>(drawable(symbol, font)) : knownDrawable(symbol, font);
+        known = canDraw.has_value();
+        if (!canDraw.value_or(false))
+            sample.replace(symbol, code);
+    }
+    if (settled)
+        *settled = known;
     // Many currencies share a symbol ("$", "kr"): the code tells them apart.
     if (sample.contains(code))
         return sample;
     return TQLocalized::string(QStringLiteral("%1 (%2)")).arg(sample, code);
 }
 
-namespace {
-
 } // namespace
+
+QString ProjectInspectorController::currencyEntryText(const QString &code, const QFont &font)
+{
+    return currencyEntry(code, font, true, nullptr);
+}
 
 ProjectInspectorController::ProjectInspectorController(QWidget *parent) : QWidget(parent)
 {
@@ -318,6 +352,7 @@ void ProjectInspectorController::buildView()
         }
     });
     connect(m_comboBoxCurrency, &QComboBox::activated, this, &ProjectInspectorController::chooseCurrency);
+    connect(m_comboBoxCurrency, &LMComboBox::popupAboutToShow, this, [this] { settleCurrencyRows(true); });
     m_textFieldECDay->installEventFilter(this);
     m_multiSelectSegmentView->installEventFilter(this);
     m_textFieldTitleProject->installEventFilter(this);
@@ -486,6 +521,7 @@ void ProjectInspectorController::startValue()
     const int row = int(m_sortedKeys.indexOf(settings->currency().ISOcode()));
     if (row >= 0)
         m_comboBoxCurrency->setCurrentIndex(row);
+    settleCurrencyRows(false);
 }
 
 void ProjectInspectorController::directionViewsSettings()
@@ -630,8 +666,26 @@ void ProjectInspectorController::loadCurrencies()
     m_sortedKeys = common + rest;
     const QSignalBlocker blocker(m_comboBoxCurrency);
     m_comboBoxCurrency->clear();
-    for (const QString &code : std::as_const(m_sortedKeys))
-        m_comboBoxCurrency->addItem(currencyEntryText(code, m_comboBoxCurrency->font()), code);
+    m_provisionalCurrencyRows.clear();
+    for (const QString &code : std::as_const(m_sortedKeys)) {
+        bool settled = true;
+        m_comboBoxCurrency->addItem(currencyEntry(code, m_comboBoxCurrency->font(), false, &settled), code);
+        if (!settled)
+            m_provisionalCurrencyRows.append(m_comboBoxCurrency->count() - 1);
+    }
+}
+
+void ProjectInspectorController::settleCurrencyRows(bool all)
+{
+    const int current = m_comboBoxCurrency->currentIndex();
+    for (auto it = m_provisionalCurrencyRows.begin(); it != m_provisionalCurrencyRows.end();) {
+        if (!all && *it != current) {
+            ++it;
+            continue;
+        }
+        m_comboBoxCurrency->setItemText(*it, currencyEntryText(m_sortedKeys.at(*it), m_comboBoxCurrency->font()));
+        it = m_provisionalCurrencyRows.erase(it);
+    }
 }
 
 void ProjectInspectorController::chooseCurrency(int row)

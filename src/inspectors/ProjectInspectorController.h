@@ -93,7 +93,11 @@ private:
     void showProjectDates();
     void buildView();
     void localizable();
+    // The list of currencies, each entry at once where the font's own glyphs tell whether its symbol
+    // can be drawn; the others are finished when shown (settleCurrencyRows).
     void loadCurrencies();
+    // Finishes the provisional entries: the current one, or all before the list opens.
+    void settleCurrencyRows(bool all);
     void loadDataEffort();
     void saveEffort(VLDocument *document);
     void addNotification();
@@ -109,6 +113,7 @@ private:
     bool m_shown = false;
     bool m_endingEdit = false;
     QStringList m_sortedKeys;
+    QList<int> m_provisionalCurrencyRows;
     ProjectSettings::UnitConversions m_dataDictionary;
     ProjectSettings *m_observedSettings = nullptr;
 

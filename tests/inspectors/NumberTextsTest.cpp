@@ -101,3 +101,32 @@ TEST_F(NumberTextsTest, EveryCurrencyOfTheListCanBeToldApartAndIsDrawn)
             EXPECT_FALSE(run.glyphIndexes().contains(0u)) << entry.toStdString();
     }
 }
+
+// Whether a fallback font draws a symbol is learnt only by loading fonts, so the list fills at once
+// from the font's own glyphs and asks the fonts for the rest when it opens. What a person sees, the
+// chosen entry and the open list, is always the finished text.
+TEST_F(NumberTextsTest, TheCurrencyListShowsFinishedEntriesWhereverItIsSeen)
+{
+    showTab(VLTabBarController::ProjectTab);
+    ProjectInspectorController *pane = tabs->projectInspectorController();
+    LMComboBox *box = pane->comboBoxCurrency();
+    ASSERT_GT(box->count(), 100);
+    auto finished = [&](int row) { return ProjectInspectorController::currencyEntryText(box->itemData(row).toString(), box->font()); };
+
+    // A currency whose entry waits for the fonts, chosen for the project: shown finished at once.
+    int waiting = -1;
+    for (int row = 0; row < box->count() && waiting < 0; ++row)
+        if (box->itemText(row) != finished(row))
+            waiting = row;
+    if (waiting >= 0) {
+        document->projectSettings()->setCurrency(Currency(box->itemData(waiting).toString()));
+        pane->startValue();
+        EXPECT_EQ(box->currentIndex(), waiting);
+        EXPECT_EQ(box->currentText(), finished(waiting));
+    }
+
+    box->showPopup();
+    for (int row = 0; row < box->count(); ++row)
+        EXPECT_EQ(box->itemText(row), finished(row)) << box->itemData(row).toString().toStdString();
+    box->hidePopup();
+}

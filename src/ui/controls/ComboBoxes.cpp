@@ -100,6 +100,7 @@ void LMComboBox::setTableViewDelegate()
 
 void LMComboBox::showPopup()
 {
+    emit popupAboutToShow();
     m_isPopUpOpen = true;
     QComboBox::showPopup();
     update();

@@ -47,6 +47,10 @@ public:
     // Completion of typed text: always none.
     static QString comboBoxCompletedString(const QString &typed);
 
+signals:
+    // Before the list opens: the owner may finish entries it filled provisionally.
+    void popupAboutToShow();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
