@@ -14,6 +14,7 @@
 #include "model/Relation.h"
 
 #include <QGraphicsScene>
+#include <QTimer>
 #include <QSet>
 
 #include <algorithm>
@@ -157,6 +158,7 @@ void NetworkDiagramOrganizer::taskNoticeHeard(const Notification &n)
     }
     if (!m_observing)
         return;
+    checkRelationsSoon();
     // A relation added or taken away lays the diagram out again, as soon as the plan may be walked.
     if (p->relations().size() != m_builtRelationCount) {
         if (!p->blockOperation())
@@ -170,6 +172,37 @@ void NetworkDiagramOrganizer::taskNoticeHeard(const Notification &n)
     const QList<qint64> ids = n.identifiers();
     const QSet<qint64> changed(ids.cbegin(), ids.cend());
     refreshNodesInPlace(&changed);
+}
+
+quint64 NetworkDiagramOrganizer::relationsFingerprint() const
+{
+    const Project *p = project();
+    if (!p)
+        return 0;
+    // Independent of the hash's order: a sum of one mixed value per relation and its two ends.
+    quint64 sum = 0;
+    for (const Relation *relation : p->relations()) {
+        if (relation)
+            sum += qHashMulti(0x9e3779b9u, relation->uniqueID(), relation->from(), relation->to());
+    }
+    return sum;
+}
+
+void NetworkDiagramOrganizer::checkRelationsSoon()
+{
+    // A relation the model adds or re-ends on its own may come with no notice that names it (nothing
+    // re-dated): once the edit's turn is over, the relations are compared with those the build drew.
+    if (m_relationsCheckPending)
+        return;
+    m_relationsCheckPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_relationsCheckPending = false;
+        Project *p = project();
+        if (!m_observing || m_suspended || !m_built || !p || p->blockOperation())
+            return;
+        if (relationsFingerprint() != m_builtRelations)
+            drawTasksAndConnectsWithSavedSelected(true);
+    });
 }
 
 void NetworkDiagramOrganizer::observeSettings()
@@ -276,6 +309,7 @@ void NetworkDiagramOrganizer::drawTaskViews(bool savedSelected)
     buildNodes(savedSelected);
     if (const Project *p = project())
         m_builtRelationCount = p->relations().size();
+    m_builtRelations = relationsFingerprint();
     if (away)
         suspend();
 }
@@ -597,6 +631,10 @@ void NetworkDiagramOrganizer::addNotifications()
         center.addObserver(static_cast<QObject *>(this), QString::fromLatin1(entry.name),
                            [this, handler](const Notification &n) { handle(n, handler); });
     }
+    center.addObserver(static_cast<QObject *>(this), QStringLiteral("UndoManagerAddChanges"), [this](const Notification &n) {
+        if (n.isForDocument(m_document))
+            checkRelationsSoon();
+    });
     // A relation added or taken away lays the diagram out again.
     for (const char *name : {"ChangeRelationsCount", "RemoveRelation"}) {
         center.addObserver(static_cast<QObject *>(this), QString::fromLatin1(name), [this](const Notification &n) {

@@ -140,6 +140,11 @@ private:
     void taskNoticeHeard(const Notification &n);
     QObject *m_taskNoticeObserver = nullptr;
     qsizetype m_builtRelationCount = 0;
+    // The relations the build drew (their identifiers and ends), and a comparison after an edit.
+    quint64 relationsFingerprint() const;
+    void checkRelationsSoon();
+    quint64 m_builtRelations = 0;
+    bool m_relationsCheckPending = false;
     // Takes the current values into the nodes named (every node when null); nodes that changed are
     // laid out again, and the grid follows a changed height.
     void refreshNodesInPlace(const QSet<qint64> *taskIDs);

@@ -404,6 +404,17 @@ TEST_F(DiagramWindowTest, ARelationMadeElsewhereIsDrawnAtOnce)
     ASSERT_NE(node(c), nullptr);
     EXPECT_EQ(node(c)->toConnections.size(), 1);
     EXPECT_EQ(node(c)->column(), 2);
+
+    // A start-to-start link moves nothing, so no task announces a change: the new line still shows.
+    const qint64 d = project()->addNewTask(kTaskKind, c);
+    controller->setViewMode(0);
+    controller->setViewMode(1);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Relation::createDefaultFrom(ids[0], d, kStartToStart, document), nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_NE(node(d), nullptr);
+    EXPECT_EQ(node(d)->toConnections.size(), 1);
+    EXPECT_EQ(node(d)->column(), 1);
 }
 
 // What the diagram shows of every node: its frame, the texts of its rows, and the whole canvas drawn.
