@@ -62,8 +62,8 @@ void BM_NetworkLayout(benchmark::State &state)
 }
 BENCHMARK(BM_NetworkLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The first build on a new canvas, as when the diagram is first shown: every node made and observing
-// its task. The canvas is made and freed outside the count.
+// The first build on a new canvas, as when the diagram is first shown: every node made. The canvas is
+// made and freed outside the count.
 void BM_NetworkFirstLayout(benchmark::State &state)
 {
     Plan &p = plan(int(state.range(0)));
@@ -117,10 +117,10 @@ void BM_NetworkReturnUnchanged(benchmark::State &state)
 }
 BENCHMARK(BM_NetworkReturnUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Three re-dates of a whole chain after the diagram was shown once and left (range(1) 1): its nodes
-// let their observations go in idle turns after the first change, so the re-dates cost what they cost
-// before it was ever shown (range(1) 0). The event loop runs between rounds, as it does between a
-// person's edits. With range(1) 2 the diagram stays shown, its nodes observing, as hidden nodes used to.
+// Three re-dates of a whole chain after the diagram was shown once and left (range(1) 1): away, it only
+// notes the tasks each re-date names, so the re-dates cost what they cost before it was ever shown
+// (range(1) 0). The event loop runs between rounds, as it does between a person's edits. With range(1) 2
+// the diagram stays shown and its nodes take every re-date in.
 void BM_NetworkRedatesWithTheDiagramAway(benchmark::State &state)
 {
     Plan &p = plan(int(state.range(0)));

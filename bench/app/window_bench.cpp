@@ -916,9 +916,8 @@ void editFirstDuration(Window &own, int serial)
 
 // One edit with the chart shown: /0 before the diagram was ever shown, /1 after it was shown once and
 // left, /2 the same with every task selected while the diagram was shown. The three should cost the same.
-void BM_EditAfterDiagram(benchmark::State &state)
+void editAfterDiagram(benchmark::State &state, Window &own)
 {
-    Window &own = window();
     if (!ready(state, own))
         return;
     NetworkDiagramOrganizer *diagram = diagramOf(own);
@@ -949,12 +948,15 @@ void BM_EditAfterDiagram(benchmark::State &state)
     }
     state.counters["wall_ms"] = median(walls);
 }
+void BM_EditAfterDiagram(benchmark::State &state)
+{
+    editAfterDiagram(state, window());
+}
 BENCHMARK(BM_EditAfterDiagram)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 // From the diagram back to the chart, both built already.
-void BM_SwitchBackToChart(benchmark::State &state)
+void switchBackToChart(benchmark::State &state, Window &own)
 {
-    Window &own = window();
     if (!ready(state, own))
         return;
     showView(own, WindowCommands::Network);
@@ -973,12 +975,15 @@ void BM_SwitchBackToChart(benchmark::State &state)
     }
     state.counters["wall_ms"] = median(walls);
 }
+void BM_SwitchBackToChart(benchmark::State &state)
+{
+    switchBackToChart(state, window());
+}
 BENCHMARK(BM_SwitchBackToChart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // To the diagram again: /0 with nothing changed since it was left, /1 after one edit in the chart.
-void BM_SwitchToDiagram(benchmark::State &state)
+void switchToDiagram(benchmark::State &state, Window &own)
 {
-    Window &own = window();
     if (!ready(state, own))
         return;
     showView(own, WindowCommands::Network);
@@ -1002,12 +1007,15 @@ void BM_SwitchToDiagram(benchmark::State &state)
     runUntilIdle();
     state.counters["wall_ms"] = median(walls);
 }
+void BM_SwitchToDiagram(benchmark::State &state)
+{
+    switchToDiagram(state, window());
+}
 BENCHMARK(BM_SwitchToDiagram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // Ctrl+A with the diagram shown.
-void BM_SelectAllInDiagram(benchmark::State &state)
+void selectAllInDiagram(benchmark::State &state, Window &own)
 {
-    Window &own = window();
     if (!ready(state, own))
         return;
     showView(own, WindowCommands::Network);
@@ -1032,6 +1040,10 @@ void BM_SelectAllInDiagram(benchmark::State &state)
     showView(own, WindowCommands::Gantt);
     runUntilIdle();
     state.counters["wall_ms"] = median(walls);
+}
+void BM_SelectAllInDiagram(benchmark::State &state)
+{
+    selectAllInDiagram(state, window());
 }
 BENCHMARK(BM_SelectAllInDiagram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -1167,6 +1179,32 @@ void BM_SaveCommandStallAt50000(benchmark::State &state)
     saveCommandStall(state, own, dir.filePath(QStringLiteral("Saved by command.vpj")));
 }
 BENCHMARK(BM_SaveCommandStallAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The view switches and the diagram left behind at 50,000 rows, in the window of the saves above (its
+// diagram never shown before EditAfterDiagramAt50000/0). Aims: within five times those at 10,000.
+void BM_EditAfterDiagramAt50000(benchmark::State &state)
+{
+    editAfterDiagram(state, largeWindow());
+}
+BENCHMARK(BM_EditAfterDiagramAt50000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_SwitchBackToChartAt50000(benchmark::State &state)
+{
+    switchBackToChart(state, largeWindow());
+}
+BENCHMARK(BM_SwitchBackToChartAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_SwitchToDiagramAt50000(benchmark::State &state)
+{
+    switchToDiagram(state, largeWindow());
+}
+BENCHMARK(BM_SwitchToDiagramAt50000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_SelectAllInDiagramAt50000(benchmark::State &state)
+{
+    selectAllInDiagram(state, largeWindow());
+}
+BENCHMARK(BM_SelectAllInDiagramAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The first drag of a bar after a package opened and the window went idle, against the drags after
 // it: press and one move, timed to the end of the next paint (released and undone untimed). The bar is

@@ -86,18 +86,6 @@ qreal wrappedHeight(const QString &text, qreal width, bool firstRow, int wrap = 
     return height;
 }
 
-const QStringList &taskKeys()
-{
-    static const QStringList keys{
-        QStringLiteral("relations"), QStringLiteral("title"),       QStringLiteral("resources"),
-        QStringLiteral("resourcesName"), QStringLiteral("duration"), QStringLiteral("effort"),
-        QStringLiteral("complited"), QStringLiteral("effortDone"),  QStringLiteral("startDate"),
-        QStringLiteral("endDate"),
-        // Tasks announce a change of their assignments under this name.
-        QStringLiteral("resourcesValue")};
-    return keys;
-}
-
 } // namespace
 
 // ---- NetworkTitleEditor ----
@@ -195,10 +183,7 @@ NDTaskView::NDTaskView(QGraphicsItem *parent) : QGraphicsObject(parent)
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
-NDTaskView::~NDTaskView()
-{
-    removeTaskObservers();
-}
+NDTaskView::~NDTaskView() = default;
 
 const NetworkRowTable &NDTaskView::attributes() const
 {
@@ -250,20 +235,11 @@ TaskProtocolMTG *NDTaskView::task() const
 void NDTaskView::setTask(TaskProtocolMTG *task)
 {
     if (!task) {
-        removeTaskObservers();
         m_viewID.reset();
         clearRows();
         return;
     }
-    // A node kept from the previous build still observes its task, unless the project was
-    // replaced meanwhile (an undo): the task object is then another one.
-    const bool observing = m_observing && m_viewID == task->uniqueID()
-                           && task->hasSafeObserver(this, taskKeys().constFirst());
-    if (!observing) {
-        removeTaskObservers();
-        m_viewID = task->uniqueID();
-        addTaskObservers();
-    }
+    m_viewID = task->uniqueID();
     if (!m_drawing) {
         // Hidden nodes build no rows.
         clearRows();
@@ -278,83 +254,6 @@ void NDTaskView::prepareForReuse()
     m_selected = false;
     setFocusMark(false);
     clearFocus();
-}
-
-void NDTaskView::addTaskObservers()
-{
-    TaskProtocolMTG *observed = task();
-    if (!observed || m_observing)
-        return;
-    for (const QString &key : taskKeys()) {
-        observed->addSafeObserverWithObserver(this, key, ObservingOption::New, [this](const ObservedChange &change) {
-            // A task of a replaced project or of another document may still report here.
-            const TaskProtocolMTG *shown = task();
-            if (!shown || change.object != static_cast<const Observable *>(shown))
-                return;
-            // Away, the node only says that its task changed: it is brought up to date on return.
-            if (NetworkDiagramOrganizer *owner = organizer(); owner && owner->isSuspended()) {
-                owner->nodeTaskChangedWhileAway(shown->uniqueID(), change.keyPath);
-                return;
-            }
-            taskValueChanged(change.keyPath);
-        });
-    }
-    m_observing = true;
-}
-
-void NDTaskView::removeTaskObservers()
-{
-    if (!m_observing)
-        return;
-    m_observing = false;
-    // Only the project that is current can still hold this node's observations: an earlier one took
-    // its registrations with it when it went.
-    if (TaskProtocolMTG *observed = task()) {
-        for (const QString &key : taskKeys())
-            observed->removeSafeObserverWithObserver(this, key);
-    }
-}
-
-void NDTaskView::taskValueChanged(const QString &key)
-{
-    if (key == QLatin1String("relations")) {
-        Project *p = project();
-        NetworkDiagramOrganizer *owner = organizer();
-        if (p && owner && !p->blockOperation())
-            owner->drawTasksAndConnectsWithSavedSelected(true);
-        return;
-    }
-    if (key == QLatin1String("title")) {
-        // The title wraps: its lines decide the height of the box.
-        const qreal oldHeight = m_size.height();
-        createRows();
-        layoutRows();
-        heightMayHaveChanged(oldHeight);
-        return;
-    }
-    if (key == QLatin1String("resources") || key == QLatin1String("resourcesValue")) {
-        const qreal oldHeight = m_size.height();
-        createRows();
-        layoutRows();
-        heightMayHaveChanged(oldHeight);
-        return;
-    }
-    if (key == QLatin1String("resourcesName")) {
-        updateValue(Type::resourceNames);
-    } else if (key == QLatin1String("duration")) {
-        updateValue(Type::duration);
-        updateValue(Type::effort);
-    } else if (key == QLatin1String("effort")) {
-        updateValue(Type::duration);
-        updateValue(Type::effort);
-        updateValue(Type::completed);
-    } else if (key == QLatin1String("complited") || key == QLatin1String("effortDone")) {
-        updateValue(Type::effort);
-        updateValue(Type::completed);
-    } else if (key == QLatin1String("startDate") || key == QLatin1String("endDate")) {
-        updateValue(Type::startDate);
-        updateValue(Type::endDate);
-    }
 }
 
 void NDTaskView::settingsChanged(const QString &key)

@@ -63,8 +63,8 @@ private:
 };
 
 // The box of one task, milestone or group on the diagram: its rows of captions and values, its
-// outline by kind, selection by mouse, the Return and Delete keys, in-place title editing, and the
-// values kept current by observing the task.
+// outline by kind, selection by mouse, the Return and Delete keys, in-place title editing. The
+// organizer brings its values up to date when its task's change is announced.
 class NDTaskView : public QGraphicsObject
 {
     Q_OBJECT
@@ -149,8 +149,6 @@ public:
     // The editor's text grew or shrank: the box follows its lines.
     void titleEditTextChanged(const QString &text);
 
-    void addTaskObservers();
-    void removeTaskObservers();
     // A project setting that the values depend on changed.
     void settingsChanged(const QString &key);
 
@@ -169,7 +167,6 @@ protected:
 
     NetworkDiagramOrganizer *organizer() const;
     Project *project() const;
-    void taskValueChanged(const QString &key);
     void heightMayHaveChanged(qreal oldHeight);
 
     QList<QList<NetworkRowCellView>> m_rowsViews;
@@ -181,11 +178,9 @@ private:
 
     NetworkDiagramView *m_diagramView = nullptr;
     std::optional<qint64> m_viewID;
-    QString m_observedTitle;
     bool m_drawing = true;
     bool m_focus = false;
     bool m_selected = false;
-    bool m_observing = false;
     int m_column = -1;
     int m_row = -1;
     qreal m_titleEditHeight = 0.0;

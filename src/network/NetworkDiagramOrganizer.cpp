@@ -13,7 +13,6 @@
 #include "model/Group.h"
 #include "model/Relation.h"
 
-#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QTimer>
 #include <QSet>
@@ -61,12 +60,10 @@ NetworkDiagramOrganizer::NetworkDiagramOrganizer(QObject *parent) : QObject(pare
 
 NetworkDiagramOrganizer::~NetworkDiagramOrganizer()
 {
-    stopDroppingNodeObservers();
     stopWatchingChanges();
+    stopObservingTaskNotices();
     removeNotifications();
     stopObservingSettings();
-    for (NDTaskView *view : std::as_const(taskViews))
-        view->removeTaskObservers();
     // The scene frees the nodes it shows; the nodes of tasks inside a collapsed group and those
     // set aside for reuse are in no scene, so they go here.
     QSet<NDTaskView *> unshown;
@@ -92,13 +89,6 @@ Project *NetworkDiagramOrganizer::project() const
 
 void NetworkDiagramOrganizer::setDocument(VLDocument *document)
 {
-    // Nodes observe the tasks of their own document: the next build observes the new one's. A
-    // document that goes may be gone already: its tasks are left alone.
-    stopDroppingNodeObservers();
-    if (document != m_document && document && m_document) {
-        for (NDTaskView *view : std::as_const(taskViews))
-            view->removeTaskObservers();
-    }
     if (document != m_document) {
         // A build of another document is no build of this one.
         m_built = false;
@@ -106,12 +96,113 @@ void NetworkDiagramOrganizer::setDocument(VLDocument *document)
         stopWatchingChanges();
     }
     stopObservingSettings();
+    stopObservingTaskNotices();
     m_document = document;
     removeNotifications();
     if (!document)
         return;
     observeSettings();
+    observeTaskNotices();
     addNotifications();
+}
+
+void NetworkDiagramOrganizer::observeTaskNotices()
+{
+    // One listener for every node, shown or away: a return finds it in place, and an edit made away
+    // costs one note of the tasks it names.
+    m_taskNoticeObserver = new QObject(this);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    for (const char *name : {"ChangeTask", "RefreshSideInfoViews", "ChangeTaskStartDateObject",
+                             "ChangeTaskEndDateObject", "ChangeTaskDurationObject", "ChangeCompleted",
+                             "RefreshAssignment"}) {
+        center.addObserver(m_taskNoticeObserver, QString::fromLatin1(name),
+                           [this](const Notification &n) { taskNoticeHeard(n); });
+    }
+}
+
+void NetworkDiagramOrganizer::stopObservingTaskNotices()
+{
+    if (!m_taskNoticeObserver)
+        return;
+    NotificationCenter::defaultCenter().removeObserver(m_taskNoticeObserver);
+    // It may be the one delivering now.
+    m_taskNoticeObserver->deleteLater();
+    m_taskNoticeObserver = nullptr;
+}
+
+void NetworkDiagramOrganizer::taskNoticeHeard(const Notification &n)
+{
+    if (!n.isForDocument(m_document) || !m_built)
+        return;
+    Project *p = project();
+    if (!p)
+        return;
+    const bool named = n.namesList() || n.object.canConvert<qint64>();
+    if (m_suspended) {
+        m_changedWhileSuspended = true;
+        if (m_everyNodeStaleAway)
+            return;
+        if (!named) {
+            m_everyNodeStaleAway = true;
+            m_staleAway.clear();
+            return;
+        }
+        if (n.namesList()) {
+            const QList<qint64> ids = n.object.value<QList<qint64>>();
+            for (qint64 id : ids)
+                m_staleAway.insert(id);
+        } else {
+            m_staleAway.insert(n.object.toLongLong());
+        }
+        return;
+    }
+    if (!m_observing)
+        return;
+    checkRelationsSoon();
+    // A relation added or taken away lays the diagram out again, as soon as the plan may be walked.
+    if (p->relations().size() != m_builtRelationCount) {
+        if (!p->blockOperation())
+            drawTasksAndConnectsWithSavedSelected(true);
+        return;
+    }
+    if (!named) {
+        refreshNodesInPlace(nullptr);
+        return;
+    }
+    const QList<qint64> ids = n.identifiers();
+    const QSet<qint64> changed(ids.cbegin(), ids.cend());
+    refreshNodesInPlace(&changed);
+}
+
+quint64 NetworkDiagramOrganizer::relationsFingerprint() const
+{
+    const Project *p = project();
+    if (!p)
+        return 0;
+    // Independent of the hash's order: a sum of one mixed value per relation and its two ends.
+    quint64 sum = 0;
+    for (const Relation *relation : p->relations()) {
+        if (relation)
+            sum += qHashMulti(0x9e3779b9u, relation->uniqueID(), relation->from(), relation->to());
+    }
+    return sum;
+}
+
+void NetworkDiagramOrganizer::checkRelationsSoon()
+{
+    // A relation the model adds or re-ends on its own may come with no notice that names it (nothing
+    // re-dated): once the edit's turn is over, the relations are compared with those the build drew.
+    if (m_relationsCheckPending)
+        return;
+    m_relationsCheckPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_relationsCheckPending = false;
+        Project *p = project();
+        if (!m_observing || m_suspended || !m_built || !p || p->blockOperation())
+            return;
+        if (relationsFingerprint() != m_builtRelations)
+            drawTasksAndConnectsWithSavedSelected(true);
+    });
 }
 
 void NetworkDiagramOrganizer::observeSettings()
@@ -194,7 +285,6 @@ void NetworkDiagramOrganizer::discardNode(NDTaskView *view)
         if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer())
             connects->dropLinesOf(view);
     }
-    view->removeTaskObservers();
     view->clearFocus();
     if (view->scene())
         view->scene()->removeItem(view);
@@ -215,16 +305,17 @@ void NetworkDiagramOrganizer::drawTaskViews(bool savedSelected)
     const bool away = m_suspended;
     m_built = true;
     m_suspended = false;
-    m_nodesIdleAway = false;
     stopWatchingChanges();
     buildNodes(savedSelected);
+    if (const Project *p = project())
+        m_builtRelationCount = p->relations().size();
+    m_builtRelations = relationsFingerprint();
     if (away)
         suspend();
 }
 
 void NetworkDiagramOrganizer::buildNodes(bool savedSelected)
 {
-    stopDroppingNodeObservers();
     ++m_buildCount;
     rowsCount = 0;
     columnsCount = 0;
@@ -540,6 +631,19 @@ void NetworkDiagramOrganizer::addNotifications()
         center.addObserver(static_cast<QObject *>(this), QString::fromLatin1(entry.name),
                            [this, handler](const Notification &n) { handle(n, handler); });
     }
+    center.addObserver(static_cast<QObject *>(this), QStringLiteral("UndoManagerAddChanges"), [this](const Notification &n) {
+        if (n.isForDocument(m_document))
+            checkRelationsSoon();
+    });
+    // A relation added or taken away lays the diagram out again.
+    for (const char *name : {"ChangeRelationsCount", "RemoveRelation"}) {
+        center.addObserver(static_cast<QObject *>(this), QString::fromLatin1(name), [this](const Notification &n) {
+            Project *p = project();
+            if (n.isForDocument(m_document) && p && !p->blockOperation()
+                && p->relations().size() != m_builtRelationCount)
+                drawTasksAndConnectsWithSavedSelected(true);
+        });
+    }
     // The chart carries out selection requests while it is shown; while the diagram is, it does.
     center.addObserver(static_cast<QObject *>(this), QStringLiteral("SelectTask"), [this](const Notification &n) {
         if (!n.isForDocument(m_document) || !project())
@@ -567,9 +671,6 @@ void NetworkDiagramOrganizer::suspend()
     if (m_suspended || !m_document)
         return;
     m_suspended = true;
-    // The nodes keep their observations, idle, so that a return with nothing changed finds them
-    // ready; the first change heard drops them all, so that edits made meanwhile cost nothing more.
-    m_nodesIdleAway = true;
     // Observers left on the settings would be asked on every re-date while the diagram is away.
     stopObservingSettings();
     m_settingsAtSuspend = settingsSeen();
@@ -580,15 +681,14 @@ void NetworkDiagramOrganizer::suspend()
     m_structureChangedAway = false;
     m_everyNodeStaleAway = false;
     m_staleAway.clear();
-    // One listener stands in for every node: it notes which tasks changed, and stops at the first
+    // The task notices note which nodes changed; this listener hears the rest, and stops at the first
     // change of the plan's structure, after which the diagram is built anew anyway.
     stopWatchingChanges();
     m_changeWatcher = new QObject(this);
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    for (const char *name : {"UndoManagerAddChanges", "UndoManagerAddProjectToBuffer", "PDidUndo", "PDidRedo",
-                             "ChangeTask", "PDidNewTask", "PDidDeleteTask", "ChangeRelationsCount", "RemoveRelation",
-                             "ChangeRelation", "IsTransformTask", "ReloadAllInGanttView", "ReloadAllRowsInGanttView",
-                             "RefreshSideInfoViews", "ChangeResourcesCount", "RefreshAssignment"}) {
+    for (const char *name : {"UndoManagerAddProjectToBuffer", "PDidUndo", "PDidRedo", "PDidNewTask", "PDidDeleteTask",
+                             "ChangeRelationsCount", "RemoveRelation", "ChangeRelation", "IsTransformTask",
+                             "ReloadAllInGanttView", "ReloadAllRowsInGanttView", "ChangeResourcesCount"}) {
         center.addObserver(m_changeWatcher, QString::fromLatin1(name),
                            [this](const Notification &n) { changeHeardWhileAway(n); });
     }
@@ -599,7 +699,6 @@ void NetworkDiagramOrganizer::changeHeardWhileAway(const Notification &n)
     if (n.document && !n.isForDocument(m_document))
         return;
     m_changedWhileSuspended = true;
-    dropNodeObservers();
     static const QSet<QString> structural{
         QStringLiteral("UndoManagerAddProjectToBuffer"), QStringLiteral("PDidUndo"), QStringLiteral("PDidRedo"),
         QStringLiteral("PDidNewTask"), QStringLiteral("PDidDeleteTask"), QStringLiteral("ChangeRelationsCount"),
@@ -614,70 +713,9 @@ void NetworkDiagramOrganizer::changeHeardWhileAway(const Notification &n)
     }
     if (n.name == QLatin1String("ChangeRelation"))
         return;
-    if (n.name == QLatin1String("ChangeTask") && !m_everyNodeStaleAway) {
-        if (listed) {
-            const QList<qint64> ids = n.object.value<QList<qint64>>();
-            m_staleAway.unite(QSet<qint64>(ids.cbegin(), ids.cend()));
-        } else {
-            bool ok = false;
-            const qint64 id = n.object.toLongLong(&ok);
-            if (ok)
-                m_staleAway.insert(id);
-            else
-                m_everyNodeStaleAway = true;
-        }
-        return;
-    }
     // What changed is not named: every node compares its values.
     m_everyNodeStaleAway = true;
     m_staleAway.clear();
-}
-
-void NetworkDiagramOrganizer::nodeTaskChangedWhileAway(qint64 taskID, const QString &key)
-{
-    m_changedWhileSuspended = true;
-    if (key == QLatin1String("relations"))
-        m_structureChangedAway = true;
-    else if (!m_everyNodeStaleAway)
-        m_staleAway.insert(taskID);
-    dropNodeObservers();
-}
-
-void NetworkDiagramOrganizer::dropNodeObservers()
-{
-    if (!m_nodesIdleAway)
-        return;
-    m_nodesIdleAway = false;
-    // Until a node's turn comes it still hears its task, and only notes the change.
-    m_dropAt = 0;
-    if (!m_dropTimer) {
-        m_dropTimer = new QTimer(this);
-        m_dropTimer->setSingleShot(true);
-        m_dropTimer->setInterval(0);
-        connect(m_dropTimer, &QTimer::timeout, this, &NetworkDiagramOrganizer::dropNodeObserversSlice);
-    }
-    m_dropTimer->start();
-}
-
-void NetworkDiagramOrganizer::dropNodeObserversSlice()
-{
-    constexpr qint64 kSliceNanoseconds = 8'000'000;
-    QElapsedTimer slice;
-    slice.start();
-    while (m_dropAt < taskViews.size()) {
-        taskViews.at(m_dropAt++)->removeTaskObservers();
-        if ((m_dropAt & 255) == 0 && slice.nsecsElapsed() > kSliceNanoseconds) {
-            m_dropTimer->start();
-            return;
-        }
-    }
-}
-
-void NetworkDiagramOrganizer::stopDroppingNodeObservers()
-{
-    if (m_dropTimer)
-        m_dropTimer->stop();
-    m_dropAt = 0;
 }
 
 bool NetworkDiagramOrganizer::resume()
@@ -686,8 +724,6 @@ bool NetworkDiagramOrganizer::resume()
         return false;
     m_suspended = false;
     stopWatchingChanges();
-    stopDroppingNodeObservers();
-    const bool nodesObserving = std::exchange(m_nodesIdleAway, false);
     const bool sameStructure = m_built && m_document && !m_structureChangedAway && project() == m_suspendedProject
                                && graphgeneration::current() == m_suspendedGeneration;
     if (!sameStructure)
@@ -703,15 +739,15 @@ bool NetworkDiagramOrganizer::resume()
     if (criticalSwitched)
         criticalPathDisplayChanged();
     addNotifications();
-    if (!nodesObserving) {
-        for (NDTaskView *view : std::as_const(taskViews))
-            view->addTaskObservers();
-    }
     const bool countChanged = m_document->changeCount() != m_suspendedChangeCount;
     if (m_changedWhileSuspended || countChanged) {
         // An edit heard of by its count alone may have changed any node.
         const bool everyNode = m_everyNodeStaleAway || (countChanged && m_staleAway.isEmpty());
         refreshNodesInPlace(everyNode ? nullptr : &m_staleAway);
+        // Critical marks and colours are read when painted: they may have moved on nodes whose
+        // texts did not.
+        if (diagramView)
+            diagramView->update();
     }
     m_staleAway.clear();
     return true;
@@ -732,7 +768,20 @@ void NetworkDiagramOrganizer::refreshNodesInPlace(const QSet<qint64> *taskIDs)
             taller.append(view);
     };
     if (taskIDs) {
-        for (qint64 id : *taskIDs)
+        // A group shows what its members add up to: it is refreshed with them.
+        QSet<qint64> groups;
+        const Project *p = project();
+        for (qint64 id : *taskIDs) {
+            refresh(taskIDViews.value(id));
+            const TaskProtocolMTG *task = p ? p->taskFromID(id) : nullptr;
+            qint64 father = task ? task->father() : -1;
+            while (father != -1 && !taskIDs->contains(father) && !groups.contains(father)) {
+                groups.insert(father);
+                const TaskProtocolMTG *parent = p->taskFromID(father);
+                father = parent ? parent->father() : -1;
+            }
+        }
+        for (qint64 id : std::as_const(groups))
             refresh(taskIDViews.value(id));
     } else {
         for (NDTaskView *view : std::as_const(taskViews))

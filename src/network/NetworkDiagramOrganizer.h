@@ -12,7 +12,6 @@
 #include <optional>
 
 class NDTaskView;
-class QTimer;
 class NetworkDiagramScrollView;
 class NetworkDiagramView;
 class NetworkDiagramViewController;
@@ -68,16 +67,14 @@ public:
     void addNotifications();
     void removeNotifications();
     bool isObserving() const { return m_observing; }
-    // The diagram leaves the window: neither the organizer nor any node observes anything more, and
-    // the build is kept with a note of the plan it shows.
+    // The diagram leaves the window: it carries out no more requests, and the build is kept with a
+    // note of the plan it shows and of the tasks announced changed since.
     void suspend();
     bool isSuspended() const { return m_suspended; }
-    // The diagram comes back: when the plan's structure is as the build left it, observing starts
-    // again on the nodes as they are, the nodes whose values changed meanwhile are refreshed in place
-    // and true is answered; otherwise false, and the caller builds anew.
+    // The diagram comes back: when the plan's structure is as the build left it, the nodes of the
+    // tasks announced changed meanwhile are refreshed in place and true is answered; otherwise false,
+    // and the caller builds anew.
     bool resume();
-    // A node's task announced a change while the diagram is away.
-    void nodeTaskChangedWhileAway(qint64 taskID, const QString &key);
     // How many full builds of the nodes were made.
     quint64 buildCount() const { return m_buildCount; }
     void addTaskAfterSelected(int kind);
@@ -136,19 +133,22 @@ private:
     QObject *m_changeWatcher = nullptr;
     void stopWatchingChanges();
     void changeHeardWhileAway(const Notification &n);
-    // The nodes stop observing their tasks (while away, from the first change heard): a slice at a
-    // time in idle turns, so that the edit that brought it about does not wait for it.
-    void dropNodeObservers();
-    void dropNodeObserversSlice();
-    void stopDroppingNodeObservers();
-    QTimer *m_dropTimer = nullptr;
-    qsizetype m_dropAt = 0;
+    // The changes the tasks announce, for every node at once: shown, the nodes named take their new
+    // values; away, they are only noted.
+    void observeTaskNotices();
+    void stopObservingTaskNotices();
+    void taskNoticeHeard(const Notification &n);
+    QObject *m_taskNoticeObserver = nullptr;
+    qsizetype m_builtRelationCount = 0;
+    // The relations the build drew (their identifiers and ends), and a comparison after an edit.
+    quint64 relationsFingerprint() const;
+    void checkRelationsSoon();
+    quint64 m_builtRelations = 0;
+    bool m_relationsCheckPending = false;
     // Takes the current values into the nodes named (every node when null); nodes that changed are
     // laid out again, and the grid follows a changed height.
     void refreshNodesInPlace(const QSet<qint64> *taskIDs);
     quint64 m_buildCount = 0;
-    // While away: the nodes still hold their observations, idle, until the first change.
-    bool m_nodesIdleAway = false;
     bool m_structureChangedAway = false;
     bool m_everyNodeStaleAway = false;
     QSet<qint64> m_staleAway;

@@ -252,8 +252,8 @@ void NetworkDiagramViewController::setDocument(VLDocument *document)
     if (!document)
         return;
     NetworkDiagramOrganizer *organizer = m_canvas->organizer();
-    // Back on the diagram with the plan's structure as it was: the build stands, the nodes take in
-    // what changed meanwhile, and observing starts again.
+    // Back on the diagram with the plan's structure as it was: the build stands, the nodes of the
+    // tasks that changed meanwhile take their new values, and requests are carried out again.
     if (same && organizer->resume())
         return;
     organizer->diagramViewController = this;

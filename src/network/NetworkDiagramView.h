@@ -105,7 +105,8 @@ public:
     NetworkDiagramView *networkDiagramView() const { return m_canvas; }
 
     bool isActive() const { return m_isActive; }
-    // Leaving the diagram stops every observation at once, shown or not.
+    // Leaving the diagram stops its requests and observations at once, shown or not; only a note of
+    // the tasks that change is kept.
     void setIsActive(bool value);
     VLDocument *document() const { return m_document; }
     // Wires the organizer and rebuilds the whole diagram, unless the same document comes back with its

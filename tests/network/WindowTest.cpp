@@ -19,6 +19,7 @@
 #include "platform/NotificationCenter.h"
 #include "model/CriticalPaths.h"
 #include "model/Group.h"
+#include "model/MileStone.h"
 #include "model/Relation.h"
 #include "model/Task.h"
 #include "chart/bars/PGRow.h"
@@ -28,6 +29,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -401,46 +404,195 @@ TEST_F(DiagramWindowTest, ARelationMadeElsewhereIsDrawnAtOnce)
     ASSERT_NE(node(c), nullptr);
     EXPECT_EQ(node(c)->toConnections.size(), 1);
     EXPECT_EQ(node(c)->column(), 2);
+
+    // A start-to-start link moves nothing, so no task announces a change: the new line still shows.
+    const qint64 d = project()->addNewTask(kTaskKind, c);
+    controller->setViewMode(0);
+    controller->setViewMode(1);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Relation::createDefaultFrom(ids[0], d, kStartToStart, document), nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_NE(node(d), nullptr);
+    EXPECT_EQ(node(d)->toConnections.size(), 1);
+    EXPECT_EQ(node(d)->column(), 1);
 }
 
-// Away from the window the nodes react to nothing: they keep their observations idle until the first
-// change, after which they let them go in idle turns; back, the same build shows and observes again;
-// a change made meanwhile is shown on return.
-TEST_F(DiagramWindowTest, NodesObserveOnlyWhileTheDiagramIsShown)
+// What the diagram shows of every node: its frame, the texts of its rows, and the whole canvas drawn.
+struct DiagramPicture
 {
-    const QList<qint64> ids = plan({"A", "B"});
-    post(QStringLiteral("WillConnectTasks"), 0);
-    const QList<NDTaskView *> built = diagram()->taskViews;
-    auto observing = [&](qint64 id) {
-        return project()->taskFromID(id)->hasSafeObserver(node(id), QStringLiteral("startDate"));
+    QList<QRectF> frames;
+    QList<QStringList> texts;
+    QImage image;
+    bool operator==(const DiagramPicture &) const = default;
+};
+
+// The diagram's nodes take in the tasks' changes through the organizer: showing it or coming back to it
+// adds no observation to any task.
+bool anyNodeObserves(const NetworkDiagramOrganizer *organizer, const Project *project)
+{
+    for (NDTaskView *view : organizer->taskViews) {
+        const TaskProtocolMTG *task = view->viewID() ? project->taskFromID(*view->viewID()) : nullptr;
+        for (const char *key : {"title", "startDate", "endDate", "duration", "complited", "relations"}) {
+            if (task && task->hasSafeObserver(view, QString::fromLatin1(key)))
+                return true;
+        }
+    }
+    return false;
+}
+
+class DiagramAwayTest : public DiagramWindowTest
+{
+protected:
+    // A and B linked, C, D and the milestone E on their own; the critical path shown.
+    QList<qint64> linkedPlan()
+    {
+        document->projectSettings()->criticalPath()->setEnabled(true);
+        QList<qint64> ids = plan({"A", "B", "C", "D"});
+        ids << project()->addNewTask(kMileStoneKind, ids.last());
+        document->editingOrganizer()->refreshTreeTasks();
+        document->editingOrganizer()->setSelectedTaskID({ids[0], ids[1]});
+        post(QStringLiteral("WillConnectTasks"), 0);
+        document->editingOrganizer()->setSelectedTaskID({});
+        QCoreApplication::processEvents();
+        return ids;
+    }
+    Task *task(qint64 id) const { return dynamic_cast<Task *>(project()->taskFromID(id)); }
+    DiagramPicture picture(const QList<qint64> &ids) const
+    {
+        DiagramPicture shown;
+        for (qint64 id : ids) {
+            shown.frames << node(id)->frame();
+            QStringList texts;
+            for (const QList<NetworkRowCellView> &row : node(id)->rowsViews()) {
+                for (const NetworkRowCellView &cell : row)
+                    texts << cell.value.text;
+            }
+            shown.texts << texts;
+        }
+        QGraphicsScene *canvas = diagram()->diagramView;
+        shown.image = QImage(canvas->sceneRect().size().toSize(), QImage::Format_ARGB32);
+        shown.image.fill(Qt::white);
+        QPainter painter(&shown.image);
+        canvas->render(&painter, QRectF(), canvas->sceneRect());
+        return shown;
+    }
+    // What a build anew shows now.
+    DiagramPicture rebuiltPicture(const QList<qint64> &ids)
+    {
+        diagram()->drawTasksAndConnectsWithSavedSelected(true);
+        QCoreApplication::processEvents();
+        return picture(ids);
+    }
+};
+
+// An edit made while the diagram is away shows on return in the nodes of the tasks it changed, as a
+// build anew would show them (values, frames, critical marks), with the same nodes and no build.
+TEST_F(DiagramAwayTest, AnEditMadeAwayShowsOnReturnInExactlyTheNodesItChanged)
+{
+    const struct
+    {
+        const char *edit;
+        std::function<void(const QList<TaskProtocolMTG *> &)> make;
+        QList<int> changed; // indexes into the plan's tasks
+    } cases[] = {
+        {"a re-date that moves the successor",
+         [](const QList<TaskProtocolMTG *> &tasks) { static_cast<Task *>(tasks[0])->setDurationWithNumber(3 * 28800.0); }, {0, 1}},
+        {"a rename", [](const QList<TaskProtocolMTG *> &tasks) { tasks[2]->title(QStringLiteral("Renamed")); },
+         {2}},
+        {"a completion", [](const QList<TaskProtocolMTG *> &tasks) { static_cast<MileStone *>(tasks[4])->completed(100.0f); }, {4}},
+        // D outlasts the linked pair: the critical path moves to it.
+        {"a change of the critical path",
+         [](const QList<TaskProtocolMTG *> &tasks) { static_cast<Task *>(tasks[3])->setDurationWithNumber(6 * 28800.0); }, {3}},
     };
-    ASSERT_TRUE(observing(ids[0]));
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.edit);
+        const QList<qint64> ids = linkedPlan();
+        const QList<NDTaskView *> built = diagram()->taskViews;
+        const quint64 builds = diagram()->buildCount();
+        QList<const NetworkRowCellView *> rowsBefore;
+        for (qint64 id : ids)
+            rowsBefore << node(id)->rowsViews().constFirst().constData();
+        const DiagramPicture before = picture(ids);
 
-    controller->setViewMode(0);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(diagram()->isObserving());
+        controller->setViewMode(0);
+        QCoreApplication::processEvents();
+        post(QStringLiteral("UndoManagerAddChanges"));
+        QList<TaskProtocolMTG *> tasks;
+        for (qint64 id : ids)
+            tasks << project()->taskFromID(id);
+        each.make(tasks);
+        QCoreApplication::processEvents();
+        controller->setViewMode(1);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(diagram()->buildCount(), builds);
+        EXPECT_EQ(diagram()->taskViews, built);
+        EXPECT_FALSE(anyNodeObserves(diagram(), project()));
+        const DiagramPicture shown = picture(ids);
+        for (int i = 0; i < ids.size(); ++i) {
+            // A node not concerned keeps the rows it had; one concerned shows new values.
+            if (each.changed.contains(i))
+                EXPECT_NE(shown.texts[i], before.texts[i]) << "task " << i;
+            else
+                EXPECT_EQ(node(ids[i])->rowsViews().constFirst().constData(), rowsBefore[i]) << "task " << i;
+        }
+        EXPECT_NE(shown.image, before.image);
+        EXPECT_TRUE(shown == rebuiltPicture(ids));
+    }
+}
+
+// Shown, the diagram takes an edit into its nodes at once, without a build and without observing the
+// tasks one by one.
+TEST_F(DiagramAwayTest, AnEditMadeWhileShownShowsAtOnce)
+{
+    const QList<qint64> ids = linkedPlan();
+    const quint64 builds = diagram()->buildCount();
+    EXPECT_FALSE(anyNodeObserves(diagram(), project()));
     post(QStringLiteral("UndoManagerAddChanges"));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(observing(ids[0]));
-    EXPECT_FALSE(observing(ids[1]));
+    task(ids[2])->title(QStringLiteral("Renamed"));
+    ASSERT_NE(node(ids[2])->titleField(), nullptr);
+    EXPECT_EQ(node(ids[2])->titleField()->text, QStringLiteral("Renamed"));
+    post(QStringLiteral("UndoManagerAddChanges"));
+    task(ids[0])->setDurationWithNumber(3 * 28800.0);
+    post(QStringLiteral("UndoManagerAddChanges"));
+    static_cast<MileStone *>(project()->taskFromID(ids[4]))->completed(100.0f);
+    const DiagramPicture shown = picture(ids);
+    EXPECT_EQ(diagram()->buildCount(), builds);
+    EXPECT_TRUE(shown == rebuiltPicture(ids));
+}
 
-    controller->setViewMode(1);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(diagram()->taskViews, built);
-    EXPECT_TRUE(observing(ids[0]));
-    EXPECT_TRUE(observing(ids[1]));
-    EXPECT_TRUE(diagram()->isObserving());
-
+// Undo and redo made while the diagram is away show on return, as a build anew would show them.
+TEST_F(DiagramAwayTest, UndoAndRedoMadeAwayShowOnReturn)
+{
+    const QList<qint64> ids = linkedPlan();
     controller->setViewMode(0);
     QCoreApplication::processEvents();
-    project()->taskFromID(ids[0])->title(QStringLiteral("Renamed"));
+    post(QStringLiteral("UndoManagerAddChanges"));
+    task(ids[0])->setDurationWithNumber(3 * 28800.0);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(observing(ids[0]));
     controller->setViewMode(1);
     QCoreApplication::processEvents();
-    ASSERT_NE(node(ids[0])->titleField(), nullptr);
-    EXPECT_EQ(node(ids[0])->titleField()->text, QStringLiteral("Renamed"));
-    EXPECT_TRUE(observing(ids[0]));
+    const DiagramPicture edited = picture(ids);
+    EXPECT_FALSE(anyNodeObserves(diagram(), project()));
+
+    const struct
+    {
+        const char *step;
+        void (UndoRedoManager::*take)();
+    } steps[] = {{"undo", &UndoRedoManager::undo}, {"redo", &UndoRedoManager::redo}};
+    for (const auto &each : steps) {
+        SCOPED_TRACE(each.step);
+        controller->setViewMode(0);
+        QCoreApplication::processEvents();
+        (document->undoManager()->*each.take)();
+        QCoreApplication::processEvents();
+        controller->setViewMode(1);
+        QCoreApplication::processEvents();
+        const DiagramPicture shown = picture(ids);
+        EXPECT_FALSE(anyNodeObserves(diagram(), project()));
+        EXPECT_EQ(shown.texts != edited.texts, each.take == &UndoRedoManager::undo);
+        EXPECT_TRUE(shown == rebuiltPicture(ids));
+    }
 }
 
 // A re-dating edit made while the diagram is away is taken into the nodes in place on return: the
