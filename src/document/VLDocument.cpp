@@ -93,7 +93,6 @@ void VLDocument::contentChanged(int kind)
     if (kind == kChangeDone || kind == kChangeUndone || kind == kChangeRedone) {
         ++m_changeNotices;
         scheduleAutosave();
-        scheduleRecordsAhead();
     }
     // Checked once the edit has run to its end: the notice may come before the change it announces.
     if ((kind == kChangeDone || kind == kChangeRedone) && m_project) {

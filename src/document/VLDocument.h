@@ -293,11 +293,9 @@ private:
     void scheduleAutosave();
     void autosaveWritten();
     // The costly parts of the project's record for the document's present content, made in idle turns
-    // after each change for the next save or autosave of the same content: a slice at a time (one
-    // turn's worth, true once all are made), or `whole` what is missing of the people's records.
+    // while the autosave waits, for the next save or autosave of the same content: a slice at a time
+    // (one turn's worth, true once all are made), or `whole` what is missing of the people's records.
     bool makeRecordsAheadSlice(bool whole = false);
-    void scheduleRecordsAhead();
-    std::unique_ptr<QTimer> m_recordsAheadTimer;
     double m_itemsWalkNsPerItem = 0; // what the items' walk took last time, per item; 0 unknown
     quint64 m_changeNotices = 0;     // changes, undos and redos told so far
     // The project's record for writing on a worker, with the records made ahead where still current.

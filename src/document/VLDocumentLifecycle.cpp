@@ -732,10 +732,10 @@ void VLDocument::dropRecoveryCopy()
     m_recoveryURL.clear();
 }
 
-// The costly parts of a project's record for one content of the document, made in idle turns after
-// each change so that a save or an autosave of that content only hands them over: the items' and
-// relations' records (the undo keeper's memo walks every item, made in one turn where that is short)
-// and the people's records with their loads (a slice at a time).
+// The costly parts of a project's record for one content of the document, made in idle turns while
+// the autosave waits so that a save or an autosave of that content only hands them over: the items'
+// and relations' records (the undo keeper's memo walks every item, made in one turn where that is
+// short) and the people's records with their loads (a slice at a time).
 struct VLDocument::RecordsAhead
 {
     const Project *project = nullptr;
@@ -773,24 +773,6 @@ constexpr qint64 kRecordsSliceNs = 6'000'000;
 constexpr qint64 kItemsAheadNs = 2 * kRecordsSliceNs;
 
 } // namespace
-
-void VLDocument::scheduleRecordsAhead()
-{
-    if (!m_recordsAheadTimer) {
-        m_recordsAheadTimer = std::make_unique<QTimer>();
-        m_recordsAheadTimer->setSingleShot(true);
-        m_recordsAheadTimer->callOnTimeout([this] {
-            // A change in several steps moves the model without a new content state: tried again a
-            // while later (its end is a change, which begins them again anyway).
-            constexpr int kRetryMs = 250;
-            if (autosaveIsPostponed())
-                m_recordsAheadTimer->start(kRetryMs);
-            else if (!makeRecordsAheadSlice())
-                m_recordsAheadTimer->start(0);
-        });
-    }
-    m_recordsAheadTimer->start(0);
-}
 
 bool VLDocument::makeRecordsAheadSlice(bool whole)
 {

@@ -392,8 +392,8 @@ TEST_F(DocumentSafetyTest, PeoplesRecordsMadeAheadServeOnlyTheContentTheyWereMad
     }
 }
 
-// After each change the items' and the people's records are made in idle turns for the next save. A
-// save hands them over only for the very content they were made for: what it writes is the full
+// While the autosave waits after a change, the items' and the people's records are made in idle turns
+// for the next save. A save hands them over only for the very content they were made for: what it writes is the full
 // record of the plan at the moment it began, never records an edit, an undo or a drag left behind.
 TEST_F(DocumentSafetyTest, RecordsMadeAheadAreWrittenOnlyForTheContentTheyWereMadeFor)
 {
@@ -406,6 +406,8 @@ TEST_F(DocumentSafetyTest, RecordsMadeAheadAreWrittenOnlyForTheContentTheyWereMa
         tasks << project()->addNewTask(kTaskKind, -1);
     project()->taskFromID(tasks[0])->addResourceWithID(person);
     UndoRedoManager *undo = document->undoManager();
+    // No recovery copy: the autosave's wait makes the records, and then writes nothing.
+    document->setAutosaveDelay(1);
     const QString projectEntry = QLatin1Char('/') + VLDocumentPackage::projectEntryName();
     const auto entryOnDisk = [&] {
         QFile file(path() + projectEntry);
