@@ -1095,6 +1095,7 @@ void saveCommandStall(benchmark::State &state, Window &own, const QString &packa
         return;
     }
     int serial = 0;
+    QList<double> afterPause;
     for (auto _ : state) {
         editNotes(own.document, ++serial);
         const LoopHoldMeter meter;
@@ -1106,7 +1107,21 @@ void saveCommandStall(benchmark::State &state, Window &own, const QString &packa
             return;
         }
         state.SetIterationTime(meter.longestSeconds());
+        // As a person saves: a while after the edit, once the idle turns after it have run.
+        state.PauseTiming();
+        editNotes(own.document, ++serial);
+        QElapsedTimer pause;
+        pause.start();
+        spinUntil([&] { return pause.elapsed() > 300; });
+        const LoopHoldMeter pausedMeter;
+        QTimer::singleShot(0, [&] { own.controller->saveAction()->trigger(); });
+        spinUntil([&] { return pausedMeter.elapsedMs() > 50 && !own.document->isSaving(); });
+        settle(pausedMeter);
+        afterPause.append(pausedMeter.longestSeconds() * 1e3);
+        state.ResumeTiming();
     }
+    // The save's own hold a while after the edit.
+    state.counters["after_pause_held_ms"] = median(afterPause);
 }
 
 void BM_AutosaveStallAt50000(benchmark::State &state)

@@ -71,10 +71,26 @@ bool placed(const ArchiveValue &value)
     return !date || ZoneOffsets::placesDate(*date);
 }
 
-// Why the plan cannot be opened as stored: a date outside the years the engine places, which a
-// package written before those years were enforced may hold. Such a task would be shown and saved
-// without an end, so the plan is refused before anything is replaced.
-QString datesOutOfYears(const ProjectSerializingFactory &record)
+std::shared_ptr<ProjectSerializingFactory> projectRecord(const QByteArray &data, QString *error)
+{
+    QString reason;
+    auto record = KeyedUnarchiver::unarchivedRootObjectOfClass<ProjectSerializingFactory>(
+        data, SerializingFactory::recordClassRegistry(), &reason);
+    if (!record && error)
+        *error = damaged(QStringLiteral("Project.vbin"), reason);
+    if (record) {
+        if (const QString why = datesOutsideYears(*record); !why.isEmpty()) {
+            if (error)
+                *error = why;
+            return nullptr;
+        }
+    }
+    return record;
+}
+
+} // namespace
+
+QString datesOutsideYears(const ProjectSerializingFactory &record)
 {
     if (!placed(record.startDate()) || !placed(record.endDate()))
         return PlanYears::outsideYearsText(true, {}, 0);
@@ -88,25 +104,6 @@ QString datesOutOfYears(const ProjectSerializingFactory &record)
     }
     return PlanYears::outsideYearsText(false, named, count);
 }
-
-std::shared_ptr<ProjectSerializingFactory> projectRecord(const QByteArray &data, QString *error)
-{
-    QString reason;
-    auto record = KeyedUnarchiver::unarchivedRootObjectOfClass<ProjectSerializingFactory>(
-        data, SerializingFactory::recordClassRegistry(), &reason);
-    if (!record && error)
-        *error = damaged(QStringLiteral("Project.vbin"), reason);
-    if (record) {
-        if (const QString why = datesOutOfYears(*record); !why.isEmpty()) {
-            if (error)
-                *error = why;
-            return nullptr;
-        }
-    }
-    return record;
-}
-
-} // namespace
 
 QByteArray projectData(const Project &project, VLDocument *document)
 {

@@ -33,5 +33,9 @@ Project *projectFromData(const QByteArray &data, VLDocument *document, QString *
 // decoded record (nothing when damaged), then the project it holds.
 std::shared_ptr<ProjectSerializingFactory> projectRecordFromData(const QByteArray &data, QString *error = nullptr);
 Project *projectFromRecord(ProjectSerializingFactory &record, VLDocument *document);
+// Why the record cannot be opened: the project's or some tasks' dates lie outside the years the
+// engine places (PlanYears), as a package written before those years were enforced may hold. Empty
+// when it can. Reads the record alone, so a save checks what it writes on its worker.
+QString datesOutsideYears(const ProjectSerializingFactory &record);
 
 } // namespace PackageRecords

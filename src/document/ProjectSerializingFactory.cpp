@@ -174,8 +174,19 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initForDet
                                                                                              VLDocument *document,
                                                                                              SharedRecordMemo *memo)
 {
-    auto record = initWithProject(project, document, memo, false);
-    if (record && memo) {
+    return initForDetachedWriting(project, document, memo, PartsMadeAhead());
+}
+
+std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initForDetachedWriting(const Project &project,
+                                                                                             VLDocument *document,
+                                                                                             SharedRecordMemo *memo,
+                                                                                             const PartsMadeAhead &ahead)
+{
+    auto record = initWithProject(project, document, memo, false, &ahead);
+    if (record && ahead.hasResources) {
+        record->m_resources = ahead.resources;
+        record->m_loadsLeftOut = false;
+    } else if (record && memo) {
         // The memo leaves the loads out of its resource records; a file holds them.
         record->m_resources.clear();
         for (const auto &[id, resource] : entriesByIdentifier(project.resources())) {
@@ -192,8 +203,10 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initForDet
 std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithProject(const Project &project,
                                                                                       VLDocument *document,
                                                                                       SharedRecordMemo *memo,
-                                                                                      bool forWriting)
+                                                                                      bool forWriting,
+                                                                                      const PartsMadeAhead *ahead)
 {
+    const bool itemsAhead = ahead && ahead->hasItems;
     auto record = std::make_shared<ProjectSerializingFactory>();
     record->m_document = document;
     record->m_direction = ArchiveValue::fromInt64(qint64(project.direction()));
@@ -213,6 +226,9 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
 
     if (forWriting) {
         record->m_writtenProject = &project;
+    } else if (itemsAhead) {
+        record->m_tasks = ahead->tasks;
+        record->m_taskNumbers = ahead->taskNumbers;
     } else if (memo) {
         memo->taskRecords(project, document, &record->m_tasks, &record->m_taskNumbers);
     } else {
@@ -236,18 +252,22 @@ std::shared_ptr<ProjectSerializingFactory> ProjectSerializingFactory::initWithPr
     record->m_calendars = calendars;
     record->m_calendarUID = ArchiveValue::fromInt64(project.calendarUID());
 
-    if (memo) {
+    if (itemsAhead) {
+        record->m_relations = ahead->relations;
+    } else if (memo) {
         record->m_relations = memo->relationRecords(project, document);
     } else if (!forWriting) {
         for (const auto &[id, relation] : entriesByIdentifier(project.allRelations()))
             record->m_relations.append(RelationSerializingFactory::initWithRelation(*relation, document));
     }
     if (memo) {
-        record->m_resources = memo->resourceRecords(project, document);
+        // A record for writing holds every resource whole, loads included: recorded by the caller.
+        if (!ahead)
+            record->m_resources = memo->resourceRecords(project, document);
         record->m_conflicts = memo->conflictRecords(project);
         record->m_loadsLeftOut = true;
     } else {
-        if (!forWriting) {
+        if (!forWriting && !(ahead && ahead->hasResources)) {
             for (const auto &[id, resource] : entriesByIdentifier(project.resources())) {
                 if (auto resourceRecord = ResourceSerializingFactory::initWithAnyResource(*resource, document))
                     record->m_resources.append(std::move(resourceRecord));

@@ -39,6 +39,22 @@ public:
     // share its records (which nobody changes); resources are recorded whole, loads included.
     static std::shared_ptr<ProjectSerializingFactory> initForDetachedWriting(const Project &project, VLDocument *document,
                                                                              SharedRecordMemo *memo);
+    // Parts of such a record made earlier for the project as it still is: the caller vouches that
+    // nothing changed since. An empty part is made now.
+    struct PartsMadeAhead
+    {
+        // The memo's task list and its overlay, and its relation list, made together.
+        bool hasItems = false;
+        QList<std::shared_ptr<TaskSerializingFactory>> tasks;
+        TaskNumbersOverlay taskNumbers;
+        QList<std::shared_ptr<RelationSerializingFactory>> relations;
+        // Every resource's record with its load, in ascending identifier order.
+        bool hasResources = false;
+        QList<std::shared_ptr<ResourceSerializingFactory>> resources;
+    };
+    static std::shared_ptr<ProjectSerializingFactory> initForDetachedWriting(const Project &project, VLDocument *document,
+                                                                             SharedRecordMemo *memo,
+                                                                             const PartsMadeAhead &ahead);
     // A new project on this record's document. Resources are rebuilt first, then the tasks, whose
     // assignments are checked against those resources, then relations and conflicts; a nested record
     // that rebuilds nothing is left out with a log line. The document takes the project when it has
@@ -176,7 +192,8 @@ private:
     // written.
     const Project *m_writtenProject = nullptr;
     static std::shared_ptr<ProjectSerializingFactory> initWithProject(const Project &project, VLDocument *document,
-                                                                      SharedRecordMemo *memo, bool forWriting);
+                                                                      SharedRecordMemo *memo, bool forWriting,
+                                                                      const PartsMadeAhead *ahead = nullptr);
     // Not archived.
     std::unique_ptr<Project> m_base;
     qint64 m_filter = 0;

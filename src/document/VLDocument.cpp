@@ -29,7 +29,7 @@ void VLDocument::setProject(Project *project)
     if (m_project.get() == project)
         return;
     // Records made ahead for the project that goes describe nothing of the new one.
-    m_resourceRecordsAhead.reset();
+    m_recordsAhead.reset();
     m_project.reset(project);
 }
 
@@ -90,8 +90,10 @@ void VLDocument::contentRestored(int kind, quint64 state)
 
 void VLDocument::contentChanged(int kind)
 {
-    if (kind == kChangeDone || kind == kChangeUndone || kind == kChangeRedone)
+    if (kind == kChangeDone || kind == kChangeUndone || kind == kChangeRedone) {
+        ++m_changeNotices;
         scheduleAutosave();
+    }
     // Checked once the edit has run to its end: the notice may come before the change it announces.
     if ((kind == kChangeDone || kind == kChangeRedone) && m_project) {
         if (!m_yearsCheck) {

@@ -213,6 +213,10 @@ public:
     // while a change in several steps (a drag, a title edit) or a bulk change is under way.
     void setAutosavePostponer(std::function<bool()> postponer) { m_autosavePostponer = std::move(postponer); }
     bool autosaveIsPostponed() const;
+    // Whether the costly parts of the project's record (the items' and the people's records) were made
+    // in idle turns since the last change, for the content the document holds now: a save or an
+    // autosave then only hands them over.
+    bool recordsAheadAreCurrent() const;
     // Starts writing the recovery copy of an edited document; a write under way is followed by another
     // once it ends. Nothing without a recovery copy path.
     void startAutosave();
@@ -288,17 +292,20 @@ private:
     std::unique_ptr<PackageSave, PackageSaveDeleter> m_save;
     void scheduleAutosave();
     void autosaveWritten();
-    // The people's records with their loads, made a slice at a time while the autosave waits, for the
-    // next save or autosave of the same content; true once all are made.
-    bool makeResourceRecordsSlice();
+    // The costly parts of the project's record for the document's present content, made in idle turns
+    // while the autosave waits, for the next save or autosave of the same content: a slice at a time
+    // (one turn's worth, true once all are made), or `whole` what is missing of the people's records.
+    bool makeRecordsAheadSlice(bool whole = false);
+    double m_itemsWalkNsPerItem = 0; // what the items' walk took last time, per item; 0 unknown
+    quint64 m_changeNotices = 0;     // changes, undos and redos told so far
     // The project's record for writing on a worker, with the records made ahead where still current.
     std::shared_ptr<ProjectSerializingFactory> projectRecordForWriting();
-    struct ResourceRecordsAhead;
-    struct ResourceRecordsAheadDeleter
+    struct RecordsAhead;
+    struct RecordsAheadDeleter
     {
-        void operator()(ResourceRecordsAhead *records) const;
+        void operator()(RecordsAhead *records) const;
     };
-    std::unique_ptr<ResourceRecordsAhead, ResourceRecordsAheadDeleter> m_resourceRecordsAhead;
+    std::unique_ptr<RecordsAhead, RecordsAheadDeleter> m_recordsAhead;
     // The settings entry as written: the settings with the baseline shown.
     QByteArray settingsEntryData();
     void showStoredBaseline();

@@ -7,8 +7,9 @@
 #include "document/PackageRecords.h"
 #include "document/ProjectSerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
+#include "document/SharedRecordSerializingFactory.h"
 #include "document/VLZDocument.h"
-#include "model/PlanYears.h"
+#include "model/GraphGeneration.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/DateLib.h"
@@ -197,7 +198,7 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
 
     m_package = package;
     // The old project reads the old settings while it goes.
-    m_resourceRecordsAhead.reset();
+    m_recordsAhead.reset();
     m_project.reset();
 
     std::unique_ptr<ProjectSettings> settings;
@@ -408,20 +409,6 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
         m_save->contentState = m_contentState;
         m_save->finished = std::move(finished);
     };
-    // A plan that could not be opened again is not written: the package stays the last save.
-    const QString outside = m_project ? PlanYears::datesOutsideYears(*m_project) : QString();
-    if (!outside.isEmpty()) {
-        beginSave();
-        const QString reason = outside + QLatin1Char(' ')
-            + TQLocalized::string(QStringLiteral("A package with such dates could not be opened again, so it was not "
-                                                 "written: take back the edit that carried the plan there."));
-        m_save->watcher.setFuture(QtConcurrent::run([reason] {
-            PackageSave::Result result;
-            result.error = reason;
-            return result;
-        }));
-        return;
-    }
     // Every saved package carries the chart's picture, not only the one saved on closing: taken here,
     // encoded with the records on the worker.
     QImage picture = m_previewSource ? m_previewSource->previewPicture() : QImage();
@@ -440,6 +427,15 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
         [projectRecord = std::move(projectRecord), package = std::move(package), packagePath, writer,
          expectedOnDisk = std::move(expectedOnDisk), picture = std::move(picture)]() mutable -> PackageSave::Result {
             PackageSave::Result result;
+            // A plan that could not be opened again is not written: the package stays the last save.
+            // Checked on what is written, as an opening checks it.
+            if (const QString outside = projectRecord ? PackageRecords::datesOutsideYears(*projectRecord) : QString();
+                !outside.isEmpty()) {
+                result.error = outside + QLatin1Char(' ')
+                    + TQLocalized::string(QStringLiteral("A package with such dates could not be opened again, so it was "
+                                                         "not written: take back the edit that carried the plan there."));
+                return result;
+            }
             if (!picture.isNull()) {
                 result.previewJPEG = PreviewImageSource::encodeJPEG(picture);
                 picture = QImage();
@@ -534,7 +530,7 @@ void VLDocument::setAutosaveDelay(int milliseconds)
             // A drag or an edit in several steps is not saved half-way: try again a while later.
             if (autosaveIsPostponed())
                 scheduleAutosave();
-            else if (!makeResourceRecordsSlice())
+            else if (!makeRecordsAheadSlice())
                 m_autosaveTimer->start(0); // the rest in the next passes of the event loop
             else
                 startAutosave();
@@ -736,46 +732,63 @@ void VLDocument::dropRecoveryCopy()
     m_recoveryURL.clear();
 }
 
-// The people's records with their loads (the costliest part of a project's record) for one content
-// of the document, made in slices while the autosave waits.
-struct VLDocument::ResourceRecordsAhead
+// The costly parts of a project's record for one content of the document, made in idle turns while
+// the autosave waits so that a save or an autosave of that content only hands them over: the items'
+// and relations' records (the undo keeper's memo walks every item, made in one turn where that is
+// short) and the people's records with their loads (a slice at a time).
+struct VLDocument::RecordsAhead
 {
     const Project *project = nullptr;
+    quint64 projectIdentity = 0;
     quint64 contentState = 0;
     int changeCount = 0;
-    std::vector<qint64> ids; // ascending, as a record lists them
-    size_t made = 0;         // how many of `ids` were looked at
-    QList<std::shared_ptr<ResourceSerializingFactory>> records;
+    quint64 changeNotices = 0;
+    ProjectSerializingFactory::PartsMadeAhead parts;
+    quint64 itemsGeneration = 0; // the structure the items' records were made for
+    std::vector<qint64> ids;     // the people's, ascending, as a record lists them
+    size_t made = 0;             // how many of `ids` were looked at
 
     bool isFor(const VLDocument &document) const
     {
-        return project && project == document.project() && contentState == document.contentState()
-            && changeCount == document.changeCount() && ids.size() == document.project()->resources().size();
+        return project && project == document.project() && projectIdentity == document.project()->graphIdentity()
+            && contentState == document.contentState() && changeCount == document.changeCount()
+            && changeNotices == document.m_changeNotices && ids.size() == document.project()->resources().size();
     }
-    bool isComplete(const VLDocument &document) const { return isFor(document) && made == ids.size(); }
+    bool itemsAreFor(const VLDocument &document) const
+    {
+        return parts.hasItems && isFor(document) && itemsGeneration == graphgeneration::current();
+    }
 };
 
-void VLDocument::ResourceRecordsAheadDeleter::operator()(ResourceRecordsAhead *records) const
+void VLDocument::RecordsAheadDeleter::operator()(RecordsAhead *records) const
 {
     delete records;
 }
 
-bool VLDocument::makeResourceRecordsSlice()
+namespace {
+
+// Short enough that input waiting meanwhile is not held up noticeably.
+constexpr qint64 kRecordsSliceNs = 6'000'000;
+// The items' walk is done ahead only where it takes about one slice.
+constexpr qint64 kItemsAheadNs = 2 * kRecordsSliceNs;
+
+} // namespace
+
+bool VLDocument::makeRecordsAheadSlice(bool whole)
 {
-    // Short enough that input waiting meanwhile is not held up noticeably. Making a person's record
-    // works out their load and cost, which are kept once worked out.
-    constexpr qint64 kSliceNs = 6'000'000;
     if (!m_project)
         return true;
-    if (!m_resourceRecordsAhead)
-        m_resourceRecordsAhead.reset(new ResourceRecordsAhead);
-    ResourceRecordsAhead &ahead = *m_resourceRecordsAhead;
+    if (!m_recordsAhead)
+        m_recordsAhead.reset(new RecordsAhead);
+    RecordsAhead &ahead = *m_recordsAhead;
     if (!ahead.isFor(*this)) {
         // Made for another content: begun anew.
-        ahead = ResourceRecordsAhead();
+        ahead = RecordsAhead();
         ahead.project = m_project.get();
+        ahead.projectIdentity = m_project->graphIdentity();
         ahead.contentState = m_contentState;
         ahead.changeCount = m_changeCount;
+        ahead.changeNotices = m_changeNotices;
         ahead.ids.reserve(m_project->resources().size());
         for (const auto &[id, resource] : m_project->resources())
             ahead.ids.push_back(id);
@@ -783,18 +796,42 @@ bool VLDocument::makeResourceRecordsSlice()
     }
     QElapsedTimer clock;
     clock.start();
+    SharedRecordMemo *memo = undoRecordMemo();
+    const size_t itemCount = m_project->allTasks().size() + m_project->allRelations().size();
+    // Not known yet: items and relations this many or fewer walk in about a slice on a slow machine.
+    constexpr size_t kItemsShortUnmeasured = 40'000;
+    const bool itemsShort = m_itemsWalkNsPerItem == 0 ? itemCount <= kItemsShortUnmeasured
+                                                      : qint64(double(itemCount) * m_itemsWalkNsPerItem) <= kItemsAheadNs;
+    // An empty memo records every item anew, far longer than a walk: the undo keeper fills it first.
+    if (!whole && memo && !memo->isEmpty() && itemsShort && !ahead.itemsAreFor(*this)) {
+        // The same records a save's walk makes, shared with the undo steps where items did not change.
+        memo->taskRecords(*m_project, this, &ahead.parts.tasks, &ahead.parts.taskNumbers);
+        ahead.parts.relations = memo->relationRecords(*m_project, this);
+        ahead.parts.hasItems = true;
+        ahead.itemsGeneration = graphgeneration::current();
+        if (itemCount > 0)
+            m_itemsWalkNsPerItem = std::max(1.0, double(clock.nsecsElapsed()) / double(itemCount));
+    }
+    // Making a person's record works out their load and cost, which are kept once worked out.
     const Project::ResourceMap &resources = m_project->resources();
     while (ahead.made < ahead.ids.size()) {
+        if (!whole && clock.nsecsElapsed() > kRecordsSliceNs)
+            break;
         const auto found = resources.find(ahead.ids[ahead.made]);
         ++ahead.made;
         if (found != resources.end() && found->second) {
             if (auto record = ResourceSerializingFactory::initWithAnyResource(*found->second, this))
-                ahead.records.append(std::move(record));
+                ahead.parts.resources.append(std::move(record));
         }
-        if (clock.nsecsElapsed() > kSliceNs)
-            break;
     }
-    return ahead.made == ahead.ids.size();
+    ahead.parts.hasResources = ahead.made == ahead.ids.size();
+    return ahead.parts.hasResources && (ahead.parts.hasItems || !memo || memo->isEmpty() || !itemsShort);
+}
+
+bool VLDocument::recordsAheadAreCurrent() const
+{
+    return m_recordsAhead && m_recordsAhead->itemsAreFor(*this) && m_recordsAhead->made == m_recordsAhead->ids.size()
+        && !autosaveIsPostponed();
 }
 
 std::shared_ptr<ProjectSerializingFactory> VLDocument::projectRecordForWriting()
@@ -803,15 +840,19 @@ std::shared_ptr<ProjectSerializingFactory> VLDocument::projectRecordForWriting()
         return nullptr;
     SharedRecordMemo *memo = undoRecordMemo();
     // Mid-way through a change in several steps (a drag) the model moves without a new content state.
-    if (!memo || autosaveIsPostponed() || !m_resourceRecordsAhead || !m_resourceRecordsAhead->isComplete(*this))
+    if (!memo || autosaveIsPostponed())
         return ProjectSerializingFactory::initForDetachedWriting(*m_project, this, memo);
-    // The record initForDetachedWriting makes, with the people's records made ahead for this content.
-    std::shared_ptr<ProjectSerializingFactory> record = ProjectSerializingFactory::initWithProject(*m_project, this, memo);
-    if (record) {
-        record->setResources(m_resourceRecordsAhead->records);
-        record->setTimeZone(ArchiveValue::fromString(QString::fromUtf8(DateLib::timeZone().id())));
+    // What was made ahead for this content is handed over; the people's records not made yet are
+    // made now, and the items' walk when it was not made ahead.
+    makeRecordsAheadSlice(true);
+    ProjectSerializingFactory::PartsMadeAhead parts = m_recordsAhead->parts;
+    parts.hasItems = m_recordsAhead->itemsAreFor(*this);
+    if (!parts.hasItems) {
+        parts.tasks.clear();
+        parts.taskNumbers.clear();
+        parts.relations.clear();
     }
-    return record;
+    return ProjectSerializingFactory::initForDetachedWriting(*m_project, this, memo, parts);
 }
 
 QImage PreviewImageSource::previewPicture()

@@ -1,4 +1,5 @@
 #include "PackageTestSupport.h"
+#include "testsupport/TestSupport.h"
 
 #include "document/BaselineDisplay.h"
 #include "document/DocumentRecovery.h"
@@ -388,6 +389,125 @@ TEST_F(DocumentSafetyTest, PeoplesRecordsMadeAheadServeOnlyTheContentTheyWereMad
         VLDocument reopened;
         ASSERT_TRUE(reopened.readFromURL(path()));
         EXPECT_EQ(reopened.project()->resources().size(), project->resources().size());
+    }
+}
+
+// While the autosave waits after a change, the items' and the people's records are made in idle turns
+// for the next save. A save hands them over only for the very content they were made for: what it writes is the full
+// record of the plan at the moment it began, never records an edit, an undo or a drag left behind.
+TEST_F(DocumentSafetyTest, RecordsMadeAheadAreWrittenOnlyForTheContentTheyWereMadeFor)
+{
+    auto document = savedDocument(path(), QStringLiteral("saved"));
+    // An undo may put a rebuilt project in place: asked for each time.
+    const auto project = [&] { return document->project(); };
+    const qint64 person = project()->addResource();
+    QList<qint64> tasks;
+    for (int i = 0; i < 6; ++i)
+        tasks << project()->addNewTask(kTaskKind, -1);
+    project()->taskFromID(tasks[0])->addResourceWithID(person);
+    UndoRedoManager *undo = document->undoManager();
+    // No recovery copy: the autosave's wait makes the records, and then writes nothing.
+    document->setAutosaveDelay(1);
+    const QString projectEntry = QLatin1Char('/') + VLDocumentPackage::projectEntryName();
+    const auto entryOnDisk = [&] {
+        QFile file(path() + projectEntry);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    const auto makeAhead = [&](const QString &title) {
+        editNotes(*document, title);
+        project()->taskFromID(tasks[1])->setTitle(title);
+        project()->taskFromID(tasks[1])->addResourceWithID(person);
+        ASSERT_TRUE(waitFor([&] { return document->recordsAheadAreCurrent(); }));
+    };
+    const auto post = [&](const char *name) {
+        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name), QVariant(), document.get());
+    };
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> after; // what happens between making them and saving
+        bool handedOver;
+    };
+    const QList<Case> cases = {
+        {"saved after a pause", [] {}, true},
+        {"an edit moved a load since",
+         [&] {
+             editNotes(*document, QStringLiteral("more work"));
+             project()->taskFromID(tasks[2])->addResourceWithID(person);
+         },
+         false},
+        {"an edit and its undo since",
+         [&] {
+             editNotes(*document, QStringLiteral("taken back"));
+             project()->taskFromID(tasks[3])->setTitle(QStringLiteral("Taken back"));
+             undo->undo();
+         },
+         false},
+        {"a task added and the edit undone",
+         [&] {
+             editNotes(*document, QStringLiteral("added"));
+             project()->addNewTask(kTaskKind, -1);
+             undo->undo();
+         },
+         false},
+        {"a drag under way", [&] {
+             post("UndoManagerAddProjectToBuffer");
+             project()->taskFromID(tasks[4])->setTitle(QStringLiteral("Dragged"));
+             project()->taskFromID(tasks[4])->addResourceWithID(person);
+         },
+         false},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeAhead(QStringLiteral("round %1").arg(++round));
+        c.after();
+        EXPECT_EQ(document->recordsAheadAreCurrent(), c.handedOver);
+        const QByteArray full = PackageRecords::projectData(*project(), document.get());
+        QString error;
+        ASSERT_TRUE(document->saveDocument(&error)) << error.toStdString();
+        EXPECT_EQ(entryOnDisk(), full);
+        VLDocument reopened;
+        ASSERT_TRUE(reopened.readFromURL(path(), &error)) << error.toStdString();
+        EXPECT_EQ(reopened.project()->notes(), project()->notes());
+        if (undo->hasBuffer())
+            post("UndoManagerMoveBufferProjectToList");
+    }
+}
+
+// A plan whose dates lie outside the years a package can hold is not saved: the package stays the
+// last save, the document stays edited, and the reason names what lies outside.
+TEST_F(DocumentSafetyTest, APlanDatedOutsideTheYearsIsNotSaved)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(Project *, TaskProtocolMTG *)> date;
+        const char *reason;
+    } cases[] = {
+        {"a task in 2300", [](Project *, TaskProtocolMTG *task) {
+             task->setStartDateValue(testsupport::localDate(2300, 3, 2, 8, 0));
+             task->setEndDateValue(testsupport::localDate(2300, 3, 2, 17, 0));
+         }, "The dates of task “Far” lie outside the years 1900 to 2199."},
+        {"the project starting in 1850", [](Project *project, TaskProtocolMTG *) {
+             project->setStartDateValue(testsupport::localDate(1850, 3, 2, 8, 0));
+         }, "The project's dates lie outside the years 1900 to 2199."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = savedDocument(path(), QStringLiteral("saved"));
+        Project *project = document->project();
+        const qint64 id = project->addNewTask(kTaskKind, -1);
+        project->taskFromID(id)->setTitle(QStringLiteral("Far"));
+        editNotes(*document, QStringLiteral("far"));
+        c.date(project, project->taskFromID(id));
+        QString error;
+        EXPECT_FALSE(document->saveDocument(&error));
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.reason))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("could not be opened again"))) << error.toStdString();
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_EQ(notesOnDisk(path()), "saved");
     }
 }
 

@@ -40,6 +40,9 @@ void note(const QString &path)
         return;
     const QString entry = normalized(path);
     QStringList list = paths();
+    // Already the newest: nothing to write (a save of the document opened last comes here each time).
+    if (!list.isEmpty() && list.first() == entry)
+        return;
     list.removeAll(entry);
     list.prepend(entry);
     while (list.size() > kLimit)

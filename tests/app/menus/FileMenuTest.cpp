@@ -390,6 +390,30 @@ TEST_F(FileMenuTest, OpenRecentListsWhatWasOpenedAndSavedAcrossARestart)
     EXPECT_FALSE(other->fileMenu()->subMenuOpenRecent()->itemClearMenu()->isEnabled());
 }
 
+// Saving the document that is already the newest entry leaves the list, and so the settings file, as
+// they are: a save costs no write of the settings. Another document saved still goes first.
+TEST_F(FileMenuTest, SavingTheNewestRecentDocumentAgainWritesNoSettings)
+{
+    MainWindowController *first = openPlan(3, QStringLiteral("First.vpj"));
+    ASSERT_TRUE(first);
+    const QString settingsFile = dir.filePath(QStringLiteral("settings.ini"));
+    ASSERT_TRUE(QFile::exists(settingsFile));
+    ASSERT_TRUE(QFile::remove(settingsFile));
+    first->document()->project()->setNotes(QStringLiteral("edited"));
+    first->document()->updateChangeCount(VLDocument::kChangeDone);
+    ASSERT_TRUE(delegate->saveDocument(first));
+    EXPECT_FALSE(first->document()->isDocumentEdited());
+    EXPECT_FALSE(QFile::exists(settingsFile));
+
+    MainWindowController *second = openPlan(2, QStringLiteral("Second.vpj"));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(delegate->saveDocument(first));
+    EXPECT_TRUE(QFile::exists(settingsFile));
+    UserDefaults reread(settingsFile);
+    EXPECT_EQ(reread.objectForKey(QStringLiteral("RecentDocuments")).toStringList(),
+              (QStringList{path(QStringLiteral("First.vpj")), path(QStringLiteral("Second.vpj"))}));
+}
+
 TEST_F(FileMenuTest, OpenRecentTellsApartEntriesOfOneName)
 {
     QDir().mkpath(path(QStringLiteral("a")));
