@@ -47,7 +47,8 @@ TEST_F(CompletionMouseTest, EitherModifierSetsCompletionAlongTheBar)
     const Qt::KeyboardModifiers modifiers[] = {Qt::AltModifier, Qt::ControlModifier | Qt::ShiftModifier};
     for (Qt::KeyboardModifiers m : modifiers) {
         SCOPED_TRACE(int(m));
-        item(QStringLiteral("A"))->setCompletedValue(0.0f);
+        // Through the task's setter: the work done follows, so the drag below starts from nothing done.
+        dynamic_cast<Task *>(item(QStringLiteral("A")))->completed(0.0f);
         selections.clear();
         completePosts = 0;
         const size_t before = undoSteps();
