@@ -122,7 +122,9 @@ bool drawable(const QString &text, const QFont &font)
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
     const bool all = std::none_of(runs.cbegin(), runs.cend(), [](const QGlyphRun &run) {
-        return run.glyphIndexes().contains(0u); // the font's "missing" box
+        // The font's "missing" glyph, or a run in a script no installed font can shape, which Qt
+        // hands to a face without a character map that draws every character as a box.
+        return run.glyphIndexes().contains(0u) || run.rawFont().fontTable("cmap").isEmpty();
     });
     drawableAnswers().insert(font.key() + QLatin1Char('\n') + text, all);
     return all;

@@ -85,6 +85,9 @@ TEST_F(NumberTextsTest, EveryCurrencyOfTheListCanBeToldApartAndIsDrawn)
     showTab(VLTabBarController::ProjectTab);
     LMComboBox *box = tabs->projectInspectorController()->comboBoxCurrency();
     ASSERT_GT(box->count(), 100);
+    // As a person sees them: with the list open.
+    box->showPopup();
+    box->hidePopup();
     QSet<QString> seen;
     for (int i = 0; i < box->count(); ++i) {
         const QString entry = box->itemText(i);
@@ -92,13 +95,16 @@ TEST_F(NumberTextsTest, EveryCurrencyOfTheListCanBeToldApartAndIsDrawn)
         EXPECT_FALSE(seen.contains(entry)) << entry.toStdString();
         seen.insert(entry);
         EXPECT_TRUE(entry.contains(code)) << entry.toStdString();
-        // No character is drawn as the empty box of a glyph no font on the machine has.
+        // No character is drawn as a box: the missing glyph of a font, or a run in a script no font
+        // on the machine can shape (Qt gives it a face without a character map).
         QTextLayout layout(entry, box->font());
         layout.beginLayout();
         layout.createLine();
         layout.endLayout();
-        for (const QGlyphRun &run : layout.glyphRuns())
+        for (const QGlyphRun &run : layout.glyphRuns()) {
             EXPECT_FALSE(run.glyphIndexes().contains(0u)) << entry.toStdString();
+            EXPECT_FALSE(run.rawFont().fontTable("cmap").isEmpty()) << entry.toStdString();
+        }
     }
 }
 
