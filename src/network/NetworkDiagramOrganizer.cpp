@@ -147,13 +147,8 @@ void NetworkDiagramOrganizer::taskNoticeHeard(const Notification &n)
             m_staleAway.clear();
             return;
         }
-        if (n.namesList()) {
-            const QList<qint64> ids = n.object.value<QList<qint64>>();
-            for (qint64 id : ids)
-                m_staleAway.insert(id);
-        } else {
-            m_staleAway.insert(n.object.toLongLong());
-        }
+        for (qint64 id : n.identifiers())
+            m_staleAway.insert(id);
         return;
     }
     if (!m_observing)
