@@ -357,12 +357,12 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         tree.pResources ? tree.pResources->pResource : QList<std::shared_ptr<MSPResource>>();
     const MSPIdentifierPlan resourcePlan = mspimport::planResourceIdentifiers(resourceElements);
     if (!resourcePlan.ok)
-        return fail(resourcePlan.error);
+        return resourcePlan.refused ? fail.refuse(resourcePlan.error) : fail(resourcePlan.error);
 
     QList<std::shared_ptr<MSPTask>> taskElements = tree.pTasks ? tree.pTasks->pTask : QList<std::shared_ptr<MSPTask>>();
     const MSPIdentifierPlan taskPlan = mspimport::planTaskIdentifiers(taskElements);
     if (!taskPlan.ok)
-        return fail(taskPlan.error);
+        return taskPlan.refused ? fail.refuse(taskPlan.error) : fail(taskPlan.error);
     const MSPRelationsPlan relationPlan = mspimport::planRelations(taskElements, taskPlan);
     if (!relationPlan.ok)
         return fail(relationPlan.error);
@@ -404,10 +404,11 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 depth[size_t(k)] = depth[size_t(parents[k])] + 1;
             if (depth[size_t(k)] > kMaxOutlineDepth)
                 return fail.refuse(TQLocalized::string(QStringLiteral("The file nests its tasks more than %1 levels deep, "
-                                                               "deeper than a plan can be shown; task '%2' lies %3 levels down."))
-                                .arg(kMaxOutlineDepth)
-                                .arg(nameOf(*taskElements[fileIndex[k]]))
-                                .arg(depth[size_t(k)]));
+                                                                      "deeper than a plan can be shown; task '%2' lies %3 "
+                                                                      "levels down."))
+                                       .arg(kMaxOutlineDepth)
+                                       .arg(nameOf(*taskElements[fileIndex[k]]))
+                                       .arg(depth[size_t(k)]));
         }
     }
     std::vector<bool> holdsChildren(size_t(fileIndex.size()), false);
@@ -776,8 +777,8 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     // engine places: such a plan could be saved but never opened again, so it is refused here.
     if (const QString outside = PlanYears::datesOutsideYears(*project); !outside.isEmpty())
         return fail.refuse(outside + QLatin1Char(' ')
-                    + TQLocalized::string(QStringLiteral("The schedule carries the plan beyond the years a saved "
-                                                         "project can hold, so it was not imported.")));
+                           + TQLocalized::string(QStringLiteral("The schedule carries the plan beyond the years a saved "
+                                                                "project can hold, so it was not imported.")));
     project->post(QStringLiteral("ReloadAllRowsInGanttView"));
     project->post(QStringLiteral("ReloadAllResourceView"));
     project->post(QStringLiteral("ChangeResourcesCount"));
