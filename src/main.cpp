@@ -19,6 +19,7 @@ int main(int argc, char **argv)
 
     AppDelegate delegate;
     delegate.setInstanceChannel(std::make_unique<InstanceChannel>());
+    delegate.endOnTerminationSignals();
     QApplication::setWindowIcon(delegate.applicationInfo()->appIcon());
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching(QApplication::arguments().mid(1));

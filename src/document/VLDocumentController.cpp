@@ -2,6 +2,7 @@
 
 #include "document/PackageOpenLock.h"
 #include "document/VLDocument.h"
+#include "platform/FileKind.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 
@@ -48,6 +49,14 @@ VLDocument *VLDocumentController::openDocumentWithContentsOfURL(const QString &p
 {
     m_openFileExtension = QFileInfo(path).suffix();
     QString message;
+    // A named pipe, a device or a socket (or a link to one) is refused before any reader opens it: a
+    // pipe holds the open until something writes, a device never ends. A package is a folder; an
+    // archive or an XML file is a file.
+    const FileKind::Kind kind = FileKind::of(path);
+    const bool folderForm = documentKindForPath(path) == DocumentKind::Native;
+    if (kind != FileKind::Kind::Missing && kind != FileKind::Kind::RegularFile
+        && !(folderForm && kind == FileKind::Kind::Folder))
+        return reportFailure(FileKind::refusal(path, kind), error);
     switch (documentKindForPath(path)) {
     case DocumentKind::MicrosoftProjectXML: {
         if (!m_xmlImport)

@@ -1,4 +1,5 @@
 #include "document/ZipArchive.h"
+#include "platform/FileKind.h"
 #include "platform/Localized.h"
 
 #include <QDateTime>
@@ -404,6 +405,10 @@ bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePat
 bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folderPath,
                                 QString *error, const ZipLimits &limits)
 {
+    // Opening a named pipe would wait for a writer, and a device never ends.
+    if (const FileKind::Kind kind = FileKind::of(archivePath);
+        kind != FileKind::Kind::RegularFile && kind != FileKind::Kind::Missing)
+        return fail(error, FileKind::refusal(archivePath, kind));
     ZipReader zip;
     zip.handle = unzOpen64(QFile::encodeName(archivePath).constData());
     if (!zip.handle)

@@ -5,6 +5,10 @@
 #include "platform/Localized.h"
 #include "platform/ZoneOffsets.h"
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 bool placed(const OptionalDate &date)
@@ -37,17 +41,29 @@ QString outsideYearsText(bool projectOutside, const QStringList &named, qsizetyp
 
 QString datesOutsideYears(const Project &project)
 {
-    if (!placed(project.startDate()) || !placed(project.endDate()))
-        return outsideYearsText(true, {}, 0);
-    QStringList named;
-    qsizetype count = 0;
+    std::vector<const TaskProtocolMTG *> outside;
     for (const auto &[id, task] : project.allTasks()) {
-        if (!task || (placed(task->startDate()) && placed(task->endDate())))
-            continue;
-        if (++count <= kNamedTasks)
-            named << TQLocalized::string(QStringLiteral("“%1”")).arg(task->title());
+        if (task && (!placed(task->startDate()) || !placed(task->endDate())))
+            outside.push_back(task.get());
     }
-    return outsideYearsText(false, named, count);
+    // The project's own dates follow its tasks: when they lie outside, the tasks that do are what the
+    // person can change, so they are named whenever there are some.
+    if (outside.empty())
+        return outsideYearsText(!placed(project.startDate()) || !placed(project.endDate()), {}, 0);
+    // The earliest first: in a plan the schedule carried past the last year, where it crossed.
+    const auto earlier = [](const TaskProtocolMTG *a, const TaskProtocolMTG *b) {
+        const auto key = [](const TaskProtocolMTG *task) {
+            return std::tuple(!task->startDate(), task->startDate().value_or(Date()), !task->endDate(),
+                              task->endDate().value_or(Date()), task->uniqueID());
+        };
+        return key(a) < key(b);
+    };
+    const auto named = outside.begin() + std::min<qsizetype>(kNamedTasks, qsizetype(outside.size()));
+    std::partial_sort(outside.begin(), named, outside.end(), earlier);
+    QStringList names;
+    for (auto task = outside.begin(); task != named; ++task)
+        names << TQLocalized::string(QStringLiteral("“%1”")).arg((*task)->title());
+    return outsideYearsText(false, names, qsizetype(outside.size()));
 }
 
 } // namespace PlanYears

@@ -11,7 +11,8 @@ class Project;
 namespace PlanYears {
 
 // Why the plan cannot be kept as it stands: the project's dates or some tasks' dates lie outside the
-// years; empty when every date lies within them. Undated tasks count as within.
+// years; empty when every date lies within them. Undated tasks count as within. The tasks outside are
+// named, the earliest first, also when the project's own dates lie outside with them.
 QString datesOutsideYears(const Project &project);
 
 // The text for dates found outside: the project's own, or `count` tasks of which the first few are

@@ -31,9 +31,11 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document);
 
 // Reads a file and imports it into the document. The start and end lines of the import log and, on
 // failure, the failure lines are added to `log`. False when the file is unreadable, not of the format
-// or not importable; `unreadable` tells the first case apart.
+// or not importable; `unreadable` tells the first case apart, and `refused` a file whose structure is
+// not at fault: one the import does not take (its size, a document type declaration, an undeclared
+// entity) or whose plan it cannot hold (its years, its depth, a week without working time).
 bool importFile(const QString &path, VLDocument *document, QStringList *log, QString *error = nullptr,
-                bool *unreadable = nullptr, QString *notice = nullptr);
+                bool *unreadable = nullptr, QString *notice = nullptr, bool *refused = nullptr);
 
 // Exports a document to a file, replacing it only once everything is written. False, with the reason,
 // when the tree cannot be written or the file cannot be.

@@ -67,10 +67,10 @@ private:
 } // namespace
 
 bool importIntoDocument(const QString &path, VLDocument *document, QStringList *log, QString *error, bool *unreadable,
-                        QString *notice)
+                        QString *notice, bool *refused)
 {
     UndoPause pause(document);
-    return mspconvert::importFile(path, document, log, error, unreadable, notice);
+    return mspconvert::importFile(path, document, log, error, unreadable, notice, refused);
 }
 
 std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, QString *details, QString *notice)
@@ -80,14 +80,18 @@ std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, 
     QStringList log;
     QString reason;
     bool unreadable = false;
-    if (!document || !importIntoDocument(path, document.get(), &log, &reason, &unreadable, notice)) {
+    bool refused = false;
+    if (!document || !importIntoDocument(path, document.get(), &log, &reason, &unreadable, notice, &refused)) {
         // The half-filled document goes unseen; its log stays behind the alert's details, and the
-        // alert itself says what is wrong rather than how far the import got.
+        // alert itself says what is wrong rather than how far the import got: the file's structure only
+        // when that is at fault.
         document.reset();
         if (error && unreadable) {
             *error = reason;
         } else if (error) {
-            *error = XMLProjectDocument::importFailureAlertText(QUrl::fromLocalFile(path));
+            const QUrl source = QUrl::fromLocalFile(path);
+            *error = refused ? XMLProjectDocument::importRefusalAlertText(source)
+                             : XMLProjectDocument::importFailureAlertText(source);
             if (!reason.isEmpty())
                 *error += QStringLiteral("\n\n") + reason;
         }

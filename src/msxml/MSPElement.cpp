@@ -142,8 +142,27 @@ void MSPMapping::scanElement(MSPElement &object, MSPXmlScanner &scanner)
     }
 }
 
-bool MSPMapping::read(const QByteArray &text, MSPElement &root, QString *error)
+namespace {
+
+// Remembers the first entity the text uses without declaring it; the reader then refuses the text.
+class UndeclaredEntities : public QXmlStreamEntityResolver
 {
+public:
+    QString first;
+    QString resolveUndeclaredEntity(const QString &name) override
+    {
+        if (first.isEmpty())
+            first = name;
+        return {};
+    }
+};
+
+} // namespace
+
+bool MSPMapping::read(const QByteArray &text, MSPElement &root, QString *error, bool *refused)
+{
+    if (refused)
+        *refused = false;
     // Large files are nearly always plain UTF-8 without the forms the fast reader leaves out; it checks
     // the whole text before it fills anything, so `root` is filled by one reader or the other.
     MSPXmlScanner scanner(text);
@@ -152,10 +171,10 @@ bool MSPMapping::read(const QByteArray &text, MSPElement &root, QString *error)
         scanElement(root, scanner);
         return true;
     }
-    return readWithStreamReader(text, root, error);
+    return readWithStreamReader(text, root, error, refused);
 }
 
-bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, QString *error)
+bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, QString *error, bool *refused)
 {
     // Read through a device: the reader then decodes a few kilobytes at a time instead of the whole
     // file into one string twice its size, which grew the import faster than the file.
@@ -163,6 +182,10 @@ bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, 
     device.setData(text);
     device.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&device);
+    UndeclaredEntities entities;
+    reader.setEntityResolver(&entities);
+    if (refused)
+        *refused = false;
     auto fail = [error](const QString &message) {
         if (error)
             *error = message;
@@ -175,16 +198,29 @@ bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, 
                         .arg(reader.columnNumber())
                         .arg(message));
     };
+    // Forms the text may use as XML, but which are not taken: said as such, not as a fault of the text.
+    auto refuse = [&](const QString &message) {
+        if (refused)
+            *refused = true;
+        return failAtLine(message);
+    };
+    auto readerFailure = [&] {
+        if (!entities.first.isEmpty())
+            return refuse(TQLocalized::string(QStringLiteral("The XML document uses the entity “&%1;”, which it does not "
+                                                             "declare; only the five entities of XML itself are accepted."))
+                              .arg(entities.first));
+        return failAtLine(reader.errorString());
+    };
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::DTD)
-            return failAtLine(TQLocalized::string(
+            return refuse(TQLocalized::string(
                 QStringLiteral("The XML document has a document type declaration, which is not accepted.")));
         if (token == QXmlStreamReader::StartElement)
             break;
     }
     if (reader.hasError())
-        return failAtLine(reader.errorString());
+        return readerFailure();
     if (!reader.isStartElement())
         return fail(TQLocalized::string(QStringLiteral("The XML document has no root element.")));
 
@@ -192,7 +228,7 @@ bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, 
     while (!reader.atEnd())
         reader.readNext();
     if (reader.hasError())
-        return failAtLine(reader.errorString());
+        return readerFailure();
     return true;
 }
 

@@ -78,17 +78,20 @@ class MSPMapping
 public:
     // Fills `root` from the text. False, with a message in `error`, when the text is not well-formed
     // XML or carries a document type declaration (nothing in one is ever fetched or expanded). The root
-    // element's own name plays no part; elements no binding names are skipped.
-    static bool read(const QByteArray &text, MSPElement &root, QString *error = nullptr);
+    // element's own name plays no part; elements no binding names are skipped. `refused` tells a text
+    // turned down for a form it uses (a document type declaration, an entity it does not declare) from
+    // one that is not XML.
+    static bool read(const QByteArray &text, MSPElement &root, QString *error = nullptr, bool *refused = nullptr);
     // The same with the general reader alone, which `read` leaves every text to that the fast reader
     // does not take.
-    static bool readWithStreamReader(const QByteArray &text, MSPElement &root, QString *error = nullptr);
+    static bool readWithStreamReader(const QByteArray &text, MSPElement &root, QString *error = nullptr,
+                                     bool *refused = nullptr);
 
     template <class T>
-    static std::shared_ptr<T> readDocument(const QByteArray &text, QString *error = nullptr)
+    static std::shared_ptr<T> readDocument(const QByteArray &text, QString *error = nullptr, bool *refused = nullptr)
     {
         auto root = std::make_shared<T>();
-        if (!read(text, *root, error))
+        if (!read(text, *root, error, refused))
             return nullptr;
         return root;
     }

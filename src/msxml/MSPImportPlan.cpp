@@ -31,6 +31,11 @@ MSPIdentifierPlan planIdentifiers(const QList<std::shared_ptr<Element>> &entries
         plan.log.clear();
         return plan;
     };
+    auto refuse = [&](const QString &message) {
+        fail(message);
+        plan.refused = true;
+        return plan;
+    };
 
     qint64 largest = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -42,7 +47,7 @@ MSPIdentifierPlan planIdentifiers(const QList<std::shared_ptr<Element>> &entries
         largest = std::max(largest, *entry->pUID);
     }
     if (largest == kLargest)
-        return fail(TQLocalized::string(QStringLiteral("The UIDs of the file leave no room for a new identifier.")));
+        return refuse(TQLocalized::string(QStringLiteral("The UIDs of the file leave no room for a new identifier.")));
 
     plan.identifiers.reserve(entries.size());
     plan.identifierForUID.reserve(entries.size());
@@ -58,7 +63,7 @@ MSPIdentifierPlan planIdentifiers(const QList<std::shared_ptr<Element>> &entries
         qint64 identifier = uid;
         if (uid < 0 || used.contains(uid)) {
             if (plan.nextIdentifier == kLargest)
-                return fail(TQLocalized::string(QStringLiteral("The UIDs of the file leave no room for a new identifier.")));
+                return refuse(TQLocalized::string(QStringLiteral("The UIDs of the file leave no room for a new identifier.")));
             identifier = plan.nextIdentifier++;
             const QString text = uid < 0
                 ? TQLocalized::string(QStringLiteral("%1 '%2' has the negative UID %3; it is imported with the identifier %4."))

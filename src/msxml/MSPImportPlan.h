@@ -17,6 +17,8 @@ struct MSPIdentifierPlan
     // `error` says why.
     bool ok = true;
     QString error;
+    // The failure is the program's limit, not a fault of the file (identifiers beyond the range).
+    bool refused = false;
     // One per entry, in file order: the identifier in the model, or -1 for an entry that is not
     // imported (the project summary task, the placeholder resource).
     QList<qint64> identifiers;

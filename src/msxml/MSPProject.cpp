@@ -133,9 +133,9 @@ const QStringList &MSPProject::exportOrder()
     return order;
 }
 
-std::shared_ptr<MSPProject> MSPProject::fromXml(const QByteArray &bytes, QString *error)
+std::shared_ptr<MSPProject> MSPProject::fromXml(const QByteArray &bytes, QString *error, bool *refused)
 {
-    return MSPMapping::readDocument<MSPProject>(bytes, error);
+    return MSPMapping::readDocument<MSPProject>(bytes, error, refused);
 }
 
 QByteArray MSPProject::toXml(const QString &trailingComment) const

@@ -35,14 +35,23 @@
 
 namespace {
 
+// A refusal of the import: by default the file's structure is at fault; `refuse` is for a file of the
+// format that holds a plan the program does not take (its years, its depth, a week without work).
 struct Failure
 {
     QString *error;
+    bool *refused = nullptr;
     bool operator()(const QString &message) const
     {
         if (error)
             *error = message;
         return false;
+    }
+    bool refuse(const QString &message) const
+    {
+        if (refused)
+            *refused = true;
+        return (*this)(message);
     }
 };
 
@@ -95,12 +104,14 @@ struct TaskValues
     OptionalDate finish;
     double duration = 0;
     double work = 0;
+    // The file dates the task outside the years the engine places: the schedule places it instead.
+    bool outsideYears = false;
 };
 
 // What the person is told when the plan could not keep every task where the file put it: a task before
-// the file's own project start, a constraint the engine does not honour. Tasks whose start moved by less
-// than a minute count as kept (the file's times may carry seconds the plan drops). Empty when every
-// task kept its date.
+// the file's own project start, a constraint the engine does not honour, a date outside the years the
+// engine places. Tasks whose start moved by less than a minute count as kept (the file's times may carry
+// seconds the plan drops). Empty when every task kept its date.
 QString movedTasksNotice(const std::vector<TaskProtocolMTG *> &created, const std::vector<TaskValues> &values,
                          const QStringList &names)
 {
@@ -110,9 +121,10 @@ QString movedTasksNotice(const std::vector<TaskProtocolMTG *> &created, const st
     for (size_t k = 0; k < created.size(); ++k) {
         const TaskProtocolMTG *task = created[k];
         const TaskValues &v = values[k];
-        if (!task || task->isGroup() || !v.start || !task->startDate())
+        if (!task || task->isGroup())
             continue;
-        if (std::fabs(task->startDate()->timeIntervalSinceDate(*v.start)) < 60.0)
+        if (!v.outsideYears
+            && (!v.start || !task->startDate() || std::fabs(task->startDate()->timeIntervalSinceDate(*v.start)) < 60.0))
             continue;
         if (named.size() < kNamed)
             named.append(QStringLiteral("\u201c%1\u201d").arg(names[qsizetype(k)]));
@@ -309,9 +321,9 @@ namespace {
 // soon as the plan and the model hold what they say, so that a large file's elements and its model are
 // not held at once.
 bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document, QStringList *log, QString *error,
-                QString *notice)
+                QString *notice, bool *refused = nullptr)
 {
-    const Failure fail{error};
+    const Failure fail{error, refused};
     if (!document || !document->projectSettings())
         return fail(QStringLiteral("There is no document to import into."));
 
@@ -330,7 +342,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     OptionalDate &anchor = plansBackward ? finishDate : startDate;
     OptionalDate &follower = plansBackward ? startDate : finishDate;
     if (!withinYears(anchor))
-        return fail(yearsError());
+        return fail.refuse(yearsError());
     if (!withinYears(follower)) {
         notes.append(TQLocalized::string(QStringLiteral("The project's %1 date lies outside the years %2 to %3; "
                                                         "the schedule sets it."))
@@ -345,12 +357,12 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         tree.pResources ? tree.pResources->pResource : QList<std::shared_ptr<MSPResource>>();
     const MSPIdentifierPlan resourcePlan = mspimport::planResourceIdentifiers(resourceElements);
     if (!resourcePlan.ok)
-        return fail(resourcePlan.error);
+        return resourcePlan.refused ? fail.refuse(resourcePlan.error) : fail(resourcePlan.error);
 
     QList<std::shared_ptr<MSPTask>> taskElements = tree.pTasks ? tree.pTasks->pTask : QList<std::shared_ptr<MSPTask>>();
     const MSPIdentifierPlan taskPlan = mspimport::planTaskIdentifiers(taskElements);
     if (!taskPlan.ok)
-        return fail(taskPlan.error);
+        return taskPlan.refused ? fail.refuse(taskPlan.error) : fail(taskPlan.error);
     const MSPRelationsPlan relationPlan = mspimport::planRelations(taskElements, taskPlan);
     if (!relationPlan.ok)
         return fail(relationPlan.error);
@@ -378,6 +390,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                              .arg(kLastYear));
             v.start.reset();
             v.finish.reset();
+            v.outsideYears = true;
         }
         v.kind = *kind;
     }
@@ -390,11 +403,12 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
             if (parents[k] >= 0)
                 depth[size_t(k)] = depth[size_t(parents[k])] + 1;
             if (depth[size_t(k)] > kMaxOutlineDepth)
-                return fail(TQLocalized::string(QStringLiteral("The file nests its tasks more than %1 levels deep, "
-                                                               "deeper than a plan can be shown; task '%2' lies %3 levels down."))
-                                .arg(kMaxOutlineDepth)
-                                .arg(nameOf(*taskElements[fileIndex[k]]))
-                                .arg(depth[size_t(k)]));
+                return fail.refuse(TQLocalized::string(QStringLiteral("The file nests its tasks more than %1 levels deep, "
+                                                                      "deeper than a plan can be shown; task '%2' lies %3 "
+                                                                      "levels down."))
+                                       .arg(kMaxOutlineDepth)
+                                       .arg(nameOf(*taskElements[fileIndex[k]]))
+                                       .arg(depth[size_t(k)]));
         }
     }
     std::vector<bool> holdsChildren(size_t(fileIndex.size()), false);
@@ -422,7 +436,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
             return fail(calendarError);
         // Without a working hour in its week the scheduler has nowhere to put a task.
         if (weeklyWorkSeconds(*calendar) <= 0)
-            return fail(TQLocalized::string(QStringLiteral("The project calendar has no working time in its week.")));
+            return fail.refuse(TQLocalized::string(QStringLiteral("The project calendar has no working time in its week.")));
         settings->setCalendar(VLCalendarPtr(std::move(calendar)));
         document->refreshTimeLines();
     }
@@ -762,9 +776,9 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     // Long chains or a calendar with little working time can still carry a task past the years the
     // engine places: such a plan could be saved but never opened again, so it is refused here.
     if (const QString outside = PlanYears::datesOutsideYears(*project); !outside.isEmpty())
-        return fail(outside + QLatin1Char(' ')
-                    + TQLocalized::string(QStringLiteral("The schedule carries the plan beyond the years a saved "
-                                                         "project can hold, so it was not imported.")));
+        return fail.refuse(outside + QLatin1Char(' ')
+                           + TQLocalized::string(QStringLiteral("The schedule carries the plan beyond the years a saved "
+                                                                "project can hold, so it was not imported.")));
     project->post(QStringLiteral("ReloadAllRowsInGanttView"));
     project->post(QStringLiteral("ReloadAllResourceView"));
     project->post(QStringLiteral("ChangeResourcesCount"));
@@ -779,10 +793,12 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
 }
 
 bool importFile(const QString &path, VLDocument *document, QStringList *log, QString *error, bool *unreadable,
-                QString *notice)
+                QString *notice, bool *refused)
 {
     if (unreadable)
         *unreadable = false;
+    if (refused)
+        *refused = false;
     const QUrl source = QUrl::fromLocalFile(path);
     if (log)
         log->append(XMLProjectDocument::importStartLog(source));
@@ -795,8 +811,9 @@ bool importFile(const QString &path, VLDocument *document, QStringList *log, QSt
         return false;
     }
     QString reason = read.error;
+    bool refusedPlan = read.refused;
     MSPProject *owned = read.project.use_count() == 1 ? read.project.get() : nullptr;
-    if (read.project && importTree(*read.project, owned, document, log, &reason, notice)) {
+    if (read.project && importTree(*read.project, owned, document, log, &reason, notice, &refusedPlan)) {
         if (log)
             log->append(XMLProjectDocument::importEndLog());
         return true;
@@ -804,10 +821,12 @@ bool importFile(const QString &path, VLDocument *document, QStringList *log, QSt
     if (log) {
         if (!reason.isEmpty())
             log->append(reason);
-        log->append(XMLProjectDocument::importFailureLog());
+        log->append(refusedPlan ? XMLProjectDocument::importRefusalLog() : XMLProjectDocument::importFailureLog());
     }
     if (error)
         *error = reason;
+    if (refused)
+        *refused = refusedPlan;
     return false;
 }
 

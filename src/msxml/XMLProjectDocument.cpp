@@ -1,11 +1,19 @@
 #include "XMLProjectDocument.h"
 
+#include "platform/FileKind.h"
 #include "platform/Localized.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTimeZone>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 QStringList XMLProjectDocument::importStartLog(const QUrl &source, const QUrl &destination)
 {
@@ -32,10 +40,21 @@ QStringList XMLProjectDocument::importFailureLog()
     return {QStringLiteral("Source XML DOM is not a valid MSPDI document."), QStringLiteral("Import FAILED.")};
 }
 
+QStringList XMLProjectDocument::importRefusalLog()
+{
+    return {QStringLiteral("Import FAILED.")};
+}
+
 QString XMLProjectDocument::importFailureAlertText(const QUrl &source)
 {
     return TQLocalized::string(QStringLiteral("The document '%@' could not be imported. The structure of this XML "
                                               "file does not match the requirements of Microsoft Project® XML"))
+        .replace(QStringLiteral("%@"), source.fileName());
+}
+
+QString XMLProjectDocument::importRefusalAlertText(const QUrl &source)
+{
+    return TQLocalized::string(QStringLiteral("The document '%@' could not be imported."))
         .replace(QStringLiteral("%@"), source.fileName());
 }
 
@@ -46,32 +65,58 @@ QString XMLProjectDocument::importFailureAlertButton()
 
 XMLProjectDocument::ReadResult XMLProjectDocument::readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto unreadable = [](const QString &reason) {
         ReadResult result;
         result.unreadable = true;
-        result.error = file.errorString();
+        result.error = reason;
         return result;
+    };
+    auto tooLarge = [&path](qint64 bytes) {
+        ReadResult result;
+        result.refused = true;
+        result.error = TQLocalized::string(QStringLiteral("“%1” holds %2, more than an import can hold (%3), so it was not read."))
+                           .arg(QFileInfo(path).fileName(), QLocale().formattedDataSize(bytes),
+                                QLocale().formattedDataSize(kMaxFileBytes));
+        return result;
+    };
+    // Opened without waiting, and looked at before anything is read: a named pipe would hold the open
+    // until something writes to it, and a device never ends.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return unreadable(qt_error_string(errno));
+    if (const FileKind::Kind kind = FileKind::ofDescriptor(descriptor); kind != FileKind::Kind::RegularFile) {
+        ::close(descriptor);
+        return unreadable(FileKind::refusal(path, kind));
     }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return unreadable(file.errorString());
+    }
+    const qint64 size = file.size();
+    if (size > kMaxFileBytes)
+        return tooLarge(size);
     // One block of the file's size: reading to the end grows the buffer by doubling, up to a third more
-    // than the file held while the tree is built from it. What a special or growing file holds beyond
-    // its size is read after.
-    QByteArray bytes = file.read(file.size());
-    if (!file.atEnd() || bytes.isEmpty())
-        bytes += file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        ReadResult result;
-        result.unreadable = true;
-        result.error = file.errorString();
-        return result;
+    // than the file held while the tree is built from it. What a growing file holds beyond its size is
+    // read after, within the same bound.
+    QByteArray bytes = file.read(size);
+    while (file.error() == QFileDevice::NoError) {
+        const QByteArray more = file.read(std::min<qint64>(1 << 20, kMaxFileBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+        if (bytes.size() > kMaxFileBytes)
+            return tooLarge(bytes.size());
     }
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(file.errorString());
     return readBytes(bytes);
 }
 
 XMLProjectDocument::ReadResult XMLProjectDocument::readBytes(const QByteArray &bytes)
 {
     ReadResult result;
-    std::shared_ptr<MSPProject> tree = MSPProject::fromXml(bytes, &result.error);
+    std::shared_ptr<MSPProject> tree = MSPProject::fromXml(bytes, &result.error, &result.refused);
     if (!tree)
         return result;
     if (!tree->isMSPDIDocument()) {

@@ -30,8 +30,13 @@ public:
     static QString importEndLog();
     // The two lines that close the log of a failed import.
     static QStringList importFailureLog();
+    // The line that closes it when the file is of the format but was refused.
+    static QStringList importRefusalLog();
     // The alert of a failed import: no message, this informative text, one button.
     static QString importFailureAlertText(const QUrl &source);
+    // The alert's text when the file's structure is not at fault (the plan lies outside the years, the
+    // import does not take a form the text uses): it names the file, and the reason follows it.
+    static QString importRefusalAlertText(const QUrl &source);
     static QString importFailureAlertButton();
 
     struct ReadResult
@@ -41,10 +46,18 @@ public:
         // The file could not be read at all: the document controller reports `error`; otherwise a
         // null project takes the failure path of the import.
         bool unreadable = false;
+        // The text may well be of the format, but holds what the import does not take (a document type
+        // declaration, an entity it does not declare) or is larger than it can hold: `error` says which,
+        // and the alert does not blame the file's structure.
+        bool refused = false;
         QString error;
     };
+    // Files larger than this are refused before they are read: the text is held whole while its tree and
+    // then the plan are built from it, which together take several times its size.
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
     // Reads a file and keeps its tree when it is well-formed XML without a document type declaration and
-    // its root declares the format's namespace.
+    // its root declares the format's namespace. Anything but a regular file is refused unread, with
+    // what it is.
     static ReadResult readFile(const QString &path);
     static ReadResult readBytes(const QByteArray &bytes);
 

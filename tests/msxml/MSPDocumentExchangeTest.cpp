@@ -175,35 +175,45 @@ TEST(MSPDocumentImport, OpeningAFileMakesOneNewDocumentWithItsLog)
 }
 
 // A file that is not one of the format reports the failure document's log and the alert naming
-// the file, and leaves nothing open; a file that cannot be read reports the reading error.
+// the file, and leaves nothing open; a file that cannot be read reports the reading error. The alert
+// blames the file's structure only when that is what is wrong: a plan outside the years, a document
+// type declaration or an undeclared entity is said as itself.
 TEST(MSPDocumentImport, FilesThatCannotBeImportedOpenNothing)
 {
     QTemporaryDir dir;
+    enum Kind { Structure, Refused, Unreadable };
     struct Case
     {
         const char *name;
         QByteArray bytes;
-        bool readable;
+        Kind kind;
         const char *reason; // what the alert says is wrong
     };
     const QList<Case> cases{
-        {"broken.xml", "<Project xmlns=\"http://schemas.microsoft.com/project\">\n<Tasks>\n<Task>", true,
+        {"broken.xml", "<Project xmlns=\"http://schemas.microsoft.com/project\">\n<Tasks>\n<Task>", Structure,
          "Line 3, column 6: Premature end of document."},
+        {"other.xml", "<Project><Title>Not ours</Title></Project>", Structure,
+         "The root element does not declare the Microsoft Project XML namespace."},
+        {"baddate.xml",
+         "<Project xmlns=\"http://schemas.microsoft.com/project\"><StartDate>soon</StartDate></Project>", Structure,
+         "The project's start date cannot be read."},
         {"doctype.xml",
          "<?xml version=\"1.0\"?><!DOCTYPE Project [<!ENTITY big \"xxxxxxxxxx\">]>"
          "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&big;</Title></Project>",
-         true, "Line 1, column 68: The XML document has a document type declaration"},
-        {"other.xml", "<Project><Title>Not ours</Title></Project>", true,
-         "The root element does not declare the Microsoft Project XML namespace."},
-        {"baddate.xml",
-         "<Project xmlns=\"http://schemas.microsoft.com/project\"><StartDate>soon</StartDate></Project>", true,
-         "The project's start date cannot be read."},
-        {"missing.xml", QByteArray(), false, ""},
+         Refused, "Line 1, column 68: The XML document has a document type declaration"},
+        {"entity.xml", "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&nbsp;</Title></Project>", Refused,
+         "The XML document uses the entity “&nbsp;”, which it does not declare"},
+        {"years.xml", projectFile(QString(), QStringLiteral("1850-03-02T08:00:00")), Refused,
+         "The project's dates lie outside the years 1900 to 2199."},
+        {"uids.xml",
+         projectFile(QStringLiteral("<Tasks><Task><UID>9223372036854775807</UID><ID>1</ID><Name>Last</Name></Task></Tasks>")),
+         Refused, "The UIDs of the file leave no room for a new identifier."},
+        {"missing.xml", QByteArray(), Unreadable, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
-        if (c.readable)
+        if (c.kind != Unreadable)
             writeFile(path, c.bytes);
         RecordingHost host;
         VLDocumentController controller(&host);
@@ -214,17 +224,21 @@ TEST(MSPDocumentImport, FilesThatCannotBeImportedOpenNothing)
         EXPECT_TRUE(host.shown.isEmpty());
         ASSERT_EQ(host.errors.size(), 1);
         EXPECT_EQ(host.errors.first(), error);
-        const QString alert = XMLProjectDocument::importFailureAlertText(QUrl::fromLocalFile(path));
-        if (!c.readable) {
+        const QUrl source = QUrl::fromLocalFile(path);
+        const QString structureAlert = XMLProjectDocument::importFailureAlertText(source);
+        if (c.kind == Unreadable) {
             EXPECT_FALSE(error.isEmpty());
-            EXPECT_FALSE(error.contains(alert));
+            EXPECT_FALSE(error.contains(structureAlert));
             EXPECT_TRUE(host.details.first().isEmpty());
             continue;
         }
         // The alert names the file and says what is wrong, with the line where the reader knows it...
+        const QString alert =
+            c.kind == Structure ? structureAlert : XMLProjectDocument::importRefusalAlertText(source);
         EXPECT_TRUE(alert.contains(QString::fromLatin1(c.name)));
         EXPECT_TRUE(error.startsWith(alert)) << error.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
+        EXPECT_EQ(error.contains(QStringLiteral("structure of this XML file")), c.kind == Structure) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
         EXPECT_FALSE(error.contains(QStringLiteral("Import from URL"))) << error.toStdString();
         EXPECT_FALSE(error.contains(QStringLiteral("Process XML DOM"))) << error.toStdString();
         // ...and the import's own steps stay behind the details.
@@ -232,7 +246,7 @@ TEST(MSPDocumentImport, FilesThatCannotBeImportedOpenNothing)
         ASSERT_GE(lines.size(), 4);
         EXPECT_TRUE(lines.first().startsWith("Import from URL:'"));
         EXPECT_TRUE(lines.contains(QStringLiteral("Process XML DOM ...")));
-        EXPECT_EQ(lines[lines.size() - 2], "Source XML DOM is not a valid MSPDI document.");
+        EXPECT_EQ(lines.contains(QStringLiteral("Source XML DOM is not a valid MSPDI document.")), c.kind == Structure);
         EXPECT_EQ(lines.last(), "Import FAILED.");
     }
 }

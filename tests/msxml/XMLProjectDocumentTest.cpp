@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "msxml/XMLProjectDocument.h"
+#include "testsupport/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@ TEST(XMLProjectDocumentRead, WhichFilesAreTaken)
         const char *label;
         QByteArray bytes;
         bool taken;
+        bool refused = false; // a form of XML the import does not take, rather than a fault of the text
     } cases[] = {
         {"the format's namespace", R"(<Project xmlns="http://schemas.microsoft.com/project"><Title>x</Title></Project>)", true},
         // Only host and path count.
@@ -30,17 +32,19 @@ TEST(XMLProjectDocumentRead, WhichFilesAreTaken)
         {"empty", "", false},
         // A document type declaration could define entities that expand without bound: refused.
         {"document type", "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [<!ENTITY a \"aaaa\">]>\n"
-                          "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&a;</Title></Project>", false},
-        {"undeclared entity", R"(<Project xmlns="http://schemas.microsoft.com/project"><Title>&a;</Title></Project>)", false},
+                          "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&a;</Title></Project>", false, true},
+        {"undeclared entity", R"(<Project xmlns="http://schemas.microsoft.com/project"><Title>&a;</Title></Project>)", false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         const XMLProjectDocument::ReadResult result = XMLProjectDocument::readBytes(c.bytes);
         EXPECT_EQ(bool(result.project), c.taken);
         EXPECT_FALSE(result.unreadable);
+        EXPECT_EQ(result.refused, c.refused);
         EXPECT_EQ(result.error.isEmpty(), c.taken) << result.error.toStdString();
     }
     EXPECT_TRUE(XMLProjectDocument::readBytes(cases[7].bytes).error.contains(QStringLiteral("document type")));
+    EXPECT_TRUE(XMLProjectDocument::readBytes(cases[8].bytes).error.contains(QStringLiteral("“&a;”")));
 }
 
 TEST(XMLProjectDocumentRead, DeepUnknownNestingIsSkippedWithoutRecursion)
@@ -72,6 +76,43 @@ TEST(XMLProjectDocumentRead, EncodingsAndUnreadableFiles)
     const XMLProjectDocument::ReadResult missing = XMLProjectDocument::readFile(QStringLiteral("/nonexistent/plan.xml"));
     EXPECT_TRUE(missing.unreadable);
     EXPECT_FALSE(missing.error.isEmpty());
+}
+
+// What is not a regular file is refused unread with what it is, and a file larger than the import can
+// hold before a byte of it is read: a pipe held the read until something wrote to it, and a device
+// filled the memory.
+TEST(XMLProjectDocumentRead, SpecialAndOversizedFilesAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    const testsupport::WatchedPipe pipe(dir.filePath(QStringLiteral("pipe.xml")));
+    ASSERT_TRUE(pipe.made());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.xml"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.xml")));
+    {
+        // Sparse: it takes no room on the disk.
+        QFile large(dir.filePath(QStringLiteral("large.xml")));
+        ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(large.resize(XMLProjectDocument::kMaxFileBytes + 1));
+    }
+    const struct
+    {
+        const char *name;
+        bool unreadable; // otherwise refused
+        const char *reason;
+    } cases[] = {
+        {"pipe.xml", true, "“pipe.xml” is a named pipe (FIFO), not a regular file"},
+        {"zero.xml", true, "“zero.xml” is a character device, not a regular file"},
+        {"folder.xml", true, "“folder.xml” is a folder, not a regular file"},
+        {"large.xml", false, "more than an import can hold"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const XMLProjectDocument::ReadResult read = XMLProjectDocument::readFile(dir.filePath(QString::fromUtf8(c.name)));
+        EXPECT_FALSE(read.project);
+        EXPECT_EQ(read.unreadable, c.unreadable);
+        EXPECT_EQ(read.refused, !c.unreadable);
+        EXPECT_TRUE(read.error.contains(QString::fromUtf8(c.reason))) << read.error.toStdString();
+    }
 }
 
 TEST(XMLProjectDocumentTexts, ImportLogAndAlert)

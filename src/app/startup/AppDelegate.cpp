@@ -11,6 +11,7 @@
 #include "network/NetworkDiagramPrinting.h"
 #include "app/startup/ShellApplicationInfo.h"
 #include "app/startup/ShellPanels.h"
+#include "app/startup/TerminationSignals.h"
 #include "document/DocumentRecovery.h"
 #include "document/PackageOpenLock.h"
 #include "document/TemplateManager.h"
@@ -512,6 +513,32 @@ bool AppDelegate::terminate()
     if (m_windowControllers.isEmpty() && controllers.isEmpty() && m_quitsWhenLastWindowCloses)
         QCoreApplication::quit();
     return true;
+}
+
+void AppDelegate::endOnTerminationSignals()
+{
+    if (!m_terminationSignals)
+        m_terminationSignals = std::make_unique<TerminationSignals>([this](int signal) { endForSignal(signal); });
+}
+
+void AppDelegate::endForSignal(int signal)
+{
+    // The session is ending: nobody is there to answer a question. What was not saved stays in the
+    // recovery copies, written now so that the last few seconds are in them too, and the session's
+    // folder is left as a crash leaves it; the next start offers them back. The packages' lock files go,
+    // so that no other instance finds them held by a process that is gone.
+    for (const std::unique_ptr<VLDocument> &document : m_documentController.documents()) {
+        // A save under way ends first: its package is whole either way, but its half-written
+        // neighbour would stay behind.
+        document->waitForSave();
+        if (document->isDocumentEdited())
+            document->autosave();
+        else
+            document->waitForAutosave();
+        document->setOpenLock(nullptr);
+    }
+    m_instanceChannel.reset();
+    TerminationSignals::endBy(signal);
 }
 
 void AppDelegate::about()

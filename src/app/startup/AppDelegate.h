@@ -19,6 +19,7 @@ class ShellApplicationInfo;
 class ShellPanels;
 class TemplateManager;
 class TemplatePreferencesWindowController;
+class TerminationSignals;
 class QWidget;
 struct ExportRequest;
 
@@ -115,6 +116,10 @@ public:
     // Reviews every edited document (Save, Discard, Cancel), then closes every window and quits;
     // Cancel stops it all.
     bool terminate();
+    // From now on a termination signal (a logout, a shutdown, a closed terminal, Ctrl+C) ends the
+    // program with nothing asked: the edited documents' work is written to their recovery copies, kept
+    // for the next start to offer back as after a crash, and the packages' lock files go.
+    void endOnTerminationSignals();
 
     // The window's close: an edited document is reviewed (Save, Discard, Cancel) first.
     bool windowShouldClose(MainWindowController *controller);
@@ -149,6 +154,7 @@ private:
     bool saveDocumentTo(MainWindowController *controller, QString path, bool inBackground = false);
     void closeWithoutReview(MainWindowController *controller);
     bool handOverToRunningInstance(const QString &path);
+    [[noreturn]] void endForSignal(int signal);
     bool bringForward(const QString &packagePath);
 
     static AppDelegate *s_shared;
@@ -164,6 +170,7 @@ private:
     int m_autosaveDelay = kDefaultAutosaveDelay;
     bool m_quitsWhenLastWindowCloses = true;
     std::unique_ptr<InstanceChannel> m_instanceChannel;
+    std::unique_ptr<TerminationSignals> m_terminationSignals;
     bool m_launchHandedEverythingOver = false;
     bool m_terminating = false;
     QPointer<TemplatePreferencesWindowController> m_templatePreferences;

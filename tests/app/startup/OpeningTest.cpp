@@ -6,6 +6,8 @@
 #include "model/Project.h"
 #include "model/Task.h"
 #include "model/TaskProtocol.h"
+#include "msxml/XMLProjectDocument.h"
+#include "testsupport/SpecialFiles.h"
 #include "testsupport/TestSupport.h"
 
 #include <QAction>
@@ -94,6 +96,70 @@ TEST_F(OpeningTest, AFileThatCannotBeReadIsNamedInAnAlertAndOpensNothing)
     }
     EXPECT_TRUE(delegate->windowControllers().isEmpty());
     EXPECT_TRUE(delegate->documentController()->documents().empty());
+}
+
+// A named pipe, a device or a folder under a file's name is refused at once with what it is, before
+// any reader opens it: a pipe held the launch before any window until something wrote to it, and a
+// link to /dev/zero filled the memory. An archive's refusal leaves no package folder behind.
+TEST_F(OpeningTest, WhatIsNotARegularFileIsRefusedAtOnceWithWhatItIs)
+{
+    QList<std::shared_ptr<testsupport::WatchedPipe>> pipes;
+    for (const char *name : {"plan.xml", "plan.vpjz", "plan.vpj"}) {
+        pipes.append(std::make_shared<testsupport::WatchedPipe>(path(QString::fromLatin1(name))));
+        ASSERT_TRUE(pipes.last()->made());
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.xml"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.vpjz"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("folder.xml"))));
+    const struct
+    {
+        const char *name;
+        const char *what;
+    } cases[] = {
+        {"plan.xml", "a named pipe (FIFO)"},   {"plan.vpjz", "a named pipe (FIFO)"},
+        {"plan.vpj", "a named pipe (FIFO)"},   {"zero.xml", "a character device"},
+        {"zero.vpjz", "a character device"},   {"folder.xml", "a folder"},
+    };
+    const QString unpacked = path(QStringLiteral("Unpacked.vpj"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panels->alerts.clear();
+        panels->unpackAnswer = unpacked;
+        EXPECT_EQ(delegate->openDocument(path(QString::fromLatin1(c.name))), nullptr);
+        ASSERT_EQ(panels->alerts.size(), 2);
+        EXPECT_TRUE(panels->alerts[0].contains(QString::fromLatin1(c.name))) << panels->alerts[0].toStdString();
+        EXPECT_EQ(panels->alerts[1], QStringLiteral("“%1” is %2, not a regular file, so nothing was read from it.")
+                                         .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.what)));
+        EXPECT_FALSE(QFileInfo::exists(unpacked));
+    }
+    for (const auto &pipe : pipes)
+        EXPECT_FALSE(pipe->openedForReading());
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    EXPECT_TRUE(delegate->documentController()->documents().empty());
+    // The archive reader refuses on its own too, leaving nothing where it was to unpack.
+    QString error;
+    EXPECT_FALSE(VLZDocument::extractArchivedFileToPath(unpacked, path(QStringLiteral("plan.vpjz")), &error));
+    EXPECT_EQ(error, QStringLiteral("“plan.vpjz” is a named pipe (FIFO), not a regular file, so nothing was read from it."));
+    EXPECT_FALSE(QFileInfo::exists(unpacked));
+    EXPECT_FALSE(pipes[1]->openedForReading());
+}
+
+// A file larger than the import can hold is refused before it is read, with its size: it is not
+// blamed on the file's structure.
+TEST_F(OpeningTest, AnXMLFileLargerThanTheImportCanHoldIsRefusedUnread)
+{
+    QFile large(path(QStringLiteral("large.xml")));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    // Sparse: it takes no room on the disk.
+    ASSERT_TRUE(large.resize(XMLProjectDocument::kMaxFileBytes + 1));
+    large.close();
+    EXPECT_EQ(delegate->openDocument(large.fileName()), nullptr);
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_TRUE(panels->alerts[1].startsWith(QStringLiteral("The document 'large.xml' could not be imported.")))
+        << panels->alerts[1].toStdString();
+    EXPECT_TRUE(panels->alerts[1].contains(QStringLiteral("more than an import can hold"))) << panels->alerts[1].toStdString();
+    EXPECT_FALSE(panels->alerts[1].contains(QStringLiteral("structure"))) << panels->alerts[1].toStdString();
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
 }
 
 TEST_F(OpeningTest, CancellingTheUnpackPanelOpensNothingWithoutAnAlert)
@@ -243,11 +309,15 @@ TEST_F(OpeningTest, AnImportScheduledPastTheYearsIsRefusedWithTheReason)
     const struct
     {
         const char *name;
+        int steps;
         int hours;
-        bool opens;
+        const char *told; // nothing: opens
     } cases[] = {
-        {"twenty steps of about nine years each", 19000, false},
-        {"twenty steps of about four years each", 8000, true},
+        {"twenty steps of about nine years each", 20, 19000, "The dates of task “Step 20” lie outside the years 1900 to 2199."},
+        // Named in the order the schedule reaches them, where the chain crosses the last year.
+        {"twenty-six steps of about eight years each", 26, 16000,
+         "The dates of 4 tasks lie outside the years 1900 to 2199: “Step 23”, “Step 24”, “Step 25” and 1 more."},
+        {"twenty steps of about four years each", 20, 8000, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,14 +325,17 @@ TEST_F(OpeningTest, AnImportScheduledPastTheYearsIsRefusedWithTheReason)
         const QString file = path(QStringLiteral("long-%1.xml").arg(c.hours));
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(chainedPlan(20, c.hours));
+        out.write(chainedPlan(c.steps, c.hours));
         out.close();
         VLDocument *document = delegate->openDocument(file);
-        if (!c.opens) {
+        if (c.told) {
             EXPECT_EQ(document, nullptr);
-            const QString told = panels->alerts.join(QLatin1Char('\n'));
-            EXPECT_TRUE(told.contains(QStringLiteral("lie outside the years 1900 to 2199"))) << told.toStdString();
-            EXPECT_TRUE(told.contains(QStringLiteral("not imported"))) << told.toStdString();
+            ASSERT_EQ(panels->alerts.size(), 2);
+            // The plan is of the format: its years are what is wrong, not its structure.
+            EXPECT_EQ(panels->alerts[1],
+                      QStringLiteral("The document '%1' could not be imported.\n\n%2 The schedule carries the plan beyond "
+                                     "the years a saved project can hold, so it was not imported.")
+                          .arg(QFileInfo(file).fileName(), QString::fromUtf8(c.told)));
             continue;
         }
         ASSERT_NE(document, nullptr);
@@ -318,4 +391,38 @@ TEST_F(OpeningTest, AnEditPastTheYearsIsTakenBackAndSuchAPlanIsNeverSaved)
     EXPECT_TRUE(refused.contains(QStringLiteral("lie outside the years 1900 to 2199"))) << refused.toStdString();
     VLDocument stillOpens;
     EXPECT_TRUE(stillOpens.readFromURL(package, &error)) << error.toStdString();
+}
+
+// Tasks the file dates in a year the plan cannot hold are placed by the schedule, and the window says
+// so as it says of every task that could not keep its start; the tasks within the years keep theirs.
+TEST_F(OpeningTest, TasksDatedOutsideTheYearsAreMovedAndToldInTheWindow)
+{
+    const QString file = path(QStringLiteral("ages.xml"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QStringLiteral(
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>Ages</Title>"
+                  "<StartDate>2026-03-02T08:00:00</StartDate><Tasks>"
+                  "<Task><UID>1</UID><ID>1</ID><Name>Antiquity</Name><Start>0001-01-01T08:00:00</Start>"
+                  "<Finish>0001-01-01T17:00:00</Finish><Duration>PT8H0M0S</Duration></Task>"
+                  "<Task><UID>2</UID><ID>2</ID><Name>Far future</Name><Start>9999-12-30T08:00:00</Start>"
+                  "<Finish>9999-12-30T17:00:00</Finish><Duration>PT8H0M0S</Duration></Task>"
+                  "<Task><UID>3</UID><ID>3</ID><Name>Today</Name><Start>2026-03-02T08:00:00</Start>"
+                  "<Finish>2026-03-02T17:00:00</Finish><Duration>PT8H0M0S</Duration></Task>"
+                  "</Tasks></Project>")
+                  .toUtf8());
+    out.close();
+    VLDocument *document = delegate->openDocument(file);
+    ASSERT_NE(document, nullptr) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_EQ(panels->alerts[0], QStringLiteral("Not every date of “ages.xml” could be kept."));
+    EXPECT_TRUE(panels->alerts[1].startsWith(QStringLiteral("2 tasks could not keep"))) << panels->alerts[1].toStdString();
+    for (const char *name : {"“Antiquity”", "“Far future”"})
+        EXPECT_TRUE(panels->alerts[1].contains(QString::fromUtf8(name))) << panels->alerts[1].toStdString();
+    EXPECT_FALSE(panels->alerts[1].contains(QStringLiteral("Today"))) << panels->alerts[1].toStdString();
+    for (const auto &[id, task] : document->project()->allTasks()) {
+        ASSERT_TRUE(task->startDate()) << task->title().toStdString();
+        EXPECT_EQ(task->startDate()->toQDateTime().date().year(), 2026) << task->title().toStdString();
+    }
 }

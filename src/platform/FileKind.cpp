@@ -1,0 +1,81 @@
+#include "platform/FileKind.h"
+
+#include "platform/Localized.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace FileKind {
+
+namespace {
+
+Kind fromMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return Kind::RegularFile;
+    if (S_ISDIR(mode))
+        return Kind::Folder;
+    if (S_ISFIFO(mode))
+        return Kind::NamedPipe;
+    if (S_ISCHR(mode))
+        return Kind::CharacterDevice;
+    if (S_ISBLK(mode))
+        return Kind::BlockDevice;
+    if (S_ISSOCK(mode))
+        return Kind::Socket;
+    return Kind::Other;
+}
+
+} // namespace
+
+Kind of(const QString &path)
+{
+    struct stat status {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return Kind::Missing;
+    return fromMode(status.st_mode);
+}
+
+Kind ofDescriptor(int descriptor)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return Kind::Missing;
+    return fromMode(status.st_mode);
+}
+
+QString described(Kind kind)
+{
+    switch (kind) {
+    case Kind::Missing:
+        return TQLocalized::string(QStringLiteral("missing"));
+    case Kind::RegularFile:
+        return TQLocalized::string(QStringLiteral("a file"));
+    case Kind::Folder:
+        return TQLocalized::string(QStringLiteral("a folder"));
+    case Kind::NamedPipe:
+        return TQLocalized::string(QStringLiteral("a named pipe (FIFO)"));
+    case Kind::CharacterDevice:
+        return TQLocalized::string(QStringLiteral("a character device"));
+    case Kind::BlockDevice:
+        return TQLocalized::string(QStringLiteral("a block device"));
+    case Kind::Socket:
+        return TQLocalized::string(QStringLiteral("a socket"));
+    case Kind::Other:
+        break;
+    }
+    return TQLocalized::string(QStringLiteral("a special file"));
+}
+
+QString refusal(const QString &path, Kind kind)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (kind == Kind::Missing)
+        return TQLocalized::string(QStringLiteral("“%1” does not exist.")).arg(name);
+    return TQLocalized::string(QStringLiteral("“%1” is %2, not a regular file, so nothing was read from it."))
+        .arg(name, described(kind));
+}
+
+} // namespace FileKind

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// What lies at a path, told before anything opens it: opening a named pipe waits until something
+// writes to it, and a device never ends, so a reader that takes them hangs or fills the memory.
+namespace FileKind {
+
+enum class Kind { Missing, RegularFile, Folder, NamedPipe, CharacterDevice, BlockDevice, Socket, Other };
+
+// Links are followed: a link counts as what it leads to.
+Kind of(const QString &path);
+// The same for a descriptor already open.
+Kind ofDescriptor(int descriptor);
+
+// "a named pipe (FIFO)", "a folder", ...
+QString described(Kind kind);
+// Why `path`, which is `kind`, is not read: it names the file and what it is.
+QString refusal(const QString &path, Kind kind);
+
+} // namespace FileKind
