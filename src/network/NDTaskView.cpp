@@ -624,6 +624,10 @@ void NDTaskView::layoutRows()
 {
     if (!m_drawing)
         return;
+    if (!m_rowsReady) {
+        m_rowsReady = true;
+        createRows();
+    }
     prepareGeometryChange();
     m_size = QSizeF(kWidth, placeRows());
     update();
