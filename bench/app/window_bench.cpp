@@ -19,6 +19,9 @@
 //  - StepMemory: heap one drag's undo step adds.
 //  - AutosaveStall: the longest the window's event loop is held from an edit through the autosave it
 //    brings about (its recovery copy written); Save: an explicit save of the plan, main thread time.
+//  - DiagramAfterDrag: the network diagram shown again after a bar was dragged in the chart;
+//    FirstReturnToChart: a window's first return from the diagram to the chart, with the cost of that
+//    first diagram in its counters; each also At50000.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/window_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 // On X: VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
@@ -60,6 +63,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -876,21 +880,65 @@ NetworkDiagramOrganizer *diagramOf(Window &own)
     return pane ? pane->networkDiagramView()->organizer() : nullptr;
 }
 
+// What one input cost until the loop was idle again.
+struct UntilIdle
+{
+    double cpuMs = 0.0;
+    // Wall time to the end of the first paint of the window; the time the work took when nothing painted.
+    double wallMs = 0.0;
+    bool painted = false;
+    // The longest stretch between two turns of the event loop (at the resolution of a 2 ms timer).
+    double heldMs = 0.0;
+};
+
+// Main-thread CPU from `input` until the loop is idle, without waiting for a paint that never comes:
+// the loop sleeps between events, so the wait costs no CPU of its own.
+template<typename Input>
+UntilIdle measureUntilIdle(Window &own, Input input, int limitMs = 120000)
+{
+    runUntilIdle();
+    UntilIdle result;
+    PaintWatch paints(own.window);
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 longest = 0;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTurn);
+        lastTurn = now;
+    });
+    ActivityWatch watch(&poll);
+    const double cpu = threadCpuMs();
+    clock.start();
+    poll.start();
+    input();
+    qint64 workEnded = clock.nsecsElapsed();
+    while (watch.quietNs() < qint64(kQuietMs) * 1000000 && watch.elapsedMs() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (!result.painted && paints.paints > 0) {
+            result.painted = true;
+            result.wallMs = double(clock.nsecsElapsed()) / 1e6;
+        }
+        if (watch.quietNs() < 3 * 1000000)
+            workEnded = clock.nsecsElapsed();
+    }
+    result.cpuMs = threadCpuMs() - cpu;
+    if (!result.painted)
+        result.wallMs = double(workEnded) / 1e6;
+    result.heldMs = double(std::max(longest, workEnded - lastTurn)) / 1e6;
+    return result;
+}
+
 // Main-thread CPU milliseconds from `input` until the loop is idle; `wallMs` gets the time to the paint.
 template<typename Input>
 double cpuUntilIdle(Window &own, Input input, double *wallMs = nullptr)
 {
-    runUntilIdle();
-    PaintWatch paints(own.window);
-    QElapsedTimer clock;
-    const double cpu = threadCpuMs();
-    clock.start();
-    input();
-    spinUntil([&] { return paints.paints > 0; }, 5000);
+    const UntilIdle measured = measureUntilIdle(own, input);
     if (wallMs)
-        *wallMs = double(clock.nsecsElapsed()) / 1e6;
-    runUntilIdle();
-    return threadCpuMs() - cpu;
+        *wallMs = measured.wallMs;
+    return measured.cpuMs;
 }
 
 void showView(Window &own, WindowCommands::Command view)
@@ -1291,6 +1339,158 @@ void BM_FirstEditAfterOpen(benchmark::State &state)
     state.counters["select_ms"] = median(selects);
 }
 BENCHMARK(BM_FirstEditAfterOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// ---- the diagram after a drag, and the first return to the chart ----
+// Timed as the view switches above: main-thread CPU from the input until the loop is idle. Counters:
+// wall_ms (to the end of the next paint), held_ms (the longest stretch between two turns of the loop).
+
+// A bar of the chart held, moved two days later in four moves, and let go.
+void dragBarInChart(Window &own)
+{
+    const qint64 task = own.taskInView();
+    const QPoint from = own.barPoint(task);
+    if (task < 0 || from.isNull())
+        return;
+    own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        own.mouse(QEvent::MouseMove, from + QPoint(int(own.dayPixels() * i / 2), 0), Qt::LeftButton);
+    own.mouse(QEvent::MouseButtonRelease, from + QPoint(int(own.dayPixels() * 2), 0), Qt::NoButton);
+}
+
+// To the diagram after a bar was dragged in the chart (the diagram built once before). Counter
+// builds: the diagram's full builds over all iterations (a drag changes no structure: none).
+void diagramAfterDrag(benchmark::State &state, Window &own)
+{
+    if (!ready(state, own))
+        return;
+    showView(own, WindowCommands::Network);
+    runUntilIdle();
+    NetworkDiagramOrganizer *diagram = diagramOf(own);
+    const quint64 builds = diagram ? diagram->buildCount() : 0;
+    QList<double> walls;
+    QList<double> helds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        showView(own, WindowCommands::Gantt);
+        runUntilIdle();
+        own.clickRow(1);
+        runUntilIdle();
+        if (own.taskInView() < 0) {
+            state.SkipWithError("no bar in view");
+            return;
+        }
+        dragBarInChart(own);
+        runUntilIdle();
+        state.ResumeTiming();
+        const UntilIdle shown = measureUntilIdle(own, [&] { showView(own, WindowCommands::Network); });
+        state.SetIterationTime(shown.cpuMs / 1000.0);
+        walls.append(shown.wallMs);
+        helds.append(shown.heldMs);
+    }
+    showView(own, WindowCommands::Gantt);
+    runUntilIdle();
+    state.counters["builds"] = double((diagram ? diagram->buildCount() : 0) - builds);
+    state.counters["wall_ms"] = median(walls);
+    state.counters["held_ms"] = median(helds);
+}
+void BM_DiagramAfterDrag(benchmark::State &state)
+{
+    diagramAfterDrag(state, window());
+}
+BENCHMARK(BM_DiagramAfterDrag)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_DiagramAfterDragAt50000(benchmark::State &state)
+{
+    diagramAfterDrag(state, largeWindow());
+}
+BENCHMARK(BM_DiagramAfterDragAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A package of the plan with `rows` rows, saved once.
+QString packageOfPlan(int rows)
+{
+    static QTemporaryDir dir;
+    static QMap<int, QString> packages;
+    if (packages.contains(rows))
+        return packages.value(rows);
+    const QString xml = dir.filePath(QStringLiteral("Plan %1.xml").arg(rows));
+    QFile out(xml);
+    if (!out.open(QIODevice::WriteOnly) || out.write(largeplan::mspdiPlan(rows)) <= 0)
+        return {};
+    out.close();
+    const QString package = dir.filePath(QStringLiteral("Plan %1.vpj").arg(rows));
+    const Opened opened = openTimed(xml);
+    QString error;
+    const bool saved = opened.document && opened.document->saveToURL(package, &error);
+    if (opened.controller)
+        closeWindow(opened.controller);
+    if (!saved)
+        return {};
+    packages.insert(rows, package);
+    return package;
+}
+
+// In a window opened anew each iteration: the diagram shown for the first time, then the first return
+// to the chart, timed. Counters: diagram_ms, diagram_wall_ms and diagram_held_ms for that first
+// showing of the diagram; steady_ms, the returns after it (median of two more round trips).
+void firstReturnToChart(benchmark::State &state, int rows)
+{
+    const QString package = packageOfPlan(rows);
+    if (package.isEmpty()) {
+        state.SkipWithError("the plan could not be saved");
+        return;
+    }
+    QList<double> diagrams;
+    QList<double> diagramWalls;
+    QList<double> diagramHelds;
+    QList<double> walls;
+    QList<double> helds;
+    QList<double> steady;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Opened opened = openTimed(package);
+        if (!opened.controller) {
+            state.SkipWithError("the package did not open");
+            return;
+        }
+        Window own(opened);
+        runUntilIdle();
+        runUntilIdle();
+        const UntilIdle diagram = measureUntilIdle(own, [&] { showView(own, WindowCommands::Network); });
+        diagrams.append(diagram.cpuMs);
+        diagramWalls.append(diagram.wallMs);
+        diagramHelds.append(diagram.heldMs);
+        state.ResumeTiming();
+        const UntilIdle back = measureUntilIdle(own, [&] { showView(own, WindowCommands::Gantt); });
+        state.SetIterationTime(back.cpuMs / 1000.0);
+        walls.append(back.wallMs);
+        helds.append(back.heldMs);
+        state.PauseTiming();
+        for (int i = 0; i < 2; ++i) {
+            showView(own, WindowCommands::Network);
+            runUntilIdle();
+            steady.append(measureUntilIdle(own, [&] { showView(own, WindowCommands::Gantt); }).cpuMs);
+        }
+        closeWindow(opened.controller);
+        state.ResumeTiming();
+    }
+    state.counters["diagram_ms"] = median(diagrams);
+    state.counters["diagram_wall_ms"] = median(diagramWalls);
+    state.counters["diagram_held_ms"] = median(diagramHelds);
+    state.counters["wall_ms"] = median(walls);
+    state.counters["held_ms"] = median(helds);
+    state.counters["steady_ms"] = median(steady);
+}
+void BM_FirstReturnToChart(benchmark::State &state)
+{
+    firstReturnToChart(state, 10000);
+}
+BENCHMARK(BM_FirstReturnToChart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_FirstReturnToChartAt50000(benchmark::State &state)
+{
+    firstReturnToChart(state, 50000);
+}
+BENCHMARK(BM_FirstReturnToChartAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "model/CriticalPaths.h"
 #include "model/Group.h"
+#include "platform/DateLib.h"
 #include "ui/WindowServices.h"
 
 #include <QFontMetricsF>
@@ -21,6 +22,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimer>
+
+#include <array>
 
 namespace {
 
@@ -84,6 +88,155 @@ qreal wrappedHeight(const QString &text, qreal width, bool firstRow, int wrap = 
     const qreal height = qMax(metrics.height(), bounds.height());
     heights.insert(key, height);
     return height;
+}
+
+// What kerning and rounding may add to or take from a text's advance against the sum of its
+// characters' own advances, per character or field joined.
+qreal joinSlack(bool firstRow)
+{
+    return 0.5 + 0.1 * metricsFor(firstRow).height();
+}
+
+// Bounds of a text's advance without shaping it: the sum of its characters' own advances, widened by
+// the slack. None for characters beyond the Latin blocks (other scripts shape their own way).
+struct AdvanceBounds
+{
+    qreal low = 0.0;
+    qreal high = 0.0;
+};
+
+std::optional<AdvanceBounds> advanceBounds(QStringView text, bool firstRow)
+{
+    constexpr char16_t kTableEnd = 0x250;
+    static std::array<std::array<float, kTableEnd>, 2> measured = [] {
+        std::array<std::array<float, kTableEnd>, 2> table;
+        for (auto &widths : table)
+            widths.fill(-1.0f);
+        return table;
+    }();
+    auto &widths = measured[firstRow ? 0 : 1];
+    qreal sum = 0.0;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code >= kTableEnd)
+            return std::nullopt;
+        float &width = widths[code];
+        if (width < 0.0f)
+            width = float(metricsFor(firstRow).horizontalAdvance(c));
+        sum += width;
+    }
+    const qreal slack = 2.0 + qreal(text.size()) * joinSlack(firstRow);
+    return AdvanceBounds{std::max(0.0, sum - slack), sum + slack};
+}
+
+// An upper bound of the advance of every date text a pattern gives after the short weekday and a
+// space: the widest text of each of its fields, and its literal characters. None for a pattern with a
+// field not bounded here (a time zone's name).
+std::optional<qreal> widestDateAdvance(const QString &pattern, bool firstRow)
+{
+    struct Known
+    {
+        QString key;
+        std::optional<qreal> widest;
+    };
+    static Known known[2];
+    const QLocale locale = DateLib::locale();
+    const QString key = pattern + QLatin1Char('|') + locale.name();
+    Known &cached = known[firstRow ? 0 : 1];
+    if (cached.key == key && !key.isEmpty())
+        return cached.widest;
+    const QFontMetricsF &metrics = metricsFor(firstRow);
+    const auto widest = [&](const QStringList &texts) {
+        qreal width = 0.0;
+        for (const QString &text : texts)
+            width = std::max(width, metrics.horizontalAdvance(text));
+        return width;
+    };
+    QStringList digits;
+    for (int digit = 0; digit < 10; ++digit)
+        digits << locale.toString(digit);
+    const qreal digit = widest(digits);
+    const auto names = [&](bool days, QLocale::FormatType format) {
+        QStringList texts;
+        for (int i = 1; i <= (days ? 7 : 12); ++i) {
+            texts << (days ? locale.dayName(i, format) : locale.monthName(i, format))
+                  << (days ? locale.standaloneDayName(i, format) : locale.standaloneMonthName(i, format));
+        }
+        return widest(texts);
+    };
+    std::optional<qreal> total = names(true, QLocale::ShortFormat) + metrics.horizontalAdvance(QLatin1Char(' '));
+    int fields = 2;
+    for (qsizetype i = 0; i < pattern.size() && total;) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            // Quoted text, '' standing for a quote.
+            qsizetype end = i + 1;
+            QString literal;
+            while (end < pattern.size()) {
+                if (pattern.at(end) == QLatin1Char('\'')) {
+                    if (end + 1 < pattern.size() && pattern.at(end + 1) == QLatin1Char('\'')) {
+                        literal += QLatin1Char('\'');
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                literal += pattern.at(end++);
+            }
+            if (end == i + 1 && end < pattern.size())
+                literal = QStringLiteral("'");
+            *total += metrics.horizontalAdvance(literal);
+            i = end + 1;
+            ++fields;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern.at(i + run) == c)
+            ++run;
+        qsizetype used = 1;
+        switch (c.unicode()) {
+        case 'y':
+            used = run >= 4 ? 4 : run >= 2 ? 2 : 1;
+            *total += used == 1 ? metrics.horizontalAdvance(c) : digit * qreal(used);
+            break;
+        case 'M':
+        case 'd':
+            used = std::min<qsizetype>(run, 4);
+            *total += used <= 2 ? 2.0 * digit
+                                : names(c == QLatin1Char('d'), used == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            break;
+        case 'h':
+        case 'H':
+        case 'm':
+        case 's':
+            used = std::min<qsizetype>(run, 2);
+            *total += 2.0 * digit;
+            break;
+        case 'z':
+            used = run >= 3 ? 3 : 1;
+            *total += 3.0 * digit;
+            break;
+        case 'a':
+        case 'A': {
+            used = i + 1 < pattern.size() && pattern.at(i + 1).toLower() == QLatin1Char('p') ? 2 : 1;
+            *total += widest({locale.amText(), locale.pmText(), locale.amText().toUpper(), locale.pmText().toUpper(),
+                              locale.amText().toLower(), locale.pmText().toLower()});
+            break;
+        }
+        case 't':
+            total.reset();
+            break;
+        default:
+            *total += metrics.horizontalAdvance(c);
+            break;
+        }
+        i += used;
+        ++fields;
+    }
+    if (total)
+        *total += 2.0 + qreal(fields) * joinSlack(firstRow);
+    cached = Known{key, total};
+    return total;
 }
 
 } // namespace
@@ -245,8 +398,164 @@ void NDTaskView::setTask(TaskProtocolMTG *task)
         clearRows();
         return;
     }
+    remeasure();
+}
+
+const QList<QList<NetworkRowCellView>> &NDTaskView::rowsViews() const
+{
+    ensureRows();
+    return m_rowsViews;
+}
+
+void NDTaskView::ensureRows() const
+{
+    if (m_rowsReady || !m_drawing)
+        return;
+    auto *self = const_cast<NDTaskView *>(this);
+    self->m_rowsReady = true;
+    self->createRows();
+    const qreal height = self->placeRows();
+    if (qFuzzyCompare(height, m_size.height()))
+        return;
+    // The measure and the texts disagree (it never should): the node takes the texts' height, outside
+    // the paint that may have asked.
+    QTimer::singleShot(0, self, [self, height] {
+        const qreal oldHeight = self->m_size.height();
+        self->setHeight(height);
+        self->heightMayHaveChanged(oldHeight);
+    });
+}
+
+void NDTaskView::setHeight(qreal height)
+{
+    if (qFuzzyCompare(height, m_size.height()))
+        return;
+    prepareGeometryChange();
+    m_size = QSizeF(kWidth, height);
+    update();
+}
+
+void NDTaskView::remeasure()
+{
+    if (!m_drawing)
+        return;
+    if (const std::optional<qreal> height = quickHeight()) {
+        const bool shown = m_rowsReady;
+        m_rowsViews.clear();
+        m_rowsReady = false;
+        if (!qFuzzyCompare(*height, m_size.height()))
+            setHeight(*height);
+        else if (shown)
+            update();
+        return;
+    }
+    m_rowsReady = true;
     createRows();
     layoutRows();
+}
+
+std::optional<qreal> NDTaskView::quickHeight() const
+{
+    if (m_titleEditHeight > 0.0)
+        return std::nullopt;
+    const TaskProtocolMTG *shown = task();
+    const NetworkRowTable &table = attributes();
+    struct Cell
+    {
+        LabelNetworkInfoViewLabelType type;
+        bool label;
+        QString text; // the title, or a value's text when it was made
+    };
+    QList<QList<Cell>> rows;
+    for (qsizetype r = 0; shown && r < table.size(); ++r) {
+        QList<Cell> cells;
+        for (const NetworkCellDescription &description : table.at(r)) {
+            if (!description.value)
+                continue;
+            Cell cell{description.type, description.label, {}};
+            switch (description.type) {
+            case LabelNetworkInfoViewLabelType::id:
+                cell.text = QString::number(shown->uniqueID());
+                break;
+            case LabelNetworkInfoViewLabelType::title:
+                cell.text = shown->title();
+                if (cell.text.isEmpty())
+                    continue;
+                break;
+            case LabelNetworkInfoViewLabelType::startDate:
+            case LabelNetworkInfoViewLabelType::endDate:
+                if (!(description.type == LabelNetworkInfoViewLabelType::startDate ? shown->startDate() : shown->endDate()))
+                    continue;
+                break;
+            default:
+                cell.text = NetworkDiagramSettings::valueText(description.type, shown);
+                if (cell.text.isEmpty())
+                    continue;
+                break;
+            }
+            cells.append(cell);
+        }
+        if (!cells.isEmpty())
+            rows.append(cells);
+    }
+    const qreal width = kWidth;
+    qreal bottom = 0.0;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QList<Cell> &cells = rows.at(r);
+        const bool first = r == 0;
+        const qreal lineHeight = metricsFor(first).height();
+        const qsizetype n = cells.size();
+        const qreal labelWidth = n == 1 ? 60.0 : (width - 68.0 - 5.0 * n - 20.0 * (n - 1)) / n / 3.0;
+        const qreal top = first ? bottomIndent() - 5.0 : bottom + kRowGap;
+        // The cells' left edges as far as the bounds tell: each value before takes between its least
+        // and its greatest width.
+        qreal leastX = leftTextIndent();
+        qreal greatestX = leastX;
+        for (qsizetype c = 0; c < n; ++c) {
+            const Cell &cell = cells.at(c);
+            if (c > 0) {
+                const qreal gap = cell.label ? kValueLabelIndent : kValueValueIndent;
+                leastX += gap;
+                greatestX += gap;
+            }
+            if (cell.label) {
+                leastX += labelWidth + kLabelValueIndent;
+                greatestX += labelWidth + kLabelValueIndent;
+            }
+            const qreal leastAvailable = qMax(0.0, width - kTrailingIndent - greatestX);
+            const qreal greatestAvailable = qMax(0.0, width - kTrailingIndent - leastX);
+            std::optional<AdvanceBounds> bounds;
+            if (cell.type == LabelNetworkInfoViewLabelType::startDate || cell.type == LabelNetworkInfoViewLabelType::endDate) {
+                if (const std::optional<qreal> widest = widestDateAdvance(NetworkDiagramSettings::datePattern(shown), first))
+                    bounds = AdvanceBounds{0.0, *widest};
+            } else {
+                bounds = advanceBounds(cell.text, first);
+            }
+            if (!bounds)
+                return std::nullopt;
+            // One line when the value fits even the narrowest place it may get, or when no place
+            // wraps it (the first cell of the first row, a place too narrow to wrap in).
+            const bool oneLine = cell.type == LabelNetworkInfoViewLabelType::title
+                                     ? bounds->high <= leastAvailable || greatestAvailable <= 1.0
+                                     : (first && c == 0) || bounds->high + 1.0 <= leastAvailable || greatestAvailable <= 1.0;
+            if (!oneLine)
+                return std::nullopt;
+            qreal leastWidth = leastAvailable;
+            qreal greatestWidth = greatestAvailable;
+            if (cell.type != LabelNetworkInfoViewLabelType::title) {
+                leastWidth = qMin(leastAvailable, bounds->low + 1.0);
+                greatestWidth = qMin(greatestAvailable, bounds->high + 1.0);
+                if (first && c == 0) {
+                    leastWidth = qMin(leastWidth, kFirstCellMaxWidth);
+                    greatestWidth = qMin(greatestWidth, kFirstCellMaxWidth);
+                }
+            }
+            leastX += leastWidth;
+            greatestX += greatestWidth;
+        }
+        bottom = top + lineHeight;
+    }
+    return qMax(kMinHeight, bottom + bottomIndent());
 }
 
 void NDTaskView::prepareForReuse()
@@ -315,7 +624,17 @@ void NDTaskView::layoutRows()
 {
     if (!m_drawing)
         return;
+    if (!m_rowsReady) {
+        m_rowsReady = true;
+        createRows();
+    }
     prepareGeometryChange();
+    m_size = QSizeF(kWidth, placeRows());
+    update();
+}
+
+qreal NDTaskView::placeRows()
+{
     const qreal width = kWidth;
     qreal anchorBottom = 0.0;
     qreal bottom = 0.0;
@@ -366,13 +685,21 @@ void NDTaskView::layoutRows()
                 bottom = qMax(bottom, cell.value.frame.bottom());
         }
     }
-    m_size = QSizeF(width, qMax(kMinHeight, bottom + bottomIndent()));
-    update();
+    return qMax(kMinHeight, bottom + bottomIndent());
 }
 
 void NDTaskView::updateValue(LabelNetworkInfoViewLabelType type)
 {
-    if (!m_drawing || m_rowsViews.isEmpty())
+    if (!m_drawing)
+        return;
+    if (!m_rowsReady) {
+        // Not painted yet: measured again, its texts made when it is.
+        const qreal oldHeight = m_size.height();
+        remeasure();
+        heightMayHaveChanged(oldHeight);
+        return;
+    }
+    if (m_rowsViews.isEmpty())
         return;
     for (QList<NetworkRowCellView> &cells : m_rowsViews) {
         for (NetworkRowCellView &cell : cells) {
@@ -395,6 +722,12 @@ bool NDTaskView::refreshValues()
 {
     if (!m_drawing || m_editor)
         return false;
+    if (!m_rowsReady) {
+        // Never painted: only its measure may have changed.
+        const qreal oldHeight = m_size.height();
+        remeasure();
+        return !qFuzzyCompare(oldHeight, m_size.height());
+    }
     QList<QList<NetworkRowCellView>> shown = std::move(m_rowsViews);
     createRows();
     const auto sameText = [](const NetworkRowCellView &a, const NetworkRowCellView &b) {
@@ -418,6 +751,7 @@ bool NDTaskView::refreshValues()
 
 const NetworkTextField *NDTaskView::titleField() const
 {
+    ensureRows();
     for (const QList<NetworkRowCellView> &cells : m_rowsViews) {
         for (const NetworkRowCellView &cell : cells) {
             if (cell.type == Type::title)
@@ -482,6 +816,7 @@ void NDTaskView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
 
     const QColor text = colour(QStringLiteral("NDLabelText"));
     const QColor detail = colour(QStringLiteral("NDLabelDetail"));
+    ensureRows();
     for (const QList<NetworkRowCellView> &cells : m_rowsViews) {
         for (const NetworkRowCellView &cell : cells) {
             const bool first = cell.value.firstRow;

@@ -130,7 +130,12 @@ public:
     QList<NetworkDiagramConnect *> fromConnections;
     QList<NetworkDiagramConnect *> toConnections;
 
-    const QList<QList<NetworkRowCellView>> &rowsViews() const { return m_rowsViews; }
+    // The rows with their texts laid out (made first when they were not yet).
+    const QList<QList<NetworkRowCellView>> &rowsViews() const;
+    // A node is measured when its task is set; its texts are made and laid out when it is first
+    // painted or read, so that a large diagram builds without a text for every node.
+    bool rowsReady() const { return m_rowsReady; }
+    void ensureRows() const;
     void createRows();
     void layoutRows();
     void updateValue(LabelNetworkInfoViewLabelType type);
@@ -175,6 +180,17 @@ protected:
 private:
     friend class NetworkTitleEditor;
     void editorFinished(NetworkTitleEditor *editor);
+    // The frames of the rows made; answers the node's height.
+    qreal placeRows();
+    // The height the rows take, found from the task and the fonts' widths without making the texts
+    // where those widths show that every value keeps to one line; none where only laying the texts
+    // out can tell.
+    std::optional<qreal> quickHeight() const;
+    // Takes the task's values: measured, the texts left to be made when needed; laid out at once when
+    // the measure cannot tell.
+    void remeasure();
+    void setHeight(qreal height);
+    bool m_rowsReady = false;
 
     NetworkDiagramView *m_diagramView = nullptr;
     std::optional<qint64> m_viewID;

@@ -76,6 +76,15 @@ void NetworkDiagramConnect::updatePath()
     setPath(calculatePath());
 }
 
+QRectF NetworkDiagramConnect::boundingRect() const
+{
+    const QPainterPath &route = path();
+    if (route.isEmpty())
+        return QRectF();
+    const qreal half = pen().widthF() / 2.0;
+    return route.controlPointRect().adjusted(-half, -half, half, half);
+}
+
 bool NetworkDiagramConnect::isCritical() const
 {
     VLDocument *document = organizer ? organizer->document() : nullptr;

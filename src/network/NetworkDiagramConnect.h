@@ -38,6 +38,9 @@ public:
     void updateStyle();
     bool isCritical() const;
 
+    // The route's extent and half the widest pen: what a stroked outline of the route would give for
+    // these right-angled lines, without stroking it.
+    QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 };
 

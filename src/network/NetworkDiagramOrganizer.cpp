@@ -16,6 +16,7 @@
 #include <QGraphicsScene>
 #include <QTimer>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -41,10 +42,11 @@ constexpr qsizetype kManyNodes = 64;
 template <class Visit>
 void forEachAncestor(const Project *project, const TaskProtocolMTG *task, Visit visit)
 {
-    QSet<qint64> seen;
+    // Outlines are shallow: a short list searched in place, without a set made for every node.
+    QVarLengthArray<qint64, 16> seen;
     qint64 father = task->father();
-    while (father != -1 && !seen.contains(father)) {
-        seen.insert(father);
+    while (father != -1 && std::find(seen.cbegin(), seen.cend(), father) == seen.cend()) {
+        seen.append(father);
         const TaskProtocolMTG *parent = project->taskFromID(father);
         if (!parent)
             return;
@@ -681,9 +683,11 @@ void NetworkDiagramOrganizer::suspend()
     stopWatchingChanges();
     m_changeWatcher = new QObject(this);
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    for (const char *name : {"UndoManagerAddProjectToBuffer", "PDidUndo", "PDidRedo", "PDidNewTask", "PDidDeleteTask",
-                             "ChangeRelationsCount", "RemoveRelation", "ChangeRelation", "IsTransformTask",
-                             "ReloadAllInGanttView", "ReloadAllRowsInGanttView", "ChangeResourcesCount"}) {
+    // A step's snapshot taken before an edit changes nothing: the edit announces what it changes, and an
+    // undo that gives back another structure renews the structure's generation or the project.
+    for (const char *name : {"PDidUndo", "PDidRedo", "PDidNewTask", "PDidDeleteTask", "ChangeRelationsCount",
+                             "RemoveRelation", "ChangeRelation", "IsTransformTask", "ReloadAllInGanttView",
+                             "ReloadAllRowsInGanttView", "ChangeResourcesCount"}) {
         center.addObserver(m_changeWatcher, QString::fromLatin1(name),
                            [this](const Notification &n) { changeHeardWhileAway(n); });
     }
@@ -695,7 +699,6 @@ void NetworkDiagramOrganizer::changeHeardWhileAway(const Notification &n)
         return;
     m_changedWhileSuspended = true;
     static const QSet<QString> structural{
-        QStringLiteral("UndoManagerAddProjectToBuffer"), QStringLiteral("PDidUndo"), QStringLiteral("PDidRedo"),
         QStringLiteral("PDidNewTask"), QStringLiteral("PDidDeleteTask"), QStringLiteral("ChangeRelationsCount"),
         QStringLiteral("RemoveRelation"), QStringLiteral("IsTransformTask"), QStringLiteral("ReloadAllInGanttView")};
     const bool listed = n.object.metaType() == QMetaType::fromType<QList<qint64>>();
@@ -708,6 +711,25 @@ void NetworkDiagramOrganizer::changeHeardWhileAway(const Notification &n)
     }
     if (n.name == QLatin1String("ChangeRelation"))
         return;
+    // An undo or redo that kept the project in place names the items whose values it gave back, in the
+    // rows' reload before it, and the task it selects.
+    if (n.name == QLatin1String("PDidUndo") || n.name == QLatin1String("PDidRedo")) {
+        if (!m_everyNodeStaleAway) {
+            for (qint64 id : n.identifiers())
+                m_staleAway.insert(id);
+        }
+        return;
+    }
+    if (n.name == QLatin1String("ReloadAllRowsInGanttView") && n.object.metaType() == QMetaType::fromType<QVariantMap>()) {
+        const QVariant tasks = n.object.toMap().value(QStringLiteral("tasks"));
+        if (tasks.metaType() == QMetaType::fromType<QList<qint64>>()) {
+            if (!m_everyNodeStaleAway) {
+                for (qint64 id : tasks.value<QList<qint64>>())
+                    m_staleAway.insert(id);
+            }
+            return;
+        }
+    }
     // What changed is not named: every node compares its values.
     m_everyNodeStaleAway = true;
     m_staleAway.clear();
@@ -745,7 +767,38 @@ bool NetworkDiagramOrganizer::resume()
             diagramView->update();
     }
     m_staleAway.clear();
+    showListedSelection();
     return true;
+}
+
+void NetworkDiagramOrganizer::showListedSelection()
+{
+    const QList<qint64> &list = m_document->editingOrganizer()->selectedTaskID();
+    const QSet<qint64> listed(list.cbegin(), list.cend());
+    QList<NDTaskView *> changed;
+    for (NDTaskView *view : std::as_const(taskViews)) {
+        if (view->selected() != (view->viewID() && listed.contains(*view->viewID())))
+            changed.append(view);
+    }
+    if (changed.isEmpty())
+        return;
+    const bool many = changed.size() > kManyNodes && diagramView;
+    for (NDTaskView *view : std::as_const(changed)) {
+        view->setSelected(!view->selected());
+        if (many)
+            view->markLinesSelected();
+        else
+            view->showSelection();
+    }
+    if (many)
+        diagramView->update();
+    // As a build shows a selection: its last node in view.
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (NDTaskView *view = taskIDViews.value(list.at(i))) {
+            view->focusAndReveal();
+            break;
+        }
+    }
 }
 
 void NetworkDiagramOrganizer::refreshNodesInPlace(const QSet<qint64> *taskIDs)

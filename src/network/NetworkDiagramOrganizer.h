@@ -148,6 +148,8 @@ private:
     // Takes the current values into the nodes named (every node when null); nodes that changed are
     // laid out again, and the grid follows a changed height.
     void refreshNodesInPlace(const QSet<qint64> *taskIDs);
+    // Back in place: the nodes take the selection made elsewhere meanwhile.
+    void showListedSelection();
     quint64 m_buildCount = 0;
     bool m_structureChangedAway = false;
     bool m_everyNodeStaleAway = false;

@@ -41,8 +41,7 @@ QString dateText(const TaskProtocolMTG *task, OptionalDate date)
 {
     if (!date)
         return {};
-    VLDocument *document = task->document();
-    const QString pattern = document ? document->dataContainer()->projectDateFormatter()->pattern() : QString();
+    const QString pattern = NetworkDiagramSettings::datePattern(task);
     // Every rebuild shows the same dates again: each is formatted once for the pattern, locale and
     // zone in use.
     struct Cache
@@ -127,6 +126,12 @@ QString NetworkDiagramSettings::valueText(LabelNetworkInfoViewLabelType type, co
     case Type::completed: return textByKind(task, [](auto *t) { return t->completedStringValue(); });
     }
     return {};
+}
+
+QString NetworkDiagramSettings::datePattern(const TaskProtocolMTG *task)
+{
+    VLDocument *document = task ? task->document() : nullptr;
+    return document ? document->dataContainer()->projectDateFormatter()->pattern() : QString();
 }
 
 bool NetworkDiagramSettings::hasValue(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task)

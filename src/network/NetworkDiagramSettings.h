@@ -60,6 +60,8 @@ public:
     static QString valueText(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task);
     // Whether valueText would be empty, without formatting anything.
     static bool hasValue(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task);
+    // The pattern a node's dates take after their short weekday and a space (QDateTime's format letters).
+    static QString datePattern(const TaskProtocolMTG *task);
 
     // The diagram's named colours ("NDLabelText", "NDViewFill", ...) in the current appearance, or
     // in the light one when `light` is set (printing and export).

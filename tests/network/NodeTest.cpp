@@ -4,6 +4,7 @@
 #include "model/Project.h"
 #include "platform/DateLib.h"
 #include "model/Group.h"
+#include "model/ResourceProtocolGSME.h"
 
 #include <QTimeZone>
 
@@ -162,6 +163,53 @@ TEST_F(DiagramTest, CollapsingAGroupHidesItsDescendantsAndTakesNoUndoStep)
         EXPECT_TRUE(line->fromView->drawing() && (!line->toView || line->toView->drawing()));
     dynamic_cast<NDGroup *>(node("G"))->actionButtonCollapsed();
     EXPECT_EQ(cells(), QStringLiteral("G:0,0 x:1,0 H:1,1 y:2,1 T:2,0"));
+}
+
+// A node is measured when built and its texts laid out only when painted or read: the measure is the
+// height the laid-out texts take, whatever wraps (a long title, long names, a date with seconds in a
+// long format, a title in another script), so the grid never moves when a node is first painted.
+TEST_F(DiagramTest, AMeasuredNodeIsAsHighAsItsLaidOutTexts)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void()> make;
+        std::optional<bool> measured; // measured without laying out its texts (none: either may do)
+    } cases[] = {
+        {"a short title", [] {}, true},
+        {"a title over several lines",
+         [this] { project->taskFromID(id("A"))->setTitle(QString(70, QLatin1Char('W'))); }, false},
+        {"a title just short of the width", [this] { project->taskFromID(id("A"))->setTitle(QStringLiteral("Wwwwwwwwwwwww")); }, {}},
+        {"long names of people", [this] {
+             for (const char *name : {"Alexandra Featherstonehaugh", "Bartholomew Worthington-Smythe"}) {
+                 const qint64 resource = project->addResource();
+                 project->resourceFromID(resource)->setTitle(QString::fromLatin1(name));
+                 project->taskFromID(id("A"))->addResourceWithID(resource);
+             }
+         }, false},
+        {"dates with seconds in a long format", [this] {
+             document->dataContainer()->projectDateFormatter()->setFormat(QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss"));
+         }, false},
+        {"a title in another script",
+         [this] { project->taskFromID(id("A"))->setTitle(QStringLiteral("\u8a2d\u8a08\u3068\u691c\u67fb")); }, false},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        build("A,m1,G{x}");
+        // Days alone: every date fits its place, as the bounds of the pattern tell without a text.
+        document->dataContainer()->projectDateFormatter()->setFormat(QStringLiteral("dd.MM.yyyy"));
+        each.make();
+        rebuild();
+        for (const QString name : {"A", "m1", "G", "x"}) {
+            NDTaskView *view = node(name);
+            const QRectF measured = view->frame();
+            if (name == QLatin1String("A") && each.measured)
+                EXPECT_EQ(!view->rowsReady(), *each.measured);
+            view->layoutRows();
+            EXPECT_EQ(view->frame(), measured) << name.toStdString();
+        }
+        document->dataContainer()->projectDateFormatter()->setFormat(QString());
+    }
 }
 
 TEST_F(DiagramTest, SelectAllLeavesHiddenNodesAlone)

@@ -5,6 +5,7 @@
 #include "app/menus/WindowCommands.h"
 #include "chart/rows/ChartRowKeeper.h"
 #include "chart/pane/GanttSplitViewController.h"
+#include "chart/pane/GanttView.h"
 #include "chart/pane/ProjectViewController.h"
 #include "inspectors/TaskInspectorController.h"
 #include "inspectors/TaskRelationTable.h"
@@ -593,6 +594,74 @@ TEST_F(DiagramAwayTest, UndoAndRedoMadeAwayShowOnReturn)
         EXPECT_EQ(shown.texts != edited.texts, each.take == &UndoRedoManager::undo);
         EXPECT_TRUE(shown == rebuiltPicture(ids));
     }
+}
+
+// What the chart and the Edit menu do while the diagram is away: a bar dragged, its undo and redo change
+// no structure, and the return takes them in without a build, showing what a build anew would; an undo
+// that gives back another structure (the task added goes again) builds anew.
+TEST_F(DiagramAwayTest, AChartDragAndItsUndoMadeAwayNeedNoBuild)
+{
+    QList<qint64> ids = linkedPlan();
+    ProjectViewController *chart = controller->ganttSplitViewController()->projectViewController();
+    const auto dragBar = [&](qint64 taskID) {
+        const PGRow *row = chart->rowOrganizer()->rowForTaskID(taskID);
+        ASSERT_NE(row, nullptr);
+        const QRectF bar = row->taskViewObject()->frame();
+        QWidget *target = chart->ganttView()->viewport();
+        const QPoint from = chart->ganttView()->mapFromScene(QPointF(bar.center().x(), row->frame().center().y()));
+        const double day = chart->ganttView()->pixelsPerWorkingHour() * 8.0;
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            send(QEvent::MouseMove, from + QPoint(int(day * i / 2.0), 0), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + QPoint(int(day * 2.0), 0), Qt::NoButton);
+    };
+    WindowCommands *commands = controller->commands();
+    const auto command = [&](WindowCommands::Command which) {
+        commands->invalidate();
+        ASSERT_TRUE(commands->action(which)->isEnabled());
+        commands->action(which)->trigger();
+    };
+    qint64 added = -1;
+    const struct
+    {
+        const char *away;
+        std::function<void()> act;
+        bool builds;
+    } cases[] = {
+        {"a bar dragged in the chart", [&] { dragBar(ids[0]); }, false},
+        {"the drag undone", [&] { command(WindowCommands::Undo); }, false},
+        {"the drag redone", [&] { command(WindowCommands::Redo); }, false},
+        {"a task added", [&] {
+             document->editingOrganizer()->setSelectedTaskID({ids[2]});
+             command(WindowCommands::AddTask);
+             added = document->editingOrganizer()->selectedTaskID().value(0, -1);
+         }, true},
+        {"the task added undone", [&] { command(WindowCommands::Undo); }, true},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.away);
+        controller->setViewMode(0);
+        QCoreApplication::processEvents();
+        const DiagramPicture before = picture(ids);
+        const quint64 builds = diagram()->buildCount();
+        each.act();
+        QCoreApplication::processEvents();
+        controller->setViewMode(1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(diagram()->buildCount() > builds, each.builds);
+        const DiagramPicture shown = picture(ids);
+        if (!each.builds)
+            EXPECT_NE(shown.texts, before.texts);
+        EXPECT_TRUE(shown == rebuiltPicture(ids));
+    }
+    ASSERT_NE(added, -1);
+    EXPECT_EQ(project()->taskFromID(added), nullptr);
+    EXPECT_EQ(node(added), nullptr);
 }
 
 // A re-dating edit made while the diagram is away is taken into the nodes in place on return: the
