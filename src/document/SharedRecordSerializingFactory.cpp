@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -381,12 +382,24 @@ bool identical(const QSet<qint64> &a, const QSet<qint64> &b)
 {
     return a == b; // compares the shared data first
 }
-// Byte for byte, without the library's call: a colour the record took from the item stays a copy of
-// the item's bytes. Bytes that differ (padding alone, say) are settled by the equality below.
-static_assert(std::is_trivially_copyable_v<QColor>);
+// The spec and the five component words, without the library's call: a colour the record took from
+// the item stays a copy of the item's fields. Only the fields are read: the padding after them is
+// never written, and reading it would read uninitialised memory. A colour whose fields differ but
+// means the same is settled by the equality below.
+struct ColorFields
+{
+    QColor::Spec spec;
+    quint16 components[5];
+};
+static_assert(std::is_trivially_copyable_v<QColor> && sizeof(QColor) == sizeof(ColorFields)
+              && alignof(QColor) == alignof(ColorFields));
 bool identical(const QColor &a, const QColor &b)
 {
-    return std::memcmp(&a, &b, sizeof(QColor)) == 0;
+    if (a.spec() != b.spec())
+        return false;
+    constexpr size_t at = offsetof(ColorFields, components);
+    return std::memcmp(reinterpret_cast<const char *>(&a) + at, reinterpret_cast<const char *>(&b) + at,
+                       sizeof(ColorFields::components)) == 0;
 }
 template<class T>
 bool identical(const T &a, const T &b)

@@ -767,20 +767,21 @@ TEST_F(DocumentSafetyTest, TwoSavesAtOneMomentNeverBothPass)
 
 TEST(DocumentSafetyChild, SaveInALoop)
 {
-    const QString package = qEnvironmentVariable(kSavingChild);
-    if (package.isEmpty())
+    // The parent passes "package|stop file".
+    const QStringList fields = qEnvironmentVariable(kSavingChild).split(QLatin1Char('|'));
+    if (fields.size() != 2)
         GTEST_SKIP() << "run by SavingInOneProcessWhileAnotherOpens";
     VLDocument document;
-    ASSERT_TRUE(document.readFromURL(package));
+    ASSERT_TRUE(document.readFromURL(fields[0]));
     printf("saving\n");
     fflush(stdout);
-    QElapsedTimer timer;
-    timer.start();
+    // Saves until the parent has opened enough times, however long that takes; a parent gone stops it.
+    const pid_t parent = getppid();
     int saves = 0;
-    while (timer.elapsed() < 2500) {
+    while ((saves < 3 || !QFileInfo::exists(fields[1])) && getppid() == parent) {
         document.project()->setNotes(QStringLiteral("save %1").arg(++saves));
         QString error;
-        ASSERT_TRUE(document.saveToURL(package, &error)) << "save " << saves << ": " << error.toStdString();
+        ASSERT_TRUE(document.saveToURL(fields[0], &error)) << "save " << saves << ": " << error.toStdString();
     }
     printf("saved %d times\n", saves);
 }
@@ -788,23 +789,29 @@ TEST(DocumentSafetyChild, SaveInALoop)
 TEST_F(DocumentSafetyTest, SavingInOneProcessWhileAnotherOpens)
 {
     savedDocument(path(), QStringLiteral("save 0"));
+    const QString stop = path(QStringLiteral("stop"));
     QObject owner;
-    QProcess *child = startChild(&owner, kSavingChild, path(), QStringLiteral("DocumentSafetyChild.SaveInALoop"));
+    QProcess *child = startChild(&owner, kSavingChild, path() + QLatin1Char('|') + stop,
+                                 QStringLiteral("DocumentSafetyChild.SaveInALoop"));
     ASSERT_TRUE(waitForLine(*child, "saving")) << child->readAll().toStdString();
+    // A number of opens while the other saves, not a span of time: a slow build opens as often.
+    constexpr int kOpens = 12;
     int opens = 0;
     while (child->state() != QProcess::NotRunning) {
         VLDocument opened;
         QString error;
         ASSERT_TRUE(opened.readFromURL(path(), &error)) << "open " << opens << ": " << error.toStdString();
         EXPECT_TRUE(opened.project()->notes().startsWith(QStringLiteral("save "))) << opened.project()->notes().toStdString();
-        ++opens;
+        if (++opens == kOpens)
+            QFile(stop).open(QIODevice::WriteOnly);
         child->waitForFinished(5);
     }
     const QByteArray output = child->readAll();
     EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("saved ")) << output.toStdString();
-    EXPECT_GT(opens, 5);
+    EXPECT_GE(opens, kOpens);
+    QFile::remove(stop);
     // Nothing is left beside the package once both are done.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Plan.vpj")});

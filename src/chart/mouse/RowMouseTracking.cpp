@@ -144,9 +144,15 @@ void RowMouseTracking::setCursor(Qt::CursorShape shape, bool percent)
 
 void RowMouseTracking::applyRegion(PGRow *row, const Region &region, QPointF q, bool setType)
 {
-    if (setType && !region.keepType) {
-        m_hoverType = region.eventType;
-        m_hoverTaskID = row ? row->taskId() : -1;
+    if (setType) {
+        // The pointer's place is noted whether or not the kind changes: a later change of keys and a
+        // press without movement read the kind kept here at this place.
+        const qint64 taskID = row ? row->taskId() : -1;
+        if (!region.keepType)
+            m_hoverType = region.eventType;
+        else if (taskID != m_hoverTaskID)
+            m_hoverType = kRowEventNone; // a row just entered has no kind of its own to keep
+        m_hoverTaskID = taskID;
         m_hoverPoint = q;
     }
     setCursor(region.cursor, region.percentCursor);
@@ -303,7 +309,6 @@ bool RowMouseTracking::mouseMove(QMouseEvent *event)
             old->update();
         }
         applyRegion(row, regionFor(row, q, event->modifiers()), q, true);
-        m_hoverTaskID = row->taskId();
         return false;
     }
     RowDrag &drag = *m_drag;

@@ -43,6 +43,12 @@ ProjectViewController::~ProjectViewController()
     stopWatching();
     removeNotifications();
     m_commands.reset();
+    // What the canvas holds that points at the rows goes before them: the canvas still filters its
+    // own events through these while it goes (the focus-out it sends itself, say).
+    delete m_mouse;
+    m_mouse = nullptr;
+    delete m_actions;
+    m_actions = nullptr;
     // The rows leave the canvas' scene before the canvas goes.
     delete m_rows;
     m_rows = nullptr;

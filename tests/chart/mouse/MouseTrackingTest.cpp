@@ -130,6 +130,61 @@ TEST_F(MouseTrackingTest, APressAfterTheCompletionKeyWasLetGoStillSetsTheComplet
     EXPECT_NE(iso(item(QStringLiteral("T"))->startDate()), start);
 }
 
+// With the completion key held, a pointer above or below a bar keeps the kind of the row it is in; a
+// press there after the key is let go, without moving, does what that kind says. The kind is the
+// row's own: one kept in T's row does not carry over into L's.
+TEST_F(MouseTrackingTest, AKindKeptOffTheBarIsWhatAPressThereDoes)
+{
+    const QRectF t = bar(QStringLiteral("T"));
+    const QPointF onT(t.center().x(), midY(QStringLiteral("T")));
+    // Between the top of a row and the top of its bar, at T's middle.
+    const auto aboveBar = [&](const QString &name) {
+        const double rowTop = row(name)->frame().top();
+        return QPointF(onT.x(), (rowTop + bar(name).top()) / 2.0);
+    };
+    ASSERT_GT(t.top() - row(QStringLiteral("T"))->frame().top(), 2.0);
+    ASSERT_TRUE(bar(QStringLiteral("L")).left() < onT.x() && onT.x() < bar(QStringLiteral("L")).right());
+    const struct
+    {
+        const char *path;
+        QString moveTo;
+        bool letGoBeforePress;
+        int pressKind;
+        bool completionOfTheRowSet;
+    } cases[] = {
+        {"off T's bar in its row, key let go", QStringLiteral("T"), true, kRowEventCompletion, true},
+        {"into L's row off its bar, key held", QStringLiteral("L"), false, kRowEventNone, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        TaskProtocolMTG *task = item(c.moveTo);
+        ASSERT_EQ(task->completedValue(), 0.0f);
+        const std::string start = iso(task->startDate());
+        typeAt(onT);
+        QTest::keyPress(view.get(), Qt::Key_Alt, Qt::NoModifier);
+        ASSERT_EQ(tracking->eventType(), kRowEventCompletion);
+        const QPointF p = aboveBar(c.moveTo);
+        typeAt(p, Qt::AltModifier);
+        Qt::KeyboardModifiers keys = Qt::AltModifier;
+        if (c.letGoBeforePress) {
+            QTest::keyRelease(view.get(), Qt::Key_Alt, Qt::AltModifier);
+            keys = Qt::NoModifier;
+        }
+        QTest::mousePress(viewport(), Qt::LeftButton, keys, at(p));
+        EXPECT_EQ(tracking->eventType(), c.pressKind);
+        const QPointF to(p.x() + 20.0, p.y());
+        dragTo(to, keys);
+        release(to, keys);
+        if (!c.letGoBeforePress)
+            QTest::keyRelease(view.get(), Qt::Key_Alt, Qt::AltModifier);
+        // The bar stays where it was; only a completion press sets the completion.
+        EXPECT_EQ(iso(task->startDate()), start);
+        const QRectF b = bar(c.moveTo);
+        EXPECT_NEAR(task->completedValue(), c.completionOfTheRowSet ? (to.x() - b.left()) / b.width() * 100.0 : 0.0,
+                    0.5);
+    }
+}
+
 TEST_F(MouseTrackingTest, BackwardPlanningResizesTheStart)
 {
     backward(localDate(2026, 3, 27, 17, 0));

@@ -203,6 +203,28 @@ TEST_F(PaneTest, AltSwitchesTheLabelsToTheCompletionUntilItIsReleased)
     }
 }
 
+// A pane closed while its chart has the keys: the canvas tells itself of the focus it loses as it
+// goes, after the rows are gone, and what handles its events must not reach them then. Alt held over
+// a bar leaves the row keeper with state the focus-out would clear.
+TEST_F(PaneTest, APaneClosedWhileItsChartHasTheKeysGoesCleanly)
+{
+    // A window of its own that takes the keys.
+    pane.reset();
+    pane = std::make_unique<ProjectViewController>(document.get());
+    pane->resize(900, 500);
+    pane->show();
+    pane->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    settle();
+    canvas()->setFocus();
+    ASSERT_TRUE(canvas()->hasFocus());
+    PGRow *row = pane->rowOrganizer()->visibleRows().at(1);
+    const QRectF bar = row->taskViewObject()->frame().translated(row->frame().topLeft());
+    QTest::mouseMove(canvas()->viewport(), canvas()->mapFromScene(bar.center()));
+    QTest::keyPress(canvas(), Qt::Key_Alt, Qt::AltModifier);
+    pane.reset();
+}
+
 TEST_F(PaneTest, CtrlShiftClickTogglesTheSelectionWithoutChangingTheCompletion)
 {
     ChartRowKeeper *keeper = pane->rowOrganizer();
