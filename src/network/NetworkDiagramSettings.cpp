@@ -3,7 +3,9 @@
 #include <QHash>
 
 #include "model/DataContainer.h"
+#include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
+#include "platform/DateTexts.h"
 #include "platform/Localized.h"
 #include "model/Group.h"
 #include "model/MileStone.h"
@@ -42,7 +44,13 @@ QString dateText(const TaskProtocolMTG *task, OptionalDate date)
     if (!date)
         return {};
     VLDocument *document = task->document();
-    const QString pattern = document ? document->dataContainer()->projectDateFormatter()->pattern() : QString();
+    // The date and time as the fields and reports show them, unless a fixed format was set.
+    const DocumentDateFormatter *formatter = document ? document->dataContainer()->projectDateFormatter() : nullptr;
+    const ProjectSettings *settings = document ? document->projectSettings() : nullptr;
+    const QString pattern = !formatter                    ? QString()
+                            : !formatter->format().isEmpty() ? formatter->format()
+                                                          : DateTexts::dateTimePattern(DateLib::locale(),
+                                                                                       settings && settings->timeOfDay());
     // Every rebuild shows the same dates again: each is formatted once for the pattern, locale and
     // zone in use.
     struct Cache
