@@ -3,6 +3,8 @@
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "model/Relation.h"
+#include "model/Task.h"
+#include "platform/Localized.h"
 #include "worktime/TQTimeSpanFormatter.h"
 
 #include <QLocale>
@@ -61,6 +63,17 @@ bool readSeconds(const ProjectSettings &settings, bool effort, const QString &te
     formatter.setStandardWorkTimeProject(settings.effortUnitConversions());
     *seconds = 0.0;
     return formatter.secondsFromString(text, seconds, why);
+}
+
+QString cutAmountNote(bool effort, const QString &typed, double seconds, double heldSeconds, const QString &held)
+{
+    if (!(seconds > Task::kLongestAmount) || heldSeconds != Task::kLongestAmount)
+        return QString();
+    return TQLocalized::string(effort ? QStringLiteral("“%1” is more effort than a task holds; its effort is now %2, "
+                                                       "the most it can be")
+                                      : QStringLiteral("“%1” is longer than a task can last; its duration is now %2, "
+                                                       "the longest it can be"))
+        .arg(typed.trimmed(), held);
 }
 
 bool readLag(const ProjectSettings &settings, const QString &text, double *seconds, QString *why)

@@ -17,6 +17,9 @@ double stepLength(const ProjectSettings &settings, bool effort);
 // or is negative. An empty text reads as 0.
 bool readSeconds(const ProjectSettings &settings, bool effort, const QString &text, double *seconds,
                  QString *why = nullptr);
+// What to tell when a duration or effort typed as `typed` (`seconds` once read) is more than a task
+// holds and the task now holds the most (`heldSeconds`, shown as `held`); empty otherwise.
+QString cutAmountNote(bool effort, const QString &typed, double seconds, double heldSeconds, const QString &held);
 // A lag as duration text with an optional sign ("-2d" is a lead), in the duration's display units; a
 // longer one reads as the longest lag a relation keeps. An empty text reads as 0.
 bool readLag(const ProjectSettings &settings, const QString &text, double *seconds, QString *why = nullptr);

@@ -177,6 +177,7 @@ void TaskInspectorController::amountDidEndEditing(bool effort)
         return;
     }
     say(nullptr, QString());
+    const QString typed = field->text();
     if (seconds != (effort ? task->effort() : task->duration())) {
         if (effort)
             task->setEffortWithNumber(seconds);
@@ -185,7 +186,13 @@ void TaskInspectorController::amountDidEndEditing(bool effort)
         CellSupport::post(effort ? QStringLiteral("TTEffort") : QStringLiteral("TTDuration"), QVariant(),
                           task->document());
     }
-    CellSupport::setShownText(field, effort ? task->effortStringValue() : task->durationStringValue());
+    const QString held = effort ? task->effortStringValue() : task->durationStringValue();
+    // One longer than a task holds was cut to the longest: said, as a refusal is.
+    if (const QString note = TypedValues::cutAmountNote(effort, typed, seconds,
+                                                        effort ? task->effort() : task->duration(), held);
+        !note.isEmpty())
+        say(field, note);
+    CellSupport::setShownText(field, held);
     reloadTextField();
 }
 
@@ -279,7 +286,7 @@ bool TaskInspectorController::placeDate(TFDatePicker *picker, Date &proposed)
         if (const OptionalDate taken = start ? task->startDate() : task->endDate()) {
             proposed = *taken;
             if (picker->isProposingTypedDate())
-                say(picker, DateGanttTableCell::placedElsewhere(asked, *taken, start,
+                say(picker, DateGanttTableCell::placedElsewhere(document, task, asked, *taken, start,
                                                                 showsTime(picker->datePickerElements())));
         }
     }

@@ -21,7 +21,7 @@
 
 namespace {
 constexpr double kMinDuration = 60.0;
-constexpr double kMaxDuration = 72000000.0;
+constexpr double kMaxDuration = Task::kLongestAmount;
 constexpr double kMaxCost = 999999999.99;
 
 

@@ -58,6 +58,10 @@ float wholeStoredPercent(double value);
 class Task : public TaskProtocolTG
 {
 public:
+    // The longest duration and the most effort a task holds, in working seconds: longer ones are cut
+    // to it.
+    static constexpr double kLongestAmount = 72000000.0;
+
     // A new task with one day of effort placed on working time; takes the next task identifier.
     static std::unique_ptr<Task> initWithDefaultsAndTitle(const QString &title, qint64 position, qint64 father,
                                                           ProjectHost *document);

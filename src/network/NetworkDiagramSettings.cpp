@@ -3,7 +3,9 @@
 #include <QHash>
 
 #include "model/DataContainer.h"
+#include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
+#include "platform/DateTexts.h"
 #include "platform/Localized.h"
 #include "model/Group.h"
 #include "model/MileStone.h"
@@ -131,7 +133,14 @@ QString NetworkDiagramSettings::valueText(LabelNetworkInfoViewLabelType type, co
 QString NetworkDiagramSettings::datePattern(const TaskProtocolMTG *task)
 {
     VLDocument *document = task ? task->document() : nullptr;
-    return document ? document->dataContainer()->projectDateFormatter()->pattern() : QString();
+    // The date and time as the fields and reports show them, unless a fixed format was set.
+    const DocumentDateFormatter *formatter = document ? document->dataContainer()->projectDateFormatter() : nullptr;
+    if (!formatter)
+        return {};
+    if (!formatter->format().isEmpty())
+        return formatter->format();
+    const ProjectSettings *settings = document->projectSettings();
+    return DateTexts::dateTimePattern(DateLib::locale(), settings && settings->timeOfDay());
 }
 
 bool NetworkDiagramSettings::hasValue(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task)

@@ -2,6 +2,8 @@
 
 #include "DateLib.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -48,6 +50,43 @@ QString pattern(DateText kind, const QLocale &locale)
     if (kind == DateText::WeekdayDayMonth)
         return withoutField(longDate, QStringLiteral("yyyy"));
     return longDate;
+}
+
+QString timeOfDayPattern(const QLocale &locale)
+{
+    // Some locales (C among them) give seconds even in the short form: minutes are what a plan shows
+    // and what its fields take, so every place shows the same time.
+    static const QRegularExpression seconds(QStringLiteral("[^A-Za-z']?\\bs{1,2}\\b"));
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b\\s*"));
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(seconds);
+    time.replace(zone, QStringLiteral(" "));
+    return time.trimmed();
+}
+
+QString dateTimePattern(const QLocale &locale, bool withTime)
+{
+    // Views ask once per date shown, thousands at a time: the last locale's patterns are kept.
+    struct Kept
+    {
+        QString localeName;
+        QString date;
+        QString dateTime;
+    };
+    thread_local Kept kept;
+    const QString name = locale.name();
+    if (kept.localeName != name || kept.date.isEmpty()) {
+        kept.localeName = name;
+        kept.date = locale.dateFormat(QLocale::ShortFormat);
+        kept.dateTime = kept.date + QLatin1Char(' ') + timeOfDayPattern(locale);
+    }
+    return withTime ? kept.dateTime : kept.date;
+}
+
+QString dateTimeText(Date date, bool withTime)
+{
+    const QLocale shown = DateLib::locale();
+    return shown.toString(DateLib::toLocal(date), dateTimePattern(shown, withTime));
 }
 
 QString text(Date date, DateText kind)

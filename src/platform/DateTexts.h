@@ -20,6 +20,13 @@ namespace DateTexts {
 QString text(Date date, DateText kind);
 QString pattern(DateText kind, const QLocale &locale);
 
+// A date and time as a person reads it in a field, an outline cell, a diagram node or a report: the
+// locale's short date and, when asked, its short time of day without seconds ("4/8/26 9:00 AM",
+// "08.04.26 09:00"). The time pattern alone, and the text of an instant on the library's clock.
+QString timeOfDayPattern(const QLocale &locale);
+QString dateTimePattern(const QLocale &locale, bool withTime);
+QString dateTimeText(Date date, bool withTime);
+
 // The start of the instant's hour and minute on the local clock, and the nearest whole local hour
 // (a zone may be a half or three quarters of an hour from UTC, and a day may lose or gain an hour).
 Date startOfHour(Date date);

@@ -4,6 +4,7 @@
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
+#include "platform/DateTexts.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "model/TaskHelper.h"
@@ -128,11 +129,7 @@ public:
     {
         m_project = document ? document->project() : nullptr;
         m_settings = document ? document->projectSettings() : nullptr;
-        if (document) {
-            DataContainer *data = document->dataContainer();
-            m_formatter = m_settings && m_settings->timeOfDay() ? data->dateFormatterMediumShortStyle()
-                                                                 : data->dateFormatterNoStyleShortStyle();
-        }
+        m_withTime = m_settings && m_settings->timeOfDay();
     }
 
     Project *project() const { return m_project; }
@@ -140,7 +137,8 @@ public:
 
     QString dateText(OptionalDate date) const
     {
-        return m_formatter && date ? m_formatter->stringFromDate(*date).toHtmlEscaped() : QString();
+        // The date and time as the fields and the diagram show them.
+        return m_document && date ? DateTexts::dateTimeText(*date, m_withTime).toHtmlEscaped() : QString();
     }
     QString durationText(double seconds) const
     {
@@ -183,7 +181,7 @@ public:
     {
         m_text += QStringLiteral("\n</table>");
         m_text += QStringLiteral("\n</center>");
-        const QString now = m_formatter ? m_formatter->stringFromDate(Date::now()).toHtmlEscaped() : QString();
+        const QString now = m_document ? DateTexts::dateTimeText(Date::now(), m_withTime).toHtmlEscaped() : QString();
         m_text += QStringLiteral("\n<p style = \"margin-left: 5em;\">") + TQLocalized::string(QStringLiteral("Exported"))
                   + QLatin1Char(' ') + now + QStringLiteral("</p>") + QStringLiteral("\n</html>");
         return m_text;
@@ -193,7 +191,7 @@ private:
     VLDocument *m_document = nullptr;
     Project *m_project = nullptr;
     ProjectSettings *m_settings = nullptr;
-    DocumentDateFormatter *m_formatter = nullptr;
+    bool m_withTime = false;
     QString m_text;
 };
 

@@ -4,6 +4,7 @@
 #include "model/DataContainer.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
+#include "platform/DateTexts.h"
 #include "platform/Localized.h"
 #include "model/Group.h"
 #include "model/MileStone.h"
@@ -71,11 +72,8 @@ QString dateText(VLDocument *document, OptionalDate date)
     if (!date)
         return {};
     // The wall clock of the date library's zone, in the user's locale, as the date picker shows it.
-    const QDateTime moment = DateLib::toLocal(*date);
-    const QLocale locale = DateLib::locale();
     const bool withTime = document && document->projectSettings() && document->projectSettings()->timeOfDay();
-    return withTime ? locale.toString(moment, locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"))
-                    : locale.toString(moment.date(), QLocale::ShortFormat);
+    return DateTexts::dateTimeText(*date, withTime);
 }
 
 QString effortText(VLDocument *document, double seconds)

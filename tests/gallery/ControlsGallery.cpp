@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/DateLib.h"
+#include "testsupport/ZoneAndLocale.h"
 #include "appearance/AppColors.h"
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ButtonCells.h"
@@ -221,6 +222,12 @@ QWidget *datePickerSheet()
     form->addRow(QStringLiteral("Date fields"),
                  row({makeField(YearMonthDayDatePickerElementFlag), makeField(dateAndTime),
                       disabled(makeField(YearMonthDayDatePickerElementFlag))}));
+    // The time of day on each locale's own clock: 12 hours with AM and PM, or 24.
+    auto inLocale = [&makeField, dateAndTime](const char *name) {
+        const testsupport::ZoneAndLocale locale{QLocale(QString::fromLatin1(name))};
+        return makeField(dateAndTime);
+    };
+    form->addRow(QStringLiteral("en_US, de_DE"), row({inLocale("en_US"), inLocale("de_DE")}));
     auto makePicker = [](unsigned elements) {
         auto *picker = new GraphicalDatePicker;
         picker->setDatePickerElements(elements);
@@ -342,7 +349,7 @@ TEST(ControlsGallery, SheetTwo)
 
 TEST(ControlsGallery, DatePicker)
 {
-    gallery::shoot(QStringLiteral("controls-date-picker"), [] { return datePickerSheet(); }, QSize(760, 260));
+    gallery::shoot(QStringLiteral("controls-date-picker"), [] { return datePickerSheet(); }, QSize(760, 300));
 }
 
 TEST(ControlsGallery, TextFields)

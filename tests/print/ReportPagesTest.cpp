@@ -5,6 +5,7 @@
 #include "model/Currency.h"
 #include "model/DataContainer.h"
 #include "platform/DateLib.h"
+#include "platform/DateTexts.h"
 #include "print/HTMLCreator.h"
 #include "model/TaskHelper.h"
 
@@ -132,13 +133,10 @@ TEST(ReportPages, DatesFollowTheDocumentsFormatWithOrWithoutTimes)
 {
     Plan plan;
     const TaskProtocolMTG *dig = plan.project->taskFromID(plan.dig);
-    DataContainer *data = plan.document->dataContainer();
     for (bool timeOfDay : {false, true}) {
         plan.document->projectSettings()->setTimeOfDay(timeOfDay);
-        DocumentDateFormatter *formatter =
-            timeOfDay ? data->dateFormatterMediumShortStyle() : data->dateFormatterNoStyleShortStyle();
-        const QString start = formatter->stringFromDate(*dig->startDate());
-        const QString end = formatter->stringFromDate(*dig->endDate());
+        const QString start = DateTexts::dateTimeText(*dig->startDate(), timeOfDay);
+        const QString end = DateTexts::dateTimeText(*dig->endDate(), timeOfDay);
         const QList<QStringList> shortTable = rows(HTMLCreator::taskShortReports(plan.document.get()));
         EXPECT_EQ(shortTable.at(3).at(5), start.toHtmlEscaped()) << timeOfDay;
         EXPECT_EQ(shortTable.at(3).at(6), end.toHtmlEscaped()) << timeOfDay;
@@ -146,7 +144,7 @@ TEST(ReportPages, DatesFollowTheDocumentsFormatWithOrWithoutTimes)
         EXPECT_EQ(resourceTable.at(3).at(5), start.toHtmlEscaped()) << timeOfDay;
         // A time of day shows only when asked for.
         const QString clock = DateLib::locale().toString(dig->startDate()->toQDateTime().toTimeZone(DateLib::timeZone()).time(),
-                                                        QLocale::ShortFormat);
+                                                        DateTexts::timeOfDayPattern(DateLib::locale()));
         EXPECT_EQ(start.contains(clock), timeOfDay) << start.toStdString();
     }
 }

@@ -4,7 +4,10 @@
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
+#include "model/SchedulingEnvironment.h"
+#include "model/TaskProtocol.h"
 #include "platform/DateLib.h"
+#include "platform/DateTexts.h"
 #include "platform/Localized.h"
 #include "table/cells/CellSupport.h"
 #include "ui/controls/DatePicker.h"
@@ -34,7 +37,8 @@ public:
     {
     }
     bool loading = false;
-    // Whether the task moved since the editor opened.
+    // Whether the task moved since the editor opened or last committed (the field is loaded again
+    // whenever the row changes, a move of its own included).
     bool moved = false;
     // Why the last date was not placed, or not where it was typed, for the cell to say.
     QString refusal;
@@ -88,7 +92,7 @@ public:
             if (const OptionalDate placed = start ? task->startDate() : task->endDate()) {
                 proposed = *placed;
                 if (m_picker->isProposingTypedDate())
-                    refusal = DateGanttTableCell::placedElsewhere(asked, *placed, start,
+                    refusal = DateGanttTableCell::placedElsewhere(m_document, task, asked, *placed, start,
                                                                   showsTime(m_picker->datePickerElements()));
             }
         }
@@ -151,8 +155,8 @@ TableCellEditor::Commit DateGanttTableCell::commit(QWidget *editor, VLDocument *
     if (!owner || !CellSupport::taskOf(document, taskID))
         return {};
     Commit result;
-    owner->moved = false;
-    // A date being typed is read and placed now, or refused with the reason.
+    // A date being typed is read and placed now, or refused with the reason. Return has placed it
+    // already (the outline commits after the field has handled the key): that move counts as well.
     if (!picker->finishTyping() && !picker->lastRefusal().isEmpty())
         owner->refusal = picker->lastRefusal();
     result.changed = owner->moved;
@@ -160,10 +164,12 @@ TableCellEditor::Commit DateGanttTableCell::commit(QWidget *editor, VLDocument *
         result.message = result.changed ? owner->refusal
                                         : TQLocalized::string(QStringLiteral("%1; nothing was changed.")).arg(owner->refusal);
     owner->refusal.clear();
+    owner->moved = false;
     return result;
 }
 
-QString DateGanttTableCell::placedElsewhere(Date typed, Date placed, bool start, bool withTime)
+QString DateGanttTableCell::placedElsewhere(VLDocument *document, TaskProtocolMTG *task, Date typed, Date placed,
+                                            bool start, bool withTime)
 {
     const QDateTime asked = DateLib::toLocal(typed);
     const QDateTime taken = DateLib::toLocal(placed);
@@ -171,11 +177,36 @@ QString DateGanttTableCell::placedElsewhere(Date typed, Date placed, bool start,
         return QString();
     const QLocale locale = DateLib::locale();
     auto shown = [&locale, withTime](const QDateTime &date) {
-        return withTime ? locale.toString(date, QLocale::LongFormat) : locale.toString(date.date(), QLocale::LongFormat);
+        const QString day = locale.toString(date.date(), DateTexts::pattern(DateText::WeekdayDayMonthYear, locale));
+        return withTime ? day + QLatin1Char(' ') + locale.toString(date.time(), DateTexts::timeOfDayPattern(locale)) : day;
     };
-    return TQLocalized::string(start ? QStringLiteral("%1 is not working time; the task starts on %2 instead")
-                                     : QStringLiteral("%1 is not working time; the task ends on %2 instead"))
-        .arg(shown(asked), shown(taken));
+    // Said as it is: the project's bounds, the working time, or what else keeps the task from the date
+    // (its predecessors, its group).
+    const Project *project = CellSupport::projectOf(document);
+    const OptionalDate projectStart = project ? project->startDate() : std::nullopt;
+    const OptionalDate projectEnd = project ? project->endDate() : std::nullopt;
+    const char *reason = nullptr;
+    if (start && projectStart && typed < *projectStart) {
+        reason = "%1 is before the project's start; the task starts on %2 instead";
+    } else if (!start && projectEnd && project->direction() != kDirectionForward && *projectEnd < typed) {
+        reason = "%1 is after the project's end; the task ends on %2 instead";
+    } else {
+        SchedulingEnvironment *environment = task && document ? document->schedulingEnvironment() : nullptr;
+        // A walk of no working time from the date stays on it only in the task's working time.
+        const OptionalDate working = !environment ? OptionalDate()
+                                     : start      ? environment->addWorkTimeIntervalDuration(task, 0, typed, true)
+                                                  : environment->minusWorkTimeIntervalDuration(task, 0, typed, false);
+        const bool workingTime = working && *working == typed;
+        if (workingTime)
+            reason = start ? "The task cannot start on %1 (its predecessors or its group keep it from there); it "
+                             "starts on %2 instead"
+                           : "The task cannot end on %1 (its successors or its group keep it from there); it ends "
+                             "on %2 instead";
+        else
+            reason = start ? "%1 is not working time; the task starts on %2 instead"
+                           : "%1 is not working time; the task ends on %2 instead";
+    }
+    return TQLocalized::string(QString::fromUtf8(reason)).arg(shown(asked), shown(taken));
 }
 
 std::pair<Date, Date> DateGanttTableCell::placeableRange(VLDocument *document)

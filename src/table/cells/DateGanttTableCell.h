@@ -7,6 +7,7 @@
 
 #include <utility>
 
+class TaskProtocolMTG;
 class TFDatePicker;
 
 // The start-date and end-date columns: a date picker whose dates are placed by the model, one undo
@@ -27,9 +28,11 @@ public:
     // time is found quickly.
     static constexpr int kPlaceableYears = 10;
     static std::pair<Date, Date> placeableRange(VLDocument *document);
-    // What to tell when the model put a typed date elsewhere (a day off, a bound): empty when it
-    // holds the typed day (or, with `withTime`, the typed instant).
-    static QString placedElsewhere(Date typed, Date placed, bool start, bool withTime);
+    // What to tell when the model put a typed date of the task elsewhere (before the project's start,
+    // a day off, a relation or group bound): empty when it holds the typed day (or, with `withTime`,
+    // the typed instant).
+    static QString placedElsewhere(VLDocument *document, TaskProtocolMTG *task, Date typed, Date placed, bool start,
+                                   bool withTime);
 
     // Whether the row's date of this edge can be set under the project's planning direction.
     bool editable(VLDocument *document, qint64 taskID) const;

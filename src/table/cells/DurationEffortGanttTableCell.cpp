@@ -36,16 +36,23 @@ TableCellEditor::Commit DurationEffortGanttTableCell::commit(QWidget *widget, VL
     QString why;
     if (!TypedValues::readSeconds(*settings, effort, editor->text(), &seconds, &why))
         return {false, TQLocalized::string(QStringLiteral("%1; nothing was changed.")).arg(why)};
+    // The editor shows the task's value again as soon as the row changes.
+    const QString typed = editor->text();
     const double current = effort ? task->effort() : task->duration();
     if (seconds == current)
         return {};
-    // An emptied field counts as 0: the model makes that its shortest duration, or no effort.
+    // An emptied field counts as 0: the model makes that its shortest duration, or no effort; one
+    // longer than the longest is cut to it, and told.
     if (effort)
         task->setEffortWithNumber(seconds);
     else
         task->setDurationWithNumber(seconds);
     CellSupport::post(effort ? QStringLiteral("TTEffort") : QStringLiteral("TTDuration"), QVariant(), document);
-    return {true, {}};
+    const Task *held = CellSupport::taskAs<Task>(document, taskID);
+    if (!held)
+        return {true, {}};
+    return {true, TypedValues::cutAmountNote(effort, typed, seconds, effort ? held->effort() : held->duration(),
+                                             effort ? held->effortStringValue() : held->durationStringValue())};
 }
 
 TableCellEditor::KeyCommand DurationEffortGanttTableCell::keyCommand(QWidget *editor, int key, VLDocument *document,

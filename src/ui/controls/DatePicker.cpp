@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "platform/DateLib.h"
+#include "platform/DateTexts.h"
 #include "appearance/AppFonts.h"
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ControlGeometry.h"
@@ -42,15 +43,15 @@ Date fromWallClock(const QDateTime &fields)
 
 QString formatForElements(unsigned elements)
 {
-    QStringList parts;
+    const QLocale locale = DateLib::locale();
     if (showsFullDate(elements))
-        parts << DateLib::locale().dateFormat(QLocale::ShortFormat);
-    else if (elements & YearMonthDatePickerElementFlag)
+        return DateTexts::dateTimePattern(locale, showsTime(elements));
+    QStringList parts;
+    if (elements & YearMonthDatePickerElementFlag)
         parts << QStringLiteral("MM.yyyy");
-    if ((elements & HourMinuteSecondDatePickerElementFlag) == HourMinuteSecondDatePickerElementFlag)
-        parts << QStringLiteral("HH:mm:ss");
-    else if (showsTime(elements))
-        parts << QStringLiteral("HH:mm");
+    // The time as nodes and reports show it, in minutes, even where seconds were asked for.
+    if (showsTime(elements))
+        parts << DateTexts::timeOfDayPattern(locale);
     return parts.join(QLatin1Char(' '));
 }
 
@@ -114,7 +115,7 @@ TFDatePicker::TFDatePicker(QWidget *parent) : QDateTimeEdit(parent), m_showPopov
     setFrame(false);
     setFont(DatePickerCell::font());
     setMinimumHeight(22);
-    setDisplayFormat(formatForElements(m_elements));
+    applyFormat();
 
     m_showPopoverButton->setIcon(QIcon(AppImages::image(QStringLiteral("icon_set_date_active"))));
     m_showPopoverButton->setIconSize(kDateButtonSize.toSize());
@@ -156,15 +157,24 @@ void TFDatePicker::showDateValue()
 
 void TFDatePicker::setDatePickerElements(unsigned elements)
 {
-    // The inspector sets them with every value it shows (a drag shows one per mouse move), and a new
-    // format takes the field apart.
-    if (elements != m_elements) {
-        m_elements = elements;
-        m_showing = true;
-        setDisplayFormat(formatForElements(elements));
-        m_showing = false;
-    }
+    m_elements = elements;
+    applyFormat();
     showDateValue();
+}
+
+void TFDatePicker::applyFormat()
+{
+    // The inspector sets the elements with every value it shows (a drag shows one per mouse move), and
+    // a new format takes the field apart: only a changed one is set. The field writes month names and
+    // AM and PM in the locale its dates are read in.
+    const QLocale wanted = DateLib::locale();
+    const QString format = formatForElements(m_elements);
+    if (format == displayFormat() && locale() == wanted)
+        return;
+    m_showing = true;
+    setLocale(wanted);
+    setDisplayFormat(format);
+    m_showing = false;
 }
 
 void TFDatePicker::proposeDateValue(Date date)

@@ -100,6 +100,7 @@ private:
     // A date the user entered: through the owner, then shown.
     void proposeDateValue(Date date);
     void showDateValue();
+    void applyFormat();
     void applyColours();
     void placeButton();
     void startTyping();

@@ -97,6 +97,48 @@ int monthNamed(const QString &name)
     return 0;
 }
 
+enum class Half { None, Morning, Afternoon };
+
+// Takes an AM or PM marker (the locale's, or English "AM", "PM", "a.m.", "p.m.") out of the text, where
+// it stands as a word of its own. More than one marker gives nothing to read: `several` says so.
+Half takeHalfOfDay(QString &text, bool *several)
+{
+    const QLocale locale = DateLib::locale();
+    struct Marker
+    {
+        QString text;
+        Half half;
+    };
+    QList<Marker> markers = {{locale.amText(), Half::Morning},     {locale.pmText(), Half::Afternoon},
+                             {QStringLiteral("AM"), Half::Morning}, {QStringLiteral("PM"), Half::Afternoon},
+                             {QStringLiteral("a.m."), Half::Morning}, {QStringLiteral("p.m."), Half::Afternoon}};
+    // The longest first: "a.m." before a locale's "a", were it one.
+    std::stable_sort(markers.begin(), markers.end(),
+                     [](const Marker &a, const Marker &b) { return a.text.size() > b.text.size(); });
+    const auto standsAlone = [&text](qsizetype at, qsizetype length) {
+        return (at == 0 || !text.at(at - 1).isLetter())
+               && (at + length >= text.size() || !text.at(at + length).isLetter());
+    };
+    Half found = Half::None;
+    *several = false;
+    for (const Marker &marker : std::as_const(markers)) {
+        if (marker.text.trimmed().isEmpty())
+            continue;
+        qsizetype at = 0;
+        while ((at = text.indexOf(marker.text, at, Qt::CaseInsensitive)) >= 0) {
+            if (!standsAlone(at, marker.text.size())) {
+                at += 1;
+                continue;
+            }
+            if (found != Half::None)
+                *several = true;
+            found = marker.half;
+            text.replace(at, marker.text.size(), QStringLiteral(" "));
+        }
+    }
+    return found;
+}
+
 QString shortDate(const QDate &date)
 {
     return DateLib::locale().toString(date, QLocale::ShortFormat);
@@ -112,7 +154,12 @@ TypedDateReading refused(const QString &reason)
 TypedDateReading TypedDateText::read(const QString &typed, const QString &format, Date shown)
 {
     const QList<Part> parts = partsOf(format);
-    const QList<Token> tokens = tokensOf(typed);
+    QString text = typed;
+    bool severalHalves = false;
+    const Half half = takeHalfOfDay(text, &severalHalves);
+    if (severalHalves)
+        return refused(tr("“%1” has more than one AM or PM").arg(typed.trimmed()));
+    const QList<Token> tokens = tokensOf(text);
     if (tokens.isEmpty())
         return refused(tr("Nothing was typed"));
     if (tokens.size() > parts.size())
@@ -184,6 +231,15 @@ TypedDateReading TypedDateText::read(const QString &typed, const QString &format
             typedFields.minute = 0;
         if (secondAt < 0 || secondAt >= tokens.size())
             typedFields.second = 0;
+    }
+
+    // AM and PM count the hours of a 12-hour clock, typed in whatever format the field shows.
+    if (half != Half::None) {
+        if (!timeTyped)
+            return refused(tr("“%1” has AM or PM but no hour").arg(typed.trimmed()));
+        if (typedFields.hour < 1 || typedFields.hour > 12)
+            return refused(tr("%1 is not an hour of a 12-hour clock, which AM and PM count").arg(typedFields.hour));
+        typedFields.hour = typedFields.hour % 12 + (half == Half::Afternoon ? 12 : 0);
     }
 
     if (typedFields.month < 1 || typedFields.month > 12)

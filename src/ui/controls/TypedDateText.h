@@ -8,8 +8,10 @@
 // field's display format (day, month and year as the locale writes them, then the time): numbers and
 // month names separated by anything that is neither; a two-digit year is the one nearest the shown
 // date's; a missing year is the shown date's; a missing time keeps the shown time of day, and a
-// typed hour without minutes or seconds means them zero. A text that does not read whole as one
-// existing date and time gives no date and the reason.
+// typed hour without minutes or seconds means them zero. An AM or PM (the locale's or English) anywhere
+// in the text makes the hour one of a 12-hour clock, in any locale; without one, the hour is read on
+// the 24-hour clock. A text that does not read whole as one existing date and time gives no date and
+// the reason.
 struct TypedDateReading
 {
     OptionalDate date;

@@ -65,6 +65,24 @@ TEST(TypedDateText, ReadsTheWholeTextInTheFormatsOrder)
         {"Europe/Berlin", "de_DE", "dd.MM.yy", "", {}},
         {"Europe/Berlin", "C", "d MMM yyyy HH:mm", "1 Mar 2027 24:00", {}},
         {"Europe/Berlin", "C", "d MMM yyyy HH:mm", "29 Mar 2026 02:30", {}},
+        // AM and PM, the locale's or English, in any locale and wherever they stand; without one the
+        // hour is on the 24-hour clock.
+        {"Europe/Berlin", "en_US", "M/d/yy h:mm AP", "4/8/26 9:00 AM", {QDate(2026, 4, 8), QTime(9, 0)}},
+        {"Asia/Kolkata", "en_US", "M/d/yy h:mm AP", "4/8/26 9:15 pm", {QDate(2026, 4, 8), QTime(21, 15)}},
+        {"Europe/Berlin", "en_US", "M/d/yy h:mm AP", "4/8/26 12:30 AM", {QDate(2026, 4, 8), QTime(0, 30)}},
+        {"Europe/Berlin", "en_US", "M/d/yy h:mm AP", "4/8/26 12:30 PM", {QDate(2026, 4, 8), QTime(12, 30)}},
+        {"Asia/Kolkata", "en_US", "M/d/yy h:mm AP", "4/8/26 1 p.m.", {QDate(2026, 4, 8), QTime(13, 0)}},
+        {"Europe/Berlin", "en_US", "M/d/yy h:mm AP", "4/8/26 13:00", {QDate(2026, 4, 8), QTime(13, 0)}},
+        {"Europe/Berlin", "de_DE", "dd.MM.yy HH:mm", "08.04.26 9:00 PM", {QDate(2026, 4, 8), QTime(21, 0)}},
+        {"Asia/Kolkata", "C", "d MMM yyyy HH:mm", "8 Apr 2026 9:00 am", {QDate(2026, 4, 8), QTime(9, 0)}},
+        {"Europe/Berlin", "es_ES", "d/M/yy H:mm", "8/4/26 9:00 p.\u00a0m.", {QDate(2026, 4, 8), QTime(21, 0)}},
+        {"Europe/Berlin", "ko_KR", "yy. M. d. AP h:mm", "26. 4. 8. \uc624\ud6c4 9:00", {QDate(2026, 4, 8), QTime(21, 0)}},
+        // A marker needs an hour of a 12-hour clock, and one marker.
+        {"Europe/Berlin", "en_US", "M/d/yy h:mm AP", "4/8/26 13:00 PM", {}},
+        {"Europe/Berlin", "en_US", "M/d/yy h:mm AP", "4/8/26 0:30 AM", {}},
+        {"Europe/Berlin", "en_US", "M/d/yy h:mm AP", "4/8/26 PM", {}},
+        {"Europe/Berlin", "en_US", "M/d/yy h:mm AP", "4/8/26 9:00 AM PM", {}},
+        {"Europe/Berlin", "en_US", "M/d/yy", "4/8/26 9:00 AM", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.locale + " \"" + c.typed + "\"");
@@ -193,4 +211,51 @@ TEST(TFDatePickerTyping, UnreadableOrOutOfRangeTextIsRefusedWithTheReason)
     field->clearFocus();
     ASSERT_EQ(owner.proposed.size(), 1);
     EXPECT_EQ(owner.proposed.front(), localDate(2026, 3, 9, 8, 0));
+}
+
+// A field with the time of day shows the locale's short time in minutes, its own clock (12 hours with
+// AM and PM, or 24), in every zone, with or without seconds asked for; what it shows, and the same
+// time typed with AM or PM, read back as the date shown.
+TEST(TFDatePickerTyping, TheTimeShowsAndReadsOnTheLocalesClock)
+{
+    struct Case
+    {
+        const char *zone;
+        const char *locale;
+        unsigned elements;
+        const char *shown;
+        const char *typed; // 9:05 PM, as a person writes it there
+    };
+    const unsigned minutes = YearMonthDayDatePickerElementFlag | HourMinuteDatePickerElementFlag;
+    const unsigned seconds = YearMonthDayDatePickerElementFlag | HourMinuteSecondDatePickerElementFlag;
+    const Case cases[] = {
+        {"Europe/Berlin", "en_US", minutes, "4/8/26 9:05 PM", "4/8/26 9:05 PM"},
+        {"Asia/Kolkata", "en_US", seconds, "4/8/26 9:05 PM", "4/8/26 9:05 pm"},
+        {"Europe/Berlin", "de_DE", seconds, "08.04.26 21:05", "08.04.26 9:05 PM"},
+        {"Asia/Kolkata", "de_DE", minutes, "08.04.26 21:05", "8.4.26 21:05"},
+        {"Europe/Berlin", "C", seconds, "8 Apr 2026 21:05", "8 Apr 2026 9:05 p.m."},
+        {"Asia/Kolkata", "C", minutes, "8 Apr 2026 21:05", "8 Apr 2026 21:05"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.locale + " " + std::to_string(c.elements));
+        const ZoneAndLocale zone(QByteArray(c.zone), QLocale(QString::fromLatin1(c.locale)));
+        auto field = controlstest::shown(std::make_unique<TFDatePicker>(), QSize(220, 22));
+        Owner owner;
+        field->setDatePickerElements(c.elements);
+        field->setDateValue(localDate(2026, 3, 2, 8, 0));
+        field->setDelegate(&owner);
+        const Date meant = localDate(2026, 4, 8, 21, 5);
+        for (const char *typed : {c.shown, c.typed}) {
+            SCOPED_TRACE(typed);
+            field->setDateValue(localDate(2026, 3, 2, 8, 0));
+            field->setFocus();
+            field->findChild<QLineEdit *>()->selectAll();
+            QTest::keyClicks(field.get(), QString::fromUtf8(typed));
+            QTest::keyClick(field.get(), Qt::Key_Return);
+            EXPECT_TRUE(field->lastRefusal().isEmpty()) << field->lastRefusal().toStdString();
+            EXPECT_EQ(field->dateValue(), meant);
+            EXPECT_EQ(field->text(), QString::fromUtf8(c.shown));
+        }
+        ASSERT_EQ(owner.proposed.size(), 2);
+    }
 }
