@@ -537,7 +537,6 @@ void MainWindowController::selectionRowsWasChanged(const QList<qint64> &taskIDs,
     if (activeViewController && views && activeViewController == views->networkDiagramViewController())
         state.group = false;
     m_selectionState = state;
-    m_toolBar->applySelectionState(state);
     ensureChartWired();
     // The facts are computed once per selection change, here, so shortcuts see them at once.
     m_commands->invalidate();
