@@ -221,14 +221,24 @@ QWidget *datePickerSheet()
     form->addRow(QStringLiteral("Date fields"),
                  row({makeField(YearMonthDayDatePickerElementFlag), makeField(dateAndTime),
                       disabled(makeField(YearMonthDayDatePickerElementFlag))}));
-    auto makePicker = [](unsigned elements) {
+    auto makePicker = [](unsigned elements, Date date = galleryDate()) {
         auto *picker = new GraphicalDatePicker;
         picker->setDatePickerElements(elements);
-        picker->setDateValue(galleryDate());
+        picker->setDateValue(date);
         return picker;
     };
     form->addRow(QStringLiteral("Calendar"), row({makePicker(dateAndTime), makePicker(YearMonthDayDatePickerElementFlag),
                                                   makePicker(HourMinuteDatePickerElementFlag)}));
+    // The longest month names of the header.
+    DateComponents september = DateLib::components(galleryDate());
+    september.month = 9;
+    september.weekday = DateComponents::kUndefined;
+    september.nanosecond = DateComponents::kUndefined;
+    DateComponents december = september;
+    december.month = 12;
+    form->addRow(QStringLiteral("Long months"),
+                 row({makePicker(dateAndTime, DateLib::dateFromComponents(september)),
+                      makePicker(YearMonthDayDatePickerElementFlag, DateLib::dateFromComponents(december))}));
     return sheet;
 }
 
