@@ -682,12 +682,13 @@ TEST_F(TaskInspectorTest, AnUndoWhileATaskIsShownLeavesThePaneOnTheNewObjects)
 }
 
 // An add that follows an undone add may give the new task the removed one's identifier: the pane shows
-// the new task as soon as it is selected, and edits in it reach that task.
+// the new task as soon as it is selected, and follows changes to it. Added with nothing selected, the
+// undo leaves the selection (and the pane) on the removed task's identifier.
 TEST_F(TaskInspectorTest, ATaskAddedAfterAnUndoneAddIsShownAtOnce)
 {
     QToolButton *add = controller->toolBar()->button(QStringLiteral("Add"));
     ProjectOrganizer *organizer = document()->editingOrganizer();
-    select("A");
+    select(QList<qint64>{});
     add->click();
     settle();
     const qint64 removed = organizer->selectedTaskID().value(0, -1);

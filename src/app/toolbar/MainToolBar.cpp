@@ -239,8 +239,8 @@ constexpr ItemPicture kItemPictures[] = {
 
 void MainToolBar::refreshPictures()
 {
-    if (!m_groupButton)
-        return; // still being built
+    if (!m_groupButton || !m_commands)
+        return; // still being built, or closing
     auto setPicture = [](QAction *action, const QIcon &icon) {
         action->setIcon(icon);
         // Several of these actions are the menus' too; menus show no pictures.
@@ -276,6 +276,8 @@ QAction *MainToolBar::addCommandEntry(QMenu *menu, const QString &title, QAction
 
 void MainToolBar::followGroupCommands()
 {
+    if (!m_commands)
+        return;
     QAction *ungroup = m_commands->action(WindowCommands::Ungroup);
     QAction *shown = ungroup->isEnabled() ? ungroup : m_commands->action(WindowCommands::Group);
     if (m_groupButton->defaultAction() != shown)
@@ -286,6 +288,10 @@ void MainToolBar::followCommandStates()
 {
     // The rule of the Editor's assigned resources, less a lone group, which takes no assignment.
     VLDocument *document = m_controller ? m_controller->document() : nullptr;
+    if (!m_commands) {
+        m_resources->setEnabled(false);
+        return;
+    }
     const SelectionFacts &facts = m_commands->appliedFacts();
     m_resources->setEnabled(document && document->project() && facts.count > 0
                             && !(facts.count == 1 && facts.lastIsGroup));

@@ -69,7 +69,8 @@ private:
 
     // Guarded: a controller deleted on its own, not with its window, must not be reached by the observers.
     QPointer<MainWindowController> m_controller;
-    WindowCommands *m_commands = nullptr;
+    // Guarded too: the commands go with the controller, which a closed window may outlive a while.
+    QPointer<WindowCommands> m_commands;
     QList<QPair<QString, QAction *>> m_items;
     QToolButton *m_groupButton = nullptr;
     QAction *m_resources = nullptr;
