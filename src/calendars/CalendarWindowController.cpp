@@ -139,6 +139,13 @@ QString CalendarWindowController::switchTitle(Date date)
 void CalendarWindowController::showSwitchTitle(Date date)
 {
     m_checkButton->setText(switchTitle(date));
+    // The title is the date alone: what the switch does is said to whoever points at it or reads
+    // the sheet aloud.
+    const QString day = switchTitle(date).trimmed();
+    m_checkButton->setAccessibleName(TQLocalized::string(QStringLiteral("Non-working day")));
+    m_checkButton->setAccessibleDescription(day);
+    m_checkButton->setToolTip(
+        TQLocalized::string(QStringLiteral("Non-working day: when on, no work is scheduled on %1.")).arg(day));
     m_checkButton->adjustSize();
     m_checkButton->move(int(m_dayTimeline->gridView()->contentRect().x()), 10);
 }

@@ -339,8 +339,12 @@ TaskProtocolMTG *TaskInspectorController::selectedTask() const
 void TaskInspectorController::setTaskID(qint64 taskID)
 {
     Project *project = CellSupport::projectOf(document());
-    const bool known = taskID >= 0 && project && project->taskFromID(taskID);
-    if (known && taskID == m_taskID)
+    const TaskProtocolMTG *task = taskID >= 0 && project ? project->taskFromID(taskID) : nullptr;
+    const bool known = task != nullptr;
+    // The task already shown refreshes nothing. Identifiers are reused (an add after an undone add
+    // gets the removed task's), so it is the object that must be the same; a hidden pane shows
+    // afresh when it appears.
+    if (known && taskID == m_taskID && (!m_shown || observes(task)))
         return;
     // What was typed for the task shown so far is kept before another is shown.
     nameDidEndEditing();
@@ -422,7 +426,7 @@ void TaskInspectorController::getAndShowInfo()
         return;
     }
     // An undo, a redo or a change of kind put another object in the task's place: observe that one.
-    if (m_observedTask != task)
+    if (!observes(task))
         addObservers();
     CellSupport::setShownText(m_textFieldTaskName, task->title());
     if (!m_textViewTaskNote->hasFocus() || m_textViewTaskNote->toPlainText() != task->notes()) {
@@ -653,6 +657,12 @@ void TaskInspectorController::addNotification()
 void TaskInspectorController::removeNotifications()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+bool TaskInspectorController::observes(const TaskProtocolMTG *task) const
+{
+    // A new task may be made where a removed one was: the registration tells them apart.
+    return task && task == m_observedTask && task->hasSafeObserver(this, QStringLiteral("title"));
 }
 
 void TaskInspectorController::addObservers()

@@ -42,8 +42,8 @@ public:
     explicit TaskInspectorController(QWidget *parent = nullptr);
     ~TaskInspectorController() override;
 
-    // The task shown, -1 for none. An identifier the project does not hold counts as -1; the one
-    // already shown refreshes nothing.
+    // The task shown, -1 for none. An identifier the project does not hold counts as -1; the task
+    // object already shown refreshes nothing.
     qint64 taskID() const { return m_taskID; }
     void setTaskID(qint64 taskID);
 
@@ -118,6 +118,8 @@ private:
     void removeNotifications();
     void addObservers();
     void removeObservers();
+    // The shown task is observed as this very object.
+    bool observes(const TaskProtocolMTG *task) const;
 
     // The end of an edit of one of the fields.
     void nameDidBeginEditing();

@@ -173,6 +173,25 @@ TEST_F(ExceptionsSheetTest, RestSwitch)
     EXPECT_FALSE(copy().isRestDay(CalendarDay{2026, 3, 7}));
 }
 
+// The switch is titled with the date alone: its tool tip and its accessible name say that it makes
+// that day non-working, for the day picked now.
+TEST_F(ExceptionsSheetTest, TheRestSwitchSaysWhatItDoes)
+{
+    for (const char *locale : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        useLocale("Europe/Berlin", locale);
+        open();
+        for (int dayOfMonth : {3, 28}) {
+            pick(dayOfMonth);
+            const QString title = sheet->checkButton()->text().trimmed();
+            EXPECT_EQ(sheet->checkButton()->accessibleName(), QStringLiteral("Non-working day"));
+            EXPECT_TRUE(sheet->checkButton()->toolTip().startsWith(QStringLiteral("Non-working day")));
+            EXPECT_TRUE(sheet->checkButton()->toolTip().contains(title)) << sheet->checkButton()->toolTip().toStdString();
+            EXPECT_EQ(sheet->checkButton()->accessibleDescription(), title);
+        }
+    }
+}
+
 TEST_F(ExceptionsSheetTest, DeleteStoresTheOtherBlockAtOnce)
 {
     TimeBlockView *second = day->arrayTimePeriod()[1];

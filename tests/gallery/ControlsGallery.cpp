@@ -228,14 +228,24 @@ QWidget *datePickerSheet()
         return makeField(dateAndTime);
     };
     form->addRow(QStringLiteral("en_US, de_DE"), row({inLocale("en_US"), inLocale("de_DE")}));
-    auto makePicker = [](unsigned elements) {
+    auto makePicker = [](unsigned elements, Date date = galleryDate()) {
         auto *picker = new GraphicalDatePicker;
         picker->setDatePickerElements(elements);
-        picker->setDateValue(galleryDate());
+        picker->setDateValue(date);
         return picker;
     };
     form->addRow(QStringLiteral("Calendar"), row({makePicker(dateAndTime), makePicker(YearMonthDayDatePickerElementFlag),
                                                   makePicker(HourMinuteDatePickerElementFlag)}));
+    // The longest month names of the header.
+    DateComponents september = DateLib::components(galleryDate());
+    september.month = 9;
+    september.weekday = DateComponents::kUndefined;
+    september.nanosecond = DateComponents::kUndefined;
+    DateComponents december = september;
+    december.month = 12;
+    form->addRow(QStringLiteral("Long months"),
+                 row({makePicker(dateAndTime, DateLib::dateFromComponents(september)),
+                      makePicker(YearMonthDayDatePickerElementFlag, DateLib::dateFromComponents(december))}));
     return sheet;
 }
 

@@ -681,6 +681,42 @@ TEST_F(TaskInspectorTest, AnUndoWhileATaskIsShownLeavesThePaneOnTheNewObjects)
     EXPECT_EQ(task("B")->title(), QStringLiteral("Design signed"));
 }
 
+// An add that follows an undone add may give the new task the removed one's identifier: the pane shows
+// the new task as soon as it is selected, and follows changes to it. Added with nothing selected, the
+// undo leaves the selection (and the pane) on the removed task's identifier.
+TEST_F(TaskInspectorTest, ATaskAddedAfterAnUndoneAddIsShownAtOnce)
+{
+    QToolButton *add = controller->toolBar()->button(QStringLiteral("Add"));
+    ProjectOrganizer *organizer = document()->editingOrganizer();
+    select(QList<qint64>{});
+    add->click();
+    settle();
+    const qint64 removed = organizer->selectedTaskID().value(0, -1);
+    ASSERT_NE(project()->taskFromID(removed), nullptr);
+    ASSERT_EQ(inspector()->taskID(), removed);
+    controller->toolBar()->button(QStringLiteral("Undo"))->click();
+    settle();
+    ASSERT_EQ(project()->taskFromID(removed), nullptr);
+
+    add->click();
+    settle();
+    ASSERT_EQ(organizer->selectedTaskID().size(), 1);
+    const qint64 added = organizer->selectedTaskID().first();
+    TaskProtocolMTG *shown = project()->taskFromID(added);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(added, removed) << "the fault shows only where the identifier comes back";
+    EXPECT_EQ(tabs()->selectedTabNumber(), VLTabBarController::TaskTab);
+    EXPECT_FALSE(shown->title().isEmpty());
+    EXPECT_EQ(inspector()->textFieldTaskName()->text(), shown->title());
+    EXPECT_TRUE(inspector()->textFieldTaskName()->isEnabled());
+    EXPECT_EQ(inspector()->datePickerStartDate()->dateValue(), *shown->startDate());
+    typeInto(inspector()->textFieldTaskName(), QStringLiteral("Fence"));
+    EXPECT_EQ(project()->taskFromID(added)->title(), QStringLiteral("Fence"));
+    // Observed as the new object: a change made elsewhere shows.
+    project()->taskFromID(added)->title(QStringLiteral("Gate"));
+    EXPECT_EQ(inspector()->textFieldTaskName()->text(), QStringLiteral("Gate"));
+}
+
 // A date typed key by key is placed once, when the edit ends, as the outline's date cell
 // does: the task does not jump through the dates on the way. The pickers step within the dates the
 // outline can place.

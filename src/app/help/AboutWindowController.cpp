@@ -10,6 +10,7 @@
 #include "ui/controls/HyperlinkTextField.h"
 
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -65,6 +66,16 @@ AboutWindowController::AboutWindowController() : QWidget(nullptr, Qt::Window)
     layout->addWidget(m_copyright);
     layout->addWidget(m_site);
     layout->addWidget(m_email);
+}
+
+void AboutWindowController::keyPressEvent(QKeyEvent *event)
+{
+    // It closes as the application's other small windows do.
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString AboutWindowController::applicationName()

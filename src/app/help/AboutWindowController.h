@@ -33,6 +33,10 @@ public:
     // Fills the window from the application information; runs once, when it is first shown.
     void windowDidLoad(const QString &siteAddress, const QString &supportAddress);
 
+protected:
+    // Esc and Ctrl+W close it.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     AboutWindowController();
 

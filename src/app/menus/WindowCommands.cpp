@@ -409,6 +409,7 @@ void WindowCommands::applyStates()
     set(CustomizeTouchBar, has && strip && strip->touchBar());
     if (strip)
         action(ShowTouchBar)->setChecked(!strip->isHidden());
+    emit statesApplied();
 }
 
 // ---- running ----
@@ -598,7 +599,11 @@ void WindowCommands::run(Command command)
     case Expand:
         collapseSelections(command == Collapse);
         return;
-    case ClearAssignments: post(QStringLiteral("WillClearAssignments")); return;
+    case ClearAssignments:
+        post(QStringLiteral("WillClearAssignments"));
+        // The strip's assignment item follows.
+        post(QStringLiteral("TTAssigned"));
+        return;
     case SetBaseline: m_controller->projectSetBaseline(); return;
     case DeleteBaseline: m_controller->projectDeleteActualBaseline(); break;
     case WorkHours:

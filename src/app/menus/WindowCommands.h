@@ -64,6 +64,8 @@ public:
     // The cheap states that change without any announcement (the undo lists after a drag).
     void refreshUndoState();
     const SelectionFacts &facts();
+    // The facts the actions' states were taken from last, as they are.
+    const SelectionFacts &appliedFacts() const { return m_facts; }
     int factComputations() const { return m_computations; }
 
     // What the Editor's Assigned Resource submenu shows, rebuilt before it opens.
@@ -75,6 +77,10 @@ public:
 
     VLDocument *document() const;
     RowOrganizer *rowOrganizer() const;
+
+signals:
+    // The actions took their states from the facts read last.
+    void statesApplied();
 
 private:
     // Other: the focus sits in the window outside the views (an inspector, the strip), where the

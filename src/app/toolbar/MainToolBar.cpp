@@ -6,6 +6,7 @@
 #include "app/startup/ShellPanels.h"
 #include "app/menus/WindowCommands.h"
 #include "document/BaselineDisplay.h"
+#include "document/VLDocument.h"
 #include "document/WorkWithFileSystem.h"
 #include "model/Project.h"
 #include "platform/ApplicationInfo.h"
@@ -23,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *commands)
     : QToolBar(controller->window()), m_commands(commands)
 {
@@ -32,53 +35,33 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(shellimages::kPictureSize, shellimages::kPictureSize));
     using C = WindowCommands;
-    auto post = [this](const char *name, const QVariant &object) {
-        if (m_commands)
-            m_commands->commitFieldEdit();
-        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(name), object,
-                                                             m_controller ? m_controller->document() : nullptr);
-    };
 
-    m_add = new QAction(TQLocalized::string(QStringLiteral("Add")), this);
-    connect(m_add, &QAction::triggered, this, [post] { post("WillAddTask", 2); });
+    // The buttons and their menus are the window's commands, so they are enabled exactly when the
+    // Editor menu's items are; the body of a menu button is its menu's commonest command.
+    QAction *addTask = commands->action(C::AddTask);
     m_addMenu = new QMenu(this);
-    const struct
-    {
-        const char *title;
-        int kind;
-    } kinds[] = {{"Task", 2}, {"Group", 3}, {"Milestone", 1}};
-    for (const auto &kind : kinds) {
-        const int code = kind.kind;
-        m_addMenu->addAction(TQLocalized::string(QString::fromLatin1(kind.title)), this,
-                             [post, code] { post("WillAddTask", code); });
-    }
-    addMenuButton(QStringLiteral("Add"), m_add, m_addMenu);
+    m_addMenu->addActions({addTask, commands->action(C::AddGroup), commands->action(C::AddMilestone)});
+    addMenuButton(QStringLiteral("Add"), addTask, m_addMenu);
 
-    m_group = new QAction(TQLocalized::string(QStringLiteral("Group create")), this);
-    connect(m_group, &QAction::triggered, this, [this, post] {
-        post(m_group->text() == TQLocalized::string(QStringLiteral("Ungroup")) ? "UngroupTasks" : "GroupTasks",
-             QVariant());
-    });
-    addButton(QStringLiteral("Group create"), m_group);
+    // One button for Group and Ungroup: it carries whichever of the two the selection allows.
+    m_groupButton = addButton(QStringLiteral("Group create"), commands->action(C::Group));
+    for (C::Command command : {C::Group, C::Ungroup})
+        connect(commands->action(command), &QAction::changed, this, [this] { followGroupCommands(); });
 
-    m_connect = new QAction(TQLocalized::string(QStringLiteral("Connect")), this);
-    connect(m_connect, &QAction::triggered, this, [post] { post("WillConnectTasks", 0); });
     m_connectMenu = new QMenu(this);
     const struct
     {
         const char *title;
-        int type;
-    } types[] = {{"Start ⟶ Start", 3}, {"Start ⟶ Finish", 2}, {"Finish ⟶ Start", 0}, {"Finish ⟶ Finish", 1}};
-    for (const auto &type : types) {
-        const int code = type.type;
-        m_connectMenu->addAction(TQLocalized::string(QString::fromUtf8(type.title)), this,
-                                 [post, code] { post("WillConnectTasks", code); });
-    }
-    addMenuButton(QStringLiteral("Connect"), m_connect, m_connectMenu);
+        C::Command command;
+    } types[] = {{"Start ⟶ Start", C::ConnectSS},
+                 {"Start ⟶ Finish", C::ConnectSF},
+                 {"Finish ⟶ Start", C::ConnectFS},
+                 {"Finish ⟶ Finish", C::ConnectFF}};
+    for (const auto &type : types)
+        addCommandEntry(m_connectMenu, TQLocalized::string(QString::fromUtf8(type.title)), commands->action(type.command));
+    addMenuButton(QStringLiteral("Connect"), commands->action(C::ConnectFS), m_connectMenu);
 
-    m_disconnect = new QAction(TQLocalized::string(QStringLiteral("Disconnect")), this);
-    connect(m_disconnect, &QAction::triggered, this, [post] { post("WillDisconnectTasks", QVariant()); });
-    addButton(QStringLiteral("Disconnect"), m_disconnect);
+    addButton(QStringLiteral("Disconnect"), commands->action(C::Disconnect));
     addSeparator();
 
     addButton(QStringLiteral("Undo"), commands->action(C::Undo));
@@ -90,6 +73,7 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
         ->setToolTip(TQLocalized::string(QStringLiteral("Network diagram")));
     addSeparator();
 
+    // Not a command of its own: it opens the assignments, which the selection's tasks can take.
     m_resources = new QAction(TQLocalized::string(QStringLiteral("Resources")), this);
     m_assignmentsMenu = new QMenu(this);
     connect(m_assignmentsMenu, &QMenu::aboutToShow, this, [this] { rebuildAssignments(); });
@@ -110,15 +94,21 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
     addButton(QStringLiteral("Inspectors"), commands->action(C::Inspectors));
 
     // The window's actions read as commands in the menus ("Set Baseline…"); the items show their labels.
-    for (C::Command command : {C::Undo, C::Redo, C::SetBaseline, C::CriticalPath, C::Calendar, C::Inspectors}) {
+    for (C::Command command : {C::Undo, C::Redo, C::Group, C::Ungroup, C::Disconnect, C::SetBaseline, C::CriticalPath,
+                               C::Calendar, C::Inspectors}) {
         QAction *shared = commands->action(command);
         shared->setIconText(TQLocalized::string(shared->objectName()));
     }
+    // The bodies of Add and Connect are named after their items, not after their menu entries.
+    for (const auto &[command, label] : {std::pair{C::AddTask, "Add"}, std::pair{C::ConnectFS, "Connect"}}) {
+        QAction *shared = commands->action(command);
+        shared->setIconText(TQLocalized::string(QString::fromLatin1(label)));
+        shared->setToolTip(shared->iconText());
+    }
 
-    m_group->setEnabled(false);
-    m_connect->setEnabled(false);
-    m_disconnect->setEnabled(false);
-    m_resources->setEnabled(false);
+    connect(commands, &WindowCommands::statesApplied, this, &MainToolBar::followCommandStates);
+    followGroupCommands();
+    followCommandStates();
 
     const QStringList hidden = UserDefaults::standardUserDefaults().objectForKey(QString::fromLatin1(kHiddenItemsKey)).toStringList();
     for (const QString &key : hidden)
@@ -163,6 +153,7 @@ void MainToolBar::setWindowController(MainWindowController *controller)
     NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
     m_observing = false;
     m_controller = controller;
+    followCommandStates();
     if (!controller)
         return;
     // The resources list follows the project's resources.
@@ -231,6 +222,8 @@ struct ItemPicture
 constexpr ItemPicture kItemPictures[] = {
     {"Add", "toolbar_add", nullptr},
     {"Connect", "toolbar_connect", nullptr},
+    // Its disabled form is the inactive picture.
+    {"Disconnect", "Disconnect_active", nullptr},
     {"Undo", "toolbar_undo", nullptr},
     {"Redo", "toolbar_redo", nullptr},
     {"Gantt chart", "tb_gantt", "tb_gantt_selected"},
@@ -246,20 +239,22 @@ constexpr ItemPicture kItemPictures[] = {
 
 void MainToolBar::refreshPictures()
 {
-    if (!m_group || !m_disconnect)
-        return; // still being built
-    for (const ItemPicture &picture : kItemPictures) {
-        QToolButton *shown = button(QString::fromLatin1(picture.key));
-        QAction *action = shown ? shown->defaultAction() : nullptr;
-        if (!action)
-            continue;
-        action->setIcon(shellimages::icon(QString::fromLatin1(picture.off),
-                                          picture.on ? QString::fromLatin1(picture.on) : QString()));
+    if (!m_groupButton || !m_commands)
+        return; // still being built, or closing
+    auto setPicture = [](QAction *action, const QIcon &icon) {
+        action->setIcon(icon);
         // Several of these actions are the menus' too; menus show no pictures.
         action->setIconVisibleInMenu(false);
+    };
+    for (const ItemPicture &picture : kItemPictures) {
+        QToolButton *shown = button(QString::fromLatin1(picture.key));
+        if (QAction *action = shown ? shown->defaultAction() : nullptr)
+            setPicture(action, shellimages::icon(QString::fromLatin1(picture.off),
+                                                 picture.on ? QString::fromLatin1(picture.on) : QString()));
     }
-    m_group->setIcon(shellimages::icon(m_groupImage));
-    m_disconnect->setIcon(shellimages::icon(m_disconnectImage));
+    // Both, whichever the Group button carries now.
+    setPicture(m_commands->action(WindowCommands::Group), shellimages::icon(QStringLiteral("Group")));
+    setPicture(m_commands->action(WindowCommands::Ungroup), shellimages::icon(QStringLiteral("Ungroup")));
 }
 
 void MainToolBar::changeEvent(QEvent *event)
@@ -270,21 +265,36 @@ void MainToolBar::changeEvent(QEvent *event)
         refreshPictures();
 }
 
-void MainToolBar::applySelectionState(const SelectionCommandState &state)
+QAction *MainToolBar::addCommandEntry(QMenu *menu, const QString &title, QAction *command)
 {
-    if (state.groupImage != m_groupImage) {
-        m_groupImage = state.groupImage;
-        m_group->setIcon(shellimages::icon(m_groupImage));
+    QAction *entry = menu->addAction(title);
+    entry->setEnabled(command->isEnabled());
+    connect(command, &QAction::changed, entry, [entry, command] { entry->setEnabled(command->isEnabled()); });
+    connect(entry, &QAction::triggered, command, [command] { command->trigger(); });
+    return entry;
+}
+
+void MainToolBar::followGroupCommands()
+{
+    if (!m_commands)
+        return;
+    QAction *ungroup = m_commands->action(WindowCommands::Ungroup);
+    QAction *shown = ungroup->isEnabled() ? ungroup : m_commands->action(WindowCommands::Group);
+    if (m_groupButton->defaultAction() != shown)
+        m_groupButton->setDefaultAction(shown);
+}
+
+void MainToolBar::followCommandStates()
+{
+    // The rule of the Editor's assigned resources, less a lone group, which takes no assignment.
+    VLDocument *document = m_controller ? m_controller->document() : nullptr;
+    if (!m_commands) {
+        m_resources->setEnabled(false);
+        return;
     }
-    if (state.disconnectImage != m_disconnectImage) {
-        m_disconnectImage = state.disconnectImage;
-        m_disconnect->setIcon(shellimages::icon(m_disconnectImage));
-    }
-    m_group->setEnabled(state.group);
-    m_group->setText(TQLocalized::string(state.groupTitle));
-    m_connect->setEnabled(state.connect);
-    m_disconnect->setEnabled(state.disconnect);
-    m_resources->setEnabled(state.resources);
+    const SelectionFacts &facts = m_commands->appliedFacts();
+    m_resources->setEnabled(document && document->project() && facts.count > 0
+                            && !(facts.count == 1 && facts.lastIsGroup));
 }
 
 void MainToolBar::rebuildAssignments()
@@ -296,12 +306,7 @@ void MainToolBar::rebuildAssignments()
     m_commands->rebuildAssignmentsMenu(m_assignmentsMenu);
     if (!m_assignmentsMenu->isEmpty())
         m_assignmentsMenu->addSeparator();
-    QAction *clear = m_assignmentsMenu->addAction(TQLocalized::string(QStringLiteral("Clear Assignments")));
-    connect(clear, &QAction::triggered, this, [this] {
-        VLDocument *document = m_controller ? m_controller->document() : nullptr;
-        NotificationCenter::defaultCenter().postNotification(QStringLiteral("WillClearAssignments"), QVariant(), document);
-        NotificationCenter::defaultCenter().postNotification(QStringLiteral("TTAssigned"), QVariant(), document);
-    });
+    m_assignmentsMenu->addAction(m_commands->action(WindowCommands::ClearAssignments));
 }
 
 QStringList MainToolBar::itemKeys() const

@@ -11,13 +11,12 @@ class QAction;
 class QMenu;
 class QToolButton;
 class WindowCommands;
-struct SelectionCommandState;
 
 // The document window's toolbar: the view switch, add, group, connect, disconnect, undo and redo,
 // resources, set baseline, critical path, calendar (only while the calendars window is in use) and
-// inspectors. Add, Connect, Resources and Baseline carry their menus behind an arrow. Its buttons share the window's actions;
-// the ones that follow the selection take their state from the window controller. People choose the
-// items shown in a small dialog; the choice is kept in the settings.
+// inspectors. Add, Connect, Resources and Baseline carry their menus behind an arrow. Its buttons and
+// their menus run the window's commands and are enabled with them, so that they never disagree with
+// the menus. People choose the items shown in a small dialog; the choice is kept in the settings.
 class MainToolBar : public QToolBar
 {
     Q_OBJECT
@@ -31,8 +30,6 @@ public:
     // closed window's toolbar is never called.
     void setWindowController(MainWindowController *controller);
     bool isObserving() const { return m_observing; }
-
-    void applySelectionState(const SelectionCommandState &state);
 
     // The items by their label keys, in toolbar order.
     QStringList itemKeys() const;
@@ -61,25 +58,26 @@ private:
     // A menu button: its body sends the action, its arrow pops the menu up.
     ButtonMenu *addMenuButton(const QString &key, QAction *action, QMenu *menu);
     QToolButton *addItem(const QString &key, QAction *action, QToolButton *button);
+    // A menu entry with a title of its own that runs `command` and is enabled exactly with it.
+    QAction *addCommandEntry(QMenu *menu, const QString &title, QAction *command);
+    void followGroupCommands();
+    // The items that are no command of their own read the window's facts when its commands do.
+    void followCommandStates();
     void rebuildAssignments();
     void rebuildBaselines();
     void saveShownItems() const;
 
     // Guarded: a controller deleted on its own, not with its window, must not be reached by the observers.
     QPointer<MainWindowController> m_controller;
-    WindowCommands *m_commands = nullptr;
+    // Guarded too: the commands go with the controller, which a closed window may outlive a while.
+    QPointer<WindowCommands> m_commands;
     QList<QPair<QString, QAction *>> m_items;
-    QAction *m_group = nullptr;
-    QAction *m_connect = nullptr;
-    QAction *m_disconnect = nullptr;
+    QToolButton *m_groupButton = nullptr;
     QAction *m_resources = nullptr;
-    QAction *m_add = nullptr;
     QMenu *m_addMenu = nullptr;
     QMenu *m_connectMenu = nullptr;
     QMenu *m_assignmentsMenu = nullptr;
     QMenu *m_baselineMenu = nullptr;
     QStringList m_baselines;
-    QString m_groupImage = QStringLiteral("Group");
-    QString m_disconnectImage = QStringLiteral("Disconnect_inactive");
     bool m_observing = false;
 };

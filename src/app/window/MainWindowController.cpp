@@ -46,6 +46,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -537,7 +538,6 @@ void MainWindowController::selectionRowsWasChanged(const QList<qint64> &taskIDs,
     if (activeViewController && views && activeViewController == views->networkDiagramViewController())
         state.group = false;
     m_selectionState = state;
-    m_toolBar->applySelectionState(state);
     ensureChartWired();
     // The facts are computed once per selection change, here, so shortcuts see them at once.
     m_commands->invalidate();
@@ -649,10 +649,12 @@ void MainWindowController::synchronizeWindowTitle()
     m_window->setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
     m_window->setWindowModified(m_document->isDocumentEdited());
     // The project's title follows the document's name (a save under another name changes both); a
-    // title being typed stays as typed.
+    // title being typed stays as typed. A field that only holds the focus shows the new name: left
+    // with the old one, its end of editing would rename the package back.
     VLTabBarController *tabs = masterViewController();
     ProjectInspectorController *pane = tabs ? tabs->projectInspectorController() : nullptr;
-    if (pane && m_document->project() && !pane->textFieldTitleProject()->hasFocus())
+    const QLineEdit *field = pane ? pane->textFieldTitleProject() : nullptr;
+    if (field && m_document->project() && (!field->hasFocus() || !field->isModified()))
         pane->setTitleProject(m_document->project()->title());
 }
 

@@ -43,7 +43,8 @@ private:
     MainWindowController *m_controller = nullptr;
 };
 
-// What a selection makes of the commands that depend on it; the toolbar shows it.
+// What the window controller reads from a selection for the commands that depend on it. The toolbar
+// follows the commands' own actions, as the menus do.
 struct SelectionCommandState
 {
     bool group = false;

@@ -3,6 +3,7 @@
 #include "chart/axis/ChartAxis.h"
 #include "chart/pane/GanttView.h"
 #include "chart/load/ResourceLoadView.h"
+#include "document/VLDocument.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/NumberFormatterSettings.h"
@@ -198,10 +199,16 @@ void ResourceAssignmentInfoController::hideResourceLoad()
     // The row's removal closes the popover; what it needs afterwards is held here.
     VLDocument *document = m_document;
     const qint64 resourceID = m_resourceID;
+    Project *project = document ? document->project() : nullptr;
+    const bool shown = project && project->showingResources().contains(resourceID);
     if (RSRowsOrganizer *keeper = m_rowsOrganizer.data())
         keeper->removeResourceWithID(resourceID);
-    else if (Project *project = document ? document->project() : nullptr)
+    else if (project)
         project->showingResources().removeAll(resourceID);
+    // The shown loads are saved with the plan, though no undo step is taken: the window is marked
+    // unsaved, so that closing asks.
+    if (shown && !project->showingResources().contains(resourceID))
+        document->updateChangeCount(VLDocument::kChangeDone);
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("ChangeResource"), QVariant(), document);
 }
 

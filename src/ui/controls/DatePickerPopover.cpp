@@ -100,6 +100,33 @@ QRectF MonthCalendarView::stepButtonRect(int which) const
     return QRectF(x, 0, buttonWidth, rowHeight);
 }
 
+QString MonthCalendarView::title() const
+{
+    return DateLib::locale().standaloneMonthName(m_month, QLocale::LongFormat) + QLatin1Char(' ') + QString::number(m_year);
+}
+
+QRectF MonthCalendarView::titleRect() const
+{
+    const QRectF back = stepButtonRect(1);
+    const QRectF forward = stepButtonRect(2);
+    return QRectF(back.right(), 0, forward.left() - back.right(), back.height());
+}
+
+QFont MonthCalendarView::titleFont() const
+{
+    // Bold, and smaller where a long month name would not fit between the steps (the popover keeps
+    // its size): a cut name reads as another month.
+    QFont bold = font();
+    bold.setWeight(QFont::DemiBold);
+    const QString text = title();
+    const qreal room = titleRect().width();
+    // The application's fonts are sized in pixels.
+    constexpr int kSmallest = 6;
+    while (bold.pixelSize() > kSmallest && QFontMetricsF(bold).horizontalAdvance(text) > room)
+        bold.setPixelSize(bold.pixelSize() - 1);
+    return bold;
+}
+
 void MonthCalendarView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -114,13 +141,8 @@ void MonthCalendarView::paintEvent(QPaintEvent *)
     painter.setPen(text);
     for (int which = 0; which < 4; ++which)
         painter.drawText(stepButtonRect(which), Qt::AlignCenter, QString::fromUtf8(kStepGlyphs[which]));
-    const QString title = DateLib::locale().standaloneMonthName(m_month, QLocale::LongFormat) + QLatin1Char(' ') +
-                          QString::number(m_year);
-    QFont bold = font();
-    bold.setWeight(QFont::DemiBold);
-    painter.setFont(bold);
-    painter.drawText(QRectF(stepButtonRect(1).right(), 0, stepButtonRect(2).left() - stepButtonRect(1).right(), rowHeight),
-                     Qt::AlignCenter, title);
+    painter.setFont(titleFont());
+    painter.drawText(titleRect(), Qt::AlignCenter, title());
     painter.setFont(font());
 
     // Weekday initials from the locale's first day of the week.

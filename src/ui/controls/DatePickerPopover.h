@@ -39,6 +39,10 @@ public:
     // Where a day of the shown month is; empty for another month.
     QRectF dayRect(int day) const;
     QRectF stepButtonRect(int which) const; // 0 year back, 1 month back, 2 month forward, 3 year forward
+    // The header's "Month year", where it is drawn and in which font: one that fits it there.
+    QString title() const;
+    QRectF titleRect() const;
+    QFont titleFont() const;
 
 signals:
     // A day was picked: the date at the same wall-clock time.

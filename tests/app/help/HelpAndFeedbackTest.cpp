@@ -204,6 +204,31 @@ TEST_F(HelpAndFeedbackTest, AboutShowsOneWindowWithNameVersionAndNoLinksToNowher
                     .contains(QStringLiteral("href=\"https://example.org/x\"")));
 }
 
+// The About window closes from the keyboard, as a small window does; the document window stays.
+TEST_F(HelpAndFeedbackTest, AboutClosesWithEscapeAndCloseWindowKeys)
+{
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Esc", Qt::Key_Escape, Qt::NoModifier}, {"Ctrl+W", Qt::Key_W, Qt::ControlModifier}};
+    for (const auto &press : keys) {
+        SCOPED_TRACE(press.name);
+        controller->commands()->action(WindowCommands::About)->trigger();
+        AboutWindowController *about = AboutWindowController::defaultController();
+        ASSERT_TRUE(about->isVisible());
+        about->activateWindow();
+        QWidget *target = about->focusWidget() ? about->focusWidget() : about;
+        QTest::keyClick(target, press.key, press.modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(about->isVisible());
+        flushDeletes();
+        EXPECT_EQ(delegate->windowControllers().size(), 1);
+        about->close();
+    }
+}
+
 TEST_F(HelpAndFeedbackTest, MailArgumentsCarryTextsWhole)
 {
     const struct

@@ -8,6 +8,7 @@
 #include "model/Project.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -82,4 +83,49 @@ TEST_F(DocumentNamesTest, SavingUnderANameNamesTheProjectAfterItsPackage)
     VLDocument *again = delegate->openDocument(package);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(names(delegate->windowControllerForDocument(again)), (QStringList{"garden.vpj", "garden", "garden"}));
+}
+
+// A save under another name while the title field only holds the focus shows the new name there, and
+// leaving the field then keeps the package's new name; a title being typed stays as typed.
+TEST_F(DocumentNamesTest, SavingUnderANameWhileTheTitleFieldHasTheFocusShowsTheNewName)
+{
+    MainWindowController *window = openUntitled();
+    window->window()->show();
+    window->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->window()));
+    window->masterViewController()->selectItem(VLTabBarController::ProjectTab);
+    ProjectInspectorController *pane = window->masterViewController()->projectInspectorController();
+    QLineEdit *title = pane->textFieldTitleProject();
+    panels->saveAnswers = {path(QStringLiteral("garden"))};
+    ASSERT_TRUE(delegate->saveDocumentAs(window));
+    window->document()->waitForSave();
+
+    title->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(title->hasFocus());
+    panels->saveAnswers = {path(QStringLiteral("orchard"))};
+    ASSERT_TRUE(delegate->saveDocumentAs(window));
+    window->document()->waitForSave();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(title->hasFocus());
+    EXPECT_EQ(names(window), (QStringList{"orchard.vpj", "orchard", "orchard"}));
+
+    window->window()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(names(window), (QStringList{"orchard.vpj", "orchard", "orchard"}));
+    EXPECT_EQ(QFileInfo(window->document()->fileURL()).fileName(), QStringLiteral("orchard.vpj"));
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char(' ')).toStdString();
+
+    // Typed and not yet left: the typing stays, and leaving renames as asked.
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("meadow"));
+    panels->saveAnswers = {path(QStringLiteral("field"))};
+    ASSERT_TRUE(delegate->saveDocumentAs(window));
+    window->document()->waitForSave();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(title->text(), QStringLiteral("meadow"));
+    window->window()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(names(window), (QStringList{"meadow.vpj", "meadow", "meadow"}));
 }

@@ -19,6 +19,8 @@
 #include "model/TaskProtocol.h"
 
 #include <QAction>
+#include <algorithm>
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -191,7 +193,7 @@ TEST_F(ToolbarWindowTest, ButtonsRedrawInANewAppearance)
 }
 
 // The Group button turns into Ungroup for one group, and Disconnect shows its active picture only
-// while two neighbours of the selection are joined.
+// while two tasks of the selection are joined.
 TEST_F(ToolbarWindowTest, GroupAndDisconnectPicturesFollowTheSelection)
 {
     const struct
@@ -216,11 +218,76 @@ TEST_F(ToolbarWindowTest, GroupAndDisconnectPicturesFollowTheSelection)
         EXPECT_EQ(pixels(group->icon().pixmap(QSize(20, 20), 1.0, QIcon::Normal)), picture(test.group));
         EXPECT_EQ(controller->toolBar()->button(QStringLiteral("Disconnect"))->isEnabled(), test.disconnectEnabled);
         // The button's own picture in both modes, so the inactive one is never the style's greyed copy.
-        QToolButton *disconnect = controller->toolBar()->button(QStringLiteral("Disconnect"));
-        EXPECT_EQ(pixels(disconnect->icon().pixmap(QSize(20, 20), 1.0, QIcon::Normal)), picture(test.disconnect));
-        if (!test.disconnectEnabled) {
-            EXPECT_EQ(shown(QStringLiteral("Disconnect")), picture("Disconnect_inactive"));
+        EXPECT_EQ(shown(QStringLiteral("Disconnect")), picture(test.disconnect));
+    }
+}
+
+// Every toolbar button that runs a menu command is enabled exactly when the Editor's or Edit's item is,
+// also after a change that leaves the selection as it was (a connect, a disconnect, an undo), and the
+// button acts on the plan as the item would.
+TEST_F(ToolbarWindowTest, TheButtonsFollowTheirCommandsWhateverChangesThem)
+{
+    using C = WindowCommands;
+    MainToolBar *bar = controller->toolBar();
+    const struct
+    {
+        const char *key;
+        QList<C::Command> commands; // the button is enabled when one of them is
+    } items[] = {
+        {"Add", {C::AddTask}},           {"Group create", {C::Group, C::Ungroup}},
+        {"Connect", {C::ConnectFS}},     {"Disconnect", {C::Disconnect}},
+        {"Undo", {C::Undo}},             {"Redo", {C::Redo}},
+        {"Set Baseline", {C::SetBaseline}}, {"Critical Path", {C::CriticalPath}},
+        {"Inspectors", {C::Inspectors}},
+    };
+    auto joined = [this](qint64 from, qint64 to) {
+        for (const Relation *relation : project->taskFromID(from)->relationsObjectsArray())
+            if (relation && relation->from() == from && relation->to() == to)
+                return true;
+        return false;
+    };
+    auto click = [bar](const char *key) {
+        QToolButton *button = bar->button(QString::fromLatin1(key));
+        EXPECT_TRUE(button->isEnabled()) << key;
+        button->click();
+        testsupport::settle(4, 2);
+    };
+    // An undo selects the task it gave back, so the two are selected again after it.
+    const struct
+    {
+        const char *name;
+        std::function<void()> step;
+        bool bJoinedToC;
+    } steps[] = {
+        {"two tasks apart selected", [this] { select({b, c}); }, false},
+        {"Connect from the toolbar", [&] { click("Connect"); }, true},
+        {"Disconnect from the toolbar", [&] { click("Disconnect"); }, false},
+        {"Undo from the toolbar", [&] { click("Undo"); }, true},
+        {"the two selected again", [this] { select({b, c}); }, true},
+        {"Disconnect from the Editor menu", [this] { controller->commands()->action(C::Disconnect)->trigger(); }, false},
+        {"Connect from the Editor menu", [this] { controller->commands()->action(C::ConnectFS)->trigger(); }, true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.step();
+        testsupport::settle(4, 2);
+        // An undo puts a new project in place of the one the test began with.
+        project = document->project();
+        ASSERT_EQ(joined(b, c), step.bJoinedToC);
+        if (document->editingOrganizer()->selectedTaskID() == QList<qint64>{b, c})
+            EXPECT_EQ(bar->button(QStringLiteral("Disconnect"))->isEnabled(), step.bJoinedToC);
+        for (const auto &item : items) {
+            const bool expected = std::any_of(item.commands.cbegin(), item.commands.cend(), [this](C::Command command) {
+                return controller->commands()->action(command)->isEnabled();
+            });
+            EXPECT_EQ(bar->button(QString::fromLatin1(item.key))->isEnabled(), expected) << item.key;
         }
+    }
+    // The connect menu's entries follow the Editor's Connect items.
+    for (const QList<qint64> &selection : {QList<qint64>{b}, QList<qint64>{a, c}}) {
+        select(selection);
+        for (QAction *entry : bar->connectMenu()->actions())
+            EXPECT_EQ(entry->isEnabled(), selection.size() >= 2) << entry->text().toStdString();
     }
 }
 

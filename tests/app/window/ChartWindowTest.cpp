@@ -12,6 +12,7 @@
 #include "chart/connectors/ConnectionOrganizer.h"
 #include "chart/axis/Period.h"
 #include "chart/load/ResourceLoadView.h"
+#include "chart/load/ResourceRow.h"
 #include "model/PrintSettings.h"
 #include "table/OutlineViewHideableOutline.h"
 #include "inspectors/TaskInspectorController.h"
@@ -644,6 +645,51 @@ TEST_F(ChartWindowTest, TheConnectorKeeperHearsEachRelationNoticeOnce)
         EXPECT_EQ(canvas()->connectionOrganizer()->relationNotices() - before, posted);
     }
     NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(&posted));
+}
+
+
+// The load rows shown are kept in the package: hiding one from its load popover marks the window
+// unsaved, so closing asks, and a save keeps the change.
+TEST_F(ChartWindowTest, HidingALoadFromItsPopoverIsAnUnsavedChange)
+{
+    PlanShape shape;
+    shape.tasks = 8;
+    shape.timeMode = kTimeModeWeek;
+    shape.withResource = true;
+    ASSERT_NE(openPlan(shape), nullptr);
+    const qint64 person = project()->showingResources().value(0, -1);
+    ASSERT_GE(person, 0);
+    dynamic_cast<Task *>(project()->taskFromID(keeper()->visibleRows().at(1)->taskId()))->addResourceWithID(person);
+    post(QStringLiteral("ReloadAllResourceView"));
+    ASSERT_TRUE(document()->saveToURL(document()->fileURL()));
+    document()->updateChangeCount(VLDocument::kChangeCleared);
+    settle();
+    ASSERT_FALSE(window()->isWindowModified());
+
+    ResourceScrollView *loads = pane()->headerScrollView()->resourceView();
+    ASSERT_EQ(loads->rowOrganizer()->rows().size(), 1);
+    ResourcePeriodView *bar = nullptr;
+    for (ResourcePeriodView *candidate : loads->rowOrganizer()->rows().first()->periodViewArray())
+        if (candidate->timePeriod() && !candidate->timePeriod()->tasksIDs().isEmpty())
+            bar = candidate;
+    ASSERT_NE(bar, nullptr);
+    canvas()->setContentOffset(QPointF(std::max(0.0, bar->scenePos().x() - 100.0), 0.0));
+    settle();
+    const QPoint at = loads->mapFromScene(bar->sceneBoundingRect().center());
+    ASSERT_TRUE(loads->viewport()->rect().contains(at));
+    QTest::mouseClick(loads->viewport(), Qt::LeftButton, {}, at);
+    ResourceAssignmentInfoController *info = bar->resourceAssignmentInfoController();
+    ASSERT_NE(info, nullptr);
+    QTest::mouseClick(info->viewHideResource(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(project()->showingResources().contains(person));
+    EXPECT_TRUE(document()->isDocumentEdited());
+    EXPECT_TRUE(window()->isWindowModified());
+
+    panels->reviewAnswers = {ShellPanels::Review::Cancel};
+    window()->close();
+    EXPECT_EQ(panels->reviewedNames.size(), 1);
+    closeWindow();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -7,6 +8,7 @@
 #include "ControlsTestSupport.h"
 #include "platform/DateLib.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/ZoneAndLocale.h"
 #include "ui/controls/ControlGeometry.h"
 #include "ui/controls/ControlPainting.h"
 #include "ui/controls/DatePicker.h"
@@ -155,6 +157,37 @@ TEST(TFDatePicker, MonthAndYearStepsCrossTheYear)
     EXPECT_EQ(f.field->dateValue(), localDate(2027, 1, 15, 10, 0));
     // Stepping alone picks nothing.
     EXPECT_EQ(f.owner.proposed.size(), 1);
+}
+
+// The header names every month whole between the step buttons, the longest names of en_US and de_DE
+// included, in the date popover and the date-and-time one; a name that fits keeps the header's size.
+TEST(TFDatePicker, EveryMonthsNameFitsTheHeader)
+{
+    for (const char *locale : {"en_US", "de_DE"}) {
+        testsupport::ZoneAndLocale scope(QLocale(QString::fromLatin1(locale)));
+        for (unsigned elements : {unsigned(YearMonthDayDatePickerElementFlag),
+                                  unsigned(YearMonthDayDatePickerElementFlag | HourMinuteDatePickerElementFlag)}) {
+            PickerFixture f(localDate(2026, 1, 10, 9, 0), elements);
+            f.open();
+            int widest = 0;
+            for (int month = 1; month <= 12; ++month) {
+                SCOPED_TRACE(std::string(locale) + " " + std::to_string(month) + " of " + std::to_string(elements));
+                MonthCalendarView *calendar = f.calendar();
+                ASSERT_EQ(calendar->shownMonth(), month);
+                const QString title = calendar->title();
+                EXPECT_TRUE(title.endsWith(QStringLiteral(" 2026"))) << title.toStdString();
+                const QRectF room = calendar->titleRect();
+                EXPECT_GE(room.left(), calendar->stepButtonRect(1).right());
+                EXPECT_LE(room.right(), calendar->stepButtonRect(2).left());
+                EXPECT_LE(QFontMetricsF(calendar->titleFont()).horizontalAdvance(title), room.width())
+                    << title.toStdString();
+                widest = std::max(widest, calendar->titleFont().pixelSize());
+                f.step(2);
+            }
+            // Short names are not shrunk with the long ones.
+            EXPECT_EQ(widest, f.calendar()->font().pixelSize());
+        }
+    }
 }
 
 TEST(TFDatePicker, ClockOfADateAndTimeFieldSetsTheTime)
