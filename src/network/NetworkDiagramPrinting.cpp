@@ -50,7 +50,14 @@ void NDPrintContentAccessoryController::refreshRect()
     if (m_printView)
         m_printView->printInfo().scalingFactor = m_contentScale;
     stepperMax();
-    pagesStrings();
+    pagesStrings(false);
+}
+
+void NDPrintContentAccessoryController::paperChanged()
+{
+    if (m_printView)
+        m_printView->knowsPageRange();
+    emit pagesChanged();
 }
 
 void NDPrintContentAccessoryController::setContentScale(double scale)
@@ -92,7 +99,7 @@ void NDPrintContentAccessoryController::setPageCount(double pages, bool across)
     setContentScale(paper / (extent / pages) - 0.02);
 }
 
-void NDPrintContentAccessoryController::pagesStrings()
+void NDPrintContentAccessoryController::pagesStrings(bool announce)
 {
     m_updatingFields = true;
     const qint64 across = m_printView ? m_printView->columns() : 1;
@@ -104,7 +111,8 @@ void NDPrintContentAccessoryController::pagesStrings()
     m_heightField->setValue(int(std::min<qint64>(down, INT_MAX)));
     m_totalField->setText(QString::number(across * down));
     m_updatingFields = false;
-    emit pagesChanged();
+    if (announce)
+        emit pagesChanged();
 }
 
 void NDPrintContentAccessoryController::stepperMax()

@@ -34,8 +34,10 @@ public:
     // The view goes first: taking the document reads its page counts.
     void setPrintView(NDPrintView *view) { m_printView = view; }
     void setPrintDocument(VLDocument *document);
-    // Reads the scale and the page counts again.
+    // Reads the scale and the page counts again; shown quietly, without pagesChanged, since the
+    // dialog answers that signal by counting the pages, which reads them here again.
     void refreshRect();
+    void paperChanged() override;
 
     // Written to the copy and to the document on screen.
     void setContentScale(double scale) override;
@@ -45,7 +47,7 @@ public:
 
 private:
     void setPageCount(double pages, bool across);
-    void pagesStrings();
+    void pagesStrings(bool announce = true);
 
     QPointer<NDPrintView> m_printView;
 };

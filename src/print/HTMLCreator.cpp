@@ -41,6 +41,9 @@ const QString kRegularWrappingCompact =
     QStringLiteral("<td style = \"word-wrap:break-word; font-family:SFProText-Regular; max-width: 200px;\">");
 const QString kRegularWrappingCentred = QStringLiteral(
     "<td style = \"word-wrap: break-word; font-family: SFProText-Regular; max-width: 200px; text-align: center;\">");
+// Amounts never break over lines, whatever the locale groups their digits with.
+const QString kAmount = QStringLiteral("<td style = \"white-space: nowrap;\">");
+const QString kRegularAmount = QStringLiteral("<td style = \"font-family: SFProText-Regular; white-space: nowrap;\">");
 const QString kRegularPreWrapping = QStringLiteral("<td style = \"white-space: pre-wrap; word-wrap: break-word; "
                                                    "font-family: SFProText-Regular; max-width: 200px;\">");
 
@@ -76,7 +79,7 @@ const TaskColumn kShortColumns[] = {
     {{"Start Date", 17}, kPlain, kRegular, Value::Start},
     {{"End Date", 17}, kPlain, kRegular, Value::End},
     {{"assigned", 8}, kWrapping, kRegularWrappingCompact, Value::Assigned},
-    {{"Total Task Cost", 8}, kPlain, kRegular, Value::Cost},
+    {{"Total Task Cost", 8}, kAmount, kRegularAmount, Value::Cost},
 };
 
 const TaskColumn kFullColumns[] = {
@@ -90,7 +93,7 @@ const TaskColumn kFullColumns[] = {
     {{"Successors", 3}, kWrapping, kRegularWrapping, Value::Successors},
     {{"Predecessors", 3}, kWrapping, kRegularWrapping, Value::Predecessors},
     {{"assigned", 4}, kWrapping, kRegularWrapping, Value::Assigned},
-    {{"Total Task Cost", 6}, kPlain, kRegular, Value::Cost},
+    {{"Total Task Cost", 6}, kAmount, kRegularAmount, Value::Cost},
 };
 
 const Column kResourceColumns[] = {
@@ -237,7 +240,7 @@ QString taskReport(VLDocument *document, const char *reportTitle, const TaskColu
     page.cell(kRegular, project ? page.dateText(project->endDate()) : QString());
     for (int i = 0; i < (full ? 3 : 1); ++i)
         page.raw(kEmptyRegular);
-    page.cell(kRegular, project ? project->totalCostString().toHtmlEscaped() : QString());
+    page.cell(kRegularAmount, project ? project->totalCostString().toHtmlEscaped() : QString());
     page.endRow();
 
     if (project) {
@@ -302,7 +305,7 @@ QString HTMLCreator::resourcesReports(VLDocument *document)
             page.cell(kRegular, resource->title().toHtmlEscaped());
             for (int i = 0; i < 4; ++i)
                 page.raw(kSpacer);
-            page.cell(kRegular, page.costText(resource->totalCost()));
+            page.cell(kRegularAmount, page.costText(resource->totalCost()));
             page.endRow();
             const QList<qint64> taskIDs(resource->tasks().cbegin(), resource->tasks().cend());
             for (TaskProtocolMTG *task : project->tasksSortedByPosition(taskIDs)) {
@@ -316,7 +319,7 @@ QString HTMLCreator::resourcesReports(VLDocument *document)
                 page.cell(kPlain, taskValue(page, task, Value::Duration));
                 page.cell(kPlain, taskValue(page, task, Value::Start));
                 page.cell(kPlain, taskValue(page, task, Value::End));
-                page.cell(kPlain, page.costText(resource->costForTask(task->uniqueID())));
+                page.cell(kAmount, page.costText(resource->costForTask(task->uniqueID())));
                 page.endRow();
             }
         }

@@ -186,6 +186,14 @@ void PrintContentAccessoryController::setContentScale(double scale)
     }
 }
 
+void PrintContentAccessoryController::paperChanged()
+{
+    if (m_printView)
+        m_printView->knowsPageRange();
+    stepperMax();
+    setContentScale(m_contentScale);
+}
+
 void PrintContentAccessoryController::setContentWidth(double pages)
 {
     setPageCount(pages, true);

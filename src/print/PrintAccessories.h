@@ -55,6 +55,7 @@ public:
     double contentHeight() const { return m_contentHeight; }
     void setContentWidth(double pages) override;
     void setContentHeight(double pages) override;
+    void paperChanged() override;
     void pagesStrings();
     void stepperMax();
 

@@ -104,8 +104,10 @@ QPrintDialog *makePrintDialog(View &view, QPrinter *printer, QWidget *parent)
             setPageLimit(dialog, viewWhileAlive->knowsPageRange());
     };
     QObject::connect(content, &PrintScaleAccessory::pagesChanged, dialog, follow);
-    QObject::connect(margins, &PageMarginsAccessoryController::marginsChanged, dialog, [dialog, viewWhileAlive, follow] {
-        follow();
+    // New margins change the printable area: the Content pane counts its pages again, and the page
+    // range follows through its pagesChanged.
+    QObject::connect(margins, &PageMarginsAccessoryController::marginsChanged, dialog, [dialog, viewWhileAlive, content] {
+        content->paperChanged();
         if (viewWhileAlive)
             showMarginsOn(*dialog->printer(), viewWhileAlive->printInfo());
     });
@@ -165,10 +167,21 @@ PrintPreviewDialog *openPrintPreview(Job *job, QWidget *window, std::function<vo
     pages.paper = [view] { return view->printInfo().paperSize(); };
     pages.render = [view](qint64 page, double zoom) { return drawPageImage(*view, page, zoom); };
     pages.orientation = [view] { return view->printInfo().orientation; };
-    pages.setOrientation = [view](qint64 orientation) { view->printInfo().orientation = orientation; };
+    // The document keeps the orientation chosen here, as after a print: the next print, preview or
+    // export lays its pages out on the paper as it lies now.
+    pages.setOrientation = [view, document = job->document()](qint64 orientation) {
+        view->printInfo().orientation = orientation;
+        if (PrintSettings *copy = printpanes::printSettings(view->document()))
+            copy->setNsOrientation(orientation);
+        printOperationDidRun(document, view->printInfo(), false);
+        view->printContentAccessoryController()->paperChanged();
+    };
     // The content pane is made first: the other two read nothing from it.
-    QList<QWidget *> panes {view->printContentAccessoryController(), view->printHeaderFooterAccessoryController(),
-                            view->pageMarginsAccessoryController()};
+    auto *content = view->printContentAccessoryController();
+    auto *margins = view->pageMarginsAccessoryController();
+    QList<QWidget *> panes {content, view->printHeaderFooterAccessoryController(), margins};
+    QObject::connect(margins, &PageMarginsAccessoryController::marginsChanged, content,
+                     [content] { content->paperChanged(); });
     auto *dialog = new PrintPreviewDialog(std::move(pages), panes, window);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QPageSize>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 QSizeF PrintInfo::paperSize() const
 {
@@ -14,9 +16,22 @@ QSizeF PrintInfo::paperSize() const
 
 QSizeF PrintInfo::defaultPaperSize()
 {
-    const QPageSize::PageSizeId id =
-        QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
-    return QPageSize(id).size(QPageSize::Point);
+    return QPageSize(defaultPaperId(QLocale())).size(QPageSize::Point);
+}
+
+QPageSize::PageSizeId PrintInfo::defaultPaperId(const QLocale &locale)
+{
+    // The territories whose offices use Letter; the measurement system alone would miss Canada or
+    // Mexico, which measure in metres.
+    static constexpr QLocale::Territory kLetter[] = {
+        QLocale::UnitedStates, QLocale::Canada,     QLocale::Mexico,    QLocale::Belize,     QLocale::Chile,
+        QLocale::Colombia,     QLocale::CostaRica,  QLocale::ElSalvador, QLocale::Guatemala, QLocale::Nicaragua,
+        QLocale::Panama,       QLocale::Philippines, QLocale::PuertoRico, QLocale::Venezuela};
+    if (locale.measurementSystem() == QLocale::ImperialUSSystem && locale.territory() != QLocale::AnyTerritory)
+        return QPageSize::Letter;
+    return std::find(std::begin(kLetter), std::end(kLetter), locale.territory()) != std::end(kLetter)
+        ? QPageSize::Letter
+        : QPageSize::A4;
 }
 
 PrintInfo &PrintInfo::shared()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLocale>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QSizeF>
 
 class PrintSettings;
@@ -26,8 +28,10 @@ struct PrintInfo
 
     // The paper as it lies: width and height swapped in landscape.
     QSizeF paperSize() const;
-    // A4, or US Letter where the locale measures in inches.
+    // The paper of the user's locale: US Letter where its territory uses it, A4 everywhere else. Every
+    // printout, preview and export, the reports' too, starts on it.
     static QSizeF defaultPaperSize();
+    static QPageSize::PageSizeId defaultPaperId(const QLocale &locale);
     static PrintInfo &shared();
 
     // A stored scale as it can be used: within 0.01 .. 10; not a number gives 1.0.

@@ -21,6 +21,9 @@ public:
     // A page count asked for: the scale that gives it, as near as the clamp allows.
     virtual void setContentWidth(double pages) = 0;
     virtual void setContentHeight(double pages) = 0;
+    // The paper, its orientation or the margins changed: the pages at the kept scale are counted and
+    // shown anew, then pagesChanged.
+    virtual void paperChanged() = 0;
 
     QDoubleSpinBox *scaleField() const { return m_scaleField; }
     QSpinBox *widthField() const { return m_widthField; }

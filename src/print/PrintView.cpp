@@ -369,6 +369,11 @@ void PrintView::drawOutline(QPainter *painter, const QRectF &rect)
     const QRectF area = rect.intersected(QRectF(0.0, 0.0, width, outlineContentHeight()));
     if (area.isEmpty())
         return;
+    // The header paints only the columns within the outline's width: it is widened to the printed
+    // width before anything of it is drawn, or the first page would lack the captions on the right.
+    const int wide = int(std::ceil(width)) + 2 * outline->frameWidth();
+    if (outline->width() != wide)
+        outline->resize(wide, outline->height());
     const QRectF headerPart = area.intersected(QRectF(0.0, 0.0, width, kOutlineHeaderHeight));
     if (!headerPart.isEmpty()) {
         const QRect source = headerPart.toAlignedRect();

@@ -206,6 +206,7 @@ ReportPage ReportPage::fromHTML(const QString &html)
                 cell = Cell();
                 cell.centred = style.contains(QLatin1String("text-align: center"));
                 cell.preformatted = style.contains(QLatin1String("white-space: pre-wrap"));
+                cell.unbroken = style.contains(QLatin1String("white-space: nowrap"));
                 section = Section::BodyCell;
             }
             text.clear();
@@ -268,7 +269,9 @@ void ReportPageLayout::measureColumns()
         for (qsizetype c = 0; c < row.size() && c < columns.size(); ++c) {
             const QString &text = row.at(c).text;
             double widest = 0.0;
-            if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char('\n'))) {
+            if (row.at(c).unbroken) {
+                widest = advance(text);
+            } else if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char('\n'))) {
                 for (const QString &word : QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))
                                                .split(QLatin1Char(' '), Qt::SkipEmptyParts))
                     widest = std::max(widest, advance(word));
@@ -363,7 +366,7 @@ void ReportPageLayout::setWidth(double width)
         double tallest = lineHeight;
         for (qsizetype c = 0; c < cells.size() && size_t(c) < inner.size(); ++c) {
             const ReportPage::Cell &cell = cells.at(c);
-            if (!cell.text.isEmpty()) {
+            if (!cell.text.isEmpty() && !cell.unbroken) {
                 tallest = std::max(tallest, textHeight(cell.text, m_bodyFont, inner[size_t(c)], cell.preformatted,
                                                        advance(cell.text)));
             }
@@ -405,7 +408,10 @@ void ReportPageLayout::drawCell(QPainter *painter, const ReportPage::Cell &cell,
     painter->setPen(header ? kHeaderText : m_textColour);
     painter->setFont(header ? m_headerFont : m_bodyFont);
     const Qt::Alignment alignment = cell.centred || header ? Qt::AlignHCenter : Qt::AlignLeft;
-    painter->drawText(box.adjusted(padH, padV, -padH, -padV), shownText(cell), wrapping(alignment));
+    QTextOption option = wrapping(alignment);
+    if (cell.unbroken)
+        option.setWrapMode(QTextOption::NoWrap);
+    painter->drawText(box.adjusted(padH, padV, -padH, -padV), shownText(cell), option);
 }
 
 void ReportPageLayout::drawHeading(QPainter *painter) const

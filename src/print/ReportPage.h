@@ -24,6 +24,8 @@ public:
         bool centred = false;
         // White space and line breaks kept as written.
         bool preformatted = false;
+        // Never broken over lines (an amount): its column is at least as wide as the whole text.
+        bool unbroken = false;
     };
     struct Column
     {

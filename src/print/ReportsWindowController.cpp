@@ -39,11 +39,11 @@ QString extensionOf(int format)
     return format == ReportsWindowController::kHTML ? QStringLiteral("html") : QStringLiteral("pdf");
 }
 
-// A4 landscape at 100 %, the margins of a fresh print.
+// The locale's paper in landscape at 100 %, the margins of a fresh print.
 PrintInfo reportsDefaults()
 {
     PrintInfo info;
-    info.portraitPaperSize = QSizeF(595.0, 842.0);
+    info.portraitPaperSize = PrintInfo::defaultPaperSize();
     info.orientation = 1;
     info.scalingFactor = 1.0;
     return info;
@@ -265,9 +265,9 @@ bool ReportsWindowController::drawPage(QPagedPaintDevice &device)
 
 QPrintDialog *ReportsWindowController::printDocument()
 {
-    // Every print starts on A4 landscape at 100 %; margins stay as they are.
+    // Every print starts on the locale's paper in landscape at 100 %; margins stay as they are.
     PrintInfo &info = reportsPrintInfo();
-    info.portraitPaperSize = QSizeF(595.0, 842.0);
+    info.portraitPaperSize = PrintInfo::defaultPaperSize();
     info.orientation = 1;
     info.scalingFactor = 1.0;
     auto *printer = new QPrinter(QPrinter::HighResolution);

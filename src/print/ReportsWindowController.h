@@ -95,8 +95,8 @@ private:
 };
 
 // The reports window of one document window: shows a report, prints it and exports it as PDF or
-// as its HTML source. Reports keep print settings of their own (A4 landscape at 100 %), so printing
-// a report leaves the chart's print settings alone.
+// as its HTML source. Reports keep print settings of their own (the locale's paper in landscape at
+// 100 %), so printing a report leaves the chart's print settings alone.
 class ReportsWindowController : public QMainWindow
 {
     Q_OBJECT

@@ -137,4 +137,30 @@ TEST(PrintInfoFromSettings, LandscapeSettingsTurnThePaper)
     EXPECT_NEAR(back.portraitPaperSize.height(), 842.0, 0.5);
 }
 
+// Letter where the territory's offices use it, in metric territories too; A4 everywhere else, a
+// locale without territory included.
+TEST(PrintInfoPaper, TheDefaultPaperFollowsTheLocalesTerritory)
+{
+    const struct
+    {
+        const char *locale;
+        QPageSize::PageSizeId paper;
+    } cases[] = {
+        {"en_US", QPageSize::Letter}, {"es_US", QPageSize::Letter}, {"en_CA", QPageSize::Letter},
+        {"fr_CA", QPageSize::Letter}, {"es_MX", QPageSize::Letter}, {"es_CL", QPageSize::Letter},
+        {"fil_PH", QPageSize::Letter}, {"en_GB", QPageSize::A4},    {"de_DE", QPageSize::A4},
+        {"fr_FR", QPageSize::A4},     {"ja_JP", QPageSize::A4},     {"en_IN", QPageSize::A4},
+        {"C", QPageSize::A4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PrintInfo::defaultPaperId(QLocale(QString::fromLatin1(c.locale))), c.paper) << c.locale;
+    // A set-up made without a paper starts on the default one.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("es_MX")));
+    EXPECT_EQ(PrintInfo().portraitPaperSize, kLetter);
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(PrintInfo().portraitPaperSize, kA4);
+    QLocale::setDefault(before);
+}
+
 } // namespace

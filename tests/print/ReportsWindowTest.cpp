@@ -5,10 +5,13 @@
 #include "print/PrintInfo.h"
 #include "print/ReportPage.h"
 #include "print/ReportsWindowController.h"
+#include "model/Staff.h"
+#include "model/Task.h"
 #include "model/TaskProtocol.h"
 
 #include "PrintFixture.h"
 #include "app/ShellFixture.h"
+#include "testsupport/ZoneAndLocale.h"
 #include "ui/controls/SegmentView.h"
 
 #include <QAction>
@@ -19,6 +22,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
+#include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -27,6 +32,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <optional>
+#include <cmath>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QAbstractFileIconProvider>
@@ -262,6 +268,30 @@ TEST_F(ReportsWindowTest, PrintingUsesTheReportsOwnSettingsAndLeavesTheChartsAlo
     shared = before;
 }
 
+// The reports print on the paper of the locale, as the chart and outline do: Letter where the
+// territory uses it, in landscape.
+TEST_F(ReportsWindowTest, ReportsPrintOnTheLocalesPaper)
+{
+    const QLocale before;
+    const struct
+    {
+        const char *locale;
+        QPageSize::PageSizeId paper;
+    } cases[] = {{"en_US", QPageSize::Letter}, {"es_MX", QPageSize::Letter}, {"de_DE", QPageSize::A4}};
+    ReportsWindowController *window = openReports();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        QPrintDialog *dialog = window->printDocument();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->printer()->pageLayout().pageSize().id(), c.paper);
+        EXPECT_EQ(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        dialog->reject();
+        flushDeletes();
+    }
+    QLocale::setDefault(before);
+}
+
 // Where the words of a PDF's first page begin, in points from the sheet's top left corner: the
 // leftmost and the topmost word; none when pdftotext is missing.
 std::optional<QPointF> firstWordCorner(const QString &pdf)
@@ -347,6 +377,56 @@ TEST_F(ReportsWindowTest, ALongReportShowsAndPrintsEveryRow)
     EXPECT_TRUE(text.contains(QStringLiteral("The very last one")));
 }
 
+// Whether the text holds the amount whole on one line, its parts apart by blanks of any kind.
+bool holdsAmountOnOneLine(const QString &text, const QString &amount)
+{
+    static const QRegularExpression blanks(QStringLiteral("[ \u00a0\u202f]+"));
+    QStringList parts;
+    for (const QString &part : amount.split(blanks, Qt::SkipEmptyParts))
+        parts.append(QRegularExpression::escape(part));
+    return QRegularExpression(parts.join(QStringLiteral("[ \u00a0\u202f]+"))).match(text).hasMatch();
+}
+
+// An amount never breaks over lines in the full report, wherever the locale groups its digits and
+// puts its currency: the column is as wide as the whole amount, in the window and in the PDF.
+TEST_F(ReportsWindowTest, AmountsAreNeverBrokenOverLines)
+{
+    Project *project = document->project();
+    const qint64 expensive = project->addResource();
+    auto *staff = dynamic_cast<Staff *>(project->resourceFromID(expensive));
+    ASSERT_NE(staff, nullptr);
+    staff->setTitleValue(QStringLiteral("Crane"));
+    staff->costToUse(5940000.0);
+    auto *task = dynamic_cast<Task *>(project->projectTasks().first());
+    ASSERT_NE(task, nullptr);
+    task->addResourceWithID(expensive);
+    for (const char *name : {"en_US", "de_DE", "fr_FR"}) {
+        SCOPED_TRACE(name);
+        const testsupport::ZoneAndLocale locale(QLocale(QString::fromLatin1(name)));
+        ReportsWindowController *window = openReports();
+        ReportsViewController *view = window->reportsViewController();
+        view->selectReport(1);
+        const QString amount = task->totalTaskCostStringValue();
+        ASSERT_TRUE(amount.contains(QLatin1Char(' ')) || amount.contains(QChar(0x00a0)) || amount.contains(QChar(0x202f)))
+            << amount.toStdString();
+        // The window's page keeps the project's and the task's amounts whole.
+        const ReportPage &shown = view->reportsWebView()->page();
+        ASSERT_EQ(shown.rows().size(), 2u);
+        for (const QList<ReportPage::Cell> &cells : shown.rows())
+            EXPECT_TRUE(cells.last().unbroken);
+        EXPECT_EQ(shown.rows()[1].last().text, amount);
+
+        const QString file = path(QStringLiteral("Amounts %1.pdf").arg(QString::fromLatin1(name)));
+        ASSERT_TRUE(window->writeReport(file, ReportsWindowController::kPDF));
+        window->close();
+        flushDeletes();
+        const QString text = printtest::pdfText(file);
+        if (text.isEmpty())
+            GTEST_SKIP() << "pdftotext is not installed";
+        EXPECT_TRUE(holdsAmountOnOneLine(text, amount)) << amount.toStdString() << "\n" << text.toStdString();
+    }
+}
+
 // The page read from a report's markup: the heading, the columns and their shares, the cells as the
 // page shows them (references resolved, white space as HTML shows it, kept where the cell says so).
 TEST(ReportPageTest, ReadsTheReportMarkup)
@@ -394,6 +474,40 @@ TEST(ReportPageTest, ReadsTheReportMarkup)
     EXPECT_GT(layout.rowHeight(0), oneLine * 1.5);
     layout.setWidth(60.0);
     EXPECT_GT(layout.rowHeight(1), oneLine * 1.5);
+}
+
+// A cell that must not break (an amount) is one line at any width: its column takes its whole width
+// from the others.
+TEST(ReportPageTest, AnUnbrokenCellKeepsOneLineAtAnyWidth)
+{
+    const QString html = QStringLiteral(
+        "<html><table>\n<tr>\n<th style = \"width: 50.0%;\">Title</th>\n<th style = \"width: 5.0%;\">Cost</th>\n</tr>"
+        "\n<tr>\n<td>A</td>\n<td style = \"white-space: nowrap;\">$5 940 000.00</td>\n</tr>"
+        "\n<tr>\n<td>B</td>\n<td>7</td>\n</tr>\n</table></html>");
+    const ReportPage page = ReportPage::fromHTML(html);
+    ASSERT_EQ(page.rows().size(), 2u);
+    EXPECT_TRUE(page.rows()[0].at(1).unbroken);
+    EXPECT_FALSE(page.rows()[1].at(1).unbroken);
+    ReportPageLayout layout(page, 1.0);
+    for (double width : {600.0, 200.0, 80.0}) {
+        layout.setWidth(width);
+        EXPECT_DOUBLE_EQ(layout.rowHeight(0), layout.rowHeight(1)) << width;
+    }
+    // Drawn, the amount stays on its one line: nothing below it.
+    layout.setWidth(80.0);
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        layout.drawRow(&painter, 0);
+    }
+    const int below = int(std::ceil(layout.rowHeight(0))) + 2;
+    int inked = 0;
+    for (int y = below; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+    }
+    EXPECT_EQ(inked, 0);
 }
 
 // Each export starts at PDF, whatever format the last one chose.
