@@ -6,6 +6,7 @@
 #include "document/WorkWithFileSystem.h"
 #include "model/Relation.h"
 #include "model/Task.h"
+#include "worktime/VLTimeLines.h"
 #include "platform/DateLib.h"
 #include "testsupport/TestSupport.h"
 
@@ -626,4 +627,26 @@ TEST_F(PackageTest, TasksSharingAnIdentifierAreRefusedWithTheReason)
     EXPECT_TRUE(error.contains(QStringLiteral("Two tasks hold the identifier"))) << error.toStdString();
     EXPECT_EQ(opened.project(), nullptr);
     EXPECT_EQ(ziptest::tree(package), before);
+}
+
+// The first re-date after opening found the working time built only a year from the plan's start:
+// idle turns grow it past the plan's end before anyone edits.
+TEST_F(PackageTest, IdleTurnsAfterOpeningGrowTheWorkingTimePastThePlansEnd)
+{
+    auto saved = TemplateManager::buildBuiltInTemplate(QStringLiteral("Software Development"));
+    ASSERT_NE(saved, nullptr);
+    saved->project()->startDate(testsupport::localDate(2026, 3, 2, 8));
+    saved->project()->reDateAllTasks();
+    saved->project()->findEndDateFromTasks();
+    ASSERT_TRUE(saved->saveToURL(path()));
+    VLDocument opened;
+    QString error;
+    ASSERT_TRUE(opened.readFromURL(path(), &error)) << error.toStdString();
+    const OptionalDate end = opened.project()->endDate();
+    ASSERT_TRUE(end);
+    const VLTimeLines *lines = opened.project()->timeLines();
+    const Date wanted = DateLib::addingDays(364, *end);
+    for (int turn = 0; turn < 100 && lines->generalTimeLines().last().date() < wanted; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_GE(lines->generalTimeLines().last().date(), wanted);
 }
