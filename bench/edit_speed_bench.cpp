@@ -20,6 +20,7 @@
 #include "EditChain.h"
 #include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
+#include "worktime/VLTimeLines.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -254,11 +255,15 @@ void BM_FirstEditAfterOpen(benchmark::State &state)
         for (const auto &[id, task] : project->allTasks())
             firstID = std::min(firstID, id);
         auto *first = dynamic_cast<Task *>(project->taskFromID(firstID));
+        const qsizetype daysBefore = project->timeLines()->generalTimeLines().size();
         state.ResumeTiming();
         first->setDurationWithNumber(2 * kDay);
         state.PauseTiming();
         if (keeper->undoArr().size() != 1)
             state.SkipWithError("the first edit left no undo step");
+        // Working days the edit itself had to build.
+        state.counters["days_grown"] =
+            double(document->project()->timeLines()->generalTimeLines().size() - daysBefore);
         document.reset();
         state.ResumeTiming();
     }
