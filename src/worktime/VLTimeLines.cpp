@@ -385,12 +385,12 @@ Date VLTimeLines::spanEnd() const
 
 Date VLTimeLines::lastDayToGrow()
 {
-    return localMidnight(ZoneOffsets::kLastYear + 1, 12, 31);
+    return localMidnight(ZoneOffsets::kLastYear + kYearsGrownPastThePlanYears, 12, 31);
 }
 
 Date VLTimeLines::firstDayToGrow()
 {
-    return localMidnight(ZoneOffsets::kFirstYear - 1, 1, 1);
+    return localMidnight(ZoneOffsets::kFirstYear - kYearsGrownPastThePlanYears, 1, 1);
 }
 
 Date VLTimeLines::forwardBase() const

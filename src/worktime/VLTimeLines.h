@@ -146,8 +146,10 @@ public:
     static constexpr int kMaxEmptyBlocks = 3;
     // ...and after this many blocks in one call, whatever they held.
     static constexpr int kMaxBlocksPerGrowth = 200;
-    // Nor does it build days a year beyond the years a plan's dates may take (PlanYears): no placement
-    // there can be kept, and a lag or duration far beyond would otherwise grow the days for ever.
+    // Nor does it build days further beyond the years a plan's dates may take (PlanYears) than this:
+    // a placement out there is only placed to be refused with its date, and a lag or duration far
+    // beyond would otherwise grow the days call after call for ever.
+    static constexpr int kYearsGrownPastThePlanYears = 200;
     static Date lastDayToGrow();
     static Date firstDayToGrow();
 

@@ -277,9 +277,9 @@ TEST(TimeLinesMeasure, MillisecondsAndAvailability)
         EXPECT_EQ(text(engine.availabilityDate(c.date, nullptr)), text(c.expected));
 }
 
-// No placement beyond the years a plan may take can be kept: growth for an effort no calendar can
-// give stops a year past them, however often it is asked, in either direction.
-TEST(TimeLinesGrowth, StopsAYearPastThePlanYears)
+// No placement far beyond the years a plan may take can be kept: growth for an effort no calendar
+// can give stops at a bound past them, however often it is asked, in either direction.
+TEST(TimeLinesGrowth, StopsAtABoundPastThePlanYears)
 {
     struct Case { const char *name; Op op; Date from; };
     const Case cases[] = {
@@ -291,8 +291,10 @@ TEST(TimeLinesGrowth, StopsAYearPastThePlanYears)
         SCOPED_TRACE(c.name);
         StandardProject fixture;
         VLTimeLines &engine = fixture.timeLines();
-        const PlaceCase place1{c.name, c.op, 1e15, c.from, NO, std::nullopt};
-        EXPECT_EQ(text(place(engine, nullptr, place1)), text(std::nullopt));
+        const PlaceCase place1{c.name, c.op, 1e17, c.from, NO, std::nullopt};
+        // One call grows a bounded number of blocks; a few reach the bound.
+        for (int call = 0; call < 4; ++call)
+            EXPECT_EQ(text(place(engine, nullptr, place1)), text(std::nullopt));
         const qsizetype days = engine.generalTimeLines().size();
         EXPECT_LE(engine.generalTimeLines().last().date(), VLTimeLines::lastDayToGrow());
         EXPECT_GE(engine.generalTimeLines().first().date(), VLTimeLines::firstDayToGrow());
