@@ -9,6 +9,8 @@
 //  - StepMemory: heap one such undo step adds, and a history of 1,000 such edits.
 //  - FullRedate: every item re-dated, then the critical-path pass, the bare computation an edit and
 //    an undo are held against; CriticalPath: the critical-path pass alone.
+//  - FirstEditAfterOpen: the first edit after opening the plan's package, with or without the idle
+//    turns that follow an opening.
 //  - FirstEdit: the first edit of a freshly built plan, with the first undo snapshot taken by the edit
 //    itself (ahead 0) or ahead of it, as the window takes it once the plan is drawn (ahead 1).
 // Run: TZ=Europe/Berlin ./build/bench/edit_speed_bench --benchmark_repetitions=5
@@ -18,12 +20,17 @@
 #include "EditChain.h"
 #include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
+#include "worktime/VLTimeLines.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -210,8 +217,61 @@ void BM_FirstEdit(benchmark::State &state)
     }
 }
 
+// The first edit after opening the plan from its package, the first undo snapshot taken ahead as the
+// window takes it; with the event loop's idle turns run before it (idle 1) or not (idle 0): in those
+// turns the working-time lines grow past the plan's end, which the first re-date otherwise does.
+void BM_FirstEditAfterOpen(benchmark::State &state)
+{
+    const int taskCount = int(state.range(0));
+    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
+    std::unique_ptr<QTemporaryDir> &folder = folders[taskCount];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        VLDocument source;
+        benchplan::buildEditChain(&source, taskCount);
+        if (!source.saveToURL(folder->filePath(QStringLiteral("Chain.vpj")))) {
+            state.SkipWithError("the plan could not be saved");
+            return;
+        }
+    }
+    const QString package = folder->filePath(QStringLiteral("Chain.vpj"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<VLDocument>();
+        QString error;
+        if (!document->readFromURL(package, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        document->editingOrganizer();
+        UndoRedoManager *keeper = document->undoManager();
+        keeper->recordEveryItemAhead();
+        if (state.range(1) != 0) {
+            for (int turn = 0; turn < 1000; ++turn)
+                QCoreApplication::processEvents();
+        }
+        Project *project = document->project();
+        qint64 firstID = std::numeric_limits<qint64>::max();
+        for (const auto &[id, task] : project->allTasks())
+            firstID = std::min(firstID, id);
+        auto *first = dynamic_cast<Task *>(project->taskFromID(firstID));
+        const qsizetype daysBefore = project->timeLines()->generalTimeLines().size();
+        state.ResumeTiming();
+        first->setDurationWithNumber(2 * kDay);
+        state.PauseTiming();
+        if (keeper->undoArr().size() != 1)
+            state.SkipWithError("the first edit left no undo step");
+        // Working days the edit itself had to build.
+        state.counters["days_grown"] =
+            double(document->project()->timeLines()->generalTimeLines().size() - daysBefore);
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_FirstEditAfterOpen)->ArgsProduct({{10000}, {0, 1}})->ArgNames({"tasks", "idle"})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstEdit)->ArgsProduct({{10000}, {0, 1}})->ArgNames({"tasks", "ahead"})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CriticalPath)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Edit)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(20);

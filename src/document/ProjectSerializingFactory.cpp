@@ -11,6 +11,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -138,6 +140,87 @@ bool outlineHasLoop(const QList<std::shared_ptr<TaskSerializingFactory>> &tasks)
         }
     }
     return false;
+}
+
+// The first identifier two records of a list share, with the titles of both (empty where a record has
+// none). The project keeps one record per identifier, so the second would be dropped without a word
+// and a save would make the loss permanent. `include` leaves out records that rebuild nothing.
+template<class Record, class Key, class Title, class Include>
+std::optional<std::tuple<qint64, QString, QString>> firstSharedIdentifier(const QList<std::shared_ptr<Record>> &records,
+                                                                          Key key, Title title, Include include)
+{
+    QHash<qint64, qsizetype> seen;
+    seen.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const auto &record = records[i];
+        if (!record || !include(*record))
+            continue;
+        const qint64 id = key(*record);
+        const auto found = seen.constFind(id);
+        if (found != seen.constEnd())
+            return std::make_tuple(id, title(*records[*found]), title(*record));
+        seen.insert(id, i);
+    }
+    return std::nullopt;
+}
+
+QString titleOf(const ArchiveValue &title)
+{
+    return title.isNull() ? QString() : title.toString();
+}
+
+QString sharedIdentifierText(const QString &kind, const std::tuple<qint64, QString, QString> &shared)
+{
+    const auto &[id, first, second] = shared;
+    QString text = QStringLiteral("Two %1 hold the identifier %2").arg(kind).arg(id);
+    if (!first.isEmpty() || !second.isEmpty())
+        text += QStringLiteral(" (“%1” and “%2”)").arg(first, second);
+    return text + QStringLiteral("; one of them would be lost.");
+}
+
+// Refuses a project whose tasks, relations, resources or conflicts share an identifier. Calendars are
+// kept in a list, each one whatever its identifier.
+void refuseSharedIdentifiers(KeyedUnarchiver &coder, const QList<std::shared_ptr<TaskSerializingFactory>> &tasks,
+                             const QList<std::shared_ptr<RelationSerializingFactory>> &relations,
+                             const QList<std::shared_ptr<ResourceSerializingFactory>> &resources,
+                             const QList<std::shared_ptr<ConflictSerializingFactory>> &conflicts)
+{
+    auto all = [](const auto &) { return true; };
+    auto untitled = [](const auto &) { return QString(); };
+    auto byID = [](const auto &record) { return record.uniqueID().toInt64(); };
+    std::optional<std::tuple<qint64, QString, QString>> shared;
+    // A task is kept under the low 32 bits of its identifier, as the rebuild takes it.
+    shared = firstSharedIdentifier(
+        tasks, [](const TaskSerializingFactory &task) { return qint64(qint32(task.uniqueID().toInt64())); },
+        [](const TaskSerializingFactory &task) { return titleOf(task.title()); },
+        [](const TaskSerializingFactory &task) {
+            const int type = task.type().toInt32();
+            return type == kMileStoneKind || type == kTaskKind || type == kGroupKind;
+        });
+    if (shared) {
+        coder.failWithError(sharedIdentifierText(QStringLiteral("tasks"), *shared));
+        return;
+    }
+    if ((shared = firstSharedIdentifier(relations, byID, untitled, all))) {
+        coder.failWithError(sharedIdentifierText(QStringLiteral("relations"), *shared));
+        return;
+    }
+    shared = firstSharedIdentifier(
+        resources, byID, [](const ResourceSerializingFactory &resource) { return titleOf(resource.title()); },
+        [](const ResourceSerializingFactory &resource) {
+            const qint64 type = resource.typeR().toInt32();
+            return type == ResourceSerializingFactory::kWorkCode || type == ResourceSerializingFactory::kMaterialCode;
+        });
+    if (shared) {
+        coder.failWithError(sharedIdentifierText(QStringLiteral("resources"), *shared));
+        return;
+    }
+    const auto conflictRebuilds = [](const ConflictSerializingFactory &conflict) {
+        const int type = conflict.type().toInt32();
+        return type == ConflictTT::kKindCode || type == ConflictTP::kKindCode || type == ConflictTR::kKindCode;
+    };
+    if ((shared = firstSharedIdentifier(conflicts, byID, untitled, conflictRebuilds)))
+        coder.failWithError(sharedIdentifierText(QStringLiteral("conflicts"), *shared));
 }
 
 // The zone a file's dates are written under: another zone opens them at the same wall-clock times.
@@ -491,7 +574,8 @@ void ProjectSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
             coder.setDateMapping([move](Date date) { return (*move)(date); });
     }
     m_direction = coder.decodeObjectForKey(QStringLiteral("direction"), Kind::Integer);
-    m_duration = coder.decodeObjectForKey(QStringLiteral("duration"), Kind::Double);
+    m_duration = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("duration"), Kind::Double,
+                                                         SerializingFactory::Bounds::kDuration, kRecordName);
     m_taskCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("taskCurID"), kRecordName);
     m_resourceCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("resourceCurID"), kRecordName);
     m_relationCurID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("relationCurID"), kRecordName);
@@ -522,4 +606,5 @@ void ProjectSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_resourcesOrder = SerializingFactory::decodeListOfKind(coder, QStringLiteral("resourcesOrder"), Kind::Integer);
     m_appVersion = coder.decodeObjectForKey(QStringLiteral("appVersion"), Kind::String);
     m_lastTaskEditedID = coder.decodeObjectForKey(QStringLiteral("lastTaskEditedID"), Kind::Integer);
+    refuseSharedIdentifiers(coder, m_tasks, m_relations, m_resources, m_conflicts);
 }

@@ -38,5 +38,7 @@ void RelationSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_from = coder.decodeObjectForKey(QStringLiteral("from"), Kind::Integer);
     m_to = coder.decodeObjectForKey(QStringLiteral("to"), Kind::Integer);
     m_type = coder.decodeObjectForKey(QStringLiteral("type"), Kind::Integer);
-    m_connectionTimeBuffer = coder.decodeObjectForKey(QStringLiteral("connectionTimeBuffer"), Kind::Double);
+    m_connectionTimeBuffer = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("connectionTimeBuffer"),
+                                                                     Kind::Double, SerializingFactory::Bounds::kLag,
+                                                                     kClassName);
 }

@@ -213,8 +213,10 @@ void ResourceSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_typeR = coder.decodeObjectForKey(QStringLiteral("typeR"), Kind::Integer);
     m_uniqueID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("uniqueID"), kRecordName);
     m_title = coder.decodeObjectForKey(QStringLiteral("title"), Kind::String);
-    m_costToUse = coder.decodeObjectForKey(QStringLiteral("costToUse"), Kind::Double);
-    m_costPerHour = coder.decodeObjectForKey(QStringLiteral("costPerHour"), Kind::Double);
+    m_costToUse = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("costToUse"), Kind::Double,
+                                                  SerializingFactory::Bounds::kCostToUse, kRecordName);
+    m_costPerHour = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("costPerHour"), Kind::Double,
+                                                  SerializingFactory::Bounds::kCostPerHour, kRecordName);
     m_totalCost = coder.decodeObjectForKey(QStringLiteral("totalCost"), Kind::Double);
     m_totalUses = coder.decodeObjectForKey(QStringLiteral("totalUses"), Kind::Integer);
     m_calendar = coder.decodeObjectOfClassForKey<CalendarSerializingFactory>(QStringLiteral("calendar"));
@@ -231,4 +233,11 @@ void ResourceSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_phoneNumbers = SerializingFactory::decodeListOfKind(coder, QStringLiteral("phoneNumbers"), Kind::String);
     m_color = coder.decodeObjectOfClassForKey<Color>(QStringLiteral("color"));
     m_calendarID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("calendarID"), kRecordName);
+    const bool work = m_typeR.toInt32() == kWorkCode;
+    m_unit = SerializingFactory::boundedNumber(
+        m_unit, work ? SerializingFactory::Bounds::kWorkUnits : SerializingFactory::Bounds::kMaterialUnits, kRecordName,
+        QStringLiteral("unit"));
+    if (work)
+        m_productivity = SerializingFactory::boundedNumber(m_productivity, SerializingFactory::Bounds::kProductivity,
+                                                           kRecordName, QStringLiteral("productivity"));
 }

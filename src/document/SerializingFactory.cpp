@@ -10,8 +10,15 @@
 #include "document/SettingsSerializingFactory.h"
 #include "document/TaskSerializingFactory.h"
 #include "document/TimePeriodSerializingFactory.h"
+#include "model/Materials.h"
 #include "model/PrintSettings.h"
+#include "model/Relation.h"
+#include "model/ResourceProtocolGSME.h"
+#include "model/Staff.h"
 #include "platform/Log.h"
+#include "platform/ZoneOffsets.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -88,6 +95,74 @@ ArchiveValue decodeIdentifier(KeyedUnarchiver &coder, const QString &key, const 
         QStringLiteral("The identifier \"%1\" of a %2 is out of range.").arg(key, recordName));
     return ArchiveValue();
 }
+
+ArchiveValue boundedNumber(const ArchiveValue &value, const NumberBounds &bounds, const QString &recordName,
+                           const QString &key)
+{
+    if (!value.isNumber() || value.kind() == ArchiveValue::Kind::Bool)
+        return value;
+    const double stored = value.toDouble();
+    if (stored >= bounds.low && stored <= bounds.high)
+        return value;
+    const double kept = std::isnan(stored) ? bounds.fallback : std::clamp(stored, bounds.low, bounds.high);
+    TQPrintLog::printLog(QStringLiteral("%1: \"%2\" holds %3, outside %4 to %5; read as %6")
+                             .arg(recordName, key)
+                             .arg(stored)
+                             .arg(bounds.low)
+                             .arg(bounds.high)
+                             .arg(kept));
+    switch (value.kind()) {
+    case ArchiveValue::Kind::Integer:
+        return ArchiveValue::fromInt64(qint64(std::trunc(kept)));
+    case ArchiveValue::Kind::UnsignedInteger:
+        return ArchiveValue::fromUInt64(quint64(std::max(0.0, std::trunc(kept))));
+    case ArchiveValue::Kind::Float:
+        return ArchiveValue::fromFloat(float(kept));
+    default:
+        return ArchiveValue::fromDouble(kept);
+    }
+}
+
+ArchiveValue decodeBoundedNumber(KeyedUnarchiver &coder, const QString &key, ArchiveValue::Kind kind,
+                                 const NumberBounds &bounds, const QString &recordName)
+{
+    return boundedNumber(coder.decodeObjectForKey(key, kind), bounds, recordName, key);
+}
+
+ArchiveValue decodeBoundedList(KeyedUnarchiver &coder, const QString &key, ArchiveValue::Kind itemKind,
+                               const NumberBounds &bounds, const QString &recordName)
+{
+    const ArchiveValue list = decodeListOfKind(coder, key, itemKind);
+    QList<ArchiveValue> items = list.toList();
+    bool changed = false;
+    for (ArchiveValue &item : items) {
+        ArchiveValue kept = boundedNumber(item, bounds, recordName, key);
+        if (kept.toDouble() != item.toDouble() || std::isnan(item.toDouble())) {
+            item = kept;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return list;
+    return list.kind() == ArchiveValue::Kind::Set ? ArchiveValue::fromSet(items) : ArchiveValue::fromList(items);
+}
+
+namespace Bounds {
+const double kPlanSeconds = double(ZoneOffsets::kLastYear - ZoneOffsets::kFirstYear + 1) * 366.0 * 86400.0;
+const NumberBounds kDuration{0.0, kPlanSeconds, 0.0};
+const NumberBounds kEffort{0.0, double(qint64(1) << 53), 0.0};
+const NumberBounds kLag{-Relation::kMaxTimeBuffer, Relation::kMaxTimeBuffer, 0.0};
+const NumberBounds kCompletion{0.0, 100.0, 0.0};
+// A cost typed into the outline may be negative (a credit).
+const NumberBounds kTaskCost{-999999999.99, 999999999.99, 0.0};
+const NumberBounds kCostToUse{-ResourceProtocolGSME::kMaxCostToUse, ResourceProtocolGSME::kMaxCostToUse, 0.0};
+const NumberBounds kCostPerHour{-ResourceProtocolGSME::kMaxCostPerHour, ResourceProtocolGSME::kMaxCostPerHour, 0.0};
+const NumberBounds kAssignedUnits{0.0, Materials::kMaxUnit, 0.0};
+const NumberBounds kWorkUnits{0.0, Staff::kMaxUnit, 0.0};
+const NumberBounds kMaterialUnits{0.0, Materials::kMaxUnit, 0.0};
+// Nothing stored reads as 0 too (see ResourceSerializingFactory).
+const NumberBounds kProductivity{0.0, Staff::kMaxProductivity, 0.0};
+} // namespace Bounds
 
 ArchiveValue decodeListOfKind(KeyedUnarchiver &coder, const QString &key, ArchiveValue::Kind itemKind)
 {

@@ -75,6 +75,44 @@ void dictionaryFromLists(const ArchiveValue &keys, const ArchiveValue &values, c
 inline constexpr qint64 kIdentifierLimit = qint64(1) << 53;
 ArchiveValue decodeIdentifier(KeyedUnarchiver &coder, const QString &key, const QString &recordName);
 
+// The bounds the program keeps its numbers in, as typing and an import keep them. A stored number
+// outside them (a damaged or hand-made file) is brought to the nearest bound, one that is not a
+// number to `fallback`, with a log line: a lag of 2^62 s would otherwise hold the first re-date for
+// minutes. Nothing stays nothing; the value keeps the kind it was stored as.
+struct NumberBounds
+{
+    double low;
+    double high;
+    double fallback;
+};
+ArchiveValue boundedNumber(const ArchiveValue &value, const NumberBounds &bounds, const QString &recordName,
+                           const QString &key);
+ArchiveValue decodeBoundedNumber(KeyedUnarchiver &coder, const QString &key, ArchiveValue::Kind kind,
+                                 const NumberBounds &bounds, const QString &recordName);
+// A list of numbers, each item kept within the bounds.
+ArchiveValue decodeBoundedList(KeyedUnarchiver &coder, const QString &key, ArchiveValue::Kind itemKind,
+                               const NumberBounds &bounds, const QString &recordName);
+
+namespace Bounds {
+// The seconds of the years a plan's dates may take: no span of a plan is longer.
+extern const double kPlanSeconds;
+// Durations: none negative, none longer than the plan's years.
+extern const NumberBounds kDuration;
+// Efforts and work done: none negative; whole seconds stay exact.
+extern const NumberBounds kEffort;
+// Lags and leads: as far as a typed or imported one may reach.
+extern const NumberBounds kLag;
+extern const NumberBounds kCompletion;
+extern const NumberBounds kTaskCost;
+extern const NumberBounds kCostToUse;
+extern const NumberBounds kCostPerHour;
+// A task's units of a resource: as many as any kind of resource may hold.
+extern const NumberBounds kAssignedUnits;
+extern const NumberBounds kWorkUnits;
+extern const NumberBounds kMaterialUnits;
+extern const NumberBounds kProductivity;
+} // namespace Bounds
+
 // One log line for a nested record that is empty or rebuilds nothing and is therefore left out.
 void logSkippedRecord(const QString &recordName, const QString &key);
 

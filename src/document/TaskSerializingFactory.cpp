@@ -7,6 +7,8 @@
 #include "model/Group.h"
 #include "model/MileStone.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -279,14 +281,16 @@ void TaskSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_startDate = coder.decodeObjectForKey(QStringLiteral("startDate"), Kind::Date);
     m_conflicts = SerializingFactory::decodeListOfKind(coder, QStringLiteral("conflictes"), Kind::Integer);
     m_currentPosition = coder.decodeObjectForKey(QStringLiteral("curentPosition"), Kind::Integer);
-    m_taskCost = coder.decodeObjectForKey(QStringLiteral("taskCost"), Kind::Double);
+    m_taskCost = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("taskCost"), Kind::Double,
+                                                  SerializingFactory::Bounds::kTaskCost, kRecordName);
     m_totalTaskCost = coder.decodeObjectForKey(QStringLiteral("totalTaskCost"), Kind::Double);
     m_father = coder.decodeObjectForKey(QStringLiteral("father"), Kind::Integer);
     m_priority = coder.decodeObjectForKey(QStringLiteral("priority"), Kind::Integer);
     m_notes = coder.decodeObjectForKey(QStringLiteral("notes"), Kind::String);
     m_resourcesCost = coder.decodeObjectForKey(QStringLiteral("resourcesCost"), Kind::Double);
     m_resourcesKeys = SerializingFactory::decodeListOfKind(coder, QStringLiteral("resourcesKeys"), Kind::Integer);
-    m_resourcesValues = SerializingFactory::decodeListOfKind(coder, QStringLiteral("resourcesValues"), Kind::Double);
+    m_resourcesValues = SerializingFactory::decodeBoundedList(coder, QStringLiteral("resourcesValues"), Kind::Double,
+                                                              SerializingFactory::Bounds::kAssignedUnits, kRecordName);
     m_relations = SerializingFactory::decodeListOfKind(coder, QStringLiteral("relations"), Kind::Integer);
     m_isStartDateConstant = coder.decodeObjectForKey(QStringLiteral("isStartDateConstant"), Kind::Bool);
     m_fixedTaskType = coder.decodeObjectForKey(QStringLiteral("fixedTaskType"), Kind::Integer);
@@ -294,14 +298,30 @@ void TaskSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_borderColor = coder.decodeObjectOfClassForKey<Color>(QStringLiteral("borderColor"));
     m_completeColor = coder.decodeObjectOfClassForKey<Color>(QStringLiteral("compliteColor"));
     m_direction = coder.decodeObjectForKey(QStringLiteral("direction"), Kind::Integer);
-    m_completed = coder.decodeObjectForKey(QStringLiteral("comlited"), Kind::Float);
+    m_completed = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("comlited"), Kind::Float,
+                                                  SerializingFactory::Bounds::kCompletion, kRecordName);
     m_WBSString = coder.decodeObjectForKey(QStringLiteral("WBSString"), Kind::String);
     m_endDate = coder.decodeObjectForKey(QStringLiteral("endDate"), Kind::Date);
-    m_duration = coder.decodeObjectForKey(QStringLiteral("duration"), Kind::Double);
-    m_effort = coder.decodeObjectForKey(QStringLiteral("effort"), Kind::Double);
-    m_effortDone = coder.decodeObjectForKey(QStringLiteral("effortDone"), Kind::Double);
+    m_duration = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("duration"), Kind::Double,
+                                                  SerializingFactory::Bounds::kDuration, kRecordName);
+    m_effort = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("effort"), Kind::Double,
+                                                  SerializingFactory::Bounds::kEffort, kRecordName);
+    m_effortDone = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("effortDone"), Kind::Double,
+                                                  SerializingFactory::Bounds::kEffort, kRecordName);
     m_isEndDateConstant = coder.decodeObjectForKey(QStringLiteral("isEndDateConstant"), Kind::Bool);
     m_children = SerializingFactory::decodeListOfKind(coder, QStringLiteral("childrens"), Kind::Integer);
     m_collapsedInUI = coder.decodeObjectForKey(QStringLiteral("collapsedInUI"), Kind::Bool);
     m_collapsedInUIND = coder.decodeObjectForKey(QStringLiteral("collapsedInUIND"), Kind::Bool);
+    // A task keeps one assignment per resource: a second one would be dropped without a word.
+    QSet<qint64> assigned;
+    for (const ArchiveValue &key : m_resourcesKeys.toList()) {
+        if (!assigned.contains(key.toInt64())) {
+            assigned.insert(key.toInt64());
+            continue;
+        }
+        coder.failWithError(QStringLiteral("The task “%1” holds two assignments of resource %2; one of them would be lost.")
+                                .arg(m_title.isNull() ? QString() : m_title.toString())
+                                .arg(key.toInt64()));
+        return;
+    }
 }

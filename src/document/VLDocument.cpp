@@ -7,6 +7,18 @@
 
 #include <QTimer>
 
+namespace {
+
+// The working-time lines grown past the plan's end in idle turns, after an opening and after each
+// change, so that the first re-date that reaches there does not build them while a person waits.
+void growTimeLinesAhead(Project *project)
+{
+    if (VLTimeLines *lines = project ? project->timeLines() : nullptr)
+        lines->growAheadWhileIdle([project] { return project->endDate(); });
+}
+
+} // namespace
+
 VLDocument::VLDocument()
 {
     m_ownedSettings = ProjectSettings::initWithDefaults(this);
@@ -31,6 +43,7 @@ void VLDocument::setProject(Project *project)
     // Records made ahead for the project that goes describe nothing of the new one.
     m_recordsAhead.reset();
     m_project.reset(project);
+    growTimeLinesAhead(project);
 }
 
 void VLDocument::adoptProjectSettings(std::unique_ptr<ProjectSettings> settings)
@@ -94,6 +107,9 @@ void VLDocument::contentChanged(int kind)
         ++m_changeNotices;
         scheduleAutosave();
     }
+    // A change, and the end of an opening (cleared once the project is whole).
+    if (kind == kChangeDone || kind == kChangeUndone || kind == kChangeRedone || kind == kChangeCleared)
+        growTimeLinesAhead(m_project.get());
     // Checked once the edit has run to its end: the notice may come before the change it announces.
     if ((kind == kChangeDone || kind == kChangeRedone) && m_project) {
         if (!m_yearsCheck) {

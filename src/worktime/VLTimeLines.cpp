@@ -1,8 +1,12 @@
 #include "worktime/VLTimeLines.h"
 
 #include "platform/DateLib.h"
+#include "platform/ZoneOffsets.h"
 #include "worktime/CalendarDay.h"
 #include "worktime/LocalDayWalk.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -82,6 +86,18 @@ QList<qint64> whoWorks(const PieceSources &sources, double start, double end)
 Date laterOf(Date a, Date b) { return a < b ? b : a; }
 Date earlierOf(Date a, Date b) { return a < b ? a : b; }
 
+Date localMidnight(int year, int month, int day)
+{
+    DateComponents components;
+    components.year = year;
+    components.month = month;
+    components.day = day;
+    components.hour = 0;
+    components.minute = 0;
+    components.second = 0;
+    return DateLib::dateFromComponents(components);
+}
+
 } // namespace
 
 VLTimeLines::VLTimeLines(const TimeLinesProject *project)
@@ -93,6 +109,8 @@ VLTimeLines::VLTimeLines(const TimeLinesProject *project)
     setWithStartDate(start, DateLib::addingDays(365, start));
     tidyEffortLines();
 }
+
+VLTimeLines::IdleGrowth::~IdleGrowth() = default;
 
 void VLTimeLines::refreshCalendars()
 {
@@ -289,6 +307,19 @@ void VLTimeLines::addForward(const QList<VLTimeLineDay> &block, bool removedEnd,
     }
     const double first = block.first().day();
     const double last = block.last().day();
+    // Growth adds a block past either end: the list grows in place rather than being copied whole.
+    if (first > m_generalTimeLines.last().day()) {
+        m_generalTimeLines.append(block);
+        return;
+    }
+    if (last < m_generalTimeLines.first().day() && !removedEnd) {
+        QList<VLTimeLineDay> joined;
+        joined.reserve(block.size() + m_generalTimeLines.size());
+        joined.append(block);
+        joined.append(std::move(m_generalTimeLines));
+        m_generalTimeLines = std::move(joined);
+        return;
+    }
     auto byKeyBelow = [](const VLTimeLineDay &day, double key) { return day.day() < key; };
     auto byKeyAbove = [](double key, const VLTimeLineDay &day) { return key < day.day(); };
     const auto from = std::lower_bound(m_generalTimeLines.cbegin(), m_generalTimeLines.cend(), first, byKeyBelow);
@@ -352,27 +383,59 @@ Date VLTimeLines::spanEnd() const
     return m_generalTimeLines.last().intervals().last().end();
 }
 
-qint64 VLTimeLines::growForward(int days)
+Date VLTimeLines::lastDayToGrow()
 {
-    if (!m_builtTo && m_generalTimeLines.isEmpty())
-        return 0;
+    return localMidnight(ZoneOffsets::kLastYear + kYearsGrownPastThePlanYears, 12, 31);
+}
+
+Date VLTimeLines::firstDayToGrow()
+{
+    return localMidnight(ZoneOffsets::kFirstYear - kYearsGrownPastThePlanYears, 1, 1);
+}
+
+Date VLTimeLines::forwardBase() const
+{
     Date base = m_builtTo ? *m_builtTo : m_generalTimeLines.last().date();
     if (!m_generalTimeLines.isEmpty())
         base = laterOf(base, m_generalTimeLines.last().date());
+    return base;
+}
+
+Date VLTimeLines::backwardBase() const
+{
+    Date base = m_builtFrom ? *m_builtFrom : m_generalTimeLines.first().date();
+    if (!m_generalTimeLines.isEmpty())
+        base = earlierOf(base, m_generalTimeLines.first().date());
+    return base;
+}
+
+bool VLTimeLines::grownToLastDay() const
+{
+    return !m_builtTo && m_generalTimeLines.isEmpty() ? true : forwardBase() >= lastDayToGrow();
+}
+
+bool VLTimeLines::grownToFirstDay() const
+{
+    return !m_builtFrom && m_generalTimeLines.isEmpty() ? true : backwardBase() <= firstDayToGrow();
+}
+
+qint64 VLTimeLines::growForward(int days)
+{
+    if (grownToLastDay())
+        return 0;
+    const Date base = forwardBase();
     const qsizetype before = m_generalTimeLines.size();
-    setWithStartDate(DateLib::addingDays(1, base), DateLib::addingDays(days, base));
+    setWithStartDate(DateLib::addingDays(1, base), earlierOf(DateLib::addingDays(days, base), lastDayToGrow()));
     return m_generalTimeLines.size() - before;
 }
 
 qint64 VLTimeLines::growBackward(int days)
 {
-    if (!m_builtFrom && m_generalTimeLines.isEmpty())
+    if (grownToFirstDay())
         return 0;
-    Date base = m_builtFrom ? *m_builtFrom : m_generalTimeLines.first().date();
-    if (!m_generalTimeLines.isEmpty())
-        base = earlierOf(base, m_generalTimeLines.first().date());
+    const Date base = backwardBase();
     const qsizetype before = m_generalTimeLines.size();
-    setWithStartDate(DateLib::addingDays(-days, base), DateLib::addingDays(-1, base));
+    setWithStartDate(laterOf(DateLib::addingDays(-days, base), firstDayToGrow()), DateLib::addingDays(-1, base));
     return m_generalTimeLines.size() - before;
 }
 
@@ -395,13 +458,13 @@ void VLTimeLines::checkingBoundariesTimelineWithDate(OptionalDate date)
     int empty = 0;
     int blocks = 0;
     if (target < spanStart()) {
-        while (target < spanStart() && empty < kMaxEmptyBlocks && blocks < kMaxBlocksPerGrowth) {
+        while (target < spanStart() && empty < kMaxEmptyBlocks && blocks < kMaxBlocksPerGrowth && !grownToFirstDay()) {
             empty = growBackward() > 0 ? 0 : empty + 1;
             ++blocks;
         }
         built = true;
     } else if (target > spanEnd()) {
-        while (target > spanEnd() && empty < kMaxEmptyBlocks && blocks < kMaxBlocksPerGrowth) {
+        while (target > spanEnd() && empty < kMaxEmptyBlocks && blocks < kMaxBlocksPerGrowth && !grownToLastDay()) {
             empty = growForward() > 0 ? 0 : empty + 1;
             ++blocks;
         }
@@ -409,6 +472,60 @@ void VLTimeLines::checkingBoundariesTimelineWithDate(OptionalDate date)
     }
     if (built)
         tidyEffortLines();
+}
+
+bool VLTimeLines::growAheadSlice(Date until, int margin)
+{
+    if (m_generalTimeLines.isEmpty() || grownToLastDay())
+        return false;
+    const Date wanted = earlierOf(DateLib::addingDays(margin, DateLib::startOfDay(until)), lastDayToGrow());
+    const bool grow = forwardBase() < wanted;
+    if (grow)
+        growForward();
+    // The lines of the items' keys follow the days; each is extended from what it held. Lines of many
+    // resource sets take several turns.
+    constexpr qint64 kSliceNs = 6'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    bool extended = false;
+    if (m_project) {
+        QString previous;
+        for (const TimeLinesTask *task : m_project->timeLinesTasks()) {
+            if (!task)
+                continue;
+            QString made;
+            const QString &key = keyForTask(task, made);
+            if (key == previous)
+                continue;
+            previous = key;
+            const VLEffortLinePtr line = m_effortTimeLines.value(key);
+            // A line with no working day stays empty however often it is made.
+            if (line && (line->isEmpty() || !isStale(*line)))
+                continue;
+            if (extended && clock.nsecsElapsed() > kSliceNs)
+                return true;
+            updateCalendarLineWithTask(task, key);
+            extended = true;
+        }
+    }
+    return grow || extended;
+}
+
+void VLTimeLines::growAheadWhileIdle(std::function<OptionalDate()> until)
+{
+    m_growAhead.until = std::move(until);
+    if (!m_growAhead.timer) {
+        m_growAhead.timer = std::make_unique<QTimer>();
+        m_growAhead.timer->setSingleShot(true);
+        m_growAhead.timer->setInterval(0);
+        m_growAhead.timer->callOnTimeout([this] {
+            const OptionalDate end = m_growAhead.until ? m_growAhead.until() : std::nullopt;
+            // One block a turn: input waiting meanwhile goes first.
+            if (end && growAheadSlice(*end))
+                m_growAhead.timer->start();
+        });
+    }
+    m_growAhead.timer->start();
 }
 
 void VLTimeLines::tidyEffortLines()

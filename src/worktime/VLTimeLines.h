@@ -13,8 +13,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -86,6 +88,14 @@ public:
     // Binary search of the day list for an exact day key.
     qint64 dayIndexWithKey(double key) const;
 
+    // One step of growing ahead, for an idle turn: when the days end less than `margin` days after
+    // `until` (the plan's end), one block more, and every effort line the plan's items use brought up
+    // to the days, so that the next re-date that reaches there finds both made. Answers whether there
+    // was anything to do (call again while it answers true).
+    bool growAheadSlice(Date until, int margin = 365);
+    // The same in idle turns of the event loop, one slice a turn, up to the date `until` answers then.
+    void growAheadWhileIdle(std::function<OptionalDate()> until);
+
     // ---- effort lines ----
     VLEffortLinePtr getEffortLineWithTask(const TimeLinesTask *task) const;
     VLEffortLinePtr getEffortLine(const QString &key) const;
@@ -136,6 +146,12 @@ public:
     static constexpr int kMaxEmptyBlocks = 3;
     // ...and after this many blocks in one call, whatever they held.
     static constexpr int kMaxBlocksPerGrowth = 200;
+    // Nor does it build days further beyond the years a plan's dates may take (PlanYears) than this:
+    // a placement out there is only placed to be refused with its date, and a lag or duration far
+    // beyond would otherwise grow the days call after call for ever.
+    static constexpr int kYearsGrownPastThePlanYears = 200;
+    static Date lastDayToGrow();
+    static Date firstDayToGrow();
 
 private:
     struct Location
@@ -185,6 +201,10 @@ private:
     // One block of 365 days after (before) what was built; answers the number of working days added.
     qint64 growForward(int days = 365);
     qint64 growBackward(int days = 365);
+    Date forwardBase() const;
+    Date backwardBase() const;
+    bool grownToLastDay() const;
+    bool grownToFirstDay() const;
     // Grows forward until `needed` more effort than `lineEnd` is cached for the terms; false when it gives up.
     bool growForwardForEffort(const TimeLinesRateTerms &terms, double lineEnd, double target);
     bool growBackwardForEffort(const TimeLinesRateTerms &terms, double deficit);
@@ -286,6 +306,17 @@ private:
     Placement m_lastPlacement;
     // The entry the last look-up ended on; only ever a guess, checked before use.
     mutable qint64 m_dayHint = 0;
+    // Its turn calls back into the lines that started it: lines moved elsewhere start their own.
+    struct IdleGrowth
+    {
+        std::unique_ptr<QTimer> timer;
+        std::function<OptionalDate()> until;
+        IdleGrowth() = default;
+        IdleGrowth(IdleGrowth &&) noexcept {}
+        IdleGrowth &operator=(IdleGrowth &&) noexcept { return *this; }
+        ~IdleGrowth();
+    };
+    IdleGrowth m_growAhead;
     // Midnights of the first and last calendar day ever built, working or not.
     OptionalDate m_builtFrom;
     OptionalDate m_builtTo;

@@ -1,8 +1,12 @@
 #include "PackageTestSupport.h"
 
+#include "document/ProjectSerializingFactory.h"
 #include "document/TemplateManager.h"
 #include "document/VLZDocument.h"
 #include "document/WorkWithFileSystem.h"
+#include "model/Relation.h"
+#include "model/Task.h"
+#include "worktime/VLTimeLines.h"
 #include "platform/DateLib.h"
 #include "testsupport/TestSupport.h"
 
@@ -10,6 +14,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <cmath>
+#include <functional>
 
 #include <unistd.h>
 
@@ -552,4 +559,94 @@ TEST_F(PackageTest, AnOversizedEntryRefusesThePackageWithoutReadingIt)
         EXPECT_EQ(opened.project(), nullptr);
         QFile::remove(big);
     }
+}
+
+namespace {
+
+// The package at `package` with its project entry changed by `change`, from a saved template.
+void writeChangedPackage(const QString &source, const QString &package,
+                         const std::function<void(ProjectSerializingFactory &)> &change)
+{
+    const QByteArray settings = ziptest::readFile(source + "/Settings.vbin");
+    const auto record = PackageRecords::projectRecordFromData(ziptest::readFile(source + "/Project.vbin"));
+    ASSERT_TRUE(record);
+    change(*record);
+    ziptest::writeFile(package + "/Settings.vbin", settings);
+    ziptest::writeFile(package + "/Project.vbin", KeyedArchiver::archivedDataWithRootObject(*record));
+}
+
+} // namespace
+
+// A hand-made lag of 2^62 s opened at once and then held the first re-date for minutes: it opens at
+// the longest lag a person can type, and an edit re-dates the plan.
+TEST_F(PackageTest, AStoredLagBeyondTheBoundsOpensAtTheBoundAndEditsReDate)
+{
+    auto saved = TemplateManager::buildBuiltInTemplate(QStringLiteral("Software Development"));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(saved->saveToURL(path(QStringLiteral("Source.vpj"))));
+    for (const double lag : {std::ldexp(1.0, 62), -std::ldexp(1.0, 62)}) {
+        SCOPED_TRACE(lag);
+        const QString package = path(lag > 0 ? QStringLiteral("Lag.vpj") : QStringLiteral("Lead.vpj"));
+        writeChangedPackage(path(QStringLiteral("Source.vpj")), package, [lag](ProjectSerializingFactory &record) {
+            for (const auto &relation : record.relations())
+                relation->setConnectionTimeBuffer(ArchiveValue::fromDouble(lag));
+        });
+        VLDocument opened;
+        QString error;
+        ASSERT_TRUE(opened.readFromURL(package, &error)) << error.toStdString();
+        ASSERT_FALSE(opened.project()->allRelations().empty());
+        for (const auto &[id, relation] : opened.project()->allRelations())
+            EXPECT_EQ(relation->connectionTimeBuffer(), std::copysign(Relation::kMaxTimeBuffer, lag));
+        const auto &[id, relation] = *opened.project()->allRelations().begin();
+        auto *predecessor = dynamic_cast<Task *>(opened.project()->taskFromID(relation->from()));
+        ASSERT_NE(predecessor, nullptr);
+        predecessor->setDurationWithNumber(predecessor->duration() * 2);
+        EXPECT_TRUE(opened.keepPlanWithinYears());
+    }
+}
+
+// Two task records under one identifier opened as one task, and a save made the loss permanent.
+TEST_F(PackageTest, TasksSharingAnIdentifierAreRefusedWithTheReason)
+{
+    auto saved = TemplateManager::buildBuiltInTemplate(QStringLiteral("Software Development"));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(saved->saveToURL(path(QStringLiteral("Source.vpj"))));
+    const QString package = path(QStringLiteral("Twins.vpj"));
+    writeChangedPackage(path(QStringLiteral("Source.vpj")), package, [](ProjectSerializingFactory &record) {
+        auto tasks = record.tasks();
+        auto twin = std::make_shared<TaskSerializingFactory>(*tasks.last());
+        twin->setUniqueID(tasks.first()->uniqueID());
+        tasks.append(twin);
+        record.setTasks(tasks);
+    });
+    const auto before = ziptest::tree(package);
+    VLDocument opened;
+    QString error;
+    EXPECT_FALSE(opened.readFromURL(package, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Project.vbin"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Two tasks hold the identifier"))) << error.toStdString();
+    EXPECT_EQ(opened.project(), nullptr);
+    EXPECT_EQ(ziptest::tree(package), before);
+}
+
+// The first re-date after opening found the working time built only a year from the plan's start:
+// idle turns grow it past the plan's end before anyone edits.
+TEST_F(PackageTest, IdleTurnsAfterOpeningGrowTheWorkingTimePastThePlansEnd)
+{
+    auto saved = TemplateManager::buildBuiltInTemplate(QStringLiteral("Software Development"));
+    ASSERT_NE(saved, nullptr);
+    saved->project()->startDate(testsupport::localDate(2026, 3, 2, 8));
+    saved->project()->reDateAllTasks();
+    saved->project()->findEndDateFromTasks();
+    ASSERT_TRUE(saved->saveToURL(path()));
+    VLDocument opened;
+    QString error;
+    ASSERT_TRUE(opened.readFromURL(path(), &error)) << error.toStdString();
+    const OptionalDate end = opened.project()->endDate();
+    ASSERT_TRUE(end);
+    const VLTimeLines *lines = opened.project()->timeLines();
+    const Date wanted = DateLib::addingDays(364, *end);
+    for (int turn = 0; turn < 100 && lines->generalTimeLines().last().date() < wanted; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_GE(lines->generalTimeLines().last().date(), wanted);
 }

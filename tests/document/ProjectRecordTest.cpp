@@ -8,7 +8,10 @@
 #include "platform/ApplicationInfo.h"
 #include "model/ResourceFixture.h"
 #include "model/Group.h"
+#include "model/Materials.h"
 #include "model/MileStone.h"
+#include "model/Relation.h"
+#include "model/Staff.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace recordtest;
@@ -599,4 +603,200 @@ print(len(at(root['relations'])['NS.objects']), len(at(root['resources'])['NS.ob
     expected.append(QStringLiteral("4 %1 2").arg(project->resources().size()));
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed().split('\n'), expected);
     EXPECT_TRUE(expected.join(' ').contains(" -1"));
+}
+
+namespace {
+
+template<class Record>
+std::shared_ptr<Record> copyOf(const std::shared_ptr<Record> &record)
+{
+    return std::make_shared<Record>(*record);
+}
+
+template<class Record>
+std::shared_ptr<Record> withIdentifier(const QList<std::shared_ptr<Record>> &records, qint64 id)
+{
+    for (const auto &record : records) {
+        if (record->uniqueID().toInt64() == id)
+            return record;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The project keeps one item, relation, resource, conflict or assignment per identifier: a second
+// record under the same one would be dropped without a word, and the next save would lose it for good.
+TEST_F(ProjectRecordTest, RecordsSharingAnIdentifierAreRefused)
+{
+    using Record = ProjectSerializingFactory;
+    struct Case
+    {
+        const char *what;
+        std::function<void(Record &)> change;
+        const char *says; // empty when the record is read
+    };
+    const qint64 firstID = first->uniqueID();
+    const qint64 personID = person->uniqueID();
+    const Case cases[] = {
+        {"two tasks",
+         [&](Record &record) {
+             auto tasks = record.tasks();
+             auto twin = copyOf(withIdentifier(tasks, firstID));
+             twin->setTitle(ArchiveValue::fromString(QStringLiteral("Twin")));
+             tasks.append(twin);
+             record.setTasks(tasks);
+         },
+         "Two tasks hold the identifier"},
+        {"tasks alike in the low 32 bits",
+         [&](Record &record) {
+             auto tasks = record.tasks();
+             auto twin = copyOf(withIdentifier(tasks, firstID));
+             twin->setUniqueID(ArchiveValue::fromInt64(firstID + (qint64(1) << 32)));
+             twin->setTitle(ArchiveValue::fromString(QStringLiteral("Twin")));
+             tasks.append(twin);
+             record.setTasks(tasks);
+         },
+         "Two tasks hold the identifier"},
+        {"two relations",
+         [&](Record &record) {
+             auto relations = record.relations();
+             relations.append(copyOf(relations.first()));
+             record.setRelations(relations);
+         },
+         "Two relations hold the identifier"},
+        {"two resources",
+         [&](Record &record) {
+             auto resources = record.resources();
+             auto twin = copyOf(withIdentifier(resources, personID));
+             twin->setTitle(ArchiveValue::fromString(QStringLiteral("Twin")));
+             resources.append(twin);
+             record.setResources(resources);
+         },
+         "Two resources hold the identifier"},
+        {"two conflicts",
+         [&](Record &record) {
+             auto conflicts = record.conflicts();
+             conflicts.append(copyOf(conflicts.first()));
+             record.setConflicts(conflicts);
+         },
+         "Two conflicts hold the identifier"},
+        {"one resource assigned twice to a task",
+         [&](Record &record) {
+             auto task = withIdentifier(record.tasks(), firstID);
+             task->setResourcesKeys(ArchiveValue::fromInt64List({personID, personID}));
+             task->setResourcesValues(
+                 ArchiveValue::fromList({ArchiveValue::fromDouble(50.0), ArchiveValue::fromDouble(20.0)}));
+         },
+         "two assignments of resource"},
+        // A record that rebuilds nothing loses nothing.
+        {"a task of no kind under a task's identifier",
+         [&](Record &record) {
+             auto tasks = record.tasks();
+             auto stranger = copyOf(withIdentifier(tasks, firstID));
+             stranger->setType(ArchiveValue::fromInt64(7));
+             tasks.append(stranger);
+             record.setTasks(tasks);
+         },
+         ""},
+        {"a resource of no kind under a resource's identifier",
+         [&](Record &record) {
+             auto resources = record.resources();
+             auto stranger = copyOf(withIdentifier(resources, personID));
+             stranger->setTypeR(ArchiveValue::fromInt64(3));
+             resources.append(stranger);
+             record.setResources(resources);
+         },
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto record = recordWithConflicts();
+        c.change(*record);
+        QString error;
+        const auto read = readRecord(KeyedArchiver::archivedDataWithRootObject(*record), &error);
+        if (!*c.says) {
+            EXPECT_TRUE(read) << error.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+    }
+    // The words name the identifier and both titles.
+    auto record = recordWithConflicts();
+    cases[0].change(*record);
+    QString error;
+    EXPECT_FALSE(readRecord(KeyedArchiver::archivedDataWithRootObject(*record), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("identifier %1 (“%2” and “Twin”)").arg(firstID).arg(first->title())))
+        << error.toStdString();
+}
+
+// A number beyond what typing, an import or the model itself keeps is read as the nearest bound (one
+// that is not a number as the field's default), with a log line; numbers within stay as stored.
+TEST_F(ProjectRecordTest, NumbersBeyondTheProgramsBoundsAreReadAtTheBound)
+{
+    namespace Bounds = SerializingFactory::Bounds;
+    using Record = ProjectSerializingFactory;
+    const double huge = std::ldexp(1.0, 62);
+    const double nan = std::nan("");
+    const qint64 firstID = first->uniqueID();
+    const qint64 personID = person->uniqueID();
+    auto aTask = [&](Record &record) { return withIdentifier(record.tasks(), firstID); };
+    auto aRelation = [&](Record &record) { return record.relations().first(); };
+    auto aPerson = [&](Record &record) { return withIdentifier(record.resources(), personID); };
+    struct Case
+    {
+        const char *what;
+        std::function<void(Record &)> store;
+        std::function<double(Record &)> read;
+        double expected;
+    };
+    const Case cases[] = {
+        {"lag of 2^62 s", [&](Record &r) { aRelation(r)->setConnectionTimeBuffer(ArchiveValue::fromDouble(huge)); },
+         [&](Record &r) { return aRelation(r)->connectionTimeBuffer().toDouble(); }, Relation::kMaxTimeBuffer},
+        {"lead of 2^62 s", [&](Record &r) { aRelation(r)->setConnectionTimeBuffer(ArchiveValue::fromDouble(-huge)); },
+         [&](Record &r) { return aRelation(r)->connectionTimeBuffer().toDouble(); }, -Relation::kMaxTimeBuffer},
+        {"lag not a number", [&](Record &r) { aRelation(r)->setConnectionTimeBuffer(ArchiveValue::fromDouble(nan)); },
+         [&](Record &r) { return aRelation(r)->connectionTimeBuffer().toDouble(); }, 0.0},
+        {"lag within", [&](Record &r) { aRelation(r)->setConnectionTimeBuffer(ArchiveValue::fromDouble(-5400.5)); },
+         [&](Record &r) { return aRelation(r)->connectionTimeBuffer().toDouble(); }, -5400.5},
+        {"duration of 2^62 s", [&](Record &r) { aTask(r)->setDuration(ArchiveValue::fromDouble(huge)); },
+         [&](Record &r) { return aTask(r)->duration().toDouble(); }, Bounds::kPlanSeconds},
+        {"negative duration", [&](Record &r) { aTask(r)->setDuration(ArchiveValue::fromDouble(-3600.0)); },
+         [&](Record &r) { return aTask(r)->duration().toDouble(); }, 0.0},
+        {"effort not a number", [&](Record &r) { aTask(r)->setEffort(ArchiveValue::fromDouble(nan)); },
+         [&](Record &r) { return aTask(r)->effort().toDouble(); }, 0.0},
+        {"effort done of 1e300 s", [&](Record &r) { aTask(r)->setEffortDone(ArchiveValue::fromDouble(1e300)); },
+         [&](Record &r) { return aTask(r)->effortDone().toDouble(); }, Bounds::kEffort.high},
+        {"completion of 250 %", [&](Record &r) { aTask(r)->setCompleted(ArchiveValue::fromFloat(250.0f)); },
+         [&](Record &r) { return aTask(r)->completed().toDouble(); }, 100.0},
+        {"negative completion", [&](Record &r) { aTask(r)->setCompleted(ArchiveValue::fromFloat(-5.0f)); },
+         [&](Record &r) { return aTask(r)->completed().toDouble(); }, 0.0},
+        {"task cost of 1e20", [&](Record &r) { aTask(r)->setTaskCost(ArchiveValue::fromDouble(1e20)); },
+         [&](Record &r) { return aTask(r)->taskCost().toDouble(); }, 999999999.99},
+        {"units of 1e12 assigned",
+         [&](Record &r) { aTask(r)->setResourcesValues(ArchiveValue::fromList({ArchiveValue::fromDouble(1e12)})); },
+         [&](Record &r) { return aTask(r)->resourcesValues().toList().value(0).toDouble(); }, Materials::kMaxUnit},
+        {"cost per hour of 1e9", [&](Record &r) { aPerson(r)->setCostPerHour(ArchiveValue::fromDouble(1e9)); },
+         [&](Record &r) { return aPerson(r)->costPerHour().toDouble(); }, ResourceProtocolGSME::kMaxCostPerHour},
+        {"negative productivity", [&](Record &r) { aPerson(r)->setProductivity(ArchiveValue::fromInt64(-20)); },
+         [&](Record &r) { return aPerson(r)->productivity().toDouble(); }, 0.0},
+        {"productivity of 5000 %", [&](Record &r) { aPerson(r)->setProductivity(ArchiveValue::fromInt64(5000)); },
+         [&](Record &r) { return aPerson(r)->productivity().toDouble(); }, Staff::kMaxProductivity},
+        {"a person's units of a million", [&](Record &r) { aPerson(r)->setUnit(ArchiveValue::fromInt64(1000000)); },
+         [&](Record &r) { return aPerson(r)->unit().toDouble(); }, Staff::kMaxUnit},
+        {"project duration of 2^62 s", [&](Record &r) { r.setDuration(ArchiveValue::fromDouble(huge)); },
+         [&](Record &r) { return r.duration().toDouble(); }, Bounds::kPlanSeconds},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto record = recordWithConflicts();
+        c.store(*record);
+        LogCapture log;
+        QString error;
+        const auto read = readRecord(KeyedArchiver::archivedDataWithRootObject(*record), &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        EXPECT_EQ(c.read(*read), c.expected);
+        EXPECT_EQ(log.contains(QStringLiteral("; read as")), c.expected != c.read(*record));
+    }
 }

@@ -182,7 +182,8 @@ TEST_F(ResourceRecordTest, UnitsAndProductivityAreStoredAsWholeNumbers)
     EXPECT_EQ(rebuilt->unit(), 100.0);
     EXPECT_EQ(rebuilt->productivity(), 87.0);
 
-    // Read from a file whatever kind of number it holds: whole numbers, widened to reals.
+    // Read from a file whatever kind of number it holds: whole numbers, widened to reals; a negative
+    // rate of work would run time backwards, and reads as none.
     struct Case
     {
         const char *name;
@@ -194,7 +195,7 @@ TEST_F(ResourceRecordTest, UnitsAndProductivityAreStoredAsWholeNumbers)
     const Case cases[] = {
         {"integers", ArchiveValue::fromInt64(37), ArchiveValue::fromInt64(120), 37.0, 120.0},
         {"doubles", ArchiveValue::fromDouble(12.75), ArchiveValue::fromDouble(99.99), 12.0, 99.0},
-        {"single precision", ArchiveValue::fromFloat(7.5f), ArchiveValue::fromFloat(-3.5f), 7.0, -3.0},
+        {"single precision", ArchiveValue::fromFloat(7.5f), ArchiveValue::fromFloat(-3.5f), 7.0, 0.0},
         {"unsigned", ArchiveValue::fromUInt64(250), ArchiveValue::fromUInt64(1), 250.0, 1.0},
         {"not a number", ArchiveValue::fromDouble(std::nan("")), ArchiveValue::fromDouble(std::nan("")), 0.0, 0.0},
     };

@@ -212,12 +212,13 @@ TEST_F(TaskRecordTest, RebuildNarrowsAsStoredItemsAlwaysDid)
         {kMileStoneKind, ArchiveValue::fromFloat(37.5f), 37.0f},
         {kGroupKind, ArchiveValue::fromFloat(37.5f), 37.5f},
         {kTaskKind, ArchiveValue::fromFloat(-0.75f), 0.0f},
-        // Not a number, or beyond any whole number: no undefined conversion, a sound value.
+        // Not a number, or beyond any whole number: no undefined conversion, a sound value; beyond
+        // the whole task, the whole task.
         {kTaskKind, ArchiveValue::fromFloat(nan), 0.0f},
         {kMileStoneKind, ArchiveValue::fromFloat(nan), 0.0f},
         {kGroupKind, ArchiveValue::fromFloat(nan), 0.0f},
-        {kTaskKind, ArchiveValue::fromDouble(1e300), std::numeric_limits<float>::max()},
-        {kTaskKind, ArchiveValue::fromFloat(std::numeric_limits<float>::infinity()), 0.0f},
+        {kTaskKind, ArchiveValue::fromDouble(1e300), 100.0f},
+        {kTaskKind, ArchiveValue::fromFloat(std::numeric_limits<float>::infinity()), 100.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);

@@ -276,3 +276,59 @@ TEST(TimeLinesMeasure, MillisecondsAndAvailability)
     for (const Case &c : cases)
         EXPECT_EQ(text(engine.availabilityDate(c.date, nullptr)), text(c.expected));
 }
+
+// No placement far beyond the years a plan may take can be kept: growth for an effort no calendar
+// can give stops at a bound past them, however often it is asked, in either direction.
+TEST(TimeLinesGrowth, StopsAtABoundPastThePlanYears)
+{
+    struct Case { const char *name; Op op; Date from; };
+    const Case cases[] = {
+        {"forward", Op::AddEffort, monday(8)},
+        {"backward", Op::MinusEffort, monday(17)},
+        {"forward by duration", Op::AddDuration, monday(8)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StandardProject fixture;
+        VLTimeLines &engine = fixture.timeLines();
+        const PlaceCase place1{c.name, c.op, 1e17, c.from, NO, std::nullopt};
+        // One call grows a bounded number of blocks; a few reach the bound.
+        for (int call = 0; call < 4; ++call)
+            EXPECT_EQ(text(place(engine, nullptr, place1)), text(std::nullopt));
+        const qsizetype days = engine.generalTimeLines().size();
+        EXPECT_LE(engine.generalTimeLines().last().date(), VLTimeLines::lastDayToGrow());
+        EXPECT_GE(engine.generalTimeLines().first().date(), VLTimeLines::firstDayToGrow());
+        // Asked again, it has nothing left to build.
+        EXPECT_EQ(text(place(engine, nullptr, place1)), text(std::nullopt));
+        EXPECT_EQ(engine.generalTimeLines().size(), days);
+    }
+}
+
+// Grown ahead in idle turns, the days and the lines a placement needs are there before it asks, and
+// it places as an engine that grew while placing does.
+TEST(TimeLinesGrowth, GrownAheadThePlacementNeedsNoGrowth)
+{
+    StandardProject ahead;
+    FakeTask *task = ahead.project.addTask();
+    VLTimeLines &engine = ahead.timeLines();
+    const Date planEnd = day(3 * 365);
+    int slices = 0;
+    while (engine.growAheadSlice(planEnd))
+        ASSERT_LT(++slices, 20);
+    EXPECT_GE(slices, 3);
+    EXPECT_GE(engine.generalTimeLines().last().date(), DateLib::addingDays(364, planEnd));
+    EXPECT_FALSE(engine.growAheadSlice(planEnd));
+
+    const qsizetype days = engine.generalTimeLines().size();
+    const VLEffortLinePtr line = engine.getEffortLineWithTask(task);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->size(), days);
+    const double effort = 700 * 8 * kHour;
+    const OptionalDate placed = engine.addWorkTimeIntervalEffort(task, effort, monday(8), NO);
+    EXPECT_EQ(engine.generalTimeLines().size(), days);
+    EXPECT_EQ(engine.getEffortLineWithTask(task), line);
+
+    StandardProject grown;
+    FakeTask *same = grown.project.addTask();
+    EXPECT_EQ(text(placed), text(grown.timeLines().addWorkTimeIntervalEffort(same, effort, monday(8), NO)));
+}
