@@ -12,7 +12,13 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <QRegularExpression>
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,6 +34,52 @@ QByteArray encodedInfo(const RecoveryCopyInfo &info)
 {
     return info.displayName.toUtf8().toPercentEncoding() + '\n' + info.packagePath.toUtf8().toPercentEncoding() + '\n'
         + info.packageFingerprint.toPercentEncoding() + '\n';
+}
+
+// Larger than any info a copy is written with (a fingerprint lists every file of its package).
+constexpr qint64 kMaxInfoBytes = qint64(64) << 20;
+// A file name and a path, in bytes, as Linux bounds them.
+constexpr qsizetype kMaxNameBytes = 255;
+constexpr qsizetype kMaxPathBytes = 4096;
+
+// The text of a field, when it is whole UTF-8 without control characters and at most maxBytes long.
+std::optional<QString> readableText(const QByteArray &field, qsizetype maxBytes)
+{
+    const QByteArray bytes = QByteArray::fromPercentEncoding(field);
+    if (bytes.isEmpty() || bytes.size() > maxBytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return std::nullopt;
+    }
+    return text;
+}
+
+// A name the document showed: a file name (its package's, or an untitled one).
+bool isReadableName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// A package the document was saved as: an absolute, plain path to a folder named *.vpj.
+bool isReadablePackagePath(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path && path != QLatin1String("/")
+        && name.toUtf8().size() <= kMaxNameBytes && isReadableName(name)
+        && name.endsWith(QLatin1Char('.') + VLDocumentPackage::packageExtension())
+        && name.size() > VLDocumentPackage::packageExtension().size() + 1;
+}
+
+// As fingerprintOnDisk writes one: the folder's device and inode first.
+bool isReadableFingerprint(const QByteArray &print)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]+:[0-9]+(\\n|$)"));
+    return shape.match(QString::fromLatin1(print.left(64))).hasMatch();
 }
 
 } // namespace
@@ -141,15 +193,27 @@ bool DocumentRecovery::writeCopyInfo(const QString &copy, const RecoveryCopyInfo
 RecoveryCopyInfo DocumentRecovery::copyInfo(const QString &copy)
 {
     RecoveryCopyInfo info;
+    // Only a regular file is read, and only so much: a pipe or a device there would hold the start.
+    const QByteArray encodedPath = QFile::encodeName(infoPath(copy));
+    struct stat status {};
+    if (::lstat(encodedPath.constData(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaxInfoBytes)
+        return info;
     QFile file(infoPath(copy));
     if (!file.open(QIODevice::ReadOnly))
         return info;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = file.read(kMaxInfoBytes).split('\n');
     if (lines.size() < 3)
         return info;
-    info.displayName = QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0]));
-    info.packagePath = QString::fromUtf8(QByteArray::fromPercentEncoding(lines[1]));
-    info.packageFingerprint = QByteArray::fromPercentEncoding(lines[2]);
+    // Each field that does not read as one is left out: the copy comes back untitled, or unsaved.
+    if (const auto name = readableText(lines[0], kMaxNameBytes); name && isReadableName(*name))
+        info.displayName = *name;
+    if (const auto path = readableText(lines[1], kMaxPathBytes); path && isReadablePackagePath(*path)) {
+        info.packagePath = *path;
+        // One that does not read makes the first save over the package ask, as a change there does.
+        const QByteArray print = QByteArray::fromPercentEncoding(lines[2]);
+        if (isReadableFingerprint(print))
+            info.packageFingerprint = print;
+    }
     return info;
 }
 

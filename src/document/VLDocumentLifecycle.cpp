@@ -96,6 +96,18 @@ bool naturalOrder(const QString &a, const QString &b)
     return a < b;
 }
 
+// A package read from disk to be opened as a document: without its project entry, as a regular
+// file, it is refused, naming the entry, rather than opened as a new plan under its name.
+bool readDocumentPackage(const QString &packagePath, VLDocumentPackage *package, QString *error)
+{
+    if (!VLDocumentPackage::readFromFolder(packagePath, package, error))
+        return false;
+    const QString projectName = VLDocumentPackage::projectEntryName();
+    if (!package->contains(projectName))
+        return fail(error, VLDocumentPackage::absentEntryReason(packagePath, projectName));
+    return true;
+}
+
 Date todayAtSeconds(Date now, double seconds)
 {
     if (seconds >= 86400.0)
@@ -147,7 +159,7 @@ std::unique_ptr<VLDocument> VLDocument::initWithURL(const QString &templatePath,
     Q_UNUSED(isTemplate);
     std::unique_ptr<VLDocument> document = initWithType(templateTypeName());
     VLDocumentPackage package;
-    if (!VLDocumentPackage::readFromFolder(templatePath, &package, error))
+    if (!readDocumentPackage(templatePath, &package, error))
         return nullptr;
     if (!document->openWithFileWrapper(package, error))
         return nullptr;
@@ -163,7 +175,7 @@ bool VLDocument::readFromURL(const QString &packagePath, QString *error)
     const QByteArray fingerprint = VLDocumentPackage::fingerprintOnDisk(packagePath);
     const OptionalDate onDisk = VLDocumentPackage::modificationDateOnDisk(packagePath);
     VLDocumentPackage package;
-    if (!VLDocumentPackage::readFromFolder(packagePath, &package, error))
+    if (!readDocumentPackage(packagePath, &package, error))
         return false;
     const QString previousURL = m_fileURL;
     const QString previousName = m_displayName;
@@ -186,6 +198,10 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
 {
     const QString settingsName = VLDocumentPackage::settingsEntryName();
     const QString projectName = VLDocumentPackage::projectEntryName();
+    // A package without its plan is no document: opened, it would pass for a new plan under its name.
+    if (!package.contains(projectName))
+        return fail(error, TQLocalized::string(QStringLiteral("The document was not opened: its entry “%1” is missing."))
+                               .arg(projectName));
     // Both entries are checked before anything is replaced, so a damaged one leaves the document as it was.
     if (package.contains(settingsName) && !PackageRecords::settingsDataIsReadable(package.data(settingsName), error))
         return false;
@@ -446,6 +462,12 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
             projectRecord.reset();
             if (!result.projectData.isEmpty())
                 package.setData(VLDocumentPackage::projectEntryName(), result.projectData);
+            // Opening refuses a package without its plan.
+            if (!package.contains(VLDocumentPackage::projectEntryName())) {
+                result.error = TQLocalized::string(QStringLiteral("The document holds no project, so it was not saved: "
+                                                                  "a package without one would not open again."));
+                return result;
+            }
             result.saved = package.writeToFolder(packagePath, &result.error, writer, &result.fingerprint,
                                                  expectedOnDisk ? &*expectedOnDisk : nullptr, &result.changedOnDisk);
             if (!result.saved && result.error.isEmpty() && !result.changedOnDisk)
@@ -627,7 +649,7 @@ void VLDocument::startAutosave()
             // Said first: a copy without it would come back as untitled work.
             DocumentRecovery::writeCopyInfo(copy, info);
             QString error;
-            if (!package.writeToFolder(copy, &error, writer)) {
+            if (!package.writeToFolder(copy, &error, writer, nullptr, nullptr, nullptr, PackageWriteKind::RecoveryCopy)) {
                 // No word of a copy that is not there: the next start would find nothing behind it.
                 if (!QFileInfo::exists(copy))
                     DocumentRecovery::removeCopy(copy);
@@ -700,7 +722,7 @@ bool VLDocument::autosave()
 std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath, QString *error)
 {
     VLDocumentPackage package;
-    if (!VLDocumentPackage::readFromFolder(copyPath, &package, error))
+    if (!readDocumentPackage(copyPath, &package, error))
         return nullptr;
     const RecoveryCopyInfo info = DocumentRecovery::copyInfo(copyPath);
     auto document = std::make_unique<VLDocument>();
@@ -902,7 +924,7 @@ bool VLDocument::writeArchiveOfCurrentState(const QString &destinationPath, QStr
     if (!aside.isValid())
         return fail(error, TQLocalized::string(QStringLiteral("No temporary folder could be made for the archive.")));
     const QString packagePath = aside.filePath(QStringLiteral("Archive.") + VLDocumentPackage::packageExtension());
-    if (!package.writeToFolder(packagePath, error, m_packageWriter))
+    if (!package.writeToFolder(packagePath, error, m_packageWriter, nullptr, nullptr, nullptr, PackageWriteKind::Archive))
         return false;
     return VLZDocument::writeArchiveOfPackage(packagePath, destinationPath, error);
 }

@@ -102,6 +102,39 @@ QString sizeText(qint64 bytes)
     return QLocale().formattedDataSize(bytes);
 }
 
+// Reads the whole file into as much memory as it holds, no further than `limit` + 1 bytes should it
+// grow meanwhile. False when it cannot be read.
+bool readBounded(QFile &file, qint64 limit, QByteArray *data)
+{
+    const qint64 expected = std::min(std::max<qint64>(file.size(), 0), limit + 1);
+    QByteArray bytes(qsizetype(expected), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < expected) {
+        const qint64 count = file.read(bytes.data() + got, expected - got);
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        got += count;
+    }
+    if (got < expected) {
+        bytes.truncate(qsizetype(got)); // shrank since its size was taken
+        bytes.squeeze();
+    }
+    // Grown since its size was taken: read on in small steps, up to the bound.
+    char chunk[64 * 1024];
+    while (qint64(bytes.size()) <= limit) {
+        const qint64 count = file.read(chunk, std::min<qint64>(qint64(sizeof chunk), limit + 1 - bytes.size()));
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        bytes.append(chunk, qsizetype(count));
+    }
+    *data = std::move(bytes);
+    return true;
+}
+
 bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *entries, QString *error)
 {
     const QFileInfo info(packagePath);
@@ -120,12 +153,11 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
         QFile file(root.filePath(relative));
         if (!file.open(QIODevice::ReadOnly))
             return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
-        // Told by its size before a byte is read; read no further than the bound, should it grow meanwhile.
+        // Told by its size before a byte is read.
         if (file.size() > limit)
             return tooLarge(relative, file.size());
         PackageEntry entry;
-        entry.data = file.read(limit + 1);
-        if (file.error() != QFileDevice::NoError)
+        if (!readBounded(file, limit, &entry.data) || file.error() != QFileDevice::NoError)
             return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
         if (entry.data.size() > limit)
             return tooLarge(relative, std::max(file.size(), qint64(entry.data.size())));
@@ -135,6 +167,20 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
         entries->insert(relative, entry);
     }
     return true;
+}
+
+// The words of a failed write, for what the package is written for.
+QString forKind(PackageWriteKind kind, const char *document, const char *recoveryCopy, const char *archive)
+{
+    switch (kind) {
+    case PackageWriteKind::RecoveryCopy:
+        return localized(recoveryCopy);
+    case PackageWriteKind::Archive:
+        return localized(archive);
+    case PackageWriteKind::Document:
+        break;
+    }
+    return localized(document);
 }
 
 } // namespace
@@ -261,15 +307,40 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
 
 bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error, PackageFileWriter *writer,
                                       QByteArray *fingerprint, const QByteArray *expectedOnDisk,
-                                      bool *changedOnDisk) const
+                                      bool *changedOnDisk, PackageWriteKind kind) const
 {
     if (changedOnDisk)
         *changedOnDisk = false;
     const QFileInfo target(packagePath);
     if (packagePath.isEmpty() || target.fileName().isEmpty())
-        return fail(error, localized("The document has no place to be saved to."));
+        return fail(error, forKind(kind, "The document has no place to be saved to.",
+                                   "The recovery copy has no place to be written to.",
+                                   "The archive has no place to be written to."));
     if (target.exists() && (!target.isDir() || target.isSymLink()))
         return fail(error, localized("“%1” is not a document package.").arg(target.fileName()));
+    // Reading refuses a larger entry: one written would make a package that never opens again.
+    const qint64 limit = maxEntryBytes();
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it.value().data.size() > limit)
+            return fail(error, forKind(kind,
+                                       "The document was not saved: its entry “%1” would hold %2, more than the %3 an "
+                                       "entry may hold, so it could not be opened again. Nothing was written.",
+                                       "The recovery copy was not written: its entry “%1” would hold %2, more than the "
+                                       "%3 an entry may hold, so it could not be opened again.",
+                                       "The archive was not written: its entry “%1” would hold %2, more than the %3 an "
+                                       "entry may hold, so it could not be opened again.")
+                                   .arg(it.key(), sizeText(it.value().data.size()), sizeText(limit)));
+    }
+    const QString folderNotWritable = forKind(kind, "The document could not be saved: the folder “%1” cannot be written.",
+                                              "The recovery copy could not be written: the folder “%1” cannot be written.",
+                                              "The archive could not be written: the folder “%1” cannot be written.")
+                                          .arg(target.absolutePath());
+    const auto entryNotWritten = [kind](const QString &entry, const QString &reason) {
+        return forKind(kind, "The document could not be saved: the entry “%1” could not be written (%2).",
+                       "The recovery copy could not be written: its entry “%1” could not be written (%2).",
+                       "The archive could not be written: its entry “%1” could not be written (%2).")
+            .arg(entry, reason);
+    };
     removeLeftoversOfEarlierSaves(packagePath);
     QDir dir;
     QString saving;
@@ -277,8 +348,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     for (int attempt = 0; attempt < 4 && saving.isEmpty(); ++attempt) {
         const QString candidate = siblingPath(target, "saving");
         if (!dir.mkdir(candidate))
-            return fail(error, localized("The document could not be saved: the folder “%1” cannot be written.")
-                                   .arg(target.absolutePath()));
+            return fail(error, folderNotWritable);
         // Made and locked are two steps: another process tidying up in between takes the folder away.
         if (savingLock.lock(candidate, true) && savingLock.isAt(candidate))
             saving = candidate;
@@ -286,8 +356,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             savingLock.release();
     }
     if (saving.isEmpty())
-        return fail(error, localized("The document could not be saved: the folder “%1” cannot be written.")
-                               .arg(target.absolutePath()));
+        return fail(error, folderNotWritable);
 
     PackageFileWriter defaultWriter;
     PackageFileWriter *out = writer ? writer : &defaultWriter;
@@ -303,8 +372,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         }
         if (!written) {
             QDir(saving).removeRecursively();
-            return fail(error, localized("The document could not be saved: the entry “%1” could not be written (%2).")
-                                   .arg(it.key(), reason));
+            return fail(error, entryNotWritten(it.key(), reason));
         }
     }
 
@@ -314,15 +382,17 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         QString reason;
         if (!out->flushToDisk(root.filePath(it.key()), &reason)) {
             QDir(saving).removeRecursively();
-            return fail(error, localized("The document could not be saved: the entry “%1” could not be written (%2).")
-                                   .arg(it.key(), reason));
+            return fail(error, entryNotWritten(it.key(), reason));
         }
     }
     for (const QString &folder : foldersDeepestFirst(saving)) {
         QString reason;
         if (!out->flushToDisk(folder, &reason)) {
             QDir(saving).removeRecursively();
-            return fail(error, localized("The document could not be saved to “%1” (%2).").arg(target.fileName(), reason));
+            return fail(error, forKind(kind, "The document could not be saved to “%1” (%2).",
+                                       "The recovery copy could not be written to “%1” (%2).",
+                                       "The archive could not be written from “%1” (%2).")
+                                   .arg(target.fileName(), reason));
         }
     }
     // The folder holding the package records the new name; a failure there leaves a whole package.
@@ -366,7 +436,10 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             }
             if (errno == EEXIST || QFileInfo::exists(target.absoluteFilePath()))
                 continue; // another save put one there first: lock it and check again
-            return giveUp(localized("The document could not be saved to “%1”.").arg(target.fileName()));
+            return giveUp(forKind(kind, "The document could not be saved to “%1”.",
+                                  "The recovery copy could not be written to “%1”.",
+                                  "The archive could not be written from “%1”.")
+                              .arg(target.fileName()));
         }
         // One atomic exchange where the file system offers it: no moment without a whole package.
         if (::renameat2(AT_FDCWD, savingName.constData(), AT_FDCWD, targetName.constData(), RENAME_EXCHANGE) == 0) {
@@ -375,17 +448,35 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             return true;
         }
         const QString previous = siblingPath(target, "previous");
+        const QString notReplaced = forKind(kind, "The document could not be saved: “%1” cannot be replaced.",
+                                            "The recovery copy could not be written: “%1” cannot be replaced.",
+                                            "The archive could not be written: “%1” cannot be replaced.")
+                                        .arg(target.fileName());
         if (!dir.rename(target.absoluteFilePath(), previous))
-            return giveUp(localized("The document could not be saved: “%1” cannot be replaced.").arg(target.fileName()));
+            return giveUp(notReplaced);
         if (!dir.rename(saving, target.absoluteFilePath())) {
             dir.rename(previous, target.absoluteFilePath());
-            return giveUp(localized("The document could not be saved: “%1” cannot be replaced.").arg(target.fileName()));
+            return giveUp(notReplaced);
         }
         out->flushToDisk(parent, nullptr);
         QDir(previous).removeRecursively();
         return true;
     }
-    return giveUp(localized("The document could not be saved: “%1” kept being replaced.").arg(target.fileName()));
+    return giveUp(forKind(kind, "The document could not be saved: “%1” kept being replaced.",
+                          "The recovery copy could not be written: “%1” kept being replaced.",
+                          "The archive could not be written: “%1” kept being replaced.")
+                      .arg(target.fileName()));
+}
+
+QString VLDocumentPackage::absentEntryReason(const QString &packagePath, const QString &entry)
+{
+    const QString name = QFileInfo(packagePath).fileName();
+    struct stat info {};
+    if (::lstat(QFile::encodeName(QDir(packagePath).filePath(entry)).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return localized("The document “%1” was not opened: its entry “%2” is not a regular file (it is a folder, a "
+                         "link, a pipe or a device).")
+            .arg(name, entry);
+    return localized("The document “%1” was not opened: its entry “%2” is missing.").arg(name, entry);
 }
 
 void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath)

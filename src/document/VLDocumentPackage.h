@@ -20,6 +20,10 @@ public:
     virtual bool flushToDisk(const QString &path, QString *error);
 };
 
+// What a package being written is for, which its failures name: a save of the document, the recovery
+// copy the autosave keeps, or the package an archive is packed from.
+enum class PackageWriteKind { Document, RecoveryCopy, Archive };
+
 // One regular file of a package in memory. The date is the moment the entry was added or replaced;
 // it is written as the file's modification time and read back from it.
 struct PackageEntry
@@ -60,18 +64,24 @@ public:
     void removeFolder(const QString &folder);
     QStringList paths() const { return m_entries.keys(); }
 
-    // The most one entry may hold when read from disk, as in an archive (ZipLimits::maxEntryBytes):
-    // a larger file refuses the package with the reason rather than being read whole.
+    // The most one entry may hold, read from disk or written to it, as in an archive
+    // (ZipLimits::maxEntryBytes): a larger file refuses the package with the reason rather than being
+    // read whole, and a larger entry is never written, so that whatever is written opens again.
     static qint64 maxEntryBytes() { return ZipLimits{}.maxEntryBytes; }
 
-    // The package on disk: its regular files (symbolic links are neither followed nor read).
-    // False with a message when the folder cannot be listed, a file cannot be read or is larger than
-    // maxEntryBytes.
+    // The package on disk: its regular files (symbolic links are neither followed nor read), each
+    // read into as much memory as it holds. False with a message when the folder cannot be listed, a
+    // file cannot be read or is larger than maxEntryBytes.
     static bool readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error = nullptr);
+
+    // Why the package at packagePath has no entry `entry` to read: there is none, or what bears its
+    // name is not a regular file (a folder, a link, a pipe or a device).
+    static QString absentEntryReason(const QString &packagePath, const QString &entry);
 
     // Writes the package beside packagePath and swaps it in only once every file is written (in one
     // atomic exchange where the file system offers it). On any failure the folder that was there
-    // stays as it was and the message says why.
+    // stays as it was and the message, worded for `kind`, says why. An entry larger than
+    // maxEntryBytes refuses the write before anything is made.
     // `fingerprint`, when given, receives the written package's fingerprintOnDisk, taken before the
     // swap so that a save elsewhere right after it is still noticed.
     // The swap holds the lock of the package folder (see lockPackage), so that it is one step with the
@@ -80,7 +90,8 @@ public:
     // that is not there counts as unchanged.
     bool writeToFolder(const QString &packagePath, QString *error = nullptr,
                        PackageFileWriter *writer = nullptr, QByteArray *fingerprint = nullptr,
-                       const QByteArray *expectedOnDisk = nullptr, bool *changedOnDisk = nullptr) const;
+                       const QByteArray *expectedOnDisk = nullptr, bool *changedOnDisk = nullptr,
+                       PackageWriteKind kind = PackageWriteKind::Document) const;
 
     // Removes what saves of this package left beside it when they were stopped part-way: the hidden
     // ".NAME.saving-…" folders, and ".NAME.previous-…" ones while the package itself is there. A

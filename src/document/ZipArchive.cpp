@@ -101,7 +101,8 @@ struct ZipReader
     }
 };
 
-bool addFile(zipFile zip, const QString &fullPath, const QString &entryName, QString *error)
+// `stored` writes the entry as it is, for one that deflates further than the reader believes.
+bool addFile(zipFile zip, const QString &fullPath, const QString &entryName, bool stored, QString *error)
 {
     QFile in(fullPath);
     if (!in.open(QIODevice::ReadOnly))
@@ -112,7 +113,7 @@ bool addFile(zipFile zip, const QString &fullPath, const QString &entryName, QSt
     const QByteArray name = entryName.toUtf8();
     const int zip64 = in.size() >= qint64(0xffffffff) ? 1 : 0;
     if (zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8,
+                                stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8,
                                 Z_DEFAULT_STRATEGY, nullptr, 0, 0, kUtf8NameFlag, zip64)
         != ZIP_OK)
         return fail(error, message("The archive entry “%1” could not be written.").arg(entryName));
@@ -209,6 +210,29 @@ bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &ent
     if (entries.empty())
         return fail(error, message("The archive holds no files."));
     return true;
+}
+
+// The names of the archive's entries that unpack further than limits allow from what they take in it.
+QSet<QString> overExpandedEntries(const QString &archivePath, const ZipLimits &limits)
+{
+    QSet<QString> names;
+    ZipReader zip;
+    zip.handle = unzOpen64(QFile::encodeName(archivePath).constData());
+    if (!zip.handle)
+        return names;
+    for (int status = unzGoToFirstFile(zip.handle); status == UNZ_OK; status = unzGoToNextFile(zip.handle)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip.handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        QByteArray name(qsizetype(info.size_filename) + 1, '\0');
+        if (unzGetCurrentFileInfo64(zip.handle, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        name.chop(1);
+        if (info.uncompressed_size > quint64(limits.expansionCheckedFrom)
+            && info.uncompressed_size / std::max<quint64>(info.compressed_size, 1) > quint64(limits.maxExpansion))
+            names.insert(QString::fromUtf8(name));
+    }
+    return names;
 }
 
 // Extracts the current entry to target, never writing more than the entry declared.
@@ -361,7 +385,8 @@ QStringList ZipArchive::regularFilesBelow(const QString &folderPath, bool *ok)
     return files;
 }
 
-bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePath, QString *error)
+bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePath, QString *error,
+                            const ZipLimits &limits)
 {
     if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir())
         return fail(error, message("The document has not been saved yet, so there is nothing to archive."));
@@ -369,6 +394,28 @@ bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePat
     const QStringList files = regularFilesBelow(folderPath, &listed);
     if (!listed)
         return fail(error, message("The document package could not be read."));
+    const QDir folder(folderPath);
+
+    // What the archive's reader would refuse is not written: an archive written opens again.
+    if (files.isEmpty())
+        return fail(error, message("The archive was not written: the package holds no files."));
+    if (qint64(files.size()) > limits.maxEntries)
+        return fail(error, message("The archive was not written: the package holds %1 files, more than the %2 an "
+                                   "archive may hold.")
+                               .arg(files.size()).arg(limits.maxEntries));
+    qint64 total = 0;
+    for (const QString &relative : files) {
+        const qint64 size = QFileInfo(folder.filePath(relative)).size();
+        if (size > limits.maxEntryBytes)
+            return fail(error, message("The archive was not written: its entry “%1” holds %2, more than the %3 an "
+                                       "entry may hold.")
+                                   .arg(relative, sizeText(size), sizeText(limits.maxEntryBytes)));
+        total += size;
+    }
+    if (total > limits.maxTotalBytes)
+        return fail(error, message("The archive was not written: the package holds %1, more than the %2 an archive "
+                                   "may unpack to.")
+                               .arg(sizeText(total), sizeText(limits.maxTotalBytes)));
 
     const QFileInfo archiveInfo(archivePath);
     QTemporaryFile temporary(archiveInfo.absolutePath() + QLatin1String("/.")
@@ -378,19 +425,41 @@ bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePat
                                .arg(archiveInfo.absolutePath()));
     temporary.close();
 
-    ZipWriter zip;
-    zip.handle = zipOpen64(QFile::encodeName(temporary.fileName()).constData(), APPEND_STATUS_CREATE);
-    if (!zip.handle)
-        return fail(error, message("The archive could not be created in “%1”.")
-                               .arg(archiveInfo.absolutePath()));
-    const QDir folder(folderPath);
-    for (const QString &relative : files)
-        if (!addFile(zip.handle, folder.filePath(relative), relative, error))
+    const auto write = [&](const QSet<QString> &stored) {
+        ZipWriter zip;
+        zip.handle = zipOpen64(QFile::encodeName(temporary.fileName()).constData(), APPEND_STATUS_CREATE);
+        if (!zip.handle)
+            return fail(error, message("The archive could not be created in “%1”.")
+                                   .arg(archiveInfo.absolutePath()));
+        for (const QString &relative : files)
+            if (!addFile(zip.handle, folder.filePath(relative), relative, stored.contains(relative), error))
+                return false;
+        const int closed = zipClose(zip.handle, nullptr);
+        zip.handle = nullptr;
+        if (closed != ZIP_OK)
+            return fail(error, message("The archive could not be written."));
+        return true;
+    };
+    if (!write({}))
+        return false;
+    // The reader takes an entry that deflates further than a package's files ever do for a bomb: such
+    // an entry (a record of one repeated text) is written again as it is.
+    if (const QSet<QString> stored = overExpandedEntries(temporary.fileName(), limits); !stored.isEmpty()) {
+        if (!write(stored))
             return false;
-    const int closed = zipClose(zip.handle, nullptr);
-    zip.handle = nullptr;
-    if (closed != ZIP_OK)
-        return fail(error, message("The archive could not be written."));
+    }
+    // Files may have grown while being packed: the archive is checked as its reader will check it.
+    {
+        ZipReader zip;
+        zip.handle = unzOpen64(QFile::encodeName(temporary.fileName()).constData());
+        std::vector<Entry> entries;
+        quint64 declared = 0;
+        QString reason;
+        if (!zip.handle)
+            return fail(error, message("The archive could not be written."));
+        if (!readDirectory(zip.handle, limits, entries, declared, &reason))
+            return fail(error, message("The archive was not kept: it would not open again (%1)").arg(reason));
+    }
 
     QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                     | QFileDevice::ReadGroup | QFileDevice::ReadOther);

@@ -48,9 +48,11 @@ public:
     // Writes every regular file below folderPath under its folder-relative path, deflated at
     // zlib's default level. The archive is written beside archivePath and swapped in only when
     // complete, so a failed write leaves an existing file as it was. Symbolic links are neither
-    // followed nor stored. A missing folder is a failure, not an empty archive.
+    // followed nor stored. A missing folder is a failure, not an empty archive. Whatever unpackToFolder
+    // would refuse under the same limits is not written (too many files, an entry or all of them too
+    // large); an entry that deflates further than the limits believe is stored as it is.
     static bool packFolder(const QString &folderPath, const QString &archivePath,
-                           QString *error = nullptr);
+                           QString *error = nullptr, const ZipLimits &limits = {});
 
     // Extracts every entry of the archive into folderPath (created when missing), replacing files
     // of the same path and keeping every other file. Every entry name is checked before anything

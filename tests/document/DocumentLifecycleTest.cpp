@@ -54,6 +54,8 @@ TEST_F(DocumentLifecycleTest, EveryDocumentHasPrintSettingsAndSavesThem)
              const QString package = path(QStringLiteral("Old.vpj"));
              QDir().mkpath(package);
              ziptest::writeFile(package + "/Settings.vbin", withoutPrint);
+             auto plan = VLDocument::initWithType(VLDocument::nativeTypeName());
+             ziptest::writeFile(package + "/Project.vbin", PackageRecords::projectData(*plan->project(), plan.get()));
              auto document = std::make_unique<VLDocument>();
              EXPECT_TRUE(document->readFromURL(package));
              return document;
@@ -75,6 +77,15 @@ TEST_F(DocumentLifecycleTest, EveryDocumentHasPrintSettingsAndSavesThem)
         ASSERT_NE(document->projectSettings()->printSettings(), nullptr);
         document->projectSettings()->printSettings()->setNsTopMargin(20.0);
         const QString saved = path(QStringLiteral("Saved.vpj"));
+        if (!document->project()) {
+            // Without a plan there is nothing that would open again: nothing is written.
+            QString error;
+            const QString bare = path(QStringLiteral("Bare.vpj"));
+            EXPECT_FALSE(document->saveToURL(bare, &error));
+            EXPECT_TRUE(error.contains(QLatin1String("no project"))) << error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(bare));
+            continue;
+        }
         ASSERT_TRUE(document->saveToURL(saved));
         VLDocument reopened;
         ASSERT_TRUE(reopened.readFromURL(saved));

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -593,6 +594,67 @@ TEST_F(DocumentSafetyTest, RecoveryOffersOnlyCopiesOfSessionsNobodyRuns)
     const QString runningSession = QFileInfo(liveCopy).absolutePath();
     running.reset();
     EXPECT_FALSE(QFileInfo::exists(runningSession));
+}
+
+// What a recovery copy's info says is checked field by field: a name or a package path that does not
+// read as one is left out (the work comes back untitled, or unsaved), and the work is still offered.
+// A fingerprint that does not read makes the first save over the package ask, as a change there does.
+TEST_F(DocumentSafetyTest, ARecoveryCopysInfoIsTakenOnlyWhereItReads)
+{
+    const QString package = path();
+    savedDocument(package, QStringLiteral("as saved"));
+    const QByteArray print = VLDocumentPackage::fingerprintOnDisk(package);
+    const QByteArray encodedPackage = package.toUtf8().toPercentEncoding();
+    struct Case
+    {
+        const char *what;
+        QByteArray info; // the file's bytes; a pipe when empty
+        const char *name;
+        QString packagePath;
+        bool saveAsks;
+    };
+    const QByteArray garbage("\xff\xfe\x00\x01\x9f\x92\x96garbage\x1b[31m", 19);
+    const QList<Case> cases{
+        {"whole", "Plan.vpj\n" + encodedPackage + '\n' + print.toPercentEncoding() + '\n', "Plan.vpj", package, false},
+        {"all garbage", garbage + '\n' + garbage + '\n' + garbage + '\n', "Untitled", QString(), false},
+        {"one line of garbage", garbage, "Untitled", QString(), false},
+        {"a name over lines, a relative path", "Evil%0Aname.vpj\nPlan.vpj\n\n", "Untitled", QString(), false},
+        {"a name with a folder, a path to no package", "../../Plan.vpj\n%2Fetc%2Fpasswd\n\n", "Untitled", QString(), false},
+        {"a path through ..", "Roadmap\n" + (dir.path() + QStringLiteral("/x/../Plan.vpj")).toUtf8().toPercentEncoding() + "\n\n",
+         "Roadmap", QString(), false},
+        {"an overlong name", QByteArray(300, 'n') + "\n\n\n", "Untitled", QString(), false},
+        {"a garbage fingerprint", "Plan.vpj\n" + encodedPackage + '\n' + garbage.toPercentEncoding() + '\n', "Plan.vpj",
+         package, true},
+        {"a pipe", QByteArray(), "Untitled", QString(), false},
+    };
+    int serial = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString copy = path(QStringLiteral("Recovery/Untitled-%1.vpj").arg(++serial));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+        savedDocument(copy, QStringLiteral("unsaved work"));
+        const QString info = copy + QStringLiteral(".info");
+        if (c.info.isEmpty()) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(info).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(ziptest::writeFile(info, c.info));
+        }
+
+        std::unique_ptr<VLDocument> recovered = VLDocument::recoverFromCopy(copy);
+        ASSERT_TRUE(recovered);
+        EXPECT_EQ(recovered->project()->notes(), "unsaved work");
+        EXPECT_TRUE(recovered->isDocumentEdited());
+        EXPECT_EQ(recovered->displayName(), QLatin1String(c.name));
+        EXPECT_EQ(recovered->fileURL(), c.packagePath);
+        if (!c.packagePath.isEmpty()) {
+            bool asks = false;
+            EXPECT_EQ(recovered->saveDocument(nullptr, &asks), !c.saveAsks);
+            EXPECT_EQ(asks, c.saveAsks);
+            EXPECT_EQ(notesOnDisk(package), c.saveAsks ? "as saved" : "unsaved work");
+            savedDocument(package, QStringLiteral("as saved"));
+        }
+        recovered->dropRecoveryCopy();
+    }
 }
 
 // The child: opens the package, edits, lets autosave write its recovery copy, says so and waits to be

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace packagetest;
@@ -90,71 +91,66 @@ TEST_F(PackageTest, RoundTripKeepsTasksGroupsMilestonesAndRelations)
     EXPECT_EQ(projectBytes(opened), projectBytes(*saved));
 }
 
-TEST_F(PackageTest, MissingEntriesOpenWithDefaultsWrittenIntoThePackage)
+TEST_F(PackageTest, AMissingSettingsEntryOpensWithDefaultsWrittenIntoThePackage)
 {
     auto source = editedDocument();
     ASSERT_TRUE(source->saveToURL(path(QStringLiteral("Source.vpj"))));
-    const QByteArray settings = ziptest::readFile(path(QStringLiteral("Source.vpj/Settings.vbin")));
-    const QByteArray project = ziptest::readFile(path(QStringLiteral("Source.vpj/Project.vbin")));
     VLDocument defaults;
-    const QByteArray defaultSettings = settingsBytes(defaults);
-
-    struct Case
-    {
-        const char *name;
-        bool withSettings;
-        bool withProject;
-    };
-    for (const Case &c : {Case{"neither", false, false}, Case{"settings only", true, false},
-                          Case{"project only", false, true}}) {
-        SCOPED_TRACE(c.name);
-        const QString package = path(QString::fromLatin1(c.name).replace(' ', '-') + ".vpj");
-        ASSERT_TRUE(QDir().mkpath(package));
-        if (c.withSettings)
-            ziptest::writeFile(package + "/Settings.vbin", settings);
-        if (c.withProject)
-            ziptest::writeFile(package + "/Project.vbin", project);
-
-        VLDocument opened;
-        QString error;
-        ASSERT_TRUE(opened.readFromURL(package, &error)) << error.toStdString();
-        ASSERT_NE(opened.project(), nullptr);
-        EXPECT_TRUE(opened.documentFileWrapper().contains(kSettings));
-        EXPECT_TRUE(opened.documentFileWrapper().contains(kProject));
-        EXPECT_FALSE(opened.isDocumentEdited());
-        EXPECT_EQ(settingsBytes(opened) == defaultSettings, !c.withSettings);
-        EXPECT_EQ(opened.project()->notes() == "Kick-off on Monday", c.withProject);
-        if (!c.withProject) {
-            EXPECT_EQ(opened.project()->allTasks().size(), 1u); // the new project's one task
-        }
-    }
-}
-
-// Settings from another document may carry any calendar identifier: the new project made for a
-// package without a project numbers its calendars after it, as a reopened project would.
-TEST_F(PackageTest, NewProjectOnStoredSettingsCountsCalendarsAboveTheirs)
-{
-    VLDocument source;
-    source.projectSettings()->calendar()->setUniqueID(128);
     const QString package = path();
-    ASSERT_TRUE(QDir().mkpath(package));
-    ziptest::writeFile(package + "/Settings.vbin", settingsBytes(source));
+    ziptest::writeFile(package + "/Project.vbin", ziptest::readFile(path(QStringLiteral("Source.vpj/Project.vbin"))));
 
     VLDocument opened;
     QString error;
     ASSERT_TRUE(opened.readFromURL(package, &error)) << error.toStdString();
-    QSet<qint64> identifiers;
-    for (const VLCalendarPtr &calendar : opened.project()->calendars()) {
-        EXPECT_LT(calendar->uniqueID(), opened.project()->calendarCurID());
-        identifiers.insert(calendar->uniqueID());
-    }
-    EXPECT_EQ(identifiers.size(), qsizetype(opened.project()->calendars().size()));
-    EXPECT_TRUE(identifiers.contains(128));
+    EXPECT_TRUE(opened.documentFileWrapper().contains(kSettings));
+    EXPECT_FALSE(opened.isDocumentEdited());
+    EXPECT_EQ(settingsBytes(opened), settingsBytes(defaults));
+    EXPECT_EQ(opened.project()->notes(), "Kick-off on Monday");
+}
 
-    ASSERT_TRUE(opened.saveDocument(&error)) << error.toStdString();
-    VLDocument again;
-    ASSERT_TRUE(again.readFromURL(package, &error)) << error.toStdString();
-    EXPECT_EQ(projectBytes(again), projectBytes(opened));
+// A package without its project record as a regular file is refused, naming the entry: opened, it
+// would pass for a new one-task plan under the package's name, and a save would write that over it.
+// What bears the entry's name is neither read nor followed (a pipe would hold the opening forever).
+TEST_F(PackageTest, APackageWithoutItsProjectRecordIsRefusedNamingIt)
+{
+    auto source = editedDocument();
+    ASSERT_TRUE(source->saveToURL(path(QStringLiteral("Source.vpj"))));
+    const QString record = path(QStringLiteral("Source.vpj/Project.vbin"));
+    const QByteArray settings = ziptest::readFile(path(QStringLiteral("Source.vpj/Settings.vbin")));
+
+    struct Case
+    {
+        const char *name;
+        std::function<bool(const QString &entry)> make; // what takes the record's place; nothing when empty
+        const char *says;
+    };
+    const QList<Case> cases{
+        {"no record", nullptr, "missing"},
+        {"a folder", [](const QString &entry) { return QDir().mkpath(entry + "/inner"); }, "not a regular file"},
+        {"a pipe", [](const QString &entry) { return ::mkfifo(QFile::encodeName(entry).constData(), 0600) == 0; },
+         "not a regular file"},
+        {"a link to a device", [](const QString &entry) { return QFile::link(QStringLiteral("/dev/zero"), entry); },
+         "not a regular file"},
+        {"a link to a record", [&](const QString &entry) { return QFile::link(record, entry); }, "not a regular file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package = path(QString::fromLatin1(c.name).replace(' ', '-') + ".vpj");
+        ASSERT_TRUE(ziptest::writeFile(package + "/Settings.vbin", settings));
+        if (c.make) {
+            ASSERT_TRUE(c.make(package + "/Project.vbin"));
+        }
+        const QStringList before = QDir(package).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+        VLDocument opened;
+        QString error;
+        EXPECT_FALSE(opened.readFromURL(package, &error));
+        EXPECT_TRUE(error.contains(kProject)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+        EXPECT_EQ(opened.project(), nullptr);
+        EXPECT_TRUE(opened.fileURL().isEmpty());
+        EXPECT_EQ(QDir(package).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    }
 }
 
 TEST_F(PackageTest, DamagedEntryOpensNothingAndSaysWhich)
@@ -649,4 +645,91 @@ TEST_F(PackageTest, IdleTurnsAfterOpeningGrowTheWorkingTimePastThePlansEnd)
     for (int turn = 0; turn < 100 && lines->generalTimeLines().last().date() < wanted; ++turn)
         QCoreApplication::processEvents();
     EXPECT_GE(lines->generalTimeLines().last().date(), wanted);
+}
+
+// Each entry is read into as much memory as it holds, not into a buffer of the most an entry may
+// hold: a package of many small files (an archive may carry a hundred thousand) must fit in memory.
+TEST_F(PackageTest, EachEntryIsReadIntoTheMemoryItsSizeNeeds)
+{
+    auto document = editedDocument();
+    ASSERT_TRUE(document->saveToURL(path()));
+    const QList<QPair<QString, QByteArray>> extra{
+        {QStringLiteral("Other/empty"), QByteArray()},
+        {QStringLiteral("Other/one byte"), QByteArray("x")},
+        {QStringLiteral("Attachments/scan.pdf"), QByteArray(300 * 1024, 's')},
+    };
+    for (const auto &[entry, bytes] : extra)
+        ASSERT_TRUE(ziptest::writeFile(path() + QLatin1Char('/') + entry, bytes));
+
+    VLDocumentPackage package;
+    QString error;
+    ASSERT_TRUE(VLDocumentPackage::readFromFolder(path(), &package, &error)) << error.toStdString();
+    ASSERT_EQ(package.paths().size(), 2 + extra.size());
+    for (const QString &entry : package.paths()) {
+        SCOPED_TRACE(entry.toStdString());
+        const QByteArray data = package.data(entry);
+        EXPECT_EQ(data, ziptest::readFile(path() + QLatin1Char('/') + entry));
+        EXPECT_LE(data.capacity(), data.size() + 64 * 1024);
+    }
+}
+
+// One bound for reading and writing: an entry larger than a read takes is never written, by a save,
+// the recovery copy or an archive, so that whatever is written opens again. Nothing is written, and
+// what was there stays. An entry of exactly the bound is written and opens again.
+TEST_F(PackageTest, AnEntryLargerThanAnOpeningTakesIsNeverWritten)
+{
+    const qint64 limit = VLDocumentPackage::maxEntryBytes();
+    struct Case
+    {
+        const char *name;
+        qint64 size;
+        std::function<bool(VLDocument &document, QString *error)> write;
+        QString written; // what the write would make
+        const char *says;
+    };
+    const QString recovery = path(QStringLiteral("Recovery/Untitled-1.vpj"));
+    const QList<Case> cases{
+        {"save as", limit + 1, [&](VLDocument &d, QString *e) { return d.saveToURL(path(QStringLiteral("New.vpj")), e); },
+         path(QStringLiteral("New.vpj")), "The document was not saved"},
+        {"save over the package", limit + 1, [&](VLDocument &d, QString *e) { return d.saveDocument(e); }, QString(),
+         "The document was not saved"},
+        {"recovery copy", limit + 1,
+         [&](VLDocument &d, QString *e) {
+             QDir().mkpath(QFileInfo(recovery).absolutePath());
+             d.setRecoveryURL(recovery);
+             const bool written = d.autosave();
+             *e = d.lastAutosaveError();
+             d.setRecoveryURL(QString());
+             return written;
+         },
+         recovery, "The recovery copy was not written"},
+        {"archive", limit + 1,
+         [&](VLDocument &d, QString *e) { return d.writeArchiveOfCurrentState(path(QStringLiteral("Plan.vpjz")), e); },
+         path(QStringLiteral("Plan.vpjz")), "The archive was not written"},
+        {"save at the bound", limit, [&](VLDocument &d, QString *e) { return d.saveDocument(e); }, QString(), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = editedDocument();
+        ASSERT_TRUE(document->saveToURL(path()));
+        const auto before = ziptest::tree(path());
+        // Uninitialised: a refused write never touches it.
+        ASSERT_TRUE(document->addBaseline(QByteArray(qsizetype(c.size), Qt::Uninitialized), QStringLiteral("Huge.vbin")));
+
+        QString error;
+        const bool written = c.write(*document, &error);
+        EXPECT_EQ(written, c.size <= limit) << error.toStdString();
+        if (!written) {
+            EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("Bases/Huge.vbin"))) << error.toStdString();
+            EXPECT_FALSE(c.written.isEmpty() ? false : QFileInfo::exists(c.written));
+            EXPECT_EQ(ziptest::tree(path()), before);
+            EXPECT_TRUE(document->isDocumentEdited());
+        } else {
+            VLDocument opened;
+            ASSERT_TRUE(opened.readFromURL(path(), &error)) << error.toStdString();
+            EXPECT_EQ(opened.baselineData(QStringLiteral("Huge.vbin")).size(), c.size);
+        }
+        QDir(path()).removeRecursively();
+    }
 }

@@ -270,3 +270,55 @@ TEST_F(ZipArchiveTest, ZipBombLimitsRefuseBeforeWriting)
     ASSERT_TRUE(writeRawZip(dir.filePath("fine.vpjz"), cases[1].entries));
     EXPECT_TRUE(ZipArchive::unpackToFolder(dir.filePath("fine.vpjz"), dir.filePath("Plan.vpj")));
 }
+
+// Packing writes no archive that its reader, under the same limits, would refuse: too many files, an
+// entry or all of them too large are refused before anything is written, and an entry that deflates
+// further than the reader believes a package's file does (a record of one repeated text) is stored as
+// it is, so that the archive opens again with the same bytes.
+TEST_F(ZipArchiveTest, PackingWritesOnlyWhatUnpackingTakes)
+{
+    ZipLimits small;
+    small.maxEntries = 4;
+    small.maxEntryBytes = 6000;
+    small.maxTotalBytes = 10000;
+    struct Case
+    {
+        const char *what;
+        QList<QPair<QString, QByteArray>> files;
+        ZipLimits limits;
+        const char *refusal; // empty: packed, and it unpacks again
+    };
+    const QByteArray repeated(3 << 20, 'a'); // deflates about a thousandfold
+    const QList<Case> cases{
+        {"one entry deflating far", {{"Project.vbin", repeated}, {"Settings.vbin", "settings"}}, ZipLimits{}, ""},
+        {"deflating far among others", {{"Project.vbin", everyByteValue(8000)}, {"Bases/Copy.vbin", repeated}},
+         ZipLimits{}, ""},
+        {"within small limits", {{"a", QByteArray(5000, 'a')}, {"b", "b"}}, small, ""},
+        {"too many files", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}}, small, "5 files"},
+        {"one entry too large", {{"a", "1"}, {"Bases/big.vbin", QByteArray(6001, 'b')}}, small, "Bases/big.vbin"},
+        {"too large in total", {{"a", QByteArray(5000, 'a')}, {"b", QByteArray(5001, 'b')}}, small, "an archive"},
+        {"no files", {}, ZipLimits{}, "no files"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString package = dir.filePath("Plan.vpj");
+        ASSERT_TRUE(QDir().mkpath(package));
+        for (const auto &[name, bytes] : c.files)
+            ASSERT_TRUE(writeFile(package + QLatin1Char('/') + name, bytes));
+        const QString archive = dir.filePath("Plan.vpjz");
+        QString error;
+        const bool packed = ZipArchive::packFolder(package, archive, &error, c.limits);
+        if (*c.refusal) {
+            EXPECT_FALSE(packed);
+            EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error.toStdString();
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{"Plan.vpj"});
+            continue;
+        }
+        ASSERT_TRUE(packed) << error.toStdString();
+        ASSERT_TRUE(ZipArchive::unpackToFolder(archive, dir.filePath("Again.vpj"), &error, c.limits))
+            << error.toStdString();
+        EXPECT_EQ(tree(dir.filePath("Again.vpj")), tree(package));
+    }
+}

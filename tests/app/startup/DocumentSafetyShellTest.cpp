@@ -25,6 +25,8 @@
 #include <functional>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace shelltest;
 
 namespace {
@@ -836,6 +838,10 @@ TEST_F(DocumentSafetyShellTest, AFailingAutosaveIsToldOnceAndKeepsTrying)
         ASSERT_EQ(panels->alerts.size(), 2);
         EXPECT_EQ(panels->alerts.first(), "No recovery copy of “Untitled” could be written.");
         EXPECT_TRUE(panels->alerts.last().contains(QLatin1String(c.reason))) << panels->alerts.last().toStdString();
+        // The reason is the copy's: the document itself was never being saved.
+        EXPECT_TRUE(panels->alerts.last().contains(QLatin1String("recovery"))) << panels->alerts.last().toStdString();
+        EXPECT_FALSE(panels->alerts.last().contains(QLatin1String("document could not be saved")))
+            << panels->alerts.last().toStdString();
         // It tries again, without a second alert.
         QTest::qWait(150);
         EXPECT_EQ(panels->alerts.size(), 2);
@@ -854,27 +860,48 @@ TEST_F(DocumentSafetyShellTest, AFailingAutosaveIsToldOnceAndKeepsTrying)
     }
 }
 
-// A recovery copy that cannot be read is named with the reason and kept until the person deletes it.
+// A recovery copy that cannot be read is named with the reason and kept until the person deletes it:
+// one whose project record is cut short, and one without the record as a regular file, which would
+// otherwise come back as a new one-task plan.
 TEST_F(DocumentSafetyShellTest, ADamagedRecoveryCopyIsNamedAndKeptUntilDeleted)
 {
     struct Case
     {
         const char *what;
+        std::function<bool(const QString &record)> damage;
         bool deleteIt;
     };
-    for (const Case &c : {Case{"kept", false}, Case{"deleted", true}}) {
+    const auto cutShort = [](const QString &record) {
+        QFile recordFile(record);
+        if (!recordFile.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = recordFile.readAll();
+        recordFile.close();
+        writeBytes(record, bytes.left(bytes.size() / 2));
+        return true;
+    };
+    const QList<Case> cases{
+        {"cut short, kept", cutShort, false},
+        {"cut short, deleted", cutShort, true},
+        {"record missing", [](const QString &record) { return QFile::remove(record); }, false},
+        {"record a pipe",
+         [](const QString &record) {
+             return QFile::remove(record) && ::mkfifo(QFile::encodeName(record).constData(), 0600) == 0;
+         },
+         false},
+        {"record a link to a device",
+         [](const QString &record) { return QFile::remove(record) && QFile::link(QStringLiteral("/dev/zero"), record); },
+         true},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        // Left by a run that was killed: a copy of Plan.vpj whose project record is cut short.
+        // Left by a run that was killed: a copy of Plan.vpj, damaged.
         QDir(recoveryFolder()).removeRecursively();
         const QString copy = recoveryFolder() + QStringLiteral("/session-ended/Untitled-1.vpj");
         ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
         auto work = VLDocument::initWithType(VLDocument::nativeTypeName());
         ASSERT_TRUE(work->saveToURL(copy));
-        QFile recordFile(copy + QStringLiteral("/Project.vbin"));
-        ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
-        const QByteArray record = recordFile.readAll();
-        recordFile.close();
-        writeBytes(copy + QStringLiteral("/Project.vbin"), record.left(record.size() / 2));
+        ASSERT_TRUE(c.damage(copy + QStringLiteral("/Project.vbin")));
         ASSERT_TRUE(DocumentRecovery::writeCopyInfo(copy, {QStringLiteral("Plan.vpj"), path(QStringLiteral("Plan.vpj")), {}}));
 
         delegate.reset();
@@ -887,6 +914,7 @@ TEST_F(DocumentSafetyShellTest, ADamagedRecoveryCopyIsNamedAndKeptUntilDeleted)
         delegate->setPanels(std::move(fake));
 
         EXPECT_TRUE(delegate->recoverDocuments().isEmpty());
+        EXPECT_TRUE(delegate->windowControllers().isEmpty());
         ASSERT_EQ(panels->confirmations, QStringList{"The unsaved work of “Plan.vpj” could not be recovered."});
         EXPECT_TRUE(panels->confirmationTexts.first().contains("Project.vbin")) << panels->confirmationTexts.first().toStdString();
         // Quitting leaves it in place when kept: the next start offers it again.
