@@ -382,13 +382,13 @@ bool identical(const QSet<qint64> &a, const QSet<qint64> &b)
 {
     return a == b; // compares the shared data first
 }
-// The spec and the five component words, without the library's call: a colour the record took from
+// The colour model and the five component words, without the library's call: a colour the record took from
 // the item stays a copy of the item's fields. Only the fields are read: the padding after them is
 // never written, and reading it would read uninitialised memory. A colour whose fields differ but
 // means the same is settled by the equality below.
 struct ColorFields
 {
-    QColor::Spec spec;
+    QColor::Spec model;
     quint16 components[5];
 };
 static_assert(std::is_trivially_copyable_v<QColor> && sizeof(QColor) == sizeof(ColorFields)
