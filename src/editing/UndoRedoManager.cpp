@@ -259,15 +259,42 @@ void UndoRedoManager::step(std::vector<std::unique_ptr<UndoObject>> &from,
     // The outline's rows stay when its tree did: the notice had their cells show anew.
     if (GanttTableInterface *table = m_document->ganttTableViewController(); table && !(sameOutline && changedOnly.isValid()))
         table->reloadData();
+    dropRemovedFromSelection();
     if (changedTaskID) {
         const QVariant ids = QVariant::fromValue(QList<qint64>{*changedTaskID});
-        center.postNotification(QStringLiteral("SelectTask"), ids, m_document);
+        // A redone delete names a task that is gone: nothing to select or scroll to.
+        const bool present = m_document->project()->taskFromID(*changedTaskID) != nullptr;
+        if (present)
+            center.postNotification(QStringLiteral("SelectTask"), ids, m_document);
         center.postNotification(didName, ids, m_document);
-        center.postNotification(QStringLiteral("MoveRowToVisibleRect"), ids, m_document);
+        if (present)
+            center.postNotification(QStringLiteral("MoveRowToVisibleRect"), ids, m_document);
         center.postNotification(QStringLiteral("ReloadAllResourceView"), QVariant(), m_document);
     } else {
         center.postNotification(didName, QVariant(), m_document);
     }
+}
+
+// A step that took tasks away (an add undone, a delete redone) must not leave them selected: the
+// commands would stay enabled on tasks that are gone and do nothing.
+void UndoRedoManager::dropRemovedFromSelection()
+{
+    ProjectOrganizer *organizer = m_document->editingOrganizer();
+    const Project *project = m_document->project();
+    if (!organizer || !project)
+        return;
+    const QList<qint64> &selection = organizer->selectedTaskID();
+    QList<qint64> kept;
+    kept.reserve(selection.size());
+    for (qint64 id : selection) {
+        if (project->taskFromID(id))
+            kept.append(id);
+    }
+    if (kept.size() == selection.size())
+        return;
+    organizer->setSelectedTaskID(kept);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ChangedSelectedTask"),
+                                                         QVariant::fromValue(kept), m_document);
 }
 
 // With the chart's rows in place and nothing drawn from the whole plan shown (the critical path

@@ -103,6 +103,7 @@ private:
     void refreshLockAllNotifs(const Notification &notification);
     // Whether the chart refreshes only the rows a step changed (see changedRows).
     bool rowsTakeChanges() const;
+    void dropRemovedFromSelection();
     QVariant changedRows(const std::optional<SnapshotChanges> &changes, bool sameItemsShown, bool outlineKept) const;
     void keepWithinBudget();
     void step(std::vector<std::unique_ptr<UndoObject>> &from, std::vector<std::unique_ptr<UndoObject>> &to,

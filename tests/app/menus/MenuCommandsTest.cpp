@@ -308,6 +308,38 @@ TEST_F(MenuTest, UndoAndRedoFollowTheirLists)
     EXPECT_TRUE(action(C::Forward)->isChecked());
 }
 
+// A step that takes tasks away leaves none of them selected, so no command stays on for a task that is gone.
+TEST_F(MenuTest, AStepThatTakesTasksAwayLeavesNoneOfThemSelected)
+{
+    struct Case
+    {
+        const char *name;
+        QList<qint64> selection;
+        QList<C::Command> commands;
+    };
+    const Case cases[] = {
+        {"an add undone", {}, {C::AddTask, C::Undo}},
+        {"a delete redone", {c}, {C::Delete, C::Undo, C::Redo}},
+    };
+    for (const Case &test : cases) {
+        select(test.selection);
+        for (C::Command command : test.commands) {
+            ASSERT_TRUE(action(command)->isEnabled()) << test.name;
+            action(command)->trigger();
+            QCoreApplication::processEvents();
+        }
+        commands()->validate();
+        const QList<qint64> selected = document->editingOrganizer()->selectedTaskID();
+        for (qint64 id : selected)
+            EXPECT_NE(task(id), nullptr) << test.name << ": " << id << " is gone but still selected";
+        if (selected.isEmpty()) {
+            EXPECT_FALSE(action(C::Delete)->isEnabled()) << test.name;
+            EXPECT_FALSE(action(C::Group)->isEnabled()) << test.name;
+        }
+        project = document->project();
+    }
+}
+
 TEST_F(MenuTest, WithoutADocumentTheDocumentCommandsAreOff)
 {
     MainWindowController bare;
@@ -588,22 +620,23 @@ TEST_F(MenuTest, EditKeysReachTheFocusedViewOnceAndSpareACellEditor)
         const char *name;
         std::function<QWidget *()> focus;
         int expected;
+        qint64 selected; // each case its own task: Delete takes it away
     };
     const Case cases[] = {
-        {"chart", [&]() -> QWidget * { return chart(); }, 1},
-        {"outline", [&]() -> QWidget * { return outline(); }, 1},
+        {"chart", [&]() -> QWidget * { return chart(); }, 1, b},
+        {"outline", [&]() -> QWidget * { return outline(); }, 1, a},
         {"cell editor", [&]() -> QWidget * {
              installGanttTableCellEditors();
              outline()->edit(outline()->tableModel()->indexForTask(c, 0));
              return QApplication::focusWidget();
-         }, 0},
+         }, 0, c},
     };
     for (const Case &test : cases) {
-        select({b});
+        select({test.selected});
         action(C::Backward)->trigger(); // something to undo
         action(C::Forward)->trigger();
         QCoreApplication::processEvents();
-        select({b});
+        select({test.selected});
         QWidget *target = test.focus();
         ASSERT_NE(target, nullptr) << test.name;
         target->setFocus();
