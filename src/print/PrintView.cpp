@@ -133,13 +133,13 @@ bool PrintView::prepareForPaper(const std::function<bool()> &step)
         return true;
     NotificationCenter &center = NotificationCenter::defaultCenter();
     table->reloadData();
+    // The rows, connectors and time scale were built for this copy a moment ago: making PDF routes the
+    // connectors left for later, and nothing needs building again.
     chart->setMakingPDF(true);
     // Made before the lock below, so that it hears it: a copy never takes an undo step.
     m_document->undoManager();
-    center.postNotification(QStringLiteral("ReloadAllInGanttView"), QVariant(), m_document);
     if (!step())
         return false;
-    center.postNotification(QStringLiteral("ReloadAllRowsInGanttView"), QVariant(), m_document);
     rows->refreshTreeTasks();
     table->reloadData();
     // The copy stays locked: nothing redraws it behind the pages' back.
