@@ -22,6 +22,7 @@
 //  - DiagramAfterDrag: the network diagram shown again after a bar was dragged in the chart;
 //    FirstReturnToChart: a window's first return from the diagram to the chart, with the cost of that
 //    first diagram in its counters; each also At50000.
+//  - PreviewFirstPage: File > Print Preview until the preview's first page is drawn; also At50000.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/window_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 // On X: VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
@@ -53,6 +54,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/HugePageHeap.h"
 #include "platform/NotificationCenter.h"
+#include "print/PrintPreview.h"
 #include "table/GanttTableModel.h"
 #include "table/OutlineViewHideableOutline.h"
 
@@ -1491,6 +1493,71 @@ void BM_FirstReturnToChartAt50000(benchmark::State &state)
     firstReturnToChart(state, 50000);
 }
 BENCHMARK(BM_FirstReturnToChartAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+// ---- the print preview's first page ----
+// File > Print Preview through the window's command until the preview's first page is drawn: main-thread
+// CPU from the command to that page. Counters: wall_ms (wall time to it), held_ms (the longest stretch
+// between two turns of the loop on the way), pages (the preview's page count).
+
+void previewFirstPage(benchmark::State &state, Window &own)
+{
+    if (!ready(state, own))
+        return;
+    QAction *preview = own.controller->printPreviewAction();
+    QList<double> walls;
+    QList<double> helds;
+    qint64 pages = 0;
+    for (auto _ : state) {
+        runUntilIdle();
+        QElapsedTimer clock;
+        qint64 lastTurn = 0;
+        qint64 longest = 0;
+        QTimer poll;
+        poll.setInterval(2);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - lastTurn);
+            lastTurn = now;
+        });
+        const double cpu = threadCpuMs();
+        clock.start();
+        poll.start();
+        preview->trigger();
+        PrintPreviewDialog *dialog = nullptr;
+        const bool shown = spinUntil([&] {
+            dialog = own.window->findChild<PrintPreviewDialog *>();
+            return dialog && dialog->pages()->pagesDrawn() > 0;
+        });
+        const double cpuMs = threadCpuMs() - cpu;
+        const qint64 end = clock.nsecsElapsed();
+        poll.stop();
+        if (!shown) {
+            state.SkipWithError("the preview showed no page");
+            return;
+        }
+        state.SetIterationTime(cpuMs / 1000.0);
+        walls.append(double(end) / 1e6);
+        helds.append(double(std::max(longest, end - lastTurn)) / 1e6);
+        pages = dialog->pages()->pageCount();
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        runUntilIdle();
+    }
+    state.counters["wall_ms"] = median(walls);
+    state.counters["held_ms"] = median(helds);
+    state.counters["pages"] = double(pages);
+}
+void BM_PreviewFirstPage(benchmark::State &state)
+{
+    previewFirstPage(state, window());
+}
+BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_PreviewFirstPageAt50000(benchmark::State &state)
+{
+    previewFirstPage(state, largeWindow());
+}
+BENCHMARK(BM_PreviewFirstPageAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

@@ -28,7 +28,7 @@
 
 #include <climits>
 
-PrintJob::PrintJob(VLDocument *document, quint64 printContentType, QObject *parent)
+PrintJob::PrintJob(VLDocument *document, quint64 printContentType, QObject *parent, const std::function<bool()> &step)
     : QObject(parent), m_document(document)
 {
     if (!document)
@@ -36,10 +36,17 @@ PrintJob::PrintJob(VLDocument *document, quint64 printContentType, QObject *pare
     m_copy = copyDocumentForPrinting(*document);
     if (Project *project = m_copy->project())
         project->setShowingResources({});
-    m_view = std::make_unique<PrintView>(m_copy.get(), printContentType, document, PrintInfo::shared());
+    if (step && !step())
+        return;
+    m_view = std::make_unique<PrintView>(m_copy.get(), printContentType, document, PrintInfo::shared(), step);
 }
 
 PrintJob::~PrintJob() = default;
+
+bool PrintJob::isReady() const
+{
+    return m_view && m_view->isLaidOut();
+}
 
 QPrintDialog *PrintJob::makePrintDialog(QPrinter *printer, QWidget *parent)
 {
@@ -56,6 +63,9 @@ bool PrintJob::printTo(QPrinter &printer, QString *refusal, QWidget *window)
 namespace DocumentPrinting {
 
 namespace {
+
+// The steps a preview's job reports: the copy, and the view's four stages of layout.
+constexpr qint64 kPreviewStages = 5;
 
 // Pieces small enough to come from the heap rather than a mapping of their own; together they
 // hold both page buffers with room to spare.
@@ -227,7 +237,20 @@ PrintPreviewDialog *printPreview(VLDocument *document, QWidget *window)
     // The preview is the window's: while the window stands, so does its document.
     VLDocument *printed = document;
     QPointer<QWidget> owner(window);
-    return openPrintPreview(new PrintJob(document, PrintView::kChart), window, [printed, owner] {
+    // A large plan takes seconds to copy and lay out: progress with Cancel shows meanwhile, and
+    // Cancel opens no preview.
+    int stage = 0;
+    std::unique_ptr<PrintJob> job;
+    {
+        pageoutput::PageProgress progress(window, TQLocalized::string(QStringLiteral("Print Preview")),
+                                          kPreviewStages,
+                                          TQLocalized::string(QStringLiteral("Laying out the pages…")));
+        job = std::make_unique<PrintJob>(document, PrintView::kChart, nullptr,
+                                         [&] { return progress.pageDone(++stage) && (!window || owner); });
+    }
+    if (!job->isReady() || (window && !owner))
+        return nullptr;
+    return openPrintPreview(job.release(), window, [printed, owner] {
         if (owner)
             printDocument(printed, owner);
     });

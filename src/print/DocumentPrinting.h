@@ -11,6 +11,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
@@ -28,13 +29,17 @@ class PrintJob : public QObject
 {
     Q_OBJECT
 public:
-    // Content type 0 outline, 1 chart, 2 both. The copy shows no resource rows.
-    PrintJob(VLDocument *document, quint64 printContentType, QObject *parent = nullptr);
+    // Content type 0 outline, 1 chart, 2 both. The copy shows no resource rows. `step`, when given,
+    // is called after the copy and between the stages of the view's layout; false stops there, and
+    // the job then has no pages (isReady() false).
+    PrintJob(VLDocument *document, quint64 printContentType, QObject *parent = nullptr,
+             const std::function<bool()> &step = {});
     ~PrintJob() override;
 
     VLDocument *document() const { return m_document; }
     VLDocument *copy() const { return m_copy.get(); }
     PrintView *view() const { return m_view.get(); }
+    bool isReady() const;
 
     // The print dialog for the printer, with the view's three panes as option tabs.
     QPrintDialog *makePrintDialog(QPrinter *printer, QWidget *parent);

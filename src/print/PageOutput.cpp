@@ -37,7 +37,8 @@ constexpr int kShowAfterMs = 400;
 
 } // namespace
 
-PageProgress::PageProgress(QWidget *window, const QString &title, qint64 total) : m_total(std::max<qint64>(1, total))
+PageProgress::PageProgress(QWidget *window, const QString &title, qint64 total, const QString &label)
+    : m_total(std::max<qint64>(1, total)), m_label(label)
 {
     // The bar counts in steps an int holds.
     m_scale = int(std::max<qint64>(1, m_total / INT_MAX + 1));
@@ -66,7 +67,7 @@ PageProgress::~PageProgress()
 
 void PageProgress::show(qint64 done)
 {
-    m_dialog->setLabelText(localized("Page %1 of %2").arg(number(done), number(m_total)));
+    m_dialog->setLabelText(m_label.isEmpty() ? localized("Page %1 of %2").arg(number(done), number(m_total)) : m_label);
     // A modal progress dialog handles the events itself when its value is set.
     m_dialog->setValue(int(done / m_scale));
 }

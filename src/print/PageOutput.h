@@ -28,7 +28,8 @@ constexpr qint64 kManyPages = 300;
 class PageProgress
 {
 public:
-    PageProgress(QWidget *window, const QString &title, qint64 total);
+    // With `label`, that text shows instead of the page count (for the stages before any page).
+    PageProgress(QWidget *window, const QString &title, qint64 total, const QString &label = {});
     ~PageProgress();
     PageProgress(const PageProgress &) = delete;
     PageProgress &operator=(const PageProgress &) = delete;
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<QProgressDialog> m_dialog;
     QElapsedTimer m_sinceShown;
     qint64 m_total = 0;
+    QString m_label;
     int m_scale = 1;
     bool m_canceled = false;
 };

@@ -46,6 +46,8 @@ public:
     // The page at the top of the view, from 1.
     qint64 currentPage() const;
     void showPage(qint64 page);
+    // One page as the preview draws it, `zoom` pixels to the point.
+    QImage pageImage(qint64 page, double zoom) const { return m_pages.render ? m_pages.render(page, zoom) : QImage(); }
     // Pages drawn since the last reload, and what the kept pictures take.
     qint64 pagesDrawn() const { return m_drawn; }
     qint64 keptBytes() const { return m_kept.totalCost(); }

@@ -54,16 +54,19 @@ QColor paperColor()
 
 } // namespace
 
-PrintView::PrintView(VLDocument *document, quint64 printContentType, VLDocument *mainDocument, const PrintInfo &paper)
+PrintView::PrintView(VLDocument *document, quint64 printContentType, VLDocument *mainDocument, const PrintInfo &paper,
+                     const std::function<bool()> &step)
     : m_document(document), m_mainDocument(mainDocument), m_printInfo(paper)
 {
     // The shared paper, the document's own scale, orientation and margins.
     if (document && document->projectSettings() && document->projectSettings()->printSettings())
         m_printInfo.takeSettings(*document->projectSettings()->printSettings());
     const ScopedAppearance light(AppColors::Appearance::Light);
-    buildContent();
-    prepareForPaper();
+    const std::function<bool()> go = step ? step : [] { return true; };
+    if (!buildContent(go) || !prepareForPaper(go))
+        return;
     setPrintContentType(printContentType);
+    m_laidOut = true;
 }
 
 PrintView::~PrintView()
@@ -77,13 +80,13 @@ PrintView::~PrintView()
     m_host.reset();
 }
 
-void PrintView::buildContent()
+bool PrintView::buildContent(const std::function<bool()> &step)
 {
     m_host = std::make_unique<QWidget>();
     m_host->setAttribute(Qt::WA_DontShowOnScreen);
     m_host->setPalette(QApplication::style()->standardPalette());
     if (!m_document || !m_document->project())
-        return;
+        return true;
     m_split = new GanttSplitViewController(m_document, m_host.get());
     ProjectViewController *pane = m_split->projectViewController();
     QWidget *outlineSide = m_split->outlineSide();
@@ -98,27 +101,45 @@ void PrintView::buildContent()
         outline->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         outline->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         outline->setGeometry(0, 0, 400, 300);
+        outline->hide();
     }
     m_host->resize(1000, 300);
     m_host->show();
+    if (!step())
+        return false;
     pane->viewWillAppear();
+    return step();
 }
 
-void PrintView::prepareForPaper()
+void PrintView::showOutline()
+{
+    OutlineViewHideableOutline *outline = outlineView();
+    if (!outline || !outline->isHidden())
+        return;
+    // At the size it had when the whole host was shown at once, so its columns fit as they did then.
+    outline->setGeometry(0, 0, 400, 300);
+    outline->show();
+}
+
+bool PrintView::prepareForPaper(const std::function<bool()> &step)
 {
     if (!m_split)
-        return;
+        return true;
     GanttTableViewController *table = m_split->ganttTableViewController();
     ProjectViewController *pane = m_split->projectViewController();
     GanttView *chart = pane->ganttView();
     ChartRowKeeper *rows = pane->rowOrganizer();
     if (!chart || !rows)
-        return;
+        return true;
     NotificationCenter &center = NotificationCenter::defaultCenter();
     table->reloadData();
+    // The rows, connectors and time scale were built for this copy a moment ago: making PDF routes the
+    // connectors left for later, and nothing needs building again.
     chart->setMakingPDF(true);
-    center.postNotification(QStringLiteral("ReloadAllInGanttView"), QVariant(), m_document);
-    center.postNotification(QStringLiteral("ReloadAllRowsInGanttView"), QVariant(), m_document);
+    // Made before the lock below, so that it hears it: a copy never takes an undo step.
+    m_document->undoManager();
+    if (!step())
+        return false;
     rows->refreshTreeTasks();
     table->reloadData();
     // The copy stays locked: nothing redraws it behind the pages' back.
@@ -130,6 +151,7 @@ void PrintView::prepareForPaper()
     chart->redrawLinesVertical();
     // Pages ask the scene for small areas many times; an index answers them without a walk of all rows.
     chart->canvasScene()->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    return step();
 }
 
 GanttView *PrintView::ganttView() const
@@ -181,6 +203,8 @@ void PrintView::setPrintContentType(quint64 type)
 {
     m_printContentType = type;
     const ScopedAppearance light(AppColors::Appearance::Light);
+    if (hostsOutline())
+        showOutline();
     if (m_split)
         m_split->ganttTableViewController()->reloadData();
     GanttView *chart = ganttView();

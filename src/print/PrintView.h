@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 
 class GanttView;
@@ -36,9 +37,16 @@ public:
     // `mainDocument` is the document on screen the copy was made from: the panes write through to its
     // print settings, and the file path and last edit time come from its file. The paper comes from
     // `paper`, scale, orientation and margins from the document's print settings.
+    //
+    // A large plan takes a while to lay out: `step`, when given, is called between the stages of the
+    // layout (a handful, each a part of the whole) and may let the application handle its events; false
+    // stops the layout there, and the view then stays without pages (isLaidOut() false).
     PrintView(VLDocument *document, quint64 printContentType, VLDocument *mainDocument = nullptr,
-              const PrintInfo &paper = PrintInfo::shared());
+              const PrintInfo &paper = PrintInfo::shared(), const std::function<bool()> &step = {});
     ~PrintView() override;
+
+    // False when the layout was stopped before its end.
+    bool isLaidOut() const { return m_laidOut; }
 
     VLDocument *document() const { return m_document; }
     VLDocument *mainDocument() const { return m_mainDocument; }
@@ -89,8 +97,10 @@ public:
     double outlineWidth() const;
 
 private:
-    void buildContent();
-    void prepareForPaper();
+    bool buildContent(const std::function<bool()> &step);
+    bool prepareForPaper(const std::function<bool()> &step);
+    // The outline stays hidden until a content type prints it: shown, it measures every row's texts.
+    void showOutline();
     // The chart's drawn span from the rows' extents; empty without rows.
     struct ChartSpan
     {
@@ -117,6 +127,7 @@ private:
     QRectF m_printFrame;
     QPointF m_boundsOrigin;
     qint64 m_pageCount = 1;
+    bool m_laidOut = false;
     ChartSpan m_span;
     double m_outlineHeight = 0.0;
     std::unique_ptr<QWidget> m_host;

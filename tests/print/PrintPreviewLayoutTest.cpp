@@ -1,0 +1,143 @@
+// The print preview of a window: its pages are those a print of the same plan makes, whichever content
+// it is switched to, and the layout before its first page shows progress that Cancel stops.
+#include "print/DocumentPrinting.h"
+#include "print/PrintAccessories.h"
+#include "print/PrintPreview.h"
+#include "print/PrintView.h"
+
+#include "PrintFixture.h"
+#include "app/ShellFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Pixels that differ between two pictures of a page; every pixel when their sizes differ. Two layouts
+// of one plan may route a connector's antialiased end a pixel apart, so a few may differ.
+qint64 differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return qint64(std::max(a.width() * a.height(), b.width() * b.height()));
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 count = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column)
+            count += p[column] != q[column] ? 1 : 0;
+    }
+    return count;
+}
+
+constexpr qint64 kConnectorNoise = 40;
+
+class PrintPreviewLayoutTest : public shelltest::ShellTest
+{
+protected:
+    void TearDown() override
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(widget))
+                dialog->close();
+        }
+        flushDeletes();
+        shelltest::ShellTest::TearDown();
+    }
+    MainWindowController *openPlanWindow(int count)
+    {
+        auto plan = printtest::makePlan(count);
+        const QString package = path(QStringLiteral("Plan.vpj"));
+        EXPECT_TRUE(plan->saveToURL(package));
+        return delegate->windowControllerForDocument(delegate->openDocument(package));
+    }
+    static PrintPreviewDialog *openPreview(MainWindowController *window)
+    {
+        window->printPreviewAction()->trigger();
+        auto *preview = window->window()->findChild<PrintPreviewDialog *>();
+        if (preview) {
+            preview->resize(1000, 700);
+            QCoreApplication::processEvents();
+            preview->pages()->viewport()->grab();
+        }
+        return preview;
+    }
+};
+
+// The preview lays out the chart alone and shows the outline only once a content type prints it; the
+// pages it then shows are those a print of that content makes: first, middle and last, for each type.
+TEST_F(PrintPreviewLayoutTest, ThePreviewShowsThePagesAPrintMakes)
+{
+    MainWindowController *window = openPlanWindow(300);
+    ASSERT_NE(window, nullptr);
+    PrintPreviewDialog *preview = openPreview(window);
+    ASSERT_NE(preview, nullptr);
+    auto *content = preview->findChild<PrintContentAccessoryController *>();
+    ASSERT_NE(content, nullptr);
+    struct Case
+    {
+        const char *name;
+        quint64 type;
+        QRadioButton *button;
+    };
+    // Chart first, as the preview opens; then the types that print the outline.
+    const Case cases[] = {
+        {"chart", PrintView::kChart, nullptr},
+        {"chart and outline", PrintView::kChartAndOutline, content->radioButtonGanttOutline()},
+        {"outline", PrintView::kOutline, content->radioButtonOutline()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.button) {
+            c.button->click();
+            QCoreApplication::processEvents();
+        }
+        PrintJob printed(window->document(), c.type);
+        const qint64 count = printed.view()->knowsPageRange();
+        ASSERT_EQ(preview->pages()->pageCount(), count);
+        for (qint64 page : {qint64(1), qint64(2), (count + 1) / 2, count}) {
+            if (page < 1 || page > count)
+                continue;
+            const QImage shown = preview->pages()->pageImage(page, 1.0);
+            const QImage made = DocumentPrinting::renderPage(*printed.view(), page, 1.0);
+            ASSERT_FALSE(made.isNull());
+            EXPECT_LE(differingPixels(shown, made), kConnectorNoise) << "page " << page << " of " << count;
+        }
+    }
+}
+
+// The layout before the first page counts its stages on a window-modal progress with Cancel; Cancel
+// opens no preview, and the window's next Print Preview opens one.
+TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNoPreviewAndLeavesTheWindowUsable)
+{
+    MainWindowController *window = openPlanWindow(300);
+    ASSERT_NE(window, nullptr);
+    QString label;
+    bool modal = false;
+    QPointer<QTimer> asking = printtest::answerWhenShown<QProgressDialog>(window->window(), [&](QProgressDialog *progress) {
+        label = progress->labelText();
+        modal = progress->windowModality() == Qt::WindowModal;
+        progress->cancel();
+    });
+    window->printPreviewAction()->trigger();
+    delete asking;
+    EXPECT_EQ(label, QStringLiteral("Laying out the pages…"));
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(window->window()->findChild<PrintPreviewDialog *>(), nullptr);
+    flushDeletes();
+    for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
+        EXPECT_FALSE(progress->isVisible());
+
+    PrintPreviewDialog *preview = openPreview(window);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_GT(preview->pages()->pageCount(), 0);
+    EXPECT_GT(preview->pages()->pagesDrawn(), 0);
+}
+
+} // namespace
