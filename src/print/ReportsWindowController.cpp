@@ -124,10 +124,13 @@ void ReportPageView::resizeEvent(QResizeEvent *event)
 void ReportPageView::paintEvent(QPaintEvent *event)
 {
     const ReportPageLayout &layout = pageLayout();
-    QPainter painter(viewport());
-    painter.setRenderHint(QPainter::Antialiasing);
     const double top = verticalScrollBar()->value();
     const QRect dirty = event->rect();
+    // Rows are measured as they come into view; the page grows by what they need beyond one line.
+    if (layout.measureWindow(top + dirty.top(), top + dirty.bottom() + 1))
+        fitScrollBar();
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(0.0, -top);
     layout.drawWindow(&painter, top + dirty.top(), top + dirty.bottom() + 1);
 }

@@ -377,6 +377,43 @@ TEST_F(ReportsWindowTest, ALongReportShowsAndPrintsEveryRow)
     EXPECT_TRUE(text.contains(QStringLiteral("The very last one")));
 }
 
+// Rows are measured as they come into view: scrolled to its end, the window shows a tall row far down
+// whole and reaches the closing line, the page as long as when every row is measured at once.
+TEST_F(ReportsWindowTest, ATallRowFarDownIsShownWholeWhenScrolledTo)
+{
+    Project *project = document->project();
+    project->lockDrawing();
+    for (int i = 0; i < 300; ++i)
+        project->addNewTask(kTaskKind, -1);
+    project->unlockDrawing();
+    project->taskFromID(project->projectTasks().last()->uniqueID())
+        ->setTitle(QStringLiteral("A title far too long for its column, so that it takes several lines there, "
+                                  "and several more words to be sure of it, and then a few more still"));
+    ReportsWindowController *window = openReports();
+    window->resize(900, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ReportPageView *view = window->reportsViewController()->reportsWebView();
+    QScrollBar *scroll = view->verticalScrollBar();
+    // Paged through to the end, as a person reads it.
+    for (int i = 0; i < 1000 && scroll->value() < scroll->maximum(); ++i) {
+        scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        view->viewport()->repaint();
+    }
+    ReportPageLayout whole(view->page(), view->viewport()->logicalDpiY() / 72.0);
+    whole.setWidth(view->viewport()->width());
+    whole.measureAllRows();
+    size_t tall = 0;
+    for (size_t row = 0; row < view->page().rows().size(); ++row) {
+        if (view->page().rows()[row].at(2).text.startsWith(QStringLiteral("A title far too long")))
+            tall = row;
+    }
+    ASSERT_GT(tall, 200u);
+    EXPECT_GT(whole.rowHeight(tall), whole.rowHeight(tall - 1) * 2);
+    EXPECT_DOUBLE_EQ(view->pageLayout().rowHeight(tall), whole.rowHeight(tall));
+    EXPECT_DOUBLE_EQ(view->pageLayout().height(), whole.height());
+    EXPECT_EQ(scroll->maximum() + view->viewport()->height(), int(std::ceil(whole.height())));
+}
+
 // Whether the text holds the amount whole on one line, its parts apart by blanks of any kind.
 bool holdsAmountOnOneLine(const QString &text, const QString &amount)
 {
