@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QPdfWriter>
+#include <QProgressDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -27,6 +29,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -168,18 +171,57 @@ VLDocument *ReportsViewController::document() const
     return window ? window->document() : nullptr;
 }
 
-void ReportsViewController::selectReport(int index)
+int ReportsViewController::s_progressDelay = 1000;
+
+bool ReportsViewController::selectReport(int index)
 {
     VLDocument *source = document();
     // The document went with its window: there is nothing to report on.
-    if (!source)
-        return;
-    switch (index) {
-    case 0: openReportsWithHTML(HTMLCreator::taskShortReports(source)); break;
-    case 1: openReportsWithHTML(HTMLCreator::taskFullReports(source)); break;
-    case 2: openReportsWithHTML(HTMLCreator::resourcesReports(source)); break;
-    default: break;
+    if (!source || index < 0 || index > 2)
+        return false;
+    // A report of a large plan takes a while: past the delay its progress shows, with Cancel. The
+    // whole application waits meanwhile, so that nothing changes the plan half way through.
+    std::unique_ptr<QProgressDialog> progress;
+    const QPointer<ReportsViewController> alive(this);
+    QElapsedTimer clock;
+    clock.start();
+    const auto tell = [&](qsizetype written, qsizetype total) {
+        if (written % 64 != 0)
+            return true;
+        if (!progress && clock.elapsed() >= s_progressDelay) {
+            progress = std::make_unique<QProgressDialog>(
+                TQLocalized::string(QStringLiteral("Preparing the report…")), TQLocalized::string(QStringLiteral("Cancel")),
+                0, int(std::min<qsizetype>(total, INT_MAX)), window());
+            progress->setObjectName(QStringLiteral("reportProgress"));
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoReset(false);
+            progress->setAutoClose(false);
+        }
+        if (progress) {
+            progress->setValue(int(std::min<qsizetype>(written, INT_MAX)));
+            QCoreApplication::processEvents();
+            if (progress->wasCanceled() || !alive)
+                return false;
+        }
+        return true;
+    };
+    const QString html = HTMLCreator::report(index, source, tell);
+    if (!alive)
+        return false;
+    if (progress && progress->wasCanceled()) {
+        // The report shown before stays, and so does its choice; with none yet, the window goes.
+        if (m_shownReport < 0) {
+            if (m_windowController)
+                QMetaObject::invokeMethod(m_windowController, &QWidget::close, Qt::QueuedConnection);
+        } else {
+            m_segments->setSelectedIndex(m_shownReport);
+        }
+        return false;
     }
+    openReportsWithHTML(html);
+    m_shownReport = index;
+    return true;
 }
 
 void ReportsViewController::openReportsWithHTML(const QString &text)

@@ -30,6 +30,9 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <optional>
 #include <cmath>
@@ -412,6 +415,77 @@ TEST_F(ReportsWindowTest, ATallRowFarDownIsShownWholeWhenScrolledTo)
     EXPECT_DOUBLE_EQ(view->pageLayout().rowHeight(tall), whole.rowHeight(tall));
     EXPECT_DOUBLE_EQ(view->pageLayout().height(), whole.height());
     EXPECT_EQ(scroll->maximum() + view->viewport()->height(), int(std::ceil(whole.height())));
+}
+
+// Presses Cancel on the report's progress once it shows.
+class CancelReportProgress : public QObject
+{
+public:
+    CancelReportProgress() { qApp->installEventFilter(this); }
+    ~CancelReportProgress() override
+    {
+        qApp->removeEventFilter(this);
+        ReportsViewController::setProgressDelay(1000);
+    }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("reportProgress")) {
+            ++shown;
+            auto *dialog = static_cast<QProgressDialog *>(watched);
+            QTimer::singleShot(0, dialog, [dialog] {
+                if (auto *cancel = dialog->findChild<QPushButton *>())
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A report that takes a while shows its progress with Cancel; a cancelled switch keeps the report
+// shown before and its choice, and a cancelled first report closes the window it was for.
+TEST_F(ReportsWindowTest, ASlowReportShowsProgressAndCancelKeepsWhatWasShown)
+{
+    Project *project = document->project();
+    project->lockDrawing();
+    for (int i = 0; i < 300; ++i)
+        project->addNewTask(kTaskKind, -1);
+    project->unlockDrawing();
+    ReportsWindowController *window = openReports();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ReportsViewController *view = window->reportsViewController();
+    const QString shortReport = shownText(window);
+    ASSERT_TRUE(shortReport.startsWith(QStringLiteral("Task Report (Short)")));
+
+    {
+        CancelReportProgress cancel;
+        ReportsViewController::setProgressDelay(0);
+        TQSegmentView *segments = view->reportsSegmentedControl();
+        QTest::mouseClick(segments, Qt::LeftButton, {}, QPoint(segments->width() / 2, segments->height() / 2));
+        EXPECT_EQ(cancel.shown, 1);
+        EXPECT_EQ(segments->selectedIndex(), 0);
+        EXPECT_EQ(shownText(window), shortReport);
+    }
+    // Without a cancel the same choice shows the full report.
+    ReportsViewController::setProgressDelay(0);
+    EXPECT_TRUE(view->selectReport(1));
+    ReportsViewController::setProgressDelay(1000);
+    EXPECT_TRUE(shownText(window).startsWith(QStringLiteral("Task Report (Full)")));
+    window->close();
+    flushDeletes();
+
+    CancelReportProgress cancel;
+    ReportsViewController::setProgressDelay(0);
+    const QPointer<ReportsWindowController> first = openReports();
+    QApplication::processEvents();
+    flushDeletes();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cancel.shown, 1);
+    EXPECT_TRUE(!first || !first->isVisible());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible() && widget->objectName() == QLatin1String("reportProgress"));
 }
 
 // Whether the text holds the amount whole on one line, its parts apart by blanks of any kind.
