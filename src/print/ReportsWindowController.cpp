@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QPdfWriter>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -171,7 +172,8 @@ VLDocument *ReportsViewController::document() const
     return window ? window->document() : nullptr;
 }
 
-int ReportsViewController::s_progressDelay = 1000;
+// Soon enough that, with reading and laying out the page after it, no second passes without progress.
+int ReportsViewController::s_progressDelay = 500;
 
 bool ReportsViewController::selectReport(int index)
 {
@@ -181,7 +183,9 @@ bool ReportsViewController::selectReport(int index)
         return false;
     // A report of a large plan takes a while: past the delay its progress shows, with Cancel. The
     // whole application waits meanwhile, so that nothing changes the plan half way through.
-    std::unique_ptr<QProgressDialog> progress;
+    // A child of the window: it goes with it if the window goes meanwhile.
+    QPointer<QProgressDialog> progress;
+    const auto dismiss = qScopeGuard([&progress] { delete progress.data(); });
     const QPointer<ReportsViewController> alive(this);
     QElapsedTimer clock;
     clock.start();
@@ -189,7 +193,7 @@ bool ReportsViewController::selectReport(int index)
         if (written % 64 != 0)
             return true;
         if (!progress && clock.elapsed() >= s_progressDelay) {
-            progress = std::make_unique<QProgressDialog>(
+            progress = new QProgressDialog(
                 TQLocalized::string(QStringLiteral("Preparing the report…")), TQLocalized::string(QStringLiteral("Cancel")),
                 0, int(std::min<qsizetype>(total, INT_MAX)), window());
             progress->setObjectName(QStringLiteral("reportProgress"));
@@ -201,12 +205,17 @@ bool ReportsViewController::selectReport(int index)
         if (progress) {
             progress->setValue(int(std::min<qsizetype>(written, INT_MAX)));
             QCoreApplication::processEvents();
-            if (progress->wasCanceled() || !alive)
+            if (!alive || !progress || progress->wasCanceled())
                 return false;
         }
         return true;
     };
     const QString html = HTMLCreator::report(index, source, tell);
+    if (progress && alive && !progress->wasCanceled()) {
+        // Reading the page and laying out its first screen follow in one piece: the bar shows it full.
+        progress->setValue(progress->maximum());
+        QCoreApplication::processEvents();
+    }
     if (!alive)
         return false;
     if (progress && progress->wasCanceled()) {

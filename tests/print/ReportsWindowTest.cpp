@@ -425,7 +425,7 @@ public:
     ~CancelReportProgress() override
     {
         qApp->removeEventFilter(this);
-        ReportsViewController::setProgressDelay(1000);
+        ReportsViewController::setProgressDelay(500);
     }
     int shown = 0;
 
@@ -471,7 +471,7 @@ TEST_F(ReportsWindowTest, ASlowReportShowsProgressAndCancelKeepsWhatWasShown)
     // Without a cancel the same choice shows the full report.
     ReportsViewController::setProgressDelay(0);
     EXPECT_TRUE(view->selectReport(1));
-    ReportsViewController::setProgressDelay(1000);
+    ReportsViewController::setProgressDelay(500);
     EXPECT_TRUE(shownText(window).startsWith(QStringLiteral("Task Report (Full)")));
     window->close();
     flushDeletes();
