@@ -1663,6 +1663,9 @@ void startWithFileFromLaunch(benchmark::State &state, int rows)
         state.SkipWithError("the plan could not be written");
         return;
     }
+    // The launch offers back recovery copies it finds: none in a folder of its own.
+    static QTemporaryDir recovery;
+    delegate().setRecoveryFolder(recovery.path());
     QList<double> windows;
     QList<double> contents;
     QList<double> helds;
