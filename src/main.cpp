@@ -22,10 +22,15 @@ int main(int argc, char **argv)
     delegate.endOnTerminationSignals();
     QApplication::setWindowIcon(delegate.applicationInfo()->appIcon());
     delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching(QApplication::arguments().mid(1));
     // Every file went to the instance that has it open, or failed to open (each after its alert):
-    // nothing to show.
-    if (delegate.windowControllers().isEmpty())
-        return delegate.launchHandedEverythingOver() ? 0 : 1;
+    // nothing to show. Queued: the launch may finish before the event loop runs.
+    QObject::connect(
+        &delegate, &AppDelegate::launchFinished, &app,
+        [&delegate] {
+            if (delegate.windowControllers().isEmpty())
+                QCoreApplication::exit(delegate.launchHandedEverythingOver() ? 0 : 1);
+        },
+        Qt::QueuedConnection);
+    delegate.applicationDidFinishLaunching(QApplication::arguments().mid(1));
     return QApplication::exec();
 }

@@ -57,7 +57,10 @@
 #include "print/PrintPreview.h"
 #include "table/GanttTableModel.h"
 #include "table/OutlineViewHideableOutline.h"
+#include "print/ReportsWindowController.h"
+#include "ui/controls/SegmentView.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -1558,6 +1561,236 @@ void BM_PreviewFirstPageAt50000(benchmark::State &state)
     previewFirstPage(state, largeWindow());
 }
 BENCHMARK(BM_PreviewFirstPageAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// ---- the reports window and the start with a file ----
+// Each timed as the main thread's CPU from the input until the event loop is idle; counters wall_ms
+// (to the end of the first paint of what the input shows) and held_ms (the longest stretch between two
+// turns of the event loop, the call itself included).
+
+// What `input` cost until `shown` held and the loop was idle again.
+template<typename Input, typename Shown>
+UntilIdle measureShown(Input input, Shown shown, int limitMs = 300000)
+{
+    runUntilIdle();
+    UntilIdle result;
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 longest = 0;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTurn);
+        lastTurn = now;
+    });
+    ActivityWatch watch(&poll);
+    const double cpu = threadCpuMs();
+    clock.start();
+    poll.start();
+    input();
+    qint64 workEnded = clock.nsecsElapsed();
+    while ((!result.painted || watch.quietNs() < qint64(kQuietMs) * 1000000) && watch.elapsedMs() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (!result.painted && shown()) {
+            result.painted = true;
+            result.wallMs = double(clock.nsecsElapsed()) / 1e6;
+        }
+        if (watch.quietNs() < 3 * 1000000)
+            workEnded = clock.nsecsElapsed();
+    }
+    result.cpuMs = threadCpuMs() - cpu;
+    result.heldMs = double(std::max(longest, workEnded - lastTurn)) / 1e6;
+    return result;
+}
+
+QAbstractScrollArea *reportPageOf(MainWindowController *controller)
+{
+    ReportsWindowController *reports = controller->reportsWindowController();
+    return reports ? reports->findChild<QAbstractScrollArea *>(QStringLiteral("reportsWebView")) : nullptr;
+}
+
+void closeReports(MainWindowController *controller)
+{
+    if (ReportsWindowController *reports = controller->reportsWindowController()) {
+        reports->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// File > Reports… to the short report's first screen painted.
+void firstReportScreen(benchmark::State &state, Window &own)
+{
+    if (!ready(state, own))
+        return;
+    QList<double> walls;
+    QList<double> helds;
+    for (auto _ : state) {
+        PaintWatch paints;
+        const UntilIdle shown = measureShown([&] { own.controller->reportsAction()->trigger(); },
+                                             [&] {
+                                                 QAbstractScrollArea *page = reportPageOf(own.controller);
+                                                 return page && paints.painted(page->viewport());
+                                             });
+        state.SetIterationTime(shown.cpuMs / 1000.0);
+        walls.append(shown.wallMs);
+        helds.append(shown.heldMs);
+        state.PauseTiming();
+        closeReports(own.controller);
+        runUntilIdle();
+        state.ResumeTiming();
+    }
+    state.counters["wall_ms"] = median(walls);
+    state.counters["held_ms"] = median(helds);
+}
+
+// In the reports window showing the short report, the full one chosen, to its first screen painted.
+void switchToFullReport(benchmark::State &state, Window &own)
+{
+    if (!ready(state, own))
+        return;
+    QList<double> walls;
+    QList<double> helds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        own.controller->reportsAction()->trigger();
+        ReportsWindowController *reports = own.controller->reportsWindowController();
+        QAbstractScrollArea *page = reportPageOf(own.controller);
+        {
+            PaintWatch shortShown;
+            spinUntil([&] { return shortShown.painted(page->viewport()); });
+        }
+        TQSegmentView *segments = reports->reportsViewController()->reportsSegmentedControl();
+        // The middle of the second of the three segments.
+        const QPoint full(segments->width() / 2, segments->height() / 2);
+        state.ResumeTiming();
+        PaintWatch paints;
+        const UntilIdle shown = measureShown([&] { QTest::mouseClick(segments, Qt::LeftButton, {}, full); },
+                                             [&] { return paints.painted(page->viewport()); });
+        state.SetIterationTime(shown.cpuMs / 1000.0);
+        walls.append(shown.wallMs);
+        helds.append(shown.heldMs);
+        state.PauseTiming();
+        if (segments->selectedIndex() != 1)
+            state.SkipWithError("the click did not choose the full report");
+        closeReports(own.controller);
+        runUntilIdle();
+        state.ResumeTiming();
+    }
+    state.counters["wall_ms"] = median(walls);
+    state.counters["held_ms"] = median(helds);
+}
+
+void BM_FirstReportScreen(benchmark::State &state)
+{
+    firstReportScreen(state, window());
+}
+BENCHMARK(BM_FirstReportScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_FirstReportScreenAt50000(benchmark::State &state)
+{
+    firstReportScreen(state, largeWindow());
+}
+BENCHMARK(BM_FirstReportScreenAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_SwitchToFullReport(benchmark::State &state)
+{
+    switchToFullReport(state, window());
+}
+BENCHMARK(BM_SwitchToFullReport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_SwitchToFullReportAt50000(benchmark::State &state)
+{
+    switchToFullReport(state, largeWindow());
+}
+BENCHMARK(BM_SwitchToFullReportAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The XML plan of `rows` rows, written once.
+QString xmlOfPlan(int rows)
+{
+    static QTemporaryDir dir;
+    static QMap<int, QString> files;
+    if (files.contains(rows))
+        return files.value(rows);
+    const QString xml = dir.filePath(QStringLiteral("Started %1.xml").arg(rows));
+    QFile out(xml);
+    if (!out.open(QIODevice::WriteOnly) || out.write(largeplan::mspdiPlan(rows)) <= 0)
+        return {};
+    out.close();
+    files.insert(rows, xml);
+    return xml;
+}
+
+// The start as the program makes it with a file named: the delegate's launch, then the event loop
+// until the window's outline and chart are painted and the loop is idle. Counters: window_ms, the wall
+// time to the window's first paint; held_ms, the longest the loop was held, the launch call included.
+void startWithFileFromLaunch(benchmark::State &state, int rows)
+{
+    const QString xml = xmlOfPlan(rows);
+    if (xml.isEmpty()) {
+        state.SkipWithError("the plan could not be written");
+        return;
+    }
+    // The launch offers back recovery copies it finds: none in a folder of its own.
+    static QTemporaryDir recovery;
+    delegate().setRecoveryFolder(recovery.path());
+    QList<double> windows;
+    QList<double> contents;
+    QList<double> helds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qsizetype before = delegate().windowControllers().size();
+        PaintWatch paints;
+        MainWindowController *started = nullptr;
+        double windowMs = 0.0;
+        QElapsedTimer clock;
+        auto content = [&] {
+            if (!started && delegate().windowControllers().size() > before)
+                started = delegate().windowControllers().last();
+            if (!started)
+                return false;
+            QWidget *window = started->window();
+            if (windowMs == 0.0 && window->isVisible() && paints.paints > 0)
+                windowMs = double(clock.nsecsElapsed()) / 1e6;
+            auto *outline = window->findChild<OutlineViewHideableOutline *>();
+            auto *chart = window->findChild<GanttView *>();
+            return outline && chart && paints.painted(outline->viewport()) && paints.painted(chart->viewport());
+        };
+        state.ResumeTiming();
+        const UntilIdle shown = measureShown(
+            [&] {
+                clock.start();
+                delegate().applicationDidFinishLaunching({xml});
+            },
+            content);
+        state.SetIterationTime(shown.cpuMs / 1000.0);
+        windows.append(windowMs);
+        contents.append(shown.wallMs);
+        helds.append(shown.heldMs);
+        state.PauseTiming();
+        if (!started) {
+            state.SkipWithError("the plan did not open");
+            return;
+        }
+        closeWindow(started);
+        runUntilIdle();
+        state.ResumeTiming();
+    }
+    state.counters["window_ms"] = median(windows);
+    state.counters["content_ms"] = median(contents);
+    state.counters["held_ms"] = median(helds);
+}
+
+void BM_StartFromLaunch(benchmark::State &state)
+{
+    startWithFileFromLaunch(state, 10000);
+}
+BENCHMARK(BM_StartFromLaunch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_StartFromLaunchAt50000(benchmark::State &state)
+{
+    startWithFileFromLaunch(state, 50000);
+}
+BENCHMARK(BM_StartFromLaunchAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 } // namespace
 

@@ -220,7 +220,7 @@ QString taskValue(const Page &page, const TaskProtocolMTG *task, Value value)
 
 template<size_t N>
 QString taskReport(VLDocument *document, const char *reportTitle, const TaskColumn (&columns)[N],
-                   const QString &widthClosing, bool full)
+                   const QString &widthClosing, bool full, const HTMLCreator::RowProgress &progress)
 {
     Page page(document);
     Column header[N];
@@ -244,7 +244,11 @@ QString taskReport(VLDocument *document, const char *reportTitle, const TaskColu
     page.endRow();
 
     if (project) {
-        for (const TaskProtocolMTG *task : project->tasksSortedByPosition(project->projectTasks())) {
+        const QList<TaskProtocolMTG *> tasks = project->tasksSortedByPosition(project->projectTasks());
+        qsizetype written = 0;
+        for (const TaskProtocolMTG *task : tasks) {
+            if (progress && !progress(written++, tasks.size()))
+                return {};
             if (!task)
                 continue;
             page.beginRow();
@@ -282,23 +286,40 @@ QString HTMLCreator::widthText(double width)
 
 QString HTMLCreator::taskShortReports(VLDocument *document)
 {
-    return taskReport(document, "Task Report (Short)", kShortColumns, QStringLiteral("%; \">"), false);
+    return report(0, document, {});
 }
 
 QString HTMLCreator::taskFullReports(VLDocument *document)
 {
-    return taskReport(document, "Task Report (Full)", kFullColumns, QStringLiteral("%;\">"), true);
+    return report(1, document, {});
 }
 
 QString HTMLCreator::resourcesReports(VLDocument *document)
 {
+    return report(2, document, {});
+}
+
+QString HTMLCreator::report(int index, VLDocument *document, const RowProgress &progress)
+{
+    if (index == 0)
+        return taskReport(document, "Task Report (Short)", kShortColumns, QStringLiteral("%; \">"), false, progress);
+    if (index == 1)
+        return taskReport(document, "Task Report (Full)", kFullColumns, QStringLiteral("%;\">"), true, progress);
     Page page(document);
     page.begin("Resource Report", kResourceColumns, std::size(kResourceColumns), QStringLiteral("%;\">"));
     if (Project *project = page.project()) {
+        qsizetype total = 0;
+        for (qint64 resourceID : project->resourcesOrder()) {
+            if (ResourceProtocolGSME *resource = project->resourceFromID(resourceID))
+                total += 1 + resource->tasks().size();
+        }
+        qsizetype written = 0;
         for (qint64 resourceID : project->resourcesOrder()) {
             ResourceProtocolGSME *resource = project->resourceFromID(resourceID);
             if (!resource)
                 continue;
+            if (progress && !progress(written++, total))
+                return {};
             page.beginRow();
             page.cell(kCentred, QString::number(resourceID));
             page.raw(kBareEmpty);
@@ -309,6 +330,8 @@ QString HTMLCreator::resourcesReports(VLDocument *document)
             page.endRow();
             const QList<qint64> taskIDs(resource->tasks().cbegin(), resource->tasks().cend());
             for (TaskProtocolMTG *task : project->tasksSortedByPosition(taskIDs)) {
+                if (progress && !progress(written++, total))
+                    return {};
                 if (!task)
                     continue;
                 page.beginRow();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class VLDocument;
 
 // Builds the three report pages of a document's project as HTML text, fresh on every call from the
@@ -10,9 +12,15 @@ class VLDocument;
 class HTMLCreator
 {
 public:
+    // Told as rows are written, with the rows written and the rows in all; answering false stops the
+    // build, which then returns an empty text.
+    using RowProgress = std::function<bool(qsizetype written, qsizetype total)>;
+
     static QString taskShortReports(VLDocument *document);
     static QString taskFullReports(VLDocument *document);
     static QString resourcesReports(VLDocument *document);
+    // Report 0 (short tasks), 1 (full tasks) or 2 (resources), told to `progress`.
+    static QString report(int index, VLDocument *document, const RowProgress &progress);
 
     // The stylesheet every page inlines after "<html>\n"; empty when the resource cannot be read.
     static QString reportsStylesheet();

@@ -40,6 +40,13 @@ bool isSpace(QChar c)
 // Runs of white space become one space, none at either end, as HTML shows text.
 QString collapsed(const QString &text)
 {
+    bool plain = !text.isEmpty() && text.front() != QLatin1Char(' ') && text.back() != QLatin1Char(' ');
+    for (qsizetype i = 0; plain && i < text.size(); ++i) {
+        const QChar c = text[i];
+        plain = !isSpace(c) || (c == QLatin1Char(' ') && text[i + 1] != QLatin1Char(' '));
+    }
+    if (plain)
+        return text;
     QString result;
     result.reserve(text.size());
     bool space = false;
@@ -62,7 +69,12 @@ void appendDecoded(QString &out, QStringView text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != QLatin1Char('&')) {
-            out += c;
+            // The run up to the next reference at once.
+            qsizetype end = text.indexOf(QLatin1Char('&'), i);
+            if (end < 0)
+                end = text.size();
+            out += text.mid(i, end - i);
+            i = end - 1;
             continue;
         }
         const qsizetype end = text.indexOf(QLatin1Char(';'), i);
@@ -165,26 +177,27 @@ ReportPage ReportPage::fromHTML(const QString &html)
         qsizetype nameEnd = 0;
         while (nameEnd < body.size() && !isSpace(body[nameEnd]) && body[nameEnd] != QLatin1Char('/'))
             ++nameEnd;
-        const QString name = body.left(nameEnd).toString().toLower();
-        if (name == QLatin1String("style") && !ending) {
+        const QStringView name = body.left(nameEnd);
+        const auto is = [name](QLatin1StringView wanted) { return name.compare(wanted, Qt::CaseInsensitive) == 0; };
+        if (is(QLatin1StringView("style")) && !ending) {
             const qsizetype end = html.indexOf(QLatin1String("</style>"), i, Qt::CaseInsensitive);
             i = end < 0 ? n : end + 8;
-        } else if (name == QLatin1String("h1")) {
+        } else if (is(QLatin1StringView("h1"))) {
             if (ending)
                 page.m_heading = collapsed(text);
             text.clear();
             section = ending ? Section::None : Section::Heading;
-        } else if (name == QLatin1String("p")) {
+        } else if (is(QLatin1StringView("p"))) {
             if (ending)
                 page.m_closing = collapsed(text);
             text.clear();
             section = ending ? Section::None : Section::Closing;
-        } else if (name == QLatin1String("tr")) {
+        } else if (is(QLatin1StringView("tr"))) {
             if (ending && !headerRow)
-                page.m_rows.push_back(row);
+                page.m_rows.push_back(std::move(row));
             row.clear();
             headerRow = false;
-        } else if (name == QLatin1String("th")) {
+        } else if (is(QLatin1StringView("th"))) {
             if (ending) {
                 page.m_columns.append(Column{collapsed(text), width});
                 section = Section::None;
@@ -196,10 +209,10 @@ ReportPage ReportPage::fromHTML(const QString &html)
                 section = Section::HeaderCell;
             }
             text.clear();
-        } else if (name == QLatin1String("td")) {
+        } else if (is(QLatin1StringView("td"))) {
             if (ending) {
                 cell.text = cell.preformatted ? text : collapsed(text);
-                row.append(cell);
+                row.append(std::move(cell));
                 section = Section::None;
             } else {
                 const QString style = attribute(body, u"style");
@@ -239,7 +252,7 @@ ReportPageLayout::ReportPageLayout(const ReportPage &page, double unitsPerPoint)
     : m_page(page), m_units(unitsPerPoint), m_bodyFont(fontOf(kBodyPoints, unitsPerPoint)),
       m_headerFont(fontOf(kBodyPoints, unitsPerPoint, QFont::Bold)),
       m_headingFont(fontOf(kHeadingPoints, unitsPerPoint, QFont::Bold)),
-      m_closingFont(fontOf(kClosingPoints, unitsPerPoint))
+      m_closingFont(fontOf(kClosingPoints, unitsPerPoint)), m_topsStale(0)
 {
 }
 
@@ -355,31 +368,89 @@ void ReportPageLayout::setWidth(double width)
     }
     m_headerHeight += 2.0 * kHeaderPadding * u + kBorder * u;
 
-    const size_t count = m_page.rows().size();
-    m_rowTops.assign(count + 1, 0.0);
-    const double lineHeight = QFontMetricsF(m_bodyFont).height();
-    std::vector<double> inner;
+    m_inner.clear();
     for (size_t c = 0; c + 1 < m_columnX.size(); ++c)
-        inner.push_back(m_columnX[c + 1] - m_columnX[c] - 2.0 * kCellPaddingH * u);
-    for (size_t r = 0; r < count; ++r) {
-        const QList<ReportPage::Cell> &cells = m_page.rows()[r];
-        double tallest = lineHeight;
-        for (qsizetype c = 0; c < cells.size() && size_t(c) < inner.size(); ++c) {
-            const ReportPage::Cell &cell = cells.at(c);
-            if (!cell.text.isEmpty() && !cell.unbroken) {
-                tallest = std::max(tallest, textHeight(cell.text, m_bodyFont, inner[size_t(c)], cell.preformatted,
-                                                       advance(cell.text)));
-            }
-        }
-        m_rowTops[r + 1] = m_rowTops[r] + tallest + 2.0 * kCellPaddingV * u + kBorder * u;
-    }
+        m_inner.push_back(m_columnX[c + 1] - m_columnX[c] - 2.0 * kCellPaddingH * u);
+    // Every row one line until it is measured.
+    const size_t count = m_page.rows().size();
+    m_oneLineRow = QFontMetricsF(m_bodyFont).height() + 2.0 * kCellPaddingV * u + kBorder * u;
+    m_rowHeights.assign(count, m_oneLineRow);
+    m_rowMeasured.assign(count, false);
+    m_rowTops.assign(count + 1, 0.0);
+    m_topsStale = 0;
     m_closingHeight = kClosingAbove * u
         + textHeight(m_page.closing(), m_closingFont, std::max(1.0, tableWidth - kClosingIndent * u), false);
 }
 
+double ReportPageLayout::measuredRowHeight(size_t r) const
+{
+    const QList<ReportPage::Cell> &cells = m_page.rows()[r];
+    double tallest = QFontMetricsF(m_bodyFont).height();
+    for (qsizetype c = 0; c < cells.size() && size_t(c) < m_inner.size(); ++c) {
+        const ReportPage::Cell &cell = cells.at(c);
+        if (!cell.text.isEmpty() && !cell.unbroken) {
+            tallest = std::max(tallest, textHeight(cell.text, m_bodyFont, m_inner[size_t(c)], cell.preformatted,
+                                                   advance(cell.text)));
+        }
+    }
+    return tallest + 2.0 * kCellPaddingV * m_units + kBorder * m_units;
+}
+
+bool ReportPageLayout::measureRows(size_t first, size_t last) const
+{
+    bool changed = false;
+    for (size_t r = first; r <= last && r < m_rowHeights.size(); ++r) {
+        if (m_rowMeasured[r])
+            continue;
+        m_rowMeasured[r] = true;
+        const double height = measuredRowHeight(r);
+        if (height != m_rowHeights[r]) {
+            m_rowHeights[r] = height;
+            m_topsStale = std::min(m_topsStale, r);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void ReportPageLayout::settleTops() const
+{
+    if (m_topsStale >= m_rowHeights.size())
+        return;
+    for (size_t r = m_topsStale; r < m_rowHeights.size(); ++r)
+        m_rowTops[r + 1] = m_rowTops[r] + m_rowHeights[r];
+    m_topsStale = m_rowHeights.size();
+}
+
+double ReportPageLayout::rowHeight(size_t row) const
+{
+    measureRows(row, row);
+    return m_rowHeights[row];
+}
+
+double ReportPageLayout::rowTop(size_t row) const
+{
+    settleTops();
+    return m_rowTops[row];
+}
+
 double ReportPageLayout::height() const
 {
+    settleTops();
     return m_headingHeight + m_headerHeight + m_rowTops.back() + m_closingHeight + kPageMargin * m_units;
+}
+
+bool ReportPageLayout::measureWindow(double top, double bottom) const
+{
+    const double rowsTop = m_headingHeight + m_headerHeight;
+    bool changed = false;
+    // A row that grows pushes the ones below it down: the rows shown then are measured in turn.
+    while (!m_rowHeights.empty() && bottom > rowsTop) {
+        if (!measureRows(rowAt(top - rowsTop), rowAt(bottom - rowsTop)))
+            break;
+        changed = true;
+    }
+    return changed;
 }
 
 size_t ReportPageLayout::rowAt(double y) const
@@ -387,6 +458,7 @@ size_t ReportPageLayout::rowAt(double y) const
     const size_t count = m_page.rows().size();
     if (count == 0 || y <= 0.0)
         return 0;
+    settleTops();
     const auto above = std::upper_bound(m_rowTops.begin(), m_rowTops.end(), y);
     return std::min(count - 1, size_t(std::max<std::ptrdiff_t>(0, (above - m_rowTops.begin()) - 1)));
 }
@@ -459,6 +531,8 @@ void ReportPageLayout::drawClosing(QPainter *painter) const
 
 void ReportPageLayout::drawWindow(QPainter *painter, double top, double bottom) const
 {
+    measureWindow(top, bottom);
+    settleTops();
     painter->save();
     if (top < m_headingHeight)
         drawHeading(painter);
@@ -490,6 +564,7 @@ bool ReportPageLayout::print(const ReportPage &page, QPagedPaintDevice &device)
         return false;
     ReportPageLayout layout(page, device.logicalDpiY() / 72.0);
     layout.setWidth(device.width());
+    layout.measureAllRows();
     const double pageHeight = device.height();
     painter.setRenderHint(QPainter::Antialiasing);
     layout.drawHeading(&painter);

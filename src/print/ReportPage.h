@@ -51,7 +51,9 @@ private:
 };
 
 // The page laid out for one width, in units of `unitsPerPoint` to the point: the heading above, the
-// table with its header row, the closing line below. Row heights are worked out once per width.
+// table with its header row, the closing line below. A row's height is worked out when it is first
+// asked for or drawn; until then it counts as one line, which most rows are, so that a report of tens
+// of thousands of rows shows its first screen without measuring every cell.
 class ReportPageLayout
 {
 public:
@@ -64,14 +66,21 @@ public:
     double width() const { return m_width; }
     double headingHeight() const { return m_headingHeight; }
     double headerRowHeight() const { return m_headerHeight; }
-    double rowHeight(size_t row) const { return m_rowTops[row + 1] - m_rowTops[row]; }
+    // Measured now if it was not yet.
+    double rowHeight(size_t row) const;
     double closingHeight() const { return m_closingHeight; }
-    // Everything one below the other, as the window shows it.
+    // Everything one below the other, as the window shows it, with the rows not measured yet at one line.
     double height() const;
     // The row at a height measured from the table's first body row (the first or last row beyond the ends).
     size_t rowAt(double y) const;
     // Where a row begins below the first body row's top.
-    double rowTop(size_t row) const { return m_rowTops[row]; }
+    double rowTop(size_t row) const;
+    // Measures the rows not measured yet; false when none changed its height.
+    bool measureRows(size_t first, size_t last) const;
+    void measureAllRows() const { measureRows(0, m_page.rows().empty() ? 0 : m_page.rows().size() - 1); }
+    // Measures the rows shown from `top` to `bottom` (in units from the page's top), until those
+    // shown there are all measured; false when no height changed.
+    bool measureWindow(double top, double bottom) const;
 
     // Each part drawn with its top left corner at the painter's origin.
     void drawHeading(QPainter *painter) const;
@@ -79,7 +88,8 @@ public:
     void drawRow(QPainter *painter, size_t row) const;
     void drawClosing(QPainter *painter) const;
 
-    // The page as the window shows it, the part from `top` to `bottom` (in units from the page's top).
+    // The page as the window shows it, the part from `top` to `bottom` (in units from the page's top);
+    // the rows there are measured first.
     void drawWindow(QPainter *painter, double top, double bottom) const;
     // The page printed in sheets onto the device, inside its page layout's margins: the heading on the
     // first, the header row on each, the rows that fit, the closing line after the last row. False when
@@ -93,6 +103,9 @@ private:
     void measureColumns();
     double textHeight(const QString &text, const QFont &font, double width, bool preformatted,
                       double knownAdvance = -1.0) const;
+    double measuredRowHeight(size_t row) const;
+    // The tops brought up to date after heights changed.
+    void settleTops() const;
     void drawCell(QPainter *painter, const ReportPage::Cell &cell, double x, double width, double height,
                   bool header) const;
 
@@ -107,8 +120,13 @@ private:
     mutable QHash<QString, double> m_advances;
     std::vector<double> m_minimumWidths;
     std::vector<double> m_columnX; // the left edge of each column, and the table's right edge last
+    std::vector<double> m_inner;   // the room for text in each column
     double m_headingHeight = 0.0;
     double m_headerHeight = 0.0;
     double m_closingHeight = 0.0;
-    std::vector<double> m_rowTops; // one more than the rows: the bottom of the last
+    double m_oneLineRow = 0.0;
+    mutable std::vector<double> m_rowHeights;
+    mutable std::vector<bool> m_rowMeasured;
+    mutable std::vector<double> m_rowTops; // one more than the rows: the bottom of the last
+    mutable size_t m_topsStale;            // the first top not brought up to date
 };

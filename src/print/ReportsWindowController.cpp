@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QPdfWriter>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -27,6 +30,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -124,10 +128,13 @@ void ReportPageView::resizeEvent(QResizeEvent *event)
 void ReportPageView::paintEvent(QPaintEvent *event)
 {
     const ReportPageLayout &layout = pageLayout();
-    QPainter painter(viewport());
-    painter.setRenderHint(QPainter::Antialiasing);
     const double top = verticalScrollBar()->value();
     const QRect dirty = event->rect();
+    // Rows are measured as they come into view; the page grows by what they need beyond one line.
+    if (layout.measureWindow(top + dirty.top(), top + dirty.bottom() + 1))
+        fitScrollBar();
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(0.0, -top);
     layout.drawWindow(&painter, top + dirty.top(), top + dirty.bottom() + 1);
 }
@@ -165,18 +172,65 @@ VLDocument *ReportsViewController::document() const
     return window ? window->document() : nullptr;
 }
 
-void ReportsViewController::selectReport(int index)
+// Soon enough that, with reading and laying out the page after it, no second passes without progress.
+int ReportsViewController::s_progressDelay = 500;
+
+bool ReportsViewController::selectReport(int index)
 {
     VLDocument *source = document();
     // The document went with its window: there is nothing to report on.
-    if (!source)
-        return;
-    switch (index) {
-    case 0: openReportsWithHTML(HTMLCreator::taskShortReports(source)); break;
-    case 1: openReportsWithHTML(HTMLCreator::taskFullReports(source)); break;
-    case 2: openReportsWithHTML(HTMLCreator::resourcesReports(source)); break;
-    default: break;
+    if (!source || index < 0 || index > 2)
+        return false;
+    // A report of a large plan takes a while: past the delay its progress shows, with Cancel. The
+    // whole application waits meanwhile, so that nothing changes the plan half way through.
+    // A child of the window: it goes with it if the window goes meanwhile.
+    QPointer<QProgressDialog> progress;
+    const auto dismiss = qScopeGuard([&progress] { delete progress.data(); });
+    const QPointer<ReportsViewController> alive(this);
+    QElapsedTimer clock;
+    clock.start();
+    const auto tell = [&](qsizetype written, qsizetype total) {
+        if (written % 64 != 0)
+            return true;
+        if (!progress && clock.elapsed() >= s_progressDelay) {
+            progress = new QProgressDialog(
+                TQLocalized::string(QStringLiteral("Preparing the report…")), TQLocalized::string(QStringLiteral("Cancel")),
+                0, int(std::min<qsizetype>(total, INT_MAX)), window());
+            progress->setObjectName(QStringLiteral("reportProgress"));
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoReset(false);
+            progress->setAutoClose(false);
+        }
+        if (progress) {
+            progress->setValue(int(std::min<qsizetype>(written, INT_MAX)));
+            QCoreApplication::processEvents();
+            if (!alive || !progress || progress->wasCanceled())
+                return false;
+        }
+        return true;
+    };
+    const QString html = HTMLCreator::report(index, source, tell);
+    if (progress && alive && !progress->wasCanceled()) {
+        // Reading the page and laying out its first screen follow in one piece: the bar shows it full.
+        progress->setValue(progress->maximum());
+        QCoreApplication::processEvents();
     }
+    if (!alive)
+        return false;
+    if (progress && progress->wasCanceled()) {
+        // The report shown before stays, and so does its choice; with none yet, the window goes.
+        if (m_shownReport < 0) {
+            if (m_windowController)
+                QMetaObject::invokeMethod(m_windowController, &QWidget::close, Qt::QueuedConnection);
+        } else {
+            m_segments->setSelectedIndex(m_shownReport);
+        }
+        return false;
+    }
+    openReportsWithHTML(html);
+    m_shownReport = index;
+    return true;
 }
 
 void ReportsViewController::openReportsWithHTML(const QString &text)

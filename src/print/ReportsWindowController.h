@@ -74,8 +74,12 @@ public:
     VLDocument *document() const;
 
     // Builds report 0 (short tasks), 1 (full tasks) or 2 (resources) from the document as it is now
-    // and shows it; any other index does nothing.
-    void selectReport(int index);
+    // and shows it; any other index does nothing. A build that takes longer than the progress delay
+    // shows its progress, with Cancel; false when cancelled (or nothing was done).
+    bool selectReport(int index);
+    // How long a report builds before its progress shows, in milliseconds.
+    static void setProgressDelay(int milliseconds) { s_progressDelay = milliseconds; }
+    static int progressDelay() { return s_progressDelay; }
     // Shows the page; what was loaded is kept as UTF-16 bytes with a byte-order mark, which the HTML
     // export writes unchanged.
     void openReportsWithHTML(const QString &text);
@@ -92,6 +96,8 @@ private:
     ReportPageView *m_webView;
     QByteArray m_loadedBytes;
     bool m_appeared = false;
+    int m_shownReport = -1;
+    static int s_progressDelay;
 };
 
 // The reports window of one document window: shows a report, prints it and exports it as PDF or

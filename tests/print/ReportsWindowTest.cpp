@@ -30,6 +30,9 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <optional>
 #include <cmath>
@@ -375,6 +378,114 @@ TEST_F(ReportsWindowTest, ALongReportShowsAndPrintsEveryRow)
     EXPECT_EQ(text.count(QStringLiteral("Task Report (Short)")), 1);
     EXPECT_EQ(text.count(QStringLiteral("Exported")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("The very last one")));
+}
+
+// Rows are measured as they come into view: scrolled to its end, the window shows a tall row far down
+// whole and reaches the closing line, the page as long as when every row is measured at once.
+TEST_F(ReportsWindowTest, ATallRowFarDownIsShownWholeWhenScrolledTo)
+{
+    Project *project = document->project();
+    project->lockDrawing();
+    for (int i = 0; i < 300; ++i)
+        project->addNewTask(kTaskKind, -1);
+    project->unlockDrawing();
+    project->taskFromID(project->projectTasks().last()->uniqueID())
+        ->setTitle(QStringLiteral("A title far too long for its column, so that it takes several lines there, "
+                                  "and several more words to be sure of it, and then a few more still"));
+    ReportsWindowController *window = openReports();
+    window->resize(900, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ReportPageView *view = window->reportsViewController()->reportsWebView();
+    QScrollBar *scroll = view->verticalScrollBar();
+    // Paged through to the end, as a person reads it.
+    for (int i = 0; i < 1000 && scroll->value() < scroll->maximum(); ++i) {
+        scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        view->viewport()->repaint();
+    }
+    ReportPageLayout whole(view->page(), view->viewport()->logicalDpiY() / 72.0);
+    whole.setWidth(view->viewport()->width());
+    whole.measureAllRows();
+    size_t tall = 0;
+    for (size_t row = 0; row < view->page().rows().size(); ++row) {
+        if (view->page().rows()[row].at(2).text.startsWith(QStringLiteral("A title far too long")))
+            tall = row;
+    }
+    ASSERT_GT(tall, 200u);
+    EXPECT_GT(whole.rowHeight(tall), whole.rowHeight(tall - 1) * 2);
+    EXPECT_DOUBLE_EQ(view->pageLayout().rowHeight(tall), whole.rowHeight(tall));
+    EXPECT_DOUBLE_EQ(view->pageLayout().height(), whole.height());
+    EXPECT_EQ(scroll->maximum() + view->viewport()->height(), int(std::ceil(whole.height())));
+}
+
+// Presses Cancel on the report's progress once it shows.
+class CancelReportProgress : public QObject
+{
+public:
+    CancelReportProgress() { qApp->installEventFilter(this); }
+    ~CancelReportProgress() override
+    {
+        qApp->removeEventFilter(this);
+        ReportsViewController::setProgressDelay(500);
+    }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("reportProgress")) {
+            ++shown;
+            auto *dialog = static_cast<QProgressDialog *>(watched);
+            QTimer::singleShot(0, dialog, [dialog] {
+                if (auto *cancel = dialog->findChild<QPushButton *>())
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A report that takes a while shows its progress with Cancel; a cancelled switch keeps the report
+// shown before and its choice, and a cancelled first report closes the window it was for.
+TEST_F(ReportsWindowTest, ASlowReportShowsProgressAndCancelKeepsWhatWasShown)
+{
+    Project *project = document->project();
+    project->lockDrawing();
+    for (int i = 0; i < 300; ++i)
+        project->addNewTask(kTaskKind, -1);
+    project->unlockDrawing();
+    ReportsWindowController *window = openReports();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ReportsViewController *view = window->reportsViewController();
+    const QString shortReport = shownText(window);
+    ASSERT_TRUE(shortReport.startsWith(QStringLiteral("Task Report (Short)")));
+
+    {
+        CancelReportProgress cancel;
+        ReportsViewController::setProgressDelay(0);
+        TQSegmentView *segments = view->reportsSegmentedControl();
+        QTest::mouseClick(segments, Qt::LeftButton, {}, QPoint(segments->width() / 2, segments->height() / 2));
+        EXPECT_EQ(cancel.shown, 1);
+        EXPECT_EQ(segments->selectedIndex(), 0);
+        EXPECT_EQ(shownText(window), shortReport);
+    }
+    // Without a cancel the same choice shows the full report.
+    ReportsViewController::setProgressDelay(0);
+    EXPECT_TRUE(view->selectReport(1));
+    ReportsViewController::setProgressDelay(500);
+    EXPECT_TRUE(shownText(window).startsWith(QStringLiteral("Task Report (Full)")));
+    window->close();
+    flushDeletes();
+
+    CancelReportProgress cancel;
+    ReportsViewController::setProgressDelay(0);
+    const QPointer<ReportsWindowController> first = openReports();
+    QApplication::processEvents();
+    flushDeletes();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cancel.shown, 1);
+    EXPECT_TRUE(!first || !first->isVisible());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible() && widget->objectName() == QLatin1String("reportProgress"));
 }
 
 // Whether the text holds the amount whole on one line, its parts apart by blanks of any kind.

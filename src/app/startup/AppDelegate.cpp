@@ -79,18 +79,34 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList &files)
     if (files.isEmpty()) {
         if (recovered.isEmpty())
             newDocument();
-    } else {
-        qsizetype handedOver = 0;
-        for (const QString &file : files) {
-            if (handOverToRunningInstance(file))
-                ++handedOver;
-            else
-                openDocument(file);
-        }
-        m_launchHandedEverythingOver = handedOver == files.size() && recovered.isEmpty();
+        finishLaunching();
+        return;
     }
+    // The files open from the event loop: a large one takes seconds, and the program answers the
+    // desktop meanwhile.
+    m_launching = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, files, recoveredAny = !recovered.isEmpty()] {
+            qsizetype handedOver = 0;
+            for (const QString &file : files) {
+                if (handOverToRunningInstance(file))
+                    ++handedOver;
+                else
+                    openDocument(file);
+            }
+            m_launchHandedEverythingOver = handedOver == files.size() && !recoveredAny;
+            finishLaunching();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::finishLaunching()
+{
+    m_launching = false;
     if (m_instanceChannel && !m_windowControllers.isEmpty())
         m_instanceChannel->listen([this](const QString &path) { return bringForward(path); });
+    emit launchFinished();
 }
 
 void AppDelegate::setInstanceChannel(std::unique_ptr<InstanceChannel> channel)

@@ -41,7 +41,11 @@ public:
     // untitled document when there is neither.
     // A package another instance of ours has open is handed to it, to bring its window forward, and
     // is not opened here; the first instance to start listens for such requests.
+    // Files are opened from the event loop once it runs; launchFinished() tells when all were tried
+    // (at once when there were none).
     void applicationDidFinishLaunching(const QStringList &files);
+    // The launch's files are still waiting to be opened.
+    bool isLaunching() const { return m_launching; }
     // Every file of the launch went to the instance that had it open: nothing failed, nothing to show.
     bool launchHandedEverythingOver() const { return m_launchHandedEverythingOver; }
     // The channel to other running instances (none in tests unless set; the delegate keeps it).
@@ -136,6 +140,10 @@ public:
     const QList<MainWindowController *> &windowControllers() const { return m_windowControllers; }
     MainWindowController *windowControllerForDocument(const VLDocument *document) const;
 
+signals:
+    // Every file of the launch was opened, handed over or refused.
+    void launchFinished();
+
 private:
     void presentError(const QString &message, const QString &details = QString()) override;
     void showDocument(VLDocument *document) override;
@@ -154,6 +162,7 @@ private:
     bool saveDocumentTo(MainWindowController *controller, QString path, bool inBackground = false);
     void closeWithoutReview(MainWindowController *controller);
     bool handOverToRunningInstance(const QString &path);
+    void finishLaunching();
     [[noreturn]] void endForSignal(int signal);
     bool bringForward(const QString &packagePath);
 
@@ -172,6 +181,7 @@ private:
     std::unique_ptr<InstanceChannel> m_instanceChannel;
     std::unique_ptr<TerminationSignals> m_terminationSignals;
     bool m_launchHandedEverythingOver = false;
+    bool m_launching = false;
     bool m_terminating = false;
     QPointer<TemplatePreferencesWindowController> m_templatePreferences;
 };

@@ -77,6 +77,7 @@ protected:
         package = savedPackage(QStringLiteral("Plan.vpj"));
         delegate->setInstanceChannel(std::make_unique<InstanceChannel>(serverName()));
         delegate->applicationDidFinishLaunching({package});
+        ASSERT_TRUE(waitFor([&] { return !delegate->isLaunching(); }));
         ASSERT_EQ(delegate->windowControllers().size(), 1);
         packageWindow = delegate->windowControllers().first()->window();
         ASSERT_TRUE(delegate->instanceChannel()->isListening());

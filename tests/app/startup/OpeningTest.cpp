@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
 
@@ -25,6 +26,14 @@ const QString kSample = QStringLiteral(VELMORA_SAMPLES "/mspdi/sample.xml");
 class OpeningTest : public ShellTest
 {
 protected:
+    bool waitUntilLaunched()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (delegate->isLaunching() && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !delegate->isLaunching();
+    }
     QString savedPackage(const QString &name, int tasks)
     {
         auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
@@ -60,6 +69,7 @@ TEST_F(OpeningTest, EachFileOpensInItsOwnWindow)
     panels->unpackAnswer = path(QStringLiteral("Unpacked.vpj"));
 
     delegate->applicationDidFinishLaunching({package, archive, kSample});
+    ASSERT_TRUE(waitUntilLaunched());
     ASSERT_EQ(delegate->windowControllers().size(), 3);
     const QList<MainWindowController *> &windows = delegate->windowControllers();
     EXPECT_EQ(windows[0]->document()->fileURL(), package);
@@ -70,6 +80,48 @@ TEST_F(OpeningTest, EachFileOpensInItsOwnWindow)
     EXPECT_TRUE(windows[2]->document()->fileURL().isEmpty());
     EXPECT_GT(windows[2]->document()->project()->allTasks().size(), 0u);
     EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+}
+
+// The launch's files open once the event loop runs, so that the program answers the desktop while a
+// large one is read; the launch tells when every file was tried, whether it opened or not.
+TEST_F(OpeningTest, TheLaunchOpensItsFilesFromTheEventLoopAndTellsWhenDone)
+{
+    const QString package = savedPackage(QStringLiteral("Three.vpj"), 3);
+    const QString missing = path(QStringLiteral("missing.vpj"));
+    struct Case
+    {
+        const char *name;
+        QStringList files;
+        int windows;
+        int alerts;
+    };
+    const Case cases[] = {
+        {"a package", {package}, 1, 0},
+        {"a package and a file that is gone", {missing, package}, 1, 2},
+        {"only a file that is gone", {missing}, 0, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        panels->alerts.clear();
+        int finished = 0;
+        const QMetaObject::Connection told =
+            QObject::connect(delegate.get(), &AppDelegate::launchFinished, [&finished] { ++finished; });
+        delegate->applicationDidFinishLaunching(c.files);
+        // Nothing read yet: the call returns to let the event loop start.
+        EXPECT_TRUE(delegate->isLaunching());
+        EXPECT_TRUE(delegate->windowControllers().isEmpty());
+        EXPECT_EQ(finished, 0);
+        ASSERT_TRUE(waitUntilLaunched());
+        QObject::disconnect(told);
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(delegate->windowControllers().size(), c.windows);
+        EXPECT_EQ(panels->alerts.size(), c.alerts) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+        // A file that failed is not "handed over": the program ends with an error when nothing opened.
+        EXPECT_FALSE(delegate->launchHandedEverythingOver());
+        for (MainWindowController *controller : QList<MainWindowController *>(delegate->windowControllers()))
+            controller->window()->close();
+        flushDeletes();
+    }
 }
 
 TEST_F(OpeningTest, AFileThatCannotBeReadIsNamedInAnAlertAndOpensNothing)
