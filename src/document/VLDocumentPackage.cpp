@@ -283,7 +283,8 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
             continue; // swapped away while waiting: the folder that bears the name now is the one to read
         const auto before = folderIdentity(packagePath);
         if (!before) {
-            if (++gapWaits < kGapWaits && saveIsBetweenRenames(packagePath)) {
+            // The save may rename its package in between the two looks: then it is there again.
+            if (++gapWaits < kGapWaits && (saveIsBetweenRenames(packagePath) || folderIdentity(packagePath))) {
                 readLock.release();
                 QThread::msleep(5);
                 --attempt;
