@@ -317,6 +317,9 @@ void NetworkDiagramConnectOrganizer::drawRelationConnections()
             canvas->addItem(connect);
     };
     for (NDTaskView *source : std::as_const(organizer->taskViews)) {
+        // A cancelled build takes every line away afterwards.
+        if (!organizer->buildGoesOn())
+            break;
         const TaskProtocolMTG *task = source->task();
         if (!task)
             continue;
