@@ -386,6 +386,8 @@ void NetworkDiagramConnectOrganizer::drawGroupConnections()
     }
     QGraphicsScene *canvas = organizer->diagramView;
     for (NDTaskView *groupView : std::as_const(organizer->taskViews)) {
+        if (!organizer->buildGoesOn())
+            break;
         if (!groupView->drawing())
             continue;
         const auto *group = dynamic_cast<const Group *>(groupView->task());

@@ -126,7 +126,7 @@ private:
 
 int &NetworkDiagramOrganizer::progressAfterMs()
 {
-    static int ms = 400;
+    static int ms = 300;
     return ms;
 }
 
@@ -407,8 +407,9 @@ bool NetworkDiagramOrganizer::buildForShowing()
         return true;
     const Project *p = project();
     QWidget *window = diagramViewController ? diagramViewController->window() : nullptr;
-    // About two steps of the walk per task, then one per task for its lines.
-    BuildProgress progress(window, p ? 3 * qint64(p->tasks().size()) : 0);
+    // About two steps of the walk per task, then one per task for its relation lines and one for
+    // its group lines.
+    BuildProgress progress(window, p ? 4 * qint64(p->tasks().size()) : 0);
     m_progress = &progress;
     m_buildSteps = 0;
     m_buildCancelled = false;
@@ -500,12 +501,13 @@ void NetworkDiagramOrganizer::drawTasksAndConnectsWithSavedSelected(bool savedSe
     }
     NetworkDiagramConnectOrganizer *connects = diagramView->connectOrganizer();
     connects->drawRelationConnections();
+    if (!m_buildCancelled)
+        connects->drawGroupConnections();
     m_building = false;
     if (m_buildCancelled) {
         abandonBuild(before);
         return;
     }
-    connects->drawGroupConnections();
     // The lines take the selection of their ends.
     for (NDTaskView *view : std::as_const(taskViews)) {
         if (!view->selected())
