@@ -528,6 +528,12 @@ std::optional<qreal> NDTaskView::quickHeight() const
             if (cell.type == LabelNetworkInfoViewLabelType::startDate || cell.type == LabelNetworkInfoViewLabelType::endDate) {
                 if (const std::optional<qreal> widest = widestDateAdvance(NetworkDiagramSettings::datePattern(shown), first))
                     bounds = AdvanceBounds{0.0, *widest};
+                // The widest date of the pattern may not fit where this one does (a narrow place, a
+                // pattern with the time): the date itself is measured, as the layout would measure it.
+                if (!bounds || bounds->high + 1.0 > leastAvailable) {
+                    const qreal exact = textAdvance(NetworkDiagramSettings::valueText(cell.type, shown), first);
+                    bounds = AdvanceBounds{exact, exact};
+                }
             } else {
                 bounds = advanceBounds(cell.text, first);
             }

@@ -317,6 +317,9 @@ void NetworkDiagramConnectOrganizer::drawRelationConnections()
             canvas->addItem(connect);
     };
     for (NDTaskView *source : std::as_const(organizer->taskViews)) {
+        // A cancelled build takes every line away afterwards.
+        if (!organizer->buildGoesOn())
+            break;
         const TaskProtocolMTG *task = source->task();
         if (!task)
             continue;
@@ -383,6 +386,8 @@ void NetworkDiagramConnectOrganizer::drawGroupConnections()
     }
     QGraphicsScene *canvas = organizer->diagramView;
     for (NDTaskView *groupView : std::as_const(organizer->taskViews)) {
+        if (!organizer->buildGoesOn())
+            break;
         if (!groupView->drawing())
             continue;
         const auto *group = dynamic_cast<const Group *>(groupView->task());

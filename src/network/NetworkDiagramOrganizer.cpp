@@ -13,12 +13,18 @@
 #include "model/Group.h"
 #include "model/Relation.h"
 
+#include "platform/Localized.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <memory>
 
 // One pending step of the placement walk. The walk keeps its own stack, so a chain of any length
 // is placed without deep recursion; a successor's step decides between the successor and its group
@@ -34,6 +40,11 @@ struct NetworkDiagramOrganizer::PlaceCall
 };
 
 namespace {
+
+// The progress of a long build takes its turn of the event loop this often.
+constexpr qint64 kEventsEveryMs = 50;
+// Steps of a build between two looks at the clock.
+constexpr qint64 kStepsPerLook = 256;
 
 // From this many nodes on, a change of selection repaints the canvas once.
 constexpr qsizetype kManyNodes = 64;
@@ -57,6 +68,67 @@ void forEachAncestor(const Project *project, const TaskProtocolMTG *task, Visit 
 }
 
 } // namespace
+
+// A window-modal progress with Cancel, made only once a build has run for a while, so that the
+// builds that end quickly show nothing.
+class NetworkDiagramOrganizer::BuildProgress
+{
+public:
+    BuildProgress(QWidget *window, qint64 total) : m_window(window), m_total(std::max<qint64>(1, total))
+    {
+        m_clock.start();
+    }
+    ~BuildProgress()
+    {
+        if (m_dialog)
+            m_dialog->hide();
+    }
+
+    bool step(qint64 done)
+    {
+        if (m_cancelled)
+            return false;
+        const qint64 elapsed = m_clock.elapsed();
+        if (!m_dialog) {
+            if (elapsed < progressAfterMs() || !m_window || !m_window->isVisible())
+                return true;
+            m_dialog = std::make_unique<QProgressDialog>(m_window);
+            m_dialog->setObjectName(QStringLiteral("DiagramBuildProgress"));
+            m_dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Network Diagram")));
+            m_dialog->setLabelText(TQLocalized::string(QStringLiteral("Laying out the network diagram…")));
+            m_dialog->setCancelButtonText(TQLocalized::string(QStringLiteral("Cancel")));
+            m_dialog->setWindowModality(Qt::WindowModal);
+            m_dialog->setAutoReset(false);
+            m_dialog->setAutoClose(false);
+            m_dialog->setMinimumDuration(0);
+            m_dialog->setMinimumWidth(320);
+            m_dialog->setRange(0, 1000);
+            QObject::connect(m_dialog.get(), &QProgressDialog::canceled, m_dialog.get(), [this] { m_cancelled = true; });
+            m_dialog->show();
+        } else if (elapsed - m_lastTurn < kEventsEveryMs) {
+            return true;
+        }
+        m_lastTurn = elapsed;
+        m_dialog->setValue(int(1000 * std::min(done, m_total) / m_total));
+        QCoreApplication::processEvents();
+        m_cancelled = m_cancelled || m_dialog->wasCanceled();
+        return !m_cancelled;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    QElapsedTimer m_clock;
+    qint64 m_total = 1;
+    qint64 m_lastTurn = 0;
+    bool m_cancelled = false;
+};
+
+int &NetworkDiagramOrganizer::progressAfterMs()
+{
+    static int ms = 300;
+    return ms;
+}
 
 NetworkDiagramOrganizer::NetworkDiagramOrganizer(QObject *parent) : QObject(parent) {}
 
@@ -304,11 +376,66 @@ void NetworkDiagramOrganizer::drawTaskViews(bool savedSelected)
     m_suspended = false;
     stopWatchingChanges();
     buildNodes(savedSelected);
+    if (m_buildCancelled) {
+        m_built = false;
+        if (away)
+            suspend();
+        return;
+    }
     if (const Project *p = project())
         m_builtRelationCount = p->relations().size();
     m_builtRelations = relationsFingerprint();
     if (away)
         suspend();
+}
+
+bool NetworkDiagramOrganizer::buildGoesOn()
+{
+    if (m_buildCancelled)
+        return false;
+    if (!m_progress || ++m_buildSteps % kStepsPerLook != 0)
+        return true;
+    if (!m_progress->step(m_buildSteps))
+        m_buildCancelled = true;
+    return !m_buildCancelled;
+}
+
+bool NetworkDiagramOrganizer::buildForShowing()
+{
+    // Asked again while its own progress turns the loop: the build under way shows it.
+    if (m_building)
+        return true;
+    const Project *p = project();
+    QWidget *window = diagramViewController ? diagramViewController->window() : nullptr;
+    // About two steps of the walk per task, then one per task for its relation lines and one for
+    // its group lines.
+    BuildProgress progress(window, p ? 4 * qint64(p->tasks().size()) : 0);
+    m_progress = &progress;
+    m_buildSteps = 0;
+    m_buildCancelled = false;
+    drawTasksAndConnectsWithSavedSelected(true);
+    m_progress = nullptr;
+    return !std::exchange(m_buildCancelled, false);
+}
+
+void NetworkDiagramOrganizer::abandonBuild(const QList<qint64> &selection)
+{
+    if (diagramView) {
+        if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer())
+            connects->removeAllConnections();
+    }
+    for (NDTaskView *view : std::as_const(taskViews))
+        discardNode(view);
+    discardSpareNodes();
+    taskViews.clear();
+    taskIDViews.clear();
+    m_cells.clear();
+    rowsCount = 0;
+    columnsCount = 0;
+    contentSize.reset();
+    m_built = false;
+    if (m_document)
+        m_document->editingOrganizer()->selectedTaskID() = selection;
 }
 
 void NetworkDiagramOrganizer::buildNodes(bool savedSelected)
@@ -323,6 +450,10 @@ void NetworkDiagramOrganizer::buildNodes(bool savedSelected)
     Project *p = project();
     if (p)
         layoutTaskViews(p->projectTasks());
+    if (m_buildCancelled) {
+        abandonBuild(before);
+        return;
+    }
     discardSpareNodes();
     if (diagramView) {
         if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer())
@@ -358,12 +489,25 @@ void NetworkDiagramOrganizer::announceSelection()
 
 void NetworkDiagramOrganizer::drawTasksAndConnectsWithSavedSelected(bool savedSelected)
 {
-    drawTaskViews(savedSelected);
-    if (!diagramView)
+    // A build turning the event loop for its progress is not started again from inside.
+    if (m_building)
         return;
+    m_building = true;
+    const QList<qint64> before = m_document ? m_document->editingOrganizer()->selectedTaskID() : QList<qint64>();
+    drawTaskViews(savedSelected);
+    if (!diagramView || m_buildCancelled) {
+        m_building = false;
+        return;
+    }
     NetworkDiagramConnectOrganizer *connects = diagramView->connectOrganizer();
     connects->drawRelationConnections();
-    connects->drawGroupConnections();
+    if (!m_buildCancelled)
+        connects->drawGroupConnections();
+    m_building = false;
+    if (m_buildCancelled) {
+        abandonBuild(before);
+        return;
+    }
     // The lines take the selection of their ends.
     for (NDTaskView *view : std::as_const(taskViews)) {
         if (!view->selected())
@@ -418,15 +562,22 @@ void NetworkDiagramOrganizer::layoutTaskViews(const QList<TaskProtocolMTG *> &ta
         else
             roots.append(task);
     }
-    for (TaskProtocolMTG *root : roots)
+    for (TaskProtocolMTG *root : roots) {
+        if (m_buildCancelled)
+            return;
         placeTaskView(root, rowsCount, 0, false);
+    }
     for (TaskProtocolMTG *group : std::as_const(m_taskNotDrawing)) {
+        if (m_buildCancelled)
+            return;
         if (!taskIDViews.contains(group->uniqueID()))
             placeTaskView(group, rowsCount, 0, false);
     }
     // What no root reaches (tasks on a relation loop, their successors and groups) still gets its
     // node: each begins a band of its own from its outermost group that has none yet.
     for (TaskProtocolMTG *task : sorted) {
+        if (m_buildCancelled)
+            return;
         if (taskIDViews.contains(task->uniqueID()))
             continue;
         TaskProtocolMTG *start = task;
@@ -446,6 +597,8 @@ void NetworkDiagramOrganizer::placeTaskView(TaskProtocolMTG *task, int row, int 
     QList<PlaceCall> stack;
     stack.append(PlaceCall{PlaceCall::Place, task, row, column, advance});
     while (!stack.isEmpty()) {
+        if (!buildGoesOn())
+            return;
         const PlaceCall call = stack.takeLast();
         placeOne(call, stack);
     }

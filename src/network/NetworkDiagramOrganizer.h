@@ -55,6 +55,14 @@ public:
 
     // Full rebuild of the nodes; `savedSelected` keeps the selection.
     void drawTaskViews(bool savedSelected);
+    // The build for showing the diagram in its window: one that runs long shows its progress with
+    // Cancel, window-modal, and turns the event loop. False when cancelled: nothing stays built, the
+    // selection is as it was, and a later showing builds again.
+    bool buildForShowing();
+    // How long a build for showing runs before its progress appears.
+    static int &progressAfterMs();
+    // Called every node or line a build makes: false once the person cancelled the build.
+    bool buildGoesOn();
     // The nodes, then the relation lines, then the group lines.
     void drawTasksAndConnectsWithSavedSelected(bool savedSelected);
     void layoutTaskViews(const QList<TaskProtocolMTG *> &tasks);
@@ -91,6 +99,13 @@ public:
 
 private:
     struct PlaceCall;
+    class BuildProgress;
+    BuildProgress *m_progress = nullptr;
+    qint64 m_buildSteps = 0;
+    bool m_building = false;
+    bool m_buildCancelled = false;
+    // Takes away whatever a cancelled build made.
+    void abandonBuild(const QList<qint64> &selection);
     static quint64 cellIndex(int column, int row) { return (quint64(quint32(column)) << 32) | quint32(row); }
     void buildNodes(bool savedSelected);
     void frameAllNodes();

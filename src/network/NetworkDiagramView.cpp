@@ -245,23 +245,23 @@ void NetworkDiagramViewController::setIsActive(bool value)
     }
 }
 
-void NetworkDiagramViewController::setDocument(VLDocument *document)
+bool NetworkDiagramViewController::setDocument(VLDocument *document)
 {
     const bool same = document && document == m_document;
     m_document = document;
     if (!document)
-        return;
+        return true;
     NetworkDiagramOrganizer *organizer = m_canvas->organizer();
     // Back on the diagram with the plan's structure as it was: the build stands, the nodes of the
     // tasks that changed meanwhile take their new values, and requests are carried out again.
     if (same && organizer->resume())
-        return;
+        return true;
     organizer->diagramViewController = this;
     organizer->scrollView = m_scrollView;
     organizer->diagramView = m_canvas;
     organizer->setDocument(document);
     m_canvas->connectOrganizer();
-    organizer->drawTasksAndConnectsWithSavedSelected(true);
+    return organizer->buildForShowing();
 }
 
 void NetworkDiagramViewController::showEvent(QShowEvent *event)

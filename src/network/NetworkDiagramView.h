@@ -110,8 +110,9 @@ public:
     void setIsActive(bool value);
     VLDocument *document() const { return m_document; }
     // Wires the organizer and rebuilds the whole diagram, unless the same document comes back with its
-    // structure unchanged (null only forgets the document).
-    void setDocument(VLDocument *document);
+    // structure unchanged (null only forgets the document). False when the person cancelled a long
+    // build: nothing is shown built.
+    bool setDocument(VLDocument *document);
 
     void viewWillAppear();
     void viewWillDisappear();

@@ -190,6 +190,9 @@ TEST_F(DiagramTest, AMeasuredNodeIsAsHighAsItsLaidOutTexts)
         {"dates with seconds in a long format", [this] {
              document->dataContainer()->projectDateFormatter()->setFormat(QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss"));
          }, false},
+        {"times of day, the widest of which would not fit where these do", [this] {
+             document->dataContainer()->projectDateFormatter()->setFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+         }, true},
         {"a title in another script",
          [this] { project->taskFromID(id("A"))->setTitle(QStringLiteral("\u8a2d\u8a08\u3068\u691c\u67fb")); }, false},
     };

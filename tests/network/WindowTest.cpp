@@ -32,6 +32,9 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -898,6 +901,68 @@ TEST_F(DiagramWindowTest, TheChartIsRebuiltOnReturnOnlyAfterThePlanChanged)
     });
     EXPECT_LT(unchanged, edited);
     EXPECT_GT(rows->rowForTaskID(ids[0])->taskWidth(), before * 2);
+}
+
+// A build that runs long shows a window-modal progress while the event loop turns. Cancel leaves the
+// window on the chart with its selection, builds nothing, and the diagram builds whole when asked again.
+TEST_F(DiagramWindowTest, CancellingALongBuildStaysOnTheChartAndBuildsLater)
+{
+    QStringList titles;
+    for (int i = 0; i < 600; ++i)
+        titles << QStringLiteral("T%1").arg(i);
+    const QList<qint64> ids = plan(titles);
+    controller->setViewMode(0);
+    // A task added away: the next showing builds the diagram anew.
+    project()->addNewTask(kTaskKind, ids.last());
+    document->editingOrganizer()->refreshTreeTasks();
+    document->editingOrganizer()->setSelectedTaskID({ids[3]});
+    QCoreApplication::processEvents();
+
+    struct ShowAt
+    {
+        int before = NetworkDiagramOrganizer::progressAfterMs();
+        ~ShowAt() { NetworkDiagramOrganizer::progressAfterMs() = before; }
+    } restore;
+    NetworkDiagramOrganizer::progressAfterMs() = 0;
+    bool seen = false;
+    bool modal = false;
+    std::function<void()> cancelWhenShown = [&] {
+        auto *progress = controller->window()->findChild<QProgressDialog *>(QStringLiteral("DiagramBuildProgress"));
+        if (!progress || !progress->isVisible()) {
+            QTimer::singleShot(0, controller->window(), cancelWhenShown);
+            return;
+        }
+        seen = true;
+        modal = progress->windowModality() == Qt::WindowModal;
+        QPushButton *cancel = progress->findChild<QPushButton *>();
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, controller->window(), cancelWhenShown);
+    const quint64 builds = diagram()->buildCount();
+    controller->commands()->action(WindowCommands::Network)->trigger();
+    EXPECT_EQ(diagram()->buildCount(), builds + 1);
+
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(modal);
+    for (const QProgressDialog *progress : controller->window()->findChildren<QProgressDialog *>())
+        EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(controller->viewMode(), 0u);
+    EXPECT_TRUE(controller->viewsDiagramViewController()->ganttSplitView()->isVisible());
+    EXPECT_FALSE(pane()->isVisible());
+    EXPECT_TRUE(diagram()->taskViews.isEmpty());
+    EXPECT_TRUE(pane()->networkDiagramView()->connectOrganizer()->allConnections().isEmpty());
+    EXPECT_EQ(selection(), QList<qint64>{ids[3]});
+
+    // Asked again, with time to spare: the whole diagram, nothing more to cancel.
+    NetworkDiagramOrganizer::progressAfterMs() = 1000000;
+    controller->commands()->action(WindowCommands::Network)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->viewMode(), 1u);
+    EXPECT_TRUE(pane()->isVisible());
+    EXPECT_EQ(diagram()->taskViews.size(), project()->tasks().size());
+    ASSERT_NE(node(ids[3]), nullptr);
+    EXPECT_TRUE(node(ids[3])->selected());
 }
 } // namespace
 } // namespace networktest

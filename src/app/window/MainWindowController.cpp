@@ -434,6 +434,7 @@ void MainWindowController::showContactsImport(QWidget *anchor, std::function<voi
 
 void MainWindowController::setViewMode(quint64 mode)
 {
+    const quint64 previous = m_viewMode;
     m_viewMode = mode;
     validatePrintActions();
     // The collapse commands act on the shown view: the diagram's groups in view mode 1. The chart
@@ -453,8 +454,11 @@ void MainWindowController::setViewMode(quint64 mode)
     // The diagram is rebuilt whole each time it is shown, and stops listening as soon as it is left.
     if (NetworkDiagramViewController *diagram = views ? views->networkDiagramViewController() : nullptr) {
         diagram->setIsActive(mode == 1);
-        if (mode == 1)
-            diagram->setDocument(m_document);
+        // A long build cancelled by the person: the window stays on the view it showed.
+        if (mode == 1 && !diagram->setDocument(m_document) && previous != 1) {
+            setViewMode(previous);
+            return;
+        }
     }
     emit viewModeChanged(mode);
     if (views)
