@@ -1526,7 +1526,8 @@ void undoOnce(Window &own)
 }
 
 // A bar dragged two days (press, four moves, release), then Ctrl+Z, timed. Counters drag_ms and
-// drag_held_ms: the drag it undid, timed the same way (an undo should cost no more).
+// drag_held_ms: the drag it undid, timed the same way (an undo should cost no more); fact_readings:
+// how often the undo had the window read the selection's facts.
 void undoDragUntilIdle(benchmark::State &state, Window &own)
 {
     if (!ready(state, own))
@@ -1549,10 +1550,12 @@ void undoDragUntilIdle(benchmark::State &state, Window &own)
         drags.append(drag.cpuMs);
         dragHelds.append(drag.heldMs);
         QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : own.outline;
+        const int computed = own.controller->commands()->factComputations();
         state.ResumeTiming();
         const UntilIdle undo =
             measureUntilIdle(own, [&] { QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier); });
         state.SetIterationTime(undo.cpuMs / 1000.0);
+        state.counters["fact_readings"] = own.controller->commands()->factComputations() - computed;
         walls.append(undo.wallMs);
         helds.append(undo.heldMs);
     }

@@ -165,11 +165,23 @@ QList<qint64> announcedSelection(const Notification &notification)
                : QList<qint64>();
 }
 
+// An undo or redo step announces the restored rows (which has the facts read again), then selects
+// the task it gave back (the window reads them right then, for the restored plan), then itself: facts
+// read since the rows' notice are the restored plan's already.
+bool readSinceRestore(const Notification &notification, bool dirty)
+{
+    return !dirty
+        && (notification.name == QLatin1String("PDidUndo") || notification.name == QLatin1String("PDidRedo"));
+}
+
 // After an Edit command. A changed selection is announced, and the window reads the facts anew right
-// then: reading them once more afterwards would walk a whole plan's selection twice.
+// then: reading them once more afterwards would walk a whole plan's selection twice. An undo or redo
+// step announces what it restored; one that restored nothing changed nothing.
 void invalidateAfterEdit(WindowCommands &commands, WindowCommands::Command command)
 {
-    if (command != WindowCommands::SelectAll && command != WindowCommands::DeselectAll)
+    if (command == WindowCommands::Undo || command == WindowCommands::Redo)
+        commands.invalidateValues();
+    else if (command != WindowCommands::SelectAll && command != WindowCommands::DeselectAll)
         commands.invalidate();
 }
 
@@ -217,7 +229,7 @@ WindowCommands::WindowCommands(MainWindowController *controller) : QObject(contr
                                                                 return;
                                                             if (n.name == QLatin1String("ChangedSelectedTask"))
                                                                 selectionAnnounced(announcedSelection(n));
-                                                            else if (onlyValuesChange(n))
+                                                            else if (onlyValuesChange(n) || readSinceRestore(n, m_dirty))
                                                                 invalidateValues();
                                                             else
                                                                 invalidate();

@@ -412,6 +412,41 @@ TEST_F(MenuTest, APressOnTheSelectedBarReadsNoFactsAgain)
     EXPECT_TRUE(action(C::Ungroup)->isEnabled());
 }
 
+// Ctrl+Z after a bar drag restores the plan and selects the dragged task: the facts are read once,
+// for the restored plan, and Redo is on.
+TEST_F(MenuTest, UndoingADragReadsTheFactsOnce)
+{
+    controller->window()->resize(1400, 700);
+    QTest::qWait(20);
+    const PGRow *row =
+        controller->ganttSplitViewController()->projectViewController()->rowOrganizer()->rowForTaskID(b);
+    ASSERT_NE(row, nullptr);
+    const QRectF bar = row->taskViewObject()->frame();
+    const QPoint from = chart()->mapFromScene(QPointF(bar.center().x(), row->frame().center().y()));
+    const int day = int(chart()->pixelsPerWorkingHour() * 8.0);
+    QWidget *target = chart()->viewport();
+    auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    const OptionalDate before = task(b)->startDate();
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPoint(day, 0), Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPoint(2 * day, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPoint(2 * day, 0), Qt::NoButton);
+    QTest::qWait(5);
+    ASSERT_NE(task(b)->startDate(), before);
+    const int computed = commands()->factComputations();
+    action(C::Undo)->trigger();
+    QTest::qWait(5);
+    EXPECT_EQ(task(b)->startDate(), before);
+    EXPECT_EQ(commands()->factComputations(), computed + 1);
+    EXPECT_EQ(document->editingOrganizer()->selectedTaskID(), QList<qint64>{b});
+    EXPECT_EQ(commands()->appliedFacts().count, 1);
+    EXPECT_TRUE(action(C::Redo)->isEnabled());
+}
+
 // Folding the selected group with its triangle in the outline leaves the selection as it is; Expand
 // All and Collapse All still follow the folding.
 TEST_F(MenuTest, FoldingAGroupInTheOutlineUpdatesExpandAndCollapseAll)
