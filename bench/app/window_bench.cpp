@@ -1804,3 +1804,206 @@ int keepPlanOnly = [] {
     }
     return 0;
 }();
+
+// ---- undo, Select All in the outline, and the first drags, at 10,000 and 50,000 rows ----
+// Timed as the view switches above: main-thread CPU from the input until the loop is idle. Counters:
+// held_ms, the longest stretch between two turns of the loop; wall_ms, to the end of the next paint.
+
+// Press on a task's bar and one move a day later, the bar let go after (untimed).
+UntilIdle dragOnce(Window &own, qint64 task)
+{
+    const QPoint from = own.barPoint(task);
+    const QPoint to = from + QPoint(int(own.dayPixels()), 0);
+    const UntilIdle measured = measureUntilIdle(own, [&] {
+        own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        own.mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    });
+    own.mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    runUntilIdle();
+    return measured;
+}
+
+// The window brought to the front with the outline focused: its shortcuts answer the keys again
+// after another window was the active one.
+void bringToFront(Window &own)
+{
+    own.window->activateWindow();
+    own.outline->setFocus();
+    runUntilIdle();
+}
+
+void undoOnce(Window &own)
+{
+    QTest::keyClick(own.outline, Qt::Key_Z, Qt::ControlModifier);
+    runUntilIdle();
+}
+
+// A bar dragged two days (press, four moves, release), then Ctrl+Z, timed. Counters drag_ms and
+// drag_held_ms: the drag it undid, timed the same way (an undo should cost no more); fact_readings:
+// how often the undo had the window read the selection's facts.
+void undoDragUntilIdle(benchmark::State &state, Window &own)
+{
+    if (!ready(state, own))
+        return;
+    bringToFront(own);
+    own.clickRow(1);
+    runUntilIdle();
+    const qint64 task = own.taskInView();
+    if (task < 0) {
+        state.SkipWithError("no bar in view");
+        return;
+    }
+    QList<double> drags;
+    QList<double> dragHelds;
+    QList<double> walls;
+    QList<double> helds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const UntilIdle drag = measureUntilIdle(own, [&] { dragBarInChart(own); });
+        drags.append(drag.cpuMs);
+        dragHelds.append(drag.heldMs);
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : own.outline;
+        const int computed = own.controller->commands()->factComputations();
+        state.ResumeTiming();
+        const UntilIdle undo =
+            measureUntilIdle(own, [&] { QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier); });
+        state.SetIterationTime(undo.cpuMs / 1000.0);
+        state.counters["fact_readings"] = own.controller->commands()->factComputations() - computed;
+        walls.append(undo.wallMs);
+        helds.append(undo.heldMs);
+    }
+    state.counters["drag_ms"] = median(drags);
+    state.counters["drag_held_ms"] = median(dragHelds);
+    state.counters["wall_ms"] = median(walls);
+    state.counters["held_ms"] = median(helds);
+}
+void BM_UndoDragUntilIdle(benchmark::State &state)
+{
+    undoDragUntilIdle(state, window());
+}
+BENCHMARK(BM_UndoDragUntilIdle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_UndoDragUntilIdleAt50000(benchmark::State &state)
+{
+    undoDragUntilIdle(state, largeWindow());
+}
+BENCHMARK(BM_UndoDragUntilIdleAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Ctrl+A in the outline, one row selected before.
+void selectAllInOutline(benchmark::State &state, Window &own)
+{
+    if (!ready(state, own))
+        return;
+    bringToFront(own);
+    QList<double> walls;
+    QList<double> helds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        own.clickRow(1);
+        runUntilIdle();
+        state.ResumeTiming();
+        const UntilIdle selected = measureUntilIdle(own, [&] { own.selectAll(); });
+        state.SetIterationTime(selected.cpuMs / 1000.0);
+        walls.append(selected.wallMs);
+        helds.append(selected.heldMs);
+    }
+    state.counters["selected"] = double(own.document->editingOrganizer()->selectedTaskID().size());
+    state.counters["wall_ms"] = median(walls);
+    state.counters["held_ms"] = median(helds);
+    own.clickRow(1);
+    runUntilIdle();
+}
+void BM_SelectAllInOutline(benchmark::State &state)
+{
+    selectAllInOutline(state, window());
+}
+BENCHMARK(BM_SelectAllInOutline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_SelectAllInOutlineAt50000(benchmark::State &state)
+{
+    selectAllInOutline(state, largeWindow());
+}
+BENCHMARK(BM_SelectAllInOutlineAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The first drag of a bar (press and a move of a day) in a window of the saved plan: /0 the first
+// after opening, in a window opened anew each iteration; /1 the first after an undo. Each against
+// the drags that follow a drag: counters steady_ms and steady_held_ms (medians), held_ms. The bar is
+// selected by a click before, untimed, so that every drag finds it selected.
+void firstDrag(benchmark::State &state, int rows)
+{
+    const QString package = packageOfPlan(rows);
+    if (package.isEmpty()) {
+        state.SkipWithError("the plan could not be saved");
+        return;
+    }
+    const bool afterUndo = state.range(0) == 1;
+    std::unique_ptr<Window> kept;
+    qint64 task = -1;
+    auto open = [&] {
+        const Opened opened = openTimed(package);
+        if (!opened.controller)
+            return false;
+        kept = std::make_unique<Window>(opened);
+        runUntilIdle();
+        runUntilIdle(); // the work set aside for idle time runs in a few passes
+        kept->clickRow(1);
+        runUntilIdle();
+        task = kept->taskInView();
+        if (task < 0)
+            return false;
+        const QPoint bar = kept->barPoint(task);
+        kept->mouse(QEvent::MouseButtonPress, bar, Qt::LeftButton);
+        kept->mouse(QEvent::MouseButtonRelease, bar, Qt::NoButton);
+        runUntilIdle();
+        return true;
+    };
+    QList<double> helds;
+    QList<double> steady;
+    QList<double> steadyHelds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!kept || !afterUndo) {
+            if (kept)
+                closeWindow(kept->controller);
+            if (!open()) {
+                state.SkipWithError("the package did not open with a bar in view");
+                return;
+            }
+        }
+        Window &own = *kept;
+        if (afterUndo) {
+            dragOnce(own, task);
+            undoOnce(own);
+        }
+        state.ResumeTiming();
+        const UntilIdle first = dragOnce(own, task);
+        state.SetIterationTime(first.cpuMs / 1000.0);
+        helds.append(first.heldMs);
+        state.PauseTiming();
+        for (int i = 0; i < 3; ++i) {
+            const UntilIdle next = dragOnce(own, task);
+            steady.append(next.cpuMs);
+            steadyHelds.append(next.heldMs);
+        }
+        for (int i = 0; i < 4; ++i)
+            undoOnce(own);
+        state.ResumeTiming();
+    }
+    if (kept)
+        closeWindow(kept->controller);
+    state.counters["held_ms"] = median(helds);
+    state.counters["steady_ms"] = median(steady);
+    state.counters["steady_held_ms"] = median(steadyHelds);
+}
+void BM_FirstDrag(benchmark::State &state)
+{
+    firstDrag(state, 10000);
+}
+BENCHMARK(BM_FirstDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_FirstDragAt50000(benchmark::State &state)
+{
+    firstDrag(state, 50000);
+}
+BENCHMARK(BM_FirstDragAt50000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+

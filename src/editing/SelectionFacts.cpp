@@ -89,8 +89,9 @@ void computeSideMoves(const Project &project, const QList<qint64> &upper, Select
 // Up and Down look at the selection's runs of consecutive outline positions.
 void computeBlockMoves(const Project &project, const QList<QList<qint64>> &blocks, SelectionFacts &facts)
 {
-    // The index of a position among all items': counted for a block or two (one click, Select All),
-    // looked up in the sorted positions for more.
+    // A block moves down when more items than its last one and that one's children sit at or after the
+    // last one's position. For a block or two (one click, Select All) they are counted until there are
+    // more, which ends early for most rows; for more blocks, looked up in the sorted positions.
     std::vector<qint64> positions;
     const bool sorted = blocks.size() > 2;
     if (sorted) {
@@ -99,15 +100,16 @@ void computeBlockMoves(const Project &project, const QList<QList<qint64>> &block
             positions.push_back(task->currentPosition());
         std::sort(positions.begin(), positions.end());
     }
-    const auto indexOf = [&](qint64 position) -> qint64 {
+    const auto moreAtOrAfter = [&](qint64 position, qint64 enough) {
         if (sorted)
-            return std::lower_bound(positions.begin(), positions.end(), position) - positions.begin();
-        qint64 before = 0;
-        for (const auto &[id, task] : project.allTasks())
-            before += task->currentPosition() < position ? 1 : 0;
-        return before;
+            return qint64(positions.end() - std::lower_bound(positions.begin(), positions.end(), position)) > enough;
+        qint64 atOrAfter = 0;
+        for (const auto &[id, task] : project.allTasks()) {
+            if (task->currentPosition() >= position && ++atOrAfter > enough)
+                return true;
+        }
+        return false;
     };
-    const qint64 taskCount = qint64(project.allTasks().size());
     for (const QList<qint64> &block : blocks) {
         const TaskProtocolMTG *first = nullptr;
         const TaskProtocolMTG *last = nullptr;
@@ -122,11 +124,9 @@ void computeBlockMoves(const Project &project, const QList<QList<qint64>> &block
         }
         if (first && first->currentPosition() != 0)
             facts.moveUp = true;
-        if (last) {
-            qint64 end = indexOf(last->currentPosition()) + 1;
-            if (last->isGroup())
-                end += last->children().size();
-            if (end < taskCount)
+        if (last && !facts.moveDown) {
+            const qint64 below = 1 + (last->isGroup() ? qint64(last->children().size()) : 0);
+            if (moreAtOrAfter(last->currentPosition(), below))
                 facts.moveDown = true;
         }
     }

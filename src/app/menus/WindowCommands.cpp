@@ -158,11 +158,30 @@ bool onlyValuesChange(const Notification &notification)
     return notification.name == QLatin1String("UndoManagerAddChanges") && bracketed;
 }
 
+QList<qint64> announcedSelection(const Notification &notification)
+{
+    return notification.object.isValid() && !notification.object.isNull()
+               ? notification.object.value<QList<qint64>>()
+               : QList<qint64>();
+}
+
+// An undo or redo step announces the restored rows (which has the facts read again), then selects
+// the task it gave back (the window reads them right then, for the restored plan), then itself: facts
+// read since the rows' notice are the restored plan's already.
+bool readSinceRestore(const Notification &notification, bool dirty)
+{
+    return !dirty
+        && (notification.name == QLatin1String("PDidUndo") || notification.name == QLatin1String("PDidRedo"));
+}
+
 // After an Edit command. A changed selection is announced, and the window reads the facts anew right
-// then: reading them once more afterwards would walk a whole plan's selection twice.
+// then: reading them once more afterwards would walk a whole plan's selection twice. An undo or redo
+// step announces what it restored; one that restored nothing changed nothing.
 void invalidateAfterEdit(WindowCommands &commands, WindowCommands::Command command)
 {
-    if (command != WindowCommands::SelectAll && command != WindowCommands::DeselectAll)
+    if (command == WindowCommands::Undo || command == WindowCommands::Redo)
+        commands.invalidateValues();
+    else if (command != WindowCommands::SelectAll && command != WindowCommands::DeselectAll)
         commands.invalidate();
 }
 
@@ -208,7 +227,9 @@ WindowCommands::WindowCommands(MainWindowController *controller) : QObject(contr
                                                         [this](const Notification &n) {
                                                             if (!n.isForDocument(document()))
                                                                 return;
-                                                            if (onlyValuesChange(n))
+                                                            if (n.name == QLatin1String("ChangedSelectedTask"))
+                                                                selectionAnnounced(announcedSelection(n));
+                                                            else if (onlyValuesChange(n) || readSinceRestore(n, m_dirty))
                                                                 invalidateValues();
                                                             else
                                                                 invalidate();
@@ -248,6 +269,12 @@ void WindowCommands::invalidate()
     invalidateValues();
 }
 
+void WindowCommands::selectionAnnounced(const QList<qint64> &selection)
+{
+    if (m_dirty || selection != m_factsSelection)
+        invalidate();
+}
+
 void WindowCommands::invalidateValues()
 {
     m_valuesDirty = true;
@@ -269,6 +296,8 @@ const SelectionFacts &WindowCommands::facts()
         m_dirty = false;
         ++m_computations;
         m_facts = SelectionFacts::compute(document());
+        VLDocument *doc = document();
+        m_factsSelection = doc && doc->project() ? doc->editingOrganizer()->selectedTaskID() : QList<qint64>();
         RowOrganizer *rows = rowOrganizer();
         // Before the chart was first shown there are no rows to collapse.
         m_collapseAllOpen = !rows || rows->isCollapseAll(false);

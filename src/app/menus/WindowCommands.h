@@ -59,6 +59,9 @@ public:
     // Only values changed (a re-dating pass): the outline, the selection and its kinds are as they
     // were, and only the completion the facts hold is read again.
     void invalidateValues();
+    // The selection was announced: the facts are read again unless they were read for this very
+    // selection and nothing changed since (a press on a bar that is selected already).
+    void selectionAnnounced(const QList<qint64> &selection);
     // Brings every action's state up to date (reads the facts again only when they are stale).
     void validate();
     // The cheap states that change without any announcement (the undo lists after a drag).
@@ -108,6 +111,7 @@ private:
     QList<QAction *> m_actions;
     QList<QMenu *> m_menus;
     SelectionFacts m_facts;
+    QList<qint64> m_factsSelection; // the selection m_facts were read for
     bool m_collapseAllOpen = false;
     bool m_collapseAllClosed = false;
     bool m_collapseSelectionOpen = false;

@@ -544,7 +544,7 @@ void MainWindowController::selectionRowsWasChanged(const QList<qint64> &taskIDs,
     m_selectionState = state;
     ensureChartWired();
     // The facts are computed once per selection change, here, so shortcuts see them at once.
-    m_commands->invalidate();
+    m_commands->selectionAnnounced(taskIDs);
     m_commands->validate();
     // The diagram's selection leaves the strip as the chart's last selection set it.
     if (!activeViewController || !views || activeViewController != views->networkDiagramViewController())

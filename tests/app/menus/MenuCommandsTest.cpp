@@ -412,6 +412,93 @@ TEST_F(MenuTest, SelectingAllReadsTheFactsOnce)
     }
 }
 
+// A press on a bar that is selected already announces the same selection: the facts stay as they
+// were read for it (a large plan's would be walked again on every drag). Another bar reads them anew.
+TEST_F(MenuTest, APressOnTheSelectedBarReadsNoFactsAgain)
+{
+    controller->window()->resize(1400, 700);
+    QTest::qWait(20);
+    auto click = [&](qint64 id) {
+        const PGRow *row =
+            controller->ganttSplitViewController()->projectViewController()->rowOrganizer()->rowForTaskID(id);
+        ASSERT_NE(row, nullptr);
+        const QRectF bar = row->taskViewObject()->frame();
+        const QPoint at = chart()->mapFromScene(QPointF(bar.center().x(), row->frame().center().y()));
+        QWidget *target = chart()->viewport();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
+        QTest::qWait(5);
+    };
+    click(b);
+    ASSERT_EQ(document->editingOrganizer()->selectedTaskID(), QList<qint64>{b});
+    const int computed = commands()->factComputations();
+    click(b);
+    EXPECT_EQ(commands()->factComputations(), computed);
+    click(g);
+    ASSERT_EQ(document->editingOrganizer()->selectedTaskID(), QList<qint64>{g});
+    EXPECT_EQ(commands()->factComputations(), computed + 1);
+    EXPECT_TRUE(commands()->appliedFacts().lastIsGroup);
+    EXPECT_TRUE(action(C::Ungroup)->isEnabled());
+}
+
+// Ctrl+Z after a bar drag restores the plan and selects the dragged task: the facts are read once,
+// for the restored plan, and Redo is on.
+TEST_F(MenuTest, UndoingADragReadsTheFactsOnce)
+{
+    controller->window()->resize(1400, 700);
+    QTest::qWait(20);
+    const PGRow *row =
+        controller->ganttSplitViewController()->projectViewController()->rowOrganizer()->rowForTaskID(b);
+    ASSERT_NE(row, nullptr);
+    const QRectF bar = row->taskViewObject()->frame();
+    const QPoint from = chart()->mapFromScene(QPointF(bar.center().x(), row->frame().center().y()));
+    const int day = int(chart()->pixelsPerWorkingHour() * 8.0);
+    QWidget *target = chart()->viewport();
+    auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    const OptionalDate before = task(b)->startDate();
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPoint(day, 0), Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPoint(2 * day, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPoint(2 * day, 0), Qt::NoButton);
+    QTest::qWait(5);
+    ASSERT_NE(task(b)->startDate(), before);
+    const int computed = commands()->factComputations();
+    action(C::Undo)->trigger();
+    QTest::qWait(5);
+    EXPECT_EQ(task(b)->startDate(), before);
+    EXPECT_EQ(commands()->factComputations(), computed + 1);
+    EXPECT_EQ(document->editingOrganizer()->selectedTaskID(), QList<qint64>{b});
+    EXPECT_EQ(commands()->appliedFacts().count, 1);
+    EXPECT_TRUE(action(C::Redo)->isEnabled());
+}
+
+// Folding the selected group with its triangle in the outline leaves the selection as it is; Expand
+// All and Collapse All still follow the folding.
+TEST_F(MenuTest, FoldingAGroupInTheOutlineUpdatesExpandAndCollapseAll)
+{
+    select({g});
+    QTest::qWait(5);
+    ASSERT_FALSE(action(C::ExpandAll)->isEnabled());
+    ASSERT_TRUE(action(C::CollapseAll)->isEnabled());
+    const QModelIndex row = outline()->model()->index(4, 0);
+    ASSERT_EQ(GanttTableModel::taskID(row), g);
+    const QRect rect = outline()->visualRect(row);
+    const QPoint triangle(rect.left() - outline()->indentation() / 2, rect.center().y());
+    QTest::mouseClick(outline()->viewport(), Qt::LeftButton, {}, triangle);
+    QTest::qWait(5);
+    ASSERT_TRUE(static_cast<Group *>(task(g))->collapsedInUI());
+    EXPECT_EQ(document->editingOrganizer()->selectedTaskID(), QList<qint64>{g});
+    EXPECT_TRUE(action(C::ExpandAll)->isEnabled());
+    EXPECT_FALSE(action(C::CollapseAll)->isEnabled());
+}
+
 TEST_F(MenuTest, DeleteBaselineNamesTheShownOne)
 {
     auto baseline = std::make_unique<Project>(document);
