@@ -54,7 +54,10 @@ QString dateText(const TaskProtocolMTG *task, OptionalDate date)
     static Cache cache;
     const QString context = pattern + QLatin1Char('|') + DateLib::locale().name() + QLatin1Char('|')
                             + QString::fromLatin1(DateLib::timeZone().id());
-    if (cache.context != context || cache.texts.size() > 100000) {
+    // Room for the start and end of every task of a large plan (a few tens of MB at most), so that
+    // a rebuild finds them all instead of clearing the cache half way through.
+    constexpr qsizetype kMostTexts = 250000;
+    if (cache.context != context || cache.texts.size() > kMostTexts) {
         cache.context = context;
         cache.texts.clear();
     }
