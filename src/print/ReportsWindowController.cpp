@@ -131,8 +131,15 @@ void ReportPageView::paintEvent(QPaintEvent *event)
     const double top = verticalScrollBar()->value();
     const QRect dirty = event->rect();
     // Rows are measured as they come into view; the page grows by what they need beyond one line.
-    if (layout.measureWindow(top + dirty.top(), top + dirty.bottom() + 1))
+    const bool atEnd = top > 0 && top >= verticalScrollBar()->maximum();
+    if (layout.measureWindow(top + dirty.top(), top + dirty.bottom() + 1)) {
         fitScrollBar();
+        // A view at the end stays there: the rows it now shows are measured in turn, until the page
+        // ends at the bottom of the view as a person dragging the thumb down expects.
+        if (atEnd && verticalScrollBar()->maximum() > top)
+            QMetaObject::invokeMethod(
+                this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }, Qt::QueuedConnection);
+    }
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(0.0, -top);

@@ -417,6 +417,43 @@ TEST_F(ReportsWindowTest, ATallRowFarDownIsShownWholeWhenScrolledTo)
     EXPECT_EQ(scroll->maximum() + view->viewport()->height(), int(std::ceil(whole.height())));
 }
 
+// The scroll bar's thumb dragged to the bottom shows the end of the page, though the rows found
+// there are taller than the one line counted for them.
+TEST_F(ReportsWindowTest, TheThumbDraggedToTheBottomShowsTheEndOfThePage)
+{
+    Project *project = document->project();
+    project->lockDrawing();
+    for (int i = 0; i < 300; ++i)
+        project->addNewTask(kTaskKind, -1);
+    project->unlockDrawing();
+    QList<qint64> ids;
+    for (const auto &[id, task] : project->allTasks())
+        ids.append(id);
+    // The last rows of the report.
+    const QList<TaskProtocolMTG *> tasks = project->tasksSortedByWBS(ids);
+    for (qsizetype i = tasks.size() - 40; i < tasks.size(); ++i)
+        tasks.at(i)->setTitle(QStringLiteral("A title far too long for its column, so that it takes several lines there, "
+                                      "and several more words to be sure of it"));
+    ReportsWindowController *window = openReports();
+    window->resize(900, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ReportPageView *view = window->reportsViewController()->reportsWebView();
+    QScrollBar *scroll = view->verticalScrollBar();
+    scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+    for (int i = 0; i < 50; ++i) {
+        view->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    ReportPageLayout whole(view->page(), view->viewport()->logicalDpiY() / 72.0);
+    whole.setWidth(view->viewport()->width());
+    whole.measureAllRows();
+    // At the end, and the last row there at its full height.
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    const size_t last = view->page().rows().size() - 1;
+    EXPECT_GT(whole.rowHeight(last), whole.rowHeight(0) * 2);
+    EXPECT_DOUBLE_EQ(view->pageLayout().rowHeight(last), whole.rowHeight(last));
+}
+
 // Presses Cancel on the report's progress once it shows.
 class CancelReportProgress : public QObject
 {
