@@ -658,8 +658,9 @@ TEST_F(DiagramAwayTest, AChartDragAndItsUndoMadeAwayNeedNoBuild)
         QCoreApplication::processEvents();
         EXPECT_EQ(diagram()->buildCount() > builds, each.builds);
         const DiagramPicture shown = picture(ids);
-        if (!each.builds)
+        if (!each.builds) {
             EXPECT_NE(shown.texts, before.texts);
+        }
         EXPECT_TRUE(shown == rebuiltPicture(ids));
     }
     ASSERT_NE(added, -1);
