@@ -1,5 +1,6 @@
 // The print preview of a window: its pages are those a print of the same plan makes, whichever content
 // it is switched to, and the layout before its first page shows progress that Cancel stops.
+#include "model/Project.h"
 #include "print/DocumentPrinting.h"
 #include "print/PrintAccessories.h"
 #include "print/PrintPreview.h"
@@ -138,6 +139,22 @@ TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNoPreviewAndLeavesTheWi
     ASSERT_NE(preview, nullptr);
     EXPECT_GT(preview->pages()->pageCount(), 0);
     EXPECT_GT(preview->pages()->pagesDrawn(), 0);
+}
+
+// The copy behind a preview is never edited: its chart makes nothing ready for edits once the loop
+// is idle, which at 50,000 rows would cost the better part of a second.
+TEST_F(PrintPreviewLayoutTest, ThePreviewsCopyMakesNothingReadyForEdits)
+{
+    MainWindowController *window = openPlanWindow(300);
+    ASSERT_NE(window, nullptr);
+    PrintPreviewDialog *preview = openPreview(window);
+    ASSERT_NE(preview, nullptr);
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    auto *job = preview->findChild<PrintJob *>();
+    ASSERT_NE(job, nullptr);
+    ASSERT_NE(job->copy()->project(), nullptr);
+    EXPECT_FALSE(job->copy()->project()->hasScheduleOrder());
 }
 
 } // namespace
