@@ -23,6 +23,7 @@
 //    FirstReturnToChart: a window's first return from the diagram to the chart, with the cost of that
 //    first diagram in its counters; each also At50000.
 //  - PreviewFirstPage: File > Print Preview until the preview's first page is drawn; also At50000.
+//  - PrintDialogShown: File > Print… until its print dialog shows; also At50000.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/window_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 // On X: VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
@@ -66,6 +67,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QMap>
@@ -1502,6 +1504,44 @@ BENCHMARK(BM_FirstReturnToChartAt50000)->Unit(benchmark::kMillisecond)->UseManua
 // CPU from the command to that page. Counters: wall_ms (wall time to it), held_ms (the longest stretch
 // between two turns of the loop on the way), pages (the preview's page count).
 
+// What a command cost until `shown` held: main-thread CPU, wall time, and the longest stretch between
+// two turns of the loop on the way.
+struct UntilShown
+{
+    bool shown = false;
+    double cpuMs = 0.0;
+    double wallMs = 0.0;
+    double heldMs = 0.0;
+};
+
+template <typename Shown>
+UntilShown commandUntilShown(QAction *command, Shown shown)
+{
+    runUntilIdle();
+    UntilShown result;
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 longest = 0;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTurn);
+        lastTurn = now;
+    });
+    const double cpu = threadCpuMs();
+    clock.start();
+    poll.start();
+    command->trigger();
+    result.shown = spinUntil(shown);
+    result.cpuMs = threadCpuMs() - cpu;
+    const qint64 end = clock.nsecsElapsed();
+    poll.stop();
+    result.wallMs = double(end) / 1e6;
+    result.heldMs = double(std::max(longest, end - lastTurn)) / 1e6;
+    return result;
+}
+
 void previewFirstPage(benchmark::State &state, Window &own)
 {
     if (!ready(state, own))
@@ -1511,36 +1551,18 @@ void previewFirstPage(benchmark::State &state, Window &own)
     QList<double> helds;
     qint64 pages = 0;
     for (auto _ : state) {
-        runUntilIdle();
-        QElapsedTimer clock;
-        qint64 lastTurn = 0;
-        qint64 longest = 0;
-        QTimer poll;
-        poll.setInterval(2);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - lastTurn);
-            lastTurn = now;
-        });
-        const double cpu = threadCpuMs();
-        clock.start();
-        poll.start();
-        preview->trigger();
         PrintPreviewDialog *dialog = nullptr;
-        const bool shown = spinUntil([&] {
+        const UntilShown shown = commandUntilShown(preview, [&] {
             dialog = own.window->findChild<PrintPreviewDialog *>();
             return dialog && dialog->pages()->pagesDrawn() > 0;
         });
-        const double cpuMs = threadCpuMs() - cpu;
-        const qint64 end = clock.nsecsElapsed();
-        poll.stop();
-        if (!shown) {
+        if (!shown.shown) {
             state.SkipWithError("the preview showed no page");
             return;
         }
-        state.SetIterationTime(cpuMs / 1000.0);
-        walls.append(double(end) / 1e6);
-        helds.append(double(std::max(longest, end - lastTurn)) / 1e6);
+        state.SetIterationTime(shown.cpuMs / 1000.0);
+        walls.append(shown.wallMs);
+        helds.append(shown.heldMs);
         pages = dialog->pages()->pageCount();
         dialog->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1561,6 +1583,47 @@ void BM_PreviewFirstPageAt50000(benchmark::State &state)
     previewFirstPage(state, largeWindow());
 }
 BENCHMARK(BM_PreviewFirstPageAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// File > Print… through the window's command until its print dialog shows (opened, not run: the
+// bench closes it), main-thread CPU. Counters: wall_ms, held_ms as above.
+void printDialogShown(benchmark::State &state, Window &own)
+{
+    if (!ready(state, own))
+        return;
+    QAction *print = own.controller->printAction();
+    QList<double> walls;
+    QList<double> helds;
+    for (auto _ : state) {
+        QPrintDialog *dialog = nullptr;
+        const UntilShown shown = commandUntilShown(print, [&] {
+            dialog = own.window->findChild<QPrintDialog *>();
+            return dialog && dialog->isVisible();
+        });
+        if (!shown.shown) {
+            state.SkipWithError("the print dialog did not show");
+            return;
+        }
+        state.SetIterationTime(shown.cpuMs / 1000.0);
+        walls.append(shown.wallMs);
+        helds.append(shown.heldMs);
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        runUntilIdle();
+    }
+    state.counters["wall_ms"] = median(walls);
+    state.counters["held_ms"] = median(helds);
+}
+void BM_PrintDialogShown(benchmark::State &state)
+{
+    printDialogShown(state, window());
+}
+BENCHMARK(BM_PrintDialogShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_PrintDialogShownAt50000(benchmark::State &state)
+{
+    printDialogShown(state, largeWindow());
+}
+BENCHMARK(BM_PrintDialogShownAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // ---- the reports window and the start with a file ----
 // Each timed as the main thread's CPU from the input until the event loop is idle; counters wall_ms

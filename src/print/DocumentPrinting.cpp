@@ -33,7 +33,9 @@ PrintJob::PrintJob(VLDocument *document, quint64 printContentType, QObject *pare
 {
     if (!document)
         return;
-    m_copy = copyDocumentForPrinting(*document);
+    m_copy = copyDocumentForPrinting(*document, step);
+    if (!m_copy)
+        return;
     if (Project *project = m_copy->project())
         project->setShowingResources({});
     if (step && !step())
@@ -64,8 +66,8 @@ namespace DocumentPrinting {
 
 namespace {
 
-// The steps a preview's job reports: the copy, and the view's four stages of layout.
-constexpr qint64 kPreviewStages = 5;
+// The steps a job reports: the copy's two halves, and the view's four stages of layout.
+constexpr qint64 kLayoutStages = 6;
 
 // Pieces small enough to come from the heap rather than a mapping of their own; together they
 // hold both page buffers with room to spare.
@@ -222,34 +224,44 @@ void printOperationDidRun(VLDocument *document, const PrintInfo &info, bool succ
     printpanes::markEdited(document);
 }
 
-QPrintDialog *printDocument(VLDocument *document, QWidget *window)
+std::unique_ptr<PrintJob> layOutPrint(VLDocument *document, quint64 printContentType, QWidget *window,
+                                      const QString &title)
 {
     if (!document || !document->project())
         return nullptr;
-    return openPrintDialog(new PrintJob(document, PrintView::kChart), window);
+    QPointer<QWidget> owner(window);
+    int stage = 0;
+    std::unique_ptr<PrintJob> job;
+    {
+        pageoutput::PageProgress progress(window, title, kLayoutStages,
+                                          TQLocalized::string(QStringLiteral("Laying out the pages…")));
+        job = std::make_unique<PrintJob>(document, printContentType, nullptr,
+                                         [&] { return progress.pageDone(++stage) && (!window || owner); });
+    }
+    if (!job->isReady() || (window && !owner))
+        return nullptr;
+    return job;
+}
+
+QPrintDialog *printDocument(VLDocument *document, QWidget *window)
+{
+    std::unique_ptr<PrintJob> job =
+        layOutPrint(document, PrintView::kChart, window, TQLocalized::string(QStringLiteral("Print")));
+    if (!job)
+        return nullptr;
+    return openPrintDialog(job.release(), window);
 }
 
 PrintPreviewDialog *printPreview(VLDocument *document, QWidget *window)
 {
-    if (!document || !document->project())
+    std::unique_ptr<PrintJob> job =
+        layOutPrint(document, PrintView::kChart, window, TQLocalized::string(QStringLiteral("Print Preview")));
+    if (!job)
         return nullptr;
     // Print… of the preview opens the print dialog of the same document.
     // The preview is the window's: while the window stands, so does its document.
     VLDocument *printed = document;
     QPointer<QWidget> owner(window);
-    // A large plan takes seconds to copy and lay out: progress with Cancel shows meanwhile, and
-    // Cancel opens no preview.
-    int stage = 0;
-    std::unique_ptr<PrintJob> job;
-    {
-        pageoutput::PageProgress progress(window, TQLocalized::string(QStringLiteral("Print Preview")),
-                                          kPreviewStages,
-                                          TQLocalized::string(QStringLiteral("Laying out the pages…")));
-        job = std::make_unique<PrintJob>(document, PrintView::kChart, nullptr,
-                                         [&] { return progress.pageDone(++stage) && (!window || owner); });
-    }
-    if (!job->isReady() || (window && !owner))
-        return nullptr;
     return openPrintPreview(job.release(), window, [printed, owner] {
         if (owner)
             printDocument(printed, owner);

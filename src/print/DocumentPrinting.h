@@ -57,8 +57,14 @@ private:
 
 namespace DocumentPrinting {
 
+// A print of the document laid out for paper. A large plan takes seconds to copy and lay out: with a
+// window, a window-modal progress titled `title` with Cancel shows there meanwhile. Null when there is
+// no plan, when it was cancelled, or when the window closed meanwhile.
+std::unique_ptr<PrintJob> layOutPrint(VLDocument *document, quint64 printContentType, QWidget *window,
+                                      const QString &title);
 // Print… for a document window: the print dialog as a sheet on the window, then the printout.
-// Answers the dialog (already open) so that callers and tests can reach it.
+// Answers the dialog (already open) so that callers and tests can reach it; null when the layout
+// before it was cancelled.
 QPrintDialog *printDocument(VLDocument *document, QWidget *window);
 // The print preview of the chart and outline, window-modal on the window, with the print panes beside it.
 PrintPreviewDialog *printPreview(VLDocument *document, QWidget *window);

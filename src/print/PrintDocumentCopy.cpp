@@ -8,7 +8,7 @@
 #include "platform/Localized.h"
 #include "model/TaskProtocol.h"
 
-std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source)
+std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step)
 {
     auto copy = std::make_unique<VLDocument>();
     const Project *original = source.project();
@@ -27,6 +27,9 @@ std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source)
         }
     }
     std::unique_ptr<ProjectSnapshot> snapshot = ProjectSnapshot::take(&source);
+    // Between taking the records and rebuilding from them: each is about half of the copy.
+    if (step && !step())
+        return nullptr;
     if (snapshot)
         snapshot->restoreInto(copy.get());
     if (Project *project = copy->project()) {

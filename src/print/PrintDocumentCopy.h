@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class VLDocument;
@@ -7,8 +8,10 @@ class VLDocument;
 // Printing and export draw an off-screen copy of a document, so that the person's window, zoom,
 // selection and appearance are left alone: settings and project rebuilt from their records, with the
 // title and task filter of the original. The copy has no window and no views until a print view
-// builds them; its print settings are objects of its own.
-std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source);
+// builds them; its print settings are objects of its own. A large plan takes a while to copy: `step`,
+// when given, is called between the copy's pieces and may let the application handle its events;
+// false stops the copy there and answers null.
+std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step = {});
 
 // The copy a problem report attaches: the plan's shape, identifiers, dates, relations and amounts
 // kept, everything personal replaced. Tasks and resources are titled "Task 7", "Resource 2"; every

@@ -89,6 +89,7 @@ bool PrintView::buildContent(const std::function<bool()> &step)
         return true;
     m_split = new GanttSplitViewController(m_document, m_host.get());
     ProjectViewController *pane = m_split->projectViewController();
+    pane->setPrintsOnly();
     QWidget *outlineSide = m_split->outlineSide();
     outlineSide->setParent(m_host.get());
     pane->setParent(m_host.get());

@@ -72,6 +72,30 @@ QTimer *answerWhenShown(QWidget *window, std::function<void(T *)> answer)
     return timer;
 }
 
+// As above, for the first T on the window that `wanted` accepts (a progress at a given stage, say).
+// It looks on every pass of the event loop rather than on a timer: a loop turned only a few times (as
+// between the stages of a layout) may never come round to a timer that fell behind on a busy machine.
+// The returned object is the question's: delete it when the answer may not have come.
+template <class T>
+QObject *answerWhenShown(QWidget *window, std::function<bool(T *)> wanted, std::function<void(T *)> answer)
+{
+    auto *asker = new QObject(window);
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [asker, window, wanted, answer, self = std::weak_ptr<std::function<void()>>(look)] {
+        for (T *shown : window->findChildren<T *>()) {
+            if (!wanted(shown))
+                continue;
+            asker->deleteLater();
+            answer(shown);
+            return;
+        }
+        if (auto again = self.lock())
+            QMetaObject::invokeMethod(asker, [again] { (*again)(); }, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(asker, [look] { (*look)(); }, Qt::QueuedConnection);
+    return asker;
+}
+
 inline PrintSettings *printSettings(VLDocument *document)
 {
     return document->projectSettings()->printSettings().get();

@@ -1,5 +1,7 @@
 // The print preview of a window: its pages are those a print of the same plan makes, whichever content
-// it is switched to, and the layout before its first page shows progress that Cancel stops.
+// it is switched to, and the layout before its first page (and before the print dialog) shows
+// progress that Cancel stops.
+#include "model/Project.h"
 #include "print/DocumentPrinting.h"
 #include "print/PrintAccessories.h"
 #include "print/PrintPreview.h"
@@ -12,9 +14,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -112,32 +117,77 @@ TEST_F(PrintPreviewLayoutTest, ThePreviewShowsThePagesAPrintMakes)
     }
 }
 
-// The layout before the first page counts its stages on a window-modal progress with Cancel; Cancel
-// opens no preview, and the window's next Print Preview opens one.
-TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNoPreviewAndLeavesTheWindowUsable)
+// Print Preview and Print… lay the copy out first, counting its stages on a window-modal progress
+// with Cancel; Cancel opens neither the preview nor the print dialog, and the window's next command
+// opens it.
+TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWindowUsable)
 {
     MainWindowController *window = openPlanWindow(300);
     ASSERT_NE(window, nullptr);
-    QString label;
-    bool modal = false;
-    QPointer<QTimer> asking = printtest::answerWhenShown<QProgressDialog>(window->window(), [&](QProgressDialog *progress) {
-        label = progress->labelText();
-        modal = progress->windowModality() == Qt::WindowModal;
-        progress->cancel();
-    });
-    window->printPreviewAction()->trigger();
-    delete asking;
-    EXPECT_EQ(label, QStringLiteral("Laying out the pages…"));
-    EXPECT_TRUE(modal);
-    EXPECT_EQ(window->window()->findChild<PrintPreviewDialog *>(), nullptr);
-    flushDeletes();
-    for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
-        EXPECT_FALSE(progress->isVisible());
+    const struct
+    {
+        const char *title;
+        QAction *command;
+        std::function<QDialog *()> opened;
+    } cases[] = {
+        {"Print Preview", window->printPreviewAction(),
+         [window] { return window->window()->findChild<PrintPreviewDialog *>(); }},
+        {"Print", window->printAction(), [window] { return window->window()->findChild<QPrintDialog *>(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        QString label;
+        QString title;
+        bool modal = false;
+        QPointer<QObject> asking = printtest::answerWhenShown<QProgressDialog>(
+            window->window(), [](QProgressDialog *) { return true; },
+            [&](QProgressDialog *progress) {
+                label = progress->labelText();
+                title = progress->windowTitle();
+                modal = progress->windowModality() == Qt::WindowModal;
+                progress->cancel();
+            });
+        c.command->trigger();
+        delete asking;
+        EXPECT_EQ(label, QStringLiteral("Laying out the pages…"));
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(c.opened(), nullptr);
+        flushDeletes();
+        for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
+            EXPECT_FALSE(progress->isVisible());
+        EXPECT_TRUE(window->window()->isEnabled());
 
+        c.command->trigger();
+        QDialog *dialog = c.opened();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        if (auto *preview = qobject_cast<PrintPreviewDialog *>(dialog)) {
+            preview->resize(1000, 700);
+            QCoreApplication::processEvents();
+            preview->pages()->viewport()->grab();
+            EXPECT_GT(preview->pages()->pageCount(), 0);
+            EXPECT_GT(preview->pages()->pagesDrawn(), 0);
+        }
+        dialog->reject();
+        flushDeletes();
+    }
+}
+
+// The copy behind a preview is never edited: its chart makes nothing ready for edits once the loop
+// is idle, which at 50,000 rows would cost the better part of a second.
+TEST_F(PrintPreviewLayoutTest, ThePreviewsCopyMakesNothingReadyForEdits)
+{
+    MainWindowController *window = openPlanWindow(300);
+    ASSERT_NE(window, nullptr);
     PrintPreviewDialog *preview = openPreview(window);
     ASSERT_NE(preview, nullptr);
-    EXPECT_GT(preview->pages()->pageCount(), 0);
-    EXPECT_GT(preview->pages()->pagesDrawn(), 0);
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    auto *job = preview->findChild<PrintJob *>();
+    ASSERT_NE(job, nullptr);
+    ASSERT_NE(job->copy()->project(), nullptr);
+    EXPECT_FALSE(job->copy()->project()->hasScheduleOrder());
 }
 
 } // namespace

@@ -116,21 +116,23 @@ bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int f
         return fail(error, localized("There is nothing to export."));
     if (format != ExportFormats::PDF && !ExportFormats::isImage(format))
         return fail(error, localized("This format cannot be exported here."));
-    // The print job makes the copy without resource rows and lays it out for paper.
-    PrintJob job(document, printContentType);
-    if (!job.view())
-        return fail(error, localized("There is nothing to export."));
-    if (!pageoutput::confirmPageCount(*job.view(), window))
+    // The print job makes the copy without resource rows and lays it out for paper, with progress
+    // that Cancel stops.
+    const std::unique_ptr<PrintJob> job =
+        DocumentPrinting::layOutPrint(document, printContentType, window, localized("Exporting"));
+    if (!job)
+        return fail(error, QString());
+    if (!pageoutput::confirmPageCount(*job->view(), window))
         return fail(error, QString());
     if (format == ExportFormats::PDF) {
-        pageoutput::PageProgress progress(window, localized("Exporting"), job.view()->knowsPageRange());
-        if (!DocumentPrinting::writePDF(*job.view(), path, error, &progress))
+        pageoutput::PageProgress progress(window, localized("Exporting"), job->view()->knowsPageRange());
+        if (!DocumentPrinting::writePDF(*job->view(), path, error, &progress))
             return false;
         if (written)
             written->append(path);
         return true;
     }
-    return writePages(*job.view(), format, path, confirmReplace, error, written, window);
+    return writePages(*job->view(), format, path, confirmReplace, error, written, window);
 }
 
 } // namespace DocumentExport

@@ -22,8 +22,8 @@ constexpr double kImageZoom = 2.0;
 // `format` is one of ExportFormats' PDF, PNG, TIFF or JPEG; `printContentType` 0 outline, 1 chart,
 // 2 both. False with the reason on failure, and when the person declined to replace files or cancelled
 // (then with an empty reason). `written`, when given, receives the files written. With a window, an
-// export of many pages is first confirmed there (with the chance to print smaller), and the pages are
-// written with progress that can be cancelled; a cancelled export leaves no file of its own.
+// export of many pages is first confirmed there (with the chance to print smaller), and the layout and
+// the pages run with progress that can be cancelled; a cancelled export leaves no file of its own.
 bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int format, const QString &path,
                            const ConfirmReplace &confirmReplace, QString *error, QStringList *written = nullptr,
                            QWidget *window = nullptr);

@@ -208,6 +208,8 @@ void ProjectViewController::viewWillAppear()
         // event loop (input that came meanwhile goes first), the records the first edit's undo step
         // would otherwise make of every item.
         QTimer::singleShot(0, this, [this] {
+            if (m_printsOnly)
+                return;
             if (m_document && m_document->project())
                 m_document->project()->prepareForPasses();
             QTimer::singleShot(0, this, [this] {

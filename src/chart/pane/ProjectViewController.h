@@ -34,6 +34,8 @@ public:
     void setGanttTableViewController(GanttTableViewController *table);
 
     bool isOpen() const { return m_isOpen; }
+    // A pane that only prints (a print or export copy's) is never edited: it makes nothing ready for edits.
+    void setPrintsOnly() { m_printsOnly = true; }
     GanttView *ganttView() const { return m_canvas; }
     ChartRowKeeper *rowOrganizer() const { return m_rows; }
     ChartEditingCommands *editingCommands() const { return m_commands.get(); }
@@ -75,6 +77,7 @@ private:
     QPointer<GanttTableViewController> m_table;
     QPointer<GanttTableViewController> m_joinedTable;
     bool m_isOpen = false;
+    bool m_printsOnly = false;
     bool m_observing = false;
     GanttView *m_canvas = nullptr;
     ChartRowKeeper *m_rows = nullptr;

@@ -289,8 +289,9 @@ TEST_F(ExportTest, AFailingWriteIsReportedAndLeavesTheEarlierFile)
     }
 }
 
-// An export of pages counts them in a progress dialog on the window, and Cancel there stops it with no
-// file of its own left: not the target, not a page picture, not a hidden one beside them.
+// An export lays its copy out, then counts its pages, in a progress dialog on the window; Cancel at
+// either stage stops it with no file of its own left: not the target, not a page picture, not a
+// hidden one beside them.
 TEST_F(ExportTest, ALongExportShowsPagesDoneOfTotalAndACancelLeavesNoFile)
 {
     MainWindowController *controller = openPlan(200);
@@ -298,25 +299,34 @@ TEST_F(ExportTest, ALongExportShowsPagesDoneOfTotalAndACancelLeavesNoFile)
     const qint64 pages = pagesOf(controller->document(), Content::ChartAndOutline).first;
     ASSERT_GE(pages, 3);
     ASSERT_LE(pages, pageoutput::kManyPages) << "no question before this export";
+    const QString pageCount = QStringLiteral("^Page \\d+ of %1$").arg(QLocale().toString(pages));
+    const QString layout = QStringLiteral("^Laying out the pages…$");
     const struct
     {
         Format format;
         const char *name;
-    } cases[] = {{Format::PDF, "Cancelled.pdf"}, {Format::PNG, "Cancelled.png"}};
+        QString stage; // the label of the progress cancelled
+    } cases[] = {{Format::PDF, "Cancelled.pdf", pageCount},
+                 {Format::PNG, "Cancelled.png", pageCount},
+                 {Format::PDF, "CancelledLayout.pdf", layout},
+                 {Format::PNG, "CancelledLayout.png", layout}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = exportedFiles();
+        const QRegularExpression stage(c.stage);
         QString shownText;
-        QPointer<QTimer> asking = printtest::answerWhenShown<QProgressDialog>(controller->window(), [&shownText](QProgressDialog *progress) {
-            EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
-            shownText = progress->labelText();
-            progress->cancel();
-        });
+        QPointer<QObject> asking = printtest::answerWhenShown<QProgressDialog>(
+            controller->window(),
+            [&stage](QProgressDialog *progress) { return stage.match(progress->labelText()).hasMatch(); },
+            [&shownText](QProgressDialog *progress) {
+                EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+                shownText = progress->labelText();
+                progress->cancel();
+            });
         exportThroughMenu(controller, {path(QString::fromUtf8(c.name)), c.format, Content::ChartAndOutline});
         delete asking;
         EXPECT_TRUE(panels->alerts.isEmpty()) << "a cancel is no failure";
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Page \\d+ of %1$").arg(QLocale().toString(pages))).match(shownText).hasMatch())
-            << shownText.toStdString();
+        EXPECT_TRUE(stage.match(shownText).hasMatch()) << shownText.toStdString();
         EXPECT_EQ(exportedFiles(), before);
         flushDeletes();
         EXPECT_EQ(controller->window()->findChild<QProgressDialog *>(), nullptr) << "the progress goes with its export";
