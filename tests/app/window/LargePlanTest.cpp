@@ -42,6 +42,9 @@ protected:
         controller->window()->resize(1400, 900);
         outline = controller->window()->findChild<OutlineViewHideableOutline *>();
         ASSERT_NE(outline, nullptr);
+        // The keys go to the active window, as a person's do: an earlier test's window may still be it.
+        controller->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
         QCoreApplication::processEvents();
     }
     void TearDown() override
@@ -53,10 +56,12 @@ protected:
         ShellTest::TearDown();
     }
 
+    // A point in the row's ID cell: a click there selects the row and opens no cell editor, whether
+    // or not the editors were installed by an earlier test.
     QPoint rowPoint(int row) const
     {
-        const QRect rect = outline->visualRect(outline->model()->index(row, 0));
-        return QPoint(rect.left() + 40, rect.center().y());
+        const QRect rect = outline->visualRect(outline->model()->index(row, 1));
+        return QPoint(rect.left() + 10, rect.center().y());
     }
     const QList<qint64> &selected() const { return document->editingOrganizer()->selectedTaskID(); }
     // Every row the outline shows as selected, walking the whole tree.
