@@ -5,6 +5,7 @@
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ReadProgress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,7 +46,8 @@ VLDocument *VLDocumentController::reportFailure(const QString &message, QString 
     return nullptr;
 }
 
-VLDocument *VLDocumentController::openDocumentWithContentsOfURL(const QString &path, bool display, QString *error)
+VLDocument *VLDocumentController::openDocumentWithContentsOfURL(const QString &path, bool display, QString *error,
+                                                                ReadProgress *progress)
 {
     m_openFileExtension = QFileInfo(path).suffix();
     QString message;
@@ -64,7 +66,9 @@ VLDocument *VLDocumentController::openDocumentWithContentsOfURL(const QString &p
                                  error);
         QString details;
         QString notice;
-        std::unique_ptr<VLDocument> document = m_xmlImport(path, &message, &details, &notice);
+        std::unique_ptr<VLDocument> document = m_xmlImport(path, &message, &details, &notice, progress);
+        if (!document && progress && progress->stopped())
+            return nullptr;
         if (!document)
             return reportFailure(message, error, details);
         VLDocument *added = addDocument(std::move(document));

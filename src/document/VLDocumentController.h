@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class ReadProgress;
 class VLDocument;
 
 // The windows side of the controller: alerts and showing a document. Headless use leaves it empty.
@@ -35,8 +36,11 @@ public:
     // Imports a Microsoft Project XML file into a new native document; the XML import sets it. On failure
     // `error` says what is wrong and `details` holds the import's log; on success `notice` may say what
     // the person should know about the opened plan.
+    // `progress`, when given, hears how far the import got and may stop it: then null comes back with
+    // nothing to say.
     using XMLImportHook = std::function<std::unique_ptr<VLDocument>(const QString &path, QString *error,
-                                                                    QString *details, QString *notice)>;
+                                                                    QString *details, QString *notice,
+                                                                    ReadProgress *progress)>;
 
     explicit VLDocumentController(VLDocumentControllerHost *host = nullptr);
     ~VLDocumentController() override;
@@ -54,8 +58,10 @@ public:
     // Opens a file by its kind. Null with a message (also presented) when nothing opened; an archive
     // whose unpack panel was cancelled opens nothing without an error. A package that is open
     // already is not read again: its document is shown and answered. A package another running
-    // instance has open is not opened (see PackageOpenLock).
-    VLDocument *openDocumentWithContentsOfURL(const QString &path, bool display, QString *error = nullptr);
+    // instance has open is not opened (see PackageOpenLock). With `progress`, a long read tells how far
+    // it got and may be stopped: nothing opens then, and no error is presented.
+    VLDocument *openDocumentWithContentsOfURL(const QString &path, bool display, QString *error = nullptr,
+                                              ReadProgress *progress = nullptr);
     // A new untitled document named "Untitled", or "Untitled 2", "Untitled 3"... while the name is taken.
     VLDocument *newDocument();
     // The open document of that package, matched by canonical path; null when it is not open.

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class ReadProgress;
 class VLDocument;
 
 // The conversion between an element tree and the model of a document, in both directions.
@@ -34,8 +35,11 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document);
 // or not importable; `unreadable` tells the first case apart, and `refused` a file whose structure is
 // not at fault: one the import does not take (its size, a document type declaration, an undeclared
 // entity) or whose plan it cannot hold (its years, its depth, a week without working time).
+// With `progress`, each stage of the read and the build is told as it goes; when it says stop, the
+// import ends at once and answers false with nothing in `error`, the document half built, to be dropped.
 bool importFile(const QString &path, VLDocument *document, QStringList *log, QString *error = nullptr,
-                bool *unreadable = nullptr, QString *notice = nullptr, bool *refused = nullptr);
+                bool *unreadable = nullptr, QString *notice = nullptr, bool *refused = nullptr,
+                ReadProgress *progress = nullptr);
 
 // Exports a document to a file, replacing it only once everything is written. False, with the reason,
 // when the tree cannot be written or the file cannot be.

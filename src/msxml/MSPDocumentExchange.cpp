@@ -8,6 +8,7 @@
 #include "model/Project.h"
 #include "platform/Date.h"
 #include "platform/Functional.h"
+#include "platform/ReadProgress.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -67,13 +68,14 @@ private:
 } // namespace
 
 bool importIntoDocument(const QString &path, VLDocument *document, QStringList *log, QString *error, bool *unreadable,
-                        QString *notice, bool *refused)
+                        QString *notice, bool *refused, ReadProgress *progress)
 {
     UndoPause pause(document);
-    return mspconvert::importFile(path, document, log, error, unreadable, notice, refused);
+    return mspconvert::importFile(path, document, log, error, unreadable, notice, refused, progress);
 }
 
-std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, QString *details, QString *notice)
+std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, QString *details, QString *notice,
+                                           ReadProgress *progress)
 {
     openCompanionUntilClosed();
     std::unique_ptr<VLDocument> document = VLDocument::initWithType(VLDocument::nativeTypeName());
@@ -81,7 +83,10 @@ std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, 
     QString reason;
     bool unreadable = false;
     bool refused = false;
-    if (!document || !importIntoDocument(path, document.get(), &log, &reason, &unreadable, notice, &refused)) {
+    if (!document || !importIntoDocument(path, document.get(), &log, &reason, &unreadable, notice, &refused, progress)) {
+        document.reset();
+        if (progress && progress->stopped())
+            return nullptr;
         // The half-filled document goes unseen; its log stays behind the alert's details, and the
         // alert itself says what is wrong rather than how far the import got: the file's structure only
         // when that is at fault.
@@ -115,8 +120,8 @@ std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, 
 void installImport(VLDocumentController &controller)
 {
     controller.setXMLImportHook(
-        [](const QString &path, QString *error, QString *details, QString *notice) {
-            return importDocument(path, error, details, notice);
+        [](const QString &path, QString *error, QString *details, QString *notice, ReadProgress *progress) {
+            return importDocument(path, error, details, notice, progress);
         });
 }
 

@@ -3,6 +3,7 @@
 #include "MSPXmlScanner.h"
 
 #include "platform/Localized.h"
+#include "platform/ReadProgress.h"
 
 #include <QBuffer>
 #include <QLocale>
@@ -159,35 +160,80 @@ public:
 
 } // namespace
 
-bool MSPMapping::read(const QByteArray &text, MSPElement &root, QString *error, bool *refused)
+namespace {
+
+// The text as a device that tells how far the reader got. Stopped, it ends the reader with an error of
+// its own: a device that merely runs dry leaves the reader waiting for more.
+class ProgressBuffer : public QBuffer
+{
+public:
+    explicit ProgressBuffer(ReadProgress *progress) : m_progress(progress) {}
+    void setReader(QXmlStreamReader *reader) { m_reader = reader; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_progress && !m_progress->advance(pos(), size())) {
+            if (m_reader && !m_reader->hasError())
+                m_reader->raiseError(QStringLiteral("stopped"));
+            return 0;
+        }
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    ReadProgress *m_progress;
+    QXmlStreamReader *m_reader = nullptr;
+};
+
+} // namespace
+
+bool MSPMapping::read(const QByteArray &text, MSPElement &root, QString *error, bool *refused, ReadProgress *progress)
 {
     if (refused)
         *refused = false;
     // Large files are nearly always plain UTF-8 without the forms the fast reader leaves out; it checks
     // the whole text before it fills anything, so `root` is filled by one reader or the other.
     MSPXmlScanner scanner(text);
-    if (scanner.wellFormed()) {
+    // The check passes over the text far faster than the filling: a fifth of the stage.
+    const int first = progress ? progress->stageStart() : 0;
+    const int last = progress ? progress->stageEnd() : 0;
+    const int checked = first + (last - first) / 5;
+    if (progress) {
+        progress->stage(first, checked);
+        scanner.setProgress(progress);
+    }
+    const bool wellFormed = scanner.wellFormed();
+    if (progress) {
+        if (progress->stopped())
+            return false;
+        progress->stage(checked, last);
+    }
+    if (wellFormed) {
         scanner.readNextStartElement();
         scanElement(root, scanner);
-        return true;
+        return !(progress && progress->stopped());
     }
-    return readWithStreamReader(text, root, error, refused);
+    return readWithStreamReader(text, root, error, refused, progress);
 }
 
-bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, QString *error, bool *refused)
+bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, QString *error, bool *refused,
+                                      ReadProgress *progress)
 {
     // Read through a device: the reader then decodes a few kilobytes at a time instead of the whole
     // file into one string twice its size, which grew the import faster than the file.
-    QBuffer device;
+    ProgressBuffer device(progress);
     device.setData(text);
     device.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&device);
+    device.setReader(&reader);
     UndeclaredEntities entities;
     reader.setEntityResolver(&entities);
     if (refused)
         *refused = false;
-    auto fail = [error](const QString &message) {
-        if (error)
+    // A read told to stop ends the text early: that is no fault of the file.
+    auto fail = [error, progress](const QString &message) {
+        if (error && !(progress && progress->stopped()))
             *error = message;
         return false;
     };
@@ -200,7 +246,7 @@ bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, 
     };
     // Forms the text may use as XML, but which are not taken: said as such, not as a fault of the text.
     auto refuse = [&](const QString &message) {
-        if (refused)
+        if (refused && !(progress && progress->stopped()))
             *refused = true;
         return failAtLine(message);
     };
@@ -211,7 +257,8 @@ bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, 
                               .arg(entities.first));
         return failAtLine(reader.errorString());
     };
-    while (!reader.atEnd()) {
+    const auto stopped = [progress] { return progress && progress->stopped(); };
+    while (!reader.atEnd() && !stopped()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::DTD)
             return refuse(TQLocalized::string(
@@ -219,17 +266,19 @@ bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, 
         if (token == QXmlStreamReader::StartElement)
             break;
     }
+    if (stopped())
+        return false;
     if (reader.hasError())
         return readerFailure();
     if (!reader.isStartElement())
         return fail(TQLocalized::string(QStringLiteral("The XML document has no root element.")));
 
     readElement(root, reader);
-    while (!reader.atEnd())
+    while (!reader.atEnd() && !stopped())
         reader.readNext();
     if (reader.hasError())
         return readerFailure();
-    return true;
+    return !(progress && progress->stopped());
 }
 
 void MSPMapping::writeElement(const MSPElement &object, const QString &name, QXmlStreamWriter &writer)

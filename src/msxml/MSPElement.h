@@ -14,6 +14,7 @@ class QXmlStreamReader;
 class MSPXmlScanner;
 class QXmlStreamWriter;
 class MSPElement;
+class ReadProgress;
 
 // One field of an element class: the child element (or attribute) it stands for and how its value
 // goes to and from XML. The same entry drives reading and writing.
@@ -81,17 +82,21 @@ public:
     // element's own name plays no part; elements no binding names are skipped. `refused` tells a text
     // turned down for a form it uses (a document type declaration, an entity it does not declare) from
     // one that is not XML.
-    static bool read(const QByteArray &text, MSPElement &root, QString *error = nullptr, bool *refused = nullptr);
+    // With `progress`, the share of the text read is told within its current stage; when it says
+    // stop, the read ends at once and answers false without a message.
+    static bool read(const QByteArray &text, MSPElement &root, QString *error = nullptr, bool *refused = nullptr,
+                     ReadProgress *progress = nullptr);
     // The same with the general reader alone, which `read` leaves every text to that the fast reader
     // does not take.
     static bool readWithStreamReader(const QByteArray &text, MSPElement &root, QString *error = nullptr,
-                                     bool *refused = nullptr);
+                                     bool *refused = nullptr, ReadProgress *progress = nullptr);
 
     template <class T>
-    static std::shared_ptr<T> readDocument(const QByteArray &text, QString *error = nullptr, bool *refused = nullptr)
+    static std::shared_ptr<T> readDocument(const QByteArray &text, QString *error = nullptr, bool *refused = nullptr,
+                                           ReadProgress *progress = nullptr)
     {
         auto root = std::make_shared<T>();
-        if (!read(text, *root, error, refused))
+        if (!read(text, *root, error, refused, progress))
             return nullptr;
         return root;
     }

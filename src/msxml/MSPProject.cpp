@@ -133,9 +133,10 @@ const QStringList &MSPProject::exportOrder()
     return order;
 }
 
-std::shared_ptr<MSPProject> MSPProject::fromXml(const QByteArray &bytes, QString *error, bool *refused)
+std::shared_ptr<MSPProject> MSPProject::fromXml(const QByteArray &bytes, QString *error, bool *refused,
+                                                ReadProgress *progress)
 {
-    return MSPMapping::readDocument<MSPProject>(bytes, error, refused);
+    return MSPMapping::readDocument<MSPProject>(bytes, error, refused, progress);
 }
 
 QByteArray MSPProject::toXml(const QString &trailingComment) const

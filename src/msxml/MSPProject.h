@@ -119,7 +119,8 @@ public:
     // The tree of a whole file. Null, with the reason in `error`, when the bytes are not well-formed XML
     // or carry a document type declaration. The text's own encoding declaration (or byte-order mark)
     // decides how it is decoded.
-    static std::shared_ptr<MSPProject> fromXml(const QByteArray &bytes, QString *error = nullptr, bool *refused = nullptr);
+    static std::shared_ptr<MSPProject> fromXml(const QByteArray &bytes, QString *error = nullptr, bool *refused = nullptr,
+                                               ReadProgress *progress = nullptr);
     // The XML declaration and the root element "Project" (whatever `nodeName` holds); `trailingComment`,
     // when not empty, becomes the root's last child.
     QByteArray toXml(const QString &trailingComment = {}) const;

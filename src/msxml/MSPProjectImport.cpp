@@ -15,6 +15,7 @@
 #include "model/Staff.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ReadProgress.h"
 #include "model/Group.h"
 #include "model/GroupRollUps.h"
 #include "model/MileStone.h"
@@ -317,13 +318,27 @@ namespace mspconvert {
 
 namespace {
 
+// Where the stages of an import start, in steps of the whole read; the shares follow what each takes
+// on a large plan (the file's text, then building the tasks, linking them and dating them).
+constexpr int kPlanStep = 500;
+constexpr int kTasksStep = 520;
+constexpr int kRelationsStep = 800;
+constexpr int kDatesStep = 860;
+constexpr int kFinishStep = 960;
+constexpr qsizetype kTasksPerReport = 128;
+
 // `owned`, when given, is `tree` itself, held by nobody else: its assignments and tasks are let go as
 // soon as the plan and the model hold what they say, so that a large file's elements and its model are
 // not held at once.
 bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document, QStringList *log, QString *error,
-                QString *notice, bool *refused = nullptr)
+                QString *notice, bool *refused = nullptr, ReadProgress *progress = nullptr)
 {
     const Failure fail{error, refused};
+    // Told between the stages and every so many tasks; a stop leaves the document half built, for
+    // the caller to drop, with nothing said.
+    const auto stage = [progress](int from, int to) { return !progress || progress->stage(from, to); };
+    if (!stage(kPlanStep, kTasksStep))
+        return false;
     if (!document || !document->projectSettings())
         return fail(QStringLiteral("There is no document to import into."));
 
@@ -427,6 +442,9 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         log->append(notes);
     }
 
+    if (!stage(kPlanStep, kTasksStep))
+        return false;
+
     // --- settings, calendar, currency, project ---
     ProjectSettings *settings = document->projectSettings();
     if (const std::shared_ptr<MSPCalendar> calendarElement = mspimport::projectCalendarElement(tree)) {
@@ -498,6 +516,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     }
 
     // --- the bulk part: no drawing, no per-element re-dating or critical path ---
+    bool canceled = !stage(kTasksStep, kRelationsStep);
     project->lockDrawing();
     const bool blocked = project->blockCalculatingCriticalPath();
     project->setBlockCalculatingCriticalPath(true);
@@ -580,7 +599,11 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         names.reserve(fileIndex.size());
         if (owned)
             owned->pTasks.reset();
-        for (qsizetype k = 0; k < fileIndex.size(); ++k) {
+        for (qsizetype k = 0; k < fileIndex.size() && !canceled; ++k) {
+            if (progress && k % kTasksPerReport == 0)
+                canceled = !progress->advance(k, fileIndex.size());
+            if (canceled)
+                break;
             const std::shared_ptr<MSPTask> held =
                 owned ? std::move(taskElements[fileIndex[k]]) : taskElements[fileIndex[k]];
             const MSPTask &element = *held;
@@ -700,73 +723,83 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                     constrained.emplace_back(raw, *raw->startDate());
             }
         }
-        project->setTaskCurID(std::max(project->taskCurID(), taskPlan.nextIdentifier));
+        if (!canceled) {
+            project->setTaskCurID(std::max(project->taskCurID(), taskPlan.nextIdentifier));
 
-        // The outline in one pass: file order is already the outline order, each entry after its parent.
-        std::unordered_map<qint64, QSet<qint64>> children;
-        for (qsizetype k = 0; k < parents.size(); ++k) {
-            if (parents[k] < 0)
-                continue;
-            TaskProtocolMTG *parent = created[size_t(parents[k])];
-            created[size_t(k)]->setFatherValue(parent->uniqueID());
-            children[parent->uniqueID()].insert(created[size_t(k)]->uniqueID());
-        }
-        for (auto &[id, ids] : children) {
-            if (auto *group = dynamic_cast<Group *>(project->taskFromID(id)))
-                group->setChildrenValue(ids);
-        }
-        project->invalidateScheduleOrder();
-
-        // Lags in elapsed time or in percent become working time, measured on the file's own dates.
-        QList<MSPRelationPlan> relations = relationPlan.relations;
-        {
-            QHash<qint64, qsizetype> position;
-            position.reserve(fileIndex.size());
-            for (qsizetype k = 0; k < fileIndex.size(); ++k)
-                position.insert(taskPlan.identifiers[fileIndex[k]], k);
-            for (MSPRelationPlan &relation : relations) {
-                mspimport::TaskDates dates;
-                const auto found = position.constFind(relation.from);
-                if (found != position.constEnd()) {
-                    const TaskValues &v = values[size_t(*found)];
-                    dates = {v.start, v.kind == MSPTask::MileStoneKind && !v.finish ? v.start : v.finish, v.duration};
-                }
-                double lag = mspimport::workingLag(relation, dates, document, log);
-                if (std::fabs(lag) > Relation::kMaxTimeBuffer) {
-                    lag = std::clamp(lag, -Relation::kMaxTimeBuffer, Relation::kMaxTimeBuffer);
-                    if (log)
-                        log->append(TQLocalized::string(QStringLiteral("The lag from task %1 to task %2 is longer than a link can hold; "
-                                                                       "it is shortened to %3 hours."))
-                                        .arg(relation.from)
-                                        .arg(relation.to)
-                                        .arg(lag / 3600.0));
-                }
-                relation.lagSeconds = qint64(std::llround(lag));
+            // The outline in one pass: file order is already the outline order, each entry after its parent.
+            std::unordered_map<qint64, QSet<qint64>> children;
+            for (qsizetype k = 0; k < parents.size(); ++k) {
+                if (parents[k] < 0)
+                    continue;
+                TaskProtocolMTG *parent = created[size_t(parents[k])];
+                created[size_t(k)]->setFatherValue(parent->uniqueID());
+                children[parent->uniqueID()].insert(created[size_t(k)]->uniqueID());
             }
-        }
-        importRelations(relations, document, log);
-        project->formPendingWBSStrings();
-        // Every group is summed once below, after the dates settle, rather than up its whole
-        // parent chain at each re-dated level.
-        {
-            GroupRollUpHold rollUps(project);
-            project->reDateAllTasks();
-            for (const auto &[task, start] : constrained) {
-                if (task->startDate() != start)
-                    task->startDate(start);
+            for (auto &[id, ids] : children) {
+                if (auto *group = dynamic_cast<Group *>(project->taskFromID(id)))
+                    group->setChildrenValue(ids);
             }
+            project->invalidateScheduleOrder();
+            canceled = !stage(kRelationsStep, kDatesStep);
         }
-        const QString moved = movedTasksNotice(created, values, names);
-        if (!moved.isEmpty()) {
-            if (log)
-                log->append(moved);
-            if (notice)
-                *notice = moved;
+        if (!canceled) {
+            // Lags in elapsed time or in percent become working time, measured on the file's own dates.
+            QList<MSPRelationPlan> relations = relationPlan.relations;
+            {
+                QHash<qint64, qsizetype> position;
+                position.reserve(fileIndex.size());
+                for (qsizetype k = 0; k < fileIndex.size(); ++k)
+                    position.insert(taskPlan.identifiers[fileIndex[k]], k);
+                for (MSPRelationPlan &relation : relations) {
+                    mspimport::TaskDates dates;
+                    const auto found = position.constFind(relation.from);
+                    if (found != position.constEnd()) {
+                        const TaskValues &v = values[size_t(*found)];
+                        dates = {v.start, v.kind == MSPTask::MileStoneKind && !v.finish ? v.start : v.finish, v.duration};
+                    }
+                    double lag = mspimport::workingLag(relation, dates, document, log);
+                    if (std::fabs(lag) > Relation::kMaxTimeBuffer) {
+                        lag = std::clamp(lag, -Relation::kMaxTimeBuffer, Relation::kMaxTimeBuffer);
+                        if (log)
+                            log->append(TQLocalized::string(QStringLiteral("The lag from task %1 to task %2 is longer than a link can hold; "
+                                                                           "it is shortened to %3 hours."))
+                                            .arg(relation.from)
+                                            .arg(relation.to)
+                                            .arg(lag / 3600.0));
+                    }
+                    relation.lagSeconds = qint64(std::llround(lag));
+                }
+            }
+            importRelations(relations, document, log);
+            canceled = !stage(kDatesStep, kFinishStep);
         }
-        // The items' costs were worked out before the outline joined them: each summary adds up its
-        // own now.
-        project->recalculateGroupCosts();
+        if (!canceled) {
+            project->formPendingWBSStrings();
+            // Every group is summed once below, after the dates settle, rather than up its whole
+            // parent chain at each re-dated level.
+            {
+                GroupRollUpHold rollUps(project);
+                project->reDateAllTasks();
+                for (const auto &[task, start] : constrained) {
+                    if (task->startDate() != start)
+                        task->startDate(start);
+                }
+            }
+            const QString moved = movedTasksNotice(created, values, names);
+            if (!moved.isEmpty()) {
+                if (log)
+                    log->append(moved);
+                if (notice)
+                    *notice = moved;
+            }
+            // The items' costs were worked out before the outline joined them: each summary adds up its
+            // own now.
+            project->recalculateGroupCosts();
+        }
     }
+    // A stopped import's document is dropped as it is.
+    if (canceled || !stage(kFinishStep, ReadProgress::kSteps))
+        return false;
     project->setBlockCalculatingCriticalPath(blocked);
     project->unlockDrawing();
     project->reloadTasks();
@@ -793,7 +826,7 @@ bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, 
 }
 
 bool importFile(const QString &path, VLDocument *document, QStringList *log, QString *error, bool *unreadable,
-                QString *notice, bool *refused)
+                QString *notice, bool *refused, ReadProgress *progress)
 {
     if (unreadable)
         *unreadable = false;
@@ -802,7 +835,11 @@ bool importFile(const QString &path, VLDocument *document, QStringList *log, QSt
     const QUrl source = QUrl::fromLocalFile(path);
     if (log)
         log->append(XMLProjectDocument::importStartLog(source));
-    const XMLProjectDocument::ReadResult read = XMLProjectDocument::readFile(path);
+    if (progress && !progress->stage(0, kPlanStep))
+        return false;
+    const XMLProjectDocument::ReadResult read = XMLProjectDocument::readFile(path, progress);
+    if (read.canceled)
+        return false;
     if (read.unreadable) {
         if (unreadable)
             *unreadable = true;
@@ -813,11 +850,15 @@ bool importFile(const QString &path, VLDocument *document, QStringList *log, QSt
     QString reason = read.error;
     bool refusedPlan = read.refused;
     MSPProject *owned = read.project.use_count() == 1 ? read.project.get() : nullptr;
-    if (read.project && importTree(*read.project, owned, document, log, &reason, notice, &refusedPlan)) {
+    if (read.project && importTree(*read.project, owned, document, log, &reason, notice, &refusedPlan, progress)) {
         if (log)
             log->append(XMLProjectDocument::importEndLog());
+        if (progress)
+            progress->finish();
         return true;
     }
+    if (progress && progress->stopped())
+        return false;
     if (log) {
         if (!reason.isEmpty())
             log->append(reason);

@@ -1,5 +1,7 @@
 #include "MSPXmlScanner.h"
 
+#include "platform/ReadProgress.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -291,6 +293,15 @@ MSPXmlScanner::Token MSPXmlScanner::startTag()
 
 MSPXmlScanner::Token MSPXmlScanner::next()
 {
+    if (m_progress && m_p >= m_nextReport) {
+        constexpr ptrdiff_t kReportEvery = 256 * 1024;
+        m_nextReport = m_p + std::min(kReportEvery, m_end - m_p + 1);
+        if (!m_progress->advance(m_p - m_begin, m_end - m_begin)) {
+            m_p = m_end;
+            m_pendingEnd = false;
+            return Token::End;
+        }
+    }
     if (m_pendingEnd) {
         m_pendingEnd = false;
         return Token::EndTag;
@@ -372,6 +383,7 @@ bool MSPXmlScanner::wellFormed()
             if (!rootSeen || !open.empty())
                 return false;
             m_p = content;
+            m_nextReport = m_p;
             m_pendingEnd = false;
             return true;
         case Token::Skipped:

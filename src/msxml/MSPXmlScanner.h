@@ -5,6 +5,8 @@
 #include <QVarLengthArray>
 
 #include <memory>
+
+class ReadProgress;
 #include <string_view>
 #include <unordered_map>
 
@@ -35,6 +37,14 @@ public:
     // A scanner that reads the current element again, from its start tag, sharing this one's texts.
     MSPXmlScanner again() const;
 
+    // Told the share of the text passed every so often; once it says stop, the scanner stands at the
+    // end, so that every loop over it ends at once.
+    void setProgress(ReadProgress *progress)
+    {
+        m_progress = progress;
+        m_nextReport = m_p;
+    }
+
 private:
     enum class Token { StartTag, EndTag, Text, CData, Skipped, End, Fault };
     struct Attribute
@@ -60,4 +70,6 @@ private:
     std::string_view m_span; // a text or CDATA token's raw bytes
     // Short texts repeat across a plan (dates, durations, flags): each is kept once.
     std::shared_ptr<std::unordered_map<std::string_view, QString>> m_texts;
+    ReadProgress *m_progress = nullptr;
+    const char *m_nextReport = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
+#include "platform/ReadProgress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,7 @@ QString XMLProjectDocument::importFailureAlertButton()
     return TQLocalized::string(QStringLiteral("Ok"));
 }
 
-XMLProjectDocument::ReadResult XMLProjectDocument::readFile(const QString &path)
+XMLProjectDocument::ReadResult XMLProjectDocument::readFile(const QString &path, ReadProgress *progress)
 {
     auto unreadable = [](const QString &reason) {
         ReadResult result;
@@ -110,13 +111,18 @@ XMLProjectDocument::ReadResult XMLProjectDocument::readFile(const QString &path)
     }
     if (file.error() != QFileDevice::NoError)
         return unreadable(file.errorString());
-    return readBytes(bytes);
+    return readBytes(bytes, progress);
 }
 
-XMLProjectDocument::ReadResult XMLProjectDocument::readBytes(const QByteArray &bytes)
+XMLProjectDocument::ReadResult XMLProjectDocument::readBytes(const QByteArray &bytes, ReadProgress *progress)
 {
     ReadResult result;
-    std::shared_ptr<MSPProject> tree = MSPProject::fromXml(bytes, &result.error, &result.refused);
+    std::shared_ptr<MSPProject> tree = MSPProject::fromXml(bytes, &result.error, &result.refused, progress);
+    if (progress && progress->stopped()) {
+        result = ReadResult();
+        result.canceled = true;
+        return result;
+    }
     if (!tree)
         return result;
     if (!tree->isMSPDIDocument()) {

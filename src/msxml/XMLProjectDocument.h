@@ -50,6 +50,8 @@ public:
         // declaration, an entity it does not declare) or is larger than it can hold: `error` says which,
         // and the alert does not blame the file's structure.
         bool refused = false;
+        // The read was told to stop: nothing is wrong with the file, and nothing is to be said.
+        bool canceled = false;
         QString error;
     };
     // Files larger than this are refused before they are read: the text is held whole while its tree and
@@ -58,8 +60,9 @@ public:
     // Reads a file and keeps its tree when it is well-formed XML without a document type declaration and
     // its root declares the format's namespace. Anything but a regular file is refused unread, with
     // what it is.
-    static ReadResult readFile(const QString &path);
-    static ReadResult readBytes(const QByteArray &bytes);
+    // With `progress`, the read and the parse of the text are told within its current stage.
+    static ReadResult readFile(const QString &path, ReadProgress *progress = nullptr);
+    static ReadResult readBytes(const QByteArray &bytes, ReadProgress *progress = nullptr);
 
     // "yyyy-MM-dd HH:mm:ss +0000: Velmora Exporter." of the moment, in UTC.
     static QString exporterComment(Date now);

@@ -49,7 +49,7 @@ TEST(DocumentController, OpenedExtensionIsNotCarriedIntoNewDocuments)
     RecordingHost host;
     VLDocumentController controller(&host);
     int imports = 0;
-    controller.setXMLImportHook([&](const QString &, QString *, QString *, QString *) {
+    controller.setXMLImportHook([&](const QString &, QString *, QString *, QString *, ReadProgress *) {
         ++imports;
         return VLDocument::initWithType(VLDocument::nativeTypeName());
     });

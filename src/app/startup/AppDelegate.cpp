@@ -8,6 +8,7 @@
 #include "app/exchange/TemplateWindows.h"
 #include "msxml/MSPDocumentExchange.h"
 #include "app/startup/InstanceChannel.h"
+#include "app/startup/OpenProgress.h"
 #include "network/NetworkDiagramPrinting.h"
 #include "app/startup/ShellApplicationInfo.h"
 #include "app/startup/ShellPanels.h"
@@ -273,7 +274,7 @@ VLDocument *AppDelegate::newDocument()
     return document;
 }
 
-VLDocument *AppDelegate::openDocument(const QString &path)
+VLDocument *AppDelegate::openDocument(const QString &path, QWidget *over)
 {
     m_openingPath = path;
     if (!QFileInfo::exists(path)) {
@@ -282,7 +283,10 @@ VLDocument *AppDelegate::openDocument(const QString &path)
         return nullptr;
     }
     QString error;
-    VLDocument *document = m_documentController.openDocumentWithContentsOfURL(path, true, &error);
+    // Over the window the open was asked from; at the start, over the whole program.
+    OpenProgress progress(over ? over->window() : activeWindow(), QFileInfo(path).fileName(),
+                          m_openProgressDelay >= 0 ? m_openProgressDelay : OpenProgress::kShowAfterMs);
+    VLDocument *document = m_documentController.openDocumentWithContentsOfURL(path, true, &error, progress.reader());
     m_openingPath.clear();
     if (document)
         RecentDocuments::note(path);
@@ -305,7 +309,7 @@ VLDocument *AppDelegate::openRecentDocument(const QString &path)
 void AppDelegate::openDocumentFromPanel(QWidget *parent)
 {
     for (const QString &path : m_panels->openPaths(parent))
-        openDocument(path);
+        openDocument(path, parent);
 }
 
 bool AppDelegate::saveDocument(MainWindowController *controller)

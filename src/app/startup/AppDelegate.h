@@ -69,6 +69,8 @@ public:
     // windows opened from then on.
     static constexpr int kDefaultAutosaveDelay = 5000;
     void setAutosaveDelay(int milliseconds) { m_autosaveDelay = milliseconds; }
+    // How long an open runs before its progress shows (tests show it at once).
+    void setOpenProgressDelay(int milliseconds) { m_openProgressDelay = milliseconds; }
     // Where documents keep their recovery copies (the XDG data folder unless set, tests set their own
     // before the first document opens).
     void setRecoveryFolder(const QString &folder);
@@ -79,8 +81,10 @@ public:
     // File commands.
     VLDocument *newDocument();
     // Opens a package, archive or Microsoft Project XML file in its own window; null after an alert
-    // that names the file and the reason, or when the unpack panel was cancelled.
-    VLDocument *openDocument(const QString &path);
+    // that names the file and the reason, or, with nothing said, when the unpack panel or the open's
+    // progress was cancelled. A long open shows its progress over `over`'s window (the active window
+    // when none is given), or over the whole program when there is no window.
+    VLDocument *openDocument(const QString &path, QWidget *over = nullptr);
     void openDocumentFromPanel(QWidget *parent);
     // File ▸ Open Recent: opens the entry; one that is gone leaves the list, with an alert saying so.
     VLDocument *openRecentDocument(const QString &path);
@@ -177,6 +181,7 @@ private:
     std::unique_ptr<DocumentRecovery> m_recovery;
     QString m_recoveryFolder;
     int m_autosaveDelay = kDefaultAutosaveDelay;
+    int m_openProgressDelay = -1;
     bool m_quitsWhenLastWindowCloses = true;
     std::unique_ptr<InstanceChannel> m_instanceChannel;
     std::unique_ptr<TerminationSignals> m_terminationSignals;
