@@ -21,7 +21,8 @@ OpenProgress::OpenProgress(QWidget *window, const QString &fileName, int showAft
     m_dialog->setObjectName(QStringLiteral("OpenProgress"));
     m_dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Opening")));
     m_dialog->setLabelText(TQLocalized::string(QStringLiteral("Opening “%1”…")).arg(fileName));
-    m_dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    // Every window waits: an open or a quit asked from another window must not run inside this one.
+    m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setCancelButtonText(TQLocalized::string(QStringLiteral("Cancel")));
     m_dialog->setAutoReset(false);
     m_dialog->setAutoClose(false);

@@ -108,7 +108,7 @@ TEST_F(OpenProgressTest, CancellingFileOpenLeavesTheWindowAsItWas)
     panels->openAnswer = {plan};
     controller->openAction()->trigger();
     EXPECT_EQ(watch.shown, 1);
-    EXPECT_EQ(watch.modality, Qt::WindowModal);
+    EXPECT_EQ(watch.modality, Qt::ApplicationModal);
     EXPECT_EQ(watch.over, controller->window());
     EXPECT_EQ(delegate->windowControllers().size(), 1);
     EXPECT_EQ(delegate->documentController()->documents().size(), 1u);
