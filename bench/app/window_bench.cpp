@@ -1412,6 +1412,22 @@ void BM_DiagramAfterDragAt50000(benchmark::State &state)
 }
 BENCHMARK(BM_DiagramAfterDragAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// The XML plan of `rows` rows, written once.
+QString xmlOfPlan(int rows)
+{
+    static QTemporaryDir dir;
+    static QMap<int, QString> files;
+    if (files.contains(rows))
+        return files.value(rows);
+    const QString xml = dir.filePath(QStringLiteral("Started %1.xml").arg(rows));
+    QFile out(xml);
+    if (!out.open(QIODevice::WriteOnly) || out.write(largeplan::mspdiPlan(rows)) <= 0)
+        return {};
+    out.close();
+    files.insert(rows, xml);
+    return xml;
+}
+
 // A package of the plan with `rows` rows, saved once.
 QString packageOfPlan(int rows)
 {
@@ -1419,11 +1435,9 @@ QString packageOfPlan(int rows)
     static QMap<int, QString> packages;
     if (packages.contains(rows))
         return packages.value(rows);
-    const QString xml = dir.filePath(QStringLiteral("Plan %1.xml").arg(rows));
-    QFile out(xml);
-    if (!out.open(QIODevice::WriteOnly) || out.write(largeplan::mspdiPlan(rows)) <= 0)
+    const QString xml = xmlOfPlan(rows);
+    if (xml.isEmpty())
         return {};
-    out.close();
     const QString package = dir.filePath(QStringLiteral("Plan %1.vpj").arg(rows));
     const Opened opened = openTimed(xml);
     QString error;
@@ -1766,22 +1780,6 @@ void BM_SwitchToFullReportAt50000(benchmark::State &state)
     switchToFullReport(state, largeWindow());
 }
 BENCHMARK(BM_SwitchToFullReportAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-// The XML plan of `rows` rows, written once.
-QString xmlOfPlan(int rows)
-{
-    static QTemporaryDir dir;
-    static QMap<int, QString> files;
-    if (files.contains(rows))
-        return files.value(rows);
-    const QString xml = dir.filePath(QStringLiteral("Started %1.xml").arg(rows));
-    QFile out(xml);
-    if (!out.open(QIODevice::WriteOnly) || out.write(largeplan::mspdiPlan(rows)) <= 0)
-        return {};
-    out.close();
-    files.insert(rows, xml);
-    return xml;
-}
 
 // The start as the program makes it with a file named: the delegate's launch, then the event loop
 // until the window's outline and chart are painted and the loop is idle. Counters: window_ms, the wall

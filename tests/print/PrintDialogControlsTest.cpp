@@ -7,6 +7,7 @@
 #include "print/PrintView.h"
 
 #include "PrintFixture.h"
+#include "PreviewFixture.h"
 #include "app/ShellFixture.h"
 #include "app/exchange/ExportDialog.h"
 #include "app/exchange/ExportFormats.h"
@@ -32,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using printtest::openPreview;
 
 namespace {
 
@@ -112,17 +115,6 @@ protected:
             QCoreApplication::processEvents();
         }
         return dialog;
-    }
-    static PrintPreviewDialog *openPreview(MainWindowController *window)
-    {
-        window->printPreviewAction()->trigger();
-        auto *preview = window->window()->findChild<PrintPreviewDialog *>();
-        if (preview) {
-            preview->resize(1000, 700);
-            QCoreApplication::processEvents();
-            preview->pages()->viewport()->grab();
-        }
-        return preview;
     }
 };
 

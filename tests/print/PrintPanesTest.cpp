@@ -5,6 +5,7 @@
 #include "print/PrintView.h"
 
 #include "PrintFixture.h"
+#include "PreviewFixture.h"
 #include "app/ShellFixture.h"
 
 #include <QAction>
@@ -30,6 +31,8 @@
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using printtest::openPreview;
 
 namespace {
 
@@ -180,19 +183,6 @@ TEST_F(PrintPanesTest, MarginsLeavingNoPrintableAreaAreRefused)
     EXPECT_NEAR(margins->field(PageMarginsAccessoryController::kRight)->value(), 36.0 / 2834.6456693, 1e-9);
     EXPECT_FALSE(document->isDocumentEdited());
     dialog->reject();
-}
-
-PrintPreviewDialog *openPreview(MainWindowController *window)
-{
-    window->printPreviewAction()->trigger();
-    auto *preview = window->window()->findChild<PrintPreviewDialog *>();
-    if (preview) {
-        preview->resize(1000, 700);
-        QCoreApplication::processEvents();
-        // What the screen would show.
-        preview->pages()->viewport()->grab();
-    }
-    return preview;
 }
 
 // The preview of hundreds of pages draws the pages in view when they come into view, and keeps only a

@@ -8,6 +8,7 @@
 #include "print/PrintView.h"
 
 #include "PrintFixture.h"
+#include "PreviewFixture.h"
 #include "app/ShellFixture.h"
 
 #include <QAction>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using printtest::openPreview;
 
 namespace {
 
@@ -61,17 +64,6 @@ protected:
         const QString package = path(QStringLiteral("Plan.vpj"));
         EXPECT_TRUE(plan->saveToURL(package));
         return delegate->windowControllerForDocument(delegate->openDocument(package));
-    }
-    static PrintPreviewDialog *openPreview(MainWindowController *window)
-    {
-        window->printPreviewAction()->trigger();
-        auto *preview = window->window()->findChild<PrintPreviewDialog *>();
-        if (preview) {
-            preview->resize(1000, 700);
-            QCoreApplication::processEvents();
-            preview->pages()->viewport()->grab();
-        }
-        return preview;
     }
 };
 
