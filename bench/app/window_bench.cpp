@@ -219,7 +219,8 @@ Opened openTimed(const QString &path)
         return opened;
     opened.controller = delegate().windowControllerForDocument(opened.document);
     QWidget *window = opened.controller->window();
-    spinUntil([&] { return window->isVisible() && watch.paints > 0; });
+    // The open turns the event loop while it builds the window: it may paint before its chart is in.
+    spinUntil([&] { return window->isVisible() && watch.paints > 0 && window->findChild<GanttView *>(); });
     opened.windowMs = double(clock.nsecsElapsed()) / 1e6;
     auto *outline = window->findChild<OutlineViewHideableOutline *>();
     auto *chart = window->findChild<GanttView *>();
