@@ -4,6 +4,8 @@
 #include "print/PrintPreview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QCoreApplication>
 
 namespace printtest {
@@ -19,6 +21,15 @@ inline PrintPreviewDialog *openPreview(MainWindowController *window)
         preview->pages()->viewport()->grab();
     }
     return preview;
+}
+
+// Closes every dialog a test left open (previews, print dialogs), so its window can go.
+inline void closeDialogs()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(widget))
+            dialog->close();
+    }
 }
 
 } // namespace printtest

@@ -88,10 +88,7 @@ class PrintDialogControlsTest : public shelltest::ShellTest
 protected:
     void TearDown() override
     {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QDialog *>(widget))
-                dialog->close();
-        }
+        printtest::closeDialogs();
         flushDeletes();
         shelltest::ShellTest::TearDown();
     }

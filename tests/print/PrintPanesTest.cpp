@@ -50,10 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QDialog *>(widget))
-                dialog->close();
-        }
+        printtest::closeDialogs();
         flushDeletes();
         shelltest::ShellTest::TearDown();
     }

@@ -51,10 +51,7 @@ class PrintPreviewLayoutTest : public shelltest::ShellTest
 protected:
     void TearDown() override
     {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QDialog *>(widget))
-                dialog->close();
-        }
+        printtest::closeDialogs();
         flushDeletes();
         shelltest::ShellTest::TearDown();
     }
