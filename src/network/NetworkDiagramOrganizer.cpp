@@ -69,8 +69,9 @@ void forEachAncestor(const Project *project, const TaskProtocolMTG *task, Visit 
 
 } // namespace
 
-// A window-modal progress with Cancel, made only once a build has run for a while, so that the
-// builds that end quickly show nothing.
+// A progress with Cancel, made only once a build has run for a while, so that the builds that end
+// quickly show nothing. The whole application waits meanwhile: a quit or close asked from another
+// window would take this one away from under its own build.
 class NetworkDiagramOrganizer::BuildProgress
 {
 public:
@@ -97,7 +98,7 @@ public:
             m_dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Network Diagram")));
             m_dialog->setLabelText(TQLocalized::string(QStringLiteral("Laying out the network diagram…")));
             m_dialog->setCancelButtonText(TQLocalized::string(QStringLiteral("Cancel")));
-            m_dialog->setWindowModality(Qt::WindowModal);
+            m_dialog->setWindowModality(Qt::ApplicationModal);
             m_dialog->setAutoReset(false);
             m_dialog->setAutoClose(false);
             m_dialog->setMinimumDuration(0);

@@ -58,7 +58,7 @@ private:
 namespace DocumentPrinting {
 
 // A print of the document laid out for paper. A large plan takes seconds to copy and lay out: with a
-// window, a window-modal progress titled `title` with Cancel shows there meanwhile. Null when there is
+// window, an application-modal progress titled `title` with Cancel shows meanwhile. Null when there is
 // no plan, when it was cancelled, or when the window closed meanwhile.
 std::unique_ptr<PrintJob> layOutPrint(VLDocument *document, quint64 printContentType, QWidget *window,
                                       const QString &title);

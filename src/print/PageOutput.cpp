@@ -32,10 +32,14 @@ QString number(qint64 value)
 // Events are handled this often while pages are drawn: enough for a live window and a heard Cancel,
 // rare enough to cost nothing next to the pages.
 constexpr qint64 kEventsEveryMs = 40;
-// A short output finishes before any dialog would show.
-constexpr int kShowAfterMs = 400;
-
 } // namespace
+
+int &PageProgress::showAfterMs()
+{
+    // A short output finishes before any dialog would show.
+    static int ms = 400;
+    return ms;
+}
 
 PageProgress::PageProgress(QWidget *window, const QString &title, qint64 total, const QString &label)
     : m_total(std::max<qint64>(1, total)), m_label(label)
@@ -47,15 +51,19 @@ PageProgress::PageProgress(QWidget *window, const QString &title, qint64 total, 
     m_dialog = std::make_unique<QProgressDialog>(window);
     m_dialog->setObjectName(QStringLiteral("PageProgress"));
     m_dialog->setWindowTitle(title);
-    m_dialog->setWindowModality(Qt::WindowModal);
+    // The whole application waits: a quit or close asked from another window would take the pages'
+    // window away while they are drawn.
+    m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setCancelButtonText(localized("Cancel"));
     m_dialog->setAutoReset(false);
     m_dialog->setAutoClose(false);
-    m_dialog->setMinimumDuration(kShowAfterMs);
+    // Shown here, never by the dialog's own timer: that would need the events handled before it shows.
+    m_dialog->setMinimumDuration(INT_MAX);
     m_dialog->setRange(0, int(m_total / m_scale));
     m_dialog->setMinimumWidth(320);
     QObject::connect(m_dialog.get(), &QProgressDialog::canceled, m_dialog.get(), [this] { m_canceled = true; });
     show(0);
+    m_sinceStart.start();
     m_sinceShown.start();
 }
 
@@ -78,7 +86,20 @@ bool PageProgress::pageDone(qint64 done)
         return false;
     if (!m_dialog)
         return true;
-    if (m_sinceShown.elapsed() >= kEventsEveryMs || done >= m_total) {
+    if (!m_dialog->isVisible()) {
+        if (m_sinceStart.elapsed() < showAfterMs()) {
+            // The windows repaint, but the person's input waits until the dialog holds every window.
+            if (m_sinceShown.elapsed() >= kEventsEveryMs) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                m_sinceShown.restart();
+            }
+            return true;
+        }
+        show(done);
+        m_dialog->show();
+        QCoreApplication::processEvents();
+        m_sinceShown.restart();
+    } else if (m_sinceShown.elapsed() >= kEventsEveryMs || done >= m_total) {
         show(done);
         QCoreApplication::processEvents();
         m_sinceShown.restart();

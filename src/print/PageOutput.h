@@ -22,9 +22,10 @@ namespace pageoutput {
 // Above this many pages an output first says how many it makes and offers to print smaller.
 constexpr qint64 kManyPages = 300;
 
-// The progress of one output, window-modal on `window`: "Page n of N" with a Cancel button. It shows
-// only once the output has run a moment, and between pages it lets the application handle its events
-// now and then, so that windows repaint and Cancel is heard.
+// The progress of one output, application-modal over `window`: "Page n of N" with a Cancel button. It shows
+// only once the output has run a moment. Between pages it lets the application handle its events now and
+// then, so that windows repaint and Cancel is heard; before it shows, all but the person's input: nothing
+// holds the other windows yet, and a quit from one of them would take the output's window away.
 class PageProgress
 {
 public:
@@ -36,6 +37,8 @@ public:
 
     // After each page; false once the person cancelled.
     bool pageDone(qint64 done);
+    // How long an output runs before its progress shows (tests shorten it).
+    static int &showAfterMs();
     bool wasCanceled() const { return m_canceled; }
     qint64 total() const { return m_total; }
     QProgressDialog *dialog() const { return m_dialog.get(); }
@@ -44,7 +47,8 @@ private:
     void show(qint64 done);
 
     std::unique_ptr<QProgressDialog> m_dialog;
-    QElapsedTimer m_sinceShown;
+    QElapsedTimer m_sinceStart;
+    QElapsedTimer m_sinceShown; // since events were last handled
     qint64 m_total = 0;
     QString m_label;
     int m_scale = 1;

@@ -6,8 +6,10 @@
 #include "document/VLDocument.h"
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -143,6 +145,17 @@ protected:
 
     // Closed windows go at once, and their documents after them.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(); }
+
+    // A key as a person gives it: into the window, made active first, through the window system (so
+    // that a modal dialog elsewhere holds it back as it would a real key).
+    static void pressIn(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+        QCoreApplication::processEvents();
+    }
 
     MainWindowController *openUntitled()
     {

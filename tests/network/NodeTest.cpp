@@ -206,8 +206,9 @@ TEST_F(DiagramTest, AMeasuredNodeIsAsHighAsItsLaidOutTexts)
         for (const QString name : {"A", "m1", "G", "x"}) {
             NDTaskView *view = node(name);
             const QRectF measured = view->frame();
-            if (name == QLatin1String("A") && each.measured)
+            if (name == QLatin1String("A") && each.measured) {
                 EXPECT_EQ(!view->rowsReady(), *each.measured);
+            }
             view->layoutRows();
             EXPECT_EQ(view->frame(), measured) << name.toStdString();
         }

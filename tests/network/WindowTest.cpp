@@ -25,6 +25,7 @@
 #include "model/Task.h"
 #include "chart/bars/PGRow.h"
 #include "table/GanttTableViewController.h"
+#include "testsupport/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -904,7 +905,7 @@ TEST_F(DiagramWindowTest, TheChartIsRebuiltOnReturnOnlyAfterThePlanChanged)
     EXPECT_GT(rows->rowForTaskID(ids[0])->taskWidth(), before * 2);
 }
 
-// A build that runs long shows a window-modal progress while the event loop turns. Cancel leaves the
+// A build that runs long shows an application-modal progress while the event loop turns. Cancel leaves the
 // window on the chart with its selection, builds nothing, and the diagram builds whole when asked again.
 TEST_F(DiagramWindowTest, CancellingALongBuildStaysOnTheChartAndBuildsLater)
 {
@@ -919,12 +920,7 @@ TEST_F(DiagramWindowTest, CancellingALongBuildStaysOnTheChartAndBuildsLater)
     document->editingOrganizer()->setSelectedTaskID({ids[3]});
     QCoreApplication::processEvents();
 
-    struct ShowAt
-    {
-        int before = NetworkDiagramOrganizer::progressAfterMs();
-        ~ShowAt() { NetworkDiagramOrganizer::progressAfterMs() = before; }
-    } restore;
-    NetworkDiagramOrganizer::progressAfterMs() = 0;
+    testsupport::ScopedValue showAtOnce(NetworkDiagramOrganizer::progressAfterMs(), 0);
     bool seen = false;
     bool modal = false;
     std::function<void()> cancelWhenShown = [&] {
@@ -934,7 +930,7 @@ TEST_F(DiagramWindowTest, CancellingALongBuildStaysOnTheChartAndBuildsLater)
             return;
         }
         seen = true;
-        modal = progress->windowModality() == Qt::WindowModal;
+        modal = progress->windowModality() == Qt::ApplicationModal;
         QPushButton *cancel = progress->findChild<QPushButton *>();
         ASSERT_NE(cancel, nullptr);
         QTest::mouseClick(cancel, Qt::LeftButton);
@@ -964,6 +960,51 @@ TEST_F(DiagramWindowTest, CancellingALongBuildStaysOnTheChartAndBuildsLater)
     EXPECT_EQ(diagram()->taskViews.size(), project()->tasks().size());
     ASSERT_NE(node(ids[3]), nullptr);
     EXPECT_TRUE(node(ids[3])->selected());
+}
+
+// While the diagram is built behind its progress, the other windows take no input: a quit asked from
+// one of them would close the building window from inside its own build. Once built, the same key quits.
+TEST_F(DiagramWindowTest, AQuitFromAnotherWindowWaitsForALongBuild)
+{
+    QStringList titles;
+    for (int i = 0; i < 600; ++i)
+        titles << QStringLiteral("T%1").arg(i);
+    plan(titles);
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    MainWindowController *other = openUntitled();
+    ASSERT_NE(other, nullptr);
+    other->window()->show();
+    QCoreApplication::processEvents();
+    document->updateChangeCount(VLDocument::kChangeDone);
+    panels->reviewAnswers = {ShellPanels::Review::Discard, ShellPanels::Review::Discard};
+
+    testsupport::ScopedValue showAtOnce(NetworkDiagramOrganizer::progressAfterMs(), 0);
+    const auto quitFromOther = [&] { pressIn(other->window(), Qt::Key_Q, Qt::ControlModifier); };
+    bool seen = false;
+    std::function<void()> quitWhenShown = [&] {
+        auto *progress = controller->window()->findChild<QProgressDialog *>(QStringLiteral("DiagramBuildProgress"));
+        if (!progress || !progress->isVisible()) {
+            QTimer::singleShot(0, controller->window(), quitWhenShown);
+            return;
+        }
+        seen = true;
+        quitFromOther();
+    };
+    QTimer::singleShot(0, controller->window(), quitWhenShown);
+    controller->commands()->action(WindowCommands::Network)->trigger();
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(panels->reviewedNames.isEmpty());
+    ASSERT_EQ(delegate->windowControllers().size(), 2);
+    EXPECT_EQ(controller->viewMode(), 1u);
+    EXPECT_EQ(diagram()->taskViews.size(), project()->tasks().size());
+
+    quitFromOther();
+    flushDeletes();
+    EXPECT_FALSE(panels->reviewedNames.isEmpty());
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
 }
 } // namespace
 } // namespace networktest

@@ -3,6 +3,7 @@
 // progress that Cancel stops.
 #include "model/Project.h"
 #include "print/DocumentPrinting.h"
+#include "print/PageOutput.h"
 #include "print/PrintAccessories.h"
 #include "print/PrintPreview.h"
 #include "print/PrintView.h"
@@ -106,7 +107,7 @@ TEST_F(PrintPreviewLayoutTest, ThePreviewShowsThePagesAPrintMakes)
     }
 }
 
-// Print Preview and Print… lay the copy out first, counting its stages on a window-modal progress
+// Print Preview and Print… lay the copy out first, counting its stages on an application-modal progress
 // with Cancel; Cancel opens neither the preview nor the print dialog, and the window's next command
 // opens it.
 TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWindowUsable)
@@ -123,6 +124,7 @@ TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWind
          [window] { return window->window()->findChild<PrintPreviewDialog *>(); }},
         {"Print", window->printAction(), [window] { return window->window()->findChild<QPrintDialog *>(); }},
     };
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
         QString label;
@@ -133,7 +135,7 @@ TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWind
             [&](QProgressDialog *progress) {
                 label = progress->labelText();
                 title = progress->windowTitle();
-                modal = progress->windowModality() == Qt::WindowModal;
+                modal = progress->windowModality() == Qt::ApplicationModal;
                 progress->cancel();
             });
         c.command->trigger();
@@ -161,6 +163,46 @@ TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWind
         dialog->reject();
         flushDeletes();
     }
+}
+
+// While the pages are laid out the other windows take no input: a quit asked from one of them would
+// close the window whose pages are being laid out. Once the preview is open, the same key quits.
+TEST_F(PrintPreviewLayoutTest, AQuitFromAnotherWindowWaitsForTheLayout)
+{
+    MainWindowController *window = openPlanWindow(300);
+    ASSERT_NE(window, nullptr);
+    window->window()->show();
+    MainWindowController *other = openUntitled();
+    ASSERT_NE(other, nullptr);
+    other->window()->show();
+    QCoreApplication::processEvents();
+    window->document()->updateChangeCount(VLDocument::kChangeDone);
+    panels->reviewAnswers = {ShellPanels::Review::Discard, ShellPanels::Review::Discard};
+
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
+    bool seen = false;
+    QPointer<QObject> asking = printtest::answerWhenShown<QProgressDialog>(
+        window->window(), [](QProgressDialog *progress) { return progress->isVisible(); },
+        [&](QProgressDialog *) {
+            seen = true;
+            pressIn(other->window(), Qt::Key_Q, Qt::ControlModifier);
+        });
+    window->printPreviewAction()->trigger();
+    delete asking;
+
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(panels->reviewedNames.isEmpty());
+    ASSERT_EQ(delegate->windowControllers().size(), 2);
+    auto *preview = window->window()->findChild<PrintPreviewDialog *>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    preview->reject();
+    flushDeletes();
+
+    pressIn(other->window(), Qt::Key_Q, Qt::ControlModifier);
+    flushDeletes();
+    EXPECT_FALSE(panels->reviewedNames.isEmpty());
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
 }
 
 // The copy behind a preview is never edited: its chart makes nothing ready for edits once the loop

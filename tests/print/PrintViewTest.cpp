@@ -337,6 +337,7 @@ TEST_F(PrintViewTest, APrintShowsPagesDoneOfTotalAndCanBeCancelled)
     printer.setOutputFileName(dir.filePath(QStringLiteral("plan.pdf")));
     // As the print dialog hands it over: showing the print's own margins.
     DocumentPrinting::showMarginsOn(printer, printView->printInfo());
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
     QString shown;
     QPointer<QTimer> asking = printtest::answerWhenShown<QProgressDialog>(&window, [&shown](QProgressDialog *progress) {
         shown = progress->labelText();

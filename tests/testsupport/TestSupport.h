@@ -16,4 +16,19 @@ void removeAllTasks(Project *project);
 // zero-delay timers and paints are done.
 void settle(int rounds, int waitMs = 0);
 
+// A value set for the length of a scope and put back after it (a delay a test shortens, say).
+template <class T>
+class ScopedValue
+{
+public:
+    ScopedValue(T &value, T during) : m_value(value), m_before(value) { m_value = during; }
+    ~ScopedValue() { m_value = m_before; }
+    ScopedValue(const ScopedValue &) = delete;
+    ScopedValue &operator=(const ScopedValue &) = delete;
+
+private:
+    T &m_value;
+    T m_before;
+};
+
 } // namespace testsupport

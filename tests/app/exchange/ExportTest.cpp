@@ -310,6 +310,7 @@ TEST_F(ExportTest, ALongExportShowsPagesDoneOfTotalAndACancelLeavesNoFile)
                  {Format::PNG, "Cancelled.png", pageCount},
                  {Format::PDF, "CancelledLayout.pdf", layout},
                  {Format::PNG, "CancelledLayout.png", layout}};
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = exportedFiles();
@@ -319,7 +320,7 @@ TEST_F(ExportTest, ALongExportShowsPagesDoneOfTotalAndACancelLeavesNoFile)
             controller->window(),
             [&stage](QProgressDialog *progress) { return stage.match(progress->labelText()).hasMatch(); },
             [&shownText](QProgressDialog *progress) {
-                EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+                EXPECT_EQ(progress->windowModality(), Qt::ApplicationModal);
                 shownText = progress->labelText();
                 progress->cancel();
             });
