@@ -114,7 +114,9 @@ PageCountQuestion::PageCountQuestion(QWidget *parent, PrintScaleAccessory *pane,
 {
     setObjectName(QStringLiteral("PageCountQuestion"));
     setWindowTitle(localized("Many Pages"));
-    setWindowModality(Qt::WindowModal);
+    // Asked in the middle of an output: every window waits, or a quit from another one would close
+    // this one under its question.
+    setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(this);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("pageCountText"));

@@ -45,7 +45,9 @@ TemplateNameWindowController::TemplateNameWindowController(QWidget *parent) : QD
 {
     setObjectName(QStringLiteral("TemplateNameWindowController"));
     setWindowTitle(text("Template"));
-    setWindowModality(Qt::WindowModal);
+    // Asked in the middle of a save: every window waits, or a quit from another one would close this
+    // one under its question.
+    setWindowModality(Qt::ApplicationModal);
     m_labelFilename = new QLabel(QStringLiteral("%1:").arg(text("Filename")), this);
     m_textFieldFilename = new QLineEdit(this);
     m_textFieldFilename->setObjectName(QStringLiteral("textFieldFilename"));

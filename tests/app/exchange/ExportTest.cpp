@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -32,6 +33,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -384,6 +386,64 @@ TEST_F(ExportTest, AnExportOfManyPagesSaysHowManyAndCanBeMadeSmaller)
             EXPECT_EQ(written, counted);
         }
     }
+}
+
+// Fake dialogs, but the real template-name sheet.
+class RealTemplateSheet : public shelltest::FakePanels
+{
+public:
+    QString templateName(QWidget *parent, const QString &proposedName) override
+    {
+        return ShellPanels::templateName(parent, proposedName);
+    }
+};
+
+// A question asked in the middle of a command holds every window: a quit from another window would
+// close the asking one under its own question. Once answered, the same key quits.
+TEST_F(ExportTest, AQuitFromAnotherWindowWaitsForAQuestionAskedInTheMiddleOfACommand)
+{
+    auto realSheet = std::make_unique<RealTemplateSheet>();
+    panels = realSheet.get();
+    delegate->setPanels(std::move(realSheet));
+    MainWindowController *controller = openPlan(1000);
+    ASSERT_TRUE(controller);
+    controller->window()->show();
+    MainWindowController *other = openUntitled();
+    ASSERT_TRUE(other);
+    other->window()->show();
+    QCoreApplication::processEvents();
+    const auto quitFromOther = [&] { pressIn(other->window(), Qt::Key_Q, Qt::ControlModifier); };
+    const struct
+    {
+        const char *name;
+        std::function<void()> ask;
+        const char *question; // the object name of the dialog asking
+    } cases[] = {
+        {"many pages",
+         [&] { exportThroughMenu(controller, {path(QStringLiteral("Many.pdf")), Format::PDF, Content::ChartAndOutline}); },
+         "PageCountQuestion"},
+        {"template name", [&] { controller->fileMenu()->itemSaveAsTemplate()->trigger(); }, "TemplateNameWindowController"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool asked = false;
+        QPointer<QObject> asking = printtest::answerWhenShown<QDialog>(
+            controller->window(),
+            [&c](QDialog *dialog) { return dialog->objectName() == QLatin1String(c.question) && dialog->isVisible(); },
+            [&](QDialog *dialog) {
+                asked = true;
+                quitFromOther();
+                dialog->reject();
+            });
+        c.ask();
+        delete asking;
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(delegate->windowControllers().size(), 2);
+        flushDeletes();
+    }
+    quitFromOther();
+    flushDeletes();
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
 }
 
 // The archive holds what the window shows; the package stays the last explicit save, so Revert to
