@@ -5,6 +5,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateTexts.h"
+#include "print/ReportDateTexts.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "model/TaskHelper.h"
@@ -129,6 +130,7 @@ public:
         m_project = document ? document->project() : nullptr;
         m_settings = document ? document->projectSettings() : nullptr;
         m_withTime = m_settings && m_settings->timeOfDay();
+        m_dates.emplace(m_withTime);
     }
 
     Project *project() const { return m_project; }
@@ -137,7 +139,7 @@ public:
     QString dateText(OptionalDate date) const
     {
         // The date and time as the fields and the diagram show them.
-        return m_document && date ? DateTexts::dateTimeText(*date, m_withTime).toHtmlEscaped() : QString();
+        return m_document && date ? m_dates->text(*date).toHtmlEscaped() : QString();
     }
     QString durationText(double seconds) const
     {
@@ -189,6 +191,8 @@ private:
     Project *m_project = nullptr;
     ProjectSettings *m_settings = nullptr;
     bool m_withTime = false;
+    // Made with the page: the zone and locale of the moment.
+    mutable std::optional<ReportDateTexts> m_dates;
     std::optional<ReportPageBuilder> m_builder;
 };
 
