@@ -12,6 +12,7 @@
 #include "model/TextByKind.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <optional>
@@ -143,7 +144,15 @@ public:
     }
     QString durationText(double seconds) const
     {
-        return m_settings ? m_settings->parseDurationNSTimeInterval(seconds).toHtmlEscaped() : QString();
+        if (!m_settings)
+            return {};
+        // Most tasks of a plan share a handful of durations.
+        const auto found = m_durations.constFind(seconds);
+        if (found != m_durations.cend())
+            return *found;
+        const QString text = m_settings->parseDurationNSTimeInterval(seconds).toHtmlEscaped();
+        m_durations.insert(seconds, text);
+        return text;
     }
     QString costText(double amount) const
     {
@@ -193,6 +202,7 @@ private:
     bool m_withTime = false;
     // Made with the page: the zone and locale of the moment.
     mutable std::optional<ReportDateTexts> m_dates;
+    mutable QHash<double, QString> m_durations;
     std::optional<ReportPageBuilder> m_builder;
 };
 

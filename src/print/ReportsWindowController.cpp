@@ -225,7 +225,7 @@ bool ReportsViewController::selectReport(int index)
     };
     std::optional<ReportPage> built = HTMLCreator::reportPage(index, source, tell);
     if (progress && alive && !progress->wasCanceled()) {
-        // Reading the page and laying out its first screen follow in one piece: the bar shows it full.
+        // Laying out the page and its first screen follows in one piece: the bar shows it full.
         progress->setValue(progress->maximum());
         QCoreApplication::processEvents();
     }
