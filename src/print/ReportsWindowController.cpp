@@ -179,8 +179,9 @@ VLDocument *ReportsViewController::document() const
     return window ? window->document() : nullptr;
 }
 
-// Soon enough that, with reading and laying out the page after it, no second passes without progress.
-int ReportsViewController::s_progressDelay = 500;
+// Soon enough that, with laying out the page after it (up to about as long again as the build), no
+// second passes without progress.
+int ReportsViewController::s_progressDelay = 400;
 
 bool ReportsViewController::selectReport(int index)
 {
