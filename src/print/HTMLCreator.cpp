@@ -5,12 +5,14 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateTexts.h"
+#include "print/ReportDateTexts.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
 #include "model/TaskHelper.h"
 #include "model/TextByKind.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <optional>
@@ -47,12 +49,8 @@ const QString kRegularAmount = QStringLiteral("<td style = \"font-family: SFProT
 const QString kRegularPreWrapping = QStringLiteral("<td style = \"white-space: pre-wrap; word-wrap: break-word; "
                                                    "font-family: SFProText-Regular; max-width: 200px;\">");
 
-// Whole empty cells.
-const QString kEmptyRegular = QStringLiteral("\n<td style = \"font-family: SFProText-Regular;\"></td>");
-const QString kEmptyRegularCentred =
-    QStringLiteral("\n<td style = \"font-family: SFProText-Regular; text-align: center;\"></td>");
-const QString kSpacer = QStringLiteral("\n<td>&nbsp; &nbsp; &nbsp;</td>");
-const QString kBareEmpty = QStringLiteral("\n<td></td>");
+// The contents of a spacing cell.
+const QString kSpaces = QStringLiteral("&nbsp; &nbsp; &nbsp;");
 
 struct Column
 {
@@ -133,6 +131,7 @@ public:
         m_project = document ? document->project() : nullptr;
         m_settings = document ? document->projectSettings() : nullptr;
         m_withTime = m_settings && m_settings->timeOfDay();
+        m_dates.emplace(m_withTime);
     }
 
     Project *project() const { return m_project; }
@@ -141,11 +140,19 @@ public:
     QString dateText(OptionalDate date) const
     {
         // The date and time as the fields and the diagram show them.
-        return m_document && date ? DateTexts::dateTimeText(*date, m_withTime).toHtmlEscaped() : QString();
+        return m_document && date ? m_dates->text(*date).toHtmlEscaped() : QString();
     }
     QString durationText(double seconds) const
     {
-        return m_settings ? m_settings->parseDurationNSTimeInterval(seconds).toHtmlEscaped() : QString();
+        if (!m_settings)
+            return {};
+        // Most tasks of a plan share a handful of durations.
+        const auto found = m_durations.constFind(seconds);
+        if (found != m_durations.cend())
+            return *found;
+        const QString text = m_settings->parseDurationNSTimeInterval(seconds).toHtmlEscaped();
+        m_durations.insert(seconds, text);
+        return text;
     }
     QString costText(double amount) const
     {
@@ -154,40 +161,38 @@ public:
 
     void begin(const char *reportTitle, const Column *columns, size_t count, const QString &widthClosing)
     {
-        m_text = QStringLiteral("<html>");
-        m_text += QLatin1Char('\n') + HTMLCreator::reportsStylesheet();
-        m_text += QStringLiteral("\n<center>");
-        m_text += QStringLiteral("\n<header>");
+        QString head = QStringLiteral("<html>");
+        head += QLatin1Char('\n') + HTMLCreator::reportsStylesheet();
+        head += QStringLiteral("\n<center>");
+        head += QStringLiteral("\n<header>");
         const QString title = m_project ? m_project->title().toHtmlEscaped() : QString();
-        m_text += QStringLiteral("\n<h1>") + TQLocalized::string(QString::fromUtf8(reportTitle)) + QStringLiteral(": ")
-                  + title + QStringLiteral("</h1>");
-        m_text += QStringLiteral("\n</header>");
-        m_text += QStringLiteral("\n<table class = \"Report\">");
-        m_text += QStringLiteral("\n\n<tr>");
+        head += QStringLiteral("\n<h1>") + TQLocalized::string(QString::fromUtf8(reportTitle)) + QStringLiteral(": ")
+                + title + QStringLiteral("</h1>");
+        head += QStringLiteral("\n</header>");
+        head += QStringLiteral("\n<table class = \"Report\">");
+        head += QStringLiteral("\n\n<tr>");
         for (size_t i = 0; i < count; ++i) {
-            m_text += QStringLiteral("\n<th span = \"1\" style = \"width: ") + HTMLCreator::widthText(columns[i].width)
-                      + widthClosing + columnTitle(columns[i].title) + QStringLiteral("</th>");
+            head += QStringLiteral("\n<th span = \"1\" style = \"width: ") + HTMLCreator::widthText(columns[i].width)
+                    + widthClosing + columnTitle(columns[i].title) + QStringLiteral("</th>");
         }
-        m_text += QStringLiteral("\n</tr>");
+        head += QStringLiteral("\n</tr>");
+        m_builder.emplace(head);
     }
 
-    void beginRow() { m_text += QStringLiteral("\n\n<tr>"); }
-    void endRow() { m_text += QStringLiteral("\n</tr>"); }
+    void reserveRows(qsizetype count) { m_builder->reserveRows(size_t(std::max<qsizetype>(0, count))); }
+    void beginRow() { m_builder->beginRow(); }
+    void endRow() { m_builder->endRow(); }
     // The value is already escaped.
-    void cell(const QString &opening, const QString &value)
-    {
-        m_text += QLatin1Char('\n') + opening + value + QStringLiteral("</td>");
-    }
-    void raw(const QString &text) { m_text += text; }
+    void cell(const QString &opening, const QString &value) { m_builder->cell(opening, value); }
 
-    QString finish()
+    ReportPage finish()
     {
-        m_text += QStringLiteral("\n</table>");
-        m_text += QStringLiteral("\n</center>");
+        QString tail = QStringLiteral("\n</table>");
+        tail += QStringLiteral("\n</center>");
         const QString now = m_document ? DateTexts::dateTimeText(Date::now(), m_withTime).toHtmlEscaped() : QString();
-        m_text += QStringLiteral("\n<p style = \"margin-left: 5em;\">") + TQLocalized::string(QStringLiteral("Exported"))
-                  + QLatin1Char(' ') + now + QStringLiteral("</p>") + QStringLiteral("\n</html>");
-        return m_text;
+        tail += QStringLiteral("\n<p style = \"margin-left: 5em;\">") + TQLocalized::string(QStringLiteral("Exported"))
+                + QLatin1Char(' ') + now + QStringLiteral("</p>") + QStringLiteral("\n</html>");
+        return m_builder->finish(tail);
     }
 
 private:
@@ -195,7 +200,10 @@ private:
     Project *m_project = nullptr;
     ProjectSettings *m_settings = nullptr;
     bool m_withTime = false;
-    QString m_text;
+    // Made with the page: the zone and locale of the moment.
+    mutable std::optional<ReportDateTexts> m_dates;
+    mutable QHash<double, QString> m_durations;
+    std::optional<ReportPageBuilder> m_builder;
 };
 
 QString taskValue(const Page &page, const TaskProtocolMTG *task, Value value)
@@ -219,7 +227,7 @@ QString taskValue(const Page &page, const TaskProtocolMTG *task, Value value)
 }
 
 template<size_t N>
-QString taskReport(VLDocument *document, const char *reportTitle, const TaskColumn (&columns)[N],
+std::optional<ReportPage> taskReport(VLDocument *document, const char *reportTitle, const TaskColumn (&columns)[N],
                    const QString &widthClosing, bool full, const HTMLCreator::RowProgress &progress)
 {
     Page page(document);
@@ -230,25 +238,26 @@ QString taskReport(VLDocument *document, const char *reportTitle, const TaskColu
 
     const Project *project = page.project();
     page.beginRow();
-    const QString &emptyLead = full ? kEmptyRegularCentred : kEmptyRegular;
-    page.raw(emptyLead);
-    page.raw(emptyLead);
+    const QString &emptyLead = full ? kRegularCentred : kRegular;
+    page.cell(emptyLead, QString());
+    page.cell(emptyLead, QString());
     page.cell(kRegular, project ? project->title().toHtmlEscaped() : QString());
     page.cell(kRegular, project ? project->completedStringValue().toHtmlEscaped() : QString());
     page.cell(kRegular, project ? page.durationText(project->duration()) : QString());
     page.cell(kRegular, project ? page.dateText(project->startDate()) : QString());
     page.cell(kRegular, project ? page.dateText(project->endDate()) : QString());
     for (int i = 0; i < (full ? 3 : 1); ++i)
-        page.raw(kEmptyRegular);
+        page.cell(kRegular, QString());
     page.cell(kRegularAmount, project ? project->totalCostString().toHtmlEscaped() : QString());
     page.endRow();
 
     if (project) {
         const QList<TaskProtocolMTG *> tasks = project->tasksSortedByPosition(project->projectTasks());
+        page.reserveRows(tasks.size() + 1);
         qsizetype written = 0;
         for (const TaskProtocolMTG *task : tasks) {
             if (progress && !progress(written++, tasks.size()))
-                return {};
+                return std::nullopt;
             if (!task)
                 continue;
             page.beginRow();
@@ -301,6 +310,12 @@ QString HTMLCreator::resourcesReports(VLDocument *document)
 
 QString HTMLCreator::report(int index, VLDocument *document, const RowProgress &progress)
 {
+    const std::optional<ReportPage> page = reportPage(index, document, progress);
+    return page ? page->html() : QString();
+}
+
+std::optional<ReportPage> HTMLCreator::reportPage(int index, VLDocument *document, const RowProgress &progress)
+{
     if (index == 0)
         return taskReport(document, "Task Report (Short)", kShortColumns, QStringLiteral("%; \">"), false, progress);
     if (index == 1)
@@ -313,25 +328,26 @@ QString HTMLCreator::report(int index, VLDocument *document, const RowProgress &
             if (ResourceProtocolGSME *resource = project->resourceFromID(resourceID))
                 total += 1 + resource->tasks().size();
         }
+        page.reserveRows(total);
         qsizetype written = 0;
         for (qint64 resourceID : project->resourcesOrder()) {
             ResourceProtocolGSME *resource = project->resourceFromID(resourceID);
             if (!resource)
                 continue;
             if (progress && !progress(written++, total))
-                return {};
+                return std::nullopt;
             page.beginRow();
             page.cell(kCentred, QString::number(resourceID));
-            page.raw(kBareEmpty);
+            page.cell(kPlain, QString());
             page.cell(kRegular, resource->title().toHtmlEscaped());
             for (int i = 0; i < 4; ++i)
-                page.raw(kSpacer);
+                page.cell(kPlain, kSpaces);
             page.cell(kRegularAmount, page.costText(resource->totalCost()));
             page.endRow();
             const QList<qint64> taskIDs(resource->tasks().cbegin(), resource->tasks().cend());
             for (TaskProtocolMTG *task : project->tasksSortedByPosition(taskIDs)) {
                 if (progress && !progress(written++, total))
-                    return {};
+                    return std::nullopt;
                 if (!task)
                     continue;
                 page.beginRow();

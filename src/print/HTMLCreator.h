@@ -1,8 +1,11 @@
 #pragma once
 
+#include "print/ReportPage.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class VLDocument;
 
@@ -21,6 +24,9 @@ public:
     static QString resourcesReports(VLDocument *document);
     // Report 0 (short tasks), 1 (full tasks) or 2 (resources), told to `progress`.
     static QString report(int index, VLDocument *document, const RowProgress &progress);
+    // The same report as the page the window shows, made without writing its HTML out (the page
+    // writes it when asked); nothing when `progress` stopped the build.
+    static std::optional<ReportPage> reportPage(int index, VLDocument *document, const RowProgress &progress);
 
     // The stylesheet every page inlines after "<html>\n"; empty when the resource cannot be read.
     static QString reportsStylesheet();

@@ -119,6 +119,17 @@ QString attribute(QStringView tag, QStringView name)
     return close < 0 ? QString() : tag.mid(open + 1, close - open - 1).toString();
 }
 
+// A body cell with the flags its opening tag's style gives it.
+ReportPage::Cell cellOpenedBy(QStringView tag)
+{
+    const QString style = attribute(tag, u"style");
+    ReportPage::Cell cell;
+    cell.centred = style.contains(QLatin1String("text-align: center"));
+    cell.preformatted = style.contains(QLatin1String("white-space: pre-wrap"));
+    cell.unbroken = style.contains(QLatin1String("white-space: nowrap"));
+    return cell;
+}
+
 QFont fontOf(double points, double unitsPerPoint, QFont::Weight weight = QFont::Normal)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -215,17 +226,46 @@ ReportPage ReportPage::fromHTML(const QString &html)
                 row.append(std::move(cell));
                 section = Section::None;
             } else {
-                const QString style = attribute(body, u"style");
-                cell = Cell();
-                cell.centred = style.contains(QLatin1String("text-align: center"));
-                cell.preformatted = style.contains(QLatin1String("white-space: pre-wrap"));
-                cell.unbroken = style.contains(QLatin1String("white-space: nowrap"));
+                cell = cellOpenedBy(body);
                 section = Section::BodyCell;
             }
             text.clear();
         }
     }
+    page.m_htmlHead = html;
     return page;
+}
+
+QString ReportPage::html() const
+{
+    // A page read, or one built without body rows.
+    if (m_openings.isEmpty())
+        return m_htmlHead + m_htmlTail;
+    // Written as the report's HTML writes its rows: each row and cell on a line of its own.
+    const QLatin1StringView rowStart("\n\n<tr>");
+    const QLatin1StringView rowEnd("\n</tr>");
+    const QLatin1StringView cellEnd("</td>");
+    qsizetype size = m_htmlHead.size() + m_htmlTail.size();
+    for (const QList<Cell> &row : m_rows) {
+        size += rowStart.size() + rowEnd.size();
+        for (const Cell &cell : row)
+            size += 1 + m_openings.at(cell.opening).size() + cell.markup.size() + cellEnd.size();
+    }
+    QString text;
+    text.reserve(size);
+    text += m_htmlHead;
+    for (const QList<Cell> &row : m_rows) {
+        text += rowStart;
+        for (const Cell &cell : row) {
+            text += QLatin1Char('\n');
+            text += m_openings.at(cell.opening);
+            text += cell.markup;
+            text += cellEnd;
+        }
+        text += rowEnd;
+    }
+    text += m_htmlTail;
+    return text;
 }
 
 QString ReportPage::toPlainText() const
@@ -244,6 +284,77 @@ QString ReportPage::toPlainText() const
         text += QLatin1Char('\n');
     }
     return text + m_closing;
+}
+
+// ---- ReportPageBuilder ----
+
+ReportPageBuilder::ReportPageBuilder(const QString &head)
+{
+    // The heading and the header row are few: read as a page reads them.
+    m_page = ReportPage::fromHTML(head);
+    m_page.m_htmlHead = head;
+}
+
+int ReportPageBuilder::openingIndex(const QString &opening)
+{
+    // Rows repeat a handful of openings, each the same string: most are found by their data.
+    const QList<QString> &openings = m_page.m_openings;
+    if (m_lastOpening >= 0 && openings.at(m_lastOpening).constData() == opening.constData())
+        return m_lastOpening;
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < openings.size() && found < 0; ++i) {
+        if (openings.at(i).constData() == opening.constData())
+            found = i;
+    }
+    for (qsizetype i = 0; i < openings.size() && found < 0; ++i) {
+        if (openings.at(i) == opening)
+            found = i;
+    }
+    if (found < 0) {
+        found = openings.size();
+        m_page.m_openings.append(opening);
+        const qsizetype close = opening.lastIndexOf(QLatin1Char('>'));
+        const QStringView tag = QStringView(opening).mid(1, close < 0 ? opening.size() - 1 : close - 1);
+        m_openingCells.append(cellOpenedBy(tag));
+    }
+    m_lastOpening = int(found);
+    return m_lastOpening;
+}
+
+void ReportPageBuilder::beginRow()
+{
+    m_row.clear();
+    m_row.reserve(std::max<qsizetype>(m_page.m_columns.size(), 1));
+}
+
+void ReportPageBuilder::cell(const QString &opening, const QString &markup)
+{
+    ReportPage::Cell cell = m_openingCells.value(openingIndex(opening));
+    cell.opening = m_lastOpening;
+    cell.markup = markup;
+    // The text as a page reads it from the markup; without references it is the markup itself,
+    // kept as written or with its white space collapsed.
+    if (markup.contains(QLatin1Char('&'))) {
+        QString decoded;
+        appendDecoded(decoded, markup);
+        cell.text = cell.preformatted ? decoded : collapsed(decoded);
+    } else {
+        cell.text = cell.preformatted ? markup : collapsed(markup);
+    }
+    m_row.append(std::move(cell));
+}
+
+void ReportPageBuilder::endRow()
+{
+    m_page.m_rows.push_back(std::move(m_row));
+    m_row = QList<ReportPage::Cell>();
+}
+
+ReportPage ReportPageBuilder::finish(const QString &tail)
+{
+    m_page.m_closing = ReportPage::fromHTML(tail).closing();
+    m_page.m_htmlTail = tail;
+    return std::move(m_page);
 }
 
 // ---- ReportPageLayout ----

@@ -21,6 +21,11 @@ public:
     struct Cell
     {
         QString text;
+        // The contents as the page's HTML writes them, references and all; a built page shares the
+        // text's data when the two are the same.
+        QString markup;
+        // Which of the page's cell openings the HTML writes before the contents; -1 on a page read.
+        int opening = -1;
         bool centred = false;
         // White space and line breaks kept as written.
         bool preformatted = false;
@@ -42,13 +47,51 @@ public:
     const QString &closing() const { return m_closing; }
     // The page as text: the heading, one line per row with tabs between the cells, the closing line.
     QString toPlainText() const;
+    // The page's HTML: the text it was read from, or the one a built page was made as.
+    QString html() const;
 
 private:
+    friend class ReportPageBuilder;
+
     QString m_heading;
     QList<Column> m_columns;
     std::vector<QList<Cell>> m_rows;
     QString m_closing;
+    // A page read keeps its text whole; a built one the markup before and after its rows, and the
+    // distinct cell openings.
+    QString m_htmlHead;
+    QString m_htmlTail;
+    QList<QString> m_openings;
 };
+
+// Makes the page that fromHTML() would read from a report's HTML, from the pieces that HTML is
+// written from: what comes before the body rows, each body cell's opening tag and escaped
+// contents, what comes after. A report of tens of thousands of rows is then neither written out
+// nor read again to be shown; its HTML is written when it is exported.
+class ReportPageBuilder
+{
+public:
+    // `head`: the HTML up to and including the header row.
+    explicit ReportPageBuilder(const QString &head);
+
+    void reserveRows(size_t count) { m_page.m_rows.reserve(count); }
+    void beginRow();
+    // `opening` is a whole "<td …>" tag, `markup` the cell's contents with its text escaped.
+    void cell(const QString &opening, const QString &markup);
+    void endRow();
+    // `tail`: the HTML after the last body row.
+    ReportPage finish(const QString &tail);
+
+private:
+    int openingIndex(const QString &opening);
+
+    ReportPage m_page;
+    QList<ReportPage::Cell> m_row;
+    QList<ReportPage::Cell> m_openingCells; // each opening's cell flags, read once
+    int m_lastOpening = -1;
+};
+
+Q_DECLARE_TYPEINFO(ReportPage::Cell, Q_RELOCATABLE_TYPE);
 
 // The page laid out for one width, in units of `unitsPerPoint` to the point: the heading above, the
 // table with its header row, the closing line below. A row's height is worked out when it is first

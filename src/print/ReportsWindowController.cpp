@@ -179,8 +179,9 @@ VLDocument *ReportsViewController::document() const
     return window ? window->document() : nullptr;
 }
 
-// Soon enough that, with reading and laying out the page after it, no second passes without progress.
-int ReportsViewController::s_progressDelay = 500;
+// Soon enough that, with laying out the page after it (up to about as long again as the build), no
+// second passes without progress.
+int ReportsViewController::s_progressDelay = 400;
 
 bool ReportsViewController::selectReport(int index)
 {
@@ -196,8 +197,13 @@ bool ReportsViewController::selectReport(int index)
     const QPointer<ReportsViewController> alive(this);
     QElapsedTimer clock;
     clock.start();
+    // Once it shows, the bar moves and the loop turns a few dozen times a second: each turn repaints
+    // the dialog, which on every 64th row cost more than the rows.
+    qint64 lastTurn = 0;
     const auto tell = [&](qsizetype written, qsizetype total) {
         if (written % 64 != 0)
+            return true;
+        if (progress && clock.elapsed() - lastTurn < 40)
             return true;
         if (!progress && clock.elapsed() >= s_progressDelay) {
             progress = new QProgressDialog(
@@ -212,14 +218,15 @@ bool ReportsViewController::selectReport(int index)
         if (progress) {
             progress->setValue(int(std::min<qsizetype>(written, INT_MAX)));
             QCoreApplication::processEvents();
+            lastTurn = clock.elapsed();
             if (!alive || !progress || progress->wasCanceled())
                 return false;
         }
         return true;
     };
-    const QString html = HTMLCreator::report(index, source, tell);
+    std::optional<ReportPage> built = HTMLCreator::reportPage(index, source, tell);
     if (progress && alive && !progress->wasCanceled()) {
-        // Reading the page and laying out its first screen follow in one piece: the bar shows it full.
+        // Laying out the page and its first screen follows in one piece: the bar shows it full.
         progress->setValue(progress->maximum());
         QCoreApplication::processEvents();
     }
@@ -235,21 +242,34 @@ bool ReportsViewController::selectReport(int index)
         }
         return false;
     }
-    openReportsWithHTML(html);
+    // The dialog went with its window while the report was made.
+    if (!built)
+        return false;
+    openReport(std::move(*built));
     m_shownReport = index;
     return true;
 }
 
 void ReportsViewController::openReportsWithHTML(const QString &text)
 {
+    openReport(ReportPage::fromHTML(text));
+}
+
+void ReportsViewController::openReport(ReportPage page)
+{
+    m_webView->setPage(std::move(page));
+}
+
+QByteArray ReportsViewController::loadedBytes() const
+{
     // UTF-16 in the machine's byte order with its byte-order mark, as the exported file holds it.
+    const QString text = page().html();
     QByteArray bytes;
     bytes.reserve((text.size() + 1) * 2);
     const char16_t mark = 0xFEFF;
     bytes.append(reinterpret_cast<const char *>(&mark), 2);
     bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    m_loadedBytes = bytes;
-    m_webView->setPage(ReportPage::fromHTML(text));
+    return bytes;
 }
 
 const ReportPage &ReportsViewController::page() const
@@ -445,7 +465,7 @@ bool ReportsWindowController::writeReport(const QString &path, int format, QStri
         return false;
     }
     if (format == kHTML) {
-        const QByteArray &bytes = m_viewController->loadedBytes();
+        const QByteArray bytes = m_viewController->loadedBytes();
         if (file.write(bytes) != bytes.size()) {
             if (error)
                 *error = file.errorString();

@@ -80,10 +80,11 @@ public:
     // How long a report builds before its progress shows, in milliseconds.
     static void setProgressDelay(int milliseconds) { s_progressDelay = milliseconds; }
     static int progressDelay() { return s_progressDelay; }
-    // Shows the page; what was loaded is kept as UTF-16 bytes with a byte-order mark, which the HTML
-    // export writes unchanged.
+    // Shows the page read from the HTML, or the page.
     void openReportsWithHTML(const QString &text);
-    const QByteArray &loadedBytes() const { return m_loadedBytes; }
+    void openReport(ReportPage page);
+    // The shown page's HTML as UTF-16 bytes with a byte-order mark, as the HTML export writes it.
+    QByteArray loadedBytes() const;
     // The shown page, as printing and the PDF export lay it out again for paper.
     const ReportPage &page() const;
 
@@ -94,7 +95,6 @@ private:
     ReportsWindowController *m_windowController;
     TQSegmentView *m_segments;
     ReportPageView *m_webView;
-    QByteArray m_loadedBytes;
     bool m_appeared = false;
     int m_shownReport = -1;
     static int s_progressDelay;

@@ -227,5 +227,63 @@ TEST(ReportPages, ProjectTextsAreEscaped)
     }
 }
 
+// The window shows the page made straight from the plan; the HTML export writes that page's HTML.
+// Read back, the HTML gives the same page: texts with markup, references, runs of white space and
+// kept line breaks, each cell with the look its opening gives it.
+TEST(ReportPages, TheShownPageIsThePageItsHTMLReads)
+{
+    Plan plan(QStringLiteral("Garden & <Yard>"));
+    plan.project->taskFromID(plan.dig)->setTitle(QStringLiteral("  Dig   <deep> &amp; \"wide\" "));
+    plan.project->taskFromID(plan.group)->setTitle(QStringLiteral("Ground\n  work  "));
+    plan.project->taskFromID(plan.plant)->setTitle(QStringLiteral("Plant\ttrees"));
+    dynamic_cast<Staff *>(plan.project->resourceFromID(plan.ann))->setTitleValue(QStringLiteral("Ann &  Co"));
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        const std::optional<ReportPage> built = HTMLCreator::reportPage(index, plan.document.get(), {});
+        ASSERT_TRUE(built.has_value());
+        const ReportPage read = ReportPage::fromHTML(built->html());
+        EXPECT_EQ(built->heading(), read.heading());
+        EXPECT_EQ(built->closing(), read.closing());
+        ASSERT_EQ(built->columns().size(), read.columns().size());
+        for (qsizetype c = 0; c < read.columns().size(); ++c) {
+            EXPECT_EQ(built->columns().at(c).title, read.columns().at(c).title);
+            EXPECT_EQ(built->columns().at(c).width, read.columns().at(c).width);
+        }
+        ASSERT_EQ(built->rows().size(), read.rows().size());
+        ASSERT_GE(read.rows().size(), 2u);
+        for (size_t r = 0; r < read.rows().size(); ++r) {
+            ASSERT_EQ(built->rows()[r].size(), read.rows()[r].size()) << r;
+            for (qsizetype c = 0; c < read.rows()[r].size(); ++c) {
+                const ReportPage::Cell &mine = built->rows()[r].at(c);
+                const ReportPage::Cell &theirs = read.rows()[r].at(c);
+                EXPECT_EQ(mine.text, theirs.text) << r << ' ' << c;
+                EXPECT_EQ(mine.centred, theirs.centred) << r << ' ' << c;
+                EXPECT_EQ(mine.preformatted, theirs.preformatted) << r << ' ' << c;
+                EXPECT_EQ(mine.unbroken, theirs.unbroken) << r << ' ' << c;
+            }
+        }
+        EXPECT_EQ(built->toPlainText(), read.toPlainText());
+    }
+    // The texts as the page shows them.
+    const QString shortPage = HTMLCreator::reportPage(0, plan.document.get(), {})->toPlainText();
+    EXPECT_TRUE(shortPage.startsWith(QStringLiteral("Task Report (Short): Garden & <Yard>\n")));
+    EXPECT_TRUE(shortPage.contains(QStringLiteral("\tDig <deep> &amp; \"wide\"\t")));
+    const QString fullPage = HTMLCreator::reportPage(1, plan.document.get(), {})->toPlainText();
+    EXPECT_TRUE(fullPage.contains(QStringLiteral("\tGround\n  work  \t")));
+    EXPECT_TRUE(HTMLCreator::reportPage(2, plan.document.get(), {})->toPlainText().contains(
+        QStringLiteral("\tAnn & Co\t")));
+}
+
+// Stopped half way, a build gives no page.
+TEST(ReportPages, AStoppedBuildGivesNoPage)
+{
+    Plan plan;
+    const auto stopAtOnce = [](qsizetype, qsizetype) { return false; };
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_FALSE(HTMLCreator::reportPage(index, plan.document.get(), stopAtOnce).has_value()) << index;
+        EXPECT_TRUE(HTMLCreator::report(index, plan.document.get(), stopAtOnce).isEmpty()) << index;
+    }
+}
+
 } // namespace
 } // namespace reporttest
