@@ -87,11 +87,12 @@ TEST_F(PrintHeaderFooter, PathAndLastEditTimeComeFromTheMainDocumentsFile)
 
 TEST_F(PrintHeaderFooter, PrintTimeFollowsTheZoneAndLocale)
 {
+    // 02:30 UTC, whatever zone the tests run in: 11:30 in Tokyo, written the German way.
+    setDateClockForTesting(Date::fromQDateTime(QDateTime(QDate(2026, 3, 13), QTime(2, 30), QTimeZone::utc())));
     DateLib::setup(QTimeZone("Asia/Tokyo"), QLocale(QStringLiteral("de_DE")));
     const QString text = PrintOrganizer::printTimeAttributeString(context);
     DateLib::setupCurrent();
-    // 11:30 in Berlin (CET) is 19:30 in Tokyo, written the German way.
-    EXPECT_TRUE(text.contains(QStringLiteral("13.03.")) && text.contains(QStringLiteral("19:30"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("13.03.")) && text.contains(QStringLiteral("11:30"))) << text.toStdString();
 }
 
 // Default zones on an A4 sheet at 100 %: the title starts at the left margin, the last edit time and
