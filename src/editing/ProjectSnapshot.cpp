@@ -14,7 +14,9 @@
 #include "model/CriticalPaths.h"
 #include "worktime/VLTimeLines.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 ProjectSnapshot::~ProjectSnapshot() = default;
 
@@ -64,18 +66,60 @@ bool sameRecord(const std::shared_ptr<Record> &a, const std::shared_ptr<Record> 
 
 // The loads and people's costs the snapshot left out, worked out from the restored tasks; a load that
 // comes out as it is announces nothing. A load no one has asked for since its last reload would be
-// worked out from the restored tasks too, so it is left for its first ask.
-void reloadLoads(const Project &project)
+// worked out from the restored tasks too, so it is left for its first ask. With the items that came
+// back with other numbers known, a person none of whose items is among them keeps the load as it is,
+// and the others are reloaded, their loads left for the first ask: a load asked for once, by a report
+// or a print, is then not worked out again at every undo while nothing shows it.
+void reloadLoads(const Project &project, const SnapshotChanges *changed = nullptr)
 {
+    // The changed items marked by identifier, made at the first loaded person: identifiers are
+    // mostly dense, and a far one goes to a set.
+    std::vector<bool> marked;
+    QSet<qint64> markedFar;
+    bool marksMade = false;
+    const auto isMarked = [&](qint64 taskID) {
+        if (taskID >= 0 && taskID < qint64(marked.size()))
+            return bool(marked[size_t(taskID)]);
+        return !markedFar.isEmpty() && markedFar.contains(taskID);
+    };
+    const auto touched = [&](const ResourceProtocolGSME &resource) {
+        if (!marksMade) {
+            marksMade = true;
+            marked.assign(size_t(4 * changed->taskIDs.size() + 1024), false);
+            for (qint64 taskID : changed->taskIDs) {
+                if (taskID >= 0 && taskID < qint64(marked.size()))
+                    marked[size_t(taskID)] = true;
+                else
+                    markedFar.insert(taskID);
+            }
+        }
+        const QSet<qint64> &tasks = resource.tasks();
+        return std::any_of(tasks.cbegin(), tasks.cend(), isMarked);
+    };
     for (const auto &[id, resource] : project.resources()) {
         if (resource->loadPending()) {
             resource->forgetTotalCost();
+            continue;
+        }
+        if (changed) {
+            if (touched(*resource))
+                resource->reloadData();
             continue;
         }
         TMTimePeriodCollection periods = resource->createPeriodsForVisualDiagram();
         if (!(periods == resource->periodsForVisualDiagram()))
             reloadResourceWithLoad(*resource, std::move(periods));
     }
+}
+
+// Whether a person's load was asked for since its last reload, so that an undo must give it back.
+bool anyLoadAsked(const Project &project)
+{
+    for (const auto &[id, resource] : project.resources()) {
+        if (!resource->loadPending())
+            return true;
+    }
+    return false;
 }
 
 template<class Record>
@@ -162,7 +206,7 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         keepSettings && document->project()->timeLines() && sameWorkingTimeAs(*presentState);
     // Told before the record is used up.
     std::optional<SnapshotChanges> found;
-    if (changes && keepTimeLines) {
+    if (keepTimeLines && (changes || (m_record->loadsLeftOut() && anyLoadAsked(*document->project())))) {
         SnapshotChanges differing;
         if (m_record->differingItems(*presentState->m_record, &differing.taskIDs, &differing.relationIDs))
             found = std::move(differing);
@@ -171,7 +215,7 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
     // their numbers, which gives what a rebuild would, without one.
     if (keepTimeLines && m_record->restoreNumbersInPlace(*document->project(), *presentState->m_record)) {
         if (m_record->loadsLeftOut())
-            reloadLoads(*document->project());
+            reloadLoads(*document->project(), found ? &*found : nullptr);
         putPositionInto(*document->projectSettings());
         m_record.reset();
         m_settingsRecord.reset();

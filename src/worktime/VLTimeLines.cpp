@@ -488,7 +488,10 @@ bool VLTimeLines::growAheadSlice(Date until, int margin)
     QElapsedTimer clock;
     clock.start();
     bool extended = false;
-    if (m_project) {
+    const auto walkedNow = [this] {
+        return IdleGrowth::Walked{m_project, m_linesChanges};
+    };
+    if (m_project && !(m_growAhead.walked && *m_growAhead.walked == walkedNow())) {
         QString previous;
         for (const TimeLinesTask *task : m_project->timeLinesTasks()) {
             if (!task)
@@ -507,6 +510,7 @@ bool VLTimeLines::growAheadSlice(Date until, int margin)
             updateCalendarLineWithTask(task, key);
             extended = true;
         }
+        m_growAhead.walked = walkedNow();
     }
     return grow || extended;
 }

@@ -227,6 +227,7 @@ private:
     mutable VLEffortLinePtr m_lastLine;
     void forgetLastLine()
     {
+        ++m_linesChanges;
         m_lastLineKey = QString();
         m_lastLine.reset();
         forgetPrepared();
@@ -311,12 +312,24 @@ private:
     {
         std::unique_ptr<QTimer> timer;
         std::function<OptionalDate()> until;
+        // The lines as the last whole walk over the items left them, every one up to date with the
+        // days: the walk is not repeated while neither the days nor the lines changed. A line for a
+        // key that appeared since is made by the re-date that met it.
+        struct Walked
+        {
+            const void *project = nullptr;
+            quint64 lines = 0;
+            bool operator==(const Walked &) const = default;
+        };
+        std::optional<Walked> walked;
         IdleGrowth() = default;
         IdleGrowth(IdleGrowth &&) noexcept {}
         IdleGrowth &operator=(IdleGrowth &&) noexcept { return *this; }
         ~IdleGrowth();
     };
     IdleGrowth m_growAhead;
+    // Counts every change of the days and of the lines kept (each forgets the last line looked up).
+    quint64 m_linesChanges = 0;
     // Midnights of the first and last calendar day ever built, working or not.
     OptionalDate m_builtFrom;
     OptionalDate m_builtTo;

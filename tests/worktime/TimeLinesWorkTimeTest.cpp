@@ -332,3 +332,33 @@ TEST(TimeLinesGrowth, GrownAheadThePlacementNeedsNoGrowth)
     FakeTask *same = grown.project.addTask();
     EXPECT_EQ(text(placed), text(grown.timeLines().addWorkTimeIntervalEffort(same, effort, monday(8), NO)));
 }
+
+// An idle walk that found every line up to date is not repeated for nothing, but lines the days
+// outgrew or that were dropped since are made again by the next idle turns.
+TEST(TimeLinesGrowth, IdleGrowthRemakesLinesChangedSinceItsLastWalk)
+{
+    StandardProject ahead;
+    FakeTask *task = ahead.project.addTask();
+    VLTimeLines &engine = ahead.timeLines();
+    const auto growUntilDone = [&engine](Date end) {
+        int slices = 0;
+        while (engine.growAheadSlice(end) && slices < 40)
+            ++slices;
+        return slices;
+    };
+    const auto lineFollowsTheDays = [&] {
+        const VLEffortLinePtr line = engine.getEffortLineWithTask(task);
+        return line && line->size() == engine.generalTimeLines().size()
+               && line->last().date() == engine.generalTimeLines().last().date();
+    };
+    growUntilDone(day(3 * 365));
+    ASSERT_TRUE(lineFollowsTheDays());
+    // The days grown further by a later end: the line follows them.
+    EXPECT_GT(growUntilDone(day(6 * 365)), 0);
+    EXPECT_TRUE(lineFollowsTheDays());
+    // Every line dropped with the calendars refreshed: the idle turns make the item's line again.
+    engine.refreshCalendars();
+    growUntilDone(day(6 * 365));
+    EXPECT_TRUE(lineFollowsTheDays());
+    EXPECT_FALSE(engine.growAheadSlice(day(6 * 365)));
+}

@@ -7,6 +7,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
 #include "model/Group.h"
+#include "model/GraphGeneration.h"
 
 #include <algorithm>
 #include <limits>
@@ -131,6 +132,31 @@ bool everyGroupHasState(const QList<TaskProtocolMTG *> &candidates, bool state, 
                        [&](const TaskProtocolMTG *task) { return groupHasState(task, state, viewMode); });
 }
 
+// The groups of a plan, found by one walk over its items and kept while its structure stays: the
+// commands read whether all are collapsed at every selection, and most items of a large plan are
+// no groups. Kept as identifiers, so a plan that went away leaves nothing to point into.
+const QList<qint64> &groupIDsOf(const Project &project)
+{
+    struct Found
+    {
+        const Project *project = nullptr;
+        quint64 generation = 0;
+        QList<qint64> ids;
+    };
+    static Found found;
+    const quint64 now = graphgeneration::current();
+    if (found.project != &project || found.generation != now) {
+        found.ids.clear();
+        for (const auto &[id, task] : project.allTasks()) {
+            if (task && task->isGroup())
+                found.ids.append(id);
+        }
+        found.project = &project;
+        found.generation = now;
+    }
+    return found.ids;
+}
+
 } // namespace
 
 bool RowOrganizer::isCollapseSelections(bool state) const
@@ -146,9 +172,10 @@ bool RowOrganizer::isCollapseAll(bool state) const
     const int mode = m_hooks.viewMode ? m_hooks.viewMode() : 0;
     if ((mode != 0 && mode != 1) || !project())
         return true;
-    const Project::TaskMap &tasks = project()->allTasks();
-    return std::all_of(tasks.cbegin(), tasks.cend(),
-                       [&](const auto &entry) { return groupHasState(entry.second.get(), state, mode); });
+    const Project &own = *project();
+    const QList<qint64> &groups = groupIDsOf(own);
+    return std::all_of(groups.cbegin(), groups.cend(),
+                       [&](qint64 id) { return groupHasState(own.taskFromID(id), state, mode); });
 }
 
 void RowOrganizer::collapsePass(const QList<TaskProtocolMTG *> &candidates, bool collapse)

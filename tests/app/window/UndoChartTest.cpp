@@ -11,6 +11,8 @@
 #include "chart/pane/GanttSplitViewController.h"
 #include "chart/bars/PGRow.h"
 #include "chart/pane/ProjectViewController.h"
+#include "chart/pane/GanttScrollViews.h"
+#include "chart/load/ResourceLoadView.h"
 #include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
@@ -112,6 +114,14 @@ public:
     {
         controller->ganttSplitViewController()->ganttTableViewController()->reloadData();
         return outlinePicture();
+    }
+    // The people's load rows under the time scale.
+    QImage loadsPicture()
+    {
+        settle();
+        ResourceScrollView *loads =
+            controller->ganttSplitViewController()->projectViewController()->headerScrollView()->resourceView();
+        return loads->viewport()->grab().toImage();
     }
     QList<qint64> shownConnectors() const
     {
@@ -218,6 +228,34 @@ TEST_F(UndoChartTest, EveryRowAndConnectorShowsTheRestoredPlan)
         key(Qt::ControlModifier);
         ASSERT_EQ(undoSteps(), steps);
     }
+}
+
+// The person's load row shows the load of the plan an undo or redo gave back, after the load was
+// shown once: the same as before the drag, and as the row worked out again from scratch.
+TEST_F(UndoChartTest, ThePersonsLoadRowShowsTheRestoredPlan)
+{
+    dynamic_cast<Task *>(task(c))->addResourceWithID(r);
+    post("ReloadAllResourceView");
+    const QImage before = loadsPicture();
+    const auto reloaded = [this] {
+        post("ReloadAllResourceView");
+        return loadsPicture();
+    };
+    ASSERT_TRUE(before == reloaded());
+    dragBar(a);
+    settle();
+    const QImage edited = loadsPicture();
+    ASSERT_NE(edited, before) << "the drag moved the load";
+
+    key(Qt::ControlModifier);
+    const QImage undone = loadsPicture();
+    EXPECT_TRUE(undone == before) << "the load row is not back where it was";
+    EXPECT_TRUE(undone == reloaded());
+
+    key(Qt::ControlModifier | Qt::ShiftModifier);
+    const QImage redone = loadsPicture();
+    EXPECT_TRUE(redone == edited) << "the load row does not show the redone drag";
+    EXPECT_TRUE(redone == reloaded());
 }
 
 } // namespace

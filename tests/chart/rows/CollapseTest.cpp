@@ -179,6 +179,25 @@ TEST_F(RowTest, CommandQueriesAndPasses)
     EXPECT_EQ(posts.posts.size(), 2);
 }
 
+// Collapse All reads the plan's groups as they are now: a task turned into a group after one reading,
+// a collapse by its button and a group turned back, count at the next.
+TEST_F(RowTest, CollapseAllStateFollowsItemsTurnedIntoGroupsAndBack)
+{
+    buildRows(QStringLiteral("G{a},b"));
+    keeper->collapseAll(true);
+    EXPECT_TRUE(keeper->isCollapseAll(true));
+    EXPECT_FALSE(keeper->isCollapseAll(false));
+    project->transformTask(id(QStringLiteral("b")), kGroupKind);
+    EXPECT_FALSE(keeper->isCollapseAll(true)) << "the new group is expanded";
+    EXPECT_FALSE(keeper->isCollapseAll(false));
+    keeper->collapseAll(true);
+    EXPECT_TRUE(keeper->isCollapseAll(true));
+    keeper->groupCollapsingButtonClicked(row(QStringLiteral("G")));
+    EXPECT_FALSE(keeper->isCollapseAll(true));
+    project->transformTask(id(QStringLiteral("b")), kTaskKind);
+    EXPECT_TRUE(keeper->isCollapseAll(false)) << "the only group left is expanded";
+}
+
 TEST_F(RowTest, NetworkDiagramCollapseLeavesTheChartAlone)
 {
     int rebuilt = 0;
