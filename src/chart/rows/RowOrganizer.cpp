@@ -135,7 +135,8 @@ QRectF RowOrganizer::visibleRect() const
 
 void RowOrganizer::fileRow(PGRow *row)
 {
-    if (!m_scene || !row || row->scene() != m_scene)
+    // A row not in any scene yet (just made) comes into ours with its band.
+    if (!m_scene || !row || (row->scene() && row->scene() != m_scene))
         return;
     const QRectF bounds = row->boundingRect().translated(row->pos());
     ChartBand *band = m_bands.bandFor(bounds, [this](ChartBand *made) { m_scene->addItem(made); });
@@ -145,10 +146,9 @@ void RowOrganizer::fileRow(PGRow *row)
 
 PGRow *RowOrganizer::makeRow()
 {
-    auto *row = new PGRow(m_document, this);
-    if (m_scene)
-        m_scene->addItem(row);
-    return row;
+    // Not put in the scene here: its first frame hangs it in its band. An item of the scene's top level
+    // has the scene renumber every other one whenever a band is added, and a large plan adds hundreds.
+    return new PGRow(m_document, this);
 }
 
 void RowOrganizer::removeRow(PGRow *row)
