@@ -12,10 +12,41 @@
 #include <QGraphicsScene>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 // Rows this far above or below the view get their labels laid out as well.
 constexpr double kLabelMargin = 200.0;
+
+// The shown tasks in outline order. Their outline positions nearly always give that order already:
+// ordered by those numbers and checked pair by pair, a large plan skips the full sort of its outline
+// numbers, which costs several times more. Any pair out of order or alike falls back to that sort.
+QList<qint64> shownTaskIDsInOutlineOrder(const Project &project)
+{
+    const QHash<qint64, TaskProtocolMTG *> &shown = project.tasks();
+    struct Entry
+    {
+        qint64 position;
+        const TaskProtocolMTG *task;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(shown.size()));
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        // As the sort does: the tasks the identifiers name, those without one left out.
+        if (const TaskProtocolMTG *task = project.taskFromID(it.key()))
+            entries.push_back({task->currentPosition(), task});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.position < b.position; });
+    for (size_t i = 1; i < entries.size(); ++i) {
+        if (Project::compareWBS(entries[i - 1].task->WBSString(), entries[i].task->WBSString()) >= 0)
+            return project.taskIDsSortedByWBS(shown.keys());
+    }
+    QList<qint64> ids;
+    ids.reserve(qsizetype(entries.size()));
+    for (const Entry &entry : entries)
+        ids.append(entry.task->uniqueID());
+    return ids;
+}
 } // namespace
 
 RowOrganizer::RowOrganizer(VLDocument *document, QGraphicsScene *scene, const ChartAxis *axis)
@@ -104,7 +135,8 @@ QRectF RowOrganizer::visibleRect() const
 
 void RowOrganizer::fileRow(PGRow *row)
 {
-    if (!m_scene || !row || row->scene() != m_scene)
+    // A row not in any scene yet (just made) comes into ours with its band.
+    if (!m_scene || !row || (row->scene() && row->scene() != m_scene))
         return;
     const QRectF bounds = row->boundingRect().translated(row->pos());
     ChartBand *band = m_bands.bandFor(bounds, [this](ChartBand *made) { m_scene->addItem(made); });
@@ -114,10 +146,9 @@ void RowOrganizer::fileRow(PGRow *row)
 
 PGRow *RowOrganizer::makeRow()
 {
-    auto *row = new PGRow(m_document, this);
-    if (m_scene)
-        m_scene->addItem(row);
-    return row;
+    // Not put in the scene here: its first frame hangs it in its band. An item of the scene's top level
+    // has the scene renumber every other one whenever a band is added, and a large plan adds hundreds.
+    return new PGRow(m_document, this);
 }
 
 void RowOrganizer::removeRow(PGRow *row)
@@ -131,10 +162,8 @@ void RowOrganizer::reBuildAllRows()
 {
     Project *p = project();
     QList<qint64> ids;
-    if (p) {
-        const QHash<qint64, TaskProtocolMTG *> &shown = p->tasks();
-        ids = p->taskIDsSortedByWBS(shown.keys());
-    }
+    if (p)
+        ids = shownTaskIDsInOutlineOrder(*p);
     const qsizetype count = ids.size();
     while (m_rows.size() > count)
         removeRow(m_rows.takeLast());
@@ -147,7 +176,9 @@ void RowOrganizer::reBuildAllRows()
     const double height = rowHeight();
     for (qsizetype i = 0; i < count; ++i) {
         PGRow *row = m_rows.at(i);
-        row->setFrame(QRectF(0.0, row->pos().y(), width, height));
+        // Where the stacking below puts it while no row is hidden: new rows start in the band of their
+        // place, not all in the first one, which their moves out of it would make quadratic.
+        row->setFrame(QRectF(0.0, kHeaderHeight + double(i) * height, width, height));
         row->setRowOrganizer(this);
         row->setHiddenRow(false);
         row->setTaskId(ids.at(i));

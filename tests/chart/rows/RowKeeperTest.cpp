@@ -29,6 +29,28 @@ TEST_F(RowTest, RowsStackUnderTheHeaderInOutlineOrder)
     EXPECT_EQ(rowItemsIn(scene.get()), 3);
 }
 
+// The rows follow the outline numbers even where the tasks' stored positions say otherwise.
+TEST_F(RowTest, RowsFollowTheOutlineNumbersWhateverTheStoredPositions)
+{
+    struct Case { const char *name; QList<qint64> positions; };
+    const Case cases[] = {
+        {"in step", {0, 1, 2, 3}},
+        {"reversed", {3, 2, 1, 0}},
+        {"one swapped", {0, 2, 1, 3}},
+        {"all alike", {5, 5, 5, 5}},
+    };
+    for (const Case &c : cases) {
+        buildRows(QStringLiteral("A,G{b,c}"));
+        const QStringList names{QStringLiteral("A"), QStringLiteral("G"), QStringLiteral("b"), QStringLiteral("c")};
+        for (qsizetype i = 0; i < names.size(); ++i)
+            item(id(names[i]))->currentPosition(c.positions[i]);
+        keeper->reBuildAllRows();
+        EXPECT_EQ(shownTitles(), names) << c.name;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            EXPECT_EQ(y(names[i]), 34 + 30 * i) << c.name << " " << names[i].toStdString();
+    }
+}
+
 TEST_F(RowTest, RowOfATaskAndOfAPoint)
 {
     buildRows(QStringLiteral("G{a,b},c"));
