@@ -2069,3 +2069,62 @@ void BM_FirstDragAt50000(benchmark::State &state)
 }
 BENCHMARK(BM_FirstDragAt50000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// ---- reopening a package of 50,000 rows ----
+// Opening the package the 50,000-row plan was saved to, as File > Open does, timed as the main thread's
+// CPU until its window's outline and chart are painted and the loop is idle. Counters: window_ms, the
+// wall time to the window's first paint; content_ms, to the outline and chart painted; held_ms, the
+// longest the event loop was held, the open itself included.
+void BM_ReopenPackageAt50000(benchmark::State &state)
+{
+    const QString package = packageOfPlan(50000);
+    if (package.isEmpty()) {
+        state.SkipWithError("the plan could not be saved");
+        return;
+    }
+    QList<double> windows;
+    QList<double> contents;
+    QList<double> helds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PaintWatch paints;
+        VLDocument *document = nullptr;
+        MainWindowController *opened = nullptr;
+        double windowMs = 0.0;
+        QElapsedTimer clock;
+        auto content = [&] {
+            if (!opened && document)
+                opened = delegate().windowControllerForDocument(document);
+            if (!opened)
+                return false;
+            QWidget *window = opened->window();
+            if (windowMs == 0.0 && window->isVisible() && paints.paints > 0)
+                windowMs = double(clock.nsecsElapsed()) / 1e6;
+            auto *outline = window->findChild<OutlineViewHideableOutline *>();
+            auto *chart = window->findChild<GanttView *>();
+            return outline && chart && paints.painted(outline->viewport()) && paints.painted(chart->viewport());
+        };
+        state.ResumeTiming();
+        const UntilIdle shown = measureShown(
+            [&] {
+                clock.start();
+                document = delegate().openDocument(package);
+            },
+            content);
+        state.SetIterationTime(shown.cpuMs / 1000.0);
+        windows.append(windowMs);
+        contents.append(shown.wallMs);
+        helds.append(shown.heldMs);
+        state.PauseTiming();
+        if (!opened) {
+            state.SkipWithError("the package did not open");
+            return;
+        }
+        closeWindow(opened);
+        runUntilIdle();
+        state.ResumeTiming();
+    }
+    state.counters["window_ms"] = median(windows);
+    state.counters["content_ms"] = median(contents);
+    state.counters["held_ms"] = median(helds);
+}
+BENCHMARK(BM_ReopenPackageAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -8,6 +8,7 @@
 #include "model/PlanYears.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
+#include "platform/ReadProgress.h"
 #include "platform/ZoneOffsets.h"
 
 namespace {
@@ -71,11 +72,17 @@ bool placed(const ArchiveValue &value)
     return !date || ZoneOffsets::placesDate(*date);
 }
 
-std::shared_ptr<ProjectSerializingFactory> projectRecord(const QByteArray &data, QString *error)
+std::shared_ptr<ProjectSerializingFactory> projectRecord(const QByteArray &data, QString *error,
+                                                         ReadProgress *progress = nullptr)
 {
     QString reason;
+    KeyedUnarchiver::Progress reportTo;
+    if (progress)
+        reportTo = [progress](qint64 decoded, qint64 total) { return progress->advance(decoded, total); };
     auto record = KeyedUnarchiver::unarchivedRootObjectOfClass<ProjectSerializingFactory>(
-        data, SerializingFactory::recordClassRegistry(), &reason);
+        data, SerializingFactory::recordClassRegistry(), &reason, reportTo);
+    if (progress && progress->stopped())
+        return nullptr;
     if (!record && error)
         *error = damaged(QStringLiteral("Project.vbin"), reason);
     if (record) {
@@ -117,9 +124,10 @@ Project *projectFromData(const QByteArray &data, VLDocument *document, QString *
     return record ? projectFromRecord(*record, document) : nullptr;
 }
 
-std::shared_ptr<ProjectSerializingFactory> projectRecordFromData(const QByteArray &data, QString *error)
+std::shared_ptr<ProjectSerializingFactory> projectRecordFromData(const QByteArray &data, QString *error,
+                                                                 ReadProgress *progress)
 {
-    return projectRecord(data, error);
+    return projectRecord(data, error, progress);
 }
 
 Project *projectFromRecord(ProjectSerializingFactory &record, VLDocument *document)

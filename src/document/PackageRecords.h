@@ -9,6 +9,7 @@ class Project;
 class ProjectSerializingFactory;
 class ProjectSettings;
 class ProjectSettingsHost;
+class ReadProgress;
 class VLDocument;
 
 // The two record entries of a package as bytes: "Settings.vbin" and "Project.vbin", each a keyed
@@ -30,8 +31,10 @@ QByteArray projectData(const Project &project, VLDocument *document);
 // A new project on the document's settings; the caller installs it as the document's project.
 Project *projectFromData(const QByteArray &data, VLDocument *document, QString *error = nullptr);
 // The same in two steps, so that an opening checks the entry and builds from one decoding: the
-// decoded record (nothing when damaged), then the project it holds.
-std::shared_ptr<ProjectSerializingFactory> projectRecordFromData(const QByteArray &data, QString *error = nullptr);
+// decoded record (nothing when damaged), then the project it holds. The decoding reports to `progress`
+// within its current stage, and answers nothing once that is stopped.
+std::shared_ptr<ProjectSerializingFactory> projectRecordFromData(const QByteArray &data, QString *error = nullptr,
+                                                                 ReadProgress *progress = nullptr);
 Project *projectFromRecord(ProjectSerializingFactory &record, VLDocument *document);
 // Why the record cannot be opened: the project's or some tasks' dates lie outside the years the
 // engine places (PlanYears), as a package written before those years were enforced may hold. Empty

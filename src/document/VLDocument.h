@@ -18,6 +18,7 @@ class TaskProtocolMTG;
 class QImage;
 class QTimer;
 class PackageOpenLock;
+class ReadProgress;
 class SharedRecordMemo;
 class ProjectSerializingFactory;
 
@@ -158,11 +159,17 @@ public:
     // when the template cannot be read.
     static std::unique_ptr<VLDocument> initWithURL(const QString &templatePath, bool isTemplate,
                                                    QString *error = nullptr);
-    // Opens the package on disk into this document; false with a message for the alert.
-    bool readFromURL(const QString &packagePath, QString *error = nullptr);
+    // Opens the package on disk into this document; false with a message for the alert. The read
+    // reports to `progress` up to the stage it ends with (from kBuiltStep on, the caller's); stopped
+    // there, it answers false having installed nothing.
+    static constexpr int kReadStep = 30;
+    static constexpr int kDecodedStep = 550;
+    static constexpr int kBuiltStep = 900;
+    bool readFromURL(const QString &packagePath, QString *error = nullptr, ReadProgress *progress = nullptr);
     // Installs the record entries of a package (a missing entry is replaced by defaults and written
     // into the package). A damaged entry installs nothing and answers false with a message.
-    bool openWithFileWrapper(const VLDocumentPackage &package, QString *error = nullptr);
+    bool openWithFileWrapper(const VLDocumentPackage &package, QString *error = nullptr,
+                             ReadProgress *progress = nullptr);
     // The package as it is to be written: both records replaced, empty folders gone.
     const VLDocumentPackage &fileWrapperOfType();
     bool changeFileWrapperProject(VLDocumentPackage &package);

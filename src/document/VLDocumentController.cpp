@@ -82,18 +82,27 @@ VLDocument *VLDocumentController::openDocumentWithContentsOfURL(const QString &p
     case DocumentKind::ZippedArchive: {
         VLZDocument archive(this);
         m_lastUnpacked = nullptr;
-        if (!archive.readFromURL(path, QStringLiteral("vpjz"), &message))
+        m_unpackedProgress = progress;
+        const bool read = archive.readFromURL(path, QStringLiteral("vpjz"), &message);
+        m_unpackedProgress = nullptr;
+        // Stopped: the package unpacked for it went again with the rest.
+        if (!read && progress && progress->stopped())
+            return nullptr;
+        if (!read)
             return reportFailure(message, error);
         return m_lastUnpacked; // null when the panel was cancelled
     }
     case DocumentKind::Native:
         break;
     }
-    VLDocument *opened = openNativePackage(path, display, &message);
+    VLDocument *opened = openNativePackage(path, display, &message, progress);
+    if (!opened && progress && progress->stopped())
+        return nullptr;
     return opened ? opened : reportFailure(message, error);
 }
 
-VLDocument *VLDocumentController::openNativePackage(const QString &path, bool display, QString *error)
+VLDocument *VLDocumentController::openNativePackage(const QString &path, bool display, QString *error,
+                                                    ReadProgress *progress)
 {
     // One document per package: opening it again shows the window it already has.
     if (VLDocument *existing = documentForURL(path)) {
@@ -110,12 +119,17 @@ VLDocument *VLDocumentController::openNativePackage(const QString &path, bool di
         return nullptr;
     }
     auto document = std::make_unique<VLDocument>();
-    if (!document->readFromURL(path, error))
+    if (!document->readFromURL(path, error, progress))
+        return nullptr;
+    // Stopped while the plan was built: it goes with its lock, before any window shows it.
+    if (progress && !progress->stage(VLDocument::kBuiltStep, ReadProgress::kSteps))
         return nullptr;
     document->setOpenLock(std::move(lock));
     VLDocument *added = addDocument(std::move(document));
     if (display)
         m_host->showDocument(added);
+    if (progress)
+        progress->finish();
     return added;
 }
 
@@ -222,6 +236,6 @@ QString VLDocumentController::unpackLocationForArchive(const UnzipPanelRequest &
 bool VLDocumentController::packageWasUnpacked(VLZDocument *archive, const QString &packagePath, QString *error)
 {
     Q_UNUSED(archive);
-    m_lastUnpacked = openNativePackage(packagePath, true, error);
+    m_lastUnpacked = openNativePackage(packagePath, true, error, m_unpackedProgress);
     return m_lastUnpacked != nullptr;
 }

@@ -85,7 +85,8 @@ public:
 private:
     QString unpackLocationForArchive(const UnzipPanelRequest &request) override;
     bool packageWasUnpacked(VLZDocument *archive, const QString &packagePath, QString *error) override;
-    VLDocument *openNativePackage(const QString &path, bool display, QString *error);
+    VLDocument *openNativePackage(const QString &path, bool display, QString *error,
+                                  ReadProgress *progress = nullptr);
     VLDocument *reportFailure(const QString &message, QString *error, const QString &details = QString());
 
     VLDocumentControllerHost *m_host = nullptr;
@@ -94,4 +95,6 @@ private:
     QString m_openFileExtension;
     std::vector<std::unique_ptr<VLDocument>> m_documents;
     VLDocument *m_lastUnpacked = nullptr;
+    // The progress of the archive being opened, for the package unpacked from it.
+    ReadProgress *m_unpackedProgress = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ReadProgress.h"
 #include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLinePieces.h"
 #include "worktime/VLTimeLines.h"
@@ -169,12 +170,14 @@ std::unique_ptr<VLDocument> VLDocument::initWithURL(const QString &templatePath,
     return document;
 }
 
-bool VLDocument::readFromURL(const QString &packagePath, QString *error)
+bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadProgress *progress)
 {
     // Taken before reading: a save elsewhere during the read makes the next save ask, not pass.
     const QByteArray fingerprint = VLDocumentPackage::fingerprintOnDisk(packagePath);
     const OptionalDate onDisk = VLDocumentPackage::modificationDateOnDisk(packagePath);
     VLDocumentPackage package;
+    if (progress && !progress->stage(0, kReadStep))
+        return false;
     if (!readDocumentPackage(packagePath, &package, error))
         return false;
     const QString previousURL = m_fileURL;
@@ -184,7 +187,7 @@ bool VLDocument::readFromURL(const QString &packagePath, QString *error)
         return true;
     m_fileURL = QFileInfo(packagePath).absoluteFilePath();
     m_displayName = QFileInfo(packagePath).fileName();
-    if (!openWithFileWrapper(package, error)) {
+    if (!openWithFileWrapper(package, error, progress)) {
         m_fileURL = previousURL;
         m_displayName = previousName;
         return false;
@@ -194,7 +197,7 @@ bool VLDocument::readFromURL(const QString &packagePath, QString *error)
     return true;
 }
 
-bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *error)
+bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *error, ReadProgress *progress)
 {
     const QString settingsName = VLDocumentPackage::settingsEntryName();
     const QString projectName = VLDocumentPackage::projectEntryName();
@@ -207,10 +210,15 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
         return false;
     std::shared_ptr<ProjectSerializingFactory> projectRecord;
     if (package.contains(projectName)) {
-        projectRecord = PackageRecords::projectRecordFromData(package.data(projectName), error);
+        if (progress && !progress->stage(kReadStep, kDecodedStep))
+            return false;
+        projectRecord = PackageRecords::projectRecordFromData(package.data(projectName), error, progress);
         if (!projectRecord)
             return false;
     }
+    // The last moment to stop with nothing replaced.
+    if (progress && !progress->stage(kDecodedStep, kBuiltStep))
+        return false;
 
     m_package = package;
     // The old project reads the old settings while it goes.

@@ -53,9 +53,10 @@ KeyedUnarchiver::KeyedUnarchiver(const KeyedClassRegistry &registry)
 }
 
 ArchiveValue KeyedUnarchiver::unarchivedRootObject(const QByteArray &data, const KeyedClassRegistry &registry,
-                                                   QString *error)
+                                                   QString *error, const Progress &progress)
 {
     KeyedUnarchiver unarchiver(registry);
+    unarchiver.setProgress(progress);
     ArchiveValue root;
     if (unarchiver.open(data))
         root = unarchiver.decodeRootObject();
@@ -110,6 +111,7 @@ bool KeyedUnarchiver::open(const QByteArray &data)
     m_objectsArray = objects;
     m_objectCount = static_cast<quint64>(m_document.count(objects));
     m_rootUid = m_document.uidValue(root);
+    m_decodedCount = 0;
     m_state.assign(m_objectCount, Unvisited);
     m_decoded.assign(m_objectCount, ArchiveValue());
     m_open = true;
@@ -190,6 +192,11 @@ ArchiveValue KeyedUnarchiver::decodeUid(quint64 uid, int depth)
         return ArchiveValue();
     m_state[uid] = Done;
     m_decoded[uid] = value;
+    if (m_progress && ++m_decodedCount % kObjectsPerProgress == 0
+        && !m_progress(m_decodedCount, qint64(m_objectCount))) {
+        failWithError(QStringLiteral("The reading of the archive was stopped."));
+        return ArchiveValue();
+    }
     return value;
 }
 

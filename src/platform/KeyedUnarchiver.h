@@ -22,16 +22,22 @@ public:
 
     explicit KeyedUnarchiver(const KeyedClassRegistry &registry);
 
+    // Told, now and then while the root decodes, how many of the archive's objects are decoded of all
+    // it holds (shared ones count once, so the end may fall short of the total); false stops the
+    // decoding with an error.
+    using Progress = std::function<bool(qint64 decoded, qint64 total)>;
+    static constexpr qint64 kObjectsPerProgress = 4096;
+
     // The root object of an archive, or nothing with a message.
     static ArchiveValue unarchivedRootObject(const QByteArray &data, const KeyedClassRegistry &registry,
-                                             QString *error = nullptr);
+                                             QString *error = nullptr, const Progress &progress = {});
     // The root record when it is of class T; null with a message otherwise.
     template<class T>
     static std::shared_ptr<T> unarchivedRootObjectOfClass(const QByteArray &data, const KeyedClassRegistry &registry,
-                                                          QString *error = nullptr)
+                                                          QString *error = nullptr, const Progress &progress = {})
     {
         QString message;
-        const ArchiveValue root = unarchivedRootObject(data, registry, &message);
+        const ArchiveValue root = unarchivedRootObject(data, registry, &message, progress);
         std::shared_ptr<T> object = root.toObject<T>();
         if (!object && message.isEmpty())
             message = QStringLiteral("The archive's root is a %1, not the record that was expected.")
@@ -101,6 +107,7 @@ public:
     // Every date read from here on passes through the mapping (a record that knows its dates were
     // written under another zone sets it before it reads them); an empty one reads dates as stored.
     void setDateMapping(std::function<Date(Date)> mapping) { m_dateMapping = std::move(mapping); }
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
 
     bool hasError() const { return !m_error.isEmpty(); }
     QString errorString() const { return m_error; }
@@ -142,4 +149,6 @@ private:
     std::vector<Frame> m_frames;
     QString m_error;
     std::function<Date(Date)> m_dateMapping;
+    Progress m_progress;
+    qint64 m_decodedCount = 0;
 };

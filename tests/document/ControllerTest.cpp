@@ -1,7 +1,11 @@
 #include "PackageTestSupport.h"
 
+#include "document/PackageOpenLock.h"
 #include "document/VLDocumentController.h"
+#include "msxml/MSPDocumentExchange.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ReadProgress.h"
+#include "testsupport/LargePlanXml.h"
 
 using namespace packagetest;
 using Kind = VLDocumentController::DocumentKind;
@@ -24,6 +28,23 @@ std::unique_ptr<VLDocument> savedDocument(const QString &path)
     auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
     document->project()->setNotes(QStringLiteral("from %1").arg(QFileInfo(path).fileName()));
     EXPECT_TRUE(document->saveToURL(path));
+    return document;
+}
+
+// A package of a plan large enough for its read to report along the way.
+std::unique_ptr<VLDocument> savedLargePlan(const QString &folder, const QString &package)
+{
+    const QString xml = folder + QStringLiteral("/plan.xml");
+    QFile out(xml);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(largeplan::mspdiPlan(600)) > 0);
+    out.close();
+    QString error;
+    std::unique_ptr<VLDocument> document = mspdocument::importDocument(xml, &error);
+    EXPECT_NE(document, nullptr) << error.toStdString();
+    if (document) {
+        EXPECT_TRUE(document->saveToURL(package, &error)) << error.toStdString();
+    }
+    QFile::remove(xml);
     return document;
 }
 
@@ -137,4 +158,87 @@ TEST(DocumentController, ClosingReleasesTheDocumentAndItsObservers)
     EXPECT_TRUE(controller.documents().empty());
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("ControllerTestPing"));
     EXPECT_EQ(delivered, 1);
+}
+
+TEST(DocumentController, APackageReadReportsItsProgressToTheEnd)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath("Plan.vpj");
+    const auto source = savedLargePlan(dir.path(), package);
+    ASSERT_NE(source, nullptr);
+
+    RecordingHost host;
+    VLDocumentController controller(&host);
+    QList<int> reports;
+    ReadProgress progress([&](int done) {
+        reports.append(done);
+        return true;
+    });
+    VLDocument *opened = controller.openDocumentWithContentsOfURL(package, true, nullptr, &progress);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(projectBytes(*opened), projectBytes(*source));
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last(), ReadProgress::kSteps);
+    // The decoding of the plan, the longest part, reports inside its stage.
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](int done) {
+        return done > VLDocument::kReadStep && done < VLDocument::kDecodedStep;
+    }));
+}
+
+// Stopped anywhere, the open leaves nothing open, says nothing and leaves the package and its folder
+// as they were: no lock file, and the same package opens in full afterwards.
+TEST(DocumentController, AStoppedPackageReadLeavesNothingOpenAndNothingOnDisk)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath("Plan.vpj");
+    ASSERT_NE(savedLargePlan(dir.path(), package), nullptr);
+    const QMap<QString, QByteArray> before = ziptest::tree(dir.path());
+
+    const QList<std::pair<const char *, std::function<bool(int)>>> cases{
+        {"at the start", [](int) { return true; }},
+        {"while decoding", [](int done) { return done > VLDocument::kReadStep && done < VLDocument::kDecodedStep; }},
+        {"once decoded", [](int done) { return done >= VLDocument::kDecodedStep; }},
+        {"once the plan is built", [](int done) { return done >= VLDocument::kBuiltStep; }},
+    };
+    for (const auto &[when, stopHere] : cases) {
+        RecordingHost host;
+        VLDocumentController controller(&host);
+        bool stopped = false;
+        ReadProgress progress([&](int done) {
+            stopped = stopped || stopHere(done);
+            return !stopped;
+        });
+        QString error;
+        EXPECT_EQ(controller.openDocumentWithContentsOfURL(package, true, &error, &progress), nullptr) << when;
+        EXPECT_TRUE(stopped) << when;
+        EXPECT_TRUE(controller.documents().empty()) << when;
+        EXPECT_TRUE(host.shown.isEmpty()) << when;
+        EXPECT_TRUE(host.errors.isEmpty()) << when << " " << host.errors.join(' ').toStdString();
+        EXPECT_TRUE(error.isEmpty()) << when;
+        EXPECT_FALSE(QFileInfo::exists(PackageOpenLock::lockFilePath(package))) << when;
+        EXPECT_EQ(ziptest::tree(dir.path()), before) << when;
+        // Nothing holds the package: it opens in full.
+        VLDocument *opened = controller.openDocumentWithContentsOfURL(package, true);
+        ASSERT_NE(opened, nullptr) << when;
+        EXPECT_EQ(opened->project()->allTasks().size(), size_t(600)) << when;
+    }
+}
+
+TEST(DocumentController, AStoppedArchiveOpenTakesBackWhatItUnpacked)
+{
+    QTemporaryDir dir;
+    const auto source = savedLargePlan(dir.path(), dir.filePath("Plan.vpj"));
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->save_VPJZ_Format(dir.filePath("Plan.vpjz")));
+
+    RecordingHost host;
+    host.unpackTo = dir.filePath("Unpacked/Plan.vpj");
+    VLDocumentController controller(&host);
+    ReadProgress progress([](int done) { return done <= VLDocument::kReadStep; });
+    EXPECT_EQ(controller.openDocumentWithContentsOfURL(dir.filePath("Plan.vpjz"), true, nullptr, &progress), nullptr);
+    EXPECT_TRUE(progress.stopped());
+    EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(' ').toStdString();
+    EXPECT_TRUE(controller.documents().empty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Unpacked")));
 }

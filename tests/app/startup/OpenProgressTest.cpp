@@ -1,5 +1,7 @@
 #include "../ShellFixture.h"
 
+#include "app/startup/RecentDocuments.h"
+#include "document/PackageOpenLock.h"
 #include "model/Project.h"
 #include "model/Relation.h"
 #include "model/TaskProtocol.h"
@@ -8,6 +10,8 @@
 #include "testsupport/LargePlanXml.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
@@ -79,6 +83,35 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return !delegate->isLaunching();
     }
+    // The plan saved as a package, as a person would reopen it.
+    QString savedPackage()
+    {
+        QString error;
+        std::unique_ptr<VLDocument> imported = mspdocument::importDocument(plan, &error);
+        const QString package = path(QStringLiteral("Large Plan.vpj"));
+        EXPECT_TRUE(imported && imported->saveToURL(package, &error)) << error.toStdString();
+        return package;
+    }
+    // Every file of the recovery folder, its sessions' folders included.
+    QStringList recoveryFiles() const
+    {
+        QStringList files;
+        QDirIterator it(recoveryFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+    // Nothing of a cancelled open of `package` stays: no document, no alert, no lock file, no recovery
+    // copy, the recent documents as they were.
+    void expectNothingLeftOf(const QString &package, size_t documents, const QStringList &recent,
+                             const QStringList &recovery)
+    {
+        EXPECT_EQ(delegate->documentController()->documents().size(), documents);
+        EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(PackageOpenLock::lockFilePath(package)));
+        EXPECT_EQ(recoveryFiles(), recovery);
+        EXPECT_EQ(RecentDocuments::paths(), recent);
+    }
     QString plan;
 };
 
@@ -118,6 +151,44 @@ TEST_F(OpenProgressTest, CancellingFileOpenLeavesTheWindowAsItWas)
     controller->openAction()->trigger();
     ASSERT_EQ(delegate->windowControllers().size(), 2);
     EXPECT_EQ(delegate->windowControllers().last()->document()->project()->allTasks().size(), size_t(kTasks));
+}
+
+TEST_F(OpenProgressTest, CancellingAPackagesOpenAtTheStartOrFromTheWindowLeavesNothingBehind)
+{
+    const QString package = savedPackage();
+    RecentDocuments::note(plan);
+    const QStringList recent = RecentDocuments::paths();
+    ProgressWatch watch;
+    watch.cancel = true;
+
+    // Started with the package: the progress holds the whole program.
+    const QStringList noRecovery = recoveryFiles();
+    delegate->applicationDidFinishLaunching({package});
+    ASSERT_TRUE(waitUntilLaunched());
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(watch.modality, Qt::ApplicationModal);
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    expectNothingLeftOf(package, 0, recent, noRecovery);
+
+    // File > Open over a window: that window stays as it was.
+    MainWindowController *controller = openUntitled();
+    ASSERT_NE(controller, nullptr);
+    const QStringList untitledsRecovery = recoveryFiles();
+    panels->openAnswer = {package};
+    controller->openAction()->trigger();
+    EXPECT_EQ(watch.shown, 2);
+    EXPECT_EQ(watch.over, controller->window());
+    EXPECT_EQ(delegate->windowControllers().size(), 1);
+    expectNothingLeftOf(package, 1, recent, untitledsRecovery);
+
+    // Not cancelled, the same package opens in full, locked and noted.
+    watch.cancel = false;
+    controller->openAction()->trigger();
+    ASSERT_EQ(delegate->windowControllers().size(), 2);
+    EXPECT_EQ(delegate->windowControllers().last()->document()->project()->allTasks().size(), size_t(kTasks));
+    EXPECT_TRUE(QFileInfo::exists(PackageOpenLock::lockFilePath(package)));
+    EXPECT_EQ(RecentDocuments::paths().value(0), QFileInfo(package).absoluteFilePath());
+    EXPECT_EQ(watch.values.last(), ReadProgress::kSteps);
 }
 
 // What a plan's tasks and links say, to compare two opens of the same file.
