@@ -67,6 +67,9 @@ bool BinaryPlistDocument::parse(const QByteArray &bytes, QString *error)
     quint64 claimed = 0;
 
     m_objects.resize(objectCount);
+    // Room for every reference the object area could hold, taken at once: growing by doubling moved
+    // the references of a large plan several times over. Pages never written cost no memory.
+    m_refs.reserve(static_cast<size_t>((areaEnd - kHeaderSize) / static_cast<quint64>(refSize)));
     for (quint64 index = 0; index < objectCount; ++index) {
         const quint64 offset = readBigEndian(data + tableOffset + index * offsetSize, offsetSize);
         if (offset < kHeaderSize || offset >= areaEnd)
