@@ -4,6 +4,7 @@
 #include "model/Relation.h"
 
 #include <algorithm>
+#include <vector>
 
 
 // --- lookups and names ---------------------------------------------------------------------------
@@ -204,12 +205,64 @@ int Project::compareWBS(const QString &left, const QString &right)
     return 0;
 }
 
+namespace {
+
+// A code of whole numbers joined by single dots ("3.2.10") as its numbers, when it has that form and
+// each number is short enough to hold; for two such codes compareWBS is the order of these lists.
+bool numbersOfWBS(const QString &code, std::vector<quint64> *numbers)
+{
+    constexpr qsizetype kLongestRun = 18;
+    quint64 value = 0;
+    qsizetype run = 0;
+    for (const QChar c : code) {
+        const char16_t unit = c.unicode();
+        if (unit >= u'0' && unit <= u'9') {
+            if (++run > kLongestRun)
+                return false;
+            value = value * 10 + (unit - u'0');
+        } else if (unit == u'.' && run > 0) {
+            numbers->push_back(value);
+            value = 0;
+            run = 0;
+        } else {
+            return false;
+        }
+    }
+    if (run == 0)
+        return false;
+    numbers->push_back(value);
+    return true;
+}
+
+} // namespace
+
 QList<TaskProtocolMTG *> Project::tasksSortedByWBS(const QList<TaskProtocolMTG *> &tasks) const
 {
-    QList<TaskProtocolMTG *> result = tasks;
-    std::stable_sort(result.begin(), result.end(), [](const TaskProtocolMTG *l, const TaskProtocolMTG *r) {
-        return compareWBS(l->WBSString(), r->WBSString()) < 0;
+    // Each code is read once: compared as text at every step of the sort, the codes of a large plan
+    // cost its window a good part of its first showing.
+    struct Keyed
+    {
+        TaskProtocolMTG *task;
+        QString code;
+        std::vector<quint64> numbers;
+        bool numeric;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(tasks.size()));
+    for (TaskProtocolMTG *task : tasks) {
+        Keyed item{task, task->WBSString(), {}, false};
+        item.numeric = numbersOfWBS(item.code, &item.numbers);
+        keyed.push_back(std::move(item));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &l, const Keyed &r) {
+        if (l.numeric && r.numeric)
+            return std::lexicographical_compare(l.numbers.begin(), l.numbers.end(), r.numbers.begin(), r.numbers.end());
+        return compareWBS(l.code, r.code) < 0;
     });
+    QList<TaskProtocolMTG *> result;
+    result.reserve(tasks.size());
+    for (const Keyed &item : keyed)
+        result.append(item.task);
     return result;
 }
 

@@ -53,6 +53,41 @@ TEST(TaskOrderings, WBSOrderIsStableAndNatural)
     EXPECT_EQ(sorted, QStringList({"7:", "0:1", "2:1.2", "1:1.10", "4:2", "3:10", "5:b", "6:B"}));
 }
 
+// Codes of numbers and codes of any other form sorted together: the order compareWBS gives, equal
+// codes in their input order.
+TEST(TaskOrderings, WBSOrderOfMixedCodesIsTheOrderOfTheirComparison)
+{
+    VLDocument document;
+    Project project(&document);
+    const char *codes[] = {"1.10",  "1.9",  "1..2", "1.02", "1.2",   "1.2.", "1.A", "1.a",  ".1",  "",
+                           "2",     "10",   "1.2",  "01.2", "1.2.0", "3.b2", "b",   "1.2x", "9.9", "1",
+                           "0001",  "1.2.3", "12345678901234567890.1", "12345678901234567891", "99999999999999999999"};
+    std::vector<std::unique_ptr<Task>> tasks;
+    QList<TaskProtocolMTG *> items;
+    for (const char *code : codes) {
+        tasks.push_back(taskWithWBS(&document, qint64(tasks.size()), QString::fromLatin1(code)));
+        items.append(tasks.back().get());
+    }
+    QList<TaskProtocolMTG *> expected = items;
+    std::stable_sort(expected.begin(), expected.end(), [](const TaskProtocolMTG *l, const TaskProtocolMTG *r) {
+        return Project::compareWBS(l->WBSString(), r->WBSString()) < 0;
+    });
+    const auto named = [](const QList<TaskProtocolMTG *> &list) {
+        QStringList out;
+        for (const TaskProtocolMTG *task : list)
+            out << QStringLiteral("%1:%2").arg(task->uniqueID()).arg(task->WBSString());
+        return out;
+    };
+    EXPECT_EQ(named(project.tasksSortedByWBS(items)), named(expected));
+    // Reversed input: equal codes keep the new input order.
+    std::reverse(items.begin(), items.end());
+    expected = items;
+    std::stable_sort(expected.begin(), expected.end(), [](const TaskProtocolMTG *l, const TaskProtocolMTG *r) {
+        return Project::compareWBS(l->WBSString(), r->WBSString()) < 0;
+    });
+    EXPECT_EQ(named(project.tasksSortedByWBS(items)), named(expected));
+}
+
 TEST_F(SchedulingTest, PositionAndDateOrderingsDropUnknownIdentifiers)
 {
     const qint64 b = addTask();
