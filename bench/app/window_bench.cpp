@@ -65,6 +65,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+
+#include <functional>
 #include <QFile>
 #include <QMainWindow>
 #include <QPrintDialog>
@@ -1782,19 +1784,12 @@ void BM_SwitchToFullReportAt50000(benchmark::State &state)
 }
 BENCHMARK(BM_SwitchToFullReportAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// The start as the program makes it with a file named: the delegate's launch, then the event loop
-// until the window's outline and chart are painted and the loop is idle. Counters: window_ms, the wall
-// time to the window's first paint; held_ms, the longest the loop was held, the launch call included.
-void startWithFileFromLaunch(benchmark::State &state, int rows)
+// The event loop after `open`, for each of the state's iterations, until the window it opened has its
+// outline and chart painted and the loop is idle; the iteration's time is the main thread's CPU meanwhile.
+// Counters: window_ms, the wall time to the window's first paint; content_ms, to the outline and chart
+// painted; held_ms, the longest the loop was held, the open itself included.
+void timeOpenUntilContent(benchmark::State &state, const std::function<void()> &open, const char *failure)
 {
-    const QString xml = xmlOfPlan(rows);
-    if (xml.isEmpty()) {
-        state.SkipWithError("the plan could not be written");
-        return;
-    }
-    // The launch offers back recovery copies it finds: none in a folder of its own.
-    static QTemporaryDir recovery;
-    delegate().setRecoveryFolder(recovery.path());
     QList<double> windows;
     QList<double> contents;
     QList<double> helds;
@@ -1802,15 +1797,15 @@ void startWithFileFromLaunch(benchmark::State &state, int rows)
         state.PauseTiming();
         const qsizetype before = delegate().windowControllers().size();
         PaintWatch paints;
-        MainWindowController *started = nullptr;
+        MainWindowController *opened = nullptr;
         double windowMs = 0.0;
         QElapsedTimer clock;
         auto content = [&] {
-            if (!started && delegate().windowControllers().size() > before)
-                started = delegate().windowControllers().last();
-            if (!started)
+            if (!opened && delegate().windowControllers().size() > before)
+                opened = delegate().windowControllers().last();
+            if (!opened)
                 return false;
-            QWidget *window = started->window();
+            QWidget *window = opened->window();
             if (windowMs == 0.0 && window->isVisible() && paints.paints > 0)
                 windowMs = double(clock.nsecsElapsed()) / 1e6;
             auto *outline = window->findChild<OutlineViewHideableOutline *>();
@@ -1821,7 +1816,7 @@ void startWithFileFromLaunch(benchmark::State &state, int rows)
         const UntilIdle shown = measureShown(
             [&] {
                 clock.start();
-                delegate().applicationDidFinishLaunching({xml});
+                open();
             },
             content);
         state.SetIterationTime(shown.cpuMs / 1000.0);
@@ -1829,17 +1824,31 @@ void startWithFileFromLaunch(benchmark::State &state, int rows)
         contents.append(shown.wallMs);
         helds.append(shown.heldMs);
         state.PauseTiming();
-        if (!started) {
-            state.SkipWithError("the plan did not open");
+        if (!opened) {
+            state.SkipWithError(failure);
             return;
         }
-        closeWindow(started);
+        closeWindow(opened);
         runUntilIdle();
         state.ResumeTiming();
     }
     state.counters["window_ms"] = median(windows);
     state.counters["content_ms"] = median(contents);
     state.counters["held_ms"] = median(helds);
+}
+
+// The start as the program makes it with a file named: the delegate's launch, timed as above.
+void startWithFileFromLaunch(benchmark::State &state, int rows)
+{
+    const QString xml = xmlOfPlan(rows);
+    if (xml.isEmpty()) {
+        state.SkipWithError("the plan could not be written");
+        return;
+    }
+    // The launch offers back recovery copies it finds: none in a folder of its own.
+    static QTemporaryDir recovery;
+    delegate().setRecoveryFolder(recovery.path());
+    timeOpenUntilContent(state, [&] { delegate().applicationDidFinishLaunching({xml}); }, "the plan did not open");
 }
 
 void BM_StartFromLaunch(benchmark::State &state)
@@ -2070,10 +2079,7 @@ void BM_FirstDragAt50000(benchmark::State &state)
 BENCHMARK(BM_FirstDragAt50000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // ---- reopening a package of 50,000 rows ----
-// Opening the package the 50,000-row plan was saved to, as File > Open does, timed as the main thread's
-// CPU until its window's outline and chart are painted and the loop is idle. Counters: window_ms, the
-// wall time to the window's first paint; content_ms, to the outline and chart painted; held_ms, the
-// longest the event loop was held, the open itself included.
+// Opening the package the 50,000-row plan was saved to, as File > Open does, timed as the start is.
 void BM_ReopenPackageAt50000(benchmark::State &state)
 {
     const QString package = packageOfPlan(50000);
@@ -2081,50 +2087,6 @@ void BM_ReopenPackageAt50000(benchmark::State &state)
         state.SkipWithError("the plan could not be saved");
         return;
     }
-    QList<double> windows;
-    QList<double> contents;
-    QList<double> helds;
-    for (auto _ : state) {
-        state.PauseTiming();
-        PaintWatch paints;
-        VLDocument *document = nullptr;
-        MainWindowController *opened = nullptr;
-        double windowMs = 0.0;
-        QElapsedTimer clock;
-        auto content = [&] {
-            if (!opened && document)
-                opened = delegate().windowControllerForDocument(document);
-            if (!opened)
-                return false;
-            QWidget *window = opened->window();
-            if (windowMs == 0.0 && window->isVisible() && paints.paints > 0)
-                windowMs = double(clock.nsecsElapsed()) / 1e6;
-            auto *outline = window->findChild<OutlineViewHideableOutline *>();
-            auto *chart = window->findChild<GanttView *>();
-            return outline && chart && paints.painted(outline->viewport()) && paints.painted(chart->viewport());
-        };
-        state.ResumeTiming();
-        const UntilIdle shown = measureShown(
-            [&] {
-                clock.start();
-                document = delegate().openDocument(package);
-            },
-            content);
-        state.SetIterationTime(shown.cpuMs / 1000.0);
-        windows.append(windowMs);
-        contents.append(shown.wallMs);
-        helds.append(shown.heldMs);
-        state.PauseTiming();
-        if (!opened) {
-            state.SkipWithError("the package did not open");
-            return;
-        }
-        closeWindow(opened);
-        runUntilIdle();
-        state.ResumeTiming();
-    }
-    state.counters["window_ms"] = median(windows);
-    state.counters["content_ms"] = median(contents);
-    state.counters["held_ms"] = median(helds);
+    timeOpenUntilContent(state, [&] { delegate().openDocument(package); }, "the package did not open");
 }
 BENCHMARK(BM_ReopenPackageAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
