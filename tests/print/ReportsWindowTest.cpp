@@ -77,6 +77,16 @@ protected:
         shelltest::ShellTest::TearDown();
     }
     // Reports… as the File menu gives it.
+    // `count` tasks more at the end of the plan, drawn once.
+    void addTasks(int count)
+    {
+        Project *project = document->project();
+        project->lockDrawing();
+        for (int i = 0; i < count; ++i)
+            project->addNewTask(kTaskKind, -1);
+        project->unlockDrawing();
+    }
+
     ReportsWindowController *openReports()
     {
         QAction *reports = controller->reportsAction();
@@ -353,10 +363,7 @@ TEST_F(ReportsWindowTest, PrintsAndPDFsHaveTheReportMarginsOnly)
 TEST_F(ReportsWindowTest, ALongReportShowsAndPrintsEveryRow)
 {
     Project *project = document->project();
-    project->lockDrawing();
-    for (int i = 0; i < 300; ++i)
-        project->addNewTask(kTaskKind, -1);
-    project->unlockDrawing();
+    addTasks(300);
     const auto tasks = project->projectTasks();
     project->taskFromID(tasks.last()->uniqueID())->setTitle(QStringLiteral("The very last one"));
     ReportsWindowController *window = openReports();
@@ -385,10 +392,7 @@ TEST_F(ReportsWindowTest, ALongReportShowsAndPrintsEveryRow)
 TEST_F(ReportsWindowTest, ATallRowFarDownIsShownWholeWhenScrolledTo)
 {
     Project *project = document->project();
-    project->lockDrawing();
-    for (int i = 0; i < 300; ++i)
-        project->addNewTask(kTaskKind, -1);
-    project->unlockDrawing();
+    addTasks(300);
     project->taskFromID(project->projectTasks().last()->uniqueID())
         ->setTitle(QStringLiteral("A title far too long for its column, so that it takes several lines there, "
                                   "and several more words to be sure of it, and then a few more still"));
@@ -422,10 +426,7 @@ TEST_F(ReportsWindowTest, ATallRowFarDownIsShownWholeWhenScrolledTo)
 TEST_F(ReportsWindowTest, TheThumbDraggedToTheBottomShowsTheEndOfThePage)
 {
     Project *project = document->project();
-    project->lockDrawing();
-    for (int i = 0; i < 300; ++i)
-        project->addNewTask(kTaskKind, -1);
-    project->unlockDrawing();
+    addTasks(300);
     QList<qint64> ids;
     for (const auto &[id, task] : project->allTasks())
         ids.append(id);
@@ -485,11 +486,7 @@ protected:
 // shown before and its choice, and a cancelled first report closes the window it was for.
 TEST_F(ReportsWindowTest, ASlowReportShowsProgressAndCancelKeepsWhatWasShown)
 {
-    Project *project = document->project();
-    project->lockDrawing();
-    for (int i = 0; i < 300; ++i)
-        project->addNewTask(kTaskKind, -1);
-    project->unlockDrawing();
+    addTasks(300);
     ReportsWindowController *window = openReports();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ReportsViewController *view = window->reportsViewController();
