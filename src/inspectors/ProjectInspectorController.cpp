@@ -437,7 +437,10 @@ void ProjectInspectorController::addNotification()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     for (const char *name : kRefreshingNotifications)
-        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &) {
+        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &notification) {
+            // Another window's undo must not have this one add up its whole plan's cost.
+            if (!notification.isForDocument(document()))
+                return;
             startValue();
             // An undo may have put other settings in place: observe the present ones.
             addObservers();

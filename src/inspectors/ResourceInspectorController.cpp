@@ -305,7 +305,10 @@ void ResourceInspectorController::addNotification()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     for (const char *name : {"PDidUndo", "PDidRedo", "ChangeResource"})
-        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &) { reload(); });
+        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &notification) {
+            if (notification.isForDocument(document()))
+                reload();
+        });
 }
 
 void ResourceInspectorController::removeNotifications()

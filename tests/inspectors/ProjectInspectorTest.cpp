@@ -7,6 +7,7 @@
 #include "calendars/WorkHoursWindowController.h"
 #include "chart/pane/GanttSplitViewController.h"
 #include "inspectors/ProjectInspectorController.h"
+#include "inspectors/ResourceInspectorController.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "table/GanttTableColumns.h"
@@ -271,6 +272,42 @@ TEST_F(ProjectInspectorTest, AnUnsavedDocumentTakesTheTitleAsItsName)
     EXPECT_EQ(document->displayName(), QStringLiteral("Plan.final"));
     EXPECT_EQ(project->title(), QStringLiteral("Plan"));
     EXPECT_EQ(pane->textFieldTitleProject()->text(), QStringLiteral("Plan"));
+}
+
+// An undo here refreshes this window's inspector only: another window's project and resource panes
+// keep what they show, rather than adding up their own plan again for a change that is not theirs.
+TEST_F(ProjectInspectorTest, AnUndoInOneWindowLeavesAnotherWindowsPanesAlone)
+{
+    MainWindowController *other = openUntitled();
+    ASSERT_NE(other, nullptr);
+    other->window()->show();
+    VLTabBarController *otherTabs = other->masterViewController();
+    const struct
+    {
+        VLTabBarController::Tab tab;
+        std::function<QLineEdit *()> field;
+    } cases[] = {
+        {VLTabBarController::ProjectTab, [&] { return otherTabs->projectInspectorController()->textFieldTotalCost(); }},
+        {VLTabBarController::ResourceTab, [&] { return otherTabs->resourceInspectorController()->textFieldName(); }},
+    };
+    for (const auto &test : cases) {
+        otherTabs->selectItem(VLTabBarController::ViewTab);
+        otherTabs->selectItem(test.tab);
+        QCoreApplication::processEvents();
+        QLineEdit *field = test.field();
+        ASSERT_TRUE(field->isVisible()) << test.tab;
+        field->setText(QStringLiteral("as shown"));
+
+        clickRadio(pane->buttonDirectionFixedEnd());
+        ASSERT_EQ(project->direction(), 1u);
+        pressIn(controller->window(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(document->project()->direction(), 0u) << test.tab;
+        EXPECT_EQ(field->text(), QStringLiteral("as shown")) << test.tab;
+        // The undo brought this window's task pane forward.
+        showTab(VLTabBarController::ProjectTab);
+        pane = tabs->projectInspectorController();
+        project = document->project();
+    }
 }
 
 class ProjectRenameTest : public ProjectInspectorTest
