@@ -6,6 +6,7 @@
 #include "document/SettingsSerializingFactory.h"
 #include "document/TaskSerializingFactory.h"
 #include "document/VLDocument.h"
+#include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/ResourceLoadHandIn.h"
@@ -22,6 +23,18 @@ ProjectSnapshot::~ProjectSnapshot() = default;
 
 std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, SharedRecordMemo *memo)
 {
+    return take(document, memo, true);
+}
+
+std::unique_ptr<ProjectSnapshot> ProjectSnapshot::takeForCopy(VLDocument *document)
+{
+    const UndoRedoManager *undo = document ? document->existingUndoManager() : nullptr;
+    return take(document, undo ? undo->recordMemo() : nullptr, false);
+}
+
+std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, SharedRecordMemo *memo,
+                                                       bool countHeldBytes)
+{
     const Project *project = document ? document->project() : nullptr;
     if (!project)
         return nullptr;
@@ -34,7 +47,7 @@ std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, Sha
         if (!snapshot->m_settingsRecord)
             return nullptr;
     }
-    if (memo) {
+    if (memo && countHeldBytes) {
         const ProjectSerializingFactory &record = *snapshot->m_record;
         std::size_t bytes = memo->takeBytesMade() + heapBlockBytes(sizeof(ProjectSnapshot))
             + sharedBlockBytes<ProjectSerializingFactory>();

@@ -34,6 +34,10 @@ public:
     // Null when the document has no project. With a memo, the snapshot shares the records of items
     // that did not change since the memo's last snapshot.
     static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo = nullptr);
+    // A snapshot for copying the plan once: it shares the records of the document's undo keeper where
+    // items did not change, and what it records anew is left for the keeper's next step to count,
+    // which shares it. Without an undo keeper, the same as take(document).
+    static std::unique_ptr<ProjectSnapshot> takeForCopy(VLDocument *document);
 
     // Taken with a memo: about how much memory the snapshot holds beyond what it shares with the
     // memo's snapshot before it. Told from the records' fields, so that it costs little whatever
@@ -55,6 +59,7 @@ public:
 
 private:
     ProjectSnapshot() = default;
+    static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo, bool countHeldBytes);
     bool sameSettingsAs(const ProjectSnapshot &other) const;
     void putPositionInto(ProjectSettings &settings) const;
     bool sameWorkingTimeAs(const ProjectSnapshot &other) const;

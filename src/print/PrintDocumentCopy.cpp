@@ -26,7 +26,9 @@ std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const st
             placeholder->setBase(std::unique_ptr<Project>(rebuilt));
         }
     }
-    std::unique_ptr<ProjectSnapshot> snapshot = ProjectSnapshot::take(&source);
+    // Items that did not change since the last edit are copied from the undo keeper's records
+    // instead of being recorded again.
+    std::unique_ptr<ProjectSnapshot> snapshot = ProjectSnapshot::takeForCopy(&source);
     // Between taking the records and rebuilding from them: each is about half of the copy.
     if (step && !step())
         return nullptr;
