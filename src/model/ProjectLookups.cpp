@@ -134,10 +134,17 @@ QString Project::newCalendarName() const
 
 QList<TaskProtocolMTG *> Project::tasksSortedByPosition(const QList<TaskProtocolMTG *> &tasks) const
 {
-    QList<TaskProtocolMTG *> result = tasks;
-    std::stable_sort(result.begin(), result.end(), [](const TaskProtocolMTG *l, const TaskProtocolMTG *r) {
-        return l->currentPosition() < r->currentPosition();
-    });
+    // Each position read once, and sorted beside its task: a large plan's tasks lie all over the heap.
+    std::vector<std::pair<qint64, TaskProtocolMTG *>> keyed;
+    keyed.reserve(size_t(tasks.size()));
+    for (TaskProtocolMTG *task : tasks)
+        keyed.emplace_back(task->currentPosition(), task);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &l, const auto &r) { return l.first < r.first; });
+    QList<TaskProtocolMTG *> result;
+    result.reserve(tasks.size());
+    for (const auto &[position, task] : keyed)
+        result.append(task);
     return result;
 }
 
