@@ -6,6 +6,7 @@
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
 #include "platform/UserDefaults.h"
+#include "print/PrintDocumentCopy.h"
 #include "model/CriticalPaths.h"
 
 #include <QTemporaryDir>
@@ -645,6 +646,45 @@ TEST_F(UndoPropertyTest, TheHistoryBudgetComesFromTheSettings)
         EXPECT_EQ(other.undoManager()->memoryBudget(), c.budget);
     }
     UserDefaults::setStandardFileForTesting(QString());
+}
+
+// A print copy made between two edits takes the undo keeper's records of the items that did not
+// change: the copy is the plan, and what it recorded anew (the renamed items) is still counted in the
+// next undo step, which shares it, so the history's budget goes on telling what the steps hold.
+TEST_F(UndoPropertyTest, APrintCopyBetweenEditsIsThePlanAndLeavesItsNewRecordsToTheNextStep)
+{
+    buildChain(200);
+    undo->setMemoryBudget(std::size_t(1) << 40);
+    const qint64 last = id(QStringLiteral("t199"));
+    const double duration = task(last)->duration();
+    // Renames `count` items from `first` on, then changes the last task's duration: that step's bytes.
+    const auto stepAfterRenames = [&](int first, int count, bool copyBetween) {
+        for (int i = first; i < first + count; ++i)
+            task(id(QStringLiteral("t%1").arg(i)))->title(QStringLiteral("A title long enough to weigh: %1").arg(i));
+        if (copyBetween) {
+            const std::unique_ptr<VLDocument> copy = copyDocumentForPrinting(*document);
+            EXPECT_EQ(fields(copy->project()), fields(project))
+                << diff(fields(copy->project()), fields(project)).toStdString();
+        }
+        task(last)->setDurationWithNumber(duration + double(first) * 3600.0);
+        return double(undo->undoArr().back()->heldBytes);
+    };
+    stepAfterRenames(1, 1, false);
+    const double plain = stepAfterRenames(20, 40, false);
+    const QStringList beforeLastEdit = [&] {
+        for (int i = 60; i < 100; ++i)
+            task(id(QStringLiteral("t%1").arg(i)))->title(QStringLiteral("A title long enough to weigh: %1").arg(i));
+        return fields(document.get());
+    }();
+    const double withCopy = stepAfterRenames(60, 40, true);
+    EXPECT_GT(withCopy, 0.95 * plain);
+    EXPECT_LT(withCopy, 1.2 * plain);
+
+    const QStringList edited = fields(document.get());
+    doUndo();
+    EXPECT_EQ(fields(document.get()), beforeLastEdit) << diff(beforeLastEdit, fields(document.get())).toStdString();
+    doRedo();
+    EXPECT_EQ(fields(document.get()), edited) << diff(edited, fields(document.get())).toStdString();
 }
 
 } // namespace
