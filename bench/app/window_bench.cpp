@@ -1455,7 +1455,8 @@ QString packageOfPlan(int rows)
 
 // In a window opened anew each iteration: the diagram shown for the first time, then the first return
 // to the chart, timed. Counters: diagram_ms, diagram_wall_ms and diagram_held_ms for that first
-// showing of the diagram; steady_ms, the returns after it (median of two more round trips).
+// showing of the diagram; steady_ms, the returns after it (median of two more round trips); close_ms,
+// closing the window with its diagram built.
 void firstReturnToChart(benchmark::State &state, int rows)
 {
     const QString package = packageOfPlan(rows);
@@ -1469,6 +1470,7 @@ void firstReturnToChart(benchmark::State &state, int rows)
     QList<double> walls;
     QList<double> helds;
     QList<double> steady;
+    QList<double> closes;
     for (auto _ : state) {
         state.PauseTiming();
         const Opened opened = openTimed(package);
@@ -1494,7 +1496,10 @@ void firstReturnToChart(benchmark::State &state, int rows)
             runUntilIdle();
             steady.append(measureUntilIdle(own, [&] { showView(own, WindowCommands::Gantt); }).cpuMs);
         }
+        QElapsedTimer closing;
+        closing.start();
         closeWindow(opened.controller);
+        closes.append(double(closing.nsecsElapsed()) / 1e6);
         state.ResumeTiming();
     }
     state.counters["diagram_ms"] = median(diagrams);
@@ -1503,6 +1508,7 @@ void firstReturnToChart(benchmark::State &state, int rows)
     state.counters["wall_ms"] = median(walls);
     state.counters["held_ms"] = median(helds);
     state.counters["steady_ms"] = median(steady);
+    state.counters["close_ms"] = median(closes);
 }
 void BM_FirstReturnToChart(benchmark::State &state)
 {

@@ -188,6 +188,23 @@ void NetworkDiagramConnectOrganizer::removeAllConnections()
     }
 }
 
+void NetworkDiagramConnectOrganizer::leaveShownLinesToScene()
+{
+    for (NetworkDiagramConnect *connect : allConnections()) {
+        if (!connect->scene())
+            delete connect;
+    }
+    indirectConnections.clear();
+    taskGroupToChild.clear();
+    taskConnections.clear();
+    if (organizer) {
+        for (NDTaskView *view : std::as_const(organizer->taskViews)) {
+            view->fromConnections.clear();
+            view->toConnections.clear();
+        }
+    }
+}
+
 QList<NetworkDiagramConnect *> NetworkDiagramConnectOrganizer::allConnections() const
 {
     QList<NetworkDiagramConnect *> all = indirectConnections.values();

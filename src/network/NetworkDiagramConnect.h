@@ -69,6 +69,10 @@ public:
     void drawGroupConnections();
     // Takes every line off the canvas and frees it.
     void removeAllConnections();
+    // For the diagram's end: lines on the canvas are left for the canvas to free along with it, which
+    // it does in one pass, where taking each off on its own costs a search of all its items; the rest
+    // go now.
+    void leaveShownLinesToScene();
     void redrawAllLayers();
     QList<NetworkDiagramConnect *> allConnections() const;
 

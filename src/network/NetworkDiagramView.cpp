@@ -96,7 +96,9 @@ NetworkDiagramView::NetworkDiagramView(QObject *parent) : QGraphicsScene(parent)
 NetworkDiagramView::~NetworkDiagramView()
 {
     // Lines first: they point at the nodes. Then the organizer, while its nodes still exist; the
-    // scene frees the nodes afterwards.
+    // scene frees the shown nodes and lines afterwards, all at once.
+    if (m_connectOrganizer)
+        m_connectOrganizer->leaveShownLinesToScene();
     m_connectOrganizer.reset();
     m_organizer->setDocument(nullptr);
     delete m_organizer;
