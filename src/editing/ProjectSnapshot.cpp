@@ -39,7 +39,11 @@ std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, Sha
     if (!project)
         return nullptr;
     std::unique_ptr<ProjectSnapshot> snapshot(new ProjectSnapshot());
-    snapshot->m_record = ProjectSerializingFactory::initWithProject(*project, document, memo);
+    // A copy takes the people's records whole, with the loads they have worked out: the undo
+    // keeper's leave them out, and the copy would work every load out again.
+    snapshot->m_record = countHeldBytes || !memo
+                             ? ProjectSerializingFactory::initWithProject(*project, document, memo)
+                             : ProjectSerializingFactory::initForDetachedWriting(*project, document, memo);
     if (!snapshot->m_record)
         return nullptr;
     if (const ProjectSettings *settings = document->projectSettings()) {
