@@ -1,4 +1,5 @@
 #include "network/NetworkDiagramOrganizer.h"
+#include "network/NetworkDiagramSettings.h"
 
 #include "document/VLDocument.h"
 #include "editing/ProjectOrganizer.h"
@@ -414,6 +415,7 @@ bool NetworkDiagramOrganizer::buildForShowing()
     m_progress = &progress;
     m_buildSteps = 0;
     m_buildCancelled = false;
+    const NetworkDiagramSettings::SameFormatsScope sameFormats;
     drawTasksAndConnectsWithSavedSelected(true);
     m_progress = nullptr;
     return !std::exchange(m_buildCancelled, false);

@@ -5,6 +5,7 @@
 #include "model/DataContainer.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
+#include "platform/ZoneOffsets.h"
 #include "platform/DateTexts.h"
 #include "platform/Localized.h"
 #include "model/Group.h"
@@ -45,34 +46,95 @@ QString dateText(const TaskProtocolMTG *task, OptionalDate date)
         return {};
     const QString pattern = NetworkDiagramSettings::datePattern(task);
     // Every rebuild shows the same dates again: each is formatted once for the pattern, locale and
-    // zone in use.
+    // zone in use, reading the zone's offsets from the table the date library keeps.
     struct Cache
     {
-        QString context;
+        QString pattern;
+        QLocale locale;
+        QTimeZone zone;
+        bool readsZoneWhole = false;
         QHash<double, QString> texts;
     };
     static Cache cache;
-    const QString context = pattern + QLatin1Char('|') + DateLib::locale().name() + QLatin1Char('|')
-                            + QString::fromLatin1(DateLib::timeZone().id());
+    const QLocale locale = DateLib::locale();
+    const QTimeZone zone = DateLib::timeZone();
     // Room for the start and end of every task of a large plan (a few tens of MB at most), so that
     // a rebuild finds them all instead of clearing the cache half way through.
     constexpr qsizetype kMostTexts = 250000;
-    if (cache.context != context || cache.texts.size() > kMostTexts) {
-        cache.context = context;
+    if (cache.pattern != pattern || cache.locale != locale || cache.zone != zone
+        || cache.texts.size() > kMostTexts) {
+        cache.pattern = pattern;
+        cache.locale = locale;
+        cache.zone = zone;
+        // A pattern that names the zone reads each instant through it whole.
+        cache.readsZoneWhole = pattern.contains(QLatin1Char('t'));
         cache.texts.clear();
     }
     const double key = date->timeIntervalSinceReferenceDate();
     if (const auto it = cache.texts.constFind(key); it != cache.texts.constEnd())
         return *it;
-    const QDateTime local = date->toQDateTime().toTimeZone(DateLib::timeZone());
-    const QString weekday = DateLib::locale().toString(local, QStringLiteral("ddd"));
-    const QString formatted = pattern.isEmpty() ? QString() : DateLib::locale().toString(local, pattern);
+    const std::optional<QDateTime> clock = cache.readsZoneWhole ? std::nullopt : ZoneOffsets::localClock(*date);
+    const QDateTime local = clock ? *clock : date->toQDateTime().toTimeZone(zone);
+    const QString weekday = locale.toString(local, QStringLiteral("ddd"));
+    const QString formatted = pattern.isEmpty() ? QString() : locale.toString(local, pattern);
     const QString text = weekday + QLatin1Char(' ') + formatted;
     cache.texts.insert(key, text);
     return text;
 }
 
+// The texts formatted while a SameFormatsScope lives, by document, field and value.
+struct FormatKey
+{
+    const void *document;
+    int field;
+    double value;
+    bool operator==(const FormatKey &) const = default;
+};
+
+size_t qHash(const FormatKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.document, key.field, key.value);
+}
+
+struct FormatsMemo
+{
+    int scopes = 0;
+    QHash<FormatKey, QString> texts;
+};
+
+FormatsMemo &formatsMemo()
+{
+    static FormatsMemo memo;
+    return memo;
+}
+
+template<class Format>
+QString remembered(const TaskProtocolMTG *task, LabelNetworkInfoViewLabelType type, double value, Format format)
+{
+    FormatsMemo &memo = formatsMemo();
+    if (memo.scopes == 0)
+        return format();
+    const FormatKey key{task->document(), int(type), value};
+    if (const auto found = memo.texts.constFind(key); found != memo.texts.cend())
+        return *found;
+    const QString text = format();
+    memo.texts.insert(key, text);
+    return text;
+}
+
 } // namespace
+
+NetworkDiagramSettings::SameFormatsScope::SameFormatsScope()
+{
+    ++formatsMemo().scopes;
+}
+
+NetworkDiagramSettings::SameFormatsScope::~SameFormatsScope()
+{
+    FormatsMemo &memo = formatsMemo();
+    if (--memo.scopes == 0)
+        memo.texts.clear();
+}
 
 std::optional<LabelNetworkInfoViewLabelType> labelTypeFromRaw(int raw)
 {
@@ -125,8 +187,12 @@ QString NetworkDiagramSettings::valueText(LabelNetworkInfoViewLabelType type, co
     case Type::title: return task->title();
     case Type::startDate: return dateText(task, task->startDate());
     case Type::endDate: return dateText(task, task->endDate());
-    case Type::duration: return textByKind(task, [](auto *t) { return t->durationStringValue(); });
-    case Type::effort: return textByKind(task, [](auto *t) { return t->effortStringValue(); });
+    case Type::duration:
+        return remembered(task, type, task->duration(),
+                          [task] { return textByKind(task, [](auto *t) { return t->durationStringValue(); }); });
+    case Type::effort:
+        return remembered(task, type, task->effort(),
+                          [task] { return textByKind(task, [](auto *t) { return t->effortStringValue(); }); });
     case Type::resourceNames: return TaskHelper::resourcesStringWithTask(task);
     case Type::completed: return textByKind(task, [](auto *t) { return t->completedStringValue(); });
     }

@@ -58,6 +58,17 @@ public:
     static QString labelText(LabelNetworkInfoViewLabelType type);
     // The value of a field for a task, in the project's formats; empty when the task has none.
     static QString valueText(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task);
+    // While one lives, valueText() formats each duration and effort of a document once: a build of
+    // the diagram asks for thousands of them with a handful of values, and nothing changes the
+    // plan's formats meanwhile.
+    class SameFormatsScope
+    {
+    public:
+        SameFormatsScope();
+        ~SameFormatsScope();
+        SameFormatsScope(const SameFormatsScope &) = delete;
+        SameFormatsScope &operator=(const SameFormatsScope &) = delete;
+    };
     // Whether valueText would be empty, without formatting anything.
     static bool hasValue(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task);
     // The pattern a node's dates take after their short weekday and a space (QDateTime's format letters).

@@ -171,6 +171,18 @@ int ZoneOffsets::localSecondOfDay(Date date)
     return DateLib::toLocal(date).time().msecsSinceStartOfDay() / 1000;
 }
 
+std::optional<QDateTime> ZoneOffsets::localClock(Date date)
+{
+    const double seconds = date.secsSinceEpoch();
+    if (!std::isfinite(seconds) || std::abs(seconds) > 1e11)
+        return std::nullopt;
+    const qint64 ms = qint64(std::floor(seconds * 1000.0 + 0.5));
+    const std::optional<int> offset = current().offsetAt(floorDiv(ms, 1000));
+    if (!offset)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(ms + qint64(*offset) * 1000, Qt::UTC);
+}
+
 Date ZoneOffsets::localMidnight(const QDate &day)
 {
     return localInstant(day, 0);

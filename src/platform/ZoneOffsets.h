@@ -3,6 +3,7 @@
 #include "Date.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTimeZone>
 
 #include <QtGlobal>
@@ -36,6 +37,10 @@ public:
     // date as an instant (as a QDateTime of the zone builds it). From the table where it answers.
     static QDate localDate(Date date);
     static int localSecondOfDay(Date date);
+    // The instant, to the millisecond, as the date library's zone reads it, given as the same reading
+    // on a clock without a zone (its fields, not its instant, are the zone's), for formatting many
+    // dates without a reading through the zone each; nothing outside the years kept.
+    static std::optional<QDateTime> localClock(Date date);
     static Date localMidnight(const QDate &day);
     static Date localInstant(const QDate &day, int secondOfDay);
 

@@ -61,6 +61,31 @@ TEST_F(DiagramTest, DatesNameTheWeekdayInTheZoneAndLanguageOfTheUser)
     EXPECT_NE(local.date().dayOfWeek(), 1);
 }
 
+// Within one build each duration and effort is formatted once per value: every kind of item still
+// reads as it does outside a build, durations and efforts apart, and a value changed meanwhile shows.
+TEST_F(DiagramTest, ABuildFormatsEachDurationOnceAndEveryItemStillReadsItsOwn)
+{
+    build("A,B,m1,G{x}");
+    Task *b = dynamic_cast<Task *>(project->taskFromID(id("B")));
+    b->setDurationWithNumber(2.5 * 8 * 3600.0);
+    const QStringList names{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("m1"), QStringLiteral("G")};
+    const auto texts = [&] {
+        QStringList all;
+        for (const QString &name : names) {
+            for (Type type : {Type::duration, Type::effort})
+                all << NetworkDiagramSettings::valueText(type, project->taskFromID(id(name)));
+        }
+        return all;
+    };
+    const QStringList outside = texts();
+    ASSERT_NE(outside.at(0), outside.at(2)); // A's and B's durations differ
+    const NetworkDiagramSettings::SameFormatsScope scope;
+    EXPECT_EQ(texts(), outside);
+    EXPECT_EQ(texts(), outside);
+    b->setDurationWithNumber(8 * 3600.0);
+    EXPECT_EQ(NetworkDiagramSettings::valueText(Type::duration, b), outside.at(0));
+}
+
 // A date too long for its cell (with seconds, in a long format) goes on over lines instead of being
 // cut, and the node grows to hold it.
 TEST_F(DiagramTest, LongDatesWrapWholeInsteadOfBeingCut)
