@@ -23,17 +23,17 @@ ProjectSnapshot::~ProjectSnapshot() = default;
 
 std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, SharedRecordMemo *memo)
 {
-    return take(document, memo, true);
+    return take(document, memo, false);
 }
 
 std::unique_ptr<ProjectSnapshot> ProjectSnapshot::takeForCopy(VLDocument *document)
 {
     const UndoRedoManager *undo = document ? document->existingUndoManager() : nullptr;
-    return take(document, undo ? undo->recordMemo() : nullptr, false);
+    return take(document, undo ? undo->recordMemo() : nullptr, true);
 }
 
 std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, SharedRecordMemo *memo,
-                                                       bool countHeldBytes)
+                                                       bool forCopy)
 {
     const Project *project = document ? document->project() : nullptr;
     if (!project)
@@ -41,9 +41,8 @@ std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, Sha
     std::unique_ptr<ProjectSnapshot> snapshot(new ProjectSnapshot());
     // A copy takes the people's records whole, with the loads they have worked out: the undo
     // keeper's leave them out, and the copy would work every load out again.
-    snapshot->m_record = countHeldBytes || !memo
-                             ? ProjectSerializingFactory::initWithProject(*project, document, memo)
-                             : ProjectSerializingFactory::initForDetachedWriting(*project, document, memo);
+    snapshot->m_record = forCopy && memo ? ProjectSerializingFactory::initForDetachedWriting(*project, document, memo)
+                                         : ProjectSerializingFactory::initWithProject(*project, document, memo);
     if (!snapshot->m_record)
         return nullptr;
     if (const ProjectSettings *settings = document->projectSettings()) {
@@ -51,7 +50,8 @@ std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, Sha
         if (!snapshot->m_settingsRecord)
             return nullptr;
     }
-    if (memo && countHeldBytes) {
+    // A copy's new records are counted by the undo step that shares them next.
+    if (memo && !forCopy) {
         const ProjectSerializingFactory &record = *snapshot->m_record;
         std::size_t bytes = memo->takeBytesMade() + heapBlockBytes(sizeof(ProjectSnapshot))
             + sharedBlockBytes<ProjectSerializingFactory>();

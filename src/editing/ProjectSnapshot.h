@@ -59,7 +59,7 @@ public:
 
 private:
     ProjectSnapshot() = default;
-    static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo, bool countHeldBytes);
+    static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo, bool forCopy);
     bool sameSettingsAs(const ProjectSnapshot &other) const;
     void putPositionInto(ProjectSettings &settings) const;
     bool sameWorkingTimeAs(const ProjectSnapshot &other) const;

@@ -179,13 +179,7 @@ void NetworkDiagramConnectOrganizer::removeAllConnections()
     indirectConnections.clear();
     clearList(taskGroupToChild);
     clearList(taskConnections);
-    // Nodes of an earlier build may still point at their lines until they are freed.
-    if (organizer) {
-        for (NDTaskView *view : std::as_const(organizer->taskViews)) {
-            view->fromConnections.clear();
-            view->toConnections.clear();
-        }
-    }
+    forgetNodesLines();
 }
 
 void NetworkDiagramConnectOrganizer::leaveShownLinesToScene()
@@ -197,6 +191,12 @@ void NetworkDiagramConnectOrganizer::leaveShownLinesToScene()
     indirectConnections.clear();
     taskGroupToChild.clear();
     taskConnections.clear();
+    forgetNodesLines();
+}
+
+void NetworkDiagramConnectOrganizer::forgetNodesLines()
+{
+    // Nodes of an earlier build may still point at their lines until they are freed.
     if (organizer) {
         for (NDTaskView *view : std::as_const(organizer->taskViews)) {
             view->fromConnections.clear();

@@ -92,6 +92,8 @@ public:
 
 private:
     void clearList(QList<NetworkDiagramConnect *> &list);
+    // Empties every node's lists of its lines, once the lines went.
+    void forgetNodesLines();
     // Off the canvas, off its ends' lists, freed.
     void dropLine(NetworkDiagramConnect *connect);
     bool isShownNode(const NDTaskView *view) const;
