@@ -88,11 +88,9 @@ Result renamePackage(VLDocument *document, const QString &title)
     // The new name is not one another running instance has open.
     std::shared_ptr<PackageOpenLock> lock;
     if (document->openLock()) {
-        qint64 holder = 0;
-        lock = PackageOpenLock::acquire(target, &holder);
+        lock = PackageOpenLock::acquire(target, &result.error);
         if (!lock) {
             result.outcome = Outcome::Refused;
-            result.error = VLDocumentController::openElsewhereMessage(target, holder);
             return result;
         }
     }

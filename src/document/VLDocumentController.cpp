@@ -111,13 +111,9 @@ VLDocument *VLDocumentController::openNativePackage(const QString &path, bool di
         return existing;
     }
     // One running instance per package: another one that has it open holds its lock.
-    qint64 holder = 0;
-    std::shared_ptr<PackageOpenLock> lock = PackageOpenLock::acquire(path, &holder);
-    if (!lock) {
-        if (error)
-            *error = openElsewhereMessage(path, holder);
+    std::shared_ptr<PackageOpenLock> lock = PackageOpenLock::acquire(path, error);
+    if (!lock)
         return nullptr;
-    }
     auto document = std::make_unique<VLDocument>();
     if (!document->readFromURL(path, error, progress))
         return nullptr;
@@ -131,19 +127,6 @@ VLDocument *VLDocumentController::openNativePackage(const QString &path, bool di
     if (progress)
         progress->finish();
     return added;
-}
-
-QString VLDocumentController::openElsewhereMessage(const QString &path, qint64 process)
-{
-    const QString name = QFileInfo(path).fileName();
-    return process > 0
-        ? TQLocalized::string(QStringLiteral("“%1” is open in another Velmora (process %2). Work on it in that window, "
-                                             "or close it there first."))
-              .arg(name)
-              .arg(process)
-        : TQLocalized::string(QStringLiteral("“%1” is open in another Velmora. Work on it in that window, or close it "
-                                             "there first."))
-              .arg(name);
 }
 
 QString VLDocumentController::canonicalPackagePath(const QString &path)

@@ -67,9 +67,6 @@ public:
     // The open document of that package, matched by canonical path; null when it is not open.
     VLDocument *documentForURL(const QString &path) const;
     static QString canonicalPackagePath(const QString &path);
-    // What the person is told when another running instance has the package open (its process id
-    // when known, else 0).
-    static QString openElsewhereMessage(const QString &path, qint64 process);
     // The first untitled name no open untitled document has.
     QString untitledName() const;
     // The name itself when no open untitled document has it, else the first "name 2", "name 3"... free.

@@ -729,9 +729,20 @@ bool VLDocument::autosave()
 
 std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath, QString *error)
 {
+    // The copy's folder bears a name of the recovery folder's own, which means nothing to the person.
+    const auto told = [&copyPath, error] {
+        if (!error)
+            return;
+        const QString internal = QStringLiteral("“%1”").arg(QFileInfo(copyPath).fileName());
+        error->replace(TQLocalized::string(QStringLiteral("The document %1")).arg(internal),
+                       TQLocalized::string(QStringLiteral("Its recovery copy")));
+        error->replace(internal, TQLocalized::string(QStringLiteral("its recovery copy")));
+    };
     VLDocumentPackage package;
-    if (!readDocumentPackage(copyPath, &package, error))
+    if (!readDocumentPackage(copyPath, &package, error)) {
+        told();
         return nullptr;
+    }
     const RecoveryCopyInfo info = DocumentRecovery::copyInfo(copyPath);
     auto document = std::make_unique<VLDocument>();
     document->m_displayName = info.displayName.isEmpty() ? TQLocalized::string(QStringLiteral("Untitled")) : info.displayName;
@@ -742,8 +753,10 @@ std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath,
         document->m_displayName = QFileInfo(info.packagePath).fileName();
         document->m_packageFingerprint = info.packageFingerprint;
     }
-    if (!document->openWithFileWrapper(package, error))
+    if (!document->openWithFileWrapper(package, error)) {
+        told();
         return nullptr;
+    }
     document->m_recoveryURL = copyPath;
     // Work nobody saved: closing it asks again.
     document->updateChangeCount(kChangeDone);

@@ -435,10 +435,7 @@ bool AppDelegate::saveDocumentTo(MainWindowController *controller, QString path,
     // Nor is a package that another running instance has open written over.
     std::shared_ptr<PackageOpenLock> lock;
     if (error.isEmpty()) {
-        qint64 holder = 0;
-        lock = PackageOpenLock::acquire(path, &holder);
-        if (!lock)
-            error = VLDocumentController::openElsewhereMessage(path, holder);
+        lock = PackageOpenLock::acquire(path, &error);
     }
     const auto alert = [this](MainWindowController *window, VLDocument *saving, const QString &reason) {
         m_panels->alert(window->window(),

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace shelltest;
 
@@ -193,32 +194,61 @@ TEST_F(DocumentSafetyShellTest, SavingOntoAnExistingPackageReplacesItAndNeverNes
     EXPECT_TRUE(second->document()->fileURL().isEmpty());
 }
 
+// Whatever lock file the crash or power cut left beside the package, nobody runs with it any more: the
+// work comes back over its package, not untitled.
 TEST_F(DocumentSafetyShellTest, ASavedDocumentsWorkLeftByACrashComesBackOverItsPackage)
 {
-    // A run that was killed while the package was open and edited: its copy names the package.
-    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as saved"));
-    const QString copy = recoveryFolder() + QStringLiteral("/session-killed/Untitled-1.vpj");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
-    savedPackage(QStringLiteral("copy.vpj"), QStringLiteral("left by the crash"));
-    ASSERT_TRUE(QDir().rename(path(QStringLiteral("copy.vpj")), copy));
-    ASSERT_TRUE(DocumentRecovery::writeCopyInfo(
-        copy, {QStringLiteral("Plan.vpj"), package, VLDocumentPackage::fingerprintOnDisk(package)}));
+    struct Case
+    {
+        const char *what;
+        QByteArray lockLeft; // none when null
+    };
+    const QList<Case> cases{
+        {"no lock left", QByteArray()},
+        {"an empty lock left by a power cut", QByteArray("")},
+        {"a lock naming this process's id, taken by the crashed one before", PackageOpenLock::contentsFor(::getpid())},
+        {"garbage", QByteArray("\x7f\x13 not a lock")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // A run that was killed while the package was open and edited: its copy names the package.
+        const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as saved"));
+        const QString copy = recoveryFolder() + QStringLiteral("/session-killed/Untitled-1.vpj");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+        savedPackage(QStringLiteral("copy.vpj"), QStringLiteral("left by the crash"));
+        ASSERT_TRUE(QDir().rename(path(QStringLiteral("copy.vpj")), copy));
+        ASSERT_TRUE(DocumentRecovery::writeCopyInfo(
+            copy, {QStringLiteral("Plan.vpj"), package, VLDocumentPackage::fingerprintOnDisk(package)}));
+        if (!c.lockLeft.isNull())
+            writeBytes(PackageOpenLock::lockFilePath(package), c.lockLeft);
 
-    delegate->applicationDidFinishLaunching({});
-    EXPECT_EQ(panels->recoveryOffers, QList<int>{1});
-    ASSERT_EQ(delegate->windowControllers().size(), 1);
-    MainWindowController *controller = delegate->windowControllers().first();
-    VLDocument *document = controller->document();
-    EXPECT_EQ(document->fileURL(), package);
-    EXPECT_EQ(document->project()->notes(), "left by the crash");
-    EXPECT_TRUE(document->isDocumentEdited());
-    EXPECT_TRUE(document->openLock());
-    // Revert goes back to the package, untouched until saved; Save writes the work over it.
-    EXPECT_EQ(notesOnDisk(package), "as saved");
-    ASSERT_TRUE(delegate->saveDocument(controller));
-    EXPECT_EQ(panels->diskChangeQuestions, 0);
-    EXPECT_EQ(notesOnDisk(package), "left by the crash");
-    EXPECT_FALSE(document->isDocumentEdited());
+        delegate = std::make_unique<AppDelegate>();
+        delegate->setQuitsWhenLastWindowCloses(false);
+        delegate->setRecoveryFolder(recoveryFolder());
+        auto fake = std::make_unique<FakePanels>();
+        panels = fake.get();
+        delegate->setPanels(std::move(fake));
+        delegate->applicationDidFinishLaunching({});
+        EXPECT_EQ(panels->recoveryOffers, QList<int>{1});
+        ASSERT_EQ(delegate->windowControllers().size(), 1);
+        MainWindowController *controller = delegate->windowControllers().first();
+        VLDocument *document = controller->document();
+        EXPECT_EQ(document->fileURL(), package);
+        EXPECT_EQ(document->project()->notes(), "left by the crash");
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_TRUE(document->openLock());
+        // Revert goes back to the package, untouched until saved; Save writes the work over it.
+        EXPECT_EQ(notesOnDisk(package), "as saved");
+        ASSERT_TRUE(delegate->saveDocument(controller));
+        EXPECT_EQ(panels->diskChangeQuestions, 0);
+        EXPECT_EQ(notesOnDisk(package), "left by the crash");
+        EXPECT_FALSE(document->isDocumentEdited());
+        delegate.reset();
+        flushDeletes();
+        EXPECT_FALSE(QFileInfo::exists(PackageOpenLock::lockFilePath(package)));
+        QDir(package).removeRecursively();
+    }
+    delegate = std::make_unique<AppDelegate>();
 }
 
 // ---- untitled names and cascaded windows ----
@@ -917,6 +947,8 @@ TEST_F(DocumentSafetyShellTest, ADamagedRecoveryCopyIsNamedAndKeptUntilDeleted)
         EXPECT_TRUE(delegate->windowControllers().isEmpty());
         ASSERT_EQ(panels->confirmations, QStringList{"The unsaved work of “Plan.vpj” could not be recovered."});
         EXPECT_TRUE(panels->confirmationTexts.first().contains("Project.vbin")) << panels->confirmationTexts.first().toStdString();
+        // The copy's own folder name means nothing to the person.
+        EXPECT_FALSE(panels->confirmationTexts.first().contains("Untitled-1")) << panels->confirmationTexts.first().toStdString();
         // Quitting leaves it in place when kept: the next start offers it again.
         delegate.reset();
         DocumentRecovery next(recoveryFolder());
