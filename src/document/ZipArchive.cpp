@@ -13,6 +13,7 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <QStorageInfo>
@@ -147,6 +148,14 @@ QString sizeText(qint64 bytes)
     return QLocale().formattedDataSize(bytes);
 }
 
+QString sameFileRefusal(const QString &first, const QString &second)
+{
+    return first == second ? message("The archive was not opened: it holds two entries named “%1”.").arg(first)
+                           : message("The archive was not opened: its entries “%1” and “%2” would be unpacked to one "
+                                     "file.")
+                                 .arg(first, second);
+}
+
 // Reads the names and sizes of every entry without extracting anything.
 bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &entries, quint64 &total,
                    QString *error)
@@ -160,6 +169,7 @@ bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &ent
     entries.reserve(size_t(global.number_entry));
 
     total = 0;
+    QHash<QString, QString> names; // by the path each is unpacked to
     int status = unzGoToFirstFile(zip);
     for (; status == UNZ_OK; status = unzGoToNextFile(zip)) {
         unz_file_info64 info{};
@@ -174,6 +184,11 @@ bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &ent
         name.chop(1);
         // Archives made on Windows separate folders with a backslash.
         name.replace('\\', '/');
+        // No file name can hold a NUL; shown, the name would end there.
+        if (name.contains('\0'))
+            return fail(error, message("The archive was not opened: its entry “%1” has a NUL character in its name, "
+                                       "which no file name can hold.")
+                                   .arg(QString::fromUtf8(QByteArray(name).replace('\0', "\\0"))));
         if (!ZipArchive::isSafeEntryName(name))
             return fail(error, message("The archive was not opened: its entry “%1” would be written "
                                        "outside the chosen folder.")
@@ -201,6 +216,12 @@ bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &ent
         Entry entry;
         entry.isFolder = name.endsWith('/');
         entry.name = entry.isFolder ? name.chopped(1) : name;
+        // Two entries the unpacker would write to one file: the later would silently win. Names that
+        // differ in letter case only meet where the file system folds it, found while unpacking.
+        const QString key = QDir::cleanPath(QString::fromUtf8(entry.name));
+        if (const auto first = names.constFind(key); first != names.cend())
+            return fail(error, sameFileRefusal(first.value(), shownName));
+        names.insert(key, shownName);
         entry.size = info.uncompressed_size;
         entry.date = info.tmu_date;
         entries.push_back(std::move(entry));
@@ -508,6 +529,7 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
     const QDir stagingDir(staging.path());
 
     qint64 budget = limits.maxTotalBytes;
+    QHash<QString, QString> unpacked; // the entries written, by their path in folded letter case
     size_t index = 0;
     int status = unzGoToFirstFile(zip.handle);
     for (; status == UNZ_OK && index < entries.size(); status = unzGoToNextFile(zip.handle), ++index) {
@@ -523,6 +545,12 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
                                        .arg(QString::fromUtf8(entry.name)));
             continue;
         }
+        // A file there already is an earlier entry whose name the file system took for the same.
+        const QString shownName = QString::fromUtf8(entry.name);
+        const QString folded = target.toCaseFolded();
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            return fail(error, sameFileRefusal(unpacked.value(folded, shownName), shownName));
+        unpacked.insert(folded, shownName);
         if (!extractCurrent(zip.handle, entry, target, budget, error))
             return false;
     }

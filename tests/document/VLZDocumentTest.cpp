@@ -76,6 +76,7 @@ TEST(VLZDocument, ArchiveThatCannotBeUnpackedOpensNothingAndLeavesNoFolder)
         {"entry outside", {{"Project.vbin", "p"}, {"../x", "payload"}}, {}},
         {"damaged entry", {{"Project.vbin", "p", true}}, {}},
         {"not a zip", {}, "plain text"},
+        {"the plan twice", {{"Project.vbin", "first plan"}, {"Project.vbin", "second plan"}}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,7 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include "document/ZipArchive.h"
 #include "ZipTestSupport.h"
@@ -12,6 +19,22 @@
 using namespace ziptest;
 
 namespace {
+
+// Makes an empty folder on a case-folding file system fold letter case (chattr +F).
+int setCaseFolding(const QString &folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0)
+        return -1;
+    int flags = 0;
+    int result = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags);
+    if (result == 0) {
+        flags |= FS_CASEFOLD_FL;
+        result = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(descriptor);
+    return result;
+}
 
 QByteArray everyByteValue(int repeats)
 {
@@ -158,6 +181,85 @@ TEST_F(ZipArchiveTest, BackslashInAnEntryNameSeparatesFolders)
     EXPECT_EQ(readFile(destination + "/Other/Deep/note.txt"), "note");
     EXPECT_EQ(ZipArchive::regularFilesBelow(destination),
               (QStringList{"Bases/Plan (1).vbin", "Other/Deep/note.txt", "Project.vbin"}));
+}
+
+// Two entries that would come out as one file: the later would silently replace the earlier (a different
+// plan than the first). Refused before anything is written, naming the entry.
+TEST_F(ZipArchiveTest, TwoEntriesUnpackedToOneFileAreRefusedNamingThem)
+{
+    struct Case
+    {
+        const char *what;
+        QList<RawEntry> entries;
+        QStringList named;
+    };
+    const QList<Case> cases{
+        {"the same name", {{"Project.vbin", "first plan"}, {"Settings.vbin", "s"}, {"Project.vbin", "second plan"}},
+         {"two entries named “Project.vbin”"}},
+        {"a dot folder", {{"Project.vbin", "first plan"}, {"./Project.vbin", "second plan"}},
+         {"“Project.vbin”", "“./Project.vbin”"}},
+        {"a backslash", {{"Bases/Plan.vbin", "first"}, {"Bases\\Plan.vbin", "second"}},
+         {"two entries named “Bases/Plan.vbin”"}},
+        {"a doubled slash", {{"Bases/Plan.vbin", "first"}, {"Bases//Plan.vbin", "second"}},
+         {"“Bases/Plan.vbin”", "“Bases//Plan.vbin”"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("twice.vpjz");
+        ASSERT_TRUE(writeRawZip(archive, c.entries));
+        QString error;
+        EXPECT_FALSE(ZipArchive::unpackToFolder(archive, dir.filePath("Plan.vpj"), &error));
+        for (const QString &text : c.named)
+            EXPECT_TRUE(error.contains(text)) << error.toStdString();
+        EXPECT_EQ(tree(dir.path()).keys(), QStringList{"twice.vpjz"});
+    }
+}
+
+// Names that differ in letter case only are two files where the file system tells them apart, and one
+// where it folds case: there the archive is refused as above.
+TEST_F(ZipArchiveTest, NamesDifferingInCaseAreRefusedWhereTheFileSystemWouldMergeThem)
+{
+    const QList<RawEntry> entries{{"Project.vbin", "first plan"}, {"PROJECT.vbin", "second plan"}};
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("cases.vpjz");
+    ASSERT_TRUE(writeRawZip(archive, entries));
+    QString error;
+    ASSERT_TRUE(ZipArchive::unpackToFolder(archive, dir.filePath("Plan.vpj"), &error)) << error.toStdString();
+    EXPECT_EQ(readFile(dir.filePath("Plan.vpj/Project.vbin")), "first plan");
+    EXPECT_EQ(readFile(dir.filePath("Plan.vpj/PROJECT.vbin")), "second plan");
+
+    // A folder that folds case needs a file system mounted for it (root, and a kernel that offers it).
+    QTemporaryDir folding;
+    if (::mount("tmpfs", QFile::encodeName(folding.path()).constData(), "tmpfs", 0, "casefold,size=4m") != 0)
+        GTEST_SKIP() << "no case-folding file system can be mounted here";
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(folding.path()).constData(), MNT_DETACH); });
+    const QString inside = folding.filePath("Shared");
+    ASSERT_TRUE(QDir().mkdir(inside));
+    ASSERT_EQ(setCaseFolding(inside), 0);
+    error.clear();
+    EXPECT_FALSE(ZipArchive::unpackToFolder(archive, inside + "/Plan.vpj", &error));
+    EXPECT_TRUE(error.contains("“Project.vbin”") && error.contains("“PROJECT.vbin”")) << error.toStdString();
+    EXPECT_TRUE(tree(inside).isEmpty());
+}
+
+// A NUL cannot be in a file name: said so, with the whole name shown.
+TEST_F(ZipArchiveTest, ANulInAnEntryNameIsToldAsSuch)
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("nul.vpjz");
+    ASSERT_TRUE(writeRawZip(archive, {{"Project.vbin", "p"}, {"Bases/Plan#tail.vbin", "b"}}));
+    // minizip takes names as C strings: the NUL goes in afterwards, in the local and the central header.
+    QByteArray bytes = readFile(archive);
+    ASSERT_EQ(bytes.count("#tail"), 2);
+    bytes.replace("#tail", QByteArray("\0tail", 5));
+    ASSERT_TRUE(writeFile(archive, bytes));
+    QString error;
+    EXPECT_FALSE(ZipArchive::unpackToFolder(archive, dir.filePath("Plan.vpj"), &error));
+    EXPECT_TRUE(error.contains("NUL")) << error.toStdString();
+    EXPECT_TRUE(error.contains("tail.vbin”")) << error.toStdString();
+    EXPECT_FALSE(error.contains("outside")) << error.toStdString();
+    EXPECT_EQ(tree(dir.path()).keys(), QStringList{"nul.vpjz"});
 }
 
 TEST_F(ZipArchiveTest, DamagedArchiveIsAReportedFailure)
