@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +96,58 @@ std::optional<std::pair<dev_t, ino_t>> folderIdentity(const QString &path)
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return std::nullopt;
     return std::make_pair(info.st_dev, info.st_ino);
+}
+
+// What keeps this process from removing a package once another takes its name: a folder or file of it
+// that it may not write. A read-only one of its own it can make writable again; a folder of another
+// user's it cannot, and the old package would stay beside the new one where nobody here can remove it.
+struct RemovalHold
+{
+    bool readOnly = false;
+    bool otherUsers = false;
+    uid_t owner = 0;
+};
+
+RemovalHold removalHold(const QString &packagePath)
+{
+    RemovalHold hold;
+    const auto look = [&](const QString &path, bool folder) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat info {};
+        if (::lstat(name.constData(), &info) != 0
+            || ::faccessat(AT_FDCWD, name.constData(), folder ? (W_OK | X_OK) : W_OK, AT_EACCESS) == 0)
+            return;
+        if (folder && info.st_uid != ::geteuid()) {
+            hold.otherUsers = true;
+            hold.owner = info.st_uid;
+        } else {
+            hold.readOnly = true;
+        }
+    };
+    for (const QString &folder : foldersDeepestFirst(packagePath))
+        look(folder, true);
+    const QDir root(packagePath);
+    for (const QString &file : ZipArchive::regularFilesBelow(packagePath))
+        look(root.filePath(file), false);
+    return hold;
+}
+
+// Gives this process back the right to change the folders of a package of its own, so that it can be
+// removed whole.
+void makeFoldersWritable(const QString &packagePath)
+{
+    for (const QString &folder : foldersDeepestFirst(packagePath)) {
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat info {};
+        if (::lstat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid())
+            ::chmod(name.constData(), (info.st_mode & 07777) | S_IRWXU);
+    }
+}
+
+QString userName(uid_t user)
+{
+    const struct passwd *entry = ::getpwuid(user);
+    return entry && entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString::number(user);
 }
 
 QString sizeText(qint64 bytes)
@@ -187,14 +240,27 @@ QString forKind(PackageWriteKind kind, const char *document, const char *recover
 
 bool PackageFileWriter::writeFile(const QString &path, const QByteArray &data, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(error, file.errorString());
-    if (file.write(data) != data.size() || !file.flush())
-        return fail(error, file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return fail(error, file.errorString());
+    // Written by hand rather than through QFile: after a short write QFile keeps no reason, so a disk
+    // that fills part-way through would be told as an unknown error.
+    const auto failed = [error](int code) { return fail(error, QString::fromLocal8Bit(strerror(code))); };
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return failed(errno);
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t count = ::write(descriptor, data.constData() + written, size_t(data.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            const int code = count < 0 ? errno : ENOSPC;
+            ::close(descriptor);
+            return failed(code);
+        }
+        written += count;
+    }
+    // Some file systems (network ones, quotas) tell of a full disk only on closing.
+    if (::close(descriptor) != 0 && errno != EINTR)
+        return failed(errno);
     return true;
 }
 
@@ -332,24 +398,72 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
                                        "entry may hold, so it could not be opened again.")
                                    .arg(it.key(), sizeText(it.value().data.size()), sizeText(limit)));
     }
-    const QString folderNotWritable = forKind(kind, "The document could not be saved: the folder “%1” cannot be written.",
-                                              "The recovery copy could not be written: the folder “%1” cannot be written.",
-                                              "The archive could not be written: the folder “%1” cannot be written.")
-                                          .arg(target.absolutePath());
+    // Why the package's new folder could not be made beside it, by what the system said.
+    const auto folderNotMade = [&](int code) {
+        if (code == ENOENT || code == ENOTDIR)
+            return forKind(kind, "The document could not be saved: the folder “%1” does not exist.",
+                           "The recovery copy could not be written: the folder “%1” does not exist.",
+                           "The archive could not be written: the folder “%1” does not exist.")
+                .arg(target.absolutePath());
+        if (code == ENAMETOOLONG) {
+            // The folder written first takes the name with a few characters more.
+            const long most = ::pathconf(QFile::encodeName(target.absolutePath()).constData(), _PC_NAME_MAX);
+            const qsizetype room = (most > 0 ? qsizetype(most) : 255) - (siblingPath(target, "saving").size()
+                                                                         - target.absoluteFilePath().size());
+            const qsizetype length = QFile::encodeName(target.fileName()).size();
+            if (length <= room)
+                return forKind(kind, "The document could not be saved: the path of “%1” is too long.",
+                               "The recovery copy could not be written: the path of “%1” is too long.",
+                               "The archive could not be written: the path of “%1” is too long.")
+                    .arg(target.absoluteFilePath());
+            return forKind(kind, "The document could not be saved: the name “%1” is too long (%2 bytes; at most %3 here).",
+                           "The recovery copy could not be written: the name “%1” is too long (%2 bytes; at most %3 here).",
+                           "The archive could not be written: the name “%1” is too long (%2 bytes; at most %3 here).")
+                .arg(target.fileName())
+                .arg(length)
+                .arg(room);
+        }
+        if (code == EACCES || code == EPERM || code == EROFS)
+            return forKind(kind, "The document could not be saved: the folder “%1” cannot be written.",
+                           "The recovery copy could not be written: the folder “%1” cannot be written.",
+                           "The archive could not be written: the folder “%1” cannot be written.")
+                .arg(target.absolutePath());
+        return forKind(kind, "The document could not be saved in the folder “%1” (%2).",
+                       "The recovery copy could not be written in the folder “%1” (%2).",
+                       "The archive could not be written in the folder “%1” (%2).")
+            .arg(target.absolutePath(), QString::fromLocal8Bit(strerror(code)));
+    };
     const auto entryNotWritten = [kind](const QString &entry, const QString &reason) {
         return forKind(kind, "The document could not be saved: the entry “%1” could not be written (%2).",
                        "The recovery copy could not be written: its entry “%1” could not be written (%2).",
                        "The archive could not be written: its entry “%1” could not be written (%2).")
             .arg(entry, reason);
     };
+    // Replacing a package leaves nothing of the old one behind: one this process could not remove is
+    // not replaced, and a read-only one only where the person asked for it (a save to that path, not
+    // a plain save of the document).
+    bool unlockReplaced = false;
+    if (kind == PackageWriteKind::Document && target.isDir() && !target.isSymLink()) {
+        const RemovalHold hold = removalHold(target.absoluteFilePath());
+        if (hold.otherUsers)
+            return fail(error, localized("The document was not saved over “%1”: it belongs to %2, and this account "
+                                         "cannot remove their copy of it, which would stay behind. Save it under "
+                                         "another name.")
+                                   .arg(target.fileName(), userName(hold.owner)));
+        if (hold.readOnly && expectedOnDisk)
+            return fail(error, localized("The document was not saved over “%1”: the package is read-only. Save it "
+                                         "under another name, or choose it in Save As to replace it.")
+                                   .arg(target.fileName()));
+        unlockReplaced = hold.readOnly;
+    }
     removeLeftoversOfEarlierSaves(packagePath);
     QDir dir;
     QString saving;
     FolderLock savingLock;
     for (int attempt = 0; attempt < 4 && saving.isEmpty(); ++attempt) {
         const QString candidate = siblingPath(target, "saving");
-        if (!dir.mkdir(candidate))
-            return fail(error, folderNotWritable);
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0777) != 0)
+            return fail(error, folderNotMade(errno));
         // Made and locked are two steps: another process tidying up in between takes the folder away.
         if (savingLock.lock(candidate, true) && savingLock.isAt(candidate))
             saving = candidate;
@@ -357,7 +471,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             savingLock.release();
     }
     if (saving.isEmpty())
-        return fail(error, folderNotWritable);
+        return fail(error, folderNotMade(EBUSY));
 
     PackageFileWriter defaultWriter;
     PackageFileWriter *out = writer ? writer : &defaultWriter;
@@ -445,6 +559,8 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         // One atomic exchange where the file system offers it: no moment without a whole package.
         if (::renameat2(AT_FDCWD, savingName.constData(), AT_FDCWD, targetName.constData(), RENAME_EXCHANGE) == 0) {
             out->flushToDisk(parent, nullptr);
+            if (unlockReplaced)
+                makeFoldersWritable(saving);
             QDir(saving).removeRecursively(); // now the previous package
             return true;
         }
@@ -460,6 +576,8 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             return giveUp(notReplaced);
         }
         out->flushToDisk(parent, nullptr);
+        if (unlockReplaced)
+            makeFoldersWritable(previous);
         QDir(previous).removeRecursively();
         return true;
     }

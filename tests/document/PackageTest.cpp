@@ -18,7 +18,14 @@
 #include <cmath>
 #include <functional>
 
+#include <QScopeGuard>
+
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace packagetest;
@@ -240,6 +247,155 @@ TEST_F(PackageTest, InterruptedSaveLeavesThePreviousPackageAndReportsFailure)
     VLDocument opened;
     ASSERT_TRUE(opened.readFromURL(path()));
     EXPECT_EQ(opened.project()->notes(), "not saved 2");
+}
+
+// A write that stops part-way is told with the system's own reason, through the real write: a file
+// size limit (as a quota) stops the write after some bytes went out, a full device at once.
+TEST_F(PackageTest, AWriteThatFailsPartWayIsToldWithTheSystemsReason)
+{
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, SIG_DFL);
+    });
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 64 * 1024;
+
+    auto document = editedDocument();
+    ASSERT_TRUE(document->saveToURL(path()));
+    const auto saved = ziptest::tree(dir.path());
+    // Notes that make the plan's record larger than the limit.
+    document->project()->setNotes(QString(200 * 1024, QLatin1Char('n')));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString error;
+    EXPECT_FALSE(document->saveDocument(&error));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+    EXPECT_TRUE(error.contains(kProject)) << error.toStdString();
+    EXPECT_FALSE(error.contains("Unknown error")) << error.toStdString();
+    EXPECT_EQ(ziptest::tree(dir.path()), saved);
+
+    PackageFileWriter writer;
+    error.clear();
+    EXPECT_FALSE(writer.writeFile(QStringLiteral("/dev/full"), QByteArray(100, 'x'), &error));
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+}
+
+// A save that cannot make its folder says what is in the way.
+TEST_F(PackageTest, ASaveThatCannotMakeItsFolderSaysWhy)
+{
+    struct Case
+    {
+        const char *what;
+        QString target;
+        QString says;
+    };
+    const QList<Case> cases{
+        {"a name of 300 characters", path(QString(296, QLatin1Char('x')) + QStringLiteral(".vpj")), "is too long (300 bytes"},
+        {"a name only the save's own folder overflows", path(QString(236, QLatin1Char('x')) + QStringLiteral(".vpj")),
+         "is too long (240 bytes"},
+        {"a folder that does not exist", dir.filePath(QStringLiteral("Missing/Plan.vpj")),
+         QStringLiteral("the folder “%1” does not exist").arg(dir.filePath(QStringLiteral("Missing")))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto document = editedDocument();
+        QString error;
+        EXPECT_FALSE(document->saveToURL(c.target, &error));
+        EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
+        EXPECT_FALSE(error.contains("cannot be written")) << error.toStdString();
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+// Saving over a package this account could not remove whole once replaced: a read-only one of its own
+// is replaced only when asked for by name (Save As, or Overwrite), a plain save says so; one holding
+// another user's folders is never replaced. Nothing is ever left beside it. Run as another user when
+// the test runs as the superuser, whom permissions do not bind.
+TEST_F(PackageTest, SavingOverAPackageThatCouldNotBeRemovedLeavesNothingBehind)
+{
+    const QString mine = path(QStringLiteral("Mine.vpj"));
+    const QString theirs = path(QStringLiteral("Theirs.vpj"));
+    const bool asOtherUser = ::geteuid() == 0;
+    VLDocumentPackage package;
+    package.setData(kProject, "old plan");
+    if (asOtherUser) {
+        ASSERT_TRUE(package.writeToFolder(theirs));
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    }
+    const auto run = [&]() -> QStringList {
+        QStringList failures;
+        const auto check = [&](bool condition, const QString &what) {
+            if (!condition)
+                failures << what;
+        };
+        const auto entries = [&] { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+        const auto planIn = [](const QString &at) {
+            VLDocumentPackage read;
+            return VLDocumentPackage::readFromFolder(at, &read) ? read.data(kProject) : QByteArray("<unreadable>");
+        };
+        VLDocumentPackage old;
+        old.setData(kProject, "old plan");
+        check(old.writeToFolder(mine), QStringLiteral("the package could not be made"));
+        // Made read-only as `chmod -R a-w` does.
+        for (const QString &file : QDir(mine).entryList(QDir::Files))
+            ::chmod(QFile::encodeName(mine + QLatin1Char('/') + file).constData(), 0444);
+        ::chmod(QFile::encodeName(mine).constData(), 0555);
+        const QStringList before = entries();
+
+        VLDocumentPackage updated;
+        updated.setData(kProject, "new plan");
+        QString error;
+        bool changed = false;
+        const QByteArray expected = VLDocumentPackage::fingerprintOnDisk(mine);
+        check(!updated.writeToFolder(mine, &error, nullptr, nullptr, &expected, &changed),
+              QStringLiteral("a plain save replaced the read-only package"));
+        check(error.contains(QStringLiteral("read-only")), QStringLiteral("plain save said: ") + error);
+        check(entries() == before && planIn(mine) == "old plan", QStringLiteral("the plain save left something"));
+
+        error.clear();
+        check(updated.writeToFolder(mine, &error), QStringLiteral("the asked-for save failed: ") + error);
+        check(entries() == before, QStringLiteral("the asked-for save left: ") + entries().join(QLatin1Char(' ')));
+        check(planIn(mine) == "new plan", QStringLiteral("the asked-for save did not replace the plan"));
+
+        if (asOtherUser) {
+            error.clear();
+            check(!updated.writeToFolder(theirs, &error), QStringLiteral("another user's package was replaced"));
+            check(error.contains(QStringLiteral("belongs to")), QStringLiteral("another user's package: ") + error);
+            check(entries() == before && planIn(theirs) == "old plan", QStringLiteral("another user's package was touched"));
+        }
+        return failures;
+    };
+    if (!asOtherUser) {
+        const QStringList failures = run();
+        EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        QByteArray text;
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            text = "the other user could not be taken";
+        else
+            text = run().join(QLatin1Char('\n')).toUtf8();
+        (void)!::write(report[1], text.constData(), size_t(text.size()));
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, qsizetype(count));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
 }
 
 TEST_F(PackageTest, SaveIntoReadOnlyFolderFailsAndKeepsThePackage)
