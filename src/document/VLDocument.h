@@ -254,6 +254,8 @@ public:
     // program, a copy synchronised in, another instance). False for an untitled document and for a
     // package that is gone (a save writes it anew).
     bool packageChangedOnDisk() const;
+    // The package is marked read-only: a plain save asks before it replaces it.
+    bool packageIsReadOnly() const;
     // ---- end of autosave ----
     // The close check: writes the preview into the package in memory.
     void canCloseDocument();

@@ -546,6 +546,11 @@ bool VLDocument::packageChangedOnDisk() const
     return !now.isEmpty() && now != m_packageFingerprint;
 }
 
+bool VLDocument::packageIsReadOnly() const
+{
+    return !m_fileURL.isEmpty() && VLDocumentPackage::isReadOnlyPackage(m_fileURL);
+}
+
 void VLDocument::setAutosaveDelay(int milliseconds)
 {
     m_autosaveDelay = std::max(0, milliseconds);

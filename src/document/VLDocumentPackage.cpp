@@ -114,10 +114,14 @@ RemovalHold removalHold(const QString &packagePath)
     const auto look = [&](const QString &path, bool folder) {
         const QByteArray name = QFile::encodeName(path);
         struct stat info {};
-        if (::lstat(name.constData(), &info) != 0
-            || ::faccessat(AT_FDCWD, name.constData(), folder ? (W_OK | X_OK) : W_OK, AT_EACCESS) == 0)
+        if (::lstat(name.constData(), &info) != 0)
             return;
-        if (folder && info.st_uid != ::geteuid()) {
+        const bool denied = ::faccessat(AT_FDCWD, name.constData(), folder ? (W_OK | X_OK) : W_OK, AT_EACCESS) != 0;
+        // Marked read-only by its owner counts too where this account could write it anyway (root).
+        const bool marked = info.st_uid == ::geteuid() && !(info.st_mode & S_IWUSR);
+        if (!denied && !marked)
+            return;
+        if (denied && folder && info.st_uid != ::geteuid()) {
             hold.otherUsers = true;
             hold.owner = info.st_uid;
         } else {
@@ -620,6 +624,15 @@ void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath
         std::error_code code;
         std::filesystem::remove_all(QFile::encodeName(sibling.absoluteFilePath()).toStdString(), code);
     }
+}
+
+bool VLDocumentPackage::isReadOnlyPackage(const QString &packagePath)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(packagePath).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    const RemovalHold hold = removalHold(packagePath);
+    return hold.readOnly && !hold.otherUsers;
 }
 
 QByteArray VLDocumentPackage::fingerprintOnDisk(const QString &packagePath)

@@ -98,6 +98,10 @@ public:
     // folder whose save is still running (in this or another process) holds a lock and stays.
     static void removeLeftoversOfEarlierSaves(const QString &packagePath);
 
+    // A package of this account's that is marked read-only (a plain save is refused over it; a save
+    // asked for by the person replaces it whole).
+    static bool isReadOnlyPackage(const QString &packagePath);
+
     // What identifies the package's present content on disk: the folder, and each file's path, size,
     // modification time and inode. Empty when no package is there. Any save (ours swaps a new folder
     // in) or any change by another program gives a different one.

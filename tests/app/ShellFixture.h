@@ -29,6 +29,8 @@ public:
     bool recoverAnswer = true;
     QList<int> recoveryOffers; // the number of documents each offer named
     int diskChangeQuestions = 0;
+    std::deque<DiskChange> readOnlyAnswers;
+    int readOnlyQuestions = 0;
     QStringList alerts; // message, then information
     QStringList alertDetails;
     QStringList reviewedNames;
@@ -67,6 +69,15 @@ public:
             return DiskChange::Cancel;
         DiskChange answer = diskChangeAnswers.front();
         diskChangeAnswers.pop_front();
+        return answer;
+    }
+    DiskChange replaceReadOnlyPackage(QWidget *, const QString &) override
+    {
+        ++readOnlyQuestions;
+        if (readOnlyAnswers.empty())
+            return DiskChange::Cancel;
+        DiskChange answer = readOnlyAnswers.front();
+        readOnlyAnswers.pop_front();
         return answer;
     }
     bool offerRecovery(QWidget *, int documentCount) override

@@ -322,6 +322,17 @@ bool AppDelegate::saveDocument(MainWindowController *controller)
     // A change already on disk is asked about at once; otherwise the save checks again while it holds
     // the package's lock, and a save elsewhere in between is asked about the same way.
     bool changed = document->packageChangedOnDisk();
+    // A package marked read-only is replaced only when the person says so.
+    if (!changed && document->packageIsReadOnly()) {
+        switch (m_panels->replaceReadOnlyPackage(controller->window(), document->displayName())) {
+        case ShellPanels::DiskChange::Overwrite:
+            return saveDocumentTo(controller, document->fileURL());
+        case ShellPanels::DiskChange::SaveAs:
+            return saveDocumentAs(controller);
+        case ShellPanels::DiskChange::Cancel:
+            return false;
+        }
+    }
     if (!changed) {
         QString error;
         if (document->saveDocument(&error, &changed)) {
@@ -358,8 +369,8 @@ void AppDelegate::startSavingDocument(MainWindowController *controller)
         startSavingDocumentAs(controller);
         return;
     }
-    // Where the save has to ask first (the package changed on disk) it asks as before.
-    if (document->packageChangedOnDisk()) {
+    // Where the save has to ask first (the package changed on disk or is read-only) it asks as before.
+    if (document->packageChangedOnDisk() || document->packageIsReadOnly()) {
         saveDocument(controller);
         return;
     }

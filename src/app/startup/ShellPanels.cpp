@@ -212,22 +212,41 @@ ShellPanels::Review ShellPanels::reviewChanges(QWidget *parent, const QString &d
     }
 }
 
-ShellPanels::DiskChange ShellPanels::packageChangedOnDisk(QWidget *parent, const QString &documentName)
+namespace {
+
+// Save over the package all the same, save under another name, or leave it.
+ShellPanels::DiskChange askOverwrite(QWidget *parent, const QString &message, const QString &information)
 {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Warning);
-    box.setText(text("The document “%1” was changed by another application since you opened or saved it.").arg(documentName));
-    box.setInformativeText(text("Saving now replaces those changes with yours. You can also save your version under another name."));
+    box.setText(message);
+    box.setInformativeText(information);
     QPushButton *overwrite = box.addButton(text("Overwrite"), QMessageBox::DestructiveRole);
     QPushButton *saveAs = box.addButton(text("Save As…"), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(saveAs);
     box.exec();
     if (box.clickedButton() == overwrite)
-        return DiskChange::Overwrite;
+        return ShellPanels::DiskChange::Overwrite;
     if (box.clickedButton() == saveAs)
-        return DiskChange::SaveAs;
-    return DiskChange::Cancel;
+        return ShellPanels::DiskChange::SaveAs;
+    return ShellPanels::DiskChange::Cancel;
+}
+
+} // namespace
+
+ShellPanels::DiskChange ShellPanels::packageChangedOnDisk(QWidget *parent, const QString &documentName)
+{
+    return askOverwrite(parent,
+                        text("The document “%1” was changed by another application since you opened or saved it.").arg(documentName),
+                        text("Saving now replaces those changes with yours. You can also save your version under another name."));
+}
+
+ShellPanels::DiskChange ShellPanels::replaceReadOnlyPackage(QWidget *parent, const QString &documentName)
+{
+    return askOverwrite(parent, text("The document “%1” is read-only.").arg(documentName),
+                        text("Saving now replaces the read-only package with your version. You can also save your "
+                             "version under another name."));
 }
 
 bool ShellPanels::offerRecovery(QWidget *parent, int documentCount)

@@ -31,6 +31,8 @@ public:
     // The package changed on disk since the document read or saved it: save over it, save under
     // another name, or leave it.
     virtual DiskChange packageChangedOnDisk(QWidget *parent, const QString &documentName);
+    // The package is marked read-only: replace it all the same, save under another name, or leave it.
+    virtual DiskChange replaceReadOnlyPackage(QWidget *parent, const QString &documentName);
     // Whether to reopen the untitled documents an earlier run left unsaved when it ended unexpectedly.
     virtual bool offerRecovery(QWidget *parent, int documentCount);
     // The Export panel: file, format and content; an empty path when cancelled. The proposal is a

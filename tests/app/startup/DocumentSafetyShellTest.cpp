@@ -956,3 +956,65 @@ TEST_F(DocumentSafetyShellTest, ADamagedRecoveryCopyIsNamedAndKeptUntilDeleted)
     }
     delegate = std::make_unique<AppDelegate>();
 }
+
+TEST_F(DocumentSafetyShellTest, SavingOverAReadOnlyPackageAsksFirstAndLeavesNothingBehind)
+{
+    struct Case
+    {
+        const char *what;
+        ShellPanels::DiskChange answer;
+        bool saved;
+        QString onDisk;
+    };
+    const QList<Case> cases = {
+        {"cancel", ShellPanels::DiskChange::Cancel, false, QStringLiteral("as read")},
+        {"overwrite", ShellPanels::DiskChange::Overwrite, true, QStringLiteral("mine")},
+        {"save under another name", ShellPanels::DiskChange::SaveAs, true, QStringLiteral("as read")},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString package = savedPackage(QStringLiteral("Plan%1.vpj").arg(++round), QStringLiteral("as read"));
+        VLDocument *document = delegate->openDocument(package);
+        ASSERT_TRUE(document);
+        MainWindowController *controller = delegate->windowControllerForDocument(document);
+        // Made read-only as `chmod -R a-w` does.
+        for (const QString &file : QDir(package).entryList(QDir::Files))
+            ::chmod(QFile::encodeName(package + QLatin1Char('/') + file).constData(), 0444);
+        ::chmod(QFile::encodeName(package).constData(), 0555);
+        QStringList before = folderEntries();
+        before.sort();
+        edit(document, QStringLiteral("mine"));
+
+        panels->readOnlyQuestions = 0;
+        panels->readOnlyAnswers = {c.answer};
+        const QString other = path(QStringLiteral("Mine%1.vpj").arg(round));
+        panels->saveAnswers = {other};
+        controller->saveAction()->trigger();
+        ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+        EXPECT_EQ(panels->readOnlyQuestions, 1);
+        EXPECT_EQ(panels->diskChangeQuestions, 0);
+        EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+        EXPECT_EQ(notesOnDisk(package), c.onDisk);
+        EXPECT_EQ(document->isDocumentEdited(), !c.saved);
+        QStringList expected = before;
+        if (c.answer == ShellPanels::DiskChange::SaveAs) {
+            EXPECT_EQ(notesOnDisk(other), "mine");
+            EXPECT_EQ(document->fileURL(), other);
+            expected.append(QFileInfo(other).fileName());
+            expected.sort();
+        }
+        // Nothing hidden is left beside the packages, whatever the answer.
+        QStringList now = folderEntries();
+        now.sort();
+        EXPECT_EQ(now, expected);
+        // A replaced package is the document's own again: the next save asks nothing.
+        if (c.answer == ShellPanels::DiskChange::Overwrite) {
+            edit(document, QStringLiteral("mine again"));
+            controller->saveAction()->trigger();
+            ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+            EXPECT_EQ(panels->readOnlyQuestions, 1);
+            EXPECT_EQ(notesOnDisk(package), "mine again");
+        }
+    }
+}
