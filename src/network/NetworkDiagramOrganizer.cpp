@@ -15,11 +15,11 @@
 #include "model/Relation.h"
 
 #include "platform/Localized.h"
+#include "ui/WorkProgress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGraphicsScene>
-#include <QProgressDialog>
 #include <QTimer>
 #include <QSet>
 #include <QVarLengthArray>
@@ -69,62 +69,6 @@ void forEachAncestor(const Project *project, const TaskProtocolMTG *task, Visit 
 }
 
 } // namespace
-
-// A progress with Cancel, made only once a build has run for a while, so that the builds that end
-// quickly show nothing. The whole application waits meanwhile: a quit or close asked from another
-// window would take this one away from under its own build.
-class NetworkDiagramOrganizer::BuildProgress
-{
-public:
-    BuildProgress(QWidget *window, qint64 total) : m_window(window), m_total(std::max<qint64>(1, total))
-    {
-        m_clock.start();
-    }
-    ~BuildProgress()
-    {
-        if (m_dialog)
-            m_dialog->hide();
-    }
-
-    bool step(qint64 done)
-    {
-        if (m_cancelled)
-            return false;
-        const qint64 elapsed = m_clock.elapsed();
-        if (!m_dialog) {
-            if (elapsed < progressAfterMs() || !m_window || !m_window->isVisible())
-                return true;
-            m_dialog = std::make_unique<QProgressDialog>(m_window);
-            m_dialog->setObjectName(QStringLiteral("DiagramBuildProgress"));
-            m_dialog->setWindowTitle(TQLocalized::string(QStringLiteral("Network Diagram")));
-            m_dialog->setLabelText(TQLocalized::string(QStringLiteral("Laying out the network diagram…")));
-            m_dialog->setCancelButtonText(TQLocalized::string(QStringLiteral("Cancel")));
-            m_dialog->setWindowModality(Qt::ApplicationModal);
-            m_dialog->setAutoReset(false);
-            m_dialog->setAutoClose(false);
-            m_dialog->setMinimumDuration(0);
-            m_dialog->setMinimumWidth(320);
-            m_dialog->setRange(0, 1000);
-            QObject::connect(m_dialog.get(), &QProgressDialog::canceled, m_dialog.get(), [this] { m_cancelled = true; });
-            m_dialog->show();
-        } else if (elapsed - m_lastTurn < kEventsEveryMs) {
-            return true;
-        }
-        m_lastTurn = elapsed;
-        m_dialog->setValue(int(1000 * std::min(done, m_total) / m_total));
-        QCoreApplication::processEvents();
-        m_cancelled = m_cancelled || m_dialog->wasCanceled();
-        return !m_cancelled;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-    std::unique_ptr<QProgressDialog> m_dialog;
-    QElapsedTimer m_clock;
-    qint64 m_total = 1;
-    qint64 m_lastTurn = 0;
-    bool m_cancelled = false;
-};
 
 int &NetworkDiagramOrganizer::progressAfterMs()
 {
@@ -411,13 +355,26 @@ bool NetworkDiagramOrganizer::buildForShowing()
     QWidget *window = diagramViewController ? diagramViewController->window() : nullptr;
     // About two steps of the walk per task, then one per task for its relation lines and one for
     // its group lines.
-    BuildProgress progress(window, p ? 4 * qint64(p->tasks().size()) : 0);
+    WorkProgress progress(window, QStringLiteral("DiagramBuildProgress"),
+                          TQLocalized::string(QStringLiteral("Network Diagram")),
+                          TQLocalized::string(QStringLiteral("Laying out the network diagram…")),
+                          p ? 4 * qint64(p->tasks().size()) : 0, progressAfterMs());
     m_progress = &progress;
     m_buildSteps = 0;
     m_buildCancelled = false;
+    const QList<qint64> before = m_document ? m_document->editingOrganizer()->selectedTaskID() : QList<qint64>();
     const NetworkDiagramSettings::SameFormatsScope sameFormats;
     drawTasksAndConnectsWithSavedSelected(true);
     m_progress = nullptr;
+    // A Cancel taken while the last lines were drawn: the diagram does not show either. The events
+    // heard meanwhile start no build of their own.
+    m_building = true;
+    const bool heard = progress.finish();
+    m_building = false;
+    if (!heard && !m_buildCancelled) {
+        m_buildCancelled = true;
+        abandonBuild(before);
+    }
     return !std::exchange(m_buildCancelled, false);
 }
 

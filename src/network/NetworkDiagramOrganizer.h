@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class WorkProgress;
 class NDTaskView;
 class NetworkDiagramScrollView;
 class NetworkDiagramView;
@@ -99,8 +100,7 @@ public:
 
 private:
     struct PlaceCall;
-    class BuildProgress;
-    BuildProgress *m_progress = nullptr;
+    WorkProgress *m_progress = nullptr;
     qint64 m_buildSteps = 0;
     bool m_building = false;
     bool m_buildCancelled = false;

@@ -237,6 +237,9 @@ std::unique_ptr<PrintJob> layOutPrint(VLDocument *document, quint64 printContent
                                           TQLocalized::string(QStringLiteral("Laying out the pages…")));
         job = std::make_unique<PrintJob>(document, printContentType, nullptr,
                                          [&] { return progress.pageDone(++stage) && (!window || owner); });
+        // A Cancel taken while the last stage ran: no dialog or preview follows.
+        if (!progress.finish())
+            return nullptr;
     }
     if (!job->isReady() || (window && !owner))
         return nullptr;

@@ -8,12 +8,10 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLocale>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <climits>
 
 namespace pageoutput {
 
@@ -29,9 +27,6 @@ QString number(qint64 value)
     return QLocale().toString(value);
 }
 
-// Events are handled this often while pages are drawn: enough for a live window and a heard Cancel,
-// rare enough to cost nothing next to the pages.
-constexpr qint64 kEventsEveryMs = 40;
 } // namespace
 
 int &PageProgress::showAfterMs()
@@ -44,69 +39,26 @@ int &PageProgress::showAfterMs()
 PageProgress::PageProgress(QWidget *window, const QString &title, qint64 total, const QString &label)
     : m_total(std::max<qint64>(1, total)), m_label(label)
 {
-    // The bar counts in steps an int holds.
-    m_scale = int(std::max<qint64>(1, m_total / INT_MAX + 1));
     if (!window)
         return;
-    m_dialog = std::make_unique<QProgressDialog>(window);
-    m_dialog->setObjectName(QStringLiteral("PageProgress"));
-    m_dialog->setWindowTitle(title);
-    // The whole application waits: a quit or close asked from another window would take the pages'
-    // window away while they are drawn.
-    m_dialog->setWindowModality(Qt::ApplicationModal);
-    m_dialog->setCancelButtonText(localized("Cancel"));
-    m_dialog->setAutoReset(false);
-    m_dialog->setAutoClose(false);
-    // Shown here, never by the dialog's own timer: that would need the events handled before it shows.
-    m_dialog->setMinimumDuration(INT_MAX);
-    m_dialog->setRange(0, int(m_total / m_scale));
-    m_dialog->setMinimumWidth(320);
-    QObject::connect(m_dialog.get(), &QProgressDialog::canceled, m_dialog.get(), [this] { m_canceled = true; });
-    show(0);
-    m_sinceStart.start();
-    m_sinceShown.start();
-}
-
-PageProgress::~PageProgress()
-{
-    if (m_dialog)
-        m_dialog->hide();
-}
-
-void PageProgress::show(qint64 done)
-{
-    m_dialog->setLabelText(m_label.isEmpty() ? localized("Page %1 of %2").arg(number(done), number(m_total)) : m_label);
-    // A modal progress dialog handles the events itself when its value is set.
-    m_dialog->setValue(int(done / m_scale));
+    m_progress = std::make_unique<WorkProgress>(window, QStringLiteral("PageProgress"), title,
+                                                m_label.isEmpty() ? localized("Page %1 of %2").arg(number(0), number(m_total))
+                                                                  : m_label,
+                                                m_total, showAfterMs());
 }
 
 bool PageProgress::pageDone(qint64 done)
 {
-    if (m_canceled)
-        return false;
-    if (!m_dialog)
+    if (!m_progress)
         return true;
-    if (!m_dialog->isVisible()) {
-        if (m_sinceStart.elapsed() < showAfterMs()) {
-            // The windows repaint, but the person's input waits until the dialog holds every window.
-            if (m_sinceShown.elapsed() >= kEventsEveryMs) {
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                m_sinceShown.restart();
-            }
-            return true;
-        }
-        show(done);
-        m_dialog->show();
-        QCoreApplication::processEvents();
-        m_sinceShown.restart();
-    } else if (m_sinceShown.elapsed() >= kEventsEveryMs || done >= m_total) {
-        show(done);
-        QCoreApplication::processEvents();
-        m_sinceShown.restart();
-    }
-    // Cancel clicked, or the dialog cancelled by any other way (Escape, closing it).
-    m_canceled = m_canceled || m_dialog->wasCanceled();
-    return !m_canceled;
+    if (m_label.isEmpty())
+        m_progress->setLabel(localized("Page %1 of %2").arg(number(done), number(m_total)));
+    return m_progress->step(done);
+}
+
+bool PageProgress::finish()
+{
+    return !m_progress || m_progress->finish();
 }
 
 PageCountQuestion::PageCountQuestion(QWidget *parent, PrintScaleAccessory *pane, Counts counts)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "print/PrintScaleAccessory.h"
+#include "ui/WorkProgress.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -23,36 +23,29 @@ namespace pageoutput {
 constexpr qint64 kManyPages = 300;
 
 // The progress of one output, application-modal over `window`: "Page n of N" with a Cancel button. It shows
-// only once the output has run a moment. Between pages it lets the application handle its events now and
-// then, so that windows repaint and Cancel is heard; before it shows, all but the person's input: nothing
-// holds the other windows yet, and a quit from one of them would take the output's window away.
+// only once the output has run a moment, and behaves as every work's progress does (see WorkProgress).
 class PageProgress
 {
 public:
     // With `label`, that text shows instead of the page count (for the stages before any page).
     PageProgress(QWidget *window, const QString &title, qint64 total, const QString &label = {});
-    ~PageProgress();
     PageProgress(const PageProgress &) = delete;
     PageProgress &operator=(const PageProgress &) = delete;
 
     // After each page; false once the person cancelled.
     bool pageDone(qint64 done);
+    // Every page made: false when the person cancelled, also while the last one was made.
+    bool finish();
     // How long an output runs before its progress shows (tests shorten it).
     static int &showAfterMs();
-    bool wasCanceled() const { return m_canceled; }
+    bool wasCanceled() const { return m_progress && m_progress->wasCanceled(); }
     qint64 total() const { return m_total; }
-    QProgressDialog *dialog() const { return m_dialog.get(); }
+    QProgressDialog *dialog() const { return m_progress ? m_progress->dialog() : nullptr; }
 
 private:
-    void show(qint64 done);
-
-    std::unique_ptr<QProgressDialog> m_dialog;
-    QElapsedTimer m_sinceStart;
-    QElapsedTimer m_sinceShown; // since events were last handled
+    std::unique_ptr<WorkProgress> m_progress;
     qint64 m_total = 0;
     QString m_label;
-    int m_scale = 1;
-    bool m_canceled = false;
 };
 
 // "This makes 17,480 pages": the count across and down, the output's Content pane to set the scale or

@@ -378,18 +378,24 @@ double ReportPageLayout::advance(const QString &text) const
 }
 
 // As a table of the page does: a column is never narrower than its longest word.
-void ReportPageLayout::measureColumns()
+bool ReportPageLayout::measureColumns(const Step &step)
 {
+    // Often enough that a report of tens of thousands of rows moves its bar several times a second.
+    constexpr size_t kRowsPerStep = 512;
     const double u = m_units;
     const QList<ReportPage::Column> &columns = m_page.columns();
-    m_minimumWidths.assign(size_t(columns.size()), 0.0);
+    std::vector<double> widths(size_t(columns.size()), 0.0);
     const QFontMetricsF header(m_headerFont);
     for (qsizetype c = 0; c < columns.size(); ++c) {
         for (const QString &word : columns.at(c).title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            m_minimumWidths[size_t(c)] = std::max(m_minimumWidths[size_t(c)], header.horizontalAdvance(word));
-        m_minimumWidths[size_t(c)] += 2.0 * kHeaderPadding * u + 1.0;
+            widths[size_t(c)] = std::max(widths[size_t(c)], header.horizontalAdvance(word));
+        widths[size_t(c)] += 2.0 * kHeaderPadding * u + 1.0;
     }
-    for (const QList<ReportPage::Cell> &row : m_page.rows()) {
+    const std::vector<QList<ReportPage::Cell>> &rows = m_page.rows();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (step && r % kRowsPerStep == 0 && !step(r, rows.size()))
+            return false;
+        const QList<ReportPage::Cell> &row = rows[r];
         for (qsizetype c = 0; c < row.size() && c < columns.size(); ++c) {
             const QString &text = row.at(c).text;
             double widest = 0.0;
@@ -402,9 +408,14 @@ void ReportPageLayout::measureColumns()
             } else if (!text.isEmpty()) {
                 widest = advance(text);
             }
-            m_minimumWidths[size_t(c)] = std::max(m_minimumWidths[size_t(c)], widest + 2.0 * kCellPaddingH * u + 1.0);
+            widths[size_t(c)] = std::max(widths[size_t(c)], widest + 2.0 * kCellPaddingH * u + 1.0);
         }
     }
+    if (step && !step(rows.size(), rows.size()))
+        return false;
+    // Taken only whole: a stopped measuring leaves the columns to be measured again.
+    m_minimumWidths = std::move(widths);
+    return true;
 }
 
 double ReportPageLayout::textHeight(const QString &text, const QFont &font, double width, bool preformatted,

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -106,6 +107,11 @@ public:
     void setTextColour(const QColor &colour) { m_textColour = colour; }
     // Lays the page out for the width (in units); nothing is done again for the same width.
     void setWidth(double width);
+    // Measures the narrowest each column can be, the part of the layout that reads every cell, in pieces
+    // of rows: `step` is told the rows measured of all after each piece, and false from it stops the
+    // measuring (false then). setWidth() measures what is not measured yet.
+    using Step = std::function<bool(size_t done, size_t total)>;
+    bool measureColumns(const Step &step);
     double width() const { return m_width; }
     double headingHeight() const { return m_headingHeight; }
     double headerRowHeight() const { return m_headerHeight; }
@@ -143,7 +149,7 @@ private:
     // The width of a text in the body font, each text measured once.
     double advance(const QString &text) const;
     // The narrowest each column can be without breaking a word, padding included; worked out once.
-    void measureColumns();
+    void measureColumns() { measureColumns(Step()); }
     double textHeight(const QString &text, const QFont &font, double width, bool preformatted,
                       double knownAdvance = -1.0) const;
     double measuredRowHeight(size_t row) const;

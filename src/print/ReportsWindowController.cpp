@@ -7,6 +7,7 @@
 #include "appearance/AppFonts.h"
 #include "ui/WindowServices.h"
 #include "ui/controls/SegmentView.h"
+#include "ui/WorkProgress.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,10 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QElapsedTimer>
 #include <QPdfWriter>
-#include <QProgressDialog>
-#include <QScopeGuard>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -76,7 +74,7 @@ void ReportsView::paintEvent(QPaintEvent *event)
 
 // ---- ReportPageView ----
 
-ReportPageView::ReportPageView(QWidget *parent) : QAbstractScrollArea(parent)
+ReportPageView::ReportPageView(QWidget *parent) : QAbstractScrollArea(parent), m_page(std::make_unique<ReportPage>())
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -91,8 +89,24 @@ ReportPageView::~ReportPageView() = default;
 
 void ReportPageView::setPage(ReportPage page)
 {
-    m_layout.reset();
-    m_page = std::move(page);
+    setPage(Prepared{std::make_unique<ReportPage>(std::move(page)), nullptr});
+}
+
+ReportPageView::Prepared ReportPageView::prepare(ReportPage page, const ReportPageLayout::Step &step) const
+{
+    Prepared prepared{std::make_unique<ReportPage>(std::move(page)), nullptr};
+    prepared.layout = std::make_unique<ReportPageLayout>(*prepared.page, viewport()->logicalDpiY() / 72.0);
+    if (!prepared.layout->measureColumns(step))
+        return {};
+    return prepared;
+}
+
+void ReportPageView::setPage(Prepared prepared)
+{
+    if (!prepared)
+        return;
+    m_layout = std::move(prepared.layout);
+    m_page = std::move(prepared.page);
     verticalScrollBar()->setValue(0);
     // Laid out when the view has its size: on a window just made it has not.
     if (isVisible())
@@ -103,7 +117,7 @@ void ReportPageView::setPage(ReportPage page)
 const ReportPageLayout &ReportPageView::pageLayout()
 {
     if (!m_layout)
-        m_layout = std::make_unique<ReportPageLayout>(m_page, viewport()->logicalDpiY() / 72.0);
+        m_layout = std::make_unique<ReportPageLayout>(*m_page, viewport()->logicalDpiY() / 72.0);
     m_layout->setTextColour(palette().color(QPalette::Text));
     m_layout->setWidth(viewport()->width());
     return *m_layout;
@@ -190,49 +204,33 @@ bool ReportsViewController::selectReport(int index)
     if (!source || index < 0 || index > 2)
         return false;
     // A report of a large plan takes a while: past the delay its progress shows, with Cancel. The
-    // whole application waits meanwhile, so that nothing changes the plan half way through.
-    // A child of the window: it goes with it if the window goes meanwhile.
-    QPointer<QProgressDialog> progress;
-    const auto dismiss = qScopeGuard([&progress] { delete progress.data(); });
+    // whole application waits meanwhile, so that nothing changes the plan half way through. The bar
+    // counts the rows twice: as they are written, and as the page's columns are measured over them.
+    WorkProgress progress(window(), QStringLiteral("reportProgress"), window()->windowTitle(),
+                          TQLocalized::string(QStringLiteral("Preparing the report…")), 0, s_progressDelay);
     const QPointer<ReportsViewController> alive(this);
-    QElapsedTimer clock;
-    clock.start();
-    // Once it shows, the bar moves and the loop turns a few dozen times a second: each turn repaints
-    // the dialog, which on every 64th row cost more than the rows.
-    qint64 lastTurn = 0;
+    qsizetype rows = 0;
     const auto tell = [&](qsizetype written, qsizetype total) {
         if (written % 64 != 0)
             return true;
-        if (progress && clock.elapsed() - lastTurn < 40)
-            return true;
-        if (!progress && clock.elapsed() >= s_progressDelay) {
-            progress = new QProgressDialog(
-                TQLocalized::string(QStringLiteral("Preparing the report…")), TQLocalized::string(QStringLiteral("Cancel")),
-                0, int(std::min<qsizetype>(total, INT_MAX)), window());
-            progress->setObjectName(QStringLiteral("reportProgress"));
-            progress->setWindowModality(Qt::ApplicationModal);
-            progress->setMinimumDuration(0);
-            progress->setAutoReset(false);
-            progress->setAutoClose(false);
-        }
-        if (progress) {
-            progress->setValue(int(std::min<qsizetype>(written, INT_MAX)));
-            QCoreApplication::processEvents();
-            lastTurn = clock.elapsed();
-            if (!alive || !progress || progress->wasCanceled())
-                return false;
-        }
-        return true;
+        if (rows != total)
+            progress.setTotal(2 * qint64(rows = total));
+        return progress.step(written) && alive;
     };
     std::optional<ReportPage> built = HTMLCreator::reportPage(index, source, tell);
-    if (progress && alive && !progress->wasCanceled()) {
-        // Laying out the page and its first screen follows in one piece: the bar shows it full.
-        progress->setValue(progress->maximum());
-        QCoreApplication::processEvents();
+    ReportPageView::Prepared prepared;
+    if (built && alive && !progress.wasCanceled()) {
+        const qsizetype count = qsizetype(built->rows().size());
+        progress.setTotal(2 * qint64(rows = std::max(rows, count)));
+        prepared = m_webView->prepare(std::move(*built), [&](size_t done, size_t) {
+            return progress.step(rows + qint64(done)) && alive;
+        });
     }
+    // Heard before the page shows: a Cancel taken while the bar stood at its end.
+    const bool goOn = progress.finish();
     if (!alive)
         return false;
-    if (progress && progress->wasCanceled()) {
+    if (!goOn) {
         // The report shown before stays, and so does its choice; with none yet, the window goes.
         if (m_shownReport < 0) {
             if (m_windowController)
@@ -243,9 +241,9 @@ bool ReportsViewController::selectReport(int index)
         return false;
     }
     // The dialog went with its window while the report was made.
-    if (!built)
+    if (!prepared)
         return false;
-    openReport(std::move(*built));
+    m_webView->setPage(std::move(prepared));
     m_shownReport = index;
     return true;
 }

@@ -43,10 +43,22 @@ public:
     explicit ReportPageView(QWidget *parent = nullptr);
     ~ReportPageView() override;
 
+    // A page with the part of its layout that reads every cell done ahead, to show once it is whole.
+    struct Prepared
+    {
+        std::unique_ptr<ReportPage> page;
+        std::unique_ptr<ReportPageLayout> layout;
+        explicit operator bool() const { return page != nullptr; }
+    };
+
     // Shows the page; its layout waits for the view's size.
     void setPage(ReportPage page);
-    const ReportPage &page() const { return m_page; }
-    QString toPlainText() const { return m_page.toPlainText(); }
+    // Measures the page's columns for this view in pieces, telling `step` (see
+    // ReportPageLayout::measureColumns); empty when `step` stopped it. The page shown stays meanwhile.
+    Prepared prepare(ReportPage page, const ReportPageLayout::Step &step) const;
+    void setPage(Prepared prepared);
+    const ReportPage &page() const { return *m_page; }
+    QString toPlainText() const { return m_page->toPlainText(); }
     // The layout at the view's present width (made now if it is not yet).
     const ReportPageLayout &pageLayout();
 
@@ -57,7 +69,8 @@ protected:
 private:
     void fitScrollBar();
 
-    ReportPage m_page;
+    // Held apart, so that the layout made for it ahead can read it where it stays.
+    std::unique_ptr<ReportPage> m_page;
     std::unique_ptr<ReportPageLayout> m_layout;
 };
 

@@ -25,6 +25,7 @@
 #include "model/Task.h"
 #include "chart/bars/PGRow.h"
 #include "table/GanttTableViewController.h"
+#include "testsupport/ProgressCancel.h"
 #include "testsupport/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -960,6 +961,42 @@ TEST_F(DiagramWindowTest, CancellingALongBuildStaysOnTheChartAndBuildsLater)
     EXPECT_EQ(diagram()->taskViews.size(), project()->tasks().size());
     ASSERT_NE(node(ids[3]), nullptr);
     EXPECT_TRUE(node(ids[3])->selected());
+}
+
+// A Cancel taken at any step of a long build, the last lines drawn included, leaves the window on the
+// chart with nothing of the diagram built and the selection as it was.
+TEST_F(DiagramWindowTest, CancelAtAnyStepOfABuildShowsNoDiagram)
+{
+    QStringList titles;
+    for (int i = 0; i < 600; ++i)
+        titles << QStringLiteral("T%1").arg(i);
+    const QList<qint64> ids = plan(titles);
+    controller->setViewMode(0);
+    testsupport::ScopedValue showAtOnce(NetworkDiagramOrganizer::progressAfterMs(), 0);
+    for (const testsupport::CancelPoint at :
+         {testsupport::CancelPoint::First, testsupport::CancelPoint::Middle, testsupport::CancelPoint::Last}) {
+        SCOPED_TRACE(testsupport::cancelPointName(at));
+        // A task added away: the next showing builds the diagram anew.
+        project()->addNewTask(kTaskKind, ids.last());
+        document->editingOrganizer()->refreshTreeTasks();
+        document->editingOrganizer()->setSelectedTaskID({ids[3]});
+        QCoreApplication::processEvents();
+        testsupport::CancelProgressAt cancel(QStringLiteral("DiagramBuildProgress"), at);
+        controller->commands()->action(WindowCommands::Network)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(cancel.pressed);
+        if (at == testsupport::CancelPoint::Last) {
+            EXPECT_EQ(cancel.pressedAt, cancel.maximum);
+        }
+        for (const QProgressDialog *progress : controller->window()->findChildren<QProgressDialog *>())
+            EXPECT_FALSE(progress->isVisible());
+        EXPECT_EQ(controller->viewMode(), 0u);
+        EXPECT_TRUE(controller->viewsDiagramViewController()->ganttSplitView()->isVisible());
+        EXPECT_FALSE(pane()->isVisible());
+        EXPECT_TRUE(diagram()->taskViews.isEmpty());
+        EXPECT_TRUE(pane()->networkDiagramView()->connectOrganizer()->allConnections().isEmpty());
+        EXPECT_EQ(selection(), QList<qint64>{ids[3]});
+    }
 }
 
 // While the diagram is built behind its progress, the other windows take no input: a quit asked from

@@ -9,6 +9,7 @@
 #include "print/PrintView.h"
 
 #include "PrintFixture.h"
+#include "testsupport/ProgressCancel.h"
 #include "PreviewFixture.h"
 #include "app/ShellFixture.h"
 
@@ -162,6 +163,32 @@ TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWind
         }
         dialog->reject();
         flushDeletes();
+    }
+}
+
+// A Cancel taken at any stage of the layout, the last one included, opens neither the preview nor the
+// print dialog.
+TEST_F(PrintPreviewLayoutTest, CancelAtAnyStageOfTheLayoutOpensNothing)
+{
+    MainWindowController *window = openPlanWindow(300);
+    ASSERT_NE(window, nullptr);
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
+    for (QAction *command : {window->printPreviewAction(), window->printAction()}) {
+        for (const testsupport::CancelPoint at :
+             {testsupport::CancelPoint::First, testsupport::CancelPoint::Middle, testsupport::CancelPoint::Last}) {
+            SCOPED_TRACE(command->text().toStdString() + ", " + testsupport::cancelPointName(at));
+            testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), at);
+            command->trigger();
+            EXPECT_TRUE(cancel.pressed);
+            if (at == testsupport::CancelPoint::Last) {
+                EXPECT_EQ(cancel.pressedAt, cancel.maximum);
+            }
+            flushDeletes();
+            EXPECT_EQ(window->window()->findChild<PrintPreviewDialog *>(), nullptr);
+            EXPECT_EQ(window->window()->findChild<QPrintDialog *>(), nullptr);
+            for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
+                EXPECT_FALSE(progress->isVisible());
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "PrintFixture.h"
 #include "app/ShellFixture.h"
+#include "testsupport/ProgressCancel.h"
 #include "testsupport/ZoneAndLocale.h"
 #include "ui/controls/SegmentView.h"
 
@@ -520,6 +521,57 @@ TEST_F(ReportsWindowTest, ASlowReportShowsProgressAndCancelKeepsWhatWasShown)
     EXPECT_TRUE(!first || !first->isVisible());
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible() && widget->objectName() == QLatin1String("reportProgress"));
+}
+
+// A Cancel taken at any step of a report's progress, the last included (the page laid out, the bar at
+// its end), shows nothing new: a switch keeps the report shown before and its choice; the first report
+// of a window closes the window.
+TEST_F(ReportsWindowTest, CancelAtAnyStepShowsNoNewReport)
+{
+    addTasks(300);
+    ReportsWindowController *window = openReports();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ReportsViewController *view = window->reportsViewController();
+    const QString shortReport = shownText(window);
+    ASSERT_TRUE(shortReport.startsWith(QStringLiteral("Task Report (Short)")));
+    const size_t shortRows = view->reportsWebView()->page().rows().size();
+    TQSegmentView *segments = view->reportsSegmentedControl();
+    for (const testsupport::CancelPoint at :
+         {testsupport::CancelPoint::First, testsupport::CancelPoint::Middle, testsupport::CancelPoint::Last}) {
+        SCOPED_TRACE(testsupport::cancelPointName(at));
+        {
+            testsupport::CancelProgressAt cancel(QStringLiteral("reportProgress"), at);
+            ReportsViewController::setProgressDelay(0);
+            QTest::mouseClick(segments, Qt::LeftButton, {}, QPoint(segments->width() / 2, segments->height() / 2));
+            ReportsViewController::setProgressDelay(500);
+            EXPECT_EQ(cancel.shown, 1);
+            EXPECT_TRUE(cancel.pressed);
+            if (at == testsupport::CancelPoint::Last) {
+                EXPECT_EQ(cancel.pressedAt, cancel.maximum);
+            }
+        }
+        EXPECT_EQ(segments->selectedIndex(), 0);
+        EXPECT_EQ(shownText(window), shortReport);
+        EXPECT_EQ(view->reportsWebView()->page().rows().size(), shortRows);
+    }
+    window->close();
+    flushDeletes();
+
+    for (const testsupport::CancelPoint at :
+         {testsupport::CancelPoint::First, testsupport::CancelPoint::Middle, testsupport::CancelPoint::Last}) {
+        SCOPED_TRACE(testsupport::cancelPointName(at));
+        testsupport::CancelProgressAt cancel(QStringLiteral("reportProgress"), at);
+        ReportsViewController::setProgressDelay(0);
+        const QPointer<ReportsWindowController> first = openReports();
+        ReportsViewController::setProgressDelay(500);
+        QApplication::processEvents();
+        flushDeletes();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(cancel.pressed);
+        EXPECT_TRUE(!first || !first->isVisible());
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(widget->isVisible() && widget->objectName() == QLatin1String("reportProgress"));
+    }
 }
 
 // Whether the text holds the amount whole on one line, its parts apart by blanks of any kind.

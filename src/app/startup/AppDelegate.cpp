@@ -286,11 +286,47 @@ VLDocument *AppDelegate::openDocument(const QString &path, QWidget *over)
     // Over the window the open was asked from; at the start, over the whole program.
     OpenProgress progress(over ? over->window() : activeWindow(), QFileInfo(path).fileName(),
                           m_openProgressDelay >= 0 ? m_openProgressDelay : OpenProgress::kShowAfterMs);
+    const size_t documentsBefore = m_documentController.documents().size();
+    OpenProgress *outer = std::exchange(m_openProgress, &progress);
     VLDocument *document = m_documentController.openDocumentWithContentsOfURL(path, true, &error, progress.reader());
+    m_openProgress = outer;
+    const QList<std::pair<VLDocument *, QString>> notices = std::exchange(m_pendingNotices, {});
+    // A Cancel taken while the window was built, or while the bar stood at its end: the plan does not
+    // stay. A package open already, only brought to the front, stays as it was.
+    const bool added = document && m_documentController.documents().size() > documentsBefore;
+    if (!progress.finish() && added) {
+        discardOpened(document);
+        document = nullptr;
+    }
+    for (const auto &[noticed, message] : notices) {
+        if (noticed == document)
+            presentNotice(noticed, message);
+    }
     m_openingPath.clear();
     if (document)
         RecentDocuments::note(path);
     return document;
+}
+
+void AppDelegate::discardOpened(VLDocument *document)
+{
+    if (MainWindowController *controller = windowControllerForDocument(document)) {
+        m_windowControllers.removeOne(controller);
+        // The frame kept for the file stays as it was: this window never really opened.
+        const QString frameKey =
+            document->fileURL().isEmpty() ? QString() : MainWindowController::frameKeyForFile(document->fileURL());
+        UserDefaults &defaults = UserDefaults::standardUserDefaults();
+        const QByteArray frame = frameKey.isEmpty() ? QByteArray() : defaults.dataForKey(frameKey);
+        controller->windowWillClose();
+        if (!frameKey.isEmpty()) {
+            if (frame.isEmpty())
+                defaults.removeObjectForKey(frameKey);
+            else
+                defaults.setData(frame, frameKey);
+        }
+        delete controller->window();
+    }
+    m_documentController.removeDocument(document);
 }
 
 VLDocument *AppDelegate::openRecentDocument(const QString &path)
@@ -605,6 +641,11 @@ void AppDelegate::presentError(const QString &message, const QString &details)
 
 void AppDelegate::presentNotice(VLDocument *document, const QString &message)
 {
+    // Told once the open is through, and only if the plan stays.
+    if (m_openProgress) {
+        m_pendingNotices.append({document, message});
+        return;
+    }
     MainWindowController *controller = windowControllerForDocument(document);
     QString title = TQLocalized::string(QStringLiteral("Not every date of the file could be kept."));
     if (!m_openingPath.isEmpty())
@@ -628,6 +669,9 @@ void AppDelegate::showDocument(VLDocument *document)
     cascade(controller, previous);
     controller->window()->setWindowIcon(applicationInfo()->appIcon());
     controller->window()->show();
+    // Built under the open's progress: its Cancel is heard until the plan is drawn.
+    if (OpenProgress *progress = m_openProgress)
+        controller->buildShownViews([progress](int done, int total) { return progress->building(done, total); });
 }
 
 void AppDelegate::cascade(MainWindowController *controller, MainWindowController *previous)

@@ -11,7 +11,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
+class OpenProgress;
 class DocumentRecovery;
 class InstanceChannel;
 class MainWindowController;
@@ -165,6 +167,8 @@ private:
     // With `inBackground`, answers whether the save was started; its end is told as it comes.
     bool saveDocumentTo(MainWindowController *controller, QString path, bool inBackground = false);
     void closeWithoutReview(MainWindowController *controller);
+    // The window of an open cancelled after it was made goes with its document, nothing asked or kept.
+    void discardOpened(VLDocument *document);
     bool handOverToRunningInstance(const QString &path);
     void finishLaunching();
     [[noreturn]] void endForSignal(int signal);
@@ -178,6 +182,10 @@ private:
     QImage m_rightConnectImage;
     QList<MainWindowController *> m_windowControllers;
     QString m_openingPath;
+    // The open under way with its progress: the window it shows is built under that progress, and a
+    // notice about the file waits until the open is through.
+    OpenProgress *m_openProgress = nullptr;
+    QList<std::pair<VLDocument *, QString>> m_pendingNotices;
     std::unique_ptr<DocumentRecovery> m_recovery;
     QString m_recoveryFolder;
     int m_autosaveDelay = kDefaultAutosaveDelay;

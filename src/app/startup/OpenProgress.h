@@ -1,41 +1,38 @@
 #pragma once
 
 #include "platform/ReadProgress.h"
+#include "ui/WorkProgress.h"
 
-#include <QElapsedTimer>
 #include <QString>
-
-#include <memory>
 
 class QProgressDialog;
 class QWidget;
 
 // The progress of opening one file, with Cancel: window-modal over `window`, or application-modal
-// when the program has no window yet. It shows only once the open has run a moment, and while the
-// reader works it lets the application handle its events now and then, so that windows repaint and
-// Cancel is heard.
+// when the program has no window yet. The read fills the bar up to kReadShare, the building of the
+// window that shows the plan the rest; a Cancel taken at any moment, the last stretch included,
+// means no window shows the file. It shows only once the open has run a moment (see WorkProgress).
 class OpenProgress
 {
 public:
     static constexpr int kShowAfterMs = 500;
+    // Of ReadProgress::kSteps: the read's share of the bar.
+    static constexpr int kReadShare = 850;
 
     OpenProgress(QWidget *window, const QString &fileName, int showAfterMs = kShowAfterMs);
-    ~OpenProgress();
     OpenProgress(const OpenProgress &) = delete;
     OpenProgress &operator=(const OpenProgress &) = delete;
 
     // What the reader reports to.
     ReadProgress *reader() { return &m_reader; }
-    bool wasCanceled() const { return m_canceled; }
-    QProgressDialog *dialog() const { return m_dialog.get(); }
+    // The window being built for the plan: `done` of `total` pieces. False once cancelled.
+    bool building(qint64 done, qint64 total);
+    // The window is built: false when the open was cancelled, also in its last stretch.
+    bool finish() { return m_progress.finish(); }
+    bool wasCanceled() const { return m_progress.wasCanceled(); }
+    QProgressDialog *dialog() const { return m_progress.dialog(); }
 
 private:
-    bool report(int done);
-
     ReadProgress m_reader;
-    std::unique_ptr<QProgressDialog> m_dialog;
-    QElapsedTimer m_sinceStart;
-    QElapsedTimer m_sinceEvents;
-    int m_showAfterMs;
-    bool m_canceled = false;
+    WorkProgress m_progress;
 };

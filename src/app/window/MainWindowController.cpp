@@ -298,6 +298,22 @@ void MainWindowController::setDocument(VLDocument *document)
     applySelectionToTouchStrip(m_document->editingOrganizer()->selectedTaskID(), nullptr);
 }
 
+bool MainWindowController::buildShownViews(const std::function<bool(int done, int total)> &step)
+{
+    constexpr int kPieces = 2;
+    if (!step(0, kPieces))
+        return false;
+    // The panes take their sizes first, as the chart's first build expects.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!step(1, kPieces))
+        return false;
+    ProjectViewController *chart =
+        m_ganttSplitViewController ? m_ganttSplitViewController->projectViewController() : nullptr;
+    if (chart && chart->isVisible())
+        chart->viewWillAppear();
+    return step(kPieces, kPieces);
+}
+
 void MainWindowController::installGanttPane(VLDocument *document)
 {
     ViewsDiagramViewController *views = viewsDiagramViewController();

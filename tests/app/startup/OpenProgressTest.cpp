@@ -8,6 +8,8 @@
 #include "msxml/MSPDocumentExchange.h"
 #include "platform/ReadProgress.h"
 #include "testsupport/LargePlanXml.h"
+#include "testsupport/ProgressCancel.h"
+#include "testsupport/SpecialFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -16,7 +18,9 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <map>
 #include <tuple>
@@ -221,6 +225,124 @@ TEST_F(OpenProgressTest, AnOpenWithProgressCountsToTheEndAndOpensTheSamePlan)
     EXPECT_EQ(opened->project()->startDate(), plain->project()->startDate());
     EXPECT_EQ(opened->project()->endDate(), plain->project()->endDate());
     EXPECT_EQ(opened->displayName(), plain->displayName());
+}
+
+// A Cancel taken at any point while the open's progress shows, its last stretch included (the window
+// being built, the bar at its end), opens nothing: no window, no document, no lock, nothing noted, for
+// the XML file and the package, at the start and from a window.
+TEST_F(OpenProgressTest, CancelAtAnyStepOfAnOpenLeavesNothingOpen)
+{
+    const QString package = savedPackage();
+    RecentDocuments::note(plan);
+    const QStringList recent = RecentDocuments::paths();
+    MainWindowController *controller = openUntitled();
+    ASSERT_NE(controller, nullptr);
+    const QStringList recovery = recoveryFiles();
+    for (const QString &file : {plan, package}) {
+        for (const testsupport::CancelPoint at :
+             {testsupport::CancelPoint::First, testsupport::CancelPoint::Middle, testsupport::CancelPoint::Last}) {
+            SCOPED_TRACE(QFileInfo(file).fileName().toStdString() + ", " + testsupport::cancelPointName(at));
+            testsupport::CancelProgressAt cancel(QStringLiteral("OpenProgress"), at);
+            panels->openAnswer = {file};
+            controller->openAction()->trigger();
+            EXPECT_EQ(cancel.shown, 1);
+            EXPECT_TRUE(cancel.pressed);
+            if (at == testsupport::CancelPoint::Last) {
+                EXPECT_EQ(cancel.pressedAt, cancel.maximum);
+            }
+            flushDeletes();
+            EXPECT_EQ(delegate->windowControllers().size(), 1);
+            expectNothingLeftOf(package, 1, recent, recovery);
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                EXPECT_FALSE(widget->isVisible() && widget != controller->window()) << widget->metaObject()->className();
+        }
+    }
+    // Not cancelled, the package opens in full.
+    panels->openAnswer = {package};
+    controller->openAction()->trigger();
+    ASSERT_EQ(delegate->windowControllers().size(), 2);
+    EXPECT_EQ(delegate->windowControllers().last()->document()->project()->allTasks().size(), size_t(kTasks));
+}
+
+// Alerts shown with the real message box, answered by the test as a person would.
+class AlertingPanels : public FakePanels
+{
+public:
+    void alert(QWidget *parent, const QString &message, const QString &information, const QString &details) override
+    {
+        FakePanels::alert(parent, message, information, details);
+        ShellPanels::alert(parent, message, information, details);
+    }
+};
+
+// The alert an open brings (a notice about the file's dates, a refusal of a named pipe) stands alone:
+// no progress window comes over it, however long it waits for its answer, and it takes the click.
+TEST_F(OpenProgressTest, NoProgressComesOverAnOpensAlertAndTheAlertIsAnswered)
+{
+    auto alerting = std::make_unique<AlertingPanels>();
+    panels = alerting.get();
+    delegate->setPanels(std::move(alerting));
+    // A plan large enough for the progress to show, with one task dated in a year no plan holds.
+    QByteArray xml = largeplan::mspdiPlan(kTasks);
+    const qsizetype task = xml.indexOf("<Name>Task ");
+    ASSERT_GT(task, 0);
+    for (const char *tag : {"<Start>", "<Finish>"}) {
+        const qsizetype at = xml.indexOf(tag, task) + qsizetype(qstrlen(tag));
+        xml.replace(at, 4, "0001");
+    }
+    const QString noticed = path(QStringLiteral("Ages.xml"));
+    QFile out(noticed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_GT(out.write(xml), 0);
+    out.close();
+    const QString pipe = path(QStringLiteral("Pipe.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    MainWindowController *controller = openUntitled();
+    ASSERT_NE(controller, nullptr);
+    const struct
+    {
+        QString file;
+        const char *alert;
+        bool opens;
+    } cases[] = {
+        {noticed, "Not every date of “Ages.xml” could be kept.", true},
+        {pipe, "The document “Pipe.xml” could not be opened.", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.alert);
+        panels->alerts.clear();
+        bool answered = false;
+        bool progressOver = false;
+        bool alertOnTop = false;
+        // Looked at after the alert has waited longer than any timer of a progress dialog, then answered.
+        std::function<void()> answer = [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(20, answer);
+                return;
+            }
+            QTimer::singleShot(4500, box, [&, box] {
+                for (QWidget *widget : QApplication::topLevelWidgets())
+                    progressOver = progressOver || (widget->isVisible() && qobject_cast<QProgressDialog *>(widget));
+                alertOnTop = QApplication::activeModalWidget() == box;
+                QAbstractButton *ok = box->button(QMessageBox::Ok);
+                ASSERT_NE(ok, nullptr);
+                QTest::mouseClick(ok, Qt::LeftButton);
+                answered = true;
+            });
+        };
+        QTimer::singleShot(0, answer);
+        const qsizetype windows = delegate->windowControllers().size();
+        panels->openAnswer = {c.file};
+        controller->openAction()->trigger();
+        EXPECT_TRUE(answered);
+        EXPECT_FALSE(progressOver);
+        EXPECT_TRUE(alertOnTop);
+        ASSERT_FALSE(panels->alerts.isEmpty());
+        EXPECT_EQ(panels->alerts.first(), QString::fromUtf8(c.alert));
+        EXPECT_EQ(delegate->windowControllers().size(), windows + (c.opens ? 1 : 0));
+    }
 }
 
 } // namespace
