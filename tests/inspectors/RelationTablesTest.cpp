@@ -129,7 +129,8 @@ public:
 
     // ---- the ways a relation is made, changed or removed ----
 
-    // From the right handle of the first task's bar onto the left part of the second's.
+    // From the left handle of the first task's bar onto the left part of the second's: start to
+    // start, which moves neither task when both start together, so no re-dating tells of it.
     void dragLinkInChart(qint64 from, qint64 to)
     {
         ChartRowKeeper *rows = pane()->rowOrganizer();
@@ -138,8 +139,8 @@ public:
         ASSERT_TRUE(source && target);
         const QRectF bar = rows->barFrameForTask(from);
         const QRectF targetBar = rows->barFrameForTask(to);
-        const double handle = source->taskViewObject()->rightConnectView().imageSize().width() / 2.0;
-        const QPoint start = chart()->mapFromScene(QPointF(bar.right() + handle, source->frame().center().y()));
+        const double handle = source->taskViewObject()->leftConnectView().imageSize().width() / 2.0;
+        const QPoint start = chart()->mapFromScene(QPointF(bar.left() - handle, source->frame().center().y()));
         const QPoint end =
             chart()->mapFromScene(QPointF(targetBar.left() + targetBar.width() / 4.0, target->frame().center().y()));
         QWidget *viewport = chart()->viewport();
