@@ -65,9 +65,10 @@ constexpr struct
 constexpr const char *kRefreshAll[] = {"GCMType",     "PDidUndo",     "PDidRedo",   "PTDirection",
                                        "PDirection",  "PTStartDate",  "PTEndDate",  "RTCostUse",
                                        "RTCostHour", "GConnectTask", "PDidDeleteTask"};
-// "ChangeRelation" also refreshes them, when the relation concerns the task shown.
-constexpr const char *kRefreshRelations[] = {"ChangeRelationsCount", "RemoveRelation",      "ConnectionTimeBuffer",
-                                             "GTVDependentsTask",    "GTVPrerequisiteTask", "PConnectTasks"};
+// Which relations the shown task has, it announces itself, whichever view made or removed one; a
+// relation's type ("ChangeRelation", when the relation concerns the task shown) and lag are told by
+// these.
+constexpr const char *kRefreshRelations[] = {"ConnectionTimeBuffer"};
 constexpr const char *kRefreshResources[] = {"ChangeResourcesCount", "GTVAssignedTask", "ChangeResource"};
 constexpr const char *kRefreshAmounts[] = {"ReloadAllInGanttView", "RefreshAssignment"};
 
@@ -688,6 +689,8 @@ void TaskInspectorController::addObservers()
                                           [this](const ObservedChange &) { showValues(); });
     task->addSafeObserverWithObserver(this, QStringLiteral("resources"), options,
                                       [this](const ObservedChange &) { reloadResourceData(); });
+    task->addSafeObserverWithObserver(this, QStringLiteral("relations"), options,
+                                      [this](const ObservedChange &) { reloadRelationsData(); });
     task->addSafeObserverWithObserver(this, QStringLiteral("color"), options, [this](const ObservedChange &) {
         if (const TaskProtocolMTG *t = selectedTask())
             showColor(t->color());
@@ -706,7 +709,7 @@ void TaskInspectorController::removeObservers()
     if (m_observedTask) {
         if (TaskProtocolMTG *task = selectedTask(); task && task == m_observedTask) {
             for (const char *key : {"title", "notes", "duration", "complited", "effortDone", "effort", "taskCost",
-                                    "startDate", "endDate", "resources", "color"})
+                                    "startDate", "endDate", "resources", "relations", "color"})
                 task->removeSafeObserverWithObserver(this, QString::fromLatin1(key));
         }
         m_observedTask = nullptr;

@@ -398,6 +398,7 @@ void GanttView::redrawVerticalViewLinesInAllScreen(bool allPeriods)
                                                               settings(), m_datePeriodArray, m_widths);
         m_dateBoundsArray.clear();
         redating = true;
+        m_basis = basisNow();
     }
     const qsizetype count = std::max<qsizetype>(0, m_datePeriodArray.size() - 1);
     const QRectF visible = documentVisibleRect();
@@ -424,6 +425,27 @@ void GanttView::redrawVerticalViewLinesInAllScreen(bool allPeriods)
     dropPeriodsFrom(size_t(count));
     bandCaptions();
     fitAllParentViewsToContent();
+}
+
+GanttView::AxisBasis GanttView::basisNow() const
+{
+    const Project *project = m_doc ? m_doc->project() : nullptr;
+    const ProjectSettings *own = settings();
+    AxisBasis basis;
+    basis.projectStart = project ? project->startDate() : std::nullopt;
+    if (own) {
+        basis.calendar = own->calendar();
+        basis.unitLengths = own->effortUnitConversions();
+    }
+    return basis;
+}
+
+bool GanttView::AxisBasis::operator==(const AxisBasis &other) const
+{
+    // A calendar given back by an undo is another object; one edited in place lays the axis out
+    // anew itself.
+    return projectStart == other.projectStart && calendar.lock() == other.calendar.lock()
+        && unitLengths == other.unitLengths;
 }
 
 void GanttView::rowNumbersChanged()

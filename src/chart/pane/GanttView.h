@@ -10,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QList>
+#include <QMap>
 #include <QTimer>
 
 #include <memory>
@@ -21,6 +22,7 @@ class CurrentTimeDashLineView;
 class GanttGridView;
 class GanttPeriodLinesView;
 struct Notification;
+class VLCalendar;
 struct WorkHoursCache;
 
 // The two instants a period was made from.
@@ -94,6 +96,11 @@ public:
     void redatePassEndedNotificationReceived(const Notification &notification);
     // `sameCalendar`: only the scale changed, so the days measured so far still hold.
     void refreshGanttView(const Notification &notification, bool sameCalendar = false);
+    // The plan given back whole (an undo, a redo) or re-dated at once (a new direction or day length)
+    // may start elsewhere, work on another calendar or other hours, or reach past the axis: the axis
+    // is then laid out anew, as a new window on the plan lays it out, keeping the date at the left
+    // edge in view. True when it was: every bar moved, and the rows are drawn anew by the caller.
+    bool layOutAxisForPlan();
     void refreshLockAllDrawNotificationFired(const Notification &notification);
     void reBuildTasksAndConnections() override;
     void reDrawTasksAndConnections() override;
@@ -176,6 +183,9 @@ private:
     void dropCaptionBands();
     void dropPeriodsFrom(size_t index);
     void clearAxis();
+    // The periods anew from the plan's drawn range, rows left as they are; `sameCalendar` keeps the
+    // days measured so far.
+    void layOutAxisAnew(bool sameCalendar);
     void postLock(bool value);
     // Where connectors are routed at once: the visible part and a margin; null when not shown.
     QRectF connectorWindow() const;
@@ -216,6 +226,17 @@ private:
     bool m_timersStarted = false;
     int m_topInset = 0;
     std::optional<quint64> m_lastLayoutTimeMode;
+    // What of the plan and its settings the axis was laid out from. Growth at either end leaves it:
+    // a new window lays its axis out from these alone.
+    struct AxisBasis
+    {
+        OptionalDate projectStart;
+        std::weak_ptr<VLCalendar> calendar;
+        QMap<int, double> unitLengths;
+        bool operator==(const AxisBasis &other) const;
+    };
+    AxisBasis basisNow() const;
+    AxisBasis m_basis;
     QList<Date> m_datePeriodArray;
     QList<double> m_widths;
     QList<PGDateBound> m_dateBoundsArray;

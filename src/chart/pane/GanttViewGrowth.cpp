@@ -217,14 +217,7 @@ void GanttView::refreshGanttView(const Notification &notification, bool sameCale
     Project *project = m_doc->project();
     if (!project)
         return;
-    const quint64 mode = timeMode();
-    const QList<Date> range = drawingPeriod();
-    // Unless only the scale changed, the calendar may have: every day is measured anew.
-    ensureDayCache(DrawingNetForProject::axisFirstInstant(mode, range.first()),
-                   DrawingNetForProject::axisLastInstant(mode, range.last()), !sameCalendar);
-    resetWidthAndDateArray();
-    storeDrawingDates(range, true, true);
-    fillMissingViewsReDrawVerticalLinesOnAllScreen(true);
+    layOutAxisAnew(sameCalendar);
     const RowOrganizerInterface *rows = m_doc->rowOrganizer();
     if (rows && rows->rowCount() == int(project->tasks().size()))
         reDrawTasksAndConnections();
@@ -236,6 +229,42 @@ void GanttView::refreshGanttView(const Notification &notification, bool sameCale
     else
         setContentOffset(QPointF(0.0, 0.0));
     emit axisChanged();
+}
+
+void GanttView::layOutAxisAnew(bool sameCalendar)
+{
+    const quint64 mode = timeMode();
+    const QList<Date> range = drawingPeriod();
+    // Unless only the scale changed, the calendar may have: every day is measured anew.
+    ensureDayCache(DrawingNetForProject::axisFirstInstant(mode, range.first()),
+                   DrawingNetForProject::axisLastInstant(mode, range.last()), !sameCalendar);
+    resetWidthAndDateArray();
+    storeDrawingDates(range, true, true);
+    // Room asked for in front of the old axis: rows drawn on the new one ask again.
+    m_roomBefore = 0.0;
+    fillMissingViewsReDrawVerticalLinesOnAllScreen(true);
+}
+
+bool GanttView::layOutAxisForPlan()
+{
+    // An axis not laid out yet is laid out from the plan when the chart first shows.
+    if (m_locked || m_makingPDF || !m_doc || !settings() || m_periodArray.empty() || m_datePeriodArray.size() < 2)
+        return false;
+    const Project *project = m_doc->project();
+    if (!project)
+        return false;
+    const AxisBasis now = basisNow();
+    const auto outside = [this](OptionalDate date) {
+        return date && (*date < m_datePeriodArray.first() || *date >= m_datePeriodArray.last());
+    };
+    if (now == m_basis && !outside(project->startDate()) && !outside(project->endDate()))
+        return false;
+    const Date leftEdge = dateForX(contentOffset().x());
+    layOutAxisAnew(now.calendar.lock() == m_basis.calendar.lock());
+    setCurrentTimeViewPositionWithTimer();
+    setContentOffset(QPointF(xForDate(leftEdge), contentOffset().y()));
+    emit axisChanged();
+    return true;
 }
 
 void GanttView::refreshLockAllDrawNotificationFired(const Notification &notification)

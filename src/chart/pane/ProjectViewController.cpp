@@ -228,6 +228,8 @@ void ProjectViewController::viewWillAppear()
         addNotifications();
         return;
     }
+    if (m_canvas)
+        m_canvas->layOutAxisForPlan();
     if (m_rows) {
         m_rows->reBuildAllRows();
         m_rows->drawAllRows();

@@ -51,6 +51,7 @@ ChartRowKeeper::ChartRowKeeper(GanttView *canvas)
     own.scrollToOffset = [canvas](QPointF offset) { canvas->setContentOffset(offset); };
     own.moveToTaskButtonPressed = [this](PGRow *row) { moveToTaskButtonPressed(row); };
     own.roomNeededBefore = [canvas](double x) { canvas->makeRoomBefore(x); };
+    own.axisFollowsPlan = [canvas] { return canvas->layOutAxisForPlan(); };
 }
 
 void ChartRowKeeper::moveToTaskButtonPressed(PGRow *row)

@@ -84,6 +84,9 @@ public:
         // A row's labels reach left of the canvas to this x (below 0), where no scrolling shows them:
         // the canvas puts time in front of its first period.
         std::function<void(double)> roomNeededBefore;
+        // Before the rows reload after the plan was given back whole: the canvas lays its axis out
+        // anew when the plan asks for another; true when it did, and every row is then drawn anew.
+        std::function<bool()> axisFollowsPlan;
     };
     Hooks &hooks() { return m_hooks; }
 

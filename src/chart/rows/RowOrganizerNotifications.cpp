@@ -228,8 +228,11 @@ void RowOrganizer::removeRowsNotificationUsed(const Notification &notification)
 
 void RowOrganizer::reloadAllRowNotificationUsed(const Notification &notification)
 {
+    // The axis first: a plan that starts elsewhere or works other hours moves every bar.
+    const bool axisLaidOut = m_hooks.axisFollowsPlan && m_hooks.axisFollowsPlan();
     // An undo or redo that kept every item in its place names what it changed.
-    if (notification.object.userType() == QMetaType::QVariantMap && reloadChangedRows(notification.object.toMap()))
+    if (!axisLaidOut && notification.object.userType() == QMetaType::QVariantMap
+        && reloadChangedRows(notification.object.toMap()))
         return;
     reBuildAllRows();
     drawAllRows();
