@@ -31,7 +31,8 @@
 // On X: VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
 //      --benchmark_filter=DragMoveUntilIdle
 // With VELMORA_BENCH_KEEP_PLAN=/some/plan.xml it only writes the XML file there, for timing the real
-// program on it. With VELMORA_BENCH_KILL_AFTER_OPEN set it ends itself right after the window opened,
+// program on it (VELMORA_BENCH_KEEP_PLAN_ROWS=50000 for another size). With VELMORA_BENCH_KILL_AFTER_OPEN
+// set it ends itself right after the window opened,
 // so that a heap profiler's "leaked" list is what the open window holds.
 #include <benchmark/benchmark.h>
 
@@ -1880,7 +1881,10 @@ int keepPlanOnly = [] {
     const QByteArray keep = qgetenv("VELMORA_BENCH_KEEP_PLAN");
     if (!keep.isEmpty()) {
         QFile out(QString::fromLocal8Bit(keep));
-        const bool written = out.open(QIODevice::WriteOnly) && out.write(largeplan::mspdiPlan()) > 0;
+        // VELMORA_BENCH_KEEP_PLAN_ROWS sets the rows (10,000 unless told).
+        const int rows = qEnvironmentVariableIntValue("VELMORA_BENCH_KEEP_PLAN_ROWS");
+        const bool written =
+            out.open(QIODevice::WriteOnly) && out.write(rows > 0 ? largeplan::mspdiPlan(rows) : largeplan::mspdiPlan()) > 0;
         out.close();
         std::exit(written ? 0 : 1);
     }
