@@ -24,12 +24,15 @@
 //    first diagram in its counters; each also At50000.
 //  - PreviewFirstPage: File > Print Preview until the preview's first page is drawn; also At50000.
 //  - PrintDialogShown: File > Print… until its print dialog shows; also At50000.
+//  - Fresh/<view>/<rows>: one-off views each timed in a process started for it (see "one-off views in a
+//    fresh process" below), so that no earlier window warmed the caches and the heap.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/window_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 // On X: VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
 //      --benchmark_filter=DragMoveUntilIdle
 // With VELMORA_BENCH_KEEP_PLAN=/some/plan.xml it only writes the XML file there, for timing the real
-// program on it. With VELMORA_BENCH_KILL_AFTER_OPEN set it ends itself right after the window opened,
+// program on it (VELMORA_BENCH_KEEP_PLAN_ROWS=50000 for another size). With VELMORA_BENCH_KILL_AFTER_OPEN
+// set it ends itself right after the window opened,
 // so that a heap profiler's "leaked" list is what the open window holds.
 #include <benchmark/benchmark.h>
 
@@ -68,6 +71,8 @@
 
 #include <functional>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QPrintDialog>
 #include <QProcess>
@@ -80,6 +85,7 @@
 
 #include <malloc.h>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 
 #include <algorithm>
@@ -1875,7 +1881,10 @@ int keepPlanOnly = [] {
     const QByteArray keep = qgetenv("VELMORA_BENCH_KEEP_PLAN");
     if (!keep.isEmpty()) {
         QFile out(QString::fromLocal8Bit(keep));
-        const bool written = out.open(QIODevice::WriteOnly) && out.write(largeplan::mspdiPlan()) > 0;
+        // VELMORA_BENCH_KEEP_PLAN_ROWS sets the rows (10,000 unless told).
+        const int rows = qEnvironmentVariableIntValue("VELMORA_BENCH_KEEP_PLAN_ROWS");
+        const bool written =
+            out.open(QIODevice::WriteOnly) && out.write(rows > 0 ? largeplan::mspdiPlan(rows) : largeplan::mspdiPlan()) > 0;
         out.close();
         std::exit(written ? 0 : 1);
     }
@@ -2096,3 +2105,235 @@ void BM_ReopenPackageAt50000(benchmark::State &state)
     timeOpenUntilContent(state, [&] { delegate().openDocument(package); }, "the package did not open");
 }
 BENCHMARK(BM_ReopenPackageAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// ---- one-off views in a fresh process ----
+// Each row starts this program anew three times on the saved plan of its size (/10000, /50000), opens
+// the plan there as the program does, lets it go idle and times one view, so that the font, glyph and
+// text caches are as cold as a person meets them; the row's time and counters are the medians of the
+// three. Run under Xvfb to time them as drawn on a screen (the children follow the parent's platform):
+//   VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
+//       --benchmark_filter=BM_Fresh
+// Rows: Network (the first network view), NetworkAfterDrag (the diagram again after a bar was dragged in
+// the chart), FirstReturnToChart (back from that first diagram), PreviewFirstPage, FirstReportScreen, each
+// timed as the wall time from the command to its first paint, with cpu_ms (main thread, until the loop is
+// idle) and held_ms (the longest stretch between two turns of the loop); FirstDrag, the first drag after
+// opening and the first after an undo against steady ones (main-thread CPU), with the undos' stretches.
+// Counter load1: the machine's load average when the row started.
+
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0.0;
+    return file.readAll().split(' ').value(0).toDouble();
+}
+
+void addMeasured(QJsonObject &out, const QString &prefix, const UntilIdle &measured)
+{
+    out.insert(prefix + QStringLiteral("wall_ms"), measured.wallMs);
+    out.insert(prefix + QStringLiteral("cpu_ms"), measured.cpuMs);
+    out.insert(prefix + QStringLiteral("held_ms"), measured.heldMs);
+}
+
+// The child's one measurement of `view` in the window of the plan just opened; empty when it failed.
+QJsonObject measureFreshView(const QString &view, Window &own)
+{
+    QJsonObject out;
+    const auto showNetwork = [&] { showView(own, WindowCommands::Network); };
+    const auto showChart = [&] { showView(own, WindowCommands::Gantt); };
+    if (view == QLatin1String("Network")) {
+        addMeasured(out, {}, measureUntilIdle(own, showNetwork));
+    } else if (view == QLatin1String("NetworkAfterDrag")) {
+        showNetwork();
+        runUntilIdle();
+        showChart();
+        runUntilIdle();
+        own.clickRow(1);
+        runUntilIdle();
+        if (own.taskInView() < 0)
+            return {};
+        dragBarInChart(own);
+        runUntilIdle();
+        addMeasured(out, {}, measureUntilIdle(own, showNetwork));
+    } else if (view == QLatin1String("FirstReturnToChart")) {
+        addMeasured(out, QStringLiteral("diagram_"), measureUntilIdle(own, showNetwork));
+        addMeasured(out, {}, measureUntilIdle(own, showChart));
+    } else if (view == QLatin1String("PreviewFirstPage")) {
+        PaintWatch paints;
+        const UntilIdle shown = measureShown([&] { own.controller->printPreviewAction()->trigger(); }, [&] {
+            auto *dialog = own.window->findChild<PrintPreviewDialog *>();
+            return dialog && dialog->pages()->pagesDrawn() > 0;
+        });
+        if (!shown.painted)
+            return {};
+        addMeasured(out, {}, shown);
+    } else if (view == QLatin1String("FirstReportScreen")) {
+        PaintWatch paints;
+        const UntilIdle shown = measureShown([&] { own.controller->reportsAction()->trigger(); }, [&] {
+            QAbstractScrollArea *page = reportPageOf(own.controller);
+            return page && paints.painted(page->viewport());
+        });
+        if (!shown.painted)
+            return {};
+        addMeasured(out, {}, shown);
+    } else if (view == QLatin1String("FirstDrag")) {
+        own.clickRow(1);
+        runUntilIdle();
+        const qint64 task = own.taskInView();
+        if (task < 0)
+            return {};
+        const QPoint bar = own.barPoint(task);
+        own.mouse(QEvent::MouseButtonPress, bar, Qt::LeftButton);
+        own.mouse(QEvent::MouseButtonRelease, bar, Qt::NoButton);
+        runUntilIdle();
+        const UntilIdle first = dragOnce(own, task);
+        QList<double> steady;
+        for (int i = 0; i < 3; ++i)
+            steady.append(dragOnce(own, task).cpuMs);
+        QList<double> undoHelds;
+        auto undoMeasured = [&] {
+            undoHelds.append(measureUntilIdle(own, [&] { QTest::keyClick(own.outline, Qt::Key_Z, Qt::ControlModifier); })
+                                 .heldMs);
+        };
+        for (int i = 0; i < 4; ++i)
+            undoMeasured();
+        dragOnce(own, task);
+        undoMeasured();
+        const UntilIdle afterUndo = dragOnce(own, task);
+        undoMeasured();
+        const double steadyMs = median(steady);
+        out.insert(QStringLiteral("cpu_ms"), first.cpuMs);
+        out.insert(QStringLiteral("wall_ms"), first.wallMs);
+        out.insert(QStringLiteral("held_ms"), first.heldMs);
+        out.insert(QStringLiteral("steady_cpu_ms"), steadyMs);
+        out.insert(QStringLiteral("after_undo_cpu_ms"), afterUndo.cpuMs);
+        out.insert(QStringLiteral("open_ratio"), steadyMs > 0 ? first.cpuMs / steadyMs : 0.0);
+        out.insert(QStringLiteral("undo_ratio"), steadyMs > 0 ? afterUndo.cpuMs / steadyMs : 0.0);
+        out.insert(QStringLiteral("undo_held_ms"), median(undoHelds));
+        out.insert(QStringLiteral("undos_over_30ms"),
+                   double(std::count_if(undoHelds.begin(), undoHelds.end(), [](double ms) { return ms > 30.0; })));
+    } else {
+        return {};
+    }
+    out.insert(QStringLiteral("on_x"), QGuiApplication::platformName() == QLatin1String("xcb") ? 1.0 : 0.0);
+    return out;
+}
+
+// In the child: opens the plan, goes idle, measures, writes the counters as JSON and ends at once (a
+// window of 50,000 rows takes a while to close, and nothing of it is measured).
+void BM_FreshChild(benchmark::State &state)
+{
+    const QString view = qEnvironmentVariable("VELMORA_BENCH_FRESH_VIEW");
+    const QString out = qEnvironmentVariable("VELMORA_BENCH_FRESH_OUT");
+    for (auto _ : state) {
+        const Opened opened = openTimed(qEnvironmentVariable("VELMORA_BENCH_FRESH_PLAN"));
+        if (!opened.controller) {
+            state.SkipWithError("the plan did not open");
+            return;
+        }
+        Window own(opened);
+        runUntilIdle();
+        runUntilIdle(); // the work set aside for idle time runs in a few passes
+        // With VELMORA_BENCH_PERF_CTL naming the control fifo of `perf record -D -1 --control=fifo:...`,
+        // the profile holds the measured part alone.
+        const auto perfControl = [](const char *command) {
+            QFile control(qEnvironmentVariable("VELMORA_BENCH_PERF_CTL"));
+            if (!control.fileName().isEmpty() && control.open(QIODevice::WriteOnly))
+                control.write(command);
+        };
+        const double residentBefore = residentMB();
+        const struct mallinfo2 heapBefore = mallinfo2();
+        perfControl("enable\n");
+        QJsonObject measured = measureFreshView(view, own);
+        perfControl("disable\n");
+        if (!measured.isEmpty()) {
+            // What the view took of memory the process had not touched before, against the heap's
+            // free memory it could have used.
+            measured.insert(QStringLiteral("resident_grown_MB"), residentMB() - residentBefore);
+            measured.insert(QStringLiteral("heap_free_before_MB"), double(heapBefore.fordblks) / (1024.0 * 1024.0));
+            measured.insert(QStringLiteral("resident_before_MB"), residentBefore);
+        }
+        QFile file(out);
+        if (measured.isEmpty() || !file.open(QIODevice::WriteOnly)
+            || file.write(QJsonDocument(measured).toJson()) < 0 || !file.flush()) {
+            state.SkipWithError("nothing measured");
+            return;
+        }
+        file.close();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+}
+
+int freshChildRegistered = [] {
+    if (qEnvironmentVariableIsSet("VELMORA_BENCH_FRESH_VIEW"))
+        benchmark::RegisterBenchmark("BM_FreshChild", BM_FreshChild)->Iterations(1);
+    return 0;
+}();
+
+// Starts a child for `view` on `plan`; its counters, or empty with `error` set.
+QJsonObject runFreshChild(const QString &view, const QString &plan, QString *error)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("measured.json"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMORA_BENCH_FRESH_VIEW"), view);
+    environment.insert(QStringLiteral("VELMORA_BENCH_FRESH_PLAN"), plan);
+    environment.insert(QStringLiteral("VELMORA_BENCH_FRESH_OUT"), out);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        environment.insert(QStringLiteral("VELMORA_BENCH_ON_X"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    // What the child says is shown only when it measured nothing.
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^BM_FreshChild/")});
+    if (!child.waitForFinished(600000)) {
+        child.kill();
+        child.waitForFinished();
+        *error = QStringLiteral("the child did not end");
+        return {};
+    }
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fputs(child.readAll().constData(), stderr);
+        *error = QStringLiteral("the child measured nothing (exit %1)").arg(child.exitCode());
+        return {};
+    }
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void BM_Fresh(benchmark::State &state, const char *view)
+{
+    const int rows = int(state.range(0));
+    const QString package = packageOfPlan(rows);
+    if (package.isEmpty()) {
+        state.SkipWithError("the plan could not be saved");
+        return;
+    }
+    runUntilIdle();
+    state.counters["load1"] = loadAverage();
+    QMap<QString, QList<double>> values;
+    const QString timed = QString::fromLatin1(view) == QLatin1String("FirstDrag") ? QStringLiteral("cpu_ms")
+                                                                                  : QStringLiteral("wall_ms");
+    for (auto _ : state) {
+        for (int run = 0; run < 3; ++run) {
+            QString error;
+            const QJsonObject measured = runFreshChild(QString::fromLatin1(view), package, &error);
+            if (measured.isEmpty()) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            for (auto it = measured.begin(); it != measured.end(); ++it)
+                values[it.key()].append(it.value().toDouble());
+        }
+        state.SetIterationTime(median(values.value(timed)) / 1000.0);
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        state.counters[it.key().toStdString()] = median(it.value());
+}
+BENCHMARK_CAPTURE(BM_Fresh, Network, "Network")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Fresh, NetworkAfterDrag, "NetworkAfterDrag")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Fresh, FirstReturnToChart, "FirstReturnToChart")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Fresh, PreviewFirstPage, "PreviewFirstPage")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Fresh, FirstReportScreen, "FirstReportScreen")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Fresh, FirstDrag, "FirstDrag")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

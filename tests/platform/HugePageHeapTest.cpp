@@ -1,4 +1,5 @@
 #include "platform/HugePageHeap.h"
+#include "platform/HeapReserve.h"
 
 #include <gtest/gtest.h>
 
@@ -128,3 +129,24 @@ TEST(HugePageHeap, BigTableBlocksStayOutOfTheHeap)
     EXPECT_GE(allocatorInUse(), before + 4096);
     hugepageheap::freeBlock(small, 4096);
 }
+
+namespace {
+
+// Taken, touched and let go, the reserve's memory stays with the allocator for the next allocations
+// rather than going back to the system (where each page would be faulted in and zeroed again).
+TEST(HeapReserve, LeavesItsMemoryWithTheAllocator)
+{
+    constexpr std::size_t kBytes = std::size_t(32) << 20;
+    const std::size_t before = hugepageheap::HeapReserve::heapFree();
+    {
+        hugepageheap::HeapReserve reserve;
+        ASSERT_TRUE(reserve.grow(kBytes / 2));
+        ASSERT_TRUE(reserve.grow(kBytes / 2));
+        EXPECT_GE(reserve.held(), kBytes);
+        reserve.release();
+        EXPECT_EQ(reserve.held(), 0u);
+    }
+    EXPECT_GE(hugepageheap::HeapReserve::heapFree(), before + kBytes - (std::size_t(1) << 20));
+}
+
+} // namespace

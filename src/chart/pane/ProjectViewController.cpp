@@ -18,6 +18,7 @@
 #include "table/GanttTableViewController.h"
 #include "appearance/AppColors.h"
 #include "document/VLDocument.h"
+#include "platform/HeapReserve.h"
 #include "platform/NotificationCenter.h"
 #include "worktime/VLCalendar.h"
 
@@ -196,6 +197,37 @@ void ProjectViewController::hideEvent(QHideEvent *event)
     viewWillDisappear();
 }
 
+void ProjectViewController::reserveHeapAhead()
+{
+    // About what the network diagram takes per item, more than a report and half a print preview's.
+    // The pieces come first from what the heap holds free already (faulted in, and cheap to take), then
+    // from fresh memory.
+    constexpr std::size_t kBytesPerItem = std::size_t(6) << 10;
+    // At most what a few idle turns take: a larger plan gets part of its need rather than turns that
+    // run on into the first edits.
+    constexpr std::size_t kMost = std::size_t(64) << 20;
+    if (!m_document || !m_document->project() || m_heapReserve)
+        return;
+    const std::size_t target =
+        std::min(kMost, std::size_t(m_document->project()->allTasks().size()) * kBytesPerItem);
+    m_heapReserve = std::make_unique<hugepageheap::HeapReserve>();
+    QTimer::singleShot(0, this, [this, target] { reserveHeapSlice(target); });
+}
+
+void ProjectViewController::reserveHeapSlice(std::size_t target)
+{
+    constexpr std::size_t kSlice = std::size_t(8) << 20;
+    if (!m_heapReserve)
+        return;
+    const std::size_t held = m_heapReserve->held();
+    // One slice a turn: input that comes meanwhile goes first.
+    if (held < target && m_heapReserve->grow(std::min(kSlice, target - held))) {
+        QTimer::singleShot(0, this, [this, target] { reserveHeapSlice(target); });
+        return;
+    }
+    m_heapReserve->release();
+}
+
 void ProjectViewController::viewWillAppear()
 {
     if (m_observing)
@@ -215,6 +247,7 @@ void ProjectViewController::viewWillAppear()
             QTimer::singleShot(0, this, [this] {
                 if (m_document && m_document->project())
                     m_document->undoManager()->recordEveryItemAhead();
+                reserveHeapAhead();
             });
         });
         emit opened();

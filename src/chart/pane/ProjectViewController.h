@@ -15,6 +15,9 @@ class GanttScrollView;
 class GanttView;
 class GanttHeaderScrollView;
 class VLDocument;
+namespace hugepageheap {
+class HeapReserve;
+}
 
 // The chart pane: on first appearance it builds the chart canvas with its rows and connectors, the
 // time-scale header with the resource-load rows above it, and joins the outline to the chart. It
@@ -72,6 +75,9 @@ private:
     // Whether the rows as they stand no longer show the plan.
     bool staleSinceAway() const;
     void showSelectionMadeAway();
+    // Fresh heap memory for the plan's first large views, taken a slice per idle turn.
+    void reserveHeapAhead();
+    void reserveHeapSlice(std::size_t target);
 
     VLDocument *m_document = nullptr;
     QPointer<GanttTableViewController> m_table;
@@ -88,6 +94,7 @@ private:
     GanttScrollView *m_scrollView = nullptr;
     // While hidden: the plan as the rows show it, and whether a change was heard since.
     QObject *m_awayWatcher = nullptr;
+    std::unique_ptr<hugepageheap::HeapReserve> m_heapReserve;
     bool m_changedAway = true;
     const void *m_awayProject = nullptr;
     quint64 m_awayGeneration = 0;

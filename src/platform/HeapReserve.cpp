@@ -1,0 +1,43 @@
+#include "platform/HeapReserve.h"
+
+#include <cstdlib>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace hugepageheap {
+
+bool HeapReserve::grow(std::size_t bytes)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t step = page > 0 ? std::size_t(page) : 4096;
+    for (std::size_t taken = 0; taken < bytes; taken += kPieceBytes) {
+        auto *piece = static_cast<volatile char *>(std::malloc(kPieceBytes));
+        if (!piece)
+            return false;
+        for (std::size_t at = 0; at < kPieceBytes; at += step)
+            piece[at] = 0;
+        m_pieces.push_back(const_cast<char *>(piece));
+    }
+    return true;
+}
+
+void HeapReserve::release()
+{
+    if (m_pieces.empty())
+        return;
+    // Kept for the life of the program, one piece per reserve.
+    static std::vector<void *> kept;
+    kept.push_back(m_pieces.back());
+    m_pieces.pop_back();
+    for (void *piece : m_pieces)
+        std::free(piece);
+    m_pieces.clear();
+    m_pieces.shrink_to_fit();
+}
+
+std::size_t HeapReserve::heapFree()
+{
+    return mallinfo2().fordblks;
+}
+
+} // namespace hugepageheap
