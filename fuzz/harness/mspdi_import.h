@@ -10,6 +10,7 @@
 #include "model/TaskProtocol.h"
 
 #include <QByteArrayView>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QString>
 
@@ -90,6 +91,20 @@ inline QString mspdi_import(QByteArrayView data)
     if (!document->changeFileWrapperProjectSettings(document->documentFileWrapper())
         || !document->changeFileWrapperProject(document->documentFileWrapper()))
         return QStringLiteral("the imported project cannot be written into its package");
+    // Whatever an import holds is saved and opens again whole.
+    {
+        QTemporaryDir folder;
+        const QString package = folder.filePath(QStringLiteral("Plan.vpj"));
+        QString error;
+        if (folder.isValid() && document->saveToURL(package, &error)) {
+            VLDocument reopened;
+            if (!reopened.readFromURL(package, &error))
+                return QStringLiteral("the package of an imported project does not open: ") + error;
+            if (reopened.project()->allTasks().size() != project->allTasks().size()
+                || reopened.project()->allRelations().size() != project->allRelations().size())
+                return QStringLiteral("the package of an imported project opens with other tasks or relations");
+        }
+    }
 
     const std::shared_ptr<MSPProject> tree = mspconvert::exportProject(document.get());
     if (!tree)

@@ -191,7 +191,7 @@ void CalendarSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_workDayExceptionsValues = decodeListOfIntervalLists(coder, QStringLiteral("workDayExceptionsValuas"));
     m_restDays = SerializingFactory::decodeListOfKind(coder, QStringLiteral("restDays"), Kind::DateComponents);
     m_isBaseCalendar = coder.decodeObjectForKey(QStringLiteral("isBaseCalendar"), Kind::Bool);
-    m_title = coder.decodeObjectForKey(QStringLiteral("title"), Kind::String);
+    m_title = SerializingFactory::decodeBoundedText(coder, QStringLiteral("title"), TextBounds::kName, kRecordName);
     m_baseCalendarID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("baseCalendarID"), kRecordName);
     m_uniqueID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("uniqueID"), kRecordName);
 }

@@ -115,7 +115,7 @@ std::vector<std::unique_ptr<TaskProtocolMTG>> ProjectSerializingFactory::takeOve
             numbers = SharedRecordMemo::recordedNumbers(*tasks[i]);
             break;
         }
-        std::unique_ptr<TaskProtocolMTG> item = donor->releaseTaskObject(qint32(id));
+        std::unique_ptr<TaskProtocolMTG> item = donor->releaseTaskObject(id);
         if (!item)
             continue;
         const int kind = item->taskType();
@@ -203,7 +203,7 @@ bool ProjectSerializingFactory::restoreNumbersInPlace(Project &project, const Pr
                 && std::memcmp(&change.dates, &presentDates, sizeof presentDates) == 0)
                 continue;
         }
-        change.item = project.taskFromID(qint32(tasks[index]->uniqueID().toInt64()));
+        change.item = project.taskFromID(tasks[index]->uniqueID().toInt64());
         if (!change.item)
             return false;
         changes.push_back(change);

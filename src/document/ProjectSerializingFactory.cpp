@@ -94,8 +94,8 @@ std::vector<std::unique_ptr<Model>> rebuiltAll(const QList<std::shared_ptr<Recor
 }
 
 // Whether a group contains itself, directly or through its members: every sum over the outline
-// would go round for ever. Identifiers are taken as the rebuild takes them (the low 32 bits, the
-// last record of an identifier winning); a member that is not a group ends a path.
+// would go round for ever. Identifiers are taken as the rebuild takes them (the last record of an
+// identifier winning); a member that is not a group ends a path.
 bool outlineHasLoop(const QList<std::shared_ptr<TaskSerializingFactory>> &tasks)
 {
     QHash<qint64, QList<qint64>> members;
@@ -103,7 +103,7 @@ bool outlineHasLoop(const QList<std::shared_ptr<TaskSerializingFactory>> &tasks)
         const int type = task->type().toInt32();
         if (type != kMileStoneKind && type != kTaskKind && type != kGroupKind)
             continue; // rebuilds nothing
-        const qint64 id = qint32(task->uniqueID().toInt64());
+        const qint64 id = task->uniqueID().toInt64();
         if (type != kGroupKind) {
             members.remove(id);
             continue;
@@ -189,9 +189,8 @@ void refuseSharedIdentifiers(KeyedUnarchiver &coder, const QList<std::shared_ptr
     auto untitled = [](const auto &) { return QString(); };
     auto byID = [](const auto &record) { return record.uniqueID().toInt64(); };
     std::optional<std::tuple<qint64, QString, QString>> shared;
-    // A task is kept under the low 32 bits of its identifier, as the rebuild takes it.
     shared = firstSharedIdentifier(
-        tasks, [](const TaskSerializingFactory &task) { return qint64(qint32(task.uniqueID().toInt64())); },
+        tasks, byID,
         [](const TaskSerializingFactory &task) { return titleOf(task.title()); },
         [](const TaskSerializingFactory &task) {
             const int type = task.type().toInt32();
@@ -584,7 +583,7 @@ void ProjectSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     m_startDate = coder.decodeObjectForKey(QStringLiteral("startDate"), Kind::Date);
     m_endDate = coder.decodeObjectForKey(QStringLiteral("endDate"), Kind::Date);
     m_attachments = coder.decodeObjectForKey(QStringLiteral("attachments"), Kind::List);
-    m_notes = coder.decodeObjectForKey(QStringLiteral("notes"), Kind::String);
+    m_notes = SerializingFactory::decodeBoundedText(coder, QStringLiteral("notes"), TextBounds::kLongText, kRecordName);
     m_tasks = SerializingFactory::decodeRecordList<TaskSerializingFactory>(coder, QStringLiteral("tasks"), kRecordName);
     if (outlineHasLoop(m_tasks))
         coder.failWithError(QStringLiteral("The outline of the project is damaged: a group contains itself, "

@@ -212,7 +212,7 @@ void ResourceSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
     using Kind = ArchiveValue::Kind;
     m_typeR = coder.decodeObjectForKey(QStringLiteral("typeR"), Kind::Integer);
     m_uniqueID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("uniqueID"), kRecordName);
-    m_title = coder.decodeObjectForKey(QStringLiteral("title"), Kind::String);
+    m_title = SerializingFactory::decodeBoundedText(coder, QStringLiteral("title"), TextBounds::kName, kRecordName);
     m_costToUse = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("costToUse"), Kind::Double,
                                                   SerializingFactory::Bounds::kCostToUse, kRecordName);
     m_costPerHour = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("costPerHour"), Kind::Double,
@@ -224,13 +224,15 @@ void ResourceSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
         QStringLiteral("periodsForVisualDiagram"));
     m_productivity = coder.decodeObjectForKey(QStringLiteral("productivity"), Kind::Integer);
     m_attachments = coder.decodeObjectForKey(QStringLiteral("attachments"), Kind::List);
-    m_notes = coder.decodeObjectForKey(QStringLiteral("notes"), Kind::String);
+    m_notes = SerializingFactory::decodeBoundedText(coder, QStringLiteral("notes"), TextBounds::kLongText, kRecordName);
     m_tasks = SerializingFactory::decodeListOfKind(coder, QStringLiteral("tasks"), Kind::Integer);
     m_totalHours = coder.decodeObjectForKey(QStringLiteral("totalHours"), Kind::Integer);
     m_unit = coder.decodeObjectForKey(QStringLiteral("unit"), Kind::Integer);
-    m_emails = SerializingFactory::decodeListOfKind(coder, QStringLiteral("emails"), Kind::String);
-    m_addresses = SerializingFactory::decodeListOfKind(coder, QStringLiteral("addresses"), Kind::String);
-    m_phoneNumbers = SerializingFactory::decodeListOfKind(coder, QStringLiteral("phoneNumbers"), Kind::String);
+    m_emails = SerializingFactory::decodeBoundedTextList(coder, QStringLiteral("emails"), TextBounds::kName, kRecordName);
+    m_addresses = SerializingFactory::decodeBoundedTextList(coder, QStringLiteral("addresses"), TextBounds::kLongText,
+                                                            kRecordName);
+    m_phoneNumbers = SerializingFactory::decodeBoundedTextList(coder, QStringLiteral("phoneNumbers"), TextBounds::kName,
+                                                               kRecordName);
     m_color = coder.decodeObjectOfClassForKey<Color>(QStringLiteral("color"));
     m_calendarID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("calendarID"), kRecordName);
     const bool work = m_typeR.toInt32() == kWorkCode;

@@ -15,6 +15,7 @@
 #include "model/Relation.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/Staff.h"
+#include "model/TextBounds.h"
 #include "platform/Log.h"
 #include "platform/ZoneOffsets.h"
 
@@ -141,6 +142,51 @@ ArchiveValue decodeBoundedList(KeyedUnarchiver &coder, const QString &key, Archi
             item = kept;
             changed = true;
         }
+    }
+    if (!changed)
+        return list;
+    return list.kind() == ArchiveValue::Kind::Set ? ArchiveValue::fromSet(items) : ArchiveValue::fromList(items);
+}
+
+namespace {
+
+void logCutText(const QString &recordName, const QString &key, qsizetype length, qsizetype limit)
+{
+    TQPrintLog::printLog(QStringLiteral("%1: \"%2\" holds %3 characters, more than %4; the rest is left out")
+                             .arg(recordName, key)
+                             .arg(length)
+                             .arg(limit));
+}
+
+} // namespace
+
+ArchiveValue decodeBoundedText(KeyedUnarchiver &coder, const QString &key, qsizetype limit, const QString &recordName)
+{
+    const ArchiveValue value = coder.decodeObjectForKey(key, ArchiveValue::Kind::String);
+    if (value.kind() != ArchiveValue::Kind::String)
+        return value;
+    const QString text = value.toString();
+    bool cut = false;
+    const QString kept = TextBounds::bounded(text, limit, &cut);
+    if (!cut)
+        return value;
+    logCutText(recordName, key, text.size(), limit);
+    return ArchiveValue::fromString(kept);
+}
+
+ArchiveValue decodeBoundedTextList(KeyedUnarchiver &coder, const QString &key, qsizetype limit,
+                                   const QString &recordName)
+{
+    const ArchiveValue list = decodeListOfKind(coder, key, ArchiveValue::Kind::String);
+    QList<ArchiveValue> items = list.toList();
+    bool changed = false;
+    for (ArchiveValue &item : items) {
+        const QString text = item.toString();
+        if (text.size() <= limit)
+            continue;
+        logCutText(recordName, key, text.size(), limit);
+        item = ArchiveValue::fromString(TextBounds::bounded(text, limit));
+        changed = true;
     }
     if (!changed)
         return list;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TextBounds.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
@@ -92,6 +93,12 @@ ArchiveValue decodeBoundedNumber(KeyedUnarchiver &coder, const QString &key, Arc
 // A list of numbers, each item kept within the bounds.
 ArchiveValue decodeBoundedList(KeyedUnarchiver &coder, const QString &key, ArchiveValue::Kind itemKind,
                                const NumberBounds &bounds, const QString &recordName);
+
+// A text, or a list of texts, as typing and an import keep them: one longer than `limit` (see
+// TextBounds) is cut to it with a log line, as a number out of bounds is brought to its bound.
+ArchiveValue decodeBoundedText(KeyedUnarchiver &coder, const QString &key, qsizetype limit, const QString &recordName);
+ArchiveValue decodeBoundedTextList(KeyedUnarchiver &coder, const QString &key, qsizetype limit,
+                                   const QString &recordName);
 
 namespace Bounds {
 // The seconds of the years a plan's dates may take: no span of a plan is longer.

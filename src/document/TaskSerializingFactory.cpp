@@ -276,17 +276,17 @@ void TaskSerializingFactory::initWithCoder(KeyedUnarchiver &coder)
 {
     using Kind = ArchiveValue::Kind;
     m_type = coder.decodeObjectForKey(QStringLiteral("type"), Kind::Integer);
-    m_uniqueID = coder.decodeObjectForKey(QStringLiteral("uniqueID"), Kind::Integer);
-    m_title = coder.decodeObjectForKey(QStringLiteral("title"), Kind::String);
+    m_uniqueID = SerializingFactory::decodeIdentifier(coder, QStringLiteral("uniqueID"), kRecordName);
+    m_title = SerializingFactory::decodeBoundedText(coder, QStringLiteral("title"), TextBounds::kName, kRecordName);
     m_startDate = coder.decodeObjectForKey(QStringLiteral("startDate"), Kind::Date);
     m_conflicts = SerializingFactory::decodeListOfKind(coder, QStringLiteral("conflictes"), Kind::Integer);
     m_currentPosition = coder.decodeObjectForKey(QStringLiteral("curentPosition"), Kind::Integer);
     m_taskCost = SerializingFactory::decodeBoundedNumber(coder, QStringLiteral("taskCost"), Kind::Double,
                                                   SerializingFactory::Bounds::kTaskCost, kRecordName);
     m_totalTaskCost = coder.decodeObjectForKey(QStringLiteral("totalTaskCost"), Kind::Double);
-    m_father = coder.decodeObjectForKey(QStringLiteral("father"), Kind::Integer);
+    m_father = SerializingFactory::decodeIdentifier(coder, QStringLiteral("father"), kRecordName);
     m_priority = coder.decodeObjectForKey(QStringLiteral("priority"), Kind::Integer);
-    m_notes = coder.decodeObjectForKey(QStringLiteral("notes"), Kind::String);
+    m_notes = SerializingFactory::decodeBoundedText(coder, QStringLiteral("notes"), TextBounds::kLongText, kRecordName);
     m_resourcesCost = coder.decodeObjectForKey(QStringLiteral("resourcesCost"), Kind::Double);
     m_resourcesKeys = SerializingFactory::decodeListOfKind(coder, QStringLiteral("resourcesKeys"), Kind::Integer);
     m_resourcesValues = SerializingFactory::decodeBoundedList(coder, QStringLiteral("resourcesValues"), Kind::Double,

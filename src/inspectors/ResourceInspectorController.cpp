@@ -9,6 +9,7 @@
 #include "inspectors/InspectorSections.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
+#include "model/TextBounds.h"
 #include "model/Staff.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
@@ -41,7 +42,7 @@ QString tr_(const char *key)
     return TQLocalized::string(QString::fromLatin1(key));
 }
 
-constexpr int kMaxNameLength = 200;
+constexpr int kMaxNameLength = int(TextBounds::kName);
 constexpr int kPaletteSize = 8;
 
 // The largest value each number field takes while typing.

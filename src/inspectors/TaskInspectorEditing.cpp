@@ -18,13 +18,15 @@
 #include "ui/controls/CellSupport.h"
 #include "ui/controls/SegmentView.h"
 
+#include "model/TextBounds.h"
+
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
 namespace {
 
-constexpr int kNameLimit = 200;
+constexpr int kNameLimit = int(TextBounds::kName);
 constexpr double kMaxCost = 999999999.99;
 
 // Segment index = row.

@@ -3,6 +3,7 @@
 #include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "model/Staff.h"
+#include "model/TextBounds.h"
 #include "platform/NotificationCenter.h"
 
 #include <QStringList>
@@ -45,7 +46,8 @@ void ContactResource::nameFromContact(Staff &staff, const VCardContact &contact)
         return;
     const QString blank = !contact.familyName.isEmpty() && !contact.givenName.isEmpty() ? QStringLiteral(" ")
                                                                                           : QString();
-    staff.setTitleValue(contact.familyName + blank + contact.givenName);
+    // A card may hold anything: its texts get the lengths typed ones have.
+    staff.setTitleValue(TextBounds::bounded(contact.familyName + blank + contact.givenName, TextBounds::kName));
 }
 
 void ContactResource::phonesFromContact(Staff &staff, const VCardContact &contact)
@@ -55,7 +57,7 @@ void ContactResource::phonesFromContact(Staff &staff, const VCardContact &contac
         if (!phone.value.isEmpty())
             place(phones, phone.label, phone.value);
     }
-    staff.setPhoneNumbers(phones);
+    staff.setPhoneNumbers(TextBounds::bounded(phones, TextBounds::kName));
 }
 
 void ContactResource::emailsFromContact(Staff &staff, const VCardContact &contact)
@@ -65,7 +67,7 @@ void ContactResource::emailsFromContact(Staff &staff, const VCardContact &contac
         if (!email.value.isEmpty())
             place(emails, email.label, email.value);
     }
-    staff.setEmails(emails);
+    staff.setEmails(TextBounds::bounded(emails, TextBounds::kName));
 }
 
 void ContactResource::addressesFromContact(Staff &staff, const VCardContact &contact)
@@ -82,7 +84,7 @@ void ContactResource::addressesFromContact(Staff &staff, const VCardContact &con
         text += address.country;
         place(addresses, address.label, text);
     }
-    staff.setAddresses(addresses);
+    staff.setAddresses(TextBounds::bounded(addresses, TextBounds::kLongText));
 }
 
 QString ContactResource::getAllLetterFromString(const QString &text)

@@ -18,16 +18,17 @@ float wholeStoredPercent(double value)
 
 namespace {
 
-// The fields every kind takes the same way; identifiers and codes through 32 bits, as always stored.
+// The fields every kind takes the same way. Identifiers keep their whole width, as relations, the
+// outline and the project's lists hold them; the position and the codes pass through 32 bits.
 void takeSharedFields(TaskProtocolMTG &item, const TaskRecordValues &record)
 {
-    item.setUniqueID(qint32(record.uniqueID));
+    item.setUniqueID(record.uniqueID);
     item.setTitle(record.title);
     item.setStartDateValue(record.startDate);
     item.setConflicts(record.conflicts);
     item.currentPosition(qint32(record.currentPosition));
     item.setTaskCostValue(record.taskCost);
-    item.setFatherValue(qint32(record.father));
+    item.setFatherValue(record.father);
     item.priority(qint32(record.priority));
     item.setNotes(record.notes);
     item.setResourcesCostValue(record.resourcesCost);

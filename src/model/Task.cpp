@@ -91,9 +91,9 @@ std::unique_ptr<Task> Task::initWithFactoryObject(const TaskRecordValues &record
     task->m_title = record.title;
     task->m_conflicts = record.conflicts;
     task->m_notes = record.notes;
-    task->m_uniqueID = qint32(record.uniqueID);
+    task->m_uniqueID = record.uniqueID;
     task->m_currentPosition = qint32(record.currentPosition);
-    task->m_father = qint32(record.father);
+    task->m_father = record.father;
     task->m_priority = qint32(record.priority);
     task->m_taskCost = record.taskCost;
     task->m_resourcesCost = record.resourcesCost;

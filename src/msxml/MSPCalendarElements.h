@@ -158,8 +158,10 @@ public:
     const MSPBindings &bindings() const override;
 
     // Import: a new base calendar of the document from this element's week days and exceptions. Null,
-    // with the reason in `error`, when the element has no week days.
-    std::unique_ptr<VLCalendar> makeCalendar(VLCalendarHost *document, QString *error = nullptr) const;
+    // with the reason in `error`, when the element has no week days. `cutExceptions`, when given, counts
+    // the exceptions whose days went beyond what a calendar takes in and were cut short.
+    std::unique_ptr<VLCalendar> makeCalendar(VLCalendarHost *document, QString *error = nullptr,
+                                             int *cutExceptions = nullptr) const;
 
     // Export: the base calendar "Standard" (UID 1) written for the project calendar.
     static std::shared_ptr<MSPCalendar> exportCalendar(const VLCalendar &calendar);

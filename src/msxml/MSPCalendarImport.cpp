@@ -42,8 +42,9 @@ TimeIntervalList readWorkingTimes(const std::shared_ptr<MSPWorkingTimes> &workin
 // The days a time period covers: from the start's day, one calendar day at a time (same wall-clock
 // time, so a day with a clock change is visited once), while strictly before the end. A lone date gives
 // its own day. None when a date is there but cannot be read. Every day counts against `budget`, and
-// days beyond it are left out.
-std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeriod> &period, qint64 &budget)
+// days beyond it are left out; `cut` says so.
+std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeriod> &period, qint64 &budget,
+                                               bool *cut = nullptr)
 {
     QList<CalendarDay> days;
     if (!period)
@@ -68,10 +69,13 @@ std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeri
         if (!(*start < *end))
             return days;
         const QDate first = DateLib::toLocal(*start).date();
-        qint64 count = std::min(first.daysTo(DateLib::toLocal(*end).date()), maxDays);
+        const qint64 span = first.daysTo(DateLib::toLocal(*end).date());
+        qint64 count = std::min(span, maxDays);
         // The end's own day counts when the start's time of day on it still comes before the end.
         if (count < maxDays && DateLib::addingDays(int(count), *start) < *end)
             ++count;
+        if (cut && (span > maxDays || (span == maxDays && DateLib::addingDays(int(span), *start) < *end)))
+            *cut = true;
         budget -= count;
         days.reserve(count);
         for (qint64 i = 0; i < count; ++i)
@@ -79,6 +83,8 @@ std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeri
     } else if ((start || end) && budget > 0) {
         days.append(CalendarDay::fromDate(start ? *start : *end));
         --budget;
+    } else if ((start || end) && cut) {
+        *cut = true;
     }
     return days;
 }
@@ -249,7 +255,7 @@ void readDatedEntry(const std::optional<qint64> &dayWorking, const std::shared_p
 
 } // namespace
 
-std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, QString *error) const
+std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, QString *error, int *cutExceptions) const
 {
     if (!pWeekDays || pWeekDays->pWeekDay.isEmpty()) {
         if (error)
@@ -267,8 +273,11 @@ std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, 
             continue;
         // Older writers keep exceptions as week days of type 0 with a time period.
         if (weekDay->pDayType == 0 && weekDay->pTimePeriod) {
+            bool cut = false;
             readDatedEntry(weekDay->pDayWorking, weekDay->pWorkingTimes,
-                           daysOfPeriod(weekDay->pTimePeriod, entries.dayBudget), entries);
+                           daysOfPeriod(weekDay->pTimePeriod, entries.dayBudget, &cut), entries);
+            if (cut && cutExceptions)
+                ++*cutExceptions;
             continue;
         }
         if (weekDay->pDayWorking != 1)
@@ -286,7 +295,10 @@ std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, 
         for (const std::shared_ptr<MSPException> &exception : pExceptions->pException) {
             if (!exception)
                 continue;
-            std::optional<QList<CalendarDay>> days = daysOfPeriod(exception->pTimePeriod, entries.dayBudget);
+            bool cut = false;
+            std::optional<QList<CalendarDay>> days = daysOfPeriod(exception->pTimePeriod, entries.dayBudget, &cut);
+            if (cut && cutExceptions)
+                ++*cutExceptions;
             if (days)
                 days = recurringDays(*exception, *days);
             readDatedEntry(exception->pDayWorking, exception->pWorkingTimes, days, entries);

@@ -20,8 +20,9 @@ namespace mspconvert {
 // reason in `error`, when the file cannot be imported: one without a usable project (dates outside the
 // years the engine places) or calendar (no working time in its week). Lags in elapsed time or percent,
 // elapsed durations, constraints, over-long lags and tasks the schedule cannot place are converted or
-// held with a log line each. When tasks could not keep the starts the file gives them, `notice` says how
-// many moved and names the first few, for the person to read after opening.
+// held with a log line each. Everything of the file the plan does not keep as it stands (links left out,
+// values held to their bounds, texts cut, UIDs renumbered, tasks moved) is told in `notice`, a line per
+// kind with the first few named, for the person to read after opening.
 bool importInto(const MSPProject &tree, VLDocument *document, QStringList *log, QString *error = nullptr,
                 QString *notice = nullptr);
 

@@ -129,7 +129,7 @@ std::shared_ptr<MSPCalendar> resourceCalendarElement(const MSPProject &tree, con
     return result;
 }
 
-QStringList calendarsNotHeld(const MSPProject &tree, const std::optional<qint64> &projectCalendarUID)
+QStringList calendarsNotHeld(const MSPProject &tree, const std::optional<qint64> &projectCalendarUID, QStringList *names)
 {
     QStringList log;
     if (!tree.pCalendars)
@@ -150,6 +150,8 @@ QStringList calendarsNotHeld(const MSPProject &tree, const std::optional<qint64>
                 continue;
             log.append(TQLocalized::string(QStringLiteral("Task '%1' follows the calendar '%2'; the project calendar is used instead."))
                            .arg(quoted(task->pName), nameOf(*task->pCalendarUID)));
+            if (names)
+                names->append(quoted(task->pName));
         }
     }
     return log;

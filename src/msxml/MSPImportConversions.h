@@ -28,8 +28,9 @@ std::shared_ptr<MSPCalendar> resourceCalendarElement(const MSPProject &tree, con
                                                      const std::optional<qint64> &projectCalendarUID);
 
 // Log lines naming the task calendars that the model does not hold: a task's calendar other than the
-// project's.
-QStringList calendarsNotHeld(const MSPProject &tree, const std::optional<qint64> &projectCalendarUID);
+// project's. `names`, when given, gets each such task's name.
+QStringList calendarsNotHeld(const MSPProject &tree, const std::optional<qint64> &projectCalendarUID,
+                             QStringList *names = nullptr);
 
 // What the file says of one task's dates, for the conversions of the links that start from it.
 struct TaskDates

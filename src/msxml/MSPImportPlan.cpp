@@ -1,10 +1,12 @@
 #include "MSPImportPlan.h"
 
+#include "document/SerializingFactory.h"
 #include "platform/Localized.h"
 #include "model/Relation.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -31,12 +33,8 @@ MSPIdentifierPlan planIdentifiers(const QList<std::shared_ptr<Element>> &entries
         plan.log.clear();
         return plan;
     };
-    auto refuse = [&](const QString &message) {
-        fail(message);
-        plan.refused = true;
-        return plan;
-    };
-
+    const qint64 largestKept = mspimport::largestKeptUID();
+    auto kept = [largestKept](qint64 uid) { return uid >= 0 && uid <= largestKept; };
     qint64 largest = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Element *entry = entries[i].get();
@@ -44,13 +42,13 @@ MSPIdentifierPlan planIdentifiers(const QList<std::shared_ptr<Element>> &entries
             return fail(TQLocalized::string(QStringLiteral("%1 number %2 of the file has no UID."))
                             .arg(kind)
                             .arg(i + 1));
-        largest = std::max(largest, *entry->pUID);
+        if (kept(*entry->pUID))
+            largest = std::max(largest, *entry->pUID);
     }
-    if (largest == kLargest)
-        return refuse(TQLocalized::string(QStringLiteral("The UIDs of the file leave no room for a new identifier.")));
 
     plan.identifiers.reserve(entries.size());
     plan.identifierForUID.reserve(entries.size());
+    // At most half the range a package holds plus one per entry: never near its end.
     plan.nextIdentifier = largest + 1;
     QSet<qint64> used;
     used.reserve(entries.size());
@@ -61,14 +59,15 @@ MSPIdentifierPlan planIdentifiers(const QList<std::shared_ptr<Element>> &entries
             continue;
         }
         qint64 identifier = uid;
-        if (uid < 0 || used.contains(uid)) {
-            if (plan.nextIdentifier == kLargest)
-                return refuse(TQLocalized::string(QStringLiteral("The UIDs of the file leave no room for a new identifier.")));
+        if (!kept(uid) || used.contains(uid)) {
             identifier = plan.nextIdentifier++;
             const QString text = uid < 0
                 ? TQLocalized::string(QStringLiteral("%1 '%2' has the negative UID %3; it is imported with the identifier %4."))
+                : !kept(uid)
+                ? TQLocalized::string(QStringLiteral("%1 '%2' has the UID %3, larger than a plan keeps; it is imported with the identifier %4."))
                 : TQLocalized::string(QStringLiteral("%1 '%2' repeats the UID %3 of an earlier one; it is imported with the identifier %4."));
             plan.log.append(text.arg(kind, quoted(entry->pName)).arg(uid).arg(identifier));
+            plan.renumbered.append(quoted(entry->pName));
         }
         used.insert(identifier);
         if (!plan.identifierForUID.contains(uid))
@@ -80,7 +79,90 @@ MSPIdentifierPlan planIdentifiers(const QList<std::shared_ptr<Element>> &entries
 
 } // namespace
 
+void MSPImportNotice::add(Kind kind, const QString &name)
+{
+    // A name from the file may be as long as a plan holds: the notice shows its start.
+    constexpr qsizetype kShown = 60;
+    Entry &entry = m_entries[size_t(kind)];
+    ++entry.count;
+    if (entry.named.size() < kNamed)
+        entry.named.append(name.size() > kShown ? name.left(kShown - 1) + QChar(0x2026) : name);
+}
+
+bool MSPImportNotice::isEmpty() const
+{
+    return std::all_of(m_entries.cbegin(), m_entries.cend(), [](const Entry &entry) { return entry.count == 0; });
+}
+
+QString MSPImportNotice::text(bool unloggedOnly) const
+{
+    // The kinds whose changes the import logs one by one as it makes them.
+    static constexpr std::array kLogged = {RenumberedTasks,   RenumberedResources,     LinksToMissingTasks,
+                                           RefusedLinks,      RepeatedLinks,           LoopLinks,
+                                           ShortenedLags,     ShortenedDurations,      GroupAssignmentsLeftOut,
+                                           MaterialCostsLeftOut, CalendarsReplaced};
+    // For each kind the sentence for one (%1 the name) and for several (%1 the count, %2 the names).
+    static const std::array<std::pair<const char *, const char *>, KindCount> kSentences = {{
+        {"1 task had a UID a plan cannot keep (negative, repeated or too large) and was given another: %1",
+         "%1 tasks had UIDs a plan cannot keep (negative, repeated or too large) and were given others: %2"},
+        {"1 resource had a UID a plan cannot keep (negative, repeated or too large) and was given another: %1",
+         "%1 resources had UIDs a plan cannot keep (negative, repeated or too large) and were given others: %2"},
+        {"1 text was longer than a plan holds and was cut: %1", "%1 texts were longer than a plan holds and were cut: %2"},
+        {"1 link named a task the file does not hold and was left out: %1",
+         "%1 links named tasks the file does not hold and were left out: %2"},
+        {"1 link joined a task to itself or a group to what it holds and was left out: %1",
+         "%1 links joined a task to itself or a group to what it holds and were left out: %2"},
+        {"1 link repeated an earlier one and was left out: %1", "%1 links repeated earlier ones and were left out: %2"},
+        {"1 link would have closed a loop and was left out: %1", "%1 links would have closed loops and were left out: %2"},
+        {"1 lag was longer than a link can hold and was shortened: %1",
+         "%1 lags were longer than a link can hold and were shortened: %2"},
+        {"1 task took longer than the calendar's working time allows and was shortened: %1",
+         "%1 tasks took longer than the calendar's working time allows and were shortened: %2"},
+        {"1 task had a negative duration or work and takes the shortest a task can: %1",
+         "%1 tasks had negative durations or work and take the shortest a task can: %2"},
+        {"1 task had a completion outside 0 to 100 % and was held to that range: %1",
+         "%1 tasks had completions outside 0 to 100 % and were held to that range: %2"},
+        {"1 assignment named a task or resource the file does not hold and was left out: %1",
+         "%1 assignments named tasks or resources the file does not hold and were left out: %2"},
+        {"1 task holds other tasks and became a group; its assignments were left out: %1",
+         "%1 tasks hold other tasks and became groups; their assignments were left out: %2"},
+        {"1 material had a cost per use, which a material does not keep: %1",
+         "%1 materials had a cost per use, which a material does not keep: %2"},
+        {"1 task or resource follows a calendar the plan cannot use and follows the project calendar instead: %1",
+         "%1 tasks or resources follow calendars the plan cannot use and follow the project calendar instead: %2"},
+        {"1 calendar exception covered more days than a calendar takes and was cut short: %1",
+         "%1 calendar exceptions covered more days than a calendar takes and were cut short: %2"},
+        {"1 task could not keep the start the file gives it and was moved: %1",
+         "%1 tasks could not keep the starts the file gives them and were moved: %2"},
+    }};
+    QStringList lines;
+    for (size_t kind = 0; kind < m_entries.size(); ++kind) {
+        const Entry &entry = m_entries[kind];
+        if (entry.count == 0
+            || (unloggedOnly && std::find(kLogged.cbegin(), kLogged.cend(), Kind(kind)) != kLogged.cend()))
+            continue;
+        QStringList quotedNames;
+        for (const QString &name : entry.named)
+            quotedNames.append(QStringLiteral("\u201c%1\u201d").arg(name));
+        const QString names = quotedNames.join(QStringLiteral(", "));
+        QString line = entry.count == 1
+            ? TQLocalized::string(QString::fromUtf8(kSentences[kind].first)).arg(names)
+            : TQLocalized::string(QString::fromUtf8(kSentences[kind].second)).arg(entry.count).arg(names);
+        if (entry.count > entry.named.size())
+            line += TQLocalized::string(QStringLiteral(" and %1 more.")).arg(entry.count - entry.named.size());
+        else
+            line += QLatin1Char('.');
+        lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 namespace mspimport {
+
+qint64 largestKeptUID()
+{
+    return SerializingFactory::kIdentifierLimit / 2;
+}
 
 MSPIdentifierPlan planTaskIdentifiers(const QList<std::shared_ptr<MSPTask>> &tasks)
 {
@@ -159,6 +241,9 @@ MSPRelationsPlan planRelations(const QList<std::shared_ptr<MSPTask>> &tasks, con
                     TQLocalized::string(QStringLiteral("A link of task '%1' names the UID %2, which no task of the file has; it is left out."))
                         .arg(quoted(task.pName))
                         .arg(*link->pPredecessorUID));
+                result.missing.append(TQLocalized::string(QStringLiteral("UID %1 to %2"))
+                                          .arg(*link->pPredecessorUID)
+                                          .arg(quoted(task.pName)));
                 continue;
             }
             result.relations.append(MSPRelationPlan{*from, to, MSPPredecessorLink::relationType(link->pType), lag,
@@ -169,7 +254,7 @@ MSPRelationsPlan planRelations(const QList<std::shared_ptr<MSPTask>> &tasks, con
 }
 
 QHash<qint64, QList<MSPAssignmentPlan>> planAssignments(const MSPProject &project, const MSPIdentifierPlan &tasks,
-                                                       const MSPIdentifierPlan &resources)
+                                                       const MSPIdentifierPlan &resources, QStringList *leftOut)
 {
     QHash<qint64, QList<MSPAssignmentPlan>> byTask;
     if (!project.pAssignments)
@@ -186,8 +271,16 @@ QHash<qint64, QList<MSPAssignmentPlan>> planAssignments(const MSPProject &projec
             continue;
         const auto task = tasks.identifierForUID.constFind(*assignment->pTaskUID);
         const auto resource = resources.identifierForUID.constFind(*assignment->pResourceUID);
-        if (task == tasks.identifierForUID.constEnd() || resource == resources.identifierForUID.constEnd())
+        if (task == tasks.identifierForUID.constEnd() || resource == resources.identifierForUID.constEnd()) {
+            // Writers pair a task without people with the placeholder (UID 0) or with -65535: that is
+            // no lost assignment.
+            constexpr qint64 kNobody = -65535;
+            if (leftOut && *assignment->pResourceUID != 0 && *assignment->pResourceUID != kNobody)
+                leftOut->append(TQLocalized::string(QStringLiteral("task UID %1, resource UID %2"))
+                                    .arg(*assignment->pTaskUID)
+                                    .arg(*assignment->pResourceUID));
             continue;
+        }
         const double units = materials.contains(*assignment->pResourceUID) ? assignment->pUnits.value_or(0)
                                                                             : assignment->pUnits.value_or(0) * 100.0;
         QList<MSPAssignmentPlan> &list = byTask[*task];

@@ -21,6 +21,7 @@
 #include "model/MileStone.h"
 #include "model/Relation.h"
 #include "model/Task.h"
+#include "model/TextBounds.h"
 #include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLinePieces.h"
 
@@ -109,16 +110,13 @@ struct TaskValues
     bool outsideYears = false;
 };
 
-// What the person is told when the plan could not keep every task where the file put it: a task before
-// the file's own project start, a constraint the engine does not honour, a date outside the years the
-// engine places. Tasks whose start moved by less than a minute count as kept (the file's times may carry
-// seconds the plan drops). Empty when every task kept its date.
-QString movedTasksNotice(const std::vector<TaskProtocolMTG *> &created, const std::vector<TaskValues> &values,
-                         const QStringList &names)
+// The tasks the plan could not keep where the file put them, for the notice: a task before the file's
+// own project start, a constraint the engine does not honour, a date outside the years the engine
+// places. Tasks whose start moved by less than a minute count as kept (the file's times may carry
+// seconds the plan drops).
+void noteMovedTasks(const std::vector<TaskProtocolMTG *> &created, const std::vector<TaskValues> &values,
+                    const QStringList &names, MSPImportNotice &told)
 {
-    constexpr qsizetype kNamed = 5;
-    qsizetype count = 0;
-    QStringList named;
     for (size_t k = 0; k < created.size(); ++k) {
         const TaskProtocolMTG *task = created[k];
         const TaskValues &v = values[k];
@@ -127,23 +125,42 @@ QString movedTasksNotice(const std::vector<TaskProtocolMTG *> &created, const st
         if (!v.outsideYears
             && (!v.start || !task->startDate() || std::fabs(task->startDate()->timeIntervalSinceDate(*v.start)) < 60.0))
             continue;
-        if (named.size() < kNamed)
-            named.append(QStringLiteral("\u201c%1\u201d").arg(names[qsizetype(k)]));
-        ++count;
+        told.add(MSPImportNotice::MovedTasks, names[qsizetype(k)]);
     }
-    if (count == 0)
-        return {};
-    QString text = count == 1
-        ? TQLocalized::string(QStringLiteral("1 task could not keep the start the file gives it and was moved: %1."))
-              .arg(named.first())
-        : TQLocalized::string(QStringLiteral("%1 tasks could not keep the starts the file gives them and were moved: %2"))
-              .arg(count)
-              .arg(named.join(QStringLiteral(", ")));
-    if (count > named.size())
-        text += TQLocalized::string(QStringLiteral(" and %1 more.")).arg(count - named.size());
-    else if (count > 1)
-        text += QLatin1Char('.');
-    return text;
+}
+
+// A text of the file held to the length the plan gives such texts; one that was longer is told under
+// `name`, or under the text's own start when `name` is empty.
+QString boundedText(const QString &text, qsizetype limit, MSPImportNotice &told, const QString &name = QString())
+{
+    bool cut = false;
+    QString kept = TextBounds::bounded(text, limit, &cut);
+    if (cut)
+        told.add(MSPImportNotice::CutTexts, name.isEmpty() ? kept : name);
+    return kept;
+}
+
+// A link as the notice names it: its tasks' titles.
+QString linkNameOf(const Project &project, const MSPRelationPlan &relation)
+{
+    const TaskProtocolMTG *from = project.taskFromID(relation.from);
+    const TaskProtocolMTG *to = project.taskFromID(relation.to);
+    return TQLocalized::string(QStringLiteral("%1 to %2"))
+        .arg(from ? from->title() : QString::number(relation.from), to ? to->title() : QString::number(relation.to));
+}
+
+// A completion the file gives, held to 0 to 100 %.
+float heldCompletion(double percent, const QString &name, MSPImportNotice &told)
+{
+    if (percent >= 0.0 && percent <= 100.0)
+        return float(percent);
+    told.add(MSPImportNotice::HeldCompletions, name);
+    return std::isnan(percent) ? 0.0f : float(std::clamp(percent, 0.0, 100.0));
+}
+
+QString notesOf(const QString &name)
+{
+    return TQLocalized::string(QStringLiteral("the notes of %1")).arg(name);
 }
 
 QString yearsError()
@@ -269,9 +286,11 @@ struct PairKeyHash
 // Registers the relations of the file. Pairs the model refuses (a group and what it holds, a task with
 // itself) and repeats are left out with a log line; a file whose relations close a loop has them
 // checked one by one, as an edit would.
-void importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document, QStringList *log)
+void importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document, QStringList *log,
+                     MSPImportNotice &told)
 {
     Project *project = document->project();
+    auto linkName = [project](const MSPRelationPlan &relation) { return linkNameOf(*project, relation); };
     QList<MSPRelationPlan> accepted;
     accepted.reserve(planned.size());
     std::unordered_set<PairKey, PairKeyHash> seen;
@@ -284,21 +303,30 @@ void importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document
                 log->append(TQLocalized::string(QStringLiteral("The link from task %1 to task %2 cannot be made; it is left out."))
                                 .arg(relation.from)
                                 .arg(relation.to));
+            told.add(MSPImportNotice::RefusedLinks, linkName(relation));
             continue;
         }
-        if (!seen.insert({relation.from, relation.to, relation.type}).second)
+        if (!seen.insert({relation.from, relation.to, relation.type}).second) {
+            if (log)
+                log->append(TQLocalized::string(QStringLiteral("The link from task %1 to task %2 repeats an earlier one; it is left out."))
+                                .arg(relation.from)
+                                .arg(relation.to));
+            told.add(MSPImportNotice::RepeatedLinks, linkName(relation));
             continue;
+        }
         accepted.append(relation);
     }
 
     if (relationsHaveLoop(accepted, project)) {
         for (const MSPRelationPlan &relation : accepted) {
-            if (!Relation::createDefaultFrom(relation.from, relation.to, quint64(relation.type), double(relation.lagSeconds),
-                                             document)
-                && log)
+            if (Relation::createDefaultFrom(relation.from, relation.to, quint64(relation.type), double(relation.lagSeconds),
+                                            document))
+                continue;
+            if (log)
                 log->append(TQLocalized::string(QStringLiteral("The link from task %1 to task %2 would close a loop; it is left out."))
                                 .arg(relation.from)
                                 .arg(relation.to));
+            told.add(MSPImportNotice::LoopLinks, linkName(relation));
         }
         return;
     }
@@ -334,6 +362,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 QString *notice, bool *refused = nullptr, ReadProgress *progress = nullptr)
 {
     const Failure fail{error, refused};
+    MSPImportNotice told;
     // Told between the stages and every so many tasks; a stop leaves the document half built, for
     // the caller to drop, with nothing said.
     const auto stage = [progress](int from, int to) { return !progress || progress->stage(from, to); };
@@ -408,6 +437,8 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
             v.outsideYears = true;
         }
         v.kind = *kind;
+        if (v.kind == MSPTask::TaskKind && (v.duration < 0 || v.work < 0))
+            told.add(MSPImportNotice::NegativeAmounts, nameOf(element));
     }
     const QList<int> parents = mspimport::outlineParents(mspimport::importedOutlineLevels(taskElements, taskPlan));
     {
@@ -431,8 +462,17 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         if (parent >= 0)
             holdsChildren[size_t(parent)] = true;
     }
+    QStringList assignmentsLeftOut;
     const QHash<qint64, QList<MSPAssignmentPlan>> assignments =
-        mspimport::planAssignments(tree, taskPlan, resourcePlan);
+        mspimport::planAssignments(tree, taskPlan, resourcePlan, &assignmentsLeftOut);
+    for (const QString &name : std::as_const(assignmentsLeftOut))
+        told.add(MSPImportNotice::AssignmentsLeftOut, name);
+    for (const QString &name : taskPlan.renumbered)
+        told.add(MSPImportNotice::RenumberedTasks, name);
+    for (const QString &name : resourcePlan.renumbered)
+        told.add(MSPImportNotice::RenumberedResources, name);
+    for (const QString &name : relationPlan.missing)
+        told.add(MSPImportNotice::LinksToMissingTasks, name);
     if (owned)
         owned->pAssignments.reset();
     if (log) {
@@ -449,9 +489,12 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     ProjectSettings *settings = document->projectSettings();
     if (const std::shared_ptr<MSPCalendar> calendarElement = mspimport::projectCalendarElement(tree)) {
         QString calendarError;
-        std::unique_ptr<VLCalendar> calendar = calendarElement->makeCalendar(document, &calendarError);
+        int cutExceptions = 0;
+        std::unique_ptr<VLCalendar> calendar = calendarElement->makeCalendar(document, &calendarError, &cutExceptions);
         if (!calendar)
             return fail(calendarError);
+        for (int i = 0; i < cutExceptions; ++i)
+            told.add(MSPImportNotice::CalendarExceptionsCut, calendarElement->pName.value_or(QString()));
         // Without a working hour in its week the scheduler has nowhere to put a task.
         if (weeklyWorkSeconds(*calendar) <= 0)
             return fail.refuse(TQLocalized::string(QStringLiteral("The project calendar has no working time in its week.")));
@@ -460,8 +503,14 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     }
     if (!mspimport::projectCalendarElement(tree) && tree.pCalendars && !tree.pCalendars->pCalendar.isEmpty() && log)
         log->append(TQLocalized::string(QStringLiteral("The file names no calendar of its own as the project's; the default calendar is used.")));
-    if (log)
-        log->append(mspimport::calendarsNotHeld(tree, tree.pCalendarUID));
+    {
+        QStringList replaced;
+        const QStringList lines = mspimport::calendarsNotHeld(tree, tree.pCalendarUID, &replaced);
+        if (log)
+            log->append(lines);
+        for (const QString &name : std::as_const(replaced))
+            told.add(MSPImportNotice::CalendarsReplaced, name);
+    }
     if (settings->calendar()) {
         // A task longer than the calendar's working time up to the last year the engine places could
         // never end; it is held to that.
@@ -473,6 +522,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 continue;
             v.duration = std::min(v.duration, reach);
             v.work = std::min(v.work, reach);
+            told.add(MSPImportNotice::ShortenedDurations, nameOf(*taskElements[fileIndex[k]]));
             if (log)
                 log->append(TQLocalized::string(QStringLiteral("Task '%1' takes longer than the calendar's working time "
                                                                "up to %2; it is shortened to that."))
@@ -486,7 +536,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
 
     Project *project = Project::initWithProjectSettings(document);
     if (tree.pTitle)
-        project->setTitle(*tree.pTitle);
+        project->setTitle(boundedText(*tree.pTitle, TextBounds::kName, told));
     project->direction(tree.pScheduleFromStart && *tree.pScheduleFromStart == 0 ? kDirectionBackward : kDirectionForward);
     if (startDate)
         project->startDate(*startDate);
@@ -533,7 +583,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
             if (identifier < 0)
                 continue;
             const MSPResource &element = *resourceElements[i];
-            const QString name = element.pName.value_or(QString());
+            const QString name = boundedText(element.pName.value_or(QString()), TextBounds::kName, told);
             std::unique_ptr<ResourceProtocolGSME> resource;
             if (element.isWorkResource())
                 resource = Staff::initWithDefaultsAndTitle(name, document);
@@ -541,7 +591,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 resource = Materials::initWithDefaultsAndTitle(name, document);
             resource->setTitle(name);
             if (element.pNotes)
-                resource->setNotes(*element.pNotes);
+                resource->setNotes(boundedText(*element.pNotes, TextBounds::kLongText, told, notesOf(name)));
             resource->setUniqueID(identifier);
             if (auto *staff = dynamic_cast<Staff *>(resource.get())) {
                 if (element.pMaxUnits)
@@ -551,12 +601,16 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 if (const std::shared_ptr<MSPCalendar> own =
                         mspimport::resourceCalendarElement(tree, element, tree.pCalendarUID)) {
                     QString calendarError;
-                    std::unique_ptr<VLCalendar> calendar = own->makeCalendar(document, &calendarError);
+                    int cutExceptions = 0;
+                    std::unique_ptr<VLCalendar> calendar = own->makeCalendar(document, &calendarError, &cutExceptions);
+                    for (int e = 0; e < cutExceptions; ++e)
+                        told.add(MSPImportNotice::CalendarExceptionsCut, own->pName.value_or(QString()));
                     // A calendar without a working hour would leave the resource's tasks nowhere to go.
-                    if (calendar && weeklyWorkSeconds(*calendar) > 0) {
+                    const bool usable = calendar && weeklyWorkSeconds(*calendar) > 0;
+                    if (usable) {
                         calendar->setIsBaseCalendar(false);
                         if (own->pName)
-                            calendar->setTitle(*own->pName);
+                            calendar->setTitle(boundedText(*own->pName, TextBounds::kName, told));
                         resource->setCalendar(std::shared_ptr<VLCalendar>(std::move(calendar)));
                         ownCalendars = true;
                     } else if (log) {
@@ -564,6 +618,8 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                                                                        "working time; the project calendar is used instead."))
                                         .arg(name, own->pName.value_or(QString::number(element.pCalendarUID.value_or(0)))));
                     }
+                    if (!usable)
+                        told.add(MSPImportNotice::CalendarsReplaced, name);
                 }
                 if (element.pCostPerUse)
                     resource->costToUse(*element.pCostPerUse / 100.0);
@@ -574,10 +630,13 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 // price of one unit; a material has one price, so a cost per use of its own is logged.
                 if (element.pStandardRate)
                     resource->costToUse(*element.pStandardRate);
-                if (element.pCostPerUse && *element.pCostPerUse != 0 && log)
-                    log->append(TQLocalized::string(QStringLiteral("The cost per use of material '%1' is not carried over; "
-                                                                   "its price per unit is."))
-                                    .arg(name));
+                if (element.pCostPerUse && *element.pCostPerUse != 0) {
+                    if (log)
+                        log->append(TQLocalized::string(QStringLiteral("The cost per use of material '%1' is not carried over; "
+                                                                       "its price per unit is."))
+                                        .arg(name));
+                    told.add(MSPImportNotice::MaterialCostsLeftOut, name);
+                }
             }
             resources.push_back(std::move(resource));
         }
@@ -607,7 +666,11 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
             const std::shared_ptr<MSPTask> held =
                 owned ? std::move(taskElements[fileIndex[k]]) : taskElements[fileIndex[k]];
             const MSPTask &element = *held;
-            names.append(nameOf(element));
+            names.append(boundedText(nameOf(element), TextBounds::kName, told));
+            const QString title = names.last();
+            const std::optional<QString> notes = element.pNotes
+                ? std::optional<QString>(boundedText(*element.pNotes, TextBounds::kLongText, told, notesOf(title)))
+                : std::nullopt;
             const TaskValues &v = values[size_t(k)];
             const qint64 identifier = taskPlan.identifiers[fileIndex[k]];
             const bool group = v.kind == MSPTask::GroupKind || holdsChildren[size_t(k)];
@@ -626,11 +689,14 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
             if (group) {
                 // A summary of the file's other tasks holds none of their work: its assignments are its
                 // children's, and one the writer gave the summary itself cannot be kept on a group.
-                if (!taskAssignments.isEmpty() && log)
-                    log->append(TQLocalized::string(QStringLiteral("Task '%1' holds other tasks and becomes a group; "
-                                                                   "its %2 assignments are left out."))
-                                    .arg(nameOf(element))
-                                    .arg(taskAssignments.size()));
+                if (!taskAssignments.isEmpty()) {
+                    if (log)
+                        log->append(TQLocalized::string(QStringLiteral("Task '%1' holds other tasks and becomes a group; "
+                                                                       "its %2 assignments are left out."))
+                                        .arg(title)
+                                        .arg(taskAssignments.size()));
+                    told.add(MSPImportNotice::GroupAssignmentsLeftOut, title);
+                }
                 std::unique_ptr<Group> g = Group::initWithDocument(document);
                 Group *raw = g.get();
                 made = std::move(g);
@@ -641,9 +707,9 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 project->addTask(std::move(made));
                 raw->setOutlineLevel(element.pOutlineLevel.value_or(0));
                 if (element.pName)
-                    raw->title(*element.pName);
-                if (element.pNotes)
-                    raw->setNotes(*element.pNotes);
+                    raw->title(title);
+                if (notes)
+                    raw->setNotes(*notes);
                 if (startsAtProjectStart)
                     raw->startDate(projectStart);
                 else if (v.start)
@@ -672,15 +738,15 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 raw->isStartDateConstant(constraint.pin);
                 raw->setOutlineLevel(element.pOutlineLevel.value_or(0));
                 if (element.pName)
-                    raw->title(*element.pName);
-                if (element.pNotes)
-                    raw->setNotes(*element.pNotes);
+                    raw->title(title);
+                if (notes)
+                    raw->setNotes(*notes);
                 if (cost)
                     raw->taskCost(*cost);
                 applyAssignments(raw, taskAssignments, project);
                 raw->recalculateResourcesCost();
                 if (element.pPercentComplete)
-                    raw->completed(float(*element.pPercentComplete));
+                    raw->completed(heldCompletion(*element.pPercentComplete, title, told));
                 created[size_t(k)] = raw;
                 if ((constraint.pin || (element.pPredecessorLink.isEmpty() && (v.start || v.finish))) && raw->startDate())
                     constrained.emplace_back(raw, *raw->startDate());
@@ -701,9 +767,9 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 raw->isStartDateConstant(constraint.pin);
                 raw->duration(v.duration);
                 if (element.pName)
-                    raw->title(*element.pName);
-                if (element.pNotes)
-                    raw->setNotes(*element.pNotes);
+                    raw->title(title);
+                if (notes)
+                    raw->setNotes(*notes);
                 if (cost)
                     raw->taskCost(*cost);
                 applyAssignments(raw, taskAssignments, project);
@@ -717,7 +783,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                     raw->isStartDateConstant(constraint.pin);
                 }
                 if (element.pPercentComplete)
-                    raw->completed(float(*element.pPercentComplete));
+                    raw->completed(heldCompletion(*element.pPercentComplete, title, told));
                 created[size_t(k)] = raw;
                 if ((constraint.pin || (element.pPredecessorLink.isEmpty() && element.pConstraintDate)) && raw->startDate())
                     constrained.emplace_back(raw, *raw->startDate());
@@ -760,6 +826,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                     double lag = mspimport::workingLag(relation, dates, document, log);
                     if (std::fabs(lag) > Relation::kMaxTimeBuffer) {
                         lag = std::clamp(lag, -Relation::kMaxTimeBuffer, Relation::kMaxTimeBuffer);
+                        told.add(MSPImportNotice::ShortenedLags, linkNameOf(*project, relation));
                         if (log)
                             log->append(TQLocalized::string(QStringLiteral("The lag from task %1 to task %2 is longer than a link can hold; "
                                                                            "it is shortened to %3 hours."))
@@ -770,7 +837,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                     relation.lagSeconds = qint64(std::llround(lag));
                 }
             }
-            importRelations(relations, document, log);
+            importRelations(relations, document, log, told);
             canceled = !stage(kDatesStep, kFinishStep);
         }
         if (!canceled) {
@@ -785,13 +852,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                         task->startDate(start);
                 }
             }
-            const QString moved = movedTasksNotice(created, values, names);
-            if (!moved.isEmpty()) {
-                if (log)
-                    log->append(moved);
-                if (notice)
-                    *notice = moved;
-            }
+            noteMovedTasks(created, values, names, told);
             // The items' costs were worked out before the outline joined them: each summary adds up its
             // own now.
             project->recalculateGroupCosts();
@@ -812,6 +873,10 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         return fail.refuse(outside + QLatin1Char(' ')
                            + TQLocalized::string(QStringLiteral("The schedule carries the plan beyond the years a saved "
                                                                 "project can hold, so it was not imported.")));
+    if (const QString unlogged = told.unloggedText(); !unlogged.isEmpty() && log)
+        log->append(unlogged.split(QLatin1Char('\n')));
+    if (notice)
+        *notice = told.text();
     project->post(QStringLiteral("ReloadAllRowsInGanttView"));
     project->post(QStringLiteral("ReloadAllResourceView"));
     project->post(QStringLiteral("ChangeResourcesCount"));

@@ -528,8 +528,8 @@ TEST_F(ProjectRecordTest, OutlineLoopsAreRefused)
         {"group lists itself", {second->uniqueID(), groupID}, {}, true},
         {"two groups hold each other", {second->uniqueID(), otherID}, {groupID}, true},
         {"member in two groups", {second->uniqueID(), otherID}, {third->uniqueID()}, false},
-        // The rebuild keeps the low 32 bits of a task's identifier: this group is its own member.
-        {"stored under a wider number", {groupID}, {}, true, groupID + (qint64(1) << 32)},
+        // The rebuild keeps an identifier whole: a group under a wider number holds another item.
+        {"stored under a wider number", {groupID}, {}, false, groupID + (qint64(1) << 32)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -648,6 +648,7 @@ TEST_F(ProjectRecordTest, RecordsSharingAnIdentifierAreRefused)
              record.setTasks(tasks);
          },
          "Two tasks hold the identifier"},
+        // Identifiers are read whole: two that share their low 32 bits are two tasks.
         {"tasks alike in the low 32 bits",
          [&](Record &record) {
              auto tasks = record.tasks();
@@ -657,7 +658,7 @@ TEST_F(ProjectRecordTest, RecordsSharingAnIdentifierAreRefused)
              tasks.append(twin);
              record.setTasks(tasks);
          },
-         "Two tasks hold the identifier"},
+         ""},
         {"two relations",
          [&](Record &record) {
              auto relations = record.relations();

@@ -4,6 +4,7 @@
 #include "model/ResourceFixture.h"
 #include "model/Group.h"
 #include "model/MileStone.h"
+#include "model/TextBounds.h"
 
 #include <cmath>
 #include <limits>
@@ -234,7 +235,8 @@ TEST_F(TaskRecordTest, RebuildNarrowsAsStoredItemsAlwaysDid)
         record.setCompleted(c.completed);
         const auto rebuilt = readBackAndRebuild(record);
         ASSERT_TRUE(rebuilt);
-        EXPECT_EQ(rebuilt->uniqueID(), 5);
+        // The identifier whole, as relations and the outline hold it; the position through 32 bits.
+        EXPECT_EQ(rebuilt->uniqueID(), (1LL << 32) + 5);
         EXPECT_EQ(rebuilt->currentPosition(), -1);
         EXPECT_EQ(rebuilt->father(), -1);
         EXPECT_EQ(rebuilt->priority(), 700);
@@ -395,4 +397,39 @@ TEST_F(TaskRecordTest, DamagedArchivesAreRefused)
                   .kind(),
               ArchiveValue::Kind::Null);
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A stored title or note longer than a typed one may be (a hand-made or damaged package) is cut to the
+// bound with a log line, as an out-of-bounds number is held to its bound; shorter texts stay whole.
+TEST_F(TaskRecordTest, OverlongTextsAreCutToTheirBoundsWithALogLine)
+{
+    const struct Case
+    {
+        const char *what;
+        QString title;
+        QString notes;
+        qsizetype titleKept;
+        qsizetype notesKept;
+        bool logged;
+    } cases[] = {
+        {"within the bounds", QString(TextBounds::kName, QLatin1Char('t')), QString(1000, QLatin1Char('n')),
+         TextBounds::kName, 1000, false},
+        {"title one past", QString(TextBounds::kName + 1, QLatin1Char('t')), QString(), TextBounds::kName, 0, true},
+        {"notes megabytes past", QStringLiteral("T"), QString(TextBounds::kLongText + 3 * 1024 * 1024, QLatin1Char('n')),
+         1, TextBounds::kLongText, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto task = std::make_unique<Task>(document.get());
+        fillShared(*task, 41);
+        task->setTitle(c.title);
+        task->setNotes(c.notes);
+        const auto record = TaskSerializingFactory::initWithAnyTask(*task, document.get());
+        LogCapture log;
+        const auto rebuilt = readBackAndRebuild(*record);
+        ASSERT_TRUE(rebuilt);
+        EXPECT_EQ(rebuilt->title().size(), c.titleKept);
+        EXPECT_EQ(rebuilt->notes().size(), c.notesKept);
+        EXPECT_EQ(log.contains(QStringLiteral("the rest is left out")), c.logged);
+    }
 }

@@ -2,6 +2,7 @@
 #include "ResourceFixture.h"
 
 #include "model/ContactResource.h"
+#include "model/TextBounds.h"
 
 namespace restest {
 namespace {
@@ -23,6 +24,8 @@ TEST_F(ResourceTest, ContactNameGivesTheTitle)
         {QStringLiteral("Smith"), QString(), QStringLiteral("Smith")},
         {QString(), QStringLiteral("Ann"), QStringLiteral("Ann")},
         {QStringLiteral("Smith"), QStringLiteral("Ann"), QStringLiteral("Smith Ann")},
+        // A card's name gets the length a typed name has.
+        {QString(TextBounds::kName, QLatin1Char('s')), QStringLiteral("Ann"), QString(TextBounds::kName, QLatin1Char('s'))},
     };
     for (const Case &c : cases) {
         Staff *person = addStaff();
@@ -121,6 +124,32 @@ TEST_F(ResourceTest, WorkEntriesComeFirstByTheirTypeNotByALabelInAnotherCase)
         ASSERT_NE(person, nullptr);
         EXPECT_EQ(person->phoneNumbers(), c.work ? QStringList({"222", "111"}) : QStringList({"111", "222"}));
     }
+}
+
+// A card's phone numbers, addresses and mail addresses get the lengths of the resource's fields.
+TEST_F(ResourceTest, ContactFieldsAreCutToTheirBounds)
+{
+    VCardContact contact;
+    contact.familyName = QStringLiteral("Smith");
+    VCardLabeledValue phone;
+    phone.value = QString(TextBounds::kName + 10, QLatin1Char('1'));
+    contact.phoneNumbers.append(phone);
+    VCardLabeledValue email;
+    email.value = QString(TextBounds::kName + 1, QLatin1Char('e'));
+    contact.emailAddresses.append(email);
+    VCardPostalAddress address;
+    address.label = QStringLiteral("home");
+    address.street = QString(TextBounds::kLongText + 5, QLatin1Char('a'));
+    contact.postalAddresses.append(address);
+    const qint64 id = ContactResource::addStaffResourceFromContact(contact, document.get());
+    Staff *person = staff(id);
+    ASSERT_NE(person, nullptr);
+    ASSERT_EQ(person->phoneNumbers().size(), 1);
+    EXPECT_EQ(person->phoneNumbers().first().size(), TextBounds::kName);
+    ASSERT_EQ(person->emails().size(), 1);
+    EXPECT_EQ(person->emails().first().size(), TextBounds::kName);
+    ASSERT_EQ(person->addresses().size(), 1);
+    EXPECT_EQ(person->addresses().first().size(), TextBounds::kLongText);
 }
 
 } // namespace

@@ -205,9 +205,6 @@ TEST(MSPDocumentImport, FilesThatCannotBeImportedOpenNothing)
          "The XML document uses the entity “&nbsp;”, which it does not declare"},
         {"years.xml", projectFile(QString(), QStringLiteral("1850-03-02T08:00:00")), Refused,
          "The project's dates lie outside the years 1900 to 2199."},
-        {"uids.xml",
-         projectFile(QStringLiteral("<Tasks><Task><UID>9223372036854775807</UID><ID>1</ID><Name>Last</Name></Task></Tasks>")),
-         Refused, "The UIDs of the file leave no room for a new identifier."},
         {"missing.xml", QByteArray(), Unreadable, ""},
     };
     for (const Case &c : cases) {

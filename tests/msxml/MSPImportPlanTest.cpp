@@ -81,11 +81,18 @@ TEST(MSPImportPlan, TaskIdentifierFailures)
     EXPECT_TRUE(missing.error.contains(QStringLiteral("2")));
     EXPECT_TRUE(missing.identifiers.isEmpty());
 
+    // A UID past what a package keeps is no failure: it is renumbered above the UIDs kept, and the
+    // counter stays far from the end of the range.
     const qint64 largest = std::numeric_limits<qint64>::max();
-    EXPECT_FALSE(mspimport::planTaskIdentifiers({task(largest)}).ok);
-    // The last free identifier is taken by the repeat; the counter would then overflow.
-    EXPECT_FALSE(mspimport::planTaskIdentifiers({task(largest - 1), task(largest - 1)}).ok);
-    EXPECT_TRUE(mspimport::planTaskIdentifiers({task(largest - 1)}).ok);
+    const qint64 kept = mspimport::largestKeptUID();
+    const MSPIdentifierPlan wide =
+        mspimport::planTaskIdentifiers({task(largest, 1, 1, "L"), task(kept), task(kept + 1), task(largest)});
+    ASSERT_TRUE(wide.ok);
+    EXPECT_EQ(wide.identifiers, (QList<qint64>{kept + 1, kept, kept + 2, kept + 3}));
+    EXPECT_EQ(wide.nextIdentifier, kept + 4);
+    EXPECT_EQ(wide.renumbered.size(), 3);
+    EXPECT_EQ(wide.renumbered.first(), QStringLiteral("L"));
+    EXPECT_EQ(wide.identifierForUID.value(largest), kept + 1);
 }
 
 TEST(MSPImportPlan, ResourceIdentifiersSkipThePlaceholderAndKeepFileOrder)

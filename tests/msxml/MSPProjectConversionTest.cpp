@@ -173,7 +173,8 @@ TEST(MSPTaskImport, KindsCostsAndCompletion)
     EXPECT_EQ(project->taskFromID(3)->taskType(), kMileStoneKind);
     EXPECT_EQ(project->taskFromID(4)->taskType(), kMileStoneKind);
     EXPECT_EQ(project->taskFromID(5)->taskType(), kGroupKind);
-    EXPECT_FLOAT_EQ(dynamic_cast<Task *>(project->taskFromID(6))->completed(), 0.0f);
+    // Held to the whole task, and told.
+    EXPECT_FLOAT_EQ(dynamic_cast<Task *>(project->taskFromID(6))->completed(), 100.0f);
 }
 
 TEST(MSPTaskImport, StartRule)

@@ -647,9 +647,9 @@ void AppDelegate::presentNotice(VLDocument *document, const QString &message)
         return;
     }
     MainWindowController *controller = windowControllerForDocument(document);
-    QString title = TQLocalized::string(QStringLiteral("Not every date of the file could be kept."));
+    QString title = TQLocalized::string(QStringLiteral("The plan does not keep everything the file holds as it was."));
     if (!m_openingPath.isEmpty())
-        title = TQLocalized::string(QStringLiteral("Not every date of “%1” could be kept."))
+        title = TQLocalized::string(QStringLiteral("The plan does not keep everything “%1” holds as it was."))
                     .arg(QFileInfo(m_openingPath).fileName());
     m_panels->alert(controller ? controller->window() : activeWindow(), title, message);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TextBounds.h"
 #include "table/cells/CellSupport.h"
 
 // The title column: renames the task in place, one undo step per changed title. Return asks for a
@@ -7,7 +8,7 @@
 class TitleGanttTableCell : public TextCellEditor
 {
 public:
-    static constexpr int kMaxTitleLength = 200;
+    static constexpr int kMaxTitleLength = int(TextBounds::kName);
 
     QWidget *createEditor(QWidget *parent, VLDocument *document, qint64 taskID) const override;
     void setEditorData(QWidget *editor, VLDocument *document, qint64 taskID) const override;

@@ -468,7 +468,7 @@ TEST_F(OpeningTest, TasksDatedOutsideTheYearsAreMovedAndToldInTheWindow)
     VLDocument *document = delegate->openDocument(file);
     ASSERT_NE(document, nullptr) << panels->alerts.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(panels->alerts.size(), 2);
-    EXPECT_EQ(panels->alerts[0], QStringLiteral("Not every date of “ages.xml” could be kept."));
+    EXPECT_EQ(panels->alerts[0], QStringLiteral("The plan does not keep everything “ages.xml” holds as it was."));
     EXPECT_TRUE(panels->alerts[1].startsWith(QStringLiteral("2 tasks could not keep"))) << panels->alerts[1].toStdString();
     for (const char *name : {"“Antiquity”", "“Far future”"})
         EXPECT_TRUE(panels->alerts[1].contains(QString::fromUtf8(name))) << panels->alerts[1].toStdString();

@@ -1,0 +1,341 @@
+// What an import changes of its file is told in the window, a line per kind; the identifiers it keeps
+// or gives survive a save and a reopen whole; and the texts it takes in have the lengths typed ones have.
+
+#include "ConversionTestSupport.h"
+
+#include "model/Group.h"
+#include "model/Materials.h"
+#include "model/ResourceProtocolGSME.h"
+#include "model/TextBounds.h"
+#include "msxml/MSPImportPlan.h"
+#include "worktime/VLCalendar.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <limits>
+
+using namespace msxmltest;
+
+namespace {
+
+struct Imported
+{
+    std::unique_ptr<VLDocument> document = std::make_unique<VLDocument>();
+    QString notice;
+    QString error;
+    bool ok = false;
+};
+
+Imported import(const QByteArray &bytes)
+{
+    Imported result;
+    std::shared_ptr<MSPProject> tree = MSPProject::fromXml(bytes, &result.error);
+    if (tree)
+        result.ok = mspconvert::importInto(*tree, result.document.get(), nullptr, &result.error, &result.notice);
+    return result;
+}
+
+QString plainTask(qint64 uid, const QString &name, const QString &more = QString())
+{
+    return QStringLiteral("<Task><UID>%1</UID><ID>%1</ID><Name>%2</Name><Start>2024-05-06T08:00:00</Start>"
+                          "<Duration>PT8H0M0S</Duration>%3</Task>")
+        .arg(uid)
+        .arg(name, more);
+}
+
+QString link(qint64 from, const QString &more = QString())
+{
+    return QStringLiteral("<PredecessorLink><PredecessorUID>%1</PredecessorUID><Type>1</Type>%2</PredecessorLink>")
+        .arg(from)
+        .arg(more);
+}
+
+QString withTasks(const QString &tasks, const QString &rest = QString())
+{
+    return QStringLiteral("<Tasks>") + tasks + QStringLiteral("</Tasks>") + rest;
+}
+
+const QString kWeek = QStringLiteral(
+    "<WeekDays>"
+    "<WeekDay><DayType>1</DayType><DayWorking>0</DayWorking></WeekDay>"
+    "<WeekDay><DayType>2</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>08:00:00</FromTime>"
+    "<ToTime>16:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay>"
+    "<WeekDay><DayType>3</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>08:00:00</FromTime>"
+    "<ToTime>16:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay>"
+    "<WeekDay><DayType>4</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>08:00:00</FromTime>"
+    "<ToTime>16:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay>"
+    "<WeekDay><DayType>5</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>08:00:00</FromTime>"
+    "<ToTime>16:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay>"
+    "<WeekDay><DayType>6</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>08:00:00</FromTime>"
+    "<ToTime>16:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay>"
+    "<WeekDay><DayType>7</DayType><DayWorking>0</DayWorking></WeekDay>"
+    "</WeekDays>");
+
+QStringList titlesOf(const Project &project)
+{
+    QStringList titles;
+    for (const auto &[id, task] : project.allTasks())
+        titles.append(task->title());
+    titles.sort();
+    return titles;
+}
+
+QStringList linksOf(const Project &project)
+{
+    QStringList links;
+    for (const auto &[id, relation] : project.allRelations())
+        links.append(project.taskFromID(relation->from())->title() + QStringLiteral(" -> ")
+                     + project.taskFromID(relation->to())->title());
+    links.sort();
+    return links;
+}
+
+} // namespace
+
+// Each kind of change has its line: counted, with the thing it touched named. A file holding none of
+// them says nothing (see the moved-tasks test beside this one).
+TEST(MSPImportNotice, EachKindOfChangeIsToldOnItsOwnLine)
+{
+    const QString a = plainTask(1, QStringLiteral("A"));
+    const QString b = QStringLiteral("B");
+    const struct Case
+    {
+        const char *name;
+        QString children;
+        const char *line; // the start of the notice's line
+        const char *named;
+    } cases[] = {
+        {"negative task UID", withTasks(plainTask(-4, QStringLiteral("Minus"))), "1 task had a UID a plan cannot keep",
+         "\u201cMinus\u201d"},
+        {"task UID past what a package holds", withTasks(a + plainTask(std::numeric_limits<qint64>::max(), b)),
+         "1 task had a UID a plan cannot keep", "\u201cB\u201d"},
+        {"repeated resource UID",
+         withTasks(a, QStringLiteral("<Resources><Resource><UID>3</UID><ID>1</ID><Name>Ann</Name><Type>1</Type></Resource>"
+                                     "<Resource><UID>3</UID><ID>2</ID><Name>Bob</Name><Type>1</Type></Resource></Resources>")),
+         "1 resource had a UID a plan cannot keep", "\u201cBob\u201d"},
+        {"name longer than a typed one", withTasks(plainTask(1, QString(TextBounds::kName + 1, QLatin1Char('n')))),
+         "1 text was longer than a plan holds and was cut", "\u201cnnnn"},
+        {"link to a task the file lacks", withTasks(a + plainTask(2, b, link(99))),
+         "1 link named a task the file does not hold and was left out", "\u201cUID 99 to B\u201d"},
+        {"task linked to itself", withTasks(plainTask(1, QStringLiteral("A"), link(1))),
+         "1 link joined a task to itself or a group to what it holds", "\u201cA to A\u201d"},
+        {"repeated link", withTasks(a + plainTask(2, b, link(1) + link(1))), "1 link repeated an earlier one",
+         "\u201cA to B\u201d"},
+        {"links in a loop", withTasks(plainTask(1, QStringLiteral("A"), link(2)) + plainTask(2, b, link(1))),
+         "1 link would have closed a loop", " to "},
+        {"lag past what a link holds",
+         withTasks(a + plainTask(2, b, link(1, QStringLiteral("<LinkLag>20000000</LinkLag><LagFormat>7</LagFormat>")))),
+         "1 lag was longer than a link can hold and was shortened", "\u201cA to B\u201d"},
+        {"duration past the calendar's reach",
+         withTasks(QStringLiteral("<Task><UID>1</UID><ID>1</ID><Name>Forever</Name><Start>2024-05-06T08:00:00</Start>"
+                                  "<Duration>PT99999999H0M0S</Duration></Task>")),
+         "1 task took longer than the calendar's working time allows", "\u201cForever\u201d"},
+        {"negative duration",
+         withTasks(QStringLiteral("<Task><UID>1</UID><ID>1</ID><Name>Back</Name><Start>2024-05-06T08:00:00</Start>"
+                                  "<Duration>-PT8H0M0S</Duration></Task>")),
+         "1 task had a negative duration or work", "\u201cBack\u201d"},
+        {"negative work",
+         withTasks(QStringLiteral("<Task><UID>1</UID><ID>1</ID><Name>Owed</Name><Start>2024-05-06T08:00:00</Start>"
+                                  "<Duration>PT8H0M0S</Duration><Work>-PT8H0M0S</Work></Task>")),
+         "1 task had a negative duration or work", "\u201cOwed\u201d"},
+        {"completions outside 0 to 100",
+         withTasks(plainTask(1, QStringLiteral("Minus"), QStringLiteral("<PercentComplete>-5</PercentComplete>"))
+                   + plainTask(2, QStringLiteral("Over"), QStringLiteral("<PercentComplete>150</PercentComplete>"))),
+         "2 tasks had completions outside 0 to 100 %", "\u201cMinus\u201d, \u201cOver\u201d"},
+        {"assignment of a resource the file lacks",
+         withTasks(a, QStringLiteral("<Assignments><Assignment><UID>1</UID><TaskUID>1</TaskUID><ResourceUID>42</ResourceUID>"
+                                     "<Units>1</Units></Assignment></Assignments>")),
+         "1 assignment named a task or resource the file does not hold", "resource UID 42"},
+        {"assignments of a summary",
+         withTasks(QStringLiteral("<Task><UID>1</UID><ID>1</ID><Name>Phase</Name><OutlineLevel>1</OutlineLevel>"
+                                  "<Summary>1</Summary></Task>")
+                       + plainTask(2, b, QStringLiteral("<OutlineLevel>2</OutlineLevel>")),
+                   QStringLiteral("<Resources><Resource><UID>1</UID><ID>1</ID><Name>Ann</Name><Type>1</Type></Resource>"
+                                  "</Resources><Assignments><Assignment><UID>1</UID><TaskUID>1</TaskUID>"
+                                  "<ResourceUID>1</ResourceUID><Units>1</Units></Assignment></Assignments>")),
+         "1 task holds other tasks and became a group; its assignments were left out", "\u201cPhase\u201d"},
+        {"material cost per use",
+         withTasks(a, QStringLiteral("<Resources><Resource><UID>1</UID><ID>1</ID><Name>Sand</Name><Type>0</Type>"
+                                     "<CostPerUse>5</CostPerUse></Resource></Resources>")),
+         "1 material had a cost per use", "\u201cSand\u201d"},
+        {"task on a calendar of its own",
+         QStringLiteral("<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><Name>Standard</Name>"
+                        "<IsBaseCalendar>1</IsBaseCalendar>%1</Calendar><Calendar><UID>5</UID><Name>Night</Name>"
+                        "<IsBaseCalendar>1</IsBaseCalendar>%1</Calendar></Calendars>")
+                 .arg(kWeek)
+             + withTasks(plainTask(1, QStringLiteral("Owl"), QStringLiteral("<CalendarUID>5</CalendarUID>"))),
+         "1 task or resource follows a calendar the plan cannot use", "\u201cOwl\u201d"},
+        {"calendar exception over ten thousand years",
+         QStringLiteral("<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><Name>Standard</Name>"
+                        "<IsBaseCalendar>1</IsBaseCalendar>%1<Exceptions><Exception><TimePeriod>"
+                        "<FromDate>0001-01-01T00:00:00</FromDate><ToDate>9999-12-31T23:59:00</ToDate></TimePeriod>"
+                        "<DayWorking>0</DayWorking></Exception></Exceptions></Calendar></Calendars>")
+                 .arg(kWeek)
+             + withTasks(a),
+         "1 calendar exception covered more days than a calendar takes and was cut short", "\u201cStandard\u201d"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Imported imported = import(projectFile(c.children));
+        ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+        const QStringList lines = imported.notice.split(QLatin1Char('\n'));
+        const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &text) {
+            return text.startsWith(QString::fromUtf8(c.line));
+        });
+        ASSERT_NE(line, lines.cend()) << imported.notice.toStdString();
+        EXPECT_TRUE(line->contains(QString::fromUtf8(c.named))) << line->toStdString();
+    }
+}
+
+// Two loops in one file: each loses the one link that closes it, and both are told.
+TEST(MSPImportNotice, AFileWithTwoLoopsTellsBothLinksLeftOut)
+{
+    const Imported imported = import(projectFile(withTasks(
+        plainTask(1, QStringLiteral("A"), link(2)) + plainTask(2, QStringLiteral("B"), link(1))
+        + plainTask(3, QStringLiteral("C"), link(4)) + plainTask(4, QStringLiteral("D"), link(3)))));
+    ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+    EXPECT_TRUE(imported.notice.startsWith(QStringLiteral("2 links would have closed loops and were left out: ")))
+        << imported.notice.toStdString();
+    const QStringList links = linksOf(*imported.document->project());
+    EXPECT_EQ(links.size(), 2);
+    for (const QString &kept : links) {
+        // The link told as left out is the other one of its loop.
+        const QStringList ends = kept.split(QStringLiteral(" -> "));
+        EXPECT_TRUE(imported.notice.contains(QStringLiteral("\u201c%1 to %2\u201d").arg(ends[1], ends[0])))
+            << imported.notice.toStdString();
+    }
+}
+
+// Many changes of one kind: the first few are named, the rest counted.
+TEST(MSPImportNotice, ManyOfAKindNameTheFirstFew)
+{
+    QString tasks;
+    for (int i = 1; i <= 8; ++i)
+        tasks += plainTask(-i, QStringLiteral("Minus %1").arg(i));
+    const Imported imported = import(projectFile(withTasks(tasks)));
+    ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+    EXPECT_TRUE(imported.notice.startsWith(QStringLiteral("8 tasks had UIDs"))) << imported.notice.toStdString();
+    EXPECT_TRUE(imported.notice.contains(QStringLiteral("\u201cMinus 5\u201d"))) << imported.notice.toStdString();
+    EXPECT_FALSE(imported.notice.contains(QStringLiteral("\u201cMinus 6\u201d"))) << imported.notice.toStdString();
+    EXPECT_TRUE(imported.notice.endsWith(QStringLiteral(" and 3 more."))) << imported.notice.toStdString();
+}
+
+// UIDs of any width: the plan keeps what a package holds and renumbers the rest, and whatever it holds
+// is saved and opens again with every task, its outline and every link.
+TEST(MSPImportIdentifiers, EveryTaskAndLinkSurvivesSaveAndReopen)
+{
+    constexpr qint64 k31 = qint64(1) << 31;
+    constexpr qint64 k32 = qint64(1) << 32;
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    const struct Case
+    {
+        const char *name;
+        QList<qint64> uids; // the first is a summary holding the others
+        int renumbered;
+    } cases[] = {
+        {"small", {0, 1, 2}, 0},
+        {"around 2^31", {k31 - 1, k31, -k31}, 1},
+        {"alike in the low 32 bits", {1, k32 + 1, 2 * k32 + 1}, 0},
+        {"the largest 64-bit UID", {5, largest, largest - 1}, 2},
+        {"past half of what a package holds", {3, mspimport::largestKeptUID() + 1, mspimport::largestKeptUID()}, 1},
+        {"repeated", {7, 7, k32 + 7, k32 + 7}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString tasks;
+        QStringList expectedLinks;
+        for (qsizetype i = 0; i < c.uids.size(); ++i) {
+            const QString name = QStringLiteral("T%1").arg(i);
+            QString more = QStringLiteral("<OutlineLevel>%1</OutlineLevel>").arg(i == 0 ? 1 : 2);
+            if (i >= 2) {
+                // Each task after the first member follows the task that holds the previous member's UID
+                // first in the file.
+                const qsizetype bearer = c.uids.indexOf(c.uids[i - 1]);
+                more += link(c.uids[i - 1]);
+                expectedLinks.append(QStringLiteral("T%1 -> %2").arg(bearer).arg(name));
+            }
+            tasks += QStringLiteral("<Task><UID>%1</UID><ID>%2</ID><Name>%3</Name><Start>2024-05-06T08:00:00</Start>"
+                                    "<Duration>PT8H0M0S</Duration>%4</Task>")
+                         .arg(c.uids[i])
+                         .arg(i + 1)
+                         .arg(name, more);
+        }
+        expectedLinks.removeDuplicates();
+        expectedLinks.removeIf([](const QString &text) { return text.startsWith(QStringLiteral("T0 ")); });
+        expectedLinks.sort();
+        Imported imported = import(projectFile(withTasks(tasks)));
+        ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+        if (c.renumbered > 0)
+            EXPECT_TRUE(imported.notice.startsWith(QStringLiteral("%1 task").arg(c.renumbered))) << imported.notice.toStdString();
+        else
+            EXPECT_FALSE(imported.notice.contains(QStringLiteral("UID"))) << imported.notice.toStdString();
+
+        QTemporaryDir dir;
+        const QString package = dir.filePath(QStringLiteral("Plan.vpj"));
+        QString error;
+        ASSERT_TRUE(imported.document->saveToURL(package, &error)) << error.toStdString();
+        VLDocument reopened;
+        ASSERT_TRUE(reopened.readFromURL(package, &error)) << error.toStdString();
+        const Project &project = *reopened.project();
+        ASSERT_EQ(titlesOf(project), titlesOf(*imported.document->project()));
+        EXPECT_EQ(project.allTasks().size(), size_t(c.uids.size()));
+        EXPECT_EQ(linksOf(project), expectedLinks);
+        const TaskProtocolMTG *summary = nullptr;
+        for (const auto &[id, task] : project.allTasks()) {
+            if (task->title() == QStringLiteral("T0"))
+                summary = task.get();
+        }
+        ASSERT_TRUE(summary && summary->isGroup());
+        EXPECT_EQ(static_cast<const Group *>(summary)->children().size(), qsizetype(c.uids.size() - 1));
+        for (const auto &[id, task] : project.allTasks()) {
+            EXPECT_EQ(task->uniqueID(), id);
+            if (task.get() != summary)
+                EXPECT_EQ(task->father(), summary->uniqueID()) << task->title().toStdString();
+        }
+        // Saved again as it opened, it opens again.
+        const QString again = dir.filePath(QStringLiteral("Again.vpj"));
+        ASSERT_TRUE(reopened.saveToURL(again, &error)) << error.toStdString();
+        VLDocument third;
+        ASSERT_TRUE(third.readFromURL(again, &error)) << error.toStdString();
+        EXPECT_EQ(linksOf(*third.project()), expectedLinks);
+    }
+}
+
+// Names, notes and calendar names of the file get the lengths typed texts have; what is cut is told.
+// A cut never splits a character in two.
+TEST(MSPImportTexts, LongTextsAreCutToTheirBoundsAndTold)
+{
+    const QString longName = QString(TextBounds::kName - 1, QLatin1Char('a')) + QString::fromUtf8("\U0001F600") + QStringLiteral("tail");
+    // A few megabytes past the bound of notes.
+    const QString longNotes = QString(TextBounds::kLongText + 3 * 1024 * 1024, QLatin1Char('x'));
+    const QString longResource = QString(TextBounds::kName + 50, QLatin1Char('r'));
+    const QString longCalendar = QString(TextBounds::kName + 1, QLatin1Char('c'));
+    const QString children =
+        QStringLiteral("<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><Name>Standard</Name>"
+                       "<IsBaseCalendar>1</IsBaseCalendar>%1</Calendar><Calendar><UID>2</UID><Name>%2</Name>"
+                       "<IsBaseCalendar>0</IsBaseCalendar><BaseCalendarUID>1</BaseCalendarUID>%1</Calendar></Calendars>")
+            .arg(kWeek, longCalendar)
+        + withTasks(plainTask(1, longName, QStringLiteral("<Notes>%1</Notes>").arg(longNotes)) + plainTask(2, QStringLiteral("Short")),
+                    QStringLiteral("<Resources><Resource><UID>1</UID><ID>1</ID><Name>%1</Name><Type>1</Type>"
+                                   "<CalendarUID>2</CalendarUID><Notes>%2</Notes></Resource></Resources>")
+                        .arg(longResource, longNotes));
+    const Imported imported = import(projectFile(children));
+    ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+    const Project &project = *imported.document->project();
+    const TaskProtocolMTG *task = project.taskFromID(1);
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->title(), QString(TextBounds::kName - 1, QLatin1Char('a')));
+    EXPECT_EQ(task->notes().size(), TextBounds::kLongText);
+    EXPECT_EQ(project.taskFromID(2)->title(), QStringLiteral("Short"));
+    const ResourceProtocolGSME *resource = project.resourceFromID(1);
+    ASSERT_TRUE(resource);
+    EXPECT_EQ(resource->title().size(), TextBounds::kName);
+    EXPECT_EQ(resource->notes().size(), TextBounds::kLongText);
+    ASSERT_TRUE(resource->calendar());
+    EXPECT_EQ(resource->calendar()->title().size(), TextBounds::kName);
+    EXPECT_TRUE(imported.notice.startsWith(QStringLiteral("5 texts were longer than a plan holds and were cut: ")))
+        << imported.notice.left(400).toStdString();
+    EXPECT_TRUE(imported.notice.contains(QStringLiteral("the notes of "))) << imported.notice.left(400).toStdString();
+    EXPECT_LT(imported.notice.size(), 1000);
+}
