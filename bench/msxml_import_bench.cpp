@@ -239,6 +239,69 @@ void ImportDeepOutline(benchmark::State &state)
 // 999 summaries nest their last task 1,000 levels down, the deepest a file may go.
 BENCHMARK(ImportDeepOutline)->Arg(125)->Arg(250)->Arg(500)->Arg(999)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One chain of day-long tasks, each after the one before it; `closed` has the first task follow the last
+// too, so that the chain's last link would close a loop and is left out.
+QByteArray chainFile(int tasks, bool closed)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                     "<Project xmlns=\"http://schemas.microsoft.com/project\">\n"
+                     "<SaveVersion>14</SaveVersion><Title>Chain</Title><ScheduleFromStart>1</ScheduleFromStart>"
+                     "<StartDate>2024-01-01T08:00:00</StartDate>\n<Tasks>\n";
+    xml.reserve(qsizetype(tasks) * 400 + 4096);
+    auto link = [](int from) {
+        return "<PredecessorLink><PredecessorUID>" + QByteArray::number(from)
+               + "</PredecessorUID><Type>1</Type><LinkLag>0</LinkLag><LagFormat>7</LagFormat></PredecessorLink>";
+    };
+    for (int uid = 1; uid <= tasks; ++uid) {
+        const QByteArray number = QByteArray::number(uid);
+        xml += "<Task><UID>" + number + "</UID><ID>" + number + "</ID><Name>Task " + number
+               + "</Name><OutlineLevel>1</OutlineLevel><Summary>0</Summary><Start>2024-01-01T08:00:00</Start>"
+                 "<Duration>PT8H0M0S</Duration><Work>PT8H0M0S</Work>";
+        if (uid > 1)
+            xml += link(uid - 1);
+        else if (closed)
+            xml += link(tasks);
+        xml += "</Task>\n";
+    }
+    xml += "</Tasks>\n</Project>\n";
+    return xml;
+}
+
+// Importing a chain whose links close a loop, beside the same chain open: the closed one has its links
+// checked one by one, and one is left out.
+void ImportChain(benchmark::State &state)
+{
+    const int tasks = int(state.range(0));
+    const bool closed = state.range(1) != 0;
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chain-%1-%2.xml").arg(tasks).arg(int(closed)));
+    if (!QFileInfo::exists(path)) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(chainFile(tasks, closed)) < 0) {
+            state.SkipWithError("the file could not be written");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        auto document = std::make_unique<VLDocument>();
+        QString error;
+        if (!mspconvert::importFile(path, document.get(), nullptr, &error)) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+        if (document->project()->allTasks().size() != size_t(tasks)
+            || document->project()->allRelations().size() != size_t(tasks - 1)) {
+            state.SkipWithError("the chain lost tasks or links");
+            break;
+        }
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+// Arguments: tasks, closed (1) or open (0).
+BENCHMARK(ImportChain)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 // Arguments: tasks, tasks per working day. One a day runs 1,000 tasks to 2027 and 10,000 to 2062; four a
