@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 constexpr double kMaxCost = 999999999.99;
@@ -601,7 +602,7 @@ void Group::reloadEffortValues()
     post("RefreshSideInfoViews");
 }
 
-void Group::reloadChildren()
+void Group::reloadChildren(bool byBounds)
 {
     const OptionalDate s0 = m_startDate;
     const OptionalDate e0 = m_endDate;
@@ -612,6 +613,9 @@ void Group::reloadChildren()
     }
     const bool forward = projectDirection() == kDirectionForward;
     const QList<qint64> children = p->taskIDsSortedByPosition(QList<qint64>(m_children.cbegin(), m_children.cend()));
+    // The children's own re-dates re-span the group on the way: the span it was given stays their bound.
+    const OptionalDate outerStart = std::exchange(m_placingStart, forward ? s0 : std::nullopt);
+    const OptionalDate outerEnd = std::exchange(m_placingEnd, forward ? std::nullopt : e0);
     for (qint64 id : children) {
         TaskProtocolMTG *child = p->taskFromID(id);
         if (!child || child == this)
@@ -624,7 +628,9 @@ void Group::reloadChildren()
                 child->startDate(*s0);
                 continue;
             }
-            if (child->toMeRelations().isEmpty())
+            // Moved by its bounds, the group re-dates every child by its own; moved by hand, a child
+            // with predecessors of its own stays where they let it be.
+            if (byBounds || child->toMeRelations().isEmpty())
                 child->enumerateStartDate();
         } else {
             if (e0 && child->endDate() && *e0 < *child->endDate())
@@ -634,6 +640,8 @@ void Group::reloadChildren()
             child->enumerateStartDate();
         }
     }
+    m_placingStart = outerStart;
+    m_placingEnd = outerEnd;
     reloadDates();
 }
 
@@ -750,7 +758,7 @@ OptionalDate Group::enumerateStartDate()
         }
     }
     postChange(true);
-    reloadChildren();
+    reloadChildren(true);
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
     return m_startDate;
@@ -758,22 +766,44 @@ OptionalDate Group::enumerateStartDate()
 
 OptionalDate Group::parentBoundForStart()
 {
-    if (TaskProtocolMTG *parent = parentGroup()) {
-        auto *group = static_cast<Group *>(parent);
-        return group->toMeRelations().isEmpty() ? group->startDate() : group->minStartDate();
-    }
+    if (TaskProtocolMTG *parent = parentGroup())
+        return static_cast<Group *>(parent)->startBoundForChildren();
     Project *p = project();
     return p ? p->minStartDate() : std::nullopt;
 }
 
 OptionalDate Group::parentBoundForEnd()
 {
-    if (TaskProtocolMTG *parent = parentGroup()) {
-        auto *group = static_cast<Group *>(parent);
-        return group->toMeRelations().isEmpty() ? group->endDate() : group->maxEndDate();
-    }
+    if (TaskProtocolMTG *parent = parentGroup())
+        return static_cast<Group *>(parent)->endBoundForChildren();
     Project *p = project();
     return p ? p->maxEndDate() : std::nullopt;
+}
+
+// A group placed by hand, or by its own bounds, takes its children along from the span it was given;
+// a pinned group keeps them at its own dates, as stored.
+OptionalDate Group::startBoundForChildren()
+{
+    OptionalDate bound = minStartDate();
+    if (projectDirection() != kDirectionForward)
+        return bound;
+    for (const OptionalDate &floor : {m_placingStart, canEnumerateStartDate() ? OptionalDate() : m_startDate}) {
+        if (floor && (!bound || *bound < *floor))
+            bound = floor;
+    }
+    return bound;
+}
+
+OptionalDate Group::endBoundForChildren()
+{
+    OptionalDate bound = maxEndDate();
+    if (projectDirection() != kDirectionBackward)
+        return bound;
+    for (const OptionalDate &ceiling : {m_placingEnd, canEnumerateStartDate() ? OptionalDate() : m_endDate}) {
+        if (ceiling && (!bound || *ceiling < *bound))
+            bound = ceiling;
+    }
+    return bound;
 }
 
 OptionalDate Group::minStartDate()

@@ -86,11 +86,14 @@ public:
     void reloadDates() override;
     void reloadEffortValuesWithoutNotification();
     void reloadEffortValues() override;
-    void reloadChildren();
+    // Places the children in the group's present span; `byBounds` when the group's own bounds placed it.
+    void reloadChildren(bool byBounds = false);
     bool canEnumerateStartDate() const;
     OptionalDate enumerateStartDate() override;
     OptionalDate minStartDate() override;
     OptionalDate maxEndDate() override;
+    OptionalDate startBoundForChildren() override;
+    OptionalDate endBoundForChildren() override;
     double durationFromDate(OptionalDate, bool) const { return m_duration; }
 
     // Values that follow from the children: their setters are accepted and ignored.
@@ -172,6 +175,10 @@ private:
     bool m_collapsedInUI = false;
     bool m_collapsedInUIND = false;
     bool m_pushing = false;
+    // While the group places its children, the span it was given on entry (forward its start,
+    // backward its end) bounds them.
+    OptionalDate m_placingStart;
+    OptionalDate m_placingEnd;
     // The span the group last handed on along its relations. The edits store a provisional span
     // before the roll-up runs, so the roll-up compares against this, not against the stored dates.
     OptionalDate m_handedOnStart;

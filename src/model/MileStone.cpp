@@ -315,7 +315,7 @@ QList<Date> MileStone::recommendedStartDatesForDirectionForward()
     SchedulingEnvironment *e = env();
     if (!parent || !p || !e)
         return result;
-    const OptionalDate base = parent->minStartDate();
+    const OptionalDate base = parent->startBoundForChildren();
     for (qint64 id : m_relations) {
         const Relation *relation = p->relationFromID(id);
         if (!relation || relation->to() != m_uniqueID)
@@ -337,7 +337,7 @@ QList<Date> MileStone::recommendedStartDatesForDirectionBackward()
     SchedulingEnvironment *e = env();
     if (!parent || !p || !e)
         return result;
-    const OptionalDate latestEnd = parent->maxEndDate();
+    const OptionalDate latestEnd = parent->endBoundForChildren();
     const OptionalDate bound = latestEnd ? e->minusWorkTimeIntervalEffort(this, m_effort, *latestEnd, true)
                                          : std::nullopt;
     for (qint64 id : m_relations) {
@@ -381,8 +381,6 @@ OptionalDate MileStone::enumerateStartDate()
     if (!date)
         return m_startDate;
     FatherProtocol *parent = fatherObject();
-    if (projectDirection() == kDirectionForward && parent && parent->startDate() && *parent->startDate() > *date)
-        date = parent->startDate();
     if (date != m_startDate) {
         storeDate(date);
         postChange(true);

@@ -281,8 +281,6 @@ public:
         m_runGroupOwed = true;
         return true;
     }
-    // The group whose reload is owed, as a parent: its dates are the ones before the run's last children.
-    const FatherProtocol *groupOwingReload() const { return m_runGroupOwed ? m_runFather : nullptr; }
     // Re-dates the held group now, as it would have been after the last child re-dated.
     void reloadHeldGroup();
     // The bound a parent sets on its children's starts. That of the group holding the run under way

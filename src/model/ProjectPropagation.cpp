@@ -107,7 +107,6 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         task->setVisitStamp(m_passStamp);
         m_visitedList.push_back(taskID);
     }
-    ensureScheduleOrder();
 
     if (outermost) {
         m_queue.clear();
@@ -136,6 +135,9 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         TaskProtocolMTG *next = dependant >= 0 ? entry.other : nullptr;
         if (!next || next->queueStamp() == m_passStamp)
             continue;
+        // The order is needed only once something waits in the queue: a change that reaches no
+        // dependant (each link of a chain as an import checks it, one by one) costs no rebuild.
+        ensureScheduleOrder();
         next->setQueueStamp(m_passStamp);
         m_queue.emplace_back(next->scheduleRank(), dependant);
         std::push_heap(m_queue.begin(), m_queue.end(), later);
@@ -225,9 +227,9 @@ bool Project::gatherPassChange(qint64 taskID, bool reloadConnection)
 }
 
 // The group whose reload can wait for the end of a run of its children: a plain task's top-level
-// group without relations, planning forward. Its dates then bound nothing but its children's starts
-// (each child asks for them before it moves earlier), and its parent, the project, reloads at the
-// end of the pass anyway.
+// group without relations, unpinned, planning forward. Its dates then bound nothing (its children
+// are bound by the project's start, not by the span they give it), and its parent, the project,
+// reloads at the end of the pass anyway.
 TaskProtocolMTG *Project::groupRunOf(TaskProtocolMTG *next)
 {
     if (!m_groupRunsHeld || m_direction != kDirectionForward || next->taskType() != kTaskKind)
@@ -240,6 +242,9 @@ TaskProtocolMTG *Project::groupRunOf(TaskProtocolMTG *next)
     TaskProtocolMTG *group = taskFromID(father);
     if (!group || !group->isGroup() || group->father() >= 0 || !group->relations().isEmpty())
         return nullptr;
+    // A pinned group holds its children at its own dates, which the run would leave behind.
+    if (group->isStartDateConstant() || group->isEndDateConstant())
+        return nullptr;
     return group->asFather() ? group : nullptr;
 }
 
@@ -248,9 +253,9 @@ OptionalDate Project::childStartBound(FatherProtocol *parent)
     if (!parent)
         return std::nullopt;
     if (!m_passRunning || parent != m_runFather)
-        return parent->minStartDate();
+        return parent->startBoundForChildren();
     if (m_runBoundOf != parent) {
-        m_runBound = parent->minStartDate();
+        m_runBound = parent->startBoundForChildren();
         m_runBoundOf = parent;
     }
     return m_runBound;

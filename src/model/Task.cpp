@@ -818,7 +818,7 @@ QList<Date> Task::recommendedStartDatesForDirectionForward()
     Project *p = project();
     if (!parent || !p)
         return result;
-    const OptionalDate limit = parent->minStartDate();
+    const OptionalDate limit = parent->startBoundForChildren();
     appendRelationDates(result, *this, *p, kIncoming, &Relation::calculateToTaskStartDate, limit);
     const OptionalDate snapped = parent == p ? p->snappedStartForTopLevel()
                                              : env()->calendarAddWorkTimeInterval(0, limit, true);
@@ -834,7 +834,7 @@ QList<Date> Task::recommendedStartDatesForDirectionBackward()
     Project *p = project();
     if (!parent || !p)
         return result;
-    const OptionalDate latestEnd = parent->maxEndDate();
+    const OptionalDate latestEnd = parent->endBoundForChildren();
     const OptionalDate limit = latestEnd ? env()->minusWorkTimeIntervalEffort(this, m_effort, *latestEnd, true)
                                          : std::nullopt;
     appendRelationDates(result, *this, *p, kOutgoing, &Relation::calculateFromTaskStartDate, limit);
@@ -850,7 +850,7 @@ QList<Date> Task::recommendedEndDatesForDirectionForward()
     Project *p = project();
     if (!parent || !p)
         return result;
-    const OptionalDate earliest = parent->minStartDate();
+    const OptionalDate earliest = parent->startBoundForChildren();
     const OptionalDate limit = earliest ? env()->addWorkTimeIntervalEffort(this, m_effort, *earliest, false)
                                         : std::nullopt;
     appendRelationDates(result, *this, *p, kIncoming, &Relation::calculateToTaskEndDate, limit);
@@ -868,7 +868,7 @@ QList<Date> Task::recommendedEndDatesForDirectionBackward()
     Project *p = project();
     if (!parent || !p)
         return result;
-    const OptionalDate limit = parent->maxEndDate();
+    const OptionalDate limit = parent->endBoundForChildren();
     appendRelationDates(result, *this, *p, kOutgoing, &Relation::calculateFromTaskEndDate, limit);
     if (const OptionalDate snapped = env()->calendarMinusWorkTimeInterval(0, limit, true))
         result.append(*snapped);
@@ -956,19 +956,6 @@ bool Task::areDatesChanged(OptionalDate newEnd, double newDuration, OptionalDate
     return !(newStart == m_startDate && newDuration == m_duration && newEnd == m_endDate);
 }
 
-// A parent whose reload is held for a run of its children still has the span it had before the run's
-// last ones moved. Its start is at most this task's present start (or the project's bound), so a
-// start no earlier than both is not bounded by it; an earlier one has the parent re-dated first.
-void Task::askHeldParentBeforeMovingEarlier(const FatherProtocol &parent, Date start)
-{
-    Project *p = project();
-    if (!p || p->groupOwingReload() != &parent)
-        return;
-    const OptionalDate bound = p->minStartDate();
-    if (m_startDate && start >= *m_startDate && (!bound || start >= *bound))
-        return;
-    p->reloadHeldGroup();
-}
 
 OptionalDate Task::enumerateStartDate()
 {
@@ -982,16 +969,14 @@ OptionalDate Task::enumerateStartDate()
         return m_startDate;
     const quint64 direction = projectDirection();
     if (direction == kDirectionForward) {
-        if (parent)
-            askHeldParentBeforeMovingEarlier(*parent, *start);
-        if (parent && parent->startDate() && *parent->startDate() > *start)
-            start = parent->startDate();
         start = snappedToOwnHours(start);
     } else if (direction == kDirectionBackward) {
-        const OptionalDate end = e->addWorkTimeIntervalDuration(this, duration, *start, false);
-        if (parent && parent->endDate() && end && *parent->endDate() < *end) {
+        // The latest end the parent allows, not its present end: a group ends where its children do.
+        const OptionalDate latestEnd = parent ? parent->endBoundForChildren() : std::nullopt;
+        const OptionalDate end = latestEnd ? e->addWorkTimeIntervalDuration(this, duration, *start, false) : std::nullopt;
+        if (latestEnd && end && *latestEnd < *end) {
             duration = durationFromDate(start, true);
-            start = e->minusWorkTimeIntervalDuration(this, duration, *parent->endDate(), true);
+            start = e->minusWorkTimeIntervalDuration(this, duration, *latestEnd, true);
         }
     }
     if (!start)

@@ -204,7 +204,6 @@ private:
     OptionalDate latestForwardStartBound(FatherProtocol *parent);
     // What minStartDate answers, under the parent the caller has already looked up.
     OptionalDate minStartDateUnder(FatherProtocol *parent);
-    void askHeldParentBeforeMovingEarlier(const FatherProtocol &parent, Date start);
     QList<Date> recommendedStartDatesForDirectionBackward();
     QList<Date> recommendedEndDatesForDirectionForward();
     QList<Date> recommendedEndDatesForDirectionBackward();

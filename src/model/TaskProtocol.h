@@ -175,6 +175,10 @@ public:
     virtual void reloadDates() = 0;
     virtual OptionalDate minStartDate() = 0;
     virtual OptionalDate maxEndDate() = 0;
+    // What bounds the children's starts (forward) and ends (backward): the parent's own bounds, never
+    // the span its children give it, or no child could move earlier (later) by itself.
+    virtual OptionalDate startBoundForChildren() { return minStartDate(); }
+    virtual OptionalDate endBoundForChildren() { return maxEndDate(); }
     virtual OptionalDate startDate() const = 0;
     virtual void startDate(Date value) = 0;
     virtual OptionalDate endDate() const = 0;

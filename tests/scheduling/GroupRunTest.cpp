@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, GroupRunTest, ::testing::Combine(::testing::Valu
                          });
 
 // In one pass the group's first child moves later while its second is pulled earlier, below where it
-// stood: the group's start had to follow the first before it bounds the second.
+// stood: the span the first gives the group does not bound the second, which takes its own bound.
 TEST(GroupRun, AChildMovingEarlierIsBoundByTheSpanItsSiblingsLeft)
 {
     setDateClockForTesting(localDate(2026, 1, 5, 8, 0));
@@ -169,8 +169,8 @@ TEST(GroupRun, AChildMovingEarlierIsBoundByTheSpanItsSiblingsLeft)
 
         dynamic_cast<Task *>(project->taskFromID(lead))->startDate(workDay(3, 9));
         EXPECT_EQ(iso(project->taskFromID(first)->startDate()), iso(workDay(4, 9)));
-        EXPECT_EQ(iso(project->taskFromID(group)->startDate()), iso(workDay(4, 9)));
-        EXPECT_EQ(iso(project->taskFromID(second)->startDate()), iso(workDay(4, 9)));
+        EXPECT_EQ(iso(project->taskFromID(second)->startDate()), iso(workDay(3, 9)));
+        EXPECT_EQ(iso(project->taskFromID(group)->startDate()), iso(workDay(3, 9)));
     }
     setDateClockForTesting(std::nullopt);
 }

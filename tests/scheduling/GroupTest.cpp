@@ -166,15 +166,18 @@ TEST_F(OutlineTest, GroupBoundsItsChildrenThroughItsSuccessorPlanningBackward)
     EXPECT_TRUE(brokenRelationBounds(project).isEmpty());
 }
 
-TEST_F(OutlineTest, ChildGroupIsBoundByItsParentsCurrentStart)
+// A child group is bound by what binds its parent (here the project's start), not by the span its
+// own children give the parent: it moves earlier, and the parent follows.
+TEST_F(OutlineTest, ChildGroupIsBoundByItsParentsBoundsNotItsCurrentStart)
 {
     const qint64 outer = addGroup();
     group(outer)->startDate(workDay(2, 9));
     const qint64 inner = addInto(outer, kGroupKind);
     addInto(inner);
-    EXPECT_EQ(group(inner)->minStartDate(), workDay(2, 9));
+    EXPECT_EQ(group(inner)->minStartDate(), workDay(0, 9));
     group(inner)->startDate(workDay(0, 9));
-    EXPECT_EQ(group(inner)->startDate(), workDay(2, 9));
+    EXPECT_EQ(group(inner)->startDate(), workDay(0, 9));
+    EXPECT_EQ(group(outer)->startDate(), workDay(0, 9));
 }
 
 TEST_F(OutlineTest, PinnedGroupStaysUnlessItLeavesTheProject)

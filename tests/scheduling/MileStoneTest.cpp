@@ -79,9 +79,10 @@ TEST_F(OutlineTest, MilestoneInAGroupTakesTheRelationDateBeyondTheGroupsEnd)
     const qint64 m = addInto(g, kMileStoneKind);
     const qint64 y = addTask();
     backward(workDay(4, 18));
-    // Re-dated, a milestone goes to its group's latest end, not the group's current one.
+    // The group placed by hand takes its milestone along; re-dated, a milestone goes to its group's
+    // latest end, not the group's current one.
     group(g)->endDate(workDay(2, 18));
-    ASSERT_EQ(milestone(m)->startDate(), workDay(4, 18));
+    ASSERT_EQ(iso(milestone(m)->startDate()), iso(workDay(2, 18)));
     // Friday's task allows the milestone no more than its start.
     ASSERT_TRUE(Relation::createDefaultFrom(m, y, document.get()));
     EXPECT_EQ(milestone(m)->startDate(), workDay(4, 9)) << iso(milestone(m)->startDate());
