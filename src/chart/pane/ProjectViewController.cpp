@@ -18,6 +18,7 @@
 #include "table/GanttTableViewController.h"
 #include "appearance/AppColors.h"
 #include "document/VLDocument.h"
+#include "platform/IdentifierLists.h"
 #include "platform/NotificationCenter.h"
 #include "worktime/VLCalendar.h"
 
@@ -255,7 +256,7 @@ void ProjectViewController::showSelectionMadeAway()
     if (!m_rows || !m_document || !m_document->editingOrganizer())
         return;
     const QList<qint64> selected = m_document->editingOrganizer()->selectedTaskID();
-    if (selected == m_awaySelection)
+    if (sameIdentifiers(selected, m_awaySelection))
         return;
     m_rows->selectRowsWithTasks(selected, Qt::NoModifier);
     if (!selected.isEmpty()) {
