@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -107,6 +108,9 @@ public:
     // Lays the page out for the width (in units); nothing is done again for the same width.
     void setWidth(double width);
     double width() const { return m_width; }
+    // The width the page needs: the table's right edge and the margin after it, when its columns need
+    // more than the width laid out for.
+    double fullWidth() const { return m_columnX.empty() ? m_width : std::max(m_width, m_columnX.back() + m_columnX.front()); }
     double headingHeight() const { return m_headingHeight; }
     double headerRowHeight() const { return m_headerHeight; }
     // Measured now if it was not yet.

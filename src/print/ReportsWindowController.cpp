@@ -79,7 +79,8 @@ void ReportsView::paintEvent(QPaintEvent *event)
 ReportPageView::ReportPageView(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page whose columns need more than the window's width scrolls sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Always there, so that the page keeps the width it was laid out for whatever its length.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The page draws no background of its own: the view's colour shows behind it.
@@ -94,6 +95,7 @@ void ReportPageView::setPage(ReportPage page)
     m_layout.reset();
     m_page = std::move(page);
     verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
     // Laid out when the view has its size: on a window just made it has not.
     if (isVisible())
         fitScrollBar();
@@ -116,6 +118,10 @@ void ReportPageView::fitScrollBar()
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(layout.height())) - step));
     verticalScrollBar()->setPageStep(step);
     verticalScrollBar()->setSingleStep(std::max(1, step / 20));
+    const int across = viewport()->width();
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(layout.fullWidth())) - across));
+    horizontalScrollBar()->setPageStep(across);
+    horizontalScrollBar()->setSingleStep(std::max(1, across / 20));
 }
 
 void ReportPageView::resizeEvent(QResizeEvent *event)
@@ -142,7 +148,7 @@ void ReportPageView::paintEvent(QPaintEvent *event)
     }
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(0.0, -top);
+    painter.translate(-horizontalScrollBar()->value(), -top);
     layout.drawWindow(&painter, top + dirty.top(), top + dirty.bottom() + 1);
 }
 
