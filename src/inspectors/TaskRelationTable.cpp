@@ -18,6 +18,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,6 +50,46 @@ void post(const char *name, const QVariant &object, VLDocument *document)
 {
     CellSupport::post(QString::fromLatin1(name), object, document);
 }
+
+// The other task's title: cut short with an ellipsis where the row has no room for it, whole while it
+// is edited. The text itself stays whole, so that leaving the field renames nothing.
+class ElidingTitleField : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+        room.adjust(kTextMargin, 0, -kTextMargin, 0);
+        if (hasFocus() || fontMetrics().horizontalAdvance(text()) <= room.width()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+
+    // The whole title, however short the field shows it.
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip && !text().isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+            return true;
+        }
+        return QLineEdit::event(event);
+    }
+
+private:
+    // The room the field keeps on either side of its text.
+    static constexpr int kTextMargin = 2;
+};
 
 } // namespace
 
@@ -163,7 +208,7 @@ void TaskInspectorComboBox::forgetCandidates()
 TaskRelationRow::TaskRelationRow(TaskInspectorController *inspector, bool isPrerequisites, qint64 relationID,
                                  QWidget *parent)
     : QWidget(parent), m_inspector(inspector), m_isPrerequisites(isPrerequisites), m_relationID(relationID),
-      m_numberLabel(new QLabel(this)), m_titleField(new QLineEdit(this)), m_typePopUp(new QComboBox(this)),
+      m_numberLabel(new QLabel(this)), m_titleField(new ElidingTitleField(this)), m_typePopUp(new QComboBox(this)),
       m_lagField(new QLineEdit(this)), m_deleteButton(new QToolButton(this))
 {
     setFixedHeight(kRowHeight);

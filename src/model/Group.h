@@ -125,7 +125,7 @@ public:
     // Assignments: computed from the children, and every command is handed down to them.
     QHash<qint64, double> resources() const override;
     QList<qint64> orderResources() const override;
-    double assignmentEffortForResource(qint64) const { return 0.0; }
+    double assignmentEffortForResource(qint64) const override { return 0.0; }
     void addResourceWithID(qint64 resourceID) override;
     void removeResourceWithID(qint64 resourceID) override;
     void setAssignment(double units, qint64 resourceID) override;

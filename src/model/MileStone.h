@@ -79,7 +79,7 @@ public:
     void minusAssignment(double step, qint64 resourceID) override;
     static double checkUnitForValidateRange(double units, const ResourceProtocolGSME *resource);
     bool isReasonableToChangeAssignmentForResource(qint64 resourceID, double units) const;
-    double assignmentEffortForResource(qint64) const { return 0.0; }
+    double assignmentEffortForResource(qint64) const override { return 0.0; }
     void refreshResources() override;
     double recalculateResourcesCost() override;
 

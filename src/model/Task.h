@@ -127,7 +127,7 @@ public:
     void effortDone(double value) override;
     using TaskProtocolTG::effortDone;
     void checkEffortDone();
-    void taskCost(double value);
+    void taskCost(double value) override;
     using TaskProtocolMTG::taskCost;
 
     // Step changes.

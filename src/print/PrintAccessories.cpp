@@ -380,7 +380,9 @@ MarginSpinBox::MarginSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
 
 QString MarginSpinBox::textFromValue(double value) const
 {
-    return m_formatter.stringFromMeters(value);
+    // Every margin in one unit, whether under a centimetre or over: never "5 mm" beside "1.5 cm".
+    return m_formatter.stringFromMeters(value, m_formatter.isMetric() ? VLLengthFormatter::Unit::Centimetre
+                                                                       : VLLengthFormatter::Unit::Inch);
 }
 
 double MarginSpinBox::valueFromText(const QString &text) const

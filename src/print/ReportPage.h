@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -113,6 +114,9 @@ public:
     using Step = std::function<bool(size_t done, size_t total)>;
     bool measureColumns(const Step &step);
     double width() const { return m_width; }
+    // The width the page needs: the table's right edge and the margin after it, when its columns need
+    // more than the width laid out for.
+    double fullWidth() const { return m_columnX.empty() ? m_width : std::max(m_width, m_columnX.back() + m_columnX.front()); }
     double headingHeight() const { return m_headingHeight; }
     double headerRowHeight() const { return m_headerHeight; }
     // Measured now if it was not yet.

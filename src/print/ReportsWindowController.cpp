@@ -77,7 +77,8 @@ void ReportsView::paintEvent(QPaintEvent *event)
 ReportPageView::ReportPageView(QWidget *parent) : QAbstractScrollArea(parent), m_page(std::make_unique<ReportPage>())
 {
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page whose columns need more than the window's width scrolls sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Always there, so that the page keeps the width it was laid out for whatever its length.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The page draws no background of its own: the view's colour shows behind it.
@@ -108,6 +109,7 @@ void ReportPageView::setPage(Prepared prepared)
     m_layout = std::move(prepared.layout);
     m_page = std::move(prepared.page);
     verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
     // Laid out when the view has its size: on a window just made it has not.
     if (isVisible())
         fitScrollBar();
@@ -130,6 +132,10 @@ void ReportPageView::fitScrollBar()
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(layout.height())) - step));
     verticalScrollBar()->setPageStep(step);
     verticalScrollBar()->setSingleStep(std::max(1, step / 20));
+    const int across = viewport()->width();
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(layout.fullWidth())) - across));
+    horizontalScrollBar()->setPageStep(across);
+    horizontalScrollBar()->setSingleStep(std::max(1, across / 20));
 }
 
 void ReportPageView::resizeEvent(QResizeEvent *event)
@@ -156,7 +162,7 @@ void ReportPageView::paintEvent(QPaintEvent *event)
     }
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(0.0, -top);
+    painter.translate(-horizontalScrollBar()->value(), -top);
     layout.drawWindow(&painter, top + dirty.top(), top + dirty.bottom() + 1);
 }
 

@@ -220,25 +220,31 @@ bool GanttTableDelegate::runKeyCommand(QWidget *editor, int key)
     auto *view = editor->parentWidget() ? qobject_cast<QAbstractItemView *>(editor->parentWidget()->parentWidget()) : nullptr;
     NotificationCenter &center = NotificationCenter::defaultCenter();
     VLDocument *document = m_document;
+    // A commit may rebuild the outline's rows, which takes their editors away with them: an editor
+    // gone already is not closed again.
+    const auto close = [this, editor, view, index](QAbstractItemDelegate::EndEditHint hint) {
+        if (!view || (index.isValid() && view->indexWidget(index) == editor))
+            emit closeEditor(editor, hint);
+    };
     switch (command) {
     case Command::None:
         return false;
     case Command::Consumed:
         return true;
     case Command::DeleteTask:
-        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        close(QAbstractItemDelegate::RevertModelCache);
         center.postNotification(QStringLiteral("GDeleteTask"), QVariant(), document);
         focusChart(document, view);
         return true;
     case Command::CommitAndAddTask:
         // The rename is committed first, so that it and the new task are two steps in that order.
         emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        close(QAbstractItemDelegate::NoHint);
         center.postNotification(QStringLiteral("WillAddTask"), qint64(kTaskKind), document);
         return true;
     case Command::CommitAndLeave:
         emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        close(QAbstractItemDelegate::NoHint);
         focusChart(document, view);
         return true;
     case Command::CommitAndMoveUp:
@@ -254,7 +260,7 @@ bool GanttTableDelegate::runKeyCommand(QWidget *editor, int key)
         const auto *line = qobject_cast<QLineEdit *>(editor);
         const int caret = line ? line->cursorPosition() : 0;
         emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        close(QAbstractItemDelegate::NoHint);
         const qint64 neighbourID = GanttTableModel::taskID(target);
         center.postNotification(QStringLiteral("SelectTask"), QVariant::fromValue(QList<qint64>{neighbourID}), document);
         view->scrollTo(target);

@@ -12,6 +12,7 @@
 #include "table/GanttTableDelegate.h"
 #include "table/GanttTableHeaderView.h"
 #include "table/GanttTableModel.h"
+#include "table/TableCellEditor.h"
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
 #include "ui/controls/ControlPainting.h"
@@ -217,8 +218,11 @@ void OutlineViewHideableOutline::menuItemPressed(QAction *action)
         m_header->setSectionHidden(logical, false);
         // A column shown again joins at the right end.
         m_header->moveSection(m_header->visualIndex(logical), m_header->count() - 1);
-        if (m_header->sectionSize(logical) < kFitStartWidth)
-            m_header->resizeSection(logical, m_header->defaultSectionSize());
+        // As wide as its texts need at least (its editor's button beside them), never narrower than
+        // a column's usual width.
+        const int least = std::max(m_header->defaultSectionSize(), contentWidth(logical, true));
+        if (m_header->sectionSize(logical) < least)
+            m_header->resizeSection(logical, least);
     } else {
         m_header->setSectionHidden(logical, true);
     }
@@ -311,9 +315,11 @@ int OutlineViewHideableOutline::contentWidth(int logicalIndex, bool isTitleFit) 
         width = metrics.horizontalAdvance(GanttTableColumns::title(logicalIndex)) + 2 * kTitleFitMargin;
     }
     const bool treeColumn = logicalIndex == treePosition() || (treePosition() < 0 && logicalIndex == 0);
+    const TableCellEditor *editor = TableCellEditors::editorForColumn(GanttTableColumns::identifier(logicalIndex));
+    const int editorExtra = editor ? editor->editorExtraWidth() : 0;
     // Rows of collapsed groups are not shown and not measured.
     for (QModelIndex row = m_model->index(0, 0); row.isValid(); row = indexBelow(row)) {
-        int candidate = m_delegate->textWidth(row.siblingAtColumn(logicalIndex), viewport());
+        int candidate = m_delegate->textWidth(row.siblingAtColumn(logicalIndex), viewport()) + editorExtra;
         if (treeColumn) {
             int depth = 1;
             for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
@@ -486,10 +492,8 @@ void OutlineViewHideableOutline::drawRow(QPainter *painter, const QStyleOptionVi
         const QColor border = AppColors::color(QStringLiteral("GanttRowBorderColor")).toQColor();
         const QModelIndex above = indexAbove(index);
         const QModelIndex below = indexBelow(index);
-        if (!above.isValid() || !selection->isSelected(above))
-            painter->fillRect(QRectF(band.x(), band.y(), band.width(), 0.5), border);
-        if (!below.isValid() || !selection->isSelected(below))
-            painter->fillRect(QRectF(band.x(), band.bottom() + 0.5, band.width(), 0.5), border);
+        ControlPainting::fillRowBorders(*painter, QRectF(band), !above.isValid() || !selection->isSelected(above),
+                                        !below.isValid() || !selection->isSelected(below), border);
     } else if (hasFocus() && currentIndex().isValid() && currentIndex().row() == index.row()
                && currentIndex().parent() == index.parent()) {
         // Where the keys act, though nothing is selected there.

@@ -53,6 +53,10 @@ public:
         return KeyCommand::None;
     }
 
+    // The room the in-place editor takes beside the cell's text (a button at its end): a column fitted
+    // to its texts leaves that much more, so that the editor covers none of its text.
+    virtual int editorExtraWidth() const { return 0; }
+
     // Cells edited in a popover (resources, notes) open it here instead of an in-place editor.
     virtual bool opensPopover() const { return false; }
     virtual void openPopover(QWidget *view, const QRect &cellRect, VLDocument *document, qint64 taskID) const

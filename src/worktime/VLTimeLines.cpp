@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr double kEndOfDay = 86400.0;
-
 // What the cutting of one day needs to know about who works when, fetched once per day rather than
 // once per piece.
 struct PieceSources

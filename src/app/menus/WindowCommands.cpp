@@ -25,6 +25,7 @@
 #include "network/NetworkDiagramView.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Localized.h"
+#include "platform/IdentifierLists.h"
 #include "platform/NotificationCenter.h"
 #include "model/CriticalPaths.h"
 #include "table/GanttTableViewController.h"
@@ -271,7 +272,7 @@ void WindowCommands::invalidate()
 
 void WindowCommands::selectionAnnounced(const QList<qint64> &selection)
 {
-    if (m_dirty || selection != m_factsSelection)
+    if (m_dirty || !sameIdentifiers(selection, m_factsSelection))
         invalidate();
 }
 

@@ -24,7 +24,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
+
+namespace {
+// The items share one width where their labels allow, as toolbar items do.
+constexpr int kLeastButtonWidth = 50;
+} // namespace
 
 MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *commands)
     : QToolBar(controller->window()), m_commands(commands)
@@ -47,6 +53,7 @@ MainToolBar::MainToolBar(MainWindowController *controller, WindowCommands *comma
     m_groupButton = addButton(QStringLiteral("Group create"), commands->action(C::Group));
     for (C::Command command : {C::Group, C::Ungroup})
         connect(commands->action(command), &QAction::changed, this, [this] { followGroupCommands(); });
+    fitGroupButton();
 
     m_connectMenu = new QMenu(this);
     const struct
@@ -140,8 +147,7 @@ QToolButton *MainToolBar::addItem(const QString &key, QAction *action, QToolButt
     button->setObjectName(key);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    // The items share one width where their labels allow, as toolbar items do.
-    button->setMinimumWidth(50);
+    button->setMinimumWidth(kLeastButtonWidth);
     QAction *item = addWidget(button);
     item->setObjectName(key);
     m_items.append({key, item});
@@ -263,6 +269,9 @@ void MainToolBar::changeEvent(QEvent *event)
     // The pictures are drawn in the appearance's colours.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         refreshPictures();
+    if (m_groupButton && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+                          || event->type() == QEvent::LanguageChange))
+        fitGroupButton();
 }
 
 QAction *MainToolBar::addCommandEntry(QMenu *menu, const QString &title, QAction *command)
@@ -282,6 +291,21 @@ void MainToolBar::followGroupCommands()
     QAction *shown = ungroup->isEnabled() ? ungroup : m_commands->action(WindowCommands::Group);
     if (m_groupButton->defaultAction() != shown)
         m_groupButton->setDefaultAction(shown);
+}
+
+// As wide as the wider of its two labels, so that the buttons after it stay where they are when Group
+// becomes Ungroup.
+void MainToolBar::fitGroupButton()
+{
+    QAction *shown = m_groupButton->defaultAction();
+    m_groupButton->setMinimumWidth(0);
+    int widest = kLeastButtonWidth;
+    for (WindowCommands::Command command : {WindowCommands::Group, WindowCommands::Ungroup}) {
+        m_groupButton->setDefaultAction(m_commands->action(command));
+        widest = std::max(widest, m_groupButton->sizeHint().width());
+    }
+    m_groupButton->setDefaultAction(shown);
+    m_groupButton->setMinimumWidth(widest);
 }
 
 void MainToolBar::followCommandStates()

@@ -61,6 +61,7 @@ private:
     // A menu entry with a title of its own that runs `command` and is enabled exactly with it.
     QAction *addCommandEntry(QMenu *menu, const QString &title, QAction *command);
     void followGroupCommands();
+    void fitGroupButton();
     // The items that are no command of their own read the window's facts when its commands do.
     void followCommandStates();
     void rebuildAssignments();

@@ -142,7 +142,7 @@ void RowMouseTracking::setCursor(Qt::CursorShape shape, bool percent)
     m_view->viewport()->setCursor(percent ? m_percentCursor : QCursor(shape));
 }
 
-void RowMouseTracking::applyRegion(PGRow *row, const Region &region, QPointF q, bool setType)
+void RowMouseTracking::applyRegion(PGRow *row, const Region &region, QPointF q, bool setType, bool completionKey)
 {
     if (setType) {
         // The pointer's place is noted whether or not the kind changes: a later change of keys and a
@@ -154,6 +154,7 @@ void RowMouseTracking::applyRegion(PGRow *row, const Region &region, QPointF q, 
             m_hoverType = kRowEventNone; // a row just entered has no kind of its own to keep
         m_hoverTaskID = taskID;
         m_hoverPoint = q;
+        m_hoverByCompletionKey = completionKey;
     }
     setCursor(region.cursor, region.percentCursor);
     if (row && row->taskViewObject()) {
@@ -173,7 +174,7 @@ void RowMouseTracking::keyFlagsChange(Qt::KeyboardModifiers modifiers)
     Region region = regionFor(row, m_hoverPoint, modifiers);
     if (isCompletionModifier(modifiers)) {
         region.showHandles = false;
-        applyRegion(row, region, m_hoverPoint, true);
+        applyRegion(row, region, m_hoverPoint, true, true);
     } else {
         // Only the cursor follows; the event type waits for the next movement.
         applyRegion(row, region, m_hoverPoint, false);
@@ -249,10 +250,11 @@ bool RowMouseTracking::mousePress(QMouseEvent *event)
     const Region region = regionFor(row, q, event->modifiers());
     int type = region.keepType ? (m_hoverTaskID == row->taskId() ? m_hoverType : kRowEventNone)
                                : region.eventType;
-    // The completion key let go over the bar leaves the completion kind in force until the pointer
-    // moves: a press there still sets the completion, as the tracked kind says.
+    // The completion key let go leaves the kind it settled in force until the pointer moves: a press
+    // there still sets the completion over the bar, and only selects beside it, even where the place
+    // without the key is a link handle.
     const bool unmoved = m_hoverTaskID == row->taskId() && m_hoverPoint == q;
-    if (unmoved && isCompletionType(m_hoverType) && !isCompletionModifier(event->modifiers()))
+    if (unmoved && m_hoverByCompletionKey && !isCompletionModifier(event->modifiers()))
         type = m_hoverType;
     RowDrag drag;
     drag.taskID = row->taskId();
@@ -308,7 +310,7 @@ bool RowMouseTracking::mouseMove(QMouseEvent *event)
             old->taskViewObject()->showConnectView(false);
             old->update();
         }
-        applyRegion(row, regionFor(row, q, event->modifiers()), q, true);
+        applyRegion(row, regionFor(row, q, event->modifiers()), q, true, isCompletionModifier(event->modifiers()));
         return false;
     }
     RowDrag &drag = *m_drag;

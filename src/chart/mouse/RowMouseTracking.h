@@ -120,7 +120,7 @@ private:
     bool inEdgeMargin(QPointF q) const;
     PGRow *rowAt(QPointF q) const;
     PGRow *dragRow() const;
-    void applyRegion(PGRow *row, const Region &region, QPointF q, bool setType);
+    void applyRegion(PGRow *row, const Region &region, QPointF q, bool setType, bool completionKey = false);
     void setCursor(Qt::CursorShape shape, bool percent = false);
     bool mousePress(QMouseEvent *event);
     bool mouseMove(QMouseEvent *event);
@@ -139,6 +139,8 @@ private:
     bool m_optionHeld = false;
     qint64 m_hoverTaskID = -1;
     QPointF m_hoverPoint;
+    // The kind under the pointer was last settled with the completion key held.
+    bool m_hoverByCompletionKey = false;
     // One timer per canvas: a drag arms it, it never runs twice at once.
     QTimer m_scrollTimer;
     QPointF m_scrollPoint;

@@ -19,6 +19,7 @@
 #include "appearance/AppColors.h"
 #include "document/VLDocument.h"
 #include "platform/HeapReserve.h"
+#include "platform/IdentifierLists.h"
 #include "platform/NotificationCenter.h"
 #include "worktime/VLCalendar.h"
 
@@ -290,7 +291,7 @@ void ProjectViewController::showSelectionMadeAway()
     if (!m_rows || !m_document || !m_document->editingOrganizer())
         return;
     const QList<qint64> selected = m_document->editingOrganizer()->selectedTaskID();
-    if (selected == m_awaySelection)
+    if (sameIdentifiers(selected, m_awaySelection))
         return;
     m_rows->selectRowsWithTasks(selected, Qt::NoModifier);
     if (!selected.isEmpty()) {

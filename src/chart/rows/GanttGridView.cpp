@@ -39,10 +39,7 @@ void GanttGridRowView::paint(QPainter *painter, const QColor &border, const QCol
     }
     if (selectColor)
         painter->fillRect(m_frame, *selectColor);
-    if (drawTopBorder)
-        painter->fillRect(QRectF(m_frame.left(), m_frame.top(), m_frame.width(), 0.5), border);
-    if (drawBottomBorder)
-        painter->fillRect(QRectF(m_frame.left(), m_frame.bottom() - 0.5, m_frame.width(), 0.5), border);
+    ControlPainting::fillRowBorders(*painter, m_frame, drawTopBorder, drawBottomBorder, border);
 }
 
 GanttGridView::GanttGridView(VLDocument *document) : m_document(document), m_arrows(new ArrowView(document))

@@ -10,11 +10,13 @@
 #include "platform/DateTexts.h"
 #include "platform/Localized.h"
 #include "table/cells/CellSupport.h"
+#include "ui/controls/ControlGeometry.h"
 #include "ui/controls/DatePicker.h"
 #include "ui/controls/DatePickerPopover.h"
 
 #include <QKeyEvent>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -126,6 +128,11 @@ QWidget *DateGanttTableCell::createEditor(QWidget *parent, VLDocument *document,
     auto *owner = new DateCellOwner(picker, document, taskID, m_edge);
     picker->setDelegate(owner);
     return picker;
+}
+
+int DateGanttTableCell::editorExtraWidth() const
+{
+    return int(std::ceil(ControlGeometry::kDateFieldButtonExtraWidth));
 }
 
 void DateGanttTableCell::setEditorData(QWidget *editor, VLDocument *document, qint64 taskID) const

@@ -23,6 +23,8 @@ public:
     void setEditorData(QWidget *editor, VLDocument *document, qint64 taskID) const override;
     // Places a typed date, or says why it was refused.
     Commit commit(QWidget *editor, VLDocument *document, qint64 taskID) const override;
+    // The calendar button at the field's end.
+    int editorExtraWidth() const override;
 
     // The dates a task can be placed on: some years either side of the project, where the working
     // time is found quickly.

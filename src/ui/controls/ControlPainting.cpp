@@ -5,6 +5,9 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 #include "appearance/AppColors.h"
 
 namespace ControlPainting {
@@ -12,6 +15,16 @@ namespace ControlPainting {
 QColor namedColor(const char *name)
 {
     return AppColors::color(QLatin1String(name)).toQColor();
+}
+
+void fillRowBorders(QPainter &painter, const QRectF &band, bool top, bool bottom, const QColor &color)
+{
+    const double scale = std::abs(painter.deviceTransform().m22());
+    const double line = scale > 0.0 ? std::max(0.5, 1.0 / scale) : 0.5;
+    if (top)
+        painter.fillRect(QRectF(band.left(), band.top(), band.width(), line), color);
+    if (bottom)
+        painter.fillRect(QRectF(band.left(), band.bottom() - line, band.width(), line), color);
 }
 
 QPainterPath roundedRectPath(const QRectF &rect, unsigned corners, qreal radiusX, qreal radiusY)

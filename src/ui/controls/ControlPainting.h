@@ -32,6 +32,11 @@ void strokeInside(QPainter &painter, const QPainterPath &outline, const QColor &
 // Filling wide bands with the result writes the same pixels without blending each one.
 QColor blendedOver(const QPainter &painter, const QColor &top, const QColor &under);
 
+// The lines above and below a block of selected rows, `band` being one row of it: each one device
+// pixel thick (no thinner than half a point on paper), inside the row, so that neither falls between
+// pixels nor onto the next row.
+void fillRowBorders(QPainter &painter, const QRectF &band, bool top, bool bottom, const QColor &color);
+
 // A colour as the platform's pressed or disabled effect would show it.
 QColor pressedVariant(const QColor &color);
 QColor disabledVariant(const QColor &color);

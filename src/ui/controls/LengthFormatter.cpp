@@ -130,6 +130,13 @@ QString VLLengthFormatter::stringFromMeters(double meters) const
         unit = magnitude < 0.01 ? Unit::Millimetre : magnitude < 1 ? Unit::Centimetre : magnitude < 1000 ? Unit::Metre : Unit::Kilometre;
     else
         unit = magnitude < 0.3048 ? Unit::Inch : magnitude < 0.9144 ? Unit::Foot : magnitude < 1609.34 ? Unit::Yard : Unit::Mile;
+    return stringFromMeters(meters, unit);
+}
+
+QString VLLengthFormatter::stringFromMeters(double meters, Unit unit) const
+{
+    if (!std::isfinite(meters))
+        meters = 0;
     const double value = meters / metersPerUnit(unit);
     QString number = m_locale.toString(value, 'f', 3);
     // Trailing zeros and a bare decimal point say nothing.

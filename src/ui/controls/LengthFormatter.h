@@ -30,6 +30,8 @@ public:
     bool isMetric() const;
 
     QString stringFromMeters(double meters) const;
+    // In the one unit given, whatever the size: fields side by side read alike.
+    QString stringFromMeters(double meters, Unit unit) const;
     // Always a length in metres.
     double metersFromString(const QString &text) const;
     // The platform form: always succeeds and fills the value when given a place.

@@ -222,6 +222,34 @@ TEST_F(ToolbarWindowTest, GroupAndDisconnectPicturesFollowTheSelection)
     }
 }
 
+// The buttons after Group stay where they are when it becomes Ungroup and back: a person's pointer
+// on the next button still finds it there.
+TEST_F(ToolbarWindowTest, TheButtonsStayPutWhenGroupBecomesUngroup)
+{
+    MainToolBar *bar = controller->toolBar();
+    controller->window()->resize(1400, 800);
+    QCoreApplication::processEvents();
+    const auto places = [bar] {
+        QList<int> lefts;
+        for (const QString &key : bar->itemKeys()) {
+            if (QToolButton *button = bar->button(key); button && button->isVisible())
+                lefts.append(button->mapTo(bar, QPoint(0, 0)).x());
+        }
+        return lefts;
+    };
+    select({a});
+    QCoreApplication::processEvents();
+    const QList<int> before = places();
+    ASSERT_GT(before.size(), 3);
+    for (const QList<qint64> &selection : {QList<qint64>{g}, QList<qint64>{a}, QList<qint64>{g}}) {
+        select(selection);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->button(QStringLiteral("Group create"))->text(),
+                  controller->commands()->action(selection.first() == g ? WindowCommands::Ungroup : WindowCommands::Group)->text());
+        EXPECT_EQ(places(), before);
+    }
+}
+
 // Every toolbar button that runs a menu command is enabled exactly when the Editor's or Edit's item is,
 // also after a change that leaves the selection as it was (a connect, a disconnect, an undo), and the
 // button acts on the plan as the item would.

@@ -1,0 +1,235 @@
+// The chart and the outline of the real window under the pointer: how a selected block of rows is
+// drawn in both, what a press does after the completion key was let go beside a bar, and a run of
+// clicks that leaves nothing selected (run under the sanitizer too).
+
+#include "../ShellFixture.h"
+
+#include "app/menus/WindowCommands.h"
+#include "appearance/AppColors.h"
+#include "chart/bars/BarViews.h"
+#include "chart/bars/PGRow.h"
+#include "chart/pane/GanttSplitViewController.h"
+#include "chart/pane/GanttView.h"
+#include "chart/pane/ProjectViewController.h"
+#include "chart/rows/ChartRowKeeper.h"
+#include "editing/ProjectOrganizer.h"
+#include "model/Project.h"
+#include "model/Relation.h"
+#include "model/TaskProtocol.h"
+#include "table/GanttTableModel.h"
+#include "table/GanttTableViewController.h"
+#include "testsupport/TestSupport.h"
+
+#include <QMouseEvent>
+#include <cstdlib>
+#include <QTest>
+#include <QTreeView>
+
+using namespace shelltest;
+
+namespace {
+
+// A window on five one-day tasks t0 … t4, each starting a day after the one before.
+class SelectedRowsAndPointerTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        controller = openUntitled();
+        ASSERT_NE(controller, nullptr);
+        project = controller->document()->project();
+        testsupport::removeAllTasks(project);
+        qint64 after = -1;
+        for (int i = 0; i < 5; ++i) {
+            after = project->addNewTask(kTaskKind, after);
+            ids.append(after);
+        }
+        const Date start = *project->startDate();
+        for (int i = 0; i < ids.size(); ++i)
+            project->taskFromID(ids[i])->startDate(start.addingTimeInterval(86400.0 * i));
+        controller->window()->resize(1400, 800);
+        controller->window()->show();
+        settle();
+        canvas()->setContentOffset(QPointF(bar(ids[0]).left() - 100.0, 0.0));
+        settle();
+    }
+
+    static void settle() { testsupport::settle(5, 5); }
+    ProjectViewController *pane() const { return controller->ganttSplitViewController()->projectViewController(); }
+    GanttView *canvas() const { return pane()->ganttView(); }
+    ChartRowKeeper *keeper() const { return pane()->rowOrganizer(); }
+    QTreeView *outline() const
+    {
+        return qobject_cast<QTreeView *>(controller->ganttSplitViewController()->ganttTableViewController()->view());
+    }
+    QModelIndex outlineIndex(qint64 id) const
+    {
+        return dynamic_cast<GanttTableModel *>(outline()->model())->indexForTask(id);
+    }
+    // An undo may put a new project in place of the one the test began with.
+    Project *plan() const { return controller->document()->project(); }
+    QList<qint64> selection() const { return controller->document()->editingOrganizer()->selectedTaskID(); }
+    QRectF bar(qint64 id) const { return keeper()->barFrameForTask(id); }
+    QRectF rowFrame(qint64 id) const { return keeper()->rowForTaskID(id)->frame(); }
+    QPoint onCanvas(QPointF scenePoint) const { return canvas()->mapFromScene(scenePoint); }
+
+    void moveOnCanvas(QPointF scenePoint, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        const QPoint at = onCanvas(scenePoint);
+        QMouseEvent event(QEvent::MouseMove, at, canvas()->viewport()->mapToGlobal(at), Qt::NoButton, buttons,
+                          modifiers);
+        QCoreApplication::sendEvent(canvas()->viewport(), &event);
+    }
+
+    // The share of the pixels of one line of an image that have the colour.
+    static double shareOfColour(const QImage &image, int y, const QColor &colour)
+    {
+        if (y < 0 || y >= image.height())
+            return 0.0;
+        int same = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            same += std::abs(pixel.red() - colour.red()) <= 2 && std::abs(pixel.green() - colour.green()) <= 2
+                    && std::abs(pixel.blue() - colour.blue()) <= 2;
+        }
+        return double(same) / double(image.width());
+    }
+
+    MainWindowController *controller = nullptr;
+    Project *project = nullptr;
+    QList<qint64> ids;
+};
+
+// A block of selected rows, one row or three, has its line above its first row and below its last
+// in the outline and in the chart, on pixels of their own; rows inside the block have none.
+TEST_F(SelectedRowsAndPointerTest, ASelectedBlockHasItsLineAboveAndBelowInBothViews)
+{
+    const struct
+    {
+        const char *name;
+        int first;
+        int last;
+    } cases[] = {{"one row", 1, 1}, {"three rows", 1, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Chosen as a person does: a click on the first row's title, Shift and a click on the last's.
+        QTest::mouseClick(outline()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          outline()->visualRect(outlineIndex(ids[c.first])).center());
+        if (c.last != c.first)
+            QTest::mouseClick(outline()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                              outline()->visualRect(outlineIndex(ids[c.last])).center());
+        settle();
+        ASSERT_EQ(selection(), ids.mid(c.first, c.last - c.first + 1));
+        const QColor border = AppColors::color(QStringLiteral("GanttRowBorderColor")).toQColor();
+
+        const QImage table = outline()->viewport()->grab().toImage();
+        const int tableTop = outline()->visualRect(outlineIndex(ids[c.first])).top();
+        const int tableBottom = outline()->visualRect(outlineIndex(ids[c.last])).bottom();
+        EXPECT_GT(shareOfColour(table, tableTop, border), 0.9) << "outline, line above";
+        EXPECT_GT(shareOfColour(table, tableBottom, border), 0.9) << "outline, line below";
+        EXPECT_LT(shareOfColour(table, tableTop - 1, border), 0.1) << "outline, above the block";
+        EXPECT_LT(shareOfColour(table, tableBottom + 1, border), 0.1) << "outline, below the block";
+        for (int inside = c.first; inside < c.last; ++inside) {
+            const int between = outline()->visualRect(outlineIndex(ids[inside])).bottom();
+            EXPECT_LT(shareOfColour(table, between, border), 0.1) << "outline, inside the block";
+            EXPECT_LT(shareOfColour(table, between + 1, border), 0.1) << "outline, inside the block";
+        }
+
+        const QImage chart = canvas()->viewport()->grab().toImage();
+        const double x = bar(ids[0]).left();
+        const int chartTop = onCanvas(QPointF(x, rowFrame(ids[c.first]).top())).y();
+        const int chartBottom = onCanvas(QPointF(x, rowFrame(ids[c.last]).bottom())).y() - 1;
+        EXPECT_GT(shareOfColour(chart, chartTop, border), 0.8) << "chart, line above";
+        EXPECT_GT(shareOfColour(chart, chartBottom, border), 0.8) << "chart, line below";
+        EXPECT_LT(shareOfColour(chart, chartTop - 1, border), 0.1) << "chart, above the block";
+        EXPECT_LT(shareOfColour(chart, chartBottom + 1, border), 0.1) << "chart, below the block";
+        for (int inside = c.first; inside < c.last; ++inside) {
+            const int between = onCanvas(QPointF(x, rowFrame(ids[inside]).bottom())).y();
+            EXPECT_LT(shareOfColour(chart, between - 1, border), 0.1) << "chart, inside the block";
+            EXPECT_LT(shareOfColour(chart, between, border), 0.1) << "chart, inside the block";
+        }
+    }
+}
+
+// With the completion key held over a bar, the pointer moved just past the bar's end (onto the link
+// handle's place) says "nothing here"; the key let go there without moving, a press and a drag onto
+// another bar only select. Once the pointer has moved, the same drag links the two.
+TEST_F(SelectedRowsAndPointerTest, APressBesideABarAfterTheCompletionKeyWasLetGoOnlySelects)
+{
+    const qint64 from = ids[0];
+    const qint64 to = ids[2];
+    const double handleWidth = keeper()->rowForTaskID(from)->taskViewObject()->rightConnectView().imageSize().width();
+    ASSERT_GE(handleWidth, 4.0);
+    const QPointF overBar(bar(from).center().x(), rowFrame(from).center().y());
+    const QPointF handle(bar(from).right() + handleWidth / 2.0, overBar.y());
+    const QPointF target(bar(to).center().x(), rowFrame(to).center().y());
+    const struct
+    {
+        const char *name;
+        bool completionKeyStory;
+        qsizetype relations;
+    } cases[] = {{"Alt held over the bar, moved past its end, let go", true, 0},
+                 {"the handle reached without the key", false, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(plan()->relations().size(), 0);
+        if (c.completionKeyStory) {
+            moveOnCanvas(overBar, Qt::NoModifier);
+            QTest::keyPress(canvas(), Qt::Key_Alt, Qt::NoModifier);
+            moveOnCanvas(overBar + QPointF(1.0, 0.0), Qt::AltModifier);
+            moveOnCanvas(handle, Qt::AltModifier);
+            QTest::keyRelease(canvas(), Qt::Key_Alt, Qt::AltModifier);
+        } else {
+            moveOnCanvas(handle, Qt::NoModifier);
+        }
+        QTest::mousePress(canvas()->viewport(), Qt::LeftButton, Qt::NoModifier, onCanvas(handle));
+        moveOnCanvas(handle + QPointF(2.0, 0.0), Qt::NoModifier, Qt::LeftButton);
+        moveOnCanvas((handle + target) / 2.0, Qt::NoModifier, Qt::LeftButton);
+        moveOnCanvas(target, Qt::NoModifier, Qt::LeftButton);
+        QTest::mouseRelease(canvas()->viewport(), Qt::LeftButton, Qt::NoModifier, onCanvas(target));
+        settle();
+        EXPECT_EQ(selection(), QList<qint64>{from});
+        EXPECT_EQ(plan()->relations().size(), c.relations);
+        EXPECT_EQ(plan()->taskFromID(from)->completedValue(), 0.0f);
+        // Back to no relation for the next case.
+        while (!plan()->relations().isEmpty() && controller->commands()->action(WindowCommands::Undo)->isEnabled()) {
+            controller->commands()->action(WindowCommands::Undo)->trigger();
+            settle();
+        }
+        moveOnCanvas(QPointF(bar(ids[4]).right() + 100.0, rowFrame(ids[4]).center().y()), Qt::NoModifier);
+    }
+}
+
+// A click on an empty part of a row selects it, Ctrl and a click there again leaves nothing
+// selected, a click below the last row of the outline leaves nothing selected still: each time the
+// window's commands follow, and the two empty selections compared on the way are compared safely
+// (the sanitizer's build stopped there).
+TEST_F(SelectedRowsAndPointerTest, ClicksThatLeaveNothingSelectedAreFollowedByTheCommands)
+{
+    const qint64 clicked = ids[1];
+    // Near the right edge of the chart, well past the row's bar and its labels.
+    const double right = canvas()->mapToScene(QPoint(canvas()->viewport()->width() - 30, 0)).x();
+    ASSERT_GT(right, bar(clicked).right() + 150.0);
+    const QPointF empty(right, rowFrame(clicked).center().y());
+    QTest::mouseClick(canvas()->viewport(), Qt::LeftButton, Qt::NoModifier, onCanvas(empty));
+    settle();
+    EXPECT_EQ(selection(), QList<qint64>{clicked});
+    QAction *remove = controller->commands()->action(WindowCommands::Delete);
+    EXPECT_TRUE(remove->isEnabled());
+
+    QTest::mouseClick(canvas()->viewport(), Qt::LeftButton, Qt::ControlModifier, onCanvas(empty));
+    settle();
+    EXPECT_TRUE(selection().isEmpty());
+    EXPECT_FALSE(remove->isEnabled());
+
+    const QRect last = outline()->visualRect(outlineIndex(ids.last()));
+    const QPoint below(last.center().x(), last.bottom() + 20);
+    ASSERT_LT(below.y(), outline()->viewport()->height());
+    QTest::mouseClick(outline()->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    settle();
+    EXPECT_TRUE(selection().isEmpty());
+    EXPECT_FALSE(remove->isEnabled());
+}
+
+} // namespace
