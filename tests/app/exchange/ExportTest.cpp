@@ -96,6 +96,7 @@ protected:
     {
         panels->exportAnswers.push_back(request);
         controller->fileMenu()->itemExport()->trigger();
+        waitForBackgroundExports();
     }
 
     // Pages and paper of the content, as a print of the same document lays them out.
