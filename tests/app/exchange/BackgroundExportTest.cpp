@@ -15,6 +15,7 @@
 #include "platform/ReadProgress.h"
 #include "print/PrintFixture.h"
 #include "../ShellFixture.h"
+#include "ExportFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -79,11 +80,7 @@ class BackgroundExportTest : public ShellTest
 protected:
     MainWindowController *openPlan(int count)
     {
-        auto plan = printtest::makePlan(count);
-        const QString package = path(QStringLiteral("Plan.vpj"));
-        EXPECT_TRUE(plan->saveToURL(package));
-        VLDocument *document = delegate->openDocument(package);
-        return delegate->windowControllerForDocument(document);
+        return exporttest::openSavedPlan(*delegate, path(QStringLiteral("Plan.vpj")), count);
     }
 
     // The command as a person gives it; the write goes on after it returned.
