@@ -1,5 +1,5 @@
 // Importing an interchange file of 10,000 tasks, 10,000 links, 100 resources and 10,000 assignments into
-// a document, and exporting that document again.
+// a document, and exporting that document again (Export whole, ExportTree the window's part of it).
 // Run: ./build/bench/msxml_convert_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Peak memory of one part: /usr/bin/time -v ./build/bench/msxml_convert_bench --benchmark_filter=Import
 
@@ -122,8 +122,28 @@ void Export(benchmark::State &state)
     }
 }
 
+// The part of the export that holds the window: the tree taken from the model. Its text is made and
+// written on a worker.
+void ExportTree(benchmark::State &state)
+{
+    const std::shared_ptr<MSPProject> tree = XMLProjectDocument::readBytes(file()).project;
+    VLDocument document;
+    if (!mspconvert::importInto(*tree, &document, nullptr)) {
+        state.SkipWithError("the import failed");
+        return;
+    }
+    for (auto _ : state) {
+        std::shared_ptr<MSPProject> exported = mspconvert::exportProject(&document);
+        benchmark::DoNotOptimize(exported.get());
+        state.PauseTiming(); // its teardown happens on the worker
+        exported.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(ImportTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportTree)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -26,6 +26,8 @@
 //  - PrintDialogShown: File > Print… until its print dialog shows; also At50000.
 //  - Fresh/<view>/<rows>: one-off views each timed in a process started for it (see "one-off views in a
 //    fresh process" below), so that no earlier window warmed the caches and the heap.
+//  - ExportStall: File > Export as Microsoft Project XML (/0) or as an archive (/1), the longest the event
+//    loop was held until the file was in place; also At50000.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/window_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 // On X: VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
@@ -106,6 +108,13 @@ public:
         return path;
     }
     QString savePath(QWidget *, const QString &) override { return savePathToGive(); }
+    // File > Export answers the request set here.
+    static ExportRequest &exportToGive()
+    {
+        static ExportRequest request;
+        return request;
+    }
+    ExportRequest exportRequest(QWidget *, const QString &) override { return exportToGive(); }
     Review reviewChanges(QWidget *, const QString &) override { return Review::Discard; }
     void alert(QWidget *, const QString &message, const QString &information, const QString &) override
     {
@@ -1258,6 +1267,52 @@ void BM_SaveCommandStallAt50000(benchmark::State &state)
     saveCommandStall(state, own, dir.filePath(QStringLiteral("Saved by command.vpj")));
 }
 BENCHMARK(BM_SaveCommandStallAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// File > Export as Microsoft Project XML (/0) or as an archive (/1) of the plan: the longest the event
+// loop was held from the command until the file was in place. Counters: written_ms, the wall time to
+// the file in place; MB, the file's size.
+void exportStall(benchmark::State &state, Window &own)
+{
+    if (!ready(state, own))
+        return;
+    auto *menu = own.window->findChild<MenuFile *>();
+    if (!menu) {
+        state.SkipWithError("no File menu");
+        return;
+    }
+    static QTemporaryDir dir;
+    const bool archive = state.range(0) == 1;
+    int serial = 0;
+    QList<double> walls;
+    double megabytes = 0.0;
+    for (auto _ : state) {
+        const QString file = dir.filePath(QStringLiteral("Exported %1.%2").arg(++serial).arg(archive ? "vpjz" : "xml"));
+        DiscardingPanels::exportToGive() = {file, archive ? 1 : 0, 0};
+        const LoopHoldMeter meter;
+        QTimer::singleShot(0, [&] { menu->itemExport()->trigger(); });
+        spinUntil([&] { return meter.elapsedMs() > 50 && QFileInfo::exists(file); });
+        walls.append(double(meter.elapsedMs()));
+        settle(meter);
+        state.SetIterationTime(meter.longestSeconds());
+        megabytes = double(QFileInfo(file).size()) / 1e6;
+        QFile::remove(file);
+    }
+    DiscardingPanels::exportToGive() = {};
+    state.counters["written_ms"] = median(walls);
+    state.counters["MB"] = megabytes;
+}
+
+void BM_ExportStall(benchmark::State &state)
+{
+    exportStall(state, window());
+}
+BENCHMARK(BM_ExportStall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_ExportStallAt50000(benchmark::State &state)
+{
+    exportStall(state, largeWindow());
+}
+BENCHMARK(BM_ExportStallAt50000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The view switches and the diagram left behind at 50,000 rows, in the window of the saves above (its
 // diagram never shown before EditAfterDiagramAt50000/0). Aims: within five times those at 10,000.

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <string_view>
 #include <cmath>
+#include <utility>
 
 MSPBindings::MSPBindings(std::initializer_list<MSPBinding> bindings) : m_bindings(bindings)
 {
@@ -281,11 +282,36 @@ bool MSPMapping::readWithStreamReader(const QByteArray &text, MSPElement &root, 
     return !(progress && progress->stopped());
 }
 
+namespace {
+
+// The write under way on this thread, when it tells its progress: the bindings' writers reach
+// writeElement without it, so it is kept here for the length of one write.
+struct WriteProgress
+{
+    ReadProgress *progress = nullptr;
+    qint64 total = 0;
+    qint64 written = 0; // elements two levels below the root
+    int depth = 1;      // the root's
+};
+thread_local WriteProgress *t_writeProgress = nullptr;
+
+// Told every this many entries: often enough that a stop is heard at once, rarely enough to cost nothing.
+constexpr qint64 kEntriesPerReport = 64;
+
+} // namespace
+
 void MSPMapping::writeElement(const MSPElement &object, const QString &name, QXmlStreamWriter &writer)
 {
+    WriteProgress *told = t_writeProgress;
+    if (told && told->progress->stopped())
+        return;
+    if (told)
+        ++told->depth;
     writer.writeStartElement(name);
     writeContent(object, writer);
     writer.writeEndElement();
+    if (told && told->depth-- == 3 && ++told->written % kEntriesPerReport == 0)
+        told->progress->advance(told->written, told->total);
 }
 
 void MSPMapping::writeContent(const MSPElement &object, QXmlStreamWriter &writer)
@@ -327,10 +353,17 @@ QByteArray MSPMapping::write(const MSPElement &root)
     return write(root, *root.nodeName, QString());
 }
 
-QByteArray MSPMapping::write(const MSPElement &root, const QString &name, const QString &trailingComment)
+QByteArray MSPMapping::write(const MSPElement &root, const QString &name, const QString &trailingComment,
+                             ReadProgress *progress, qint64 listEntries)
 {
     if (name.isEmpty())
         return {};
+    WriteProgress told{progress, listEntries};
+    struct Restore
+    {
+        WriteProgress *outer;
+        ~Restore() { t_writeProgress = outer; }
+    } restore{std::exchange(t_writeProgress, progress ? &told : nullptr)};
     // The auto-formatting writer starts the root on a line of its own.
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
     // Written as text and encoded once: much faster than encoding every piece into a device.
@@ -350,7 +383,7 @@ QByteArray MSPMapping::write(const MSPElement &root, const QString &name, const 
     }
     writer.writeEndElement();
     writer.writeEndDocument();
-    if (writer.hasError())
+    if (writer.hasError() || (progress && progress->stopped()))
         return {};
     return text.toUtf8();
 }

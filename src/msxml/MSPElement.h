@@ -105,7 +105,11 @@ public:
     static QByteArray write(const MSPElement &root);
     // The same with the root element named `name`; `trailingComment`, when not empty, is written as the
     // root's last child. Empty when the writer fails.
-    static QByteArray write(const MSPElement &root, const QString &name, const QString &trailingComment);
+    // With `progress`, the elements two levels below the root written so far (the entries of the root's
+    // lists) are told of `listEntries` within its current stage; when it says stop, the write ends at
+    // once and answers nothing.
+    static QByteArray write(const MSPElement &root, const QString &name, const QString &trailingComment,
+                            ReadProgress *progress = nullptr, qint64 listEntries = 0);
 
     // Reads the children (and attributes) of the element the reader stands on into `object`.
     static void readElement(MSPElement &object, QXmlStreamReader &reader);

@@ -139,9 +139,12 @@ std::shared_ptr<MSPProject> MSPProject::fromXml(const QByteArray &bytes, QString
     return MSPMapping::readDocument<MSPProject>(bytes, error, refused, progress);
 }
 
-QByteArray MSPProject::toXml(const QString &trailingComment) const
+QByteArray MSPProject::toXml(const QString &trailingComment, ReadProgress *progress) const
 {
-    return MSPMapping::write(*this, QStringLiteral("Project"), trailingComment);
+    // The lists' entries make nearly all of the text: they measure how far the write got.
+    const qint64 entries = (pCalendars ? pCalendars->pCalendar.size() : 0) + (pTasks ? pTasks->pTask.size() : 0)
+        + (pResources ? pResources->pResource.size() : 0) + (pAssignments ? pAssignments->pAssignment.size() : 0);
+    return MSPMapping::write(*this, QStringLiteral("Project"), trailingComment, progress, entries);
 }
 
 bool MSPProject::isMSPDIDocument() const

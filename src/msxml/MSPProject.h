@@ -122,8 +122,9 @@ public:
     static std::shared_ptr<MSPProject> fromXml(const QByteArray &bytes, QString *error = nullptr, bool *refused = nullptr,
                                                ReadProgress *progress = nullptr);
     // The XML declaration and the root element "Project" (whatever `nodeName` holds); `trailingComment`,
-    // when not empty, becomes the root's last child.
-    QByteArray toXml(const QString &trailingComment = {}) const;
+    // when not empty, becomes the root's last child. With `progress`, told as the entries of the lists
+    // are written; stopped, it answers nothing.
+    QByteArray toXml(const QString &trailingComment = {}, ReadProgress *progress = nullptr) const;
 
     // A file of the format: the root declares a namespace that contains the format's host and path,
     // whatever scheme stands in front.

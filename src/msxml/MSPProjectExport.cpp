@@ -335,6 +335,20 @@ bool exportToFile(VLDocument *document, const QString &path, Date now, QString *
     return writer.saveToFile(path, tree, now, error);
 }
 
+ExportWriter prepareExport(VLDocument *document, Date now, QString *error)
+{
+    std::shared_ptr<const MSPProject> tree = exportProject(document);
+    if (!tree) {
+        if (error)
+            *error = TQLocalized::string(QStringLiteral("There is nothing to export."));
+        return {};
+    }
+    // The tree is the writer's alone from here: nothing else holds it, so another thread may read it.
+    return [tree = std::move(tree), now](const QString &path, ReadProgress *progress, QString *reason) {
+        return XMLProjectDocument::writeText(*tree, now, path, progress, reason);
+    };
+}
+
 } // namespace mspconvert
 
 std::shared_ptr<MSPProject> MSPProject::exportProject(VLDocument *document)

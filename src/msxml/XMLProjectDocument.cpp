@@ -185,3 +185,44 @@ bool XMLProjectDocument::writeFile(const QString &path, const QByteArray &bytes,
         return fail(file.errorString());
     return true;
 }
+
+bool XMLProjectDocument::writeText(const MSPProject &tree, Date now, const QString &path, ReadProgress *progress,
+                                   QString *error)
+{
+    auto fail = [error, progress](const QString &message) {
+        if (error && !(progress && progress->stopped()))
+            *error = message;
+        return false;
+    };
+    // Making the text takes far longer than writing it.
+    constexpr int kTextEnds = ReadProgress::kSteps * 9 / 10;
+    if (progress)
+        progress->stage(0, kTextEnds);
+    const QByteArray text = tree.toXml(exporterComment(now), progress);
+    if (progress && progress->stopped())
+        return false;
+    if (text.isEmpty())
+        return fail(TQLocalized::string(QStringLiteral("The project could not be written as XML.")));
+    if (progress && !progress->stage(kTextEnds, ReadProgress::kSteps))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(file.errorString());
+    constexpr qint64 kChunk = qint64(4) << 20;
+    for (qint64 at = 0; at < text.size(); at += kChunk) {
+        const qint64 count = std::min<qint64>(kChunk, text.size() - at);
+        if (file.write(text.constData() + at, count) != count)
+            return fail(file.errorString());
+        if (progress && !progress->advance(at + count, text.size()))
+            return false;
+    }
+    if (!file.flush())
+        return fail(file.errorString());
+    // Durable before it is put in place, as a saved file is.
+    if (::fsync(file.handle()) != 0)
+        return fail(qt_error_string(errno));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    return !(progress && progress->stopped());
+}

@@ -74,6 +74,11 @@ public:
     // the reason in `error`, when anything fails; nothing is left at `path` then unless it was there.
     bool saveToFile(const QString &path, std::shared_ptr<MSPProject> tree, Date now, QString *error = nullptr);
     static bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // The text exportText makes of a tree, written into the file at `path` as it is (made or emptied
+    // first) and flushed to the disk. With `progress`, the text and then the bytes written are told
+    // in turn; stopped, it ends at once and answers false without a reason.
+    static bool writeText(const MSPProject &tree, Date now, const QString &path, ReadProgress *progress,
+                          QString *error = nullptr);
 
 private:
     std::shared_ptr<MSPProject> m_project;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/exchange/BackgroundExport.h"
 #include "app/startup/AppDelegate.h"
 #include "app/window/MainWindowController.h"
 #include "app/startup/ShellPanels.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTest>
 #include <QTemporaryDir>
@@ -156,6 +158,17 @@ protected:
 
     // Closed windows go at once, and their documents after them.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(); }
+
+    // Runs the event loop until every export written on a worker has ended and told how.
+    static void waitForBackgroundExports()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!BackgroundExport::running().isEmpty() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(BackgroundExport::running().isEmpty()) << "an export did not end";
+        flushDeletes();
+    }
 
     // A key as a person gives it: into the window, made active first, through the window system (so
     // that a modal dialog elsewhere holds it back as it would a real key).

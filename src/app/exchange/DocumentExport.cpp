@@ -1,8 +1,15 @@
 #include "app/exchange/DocumentExport.h"
 
+#include "app/exchange/BackgroundExport.h"
 #include "app/exchange/ExportFormats.h"
+#include "document/ProjectSerializingFactory.h"
 #include "document/VLDocument.h"
+#include "document/VLZDocument.h"
+#include "editing/UndoRedoManager.h"
+#include "msxml/MSPConversion.h"
+#include "platform/KeyedArchiver.h"
 #include "platform/Localized.h"
+#include "platform/ReadProgress.h"
 #include "print/DocumentPrinting.h"
 #include "print/PageOutput.h"
 #include "print/PrintAccessories.h"
@@ -10,6 +17,8 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QImageWriter>
 #include <QTemporaryFile>
 
@@ -107,6 +116,47 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
     return true;
 }
 
+// The archive of the document as it is now in two halves, so that the window is held only for the
+// first: the records are taken here, as a save takes them (sharing the undo steps' records of items
+// that did not change), and the writer returned encodes them, writes the package aside and packs it.
+BackgroundExport::Writer prepareArchive(VLDocument *document)
+{
+    PreviewImageSource *preview = document->previewImageSource();
+    QImage picture = preview ? preview->previewPicture() : QImage();
+    if (picture.isNull())
+        document->addPreviewImage();
+    UndoRedoManager *undo = document->existingUndoManager();
+    std::shared_ptr<ProjectSerializingFactory> record = ProjectSerializingFactory::initForDetachedWriting(
+        *document->project(), document, undo ? undo->recordMemo() : nullptr);
+    VLDocumentPackage package = document->documentFileWrapper();
+    document->changeFileWrapperProjectSettings(package);
+    return [record = std::move(record), package = std::move(package),
+            picture = std::move(picture)](const QString &path, ReadProgress *progress, QString *reason) {
+        // Encoding the records takes the most of it; the package written aside and packed the rest.
+        if (progress && !progress->stage(0, 500))
+            return false;
+        VLDocumentPackage filled = package;
+        if (const QByteArray jpeg = PreviewImageSource::encodeJPEG(picture); !jpeg.isEmpty())
+            filled.setData(VLDocumentPackage::quickLookFolderName() + QLatin1Char('/') + VLDocumentPackage::previewFileName(),
+                           jpeg);
+        if (const QByteArray data = record ? KeyedArchiver::archivedDataWithRootObject(*record) : QByteArray();
+            !data.isEmpty())
+            filled.setData(VLDocumentPackage::projectEntryName(), data);
+        if (progress && !progress->stage(500, 650))
+            return false;
+        // Packed from a package written aside: the archive reader sees the same entries a save makes.
+        QTemporaryDir aside;
+        if (!aside.isValid())
+            return fail(reason, localized("No temporary folder could be made for the archive."));
+        const QString packagePath = aside.filePath(QStringLiteral("Archive.") + VLDocumentPackage::packageExtension());
+        if (!filled.writeToFolder(packagePath, reason, nullptr, nullptr, nullptr, nullptr, PackageWriteKind::Archive))
+            return false;
+        if (progress && !progress->stage(650, ReadProgress::kSteps))
+            return false;
+        return VLZDocument::writeArchiveOfPackage(packagePath, path, reason);
+    };
+}
+
 } // namespace
 
 bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int format, const QString &path,
@@ -133,6 +183,27 @@ bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int f
         return true;
     }
     return writePages(*job->view(), format, path, confirmReplace, error, written, window);
+}
+
+bool startFileExport(QObject *owner, QWidget *window, VLDocument *document, int format, const QString &path,
+                     const std::function<void(bool written, const QString &error)> &finished, QString *error)
+{
+    if (!document || !document->project())
+        return fail(error, localized("There is nothing to export."));
+    BackgroundExport::Writer writer;
+    switch (format) {
+    case ExportFormats::MicrosoftProjectXML:
+        writer = mspconvert::prepareExport(document, Date::now(), error);
+        break;
+    case ExportFormats::Archive:
+        // The document as the window shows it, unsaved edits included; the package stays the last
+        // explicit save, so Revert to Saved still goes back to it.
+        writer = prepareArchive(document);
+        break;
+    default:
+        return fail(error, localized("This format cannot be exported here."));
+    }
+    return writer && BackgroundExport::start(owner, window, path, std::move(writer), finished, error);
 }
 
 } // namespace DocumentExport

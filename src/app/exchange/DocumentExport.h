@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 class VLDocument;
 
@@ -27,5 +28,12 @@ constexpr double kImageZoom = 2.0;
 bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int format, const QString &path,
                            const ConfirmReplace &confirmReplace, QString *error, QStringList *written = nullptr,
                            QWidget *window = nullptr);
+
+// Starts the export of the document as Microsoft Project XML or as an archive (ExportFormats'
+// formats): the plan as it is now is taken here, and the file written on a worker while the window
+// goes on, with progress over `window` after a moment (see BackgroundExport, which `owner` keeps).
+// `finished` hears how it ended. False, with the reason, when it cannot start.
+bool startFileExport(QObject *owner, QWidget *window, VLDocument *document, int format, const QString &path,
+                     const std::function<void(bool written, const QString &error)> &finished, QString *error);
 
 } // namespace DocumentExport

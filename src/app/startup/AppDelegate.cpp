@@ -793,13 +793,21 @@ bool AppDelegate::exportDocument(MainWindowController *controller, const ExportR
     bool written = false;
     switch (request.format) {
     case ExportFormats::MicrosoftProjectXML:
-        written = document->exportToMicrosoftProjectXML(path, &error);
+    case ExportFormats::Archive: {
+        // Written on a worker while the window goes on; a failure is told once it ended.
+        QPointer<MainWindowController> window(controller);
+        const QString name = document->displayName();
+        written = DocumentExport::startFileExport(
+            this, controller->window(), document, request.format, path,
+            [this, window, name](bool done, const QString &reason) {
+                if (!done && !reason.isEmpty())
+                    m_panels->alert(window ? window->window() : nullptr,
+                                    TQLocalized::string(QStringLiteral("The document “%1” could not be exported.")).arg(name),
+                                    reason);
+            },
+            &error);
         break;
-    case ExportFormats::Archive:
-        // The document as the window shows it, unsaved edits included; the package stays the last
-        // explicit save, so Revert to Saved still goes back to it.
-        written = document->writeArchiveOfCurrentState(path, &error);
-        break;
+    }
     case ExportFormats::PDF:
     case ExportFormats::PNG:
     case ExportFormats::TIFF:

@@ -14,6 +14,7 @@
 #include "print/PrintView.h"
 #include "model/TaskProtocol.h"
 #include "../ShellFixture.h"
+#include "ExportFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -85,17 +86,14 @@ protected:
     // A saved plan of `count` tasks in its window.
     MainWindowController *openPlan(int count)
     {
-        auto plan = printtest::makePlan(count);
-        const QString package = path(QStringLiteral("Plan.vpj"));
-        EXPECT_TRUE(plan->saveToURL(package));
-        VLDocument *document = delegate->openDocument(package);
-        return delegate->windowControllerForDocument(document);
+        return exporttest::openSavedPlan(*delegate, path(QStringLiteral("Plan.vpj")), count);
     }
 
     void exportThroughMenu(MainWindowController *controller, const ExportRequest &request)
     {
         panels->exportAnswers.push_back(request);
         controller->fileMenu()->itemExport()->trigger();
+        waitForBackgroundExports();
     }
 
     // Pages and paper of the content, as a print of the same document lays them out.
