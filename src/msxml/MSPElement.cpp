@@ -11,6 +11,7 @@
 #include <QXmlStreamWriter>
 
 #include <charconv>
+#include <limits>
 #include <string_view>
 #include <cmath>
 #include <utility>
@@ -453,7 +454,16 @@ std::optional<Number> readDecimal(QStringView text)
     Number value = 0;
     const char *last = number.data() + number.size();
     const auto [end, code] = std::from_chars(number.data(), last, value);
-    if (code != std::errc() || end != last)
+    if (end != last)
+        return std::nullopt;
+    // A whole number past the type's range is read as its nearest end, so that what the import does
+    // with an out-of-range value (renumber a UID, hold a percentage) is done and told, rather than the
+    // value taken for missing.
+    if constexpr (std::is_integral_v<Number>) {
+        if (code == std::errc::result_out_of_range)
+            return number.front() == '-' ? std::numeric_limits<Number>::min() : std::numeric_limits<Number>::max();
+    }
+    if (code != std::errc())
         return std::nullopt;
     if constexpr (std::is_floating_point_v<Number>) {
         if (!std::isfinite(value))

@@ -110,6 +110,9 @@ TEST(MSPImportNotice, EachKindOfChangeIsToldOnItsOwnLine)
          "\u201cMinus\u201d"},
         {"task UID past what a package holds", withTasks(a + plainTask(std::numeric_limits<qint64>::max(), b)),
          "1 task had a UID a plan cannot keep", "\u201cB\u201d"},
+        {"task UID past 64 bits",
+         withTasks(a + plainTask(99, b).replace(QStringLiteral("<UID>99</UID>"), QStringLiteral("<UID>9223372036854775808</UID>"))),
+         "1 task had a UID a plan cannot keep", "\u201cB\u201d"},
         {"repeated resource UID",
          withTasks(a, QStringLiteral("<Resources><Resource><UID>3</UID><ID>1</ID><Name>Ann</Name><Type>1</Type></Resource>"
                                      "<Resource><UID>3</UID><ID>2</ID><Name>Bob</Name><Type>1</Type></Resource></Resources>")),

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -34,7 +35,8 @@ TEST(MSPScalarTexts, IntegersReadOnlyPlainDecimalsAndFlagWords)
         {"+-1", std::nullopt},
         {"1e3", std::nullopt},
         {"TRUE", std::nullopt},
-        {"99999999999999999999", std::nullopt},
+        {"99999999999999999999", std::numeric_limits<qint64>::max()},
+        {"-99999999999999999999", std::numeric_limits<qint64>::min()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

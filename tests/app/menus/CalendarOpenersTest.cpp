@@ -35,6 +35,9 @@ protected:
         ApplicationInfo::setUseNewCalendars(GetParam());
         controller = openUntitled();
         ASSERT_NE(controller, nullptr);
+        // Wide enough for every toolbar item, as a new window on a desktop is; a narrower one moves the
+        // last items into the toolbar's overflow menu.
+        controller->window()->resize(1280, 800);
         controller->window()->show();
     }
     void TearDown() override

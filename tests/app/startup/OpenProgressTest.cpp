@@ -306,7 +306,7 @@ TEST_F(OpenProgressTest, NoProgressComesOverAnOpensAlertAndTheAlertIsAnswered)
         const char *alert;
         bool opens;
     } cases[] = {
-        {noticed, "Not every date of “Ages.xml” could be kept.", true},
+        {noticed, "The plan does not keep everything “Ages.xml” holds as it was.", true},
         {pipe, "The document “Pipe.xml” could not be opened.", false},
     };
     for (const auto &c : cases) {
