@@ -96,6 +96,9 @@ protected:
         controller = delegate->windowControllerForDocument(opened);
         controller->window()->resize(1400, 800);
         controller->window()->show();
+        // Focus moves, and the commits they make, reach only an active window.
+        controller->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
         settle();
     }
     void TearDown() override
