@@ -1,6 +1,8 @@
 #include "platform/HeapReserve.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -25,12 +27,19 @@ void HeapReserve::release()
 {
     if (m_pieces.empty())
         return;
-    // Kept for the life of the program, one piece per reserve.
-    static std::vector<void *> kept;
-    kept.push_back(m_pieces.back());
-    m_pieces.pop_back();
-    for (void *piece : m_pieces)
-        std::free(piece);
+    // The highest piece of all reserves stays taken for the life of the program. A plain pointer, not a
+    // container torn down at exit: the piece stays reachable to the end, and a lower one guards nothing.
+    static void *kept = nullptr;
+    const std::less<void *> below;
+    void *highest = *std::max_element(m_pieces.begin(), m_pieces.end(), below);
+    if (!kept || below(kept, highest)) {
+        std::free(kept);
+        kept = highest;
+    }
+    for (void *piece : m_pieces) {
+        if (piece != kept)
+            std::free(piece);
+    }
     m_pieces.clear();
     m_pieces.shrink_to_fit();
 }

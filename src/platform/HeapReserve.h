@@ -20,8 +20,8 @@ public:
     // Takes up to `bytes` more, touched; false when the allocator refused.
     bool grow(std::size_t bytes);
     std::size_t held() const { return m_pieces.size() * kPieceBytes; }
-    // Gives what was taken back to the allocator. The last piece stays taken for good, so that the
-    // run freed before it is not the heap's top, which the allocator would give back to the system.
+    // Gives what was taken back to the allocator. The highest piece stays taken for good, so that the
+    // run freed below it is not the heap's top, which the allocator would give back to the system.
     void release();
 
     // The memory the heap holds free for allocations now.

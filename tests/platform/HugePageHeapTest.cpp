@@ -149,4 +149,18 @@ TEST(HeapReserve, LeavesItsMemoryWithTheAllocator)
     EXPECT_GE(hugepageheap::HeapReserve::heapFree(), before + kBytes - (std::size_t(1) << 20));
 }
 
+// Every window takes a reserve: the piece that stays taken is one for the program, not one per window
+// (and the sanitizer build's leak check at exit finds it still reachable).
+TEST(HeapReserve, ManyReservesKeepOnePieceBetweenThem)
+{
+    const auto used = [] { return std::size_t(mallinfo2().uordblks); };
+    const std::size_t before = used();
+    for (int window = 0; window < 200; ++window) {
+        hugepageheap::HeapReserve reserve;
+        ASSERT_TRUE(reserve.grow(std::size_t(1) << 20));
+        reserve.release();
+    }
+    EXPECT_LT(used(), before + (std::size_t(256) << 10));
+}
+
 } // namespace
