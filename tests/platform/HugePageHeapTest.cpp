@@ -136,6 +136,8 @@ namespace {
 // rather than going back to the system (where each page would be faulted in and zeroed again).
 TEST(HeapReserve, LeavesItsMemoryWithTheAllocator)
 {
+    if (!kGlibcAllocator)
+        GTEST_SKIP() << "AddressSanitizer replaces glibc's allocator, whose heap this measures";
     constexpr std::size_t kBytes = std::size_t(32) << 20;
     const std::size_t before = hugepageheap::HeapReserve::heapFree();
     {
@@ -160,7 +162,8 @@ TEST(HeapReserve, ManyReservesKeepOnePieceBetweenThem)
         ASSERT_TRUE(reserve.grow(std::size_t(1) << 20));
         reserve.release();
     }
-    EXPECT_LT(used(), before + (std::size_t(256) << 10));
+    if (kGlibcAllocator)
+        EXPECT_LT(used(), before + (std::size_t(256) << 10));
 }
 
 } // namespace
