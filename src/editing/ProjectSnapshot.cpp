@@ -21,6 +21,12 @@
 
 ProjectSnapshot::~ProjectSnapshot() = default;
 
+void ProjectSnapshot::setRebuildStep(std::function<bool()> step)
+{
+    if (m_record)
+        m_record->setRebuildStep(std::move(step));
+}
+
 std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, SharedRecordMemo *memo)
 {
     return take(document, memo, false);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,9 @@ public:
     // item, and reset otherwise.
     bool restoreInto(VLDocument *document, const ProjectSnapshot *presentState = nullptr,
                      std::optional<SnapshotChanges> *changes = nullptr);
+    // Where restoring rebuilds the items: called between the pieces of that rebuild (see
+    // ProjectSerializingFactory::setRebuildStep); false stops it, and restoreInto() answers false.
+    void setRebuildStep(std::function<bool()> step);
 
 private:
     ProjectSnapshot() = default;

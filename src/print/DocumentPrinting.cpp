@@ -66,8 +66,8 @@ namespace DocumentPrinting {
 
 namespace {
 
-// The steps a job reports: the copy's two halves, and the view's four stages of layout.
-constexpr qint64 kLayoutStages = 6;
+// The steps a job reports: the copy's pieces, one after it, and the view's stages of layout.
+constexpr qint64 kLayoutStages = kCopySteps + 1 + PrintView::kLayoutSteps;
 
 // Pieces small enough to come from the heap rather than a mapping of their own; together they
 // hold both page buffers with room to spare.

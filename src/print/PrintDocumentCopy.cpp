@@ -8,6 +8,8 @@
 #include "platform/Localized.h"
 #include "model/TaskProtocol.h"
 
+static_assert(kCopySteps == ProjectSerializingFactory::kRebuildPieces, "one step before the rebuild, one between each two of its pieces");
+
 std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step)
 {
     auto copy = std::make_unique<VLDocument>();
@@ -29,11 +31,16 @@ std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const st
     // Items that did not change since the last edit are copied from the undo keeper's records
     // instead of being recorded again.
     std::unique_ptr<ProjectSnapshot> snapshot = ProjectSnapshot::takeForCopy(&source);
-    // Between taking the records and rebuilding from them: each is about half of the copy.
+    // Between taking the records and rebuilding from them, and between the pieces of the rebuild.
     if (step && !step())
         return nullptr;
-    if (snapshot)
-        snapshot->restoreInto(copy.get());
+    if (snapshot) {
+        bool stopped = false;
+        if (step)
+            snapshot->setRebuildStep([&step, &stopped] { return !(stopped = !step()); });
+        if (!snapshot->restoreInto(copy.get()) && stopped)
+            return nullptr;
+    }
     if (Project *project = copy->project()) {
         project->setTitle(original->title());
         project->setPath(original->path());

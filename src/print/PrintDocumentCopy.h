@@ -9,8 +9,10 @@ class VLDocument;
 // selection and appearance are left alone: settings and project rebuilt from their records, with the
 // title and task filter of the original. The copy has no window and no views until a print view
 // builds them; its print settings are objects of its own. A large plan takes a while to copy: `step`,
-// when given, is called between the copy's pieces and may let the application handle its events;
-// false stops the copy there and answers null.
+// when given, is called kCopySteps times between the copy's pieces and may let the application handle
+// its events; false stops the copy there and answers null. The records are all taken before the first
+// step, so the copy is the plan as it was when called, whatever changes meanwhile.
+constexpr int kCopySteps = 8;
 std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step = {});
 
 // The copy a problem report attaches: the plan's shape, identifiers, dates, relations and amounts

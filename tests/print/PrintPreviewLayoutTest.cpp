@@ -2,6 +2,8 @@
 // it is switched to, and the layout before its first page (and before the print dialog) shows
 // progress that Cancel stops.
 #include "model/Project.h"
+#include "model/TaskProtocol.h"
+#include "ui/WorkProgress.h"
 #include "print/DocumentPrinting.h"
 #include "print/PageOutput.h"
 #include "print/PrintAccessories.h"
@@ -18,6 +20,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -189,6 +192,95 @@ TEST_F(PrintPreviewLayoutTest, CancelAtAnyStageOfTheLayoutOpensNothing)
             for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
                 EXPECT_FALSE(progress->isVisible());
         }
+    }
+}
+
+// The layout turns the loop at each of its steps, the copy's pieces and the connectors' bands among
+// them: a Cancel heard at any one of them opens nothing, and the next command opens its dialog.
+TEST_F(PrintPreviewLayoutTest, CancelAtEachStepOfTheLayoutOpensNothing)
+{
+    MainWindowController *window = openPlanWindow(300);
+    ASSERT_NE(window, nullptr);
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
+    for (QAction *command : {window->printPreviewAction(), window->printAction()}) {
+        int steps = 0;
+        for (int at = 1; steps == 0 || at <= steps; ++at) {
+            SCOPED_TRACE(command->text().toStdString() + ", step " + std::to_string(at));
+            testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), at);
+            command->trigger();
+            ASSERT_TRUE(cancel.pressed);
+            steps = cancel.maximum;
+            EXPECT_EQ(cancel.pressedAt, at);
+            flushDeletes();
+            EXPECT_EQ(window->window()->findChild<PrintPreviewDialog *>(), nullptr);
+            EXPECT_EQ(window->window()->findChild<QPrintDialog *>(), nullptr);
+        }
+        // More than the handful of stages there were: the copy and the connectors come in pieces.
+        EXPECT_GE(steps, 20);
+        command->trigger();
+        QDialog *opened = window->window()->findChild<PrintPreviewDialog *>();
+        if (!opened)
+            opened = window->window()->findChild<QPrintDialog *>();
+        ASSERT_NE(opened, nullptr);
+        opened->reject();
+        flushDeletes();
+    }
+}
+
+// The pages are the plan as it was when the command was given: an edit made while the layout runs
+// (here at its middle step, through the plan itself) is not in them, and stays in the plan.
+TEST_F(PrintPreviewLayoutTest, AnEditDuringTheLayoutIsNotInThePages)
+{
+    MainWindowController *window = openPlanWindow(300);
+    ASSERT_NE(window, nullptr);
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
+    Project *plan = window->document()->project();
+    ASSERT_NE(plan, nullptr);
+    TaskProtocolMTG *task = plan->projectTasks().value(0);
+    ASSERT_NE(task, nullptr);
+    const qint64 taskID = task->uniqueID();
+    const QString before = task->title();
+    const struct
+    {
+        const char *name;
+        QAction *command;
+        std::function<QDialog *()> opened;
+    } cases[] = {
+        {"preview", window->printPreviewAction(),
+         [window] { return window->window()->findChild<PrintPreviewDialog *>(); }},
+        {"print", window->printAction(), [window] { return window->window()->findChild<QPrintDialog *>(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        task->setTitle(before);
+        const QString edited = before + QStringLiteral(" (edited during the layout)");
+        bool editedMidway = false;
+        QPointer<QObject> editing = printtest::answerWhenShown<QProgressDialog>(
+            window->window(), [](QProgressDialog *progress) { return progress->objectName() == QLatin1String("PageProgress"); },
+            [&](QProgressDialog *progress) {
+                auto *bar = progress->findChild<QProgressBar *>();
+                ASSERT_NE(bar, nullptr);
+                QObject::connect(bar, &QProgressBar::valueChanged, bar, [&, bar](int value) {
+                    if (editedMidway || value < bar->maximum() / 2)
+                        return;
+                    editedMidway = true;
+                    task->setTitle(edited);
+                });
+            });
+        testsupport::ScopedValue everyStep(WorkProgress::turnEveryMs(), 0);
+        c.command->trigger();
+        delete editing;
+        ASSERT_TRUE(editedMidway);
+        QDialog *dialog = c.opened();
+        ASSERT_NE(dialog, nullptr);
+        auto *job = dialog->findChild<PrintJob *>();
+        ASSERT_NE(job, nullptr);
+        const TaskProtocolMTG *copied = job->copy()->project()->taskFromID(taskID);
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->title(), before);
+        EXPECT_EQ(task->title(), edited);
+        dialog->reject();
+        flushDeletes();
     }
 }
 
