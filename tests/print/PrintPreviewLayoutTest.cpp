@@ -170,53 +170,42 @@ TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWind
 }
 
 // A Cancel taken at any stage of the layout, the last one included, opens neither the preview nor the
-// print dialog.
+// print dialog. The layout turns the loop at each of its steps (the copy's pieces and the connectors'
+// bands among them), and each one is tried by its number too; the next command then opens its dialog.
 TEST_F(PrintPreviewLayoutTest, CancelAtAnyStageOfTheLayoutOpensNothing)
 {
     MainWindowController *window = openPlanWindow(300);
     ASSERT_NE(window, nullptr);
     testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
+    const auto opensNothing = [&](QAction *command, testsupport::CancelProgressAt &cancel) {
+        command->trigger();
+        EXPECT_TRUE(cancel.pressed);
+        flushDeletes();
+        EXPECT_EQ(window->window()->findChild<PrintPreviewDialog *>(), nullptr);
+        EXPECT_EQ(window->window()->findChild<QPrintDialog *>(), nullptr);
+        for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
+            EXPECT_FALSE(progress->isVisible());
+    };
     for (QAction *command : {window->printPreviewAction(), window->printAction()}) {
+        int steps = 0;
         for (const testsupport::CancelPoint at :
              {testsupport::CancelPoint::First, testsupport::CancelPoint::Middle, testsupport::CancelPoint::Last}) {
             SCOPED_TRACE(command->text().toStdString() + ", " + testsupport::cancelPointName(at));
             testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), at);
-            command->trigger();
-            EXPECT_TRUE(cancel.pressed);
+            opensNothing(command, cancel);
             if (at == testsupport::CancelPoint::Last) {
                 EXPECT_EQ(cancel.pressedAt, cancel.maximum);
             }
-            flushDeletes();
-            EXPECT_EQ(window->window()->findChild<PrintPreviewDialog *>(), nullptr);
-            EXPECT_EQ(window->window()->findChild<QPrintDialog *>(), nullptr);
-            for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
-                EXPECT_FALSE(progress->isVisible());
-        }
-    }
-}
-
-// The layout turns the loop at each of its steps, the copy's pieces and the connectors' bands among
-// them: a Cancel heard at any one of them opens nothing, and the next command opens its dialog.
-TEST_F(PrintPreviewLayoutTest, CancelAtEachStepOfTheLayoutOpensNothing)
-{
-    MainWindowController *window = openPlanWindow(300);
-    ASSERT_NE(window, nullptr);
-    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
-    for (QAction *command : {window->printPreviewAction(), window->printAction()}) {
-        int steps = 0;
-        for (int at = 1; steps == 0 || at <= steps; ++at) {
-            SCOPED_TRACE(command->text().toStdString() + ", step " + std::to_string(at));
-            testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), at);
-            command->trigger();
-            ASSERT_TRUE(cancel.pressed);
             steps = cancel.maximum;
-            EXPECT_EQ(cancel.pressedAt, at);
-            flushDeletes();
-            EXPECT_EQ(window->window()->findChild<PrintPreviewDialog *>(), nullptr);
-            EXPECT_EQ(window->window()->findChild<QPrintDialog *>(), nullptr);
         }
         // More than the handful of stages there were: the copy and the connectors come in pieces.
         EXPECT_GE(steps, 20);
+        for (int at = 1; at <= steps; ++at) {
+            SCOPED_TRACE(command->text().toStdString() + ", step " + std::to_string(at));
+            testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), at);
+            opensNothing(command, cancel);
+            EXPECT_EQ(cancel.pressedAt, at);
+        }
         command->trigger();
         QDialog *opened = window->window()->findChild<PrintPreviewDialog *>();
         if (!opened)
