@@ -37,8 +37,10 @@ public:
     static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo = nullptr);
     // A snapshot for copying the plan once: it shares the records of the document's undo keeper where
     // items did not change, and what it records anew is left for the keeper's next step to count,
-    // which shares it. Without an undo keeper, the same as take(document).
-    static std::unique_ptr<ProjectSnapshot> takeForCopy(VLDocument *document);
+    // which shares it. Without an undo keeper, the same as take(document). Without `loads`, the
+    // people's records leave their loads out, as the keeper's do: a copy that never shows them has
+    // them worked out only if something asks.
+    static std::unique_ptr<ProjectSnapshot> takeForCopy(VLDocument *document, bool loads = true);
 
     // Taken with a memo: about how much memory the snapshot holds beyond what it shares with the
     // memo's snapshot before it. Told from the records' fields, so that it costs little whatever
@@ -63,7 +65,8 @@ public:
 
 private:
     ProjectSnapshot() = default;
-    static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo, bool forCopy);
+    static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo, bool forCopy,
+                                                 bool loads = true);
     bool sameSettingsAs(const ProjectSnapshot &other) const;
     void putPositionInto(ProjectSettings &settings) const;
     bool sameWorkingTimeAs(const ProjectSnapshot &other) const;

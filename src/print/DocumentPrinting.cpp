@@ -33,7 +33,8 @@ PrintJob::PrintJob(VLDocument *document, quint64 printContentType, QObject *pare
 {
     if (!document)
         return;
-    m_copy = copyDocumentForPrinting(*document, step);
+    // The copy shows no load rows: the people's loads are not copied.
+    m_copy = copyDocumentForPrinting(*document, step, false);
     if (!m_copy)
         return;
     if (Project *project = m_copy->project())

@@ -10,7 +10,7 @@
 
 static_assert(kCopySteps == ProjectSerializingFactory::kRebuildPieces, "one step before the rebuild, one between each two of its pieces");
 
-std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step)
+std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step, bool loads)
 {
     auto copy = std::make_unique<VLDocument>();
     const Project *original = source.project();
@@ -30,7 +30,7 @@ std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const st
     }
     // Items that did not change since the last edit are copied from the undo keeper's records
     // instead of being recorded again.
-    std::unique_ptr<ProjectSnapshot> snapshot = ProjectSnapshot::takeForCopy(&source);
+    std::unique_ptr<ProjectSnapshot> snapshot = ProjectSnapshot::takeForCopy(&source, loads);
     // Between taking the records and rebuilding from them, and between the pieces of the rebuild.
     if (step && !step())
         return nullptr;

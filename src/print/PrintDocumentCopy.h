@@ -13,7 +13,10 @@ class VLDocument;
 // its events; false stops the copy there and answers null. The records are all taken before the first
 // step, so the copy is the plan as it was when called, whatever changes meanwhile.
 constexpr int kCopySteps = 8;
-std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step = {});
+// Without `loads`, the people's loads are left to be worked out when something asks (a copy that
+// shows no load rows).
+std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step = {},
+                                                    bool loads = true);
 
 // The copy a problem report attaches: the plan's shape, identifiers, dates, relations and amounts
 // kept, everything personal replaced. Tasks and resources are titled "Task 7", "Resource 2"; every

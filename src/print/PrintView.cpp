@@ -244,7 +244,8 @@ void PrintView::setPrintContentType(quint64 type)
         chart->fitAllParentViewsToContentPrint();
     }
     m_span = measureChartSpan();
-    m_outlineHeight = measureOutlineHeight();
+    // Only what prints the outline needs its height, a walk of every row.
+    m_outlineHeight = hostsOutline() ? measureOutlineHeight() : 0.0;
     QRectF frame;
     if (type == kOutline) {
         frame = QRectF(0.0, 0.0, outlineWidth(), outlineContentHeight());
