@@ -544,7 +544,7 @@ Project *ProjectSerializingFactory::deserializedProject()
 {
     m_rebuildStopped = false;
     ProjectContents contents = projectContents();
-    if (m_rebuildStopped)
+    if (m_rebuildStopped || (m_rebuildStep && !m_rebuildStep()))
         return nullptr;
     return Project::initWithContents(std::move(contents), m_document);
 }

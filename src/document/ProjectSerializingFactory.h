@@ -62,8 +62,10 @@ public:
     // none yet; otherwise the caller owns it. The baseline set on this record passes to the project.
     Project *deserializedProject();
     // How many pieces the items' rebuild is cut into when a rebuild step is set: the step is called
-    // kRebuildPieces - 1 times between them, whatever the plan's size.
+    // kRebuildPieces - 1 times between them, whatever the plan's size, and once more before the
+    // project is made of the rebuilt parts.
     static constexpr int kRebuildPieces = 8;
+    static constexpr int kRebuildSteps = kRebuildPieces;
     // Called between the pieces of the items' rebuild (and may let the application handle its
     // events); false stops the rebuild, and deserializedProject() then answers null.
     void setRebuildStep(std::function<bool()> step) { m_rebuildStep = std::move(step); }

@@ -8,7 +8,7 @@
 #include "platform/Localized.h"
 #include "model/TaskProtocol.h"
 
-static_assert(kCopySteps == ProjectSerializingFactory::kRebuildPieces, "one step before the rebuild, one between each two of its pieces");
+static_assert(kCopySteps == 1 + ProjectSerializingFactory::kRebuildSteps, "one step before the rebuild, and the rebuild's");
 
 std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step, bool loads)
 {

@@ -12,7 +12,7 @@ class VLDocument;
 // when given, is called kCopySteps times between the copy's pieces and may let the application handle
 // its events; false stops the copy there and answers null. The records are all taken before the first
 // step, so the copy is the plan as it was when called, whatever changes meanwhile.
-constexpr int kCopySteps = 8;
+constexpr int kCopySteps = 9;
 // Without `loads`, the people's loads are left to be worked out when something asks (a copy that
 // shows no load rows).
 std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step = {},
