@@ -38,8 +38,9 @@ public:
     // A snapshot for copying the plan once: it shares the records of the document's undo keeper where
     // items did not change, and what it records anew is left for the keeper's next step to count,
     // which shares it. Without an undo keeper, the same as take(document). Without `loads`, the
-    // people's records leave their loads out, as the keeper's do: a copy that never shows them has
-    // them worked out only if something asks.
+    // people's records leave their loads out, as the keeper's do, and the copy works them out from
+    // its own items: cheaper where nobody asked the plan for them yet, as the document's are then
+    // left unworked.
     static std::unique_ptr<ProjectSnapshot> takeForCopy(VLDocument *document, bool loads = true);
 
     // Taken with a memo: about how much memory the snapshot holds beyond what it shares with the

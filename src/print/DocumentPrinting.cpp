@@ -33,7 +33,7 @@ PrintJob::PrintJob(VLDocument *document, quint64 printContentType, QObject *pare
 {
     if (!document)
         return;
-    // The copy shows no load rows: the people's loads are not copied.
+    // The copy shows no load rows: the people's loads are not taken from the document.
     m_copy = copyDocumentForPrinting(*document, step, false);
     if (!m_copy)
         return;
