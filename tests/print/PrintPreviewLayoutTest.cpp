@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using printtest::openPreview;
 
@@ -66,6 +67,19 @@ protected:
         const QString package = path(QStringLiteral("Plan.vpj"));
         EXPECT_TRUE(plan->saveToURL(package));
         return delegate->windowControllerForDocument(delegate->openDocument(package));
+    }
+    // The window's two commands that lay out pages, each with the dialog it opens (null while none is open).
+    struct Command
+    {
+        const char *title;
+        QAction *command;
+        std::function<QDialog *()> opened;
+    };
+    static std::vector<Command> layingOutCommands(MainWindowController *window)
+    {
+        return {{"Print Preview", window->printPreviewAction(),
+                 [window] { return window->window()->findChild<PrintPreviewDialog *>(); }},
+                {"Print", window->printAction(), [window] { return window->window()->findChild<QPrintDialog *>(); }}};
     }
 };
 
@@ -118,16 +132,7 @@ TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWind
 {
     MainWindowController *window = openPlanWindow(300);
     ASSERT_NE(window, nullptr);
-    const struct
-    {
-        const char *title;
-        QAction *command;
-        std::function<QDialog *()> opened;
-    } cases[] = {
-        {"Print Preview", window->printPreviewAction(),
-         [window] { return window->window()->findChild<PrintPreviewDialog *>(); }},
-        {"Print", window->printAction(), [window] { return window->window()->findChild<QPrintDialog *>(); }},
-    };
+    const std::vector<Command> cases = layingOutCommands(window);
     testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
@@ -229,18 +234,8 @@ TEST_F(PrintPreviewLayoutTest, AnEditDuringTheLayoutIsNotInThePages)
     ASSERT_NE(task, nullptr);
     const qint64 taskID = task->uniqueID();
     const QString before = task->title();
-    const struct
-    {
-        const char *name;
-        QAction *command;
-        std::function<QDialog *()> opened;
-    } cases[] = {
-        {"preview", window->printPreviewAction(),
-         [window] { return window->window()->findChild<PrintPreviewDialog *>(); }},
-        {"print", window->printAction(), [window] { return window->window()->findChild<QPrintDialog *>(); }},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Command &c : layingOutCommands(window)) {
+        SCOPED_TRACE(c.title);
         task->setTitle(before);
         const QString edited = before + QStringLiteral(" (edited during the layout)");
         bool editedMidway = false;
