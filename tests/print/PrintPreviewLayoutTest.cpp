@@ -191,7 +191,8 @@ TEST_F(PrintPreviewLayoutTest, CancelAtAnyStageOfTheLayoutOpensNothing)
         for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
             EXPECT_FALSE(progress->isVisible());
     };
-    for (QAction *command : {window->printPreviewAction(), window->printAction()}) {
+    for (const Command &c : layingOutCommands(window)) {
+        QAction *command = c.command;
         int steps = 0;
         for (const testsupport::CancelPoint at :
              {testsupport::CancelPoint::First, testsupport::CancelPoint::Middle, testsupport::CancelPoint::Last}) {
@@ -212,9 +213,7 @@ TEST_F(PrintPreviewLayoutTest, CancelAtAnyStageOfTheLayoutOpensNothing)
             EXPECT_EQ(cancel.pressedAt, at);
         }
         command->trigger();
-        QDialog *opened = window->window()->findChild<PrintPreviewDialog *>();
-        if (!opened)
-            opened = window->window()->findChild<QPrintDialog *>();
+        QDialog *opened = c.opened();
         ASSERT_NE(opened, nullptr);
         opened->reject();
         flushDeletes();
