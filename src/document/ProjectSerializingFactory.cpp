@@ -1,5 +1,7 @@
 #include "document/ProjectSerializingFactory.h"
 
+#include <functional>
+
 #include "document/SerializingFactory.h"
 #include "document/VLDocument.h"
 #include "model/ProjectSettings.h"
@@ -76,13 +78,34 @@ QList<qint64> integersFrom(const ArchiveValue &list)
 
 // Rebuilds each record in list order; one that is missing or rebuilds nothing is left out with a log
 // line, so the project never stores an empty object.
+// With `pieces`, the list is rebuilt in that many pieces with a step between each two: always
+// pieces - 1 steps, so that whoever counts them knows how many come. A step answering false stops the
+// rebuild, which then sets `stopped` and answers what was rebuilt so far.
 template<class Model, class Record, class Rebuild>
 std::vector<std::unique_ptr<Model>> rebuiltAll(const QList<std::shared_ptr<Record>> &records, const QString &key,
-                                               Rebuild rebuild)
+                                               Rebuild rebuild, const std::function<bool()> &step = {},
+                                               int pieces = 1, bool *stopped = nullptr)
 {
     std::vector<std::unique_ptr<Model>> result;
     result.reserve(size_t(records.size()));
+    const qsizetype count = records.size();
+    int piece = 1;
+    // Steps due before the record at `index`.
+    const auto stepsBefore = [&](qsizetype index) {
+        for (; step && piece < pieces && count * piece / pieces <= index; ++piece) {
+            if (!step()) {
+                if (stopped)
+                    *stopped = true;
+                return false;
+            }
+        }
+        return true;
+    };
+    qsizetype index = 0;
     for (const auto &record : records) {
+        if (index > 0 && !stepsBefore(index))
+            return result;
+        ++index;
         std::unique_ptr<Model> model = record ? rebuild(*record) : nullptr;
         if (!model) {
             SerializingFactory::logSkippedRecord(kRecordName, key);
@@ -90,6 +113,7 @@ std::vector<std::unique_ptr<Model>> rebuiltAll(const QList<std::shared_ptr<Recor
         }
         result.push_back(std::move(model));
     }
+    stepsBefore(count);
     return result;
 }
 
@@ -445,23 +469,28 @@ ProjectContents ProjectSerializingFactory::projectContents()
         size_t next = 0;
         TaskNumbersCursor cursor(m_taskNumbers);
         contents.tasks = rebuiltAll<TaskProtocolMTG>(
-            rest, QStringLiteral("tasks"), [&next, &indexes, &cursor](const TaskSerializingFactory &record) {
+            rest, QStringLiteral("tasks"),
+            [&next, &indexes, &cursor](const TaskSerializingFactory &record) {
                 return record.deserializedAnyTaskForProject(cursor, indexes[next++]);
-            });
+            },
+            m_rebuildStep, kRebuildPieces, &m_rebuildStopped);
         for (auto &task : takenOver)
             contents.tasks.push_back(std::move(task));
     } else if (m_taskNumbers.isEmpty()) {
         contents.tasks = rebuiltAll<TaskProtocolMTG>(
             m_tasks, QStringLiteral("tasks"),
-            [](const TaskSerializingFactory &record) { return record.deserializedAnyTaskForProject(); });
+            [](const TaskSerializingFactory &record) { return record.deserializedAnyTaskForProject(); },
+            m_rebuildStep, kRebuildPieces, &m_rebuildStopped);
     } else {
         // Lists made with held-aside numbers hold no empty entries: positions count every record.
         qint32 index = 0;
         TaskNumbersCursor cursor(m_taskNumbers);
         contents.tasks = rebuiltAll<TaskProtocolMTG>(
-            m_tasks, QStringLiteral("tasks"), [&index, &cursor](const TaskSerializingFactory &record) {
+            m_tasks, QStringLiteral("tasks"),
+            [&index, &cursor](const TaskSerializingFactory &record) {
                 return record.deserializedAnyTaskForProject(cursor, index++);
-            });
+            },
+            m_rebuildStep, kRebuildPieces, &m_rebuildStopped);
     }
     contents.relations = rebuiltAll<Relation>(
         m_relations, QStringLiteral("relations"),
@@ -513,7 +542,11 @@ QList<std::pair<qint64, ArchiveValue>> ProjectSerializingFactory::taskCompletion
 
 Project *ProjectSerializingFactory::deserializedProject()
 {
-    return Project::initWithContents(projectContents(), m_document);
+    m_rebuildStopped = false;
+    ProjectContents contents = projectContents();
+    if (m_rebuildStopped || (m_rebuildStep && !m_rebuildStep()))
+        return nullptr;
+    return Project::initWithContents(std::move(contents), m_document);
 }
 
 void ProjectSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const

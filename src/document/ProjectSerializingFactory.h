@@ -9,6 +9,7 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,14 @@ public:
     // that rebuilds nothing is left out with a log line. The document takes the project when it has
     // none yet; otherwise the caller owns it. The baseline set on this record passes to the project.
     Project *deserializedProject();
+    // How many pieces the items' rebuild is cut into when a rebuild step is set: the step is called
+    // kRebuildPieces - 1 times between them, whatever the plan's size, and once more before the
+    // project is made of the rebuilt parts.
+    static constexpr int kRebuildPieces = 8;
+    static constexpr int kRebuildSteps = kRebuildPieces;
+    // Called between the pieces of the items' rebuild (and may let the application handle its
+    // events); false stops the rebuild, and deserializedProject() then answers null.
+    void setRebuildStep(std::function<bool()> step) { m_rebuildStep = std::move(step); }
     // The rebuilt parts, as the project takes them over.
     ProjectContents projectContents();
     // Gives `project` this record's plan without rebuilding it, when `present` (a record of that
@@ -188,6 +197,8 @@ private:
     ArchiveValue m_lastTaskEditedID;
     ArchiveValue m_timeZone;
     bool m_loadsLeftOut = false; // not archived
+    std::function<bool()> m_rebuildStep; // not archived
+    bool m_rebuildStopped = false;
     // Not archived: the project whose tasks, relations and resources are recorded while this record is
     // written.
     const Project *m_writtenProject = nullptr;

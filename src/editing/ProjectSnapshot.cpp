@@ -21,19 +21,25 @@
 
 ProjectSnapshot::~ProjectSnapshot() = default;
 
+void ProjectSnapshot::setRebuildStep(std::function<bool()> step)
+{
+    if (m_record)
+        m_record->setRebuildStep(std::move(step));
+}
+
 std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, SharedRecordMemo *memo)
 {
     return take(document, memo, false);
 }
 
-std::unique_ptr<ProjectSnapshot> ProjectSnapshot::takeForCopy(VLDocument *document)
+std::unique_ptr<ProjectSnapshot> ProjectSnapshot::takeForCopy(VLDocument *document, bool loads)
 {
     const UndoRedoManager *undo = document ? document->existingUndoManager() : nullptr;
-    return take(document, undo ? undo->recordMemo() : nullptr, true);
+    return take(document, undo ? undo->recordMemo() : nullptr, true, loads);
 }
 
 std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, SharedRecordMemo *memo,
-                                                       bool forCopy)
+                                                       bool forCopy, bool loads)
 {
     const Project *project = document ? document->project() : nullptr;
     if (!project)
@@ -41,8 +47,9 @@ std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, Sha
     std::unique_ptr<ProjectSnapshot> snapshot(new ProjectSnapshot());
     // A copy takes the people's records whole, with the loads they have worked out: the undo
     // keeper's leave them out, and the copy would work every load out again.
-    snapshot->m_record = forCopy && memo ? ProjectSerializingFactory::initForDetachedWriting(*project, document, memo)
-                                         : ProjectSerializingFactory::initWithProject(*project, document, memo);
+    snapshot->m_record = forCopy && memo && loads
+        ? ProjectSerializingFactory::initForDetachedWriting(*project, document, memo)
+        : ProjectSerializingFactory::initWithProject(*project, document, memo);
     if (!snapshot->m_record)
         return nullptr;
     if (const ProjectSettings *settings = document->projectSettings()) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,8 +37,11 @@ public:
     static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo = nullptr);
     // A snapshot for copying the plan once: it shares the records of the document's undo keeper where
     // items did not change, and what it records anew is left for the keeper's next step to count,
-    // which shares it. Without an undo keeper, the same as take(document).
-    static std::unique_ptr<ProjectSnapshot> takeForCopy(VLDocument *document);
+    // which shares it. Without an undo keeper, the same as take(document). Without `loads`, the
+    // people's records leave their loads out, as the keeper's do, and the copy works them out from
+    // its own items: cheaper where nobody asked the plan for them yet, as the document's are then
+    // left unworked.
+    static std::unique_ptr<ProjectSnapshot> takeForCopy(VLDocument *document, bool loads = true);
 
     // Taken with a memo: about how much memory the snapshot holds beyond what it shares with the
     // memo's snapshot before it. Told from the records' fields, so that it costs little whatever
@@ -56,10 +60,14 @@ public:
     // item, and reset otherwise.
     bool restoreInto(VLDocument *document, const ProjectSnapshot *presentState = nullptr,
                      std::optional<SnapshotChanges> *changes = nullptr);
+    // Where restoring rebuilds the items: called between the pieces of that rebuild (see
+    // ProjectSerializingFactory::setRebuildStep); false stops it, and restoreInto() answers false.
+    void setRebuildStep(std::function<bool()> step);
 
 private:
     ProjectSnapshot() = default;
-    static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo, bool forCopy);
+    static std::unique_ptr<ProjectSnapshot> take(VLDocument *document, SharedRecordMemo *memo, bool forCopy,
+                                                 bool loads = true);
     bool sameSettingsAs(const ProjectSnapshot &other) const;
     void putPositionInto(ProjectSettings &settings) const;
     bool sameWorkingTimeAs(const ProjectSnapshot &other) const;

@@ -33,7 +33,8 @@ PrintJob::PrintJob(VLDocument *document, quint64 printContentType, QObject *pare
 {
     if (!document)
         return;
-    m_copy = copyDocumentForPrinting(*document, step);
+    // The copy shows no load rows: the people's loads are not taken from the document.
+    m_copy = copyDocumentForPrinting(*document, step, false);
     if (!m_copy)
         return;
     if (Project *project = m_copy->project())
@@ -66,8 +67,8 @@ namespace DocumentPrinting {
 
 namespace {
 
-// The steps a job reports: the copy's two halves, and the view's four stages of layout.
-constexpr qint64 kLayoutStages = 6;
+// The steps a job reports: the copy's pieces, one after it, and the view's stages of layout.
+constexpr qint64 kLayoutStages = kCopySteps + 1 + PrintView::kLayoutSteps;
 
 // Pieces small enough to come from the heap rather than a mapping of their own; together they
 // hold both page buffers with room to spare.

@@ -8,7 +8,9 @@
 #include "platform/Localized.h"
 #include "model/TaskProtocol.h"
 
-std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step)
+static_assert(kCopySteps == 1 + ProjectSerializingFactory::kRebuildSteps, "one step before the rebuild, and the rebuild's");
+
+std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step, bool loads)
 {
     auto copy = std::make_unique<VLDocument>();
     const Project *original = source.project();
@@ -28,12 +30,17 @@ std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const st
     }
     // Items that did not change since the last edit are copied from the undo keeper's records
     // instead of being recorded again.
-    std::unique_ptr<ProjectSnapshot> snapshot = ProjectSnapshot::takeForCopy(&source);
-    // Between taking the records and rebuilding from them: each is about half of the copy.
+    std::unique_ptr<ProjectSnapshot> snapshot = ProjectSnapshot::takeForCopy(&source, loads);
+    // Between taking the records and rebuilding from them, and between the pieces of the rebuild.
     if (step && !step())
         return nullptr;
-    if (snapshot)
-        snapshot->restoreInto(copy.get());
+    if (snapshot) {
+        bool stopped = false;
+        if (step)
+            snapshot->setRebuildStep([&step, &stopped] { return !(stopped = !step()); });
+        if (!snapshot->restoreInto(copy.get()) && stopped)
+            return nullptr;
+    }
     if (Project *project = copy->project()) {
         project->setTitle(original->title());
         project->setPath(original->path());

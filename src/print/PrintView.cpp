@@ -1,5 +1,6 @@
 #include "print/PrintView.h"
 
+#include "chart/connectors/ConnectionOrganizer.h"
 #include "chart/rows/ChartRowKeeper.h"
 #include "chart/pane/GanttView.h"
 #include "chart/axis/GanttHeaderView.h"
@@ -31,6 +32,10 @@
 namespace {
 
 constexpr double kOutlineHeaderHeight = 34.0;
+// The chart's connectors are routed in this many bands of rows, a step each.
+constexpr int kConnectorBands = 8;
+// Wider than any chart: a band reaches across all of it.
+constexpr double kFar = 1e12;
 
 // A widget rendered straight onto a printer becomes a bitmap; recorded first, it stays text and lines.
 void renderWidget(QWidget *widget, QPainter *painter, const QPoint &target, const QRegion &source)
@@ -106,6 +111,11 @@ bool PrintView::buildContent(const std::function<bool()> &step)
     }
     m_host->resize(1000, 300);
     m_host->show();
+    // Nobody sees the chart's views: the pages draw from its scene. Painted at every turn of the loop
+    // while the layout lets events through, they would draw the plan for nothing. (The outline draws
+    // its own rows onto the pages, and shows only once a content type prints it.)
+    pane->setUpdatesEnabled(false);
+    outlineSide->setUpdatesEnabled(false);
     if (!step())
         return false;
     pane->viewWillAppear();
@@ -134,19 +144,39 @@ bool PrintView::prepareForPaper(const std::function<bool()> &step)
         return true;
     NotificationCenter &center = NotificationCenter::defaultCenter();
     table->reloadData();
+    if (!step())
+        return false;
     // The rows, connectors and time scale were built for this copy a moment ago: making PDF routes the
-    // connectors left for later, and nothing needs building again.
+    // connectors left for later, and nothing needs building again. Routed first band by band, so that
+    // a large plan's connectors take several steps rather than one long one.
+    if (ConnectionOrganizer *connections = chart->connectionOrganizer()) {
+        const double height = rows->getVisiblePositionY().y();
+        for (int band = 0; band < kConnectorBands; ++band) {
+            const double top = band == 0 ? -std::numeric_limits<double>::max() / 4 : height * band / kConnectorBands;
+            const double bottom = band + 1 == kConnectorBands ? std::numeric_limits<double>::max() / 4
+                                                              : height * (band + 1) / kConnectorBands;
+            connections->routeDeferred(QRectF(-kFar, top, 2 * kFar, bottom - top));
+            if (!step())
+                return false;
+        }
+    }
     chart->setMakingPDF(true);
     // Made before the lock below, so that it hears it: a copy never takes an undo step.
     m_document->undoManager();
     if (!step())
         return false;
     rows->refreshTreeTasks();
+    if (!step())
+        return false;
     table->reloadData();
+    if (!step())
+        return false;
     // The copy stays locked: nothing redraws it behind the pages' back.
     center.postNotification(QStringLiteral("RefreshLockAllDrawNotifications"), QVariant(1), m_document);
     m_document->project()->calculatingCriticalPath(true);
     chart->updateGrid();
+    if (!step())
+        return false;
     chart->fitAllParentViewsToContent();
     chart->fitAllParentViewsToContentPrint();
     chart->redrawLinesVertical();
@@ -214,7 +244,8 @@ void PrintView::setPrintContentType(quint64 type)
         chart->fitAllParentViewsToContentPrint();
     }
     m_span = measureChartSpan();
-    m_outlineHeight = measureOutlineHeight();
+    // Only what prints the outline needs its height, a walk of every row.
+    m_outlineHeight = hostsOutline() ? measureOutlineHeight() : 0.0;
     QRectF frame;
     if (type == kOutline) {
         frame = QRectF(0.0, 0.0, outlineWidth(), outlineContentHeight());

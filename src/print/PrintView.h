@@ -33,14 +33,16 @@ class PrintView : public QObject
     Q_OBJECT
 public:
     enum ContentType : quint64 { kOutline = 0, kChart = 1, kChartAndOutline = 2 };
+    // How many times a layout calls its step when it runs to its end.
+    static constexpr int kLayoutSteps = 16;
 
     // `mainDocument` is the document on screen the copy was made from: the panes write through to its
     // print settings, and the file path and last edit time come from its file. The paper comes from
     // `paper`, scale, orientation and margins from the document's print settings.
     //
     // A large plan takes a while to lay out: `step`, when given, is called between the stages of the
-    // layout (a handful, each a part of the whole) and may let the application handle its events; false
-    // stops the layout there, and the view then stays without pages (isLaidOut() false).
+    // layout (kLayoutSteps of them, each a part of the whole) and may let the application handle its
+    // events; false stops the layout there, and the view then stays without pages (isLaidOut() false).
     PrintView(VLDocument *document, quint64 printContentType, VLDocument *mainDocument = nullptr,
               const PrintInfo &paper = PrintInfo::shared(), const std::function<bool()> &step = {});
     ~PrintView() override;

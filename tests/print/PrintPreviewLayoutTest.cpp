@@ -2,6 +2,8 @@
 // it is switched to, and the layout before its first page (and before the print dialog) shows
 // progress that Cancel stops.
 #include "model/Project.h"
+#include "model/TaskProtocol.h"
+#include "ui/WorkProgress.h"
 #include "print/DocumentPrinting.h"
 #include "print/PageOutput.h"
 #include "print/PrintAccessories.h"
@@ -18,11 +20,13 @@
 #include <QImage>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using printtest::openPreview;
 
@@ -63,6 +67,19 @@ protected:
         const QString package = path(QStringLiteral("Plan.vpj"));
         EXPECT_TRUE(plan->saveToURL(package));
         return delegate->windowControllerForDocument(delegate->openDocument(package));
+    }
+    // The window's two commands that lay out pages, each with the dialog it opens (null while none is open).
+    struct Command
+    {
+        const char *title;
+        QAction *command;
+        std::function<QDialog *()> opened;
+    };
+    static std::vector<Command> layingOutCommands(MainWindowController *window)
+    {
+        return {{"Print Preview", window->printPreviewAction(),
+                 [window] { return window->window()->findChild<PrintPreviewDialog *>(); }},
+                {"Print", window->printAction(), [window] { return window->window()->findChild<QPrintDialog *>(); }}};
     }
 };
 
@@ -115,16 +132,7 @@ TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWind
 {
     MainWindowController *window = openPlanWindow(300);
     ASSERT_NE(window, nullptr);
-    const struct
-    {
-        const char *title;
-        QAction *command;
-        std::function<QDialog *()> opened;
-    } cases[] = {
-        {"Print Preview", window->printPreviewAction(),
-         [window] { return window->window()->findChild<PrintPreviewDialog *>(); }},
-        {"Print", window->printAction(), [window] { return window->window()->findChild<QPrintDialog *>(); }},
-    };
+    const std::vector<Command> cases = layingOutCommands(window);
     testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
@@ -167,28 +175,95 @@ TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWind
 }
 
 // A Cancel taken at any stage of the layout, the last one included, opens neither the preview nor the
-// print dialog.
+// print dialog. The layout turns the loop at each of its steps (the copy's pieces and the connectors'
+// bands among them), and each one is tried by its number too; the next command then opens its dialog.
 TEST_F(PrintPreviewLayoutTest, CancelAtAnyStageOfTheLayoutOpensNothing)
 {
     MainWindowController *window = openPlanWindow(300);
     ASSERT_NE(window, nullptr);
     testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
-    for (QAction *command : {window->printPreviewAction(), window->printAction()}) {
+    const auto opensNothing = [&](QAction *command, testsupport::CancelProgressAt &cancel) {
+        command->trigger();
+        EXPECT_TRUE(cancel.pressed);
+        flushDeletes();
+        EXPECT_EQ(window->window()->findChild<PrintPreviewDialog *>(), nullptr);
+        EXPECT_EQ(window->window()->findChild<QPrintDialog *>(), nullptr);
+        for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
+            EXPECT_FALSE(progress->isVisible());
+    };
+    for (const Command &c : layingOutCommands(window)) {
+        QAction *command = c.command;
+        int steps = 0;
         for (const testsupport::CancelPoint at :
              {testsupport::CancelPoint::First, testsupport::CancelPoint::Middle, testsupport::CancelPoint::Last}) {
             SCOPED_TRACE(command->text().toStdString() + ", " + testsupport::cancelPointName(at));
             testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), at);
-            command->trigger();
-            EXPECT_TRUE(cancel.pressed);
+            opensNothing(command, cancel);
             if (at == testsupport::CancelPoint::Last) {
                 EXPECT_EQ(cancel.pressedAt, cancel.maximum);
             }
-            flushDeletes();
-            EXPECT_EQ(window->window()->findChild<PrintPreviewDialog *>(), nullptr);
-            EXPECT_EQ(window->window()->findChild<QPrintDialog *>(), nullptr);
-            for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
-                EXPECT_FALSE(progress->isVisible());
+            steps = cancel.maximum;
         }
+        // More than the handful of stages there were: the copy and the connectors come in pieces.
+        EXPECT_GE(steps, 20);
+        for (int at = 1; at <= steps; ++at) {
+            SCOPED_TRACE(command->text().toStdString() + ", step " + std::to_string(at));
+            testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), at);
+            opensNothing(command, cancel);
+            EXPECT_EQ(cancel.pressedAt, at);
+        }
+        command->trigger();
+        QDialog *opened = c.opened();
+        ASSERT_NE(opened, nullptr);
+        opened->reject();
+        flushDeletes();
+    }
+}
+
+// The pages are the plan as it was when the command was given: an edit made while the layout runs
+// (here at its middle step, through the plan itself) is not in them, and stays in the plan.
+TEST_F(PrintPreviewLayoutTest, AnEditDuringTheLayoutIsNotInThePages)
+{
+    MainWindowController *window = openPlanWindow(300);
+    ASSERT_NE(window, nullptr);
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
+    Project *plan = window->document()->project();
+    ASSERT_NE(plan, nullptr);
+    TaskProtocolMTG *task = plan->projectTasks().value(0);
+    ASSERT_NE(task, nullptr);
+    const qint64 taskID = task->uniqueID();
+    const QString before = task->title();
+    for (const Command &c : layingOutCommands(window)) {
+        SCOPED_TRACE(c.title);
+        task->setTitle(before);
+        const QString edited = before + QStringLiteral(" (edited during the layout)");
+        bool editedMidway = false;
+        QPointer<QObject> editing = printtest::answerWhenShown<QProgressDialog>(
+            window->window(), [](QProgressDialog *progress) { return progress->objectName() == QLatin1String("PageProgress"); },
+            [&](QProgressDialog *progress) {
+                auto *bar = progress->findChild<QProgressBar *>();
+                ASSERT_NE(bar, nullptr);
+                QObject::connect(bar, &QProgressBar::valueChanged, bar, [&, bar](int value) {
+                    if (editedMidway || value < bar->maximum() / 2)
+                        return;
+                    editedMidway = true;
+                    task->setTitle(edited);
+                });
+            });
+        testsupport::ScopedValue everyStep(WorkProgress::turnEveryMs(), 0);
+        c.command->trigger();
+        delete editing;
+        ASSERT_TRUE(editedMidway);
+        QDialog *dialog = c.opened();
+        ASSERT_NE(dialog, nullptr);
+        auto *job = dialog->findChild<PrintJob *>();
+        ASSERT_NE(job, nullptr);
+        const TaskProtocolMTG *copied = job->copy()->project()->taskFromID(taskID);
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->title(), before);
+        EXPECT_EQ(task->title(), edited);
+        dialog->reject();
+        flushDeletes();
     }
 }
 

@@ -45,6 +45,11 @@ public:
     {
         qApp->installEventFilter(this);
     }
+    // Pressed once the bar reaches `value`, for a work whose steps are each to be tried.
+    CancelProgressAt(const QString &objectName, int value) : CancelProgressAt(objectName, CancelPoint::Middle)
+    {
+        m_atValue = value;
+    }
     ~CancelProgressAt() override { qApp->removeEventFilter(this); }
 
     int shown = 0;
@@ -61,7 +66,7 @@ protected:
             return false;
         if (++shown > 1)
             return false;
-        if (m_at == CancelPoint::First) {
+        if (m_at == CancelPoint::First || (m_atValue >= 0 && dialog->value() >= m_atValue)) {
             press(dialog);
             return false;
         }
@@ -71,8 +76,9 @@ protected:
                 const int end = bar->maximum();
                 if (pressed || !guarded || end <= 0)
                     return;
-                if ((m_at == CancelPoint::Middle && value >= end / 2 && value < end)
-                    || (m_at == CancelPoint::Last && value >= end))
+                if (m_atValue >= 0 ? value >= m_atValue
+                                   : (m_at == CancelPoint::Middle && value >= end / 2 && value < end)
+                                         || (m_at == CancelPoint::Last && value >= end))
                     press(guarded);
             });
         }
@@ -98,6 +104,7 @@ private:
 
     QString m_name;
     CancelPoint m_at;
+    int m_atValue = -1;
     ScopedValue<int> m_everyStep;
 };
 
