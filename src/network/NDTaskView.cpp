@@ -529,7 +529,10 @@ std::optional<qreal> NDTaskView::quickHeight() const
                 if (const std::optional<qreal> widest = widestDateAdvance(NetworkDiagramSettings::datePattern(shown), first))
                     bounds = AdvanceBounds{0.0, *widest};
                 // The widest date of the pattern may not fit where this one does (a narrow place, a
-                // pattern with the time): the date itself is measured, as the layout would measure it.
+                // pattern with the time): the date itself is bounded by its characters, and measured as
+                // the layout would measure it only where that bound cannot tell.
+                if (!bounds || bounds->high + 1.0 > leastAvailable)
+                    bounds = advanceBounds(NetworkDiagramSettings::valueText(cell.type, shown), first);
                 if (!bounds || bounds->high + 1.0 > leastAvailable) {
                     const qreal exact = textAdvance(NetworkDiagramSettings::valueText(cell.type, shown), first);
                     bounds = AdvanceBounds{exact, exact};

@@ -34,8 +34,9 @@ NetworkDiagramConnect::NetworkDiagramConnect(NetworkDiagramOrganizer *owner, Con
     setZValue(kLineZ);
     setAcceptedMouseButtons(Qt::NoButton);
     setBrush(Qt::NoBrush);
-    // Only the extent counts here: the widest line drawn is 3.
-    setPen(QPen(Qt::NoBrush, 3.0));
+    // Only the extent counts here: the widest line drawn is 3. One pen shared by every line.
+    static const QPen extent(Qt::NoBrush, 3.0);
+    setPen(extent);
 }
 
 Relation *NetworkDiagramConnect::relation() const
@@ -291,6 +292,9 @@ void NetworkDiagramConnectOrganizer::drawRelationConnections()
 {
     // Lines of relations still drawn are kept, so that a rebuild after one edit changes little on
     // the canvas; what is left over at the end goes.
+    // The nodes were framed anew, moving their lines: those that go leave the canvas each at once.
+    if (organizer && organizer->diagramView)
+        organizer->diagramView->settleIndex();
     QHash<qint64, NetworkDiagramConnect *> spare;
     for (NetworkDiagramConnect *connect : std::as_const(taskConnections)) {
         if (connect->relationID && !spare.contains(*connect->relationID))
@@ -382,6 +386,8 @@ void NetworkDiagramConnectOrganizer::drawRelationConnections()
 
 void NetworkDiagramConnectOrganizer::drawGroupConnections()
 {
+    if (organizer && organizer->diagramView)
+        organizer->diagramView->settleIndex();
     QHash<std::pair<qint64, qint64>, NetworkDiagramConnect *> spare;
     for (NetworkDiagramConnect *connect : std::as_const(taskGroupToChild)) {
         const auto key = std::pair(connect->fromView && connect->fromView->viewID() ? *connect->fromView->viewID() : -1,

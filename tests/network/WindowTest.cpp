@@ -670,6 +670,61 @@ TEST_F(DiagramAwayTest, AChartDragAndItsUndoMadeAwayNeedNoBuild)
     EXPECT_EQ(node(added), nullptr);
 }
 
+// A re-date of a long chain made away: on return the nodes already painted show their new values at
+// once, with no build; the others are measured in idle turns, a node read before its turn shows its new
+// values all the same, and once the turns passed the diagram is what a build anew shows.
+TEST_F(DiagramAwayTest, ALongReDateMadeAwayShowsWhereSeenAtOnceAndEverywhereOnceIdle)
+{
+    QStringList titles;
+    for (int i = 1; i <= 40; ++i)
+        titles << QStringLiteral("T%1").arg(i);
+    const QList<qint64> ids = plan(titles);
+    document->editingOrganizer()->setSelectedTaskID(ids);
+    post(QStringLiteral("WillConnectTasks"), 0);
+    document->editingOrganizer()->setSelectedTaskID({});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(linked(ids[38], ids[39]));
+    const auto startText = [&](qint64 id) {
+        for (const QList<NetworkRowCellView> &row : node(id)->rowsViews()) {
+            for (const NetworkRowCellView &cell : row) {
+                if (cell.type == LabelNetworkInfoViewLabelType::startDate)
+                    return cell.value.text;
+            }
+        }
+        return QString();
+    };
+    // Scrolled to the start, the first nodes are painted; one half way lies far off, never painted.
+    const qint64 seen = ids[1];
+    const qint64 far = ids[20];
+    pane()->networkScrollView()->scrollToOrigin(QPointF(0.0, 0.0));
+    pane()->networkScrollView()->viewport()->repaint();
+    ASSERT_TRUE(node(seen)->rowsReady());
+    ASSERT_FALSE(node(far)->rowsReady());
+    const QString seenBefore = startText(seen);
+    const QString farBefore = startText(far);
+    const quint64 builds = diagram()->buildCount();
+    const QList<NDTaskView *> built = diagram()->taskViews;
+
+    testsupport::ScopedValue fewAtOnce(NetworkDiagramOrganizer::remeasureAtOnceUpTo(), 5);
+    controller->setViewMode(0);
+    QCoreApplication::processEvents();
+    post(QStringLiteral("UndoManagerAddChanges"));
+    task(ids[0])->setDurationWithNumber(3 * 28800.0);
+    QCoreApplication::processEvents();
+    controller->setViewMode(1);
+
+    EXPECT_EQ(diagram()->buildCount(), builds);
+    EXPECT_EQ(diagram()->taskViews, built);
+    EXPECT_TRUE(diagram()->isRemeasuring());
+    EXPECT_NE(startText(seen), seenBefore);
+    EXPECT_NE(startText(far), farBefore);
+    for (int turn = 0; turn < 1000 && diagram()->isRemeasuring(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(diagram()->isRemeasuring());
+    EXPECT_EQ(diagram()->buildCount(), builds);
+    EXPECT_TRUE(picture(ids) == rebuiltPicture(ids));
+}
+
 // A re-dating edit made while the diagram is away is taken into the nodes in place on return: the
 // edited task and those it re-dated show their new values in the same cells, the other nodes keep
 // their rows as laid out, and nothing is built anew. A change of the plan's structure builds anew.
