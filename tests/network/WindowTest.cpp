@@ -463,6 +463,17 @@ protected:
         return ids;
     }
     Task *task(qint64 id) const { return dynamic_cast<Task *>(project()->taskFromID(id)); }
+    // With the chart shown, the task made three days long, re-dating what follows it; then the diagram
+    // shown again.
+    void reDateAway(qint64 id)
+    {
+        controller->setViewMode(0);
+        QCoreApplication::processEvents();
+        post(QStringLiteral("UndoManagerAddChanges"));
+        task(id)->setDurationWithNumber(3 * 28800.0);
+        QCoreApplication::processEvents();
+        controller->setViewMode(1);
+    }
     DiagramPicture picture(const QList<qint64> &ids) const
     {
         DiagramPicture shown;
@@ -571,12 +582,7 @@ TEST_F(DiagramAwayTest, AnEditMadeWhileShownShowsAtOnce)
 TEST_F(DiagramAwayTest, UndoAndRedoMadeAwayShowOnReturn)
 {
     const QList<qint64> ids = linkedPlan();
-    controller->setViewMode(0);
-    QCoreApplication::processEvents();
-    post(QStringLiteral("UndoManagerAddChanges"));
-    task(ids[0])->setDurationWithNumber(3 * 28800.0);
-    QCoreApplication::processEvents();
-    controller->setViewMode(1);
+    reDateAway(ids[0]);
     QCoreApplication::processEvents();
     const DiagramPicture edited = picture(ids);
     EXPECT_FALSE(anyNodeObserves(diagram(), project()));
@@ -706,12 +712,7 @@ TEST_F(DiagramAwayTest, ALongReDateMadeAwayShowsWhereSeenAtOnceAndEverywhereOnce
     const QList<NDTaskView *> built = diagram()->taskViews;
 
     testsupport::ScopedValue fewAtOnce(NetworkDiagramOrganizer::remeasureAtOnceUpTo(), 5);
-    controller->setViewMode(0);
-    QCoreApplication::processEvents();
-    post(QStringLiteral("UndoManagerAddChanges"));
-    task(ids[0])->setDurationWithNumber(3 * 28800.0);
-    QCoreApplication::processEvents();
-    controller->setViewMode(1);
+    reDateAway(ids[0]);
 
     EXPECT_EQ(diagram()->buildCount(), builds);
     EXPECT_EQ(diagram()->taskViews, built);
