@@ -1023,6 +1023,11 @@ void NetworkDiagramOrganizer::remeasureSlice()
 {
     // A share small enough that input and paints go on between turns.
     constexpr qint64 kSliceMs = 20;
+    // Without its plan (the window closing) a node has nothing to measure.
+    if (!project()) {
+        forgetRemeasure();
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     QList<NDTaskView *> taller;
