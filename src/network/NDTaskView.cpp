@@ -129,6 +129,35 @@ std::optional<AdvanceBounds> advanceBounds(QStringView text, bool firstRow)
     return AdvanceBounds{std::max(0.0, sum - slack), sum + slack};
 }
 
+// Bounds of a text's advance closer than the characters' own advances give: what each pair of
+// neighbours adds or takes (kerning) is measured once and added, leaving only rounding as slack.
+// None for characters beyond the Latin blocks.
+std::optional<AdvanceBounds> pairedAdvanceBounds(QStringView text, bool firstRow)
+{
+    const std::optional<AdvanceBounds> single = advanceBounds(text, firstRow);
+    if (!single)
+        return std::nullopt;
+    static QHash<quint32, float> measured[2];
+    QHash<quint32, float> &pairs = measured[firstRow ? 0 : 1];
+    const QFontMetricsF &metrics = metricsFor(firstRow);
+    // The characters' own advances, without the slack those bounds add.
+    const qreal sum = single->high - (2.0 + qreal(text.size()) * joinSlack(firstRow));
+    qreal adjustment = 0.0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const quint32 key = (quint32(text[i - 1].unicode()) << 16) | text[i].unicode();
+        auto found = pairs.constFind(key);
+        if (found == pairs.constEnd()) {
+            const QChar both[2] = {text[i - 1], text[i]};
+            const QString pair(both, 2);
+            found = pairs.insert(key, float(metrics.horizontalAdvance(pair) - metrics.horizontalAdvance(text[i - 1])
+                                            - metrics.horizontalAdvance(text[i])));
+        }
+        adjustment += *found;
+    }
+    const qreal slack = 1.0 + 0.05 * qreal(text.size());
+    return AdvanceBounds{std::max(0.0, sum + adjustment - slack), sum + adjustment + slack};
+}
+
 // An upper bound of the advance of every date text a pattern gives after the short weekday and a
 // space: the widest text of each of its fields, and its literal characters. None for a pattern with a
 // field not bounded here (a time zone's name).
@@ -529,7 +558,10 @@ std::optional<qreal> NDTaskView::quickHeight() const
                 if (const std::optional<qreal> widest = widestDateAdvance(NetworkDiagramSettings::datePattern(shown), first))
                     bounds = AdvanceBounds{0.0, *widest};
                 // The widest date of the pattern may not fit where this one does (a narrow place, a
-                // pattern with the time): the date itself is measured, as the layout would measure it.
+                // pattern with the time): the date itself is bounded by its characters and their pairs,
+                // and measured as the layout would measure it only where that bound cannot tell.
+                if (!bounds || bounds->high + 1.0 > leastAvailable)
+                    bounds = pairedAdvanceBounds(NetworkDiagramSettings::valueText(cell.type, shown), first);
                 if (!bounds || bounds->high + 1.0 > leastAvailable) {
                     const qreal exact = textAdvance(NetworkDiagramSettings::valueText(cell.type, shown), first);
                     bounds = AdvanceBounds{exact, exact};

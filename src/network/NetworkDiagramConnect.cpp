@@ -17,6 +17,10 @@
 
 #include <QGraphicsView>
 #include <QPainter>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -33,9 +37,6 @@ NetworkDiagramConnect::NetworkDiagramConnect(NetworkDiagramOrganizer *owner, Con
 {
     setZValue(kLineZ);
     setAcceptedMouseButtons(Qt::NoButton);
-    setBrush(Qt::NoBrush);
-    // Only the extent counts here: the widest line drawn is 3.
-    setPen(QPen(Qt::NoBrush, 3.0));
 }
 
 Relation *NetworkDiagramConnect::relation() const
@@ -44,45 +45,99 @@ Relation *NetworkDiagramConnect::relation() const
     return p && relationID ? p->relationFromID(*relationID) : nullptr;
 }
 
-QPainterPath NetworkDiagramConnect::calculatePath() const
+namespace {
+
+// The widest line drawn.
+constexpr qreal kWidestLine = 3.0;
+
+} // namespace
+
+bool NetworkDiagramConnect::route(QPointF (&corners)[kCorners]) const
 {
-    QPainterPath path;
     if (!fromView || !toView || !organizer)
-        return path;
+        return false;
     const QRectF f = fromView->frame();
     const QRectF t = toView->frame();
     const qreal g = (organizer->widthSections - organizer->widthCell) / 2.0;
     const qreal a = dynamic_cast<const NDGroup *>(fromView) ? fromView->shapeIndent() / 2.0 : 0.0;
     const qreal b = dynamic_cast<const NDGroup *>(toView) ? toView->shapeIndent() / 2.0 : 0.0;
-    path.moveTo(f.right() - a, f.center().y());
-    path.lineTo(f.right() + g, f.center().y());
     qreal y = t.center().y();
     if (fromView->row() < toView->row())
         y = t.top() - 10.0;
     else if (fromView->row() > toView->row())
         y = t.bottom() + 10.0;
-    path.lineTo(f.right() + g, y);
     const qreal x = qMax(t.left() - g, 10.0);
-    path.lineTo(x, y);
-    path.lineTo(x, t.center().y());
-    path.lineTo(t.left() + b, t.center().y());
+    corners[0] = QPointF(f.right() - a, f.center().y());
+    corners[1] = QPointF(f.right() + g, f.center().y());
+    corners[2] = QPointF(f.right() + g, y);
+    corners[3] = QPointF(x, y);
+    corners[4] = QPointF(x, t.center().y());
+    corners[5] = QPointF(t.left() + b, t.center().y());
+    return true;
+}
+
+QPainterPath NetworkDiagramConnect::pathThrough(const QPointF (&corners)[kCorners])
+{
+    QPainterPath path;
+    path.moveTo(corners[0]);
+    for (int i = 1; i < kCorners; ++i)
+        path.lineTo(corners[i]);
     return path;
+}
+
+QPainterPath NetworkDiagramConnect::calculatePath() const
+{
+    QPointF corners[kCorners];
+    return route(corners) ? pathThrough(corners) : QPainterPath();
 }
 
 void NetworkDiagramConnect::updatePath()
 {
     if (!fromView || !toView || type == ConnectType::none)
         return;
-    setPath(calculatePath());
+    QPointF corners[kCorners];
+    const bool routed = route(corners);
+    if (routed == m_routed && (!routed || std::equal(std::begin(corners), std::end(corners), std::begin(m_corners))))
+        return;
+    prepareGeometryChange();
+    m_routed = routed;
+    std::copy(std::begin(corners), std::end(corners), std::begin(m_corners));
+    update();
+}
+
+QPainterPath NetworkDiagramConnect::path() const
+{
+    return m_routed ? pathThrough(m_corners) : QPainterPath();
 }
 
 QRectF NetworkDiagramConnect::boundingRect() const
 {
-    const QPainterPath &route = path();
-    if (route.isEmpty())
+    if (!m_routed)
         return QRectF();
-    const qreal half = pen().widthF() / 2.0;
-    return route.controlPointRect().adjusted(-half, -half, half, half);
+    qreal left = m_corners[0].x();
+    qreal right = left;
+    qreal top = m_corners[0].y();
+    qreal bottom = top;
+    for (const QPointF &corner : m_corners) {
+        left = std::min(left, corner.x());
+        right = std::max(right, corner.x());
+        top = std::min(top, corner.y());
+        bottom = std::max(bottom, corner.y());
+    }
+    const qreal half = kWidestLine / 2.0;
+    return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-half, -half, half, half);
+}
+
+QPainterPath NetworkDiagramConnect::shape() const
+{
+    if (!m_routed)
+        return QPainterPath();
+    QPainterPathStroker stroker;
+    stroker.setWidth(kWidestLine);
+    const QPainterPath route = path();
+    QPainterPath outline = stroker.createStroke(route);
+    outline.addPath(route);
+    return outline;
 }
 
 bool NetworkDiagramConnect::isCritical() const
@@ -291,6 +346,9 @@ void NetworkDiagramConnectOrganizer::drawRelationConnections()
 {
     // Lines of relations still drawn are kept, so that a rebuild after one edit changes little on
     // the canvas; what is left over at the end goes.
+    // The nodes were framed anew, moving their lines: those that go leave the canvas each at once.
+    if (organizer && organizer->diagramView)
+        organizer->diagramView->settleIndex();
     QHash<qint64, NetworkDiagramConnect *> spare;
     for (NetworkDiagramConnect *connect : std::as_const(taskConnections)) {
         if (connect->relationID && !spare.contains(*connect->relationID))
@@ -382,6 +440,8 @@ void NetworkDiagramConnectOrganizer::drawRelationConnections()
 
 void NetworkDiagramConnectOrganizer::drawGroupConnections()
 {
+    if (organizer && organizer->diagramView)
+        organizer->diagramView->settleIndex();
     QHash<std::pair<qint64, qint64>, NetworkDiagramConnect *> spare;
     for (NetworkDiagramConnect *connect : std::as_const(taskGroupToChild)) {
         const auto key = std::pair(connect->fromView && connect->fromView->viewID() ? *connect->fromView->viewID() : -1,

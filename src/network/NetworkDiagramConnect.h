@@ -2,6 +2,7 @@
 
 #include <QGraphicsPathItem>
 #include <QHash>
+#include <QPointF>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -17,8 +18,9 @@ enum class ConnectType : int { none = 0, relation = 1, groupToChild = 2, indirec
 
 // One line of the diagram: a relation between two shown nodes, or a dashed line from a group to a
 // child. It routes itself orthogonally through the gutters of the grid and lies beneath the nodes;
-// its highlight follows the selection of its end nodes.
-class NetworkDiagramConnect : public QGraphicsPathItem
+// its highlight follows the selection of its end nodes. A large diagram has tens of thousands of
+// them: each keeps only the corners of its route, and makes the path when painted or asked.
+class NetworkDiagramConnect : public QGraphicsItem
 {
 public:
     explicit NetworkDiagramConnect(NetworkDiagramOrganizer *organizer, ConnectType type = ConnectType::relation);
@@ -35,13 +37,25 @@ public:
     // The route from `fromView` to `toView`; empty with either missing.
     QPainterPath calculatePath() const;
     void updatePath();
+    // The route as last updated.
+    QPainterPath path() const;
     void updateStyle();
     bool isCritical() const;
 
     // The route's extent and half the widest pen: what a stroked outline of the route would give for
     // these right-angled lines, without stroking it.
     QRectF boundingRect() const override;
+    // The route stroked as wide as the widest line drawn.
+    QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+private:
+    static constexpr int kCorners = 6;
+    // The corners of the route from `fromView` to `toView`; false with either missing.
+    bool route(QPointF (&corners)[kCorners]) const;
+    static QPainterPath pathThrough(const QPointF (&corners)[kCorners]);
+    QPointF m_corners[kCorners];
+    bool m_routed = false;
 };
 
 // The keeper of every line of one canvas: it rebuilds them from the relations and the groups, and

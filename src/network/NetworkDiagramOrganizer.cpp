@@ -76,6 +76,12 @@ int &NetworkDiagramOrganizer::progressAfterMs()
     return ms;
 }
 
+int &NetworkDiagramOrganizer::remeasureAtOnceUpTo()
+{
+    static int count = 1000;
+    return count;
+}
+
 NetworkDiagramOrganizer::NetworkDiagramOrganizer(QObject *parent) : QObject(parent) {}
 
 NetworkDiagramOrganizer::~NetworkDiagramOrganizer()
@@ -259,6 +265,8 @@ void NetworkDiagramOrganizer::setAsideNodes()
     if (diagramView) {
         if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer())
             connects->forgetDrag();
+        // Nodes that a rebuild hides or drops leave the canvas each at once.
+        diagramView->settleIndex();
     }
     // Kept by task: the build takes back each node whose task it shows again with the same kind. A
     // node whose title is being edited goes now, editor and all, before the layout starts.
@@ -381,6 +389,7 @@ bool NetworkDiagramOrganizer::buildForShowing()
 void NetworkDiagramOrganizer::abandonBuild(const QList<qint64> &selection)
 {
     if (diagramView) {
+        diagramView->settleIndex();
         if (NetworkDiagramConnectOrganizer *connects = diagramView->existingConnectOrganizer())
             connects->removeAllConnections();
     }
@@ -401,6 +410,7 @@ void NetworkDiagramOrganizer::abandonBuild(const QList<qint64> &selection)
 void NetworkDiagramOrganizer::buildNodes(bool savedSelected)
 {
     ++m_buildCount;
+    forgetRemeasure();
     rowsCount = 0;
     columnsCount = 0;
     setAsideNodes();
@@ -914,26 +924,29 @@ void NetworkDiagramOrganizer::showListedSelection()
     }
 }
 
+bool NetworkDiagramOrganizer::refreshNode(NDTaskView *view, QList<NDTaskView *> &taller)
+{
+    if (!view || !view->drawing())
+        return false;
+    const qreal before = view->size().height();
+    if (!view->refreshValues())
+        return false;
+    if (!qFuzzyCompare(before, view->size().height()))
+        taller.append(view);
+    return true;
+}
+
 void NetworkDiagramOrganizer::refreshNodesInPlace(const QSet<qint64> *taskIDs)
 {
-    QList<NDTaskView *> taller;
-    bool changed = false;
-    const auto refresh = [&](NDTaskView *view) {
-        if (!view || !view->drawing())
-            return;
-        const qreal before = view->size().height();
-        if (!view->refreshValues())
-            return;
-        changed = true;
-        if (!qFuzzyCompare(before, view->size().height()))
-            taller.append(view);
-    };
+    QList<NDTaskView *> views;
     if (taskIDs) {
         // A group shows what its members add up to: it is refreshed with them.
         QSet<qint64> groups;
         const Project *p = project();
+        views.reserve(taskIDs->size());
         for (qint64 id : *taskIDs) {
-            refresh(taskIDViews.value(id));
+            if (NDTaskView *view = taskIDViews.value(id))
+                views.append(view);
             const TaskProtocolMTG *task = p ? p->taskFromID(id) : nullptr;
             qint64 father = task ? task->father() : -1;
             while (father != -1 && !taskIDs->contains(father) && !groups.contains(father)) {
@@ -942,12 +955,34 @@ void NetworkDiagramOrganizer::refreshNodesInPlace(const QSet<qint64> *taskIDs)
                 father = parent ? parent->father() : -1;
             }
         }
-        for (qint64 id : std::as_const(groups))
-            refresh(taskIDViews.value(id));
+        for (qint64 id : std::as_const(groups)) {
+            if (NDTaskView *view = taskIDViews.value(id))
+                views.append(view);
+        }
     } else {
-        for (NDTaskView *view : std::as_const(taskViews))
-            refresh(view);
+        views = taskViews;
     }
+    // Many nodes (a re-date of a long chain): those painted take their new texts now; the others
+    // show no text yet, and only their height may change, so they are measured in idle turns after
+    // the diagram shows. One painted before its turn makes its texts from the task then.
+    const bool later = views.size() > remeasureAtOnceUpTo();
+    QList<NDTaskView *> taller;
+    bool changed = false;
+    for (NDTaskView *view : std::as_const(views)) {
+        if (later && view->drawing() && !view->rowsReady()) {
+            if (view->viewID())
+                m_remeasureQueue.append(*view->viewID());
+            continue;
+        }
+        changed = refreshNode(view, taller) || changed;
+    }
+    followRefreshedNodes(taller, changed);
+    if (!m_remeasureQueue.isEmpty())
+        scheduleRemeasure();
+}
+
+void NetworkDiagramOrganizer::followRefreshedNodes(const QList<NDTaskView *> &taller, bool changed)
+{
     if (!taller.isEmpty()) {
         qreal tallest = 0.0;
         for (NDTaskView *view : std::as_const(taskViews)) {
@@ -971,6 +1006,48 @@ void NetworkDiagramOrganizer::refreshNodesInPlace(const QSet<qint64> *taskIDs)
     // The critical path may have moved with the dates: nodes and lines read it when painted.
     if (changed && diagramView)
         diagramView->update();
+}
+
+void NetworkDiagramOrganizer::scheduleRemeasure()
+{
+    if (m_remeasureScheduled)
+        return;
+    m_remeasureScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_remeasureScheduled = false;
+        remeasureSlice();
+    });
+}
+
+void NetworkDiagramOrganizer::remeasureSlice()
+{
+    // A share small enough that input and paints go on between turns.
+    constexpr qint64 kSliceMs = 20;
+    // Without its plan (the window closing) a node has nothing to measure.
+    if (!project()) {
+        forgetRemeasure();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QList<NDTaskView *> taller;
+    bool changed = false;
+    while (m_remeasureNext < m_remeasureQueue.size()) {
+        changed = refreshNode(taskIDViews.value(m_remeasureQueue.at(m_remeasureNext++)), taller) || changed;
+        if (m_remeasureNext % 64 == 0 && clock.elapsed() >= kSliceMs)
+            break;
+    }
+    if (m_remeasureNext >= m_remeasureQueue.size())
+        forgetRemeasure();
+    followRefreshedNodes(taller, changed);
+    if (!m_remeasureQueue.isEmpty())
+        scheduleRemeasure();
+}
+
+void NetworkDiagramOrganizer::forgetRemeasure()
+{
+    m_remeasureQueue.clear();
+    m_remeasureNext = 0;
 }
 
 NetworkDiagramOrganizer::SettingsSeen NetworkDiagramOrganizer::settingsSeen() const

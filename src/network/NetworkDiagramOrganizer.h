@@ -62,6 +62,11 @@ public:
     bool buildForShowing();
     // How long a build for showing runs before its progress appears.
     static int &progressAfterMs();
+    // From how many changed nodes on the nodes never painted are measured again in idle turns, after
+    // the diagram shows: their texts are made from the task when first painted anyway.
+    static int &remeasureAtOnceUpTo();
+    // Whether nodes wait to be measured again.
+    bool isRemeasuring() const { return !m_remeasureQueue.isEmpty(); }
     // Called every node or line a build makes: false once the person cancelled the build.
     bool buildGoesOn();
     // The nodes, then the relation lines, then the group lines.
@@ -163,6 +168,17 @@ private:
     // Takes the current values into the nodes named (every node when null); nodes that changed are
     // laid out again, and the grid follows a changed height.
     void refreshNodesInPlace(const QSet<qint64> *taskIDs);
+    // Takes the values into one node; true when any changed, with `taller` noting one whose height did.
+    bool refreshNode(NDTaskView *view, QList<NDTaskView *> &taller);
+    // The grid follows nodes whose height changed; the canvas repaints when any value did.
+    void followRefreshedNodes(const QList<NDTaskView *> &taller, bool changed);
+    // The tasks of the nodes left to measure again, and one idle turn's share of them.
+    QList<qint64> m_remeasureQueue;
+    qsizetype m_remeasureNext = 0;
+    bool m_remeasureScheduled = false;
+    void scheduleRemeasure();
+    void remeasureSlice();
+    void forgetRemeasure();
     // Back in place: the nodes take the selection made elsewhere meanwhile.
     void showListedSelection();
     quint64 m_buildCount = 0;

@@ -86,9 +86,9 @@ void NetworkDiagramScrollView::resizeEvent(QResizeEvent *event)
 
 NetworkDiagramView::NetworkDiagramView(QObject *parent) : QGraphicsScene(parent)
 {
-    // Rebuilds add and remove every item at once: a linear search over the shown items is cheaper
-    // than keeping an index up to date for them.
-    setItemIndexMethod(QGraphicsScene::NoIndex);
+    // Indexed by place: a paint or a click visits only the items near it. Without an index every paint
+    // visits every node and line of a large diagram, and each keeps a record of where it was painted.
+    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     m_organizer = new NetworkDiagramOrganizer(this);
     m_organizer->diagramView = this;
 }
@@ -103,6 +103,12 @@ NetworkDiagramView::~NetworkDiagramView()
     m_organizer->setDocument(nullptr);
     delete m_organizer;
     m_organizer = nullptr;
+}
+
+void NetworkDiagramView::settleIndex()
+{
+    // Any query by place brings the index up to date first.
+    items(QPointF(-1.0, -1.0));
 }
 
 NetworkDiagramConnectOrganizer *NetworkDiagramView::connectOrganizer()

@@ -77,6 +77,9 @@ public:
     void appearanceChanged();
     // Gives the keyboard focus to the canvas when it is in a window.
     void takeFocus();
+    // Items added or moved since the index was last brought up to date wait in a list that every
+    // removal searches: brought up to date once before many items go, so that each goes at once.
+    void settleIndex();
 
 protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;

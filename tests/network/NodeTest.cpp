@@ -218,6 +218,9 @@ TEST_F(DiagramTest, AMeasuredNodeIsAsHighAsItsLaidOutTexts)
         {"times of day, the widest of which would not fit where these do", [this] {
              document->dataContainer()->projectDateFormatter()->setFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
          }, true},
+        {"times of day after the month's name, measured by their characters and pairs", [this] {
+             document->dataContainer()->projectDateFormatter()->setFormat(QStringLiteral("d MMM yyyy HH:mm"));
+         }, true},
         {"a title in another script",
          [this] { project->taskFromID(id("A"))->setTitle(QStringLiteral("\u8a2d\u8a08\u3068\u691c\u67fb")); }, false},
     };

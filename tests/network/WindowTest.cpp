@@ -463,6 +463,17 @@ protected:
         return ids;
     }
     Task *task(qint64 id) const { return dynamic_cast<Task *>(project()->taskFromID(id)); }
+    // With the chart shown, the task made three days long, re-dating what follows it; then the diagram
+    // shown again.
+    void reDateAway(qint64 id)
+    {
+        controller->setViewMode(0);
+        QCoreApplication::processEvents();
+        post(QStringLiteral("UndoManagerAddChanges"));
+        task(id)->setDurationWithNumber(3 * 28800.0);
+        QCoreApplication::processEvents();
+        controller->setViewMode(1);
+    }
     DiagramPicture picture(const QList<qint64> &ids) const
     {
         DiagramPicture shown;
@@ -571,12 +582,7 @@ TEST_F(DiagramAwayTest, AnEditMadeWhileShownShowsAtOnce)
 TEST_F(DiagramAwayTest, UndoAndRedoMadeAwayShowOnReturn)
 {
     const QList<qint64> ids = linkedPlan();
-    controller->setViewMode(0);
-    QCoreApplication::processEvents();
-    post(QStringLiteral("UndoManagerAddChanges"));
-    task(ids[0])->setDurationWithNumber(3 * 28800.0);
-    QCoreApplication::processEvents();
-    controller->setViewMode(1);
+    reDateAway(ids[0]);
     QCoreApplication::processEvents();
     const DiagramPicture edited = picture(ids);
     EXPECT_FALSE(anyNodeObserves(diagram(), project()));
@@ -668,6 +674,56 @@ TEST_F(DiagramAwayTest, AChartDragAndItsUndoMadeAwayNeedNoBuild)
     ASSERT_NE(added, -1);
     EXPECT_EQ(project()->taskFromID(added), nullptr);
     EXPECT_EQ(node(added), nullptr);
+}
+
+// A re-date of a long chain made away: on return the nodes already painted show their new values at
+// once, with no build; the others are measured in idle turns, a node read before its turn shows its new
+// values all the same, and once the turns passed the diagram is what a build anew shows.
+TEST_F(DiagramAwayTest, ALongReDateMadeAwayShowsWhereSeenAtOnceAndEverywhereOnceIdle)
+{
+    QStringList titles;
+    for (int i = 1; i <= 40; ++i)
+        titles << QStringLiteral("T%1").arg(i);
+    const QList<qint64> ids = plan(titles);
+    document->editingOrganizer()->setSelectedTaskID(ids);
+    post(QStringLiteral("WillConnectTasks"), 0);
+    document->editingOrganizer()->setSelectedTaskID({});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(linked(ids[38], ids[39]));
+    const auto startText = [&](qint64 id) {
+        for (const QList<NetworkRowCellView> &row : node(id)->rowsViews()) {
+            for (const NetworkRowCellView &cell : row) {
+                if (cell.type == LabelNetworkInfoViewLabelType::startDate)
+                    return cell.value.text;
+            }
+        }
+        return QString();
+    };
+    // Scrolled to the start, the first nodes are painted; one half way lies far off, never painted.
+    const qint64 seen = ids[1];
+    const qint64 far = ids[20];
+    pane()->networkScrollView()->scrollToOrigin(QPointF(0.0, 0.0));
+    pane()->networkScrollView()->viewport()->repaint();
+    ASSERT_TRUE(node(seen)->rowsReady());
+    ASSERT_FALSE(node(far)->rowsReady());
+    const QString seenBefore = startText(seen);
+    const QString farBefore = startText(far);
+    const quint64 builds = diagram()->buildCount();
+    const QList<NDTaskView *> built = diagram()->taskViews;
+
+    testsupport::ScopedValue fewAtOnce(NetworkDiagramOrganizer::remeasureAtOnceUpTo(), 5);
+    reDateAway(ids[0]);
+
+    EXPECT_EQ(diagram()->buildCount(), builds);
+    EXPECT_EQ(diagram()->taskViews, built);
+    EXPECT_TRUE(diagram()->isRemeasuring());
+    EXPECT_NE(startText(seen), seenBefore);
+    EXPECT_NE(startText(far), farBefore);
+    for (int turn = 0; turn < 1000 && diagram()->isRemeasuring(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(diagram()->isRemeasuring());
+    EXPECT_EQ(diagram()->buildCount(), builds);
+    EXPECT_TRUE(picture(ids) == rebuiltPicture(ids));
 }
 
 // A re-dating edit made while the diagram is away is taken into the nodes in place on return: the
