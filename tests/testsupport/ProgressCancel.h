@@ -45,6 +45,11 @@ public:
     {
         qApp->installEventFilter(this);
     }
+    // Pressed once the bar reaches `value` (before its end): a step of the work's own choosing.
+    CancelProgressAt(const QString &objectName, int value) : CancelProgressAt(objectName, CancelPoint::Middle)
+    {
+        m_atValue = value;
+    }
     ~CancelProgressAt() override { qApp->removeEventFilter(this); }
 
     int shown = 0;
@@ -52,6 +57,8 @@ public:
     // The bar's value and its end when Cancel was pressed.
     int pressedAt = -1;
     int maximum = -1;
+    // The last value the bar showed: below its end when the work stopped where Cancel was heard.
+    int lastValue = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -67,11 +74,14 @@ protected:
         }
         QPointer<QProgressDialog> guarded(dialog);
         if (auto *bar = dialog->findChild<QProgressBar *>()) {
+            lastValue = bar->value();
             connect(bar, &QProgressBar::valueChanged, this, [this, guarded, bar](int value) {
+                lastValue = value;
                 const int end = bar->maximum();
                 if (pressed || !guarded || end <= 0)
                     return;
-                if ((m_at == CancelPoint::Middle && value >= end / 2 && value < end)
+                const int middle = m_atValue >= 0 ? m_atValue : end / 2;
+                if ((m_at == CancelPoint::Middle && value >= middle && value < end)
                     || (m_at == CancelPoint::Last && value >= end))
                     press(guarded);
             });
@@ -98,6 +108,7 @@ private:
 
     QString m_name;
     CancelPoint m_at;
+    int m_atValue = -1;
     ScopedValue<int> m_everyStep;
 };
 
