@@ -135,13 +135,10 @@ QSize GanttTableDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
     return QSize(0, m_rowHeight);
 }
 
-int GanttTableDelegate::textWidth(const QModelIndex &index, QPaintDevice *device) const
+int GanttTableDelegate::textWidth(const QString &text, const QFontMetrics &metrics)
 {
-    const QVariant font = index.data(Qt::FontRole);
-    // Measured at the resolution the text is drawn at.
-    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : QFont(), device);
     // A few points over the text itself, so that rounding never cuts its last letter.
-    return metrics.horizontalAdvance(index.data(GanttTableModel::MeasuredTextRole).toString()) + 2 * kTextPadding + 4;
+    return metrics.horizontalAdvance(text) + 2 * kTextPadding + 4;
 }
 
 QWidget *GanttTableDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const

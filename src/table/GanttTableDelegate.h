@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class QFontMetrics;
+
 class QAbstractItemView;
 class VLDocument;
 
@@ -33,8 +35,9 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // The natural width of a cell's text drawn on `device`, for fitting a column.
-    int textWidth(const QModelIndex &index, QPaintDevice *device) const;
+    // The natural width of a cell's text measured with `metrics` (made for the device it is drawn on),
+    // for fitting a column.
+    static int textWidth(const QString &text, const QFontMetrics &metrics);
 
     // The cell's key commands while an editor is open, and the pointer over the view's note cells.
     bool eventFilter(QObject *object, QEvent *event) override;

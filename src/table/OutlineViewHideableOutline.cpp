@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QCursor>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -29,6 +30,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -280,55 +284,184 @@ void OutlineViewHideableOutline::fitTitleColumnOnFirstLayout()
     fitTitleColumnIfPending();
 }
 
+// The widths the texts of some columns need (their titles' too, with `isTitleFit`) in the rows shown,
+// from the top down, a piece of rows at a time. A row's font is read once for all its columns, and
+// one font's metrics serve every row drawn in it.
+class OutlineViewHideableOutline::ColumnMeasure
+{
+public:
+    ColumnMeasure(const OutlineViewHideableOutline &outline, const QList<int> &columns, bool isTitleFit)
+        : m_outline(outline), m_columns(columns)
+    {
+        const int tree = outline.treePosition();
+        for (const int logical : columns) {
+            int width = kFitStartWidth;
+            if (isTitleFit) {
+                const QFontMetrics metrics(AppFonts::SFProTextLight12(), outline.m_header->viewport());
+                width = metrics.horizontalAdvance(GanttTableColumns::title(logical)) + 2 * kTitleFitMargin;
+            }
+            m_widths.append(width);
+            const TableCellEditor *editor = TableCellEditors::editorForColumn(GanttTableColumns::identifier(logical));
+            m_extras.append(editor ? editor->editorExtraWidth() : 0);
+            m_treeColumns.append(logical == tree || (tree < 0 && logical == 0));
+        }
+        m_next = outline.m_model->index(0, 0);
+    }
+
+    bool done() const { return !m_next.isValid(); }
+    qint64 measured() const { return m_measured; }
+    int width(int logical) const { return m_widths.value(m_columns.indexOf(logical), kFitStartWidth); }
+
+    // Up to `rows` more rows (rows of collapsed groups are not shown and not measured).
+    void measure(qint64 rows)
+    {
+        for (; m_next.isValid() && rows > 0; --rows, ++m_measured, m_next = m_outline.indexBelow(m_next)) {
+            const int depth = depthOf(m_next);
+            const QVariant font = m_next.data(Qt::FontRole);
+            const QFont rowFont = font.isValid() ? font.value<QFont>() : QFont();
+            if (!m_metrics || rowFont != m_font) {
+                m_font = rowFont;
+                // Measured at the resolution the text is drawn at.
+                m_metrics.emplace(rowFont, m_outline.viewport());
+            }
+            for (qsizetype i = 0; i < m_columns.size(); ++i) {
+                const QString text =
+                    m_next.siblingAtColumn(m_columns[i]).data(GanttTableModel::MeasuredTextRole).toString();
+                int candidate = GanttTableDelegate::textWidth(text, *m_metrics) + m_extras[i];
+                if (m_treeColumns[i])
+                    candidate += depth * m_outline.indentation();
+                m_widths[i] = std::max(m_widths[i], candidate);
+            }
+        }
+    }
+
+private:
+    // The rows come in outline order, so a row's parent lies on the path down to the row before it.
+    int depthOf(const QModelIndex &row)
+    {
+        const QModelIndex parent = row.parent();
+        while (!m_path.isEmpty() && m_path.last() != parent)
+            m_path.removeLast();
+        if (m_path.isEmpty()) {
+            for (QModelIndex up = parent; up.isValid(); up = up.parent())
+                m_path.prepend(up);
+        }
+        m_path.append(row);
+        return int(m_path.size());
+    }
+
+    const OutlineViewHideableOutline &m_outline;
+    QList<int> m_columns;
+    QList<int> m_widths;
+    QList<int> m_extras;
+    QList<bool> m_treeColumns;
+    QModelIndex m_next;
+    QList<QModelIndex> m_path;
+    QFont m_font;
+    std::optional<QFontMetrics> m_metrics;
+    qint64 m_measured = 0;
+};
+
+bool OutlineViewHideableOutline::fitIsDue() const
+{
+    // Not before it is laid out.
+    return m_titleFitPending && m_model && isVisible() && m_model->rowCount() > 0
+        && viewport()->width() >= 2 * m_header->defaultSectionSize();
+}
+
+void OutlineViewHideableOutline::holdPendingFit(bool held)
+{
+    m_fitHeld = held;
+}
+
 // On a first start the other columns take what their texts need, and the title column what its
 // titles need, as far as the outline's width leaves room, never less than a column's usual width.
 void OutlineViewHideableOutline::fitTitleColumnIfPending()
 {
-    if (!m_titleFitPending || !m_model || !isVisible() || m_model->rowCount() == 0)
-        return;
-    if (viewport()->width() < 2 * m_header->defaultSectionSize())
-        return; // not laid out yet
+    if (!m_fitHeld && fitIsDue())
+        fitPendingColumnsInPieces({});
+}
+
+bool OutlineViewHideableOutline::fitPendingColumnsInPieces(const std::function<bool(qint64, qint64)> &piece)
+{
+    // About a frame's worth of measuring on a large plan.
+    constexpr qint64 kRowsPerPiece = 2048;
+    if (!fitIsDue()) {
+        m_fitHeld = false;
+        return true;
+    }
+    const int title = GanttTableColumns::indexOf(GanttTableColumns::kTitle);
+    QList<int> columns;
+    for (int logical = 0; logical < m_header->count(); ++logical) {
+        if (logical == title || !m_header->isSectionHidden(logical))
+            columns.append(logical);
+    }
+    const qint64 total =
+        m_document && m_document->project() ? qint64(m_document->project()->allTasks().size()) : m_model->rowCount();
+    // While the pieces turn the event loop, a resize must not start a fit of its own.
+    m_fitHeld = true;
+    // Rows that come or go meanwhile (a reload the open announced) start the measure again.
+    int changes = 0;
+    const auto changed = [&changes] { ++changes; };
+    const QList<QMetaObject::Connection> watches{
+        connect(m_model, &QAbstractItemModel::modelReset, this, changed),
+        connect(m_model, &QAbstractItemModel::layoutChanged, this, changed),
+        connect(m_model, &QAbstractItemModel::rowsInserted, this, changed),
+        connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed),
+        connect(m_model, &QAbstractItemModel::rowsMoved, this, changed),
+        connect(this, &QTreeView::expanded, this, changed),
+        connect(this, &QTreeView::collapsed, this, changed),
+    };
+    const QPointer<OutlineViewHideableOutline> self(this);
+    auto measure = std::make_unique<ColumnMeasure>(*this, columns, true);
+    bool stopped = false;
+    // Rows that keep changing are measured at once after a few new starts.
+    bool inPieces = bool(piece);
+    int restarts = 0;
+    while (!measure->done()) {
+        measure->measure(inPieces ? kRowsPerPiece : std::numeric_limits<qint64>::max());
+        if (!inPieces || measure->done())
+            continue;
+        const int seen = changes;
+        stopped = !piece(std::min(measure->measured(), total), total);
+        if (!self)
+            return false;
+        if (stopped)
+            break;
+        if (changes != seen) {
+            measure = std::make_unique<ColumnMeasure>(*this, columns, true);
+            inPieces = ++restarts < 3;
+        }
+    }
+    for (const QMetaObject::Connection &watch : watches)
+        disconnect(watch);
+    m_fitHeld = false;
+    if (stopped)
+        return false;
     m_titleFitPending = false;
     // Widths the program chose are no choice of the person's: a fit keeps nothing in the settings.
     const bool wasRestoring = std::exchange(m_restoringColumns, true);
-    const int title = GanttTableColumns::indexOf(GanttTableColumns::kTitle);
     int others = 0;
-    for (int logical = 0; logical < m_header->count(); ++logical) {
+    for (const int logical : columns) {
         if (logical == title || m_header->isSectionHidden(logical))
             continue;
-        m_header->resizeSection(logical, contentWidth(logical, true));
+        m_header->resizeSection(logical, measure->width(logical));
         others += m_header->sectionSize(logical);
     }
     const int room = viewport()->width() - others;
     const int least = m_header->defaultSectionSize();
-    m_header->resizeSection(title, std::clamp(contentWidth(title, true), least, std::max(least, room)));
+    m_header->resizeSection(title, std::clamp(measure->width(title), least, std::max(least, room)));
     m_restoringColumns = wasRestoring;
+    return true;
 }
 
 int OutlineViewHideableOutline::contentWidth(int logicalIndex, bool isTitleFit) const
 {
     if (!m_model || logicalIndex < 0 || logicalIndex >= GanttTableColumns::count())
         return kFitStartWidth;
-    int width = kFitStartWidth;
-    if (isTitleFit) {
-        const QFontMetrics metrics(AppFonts::SFProTextLight12(), m_header->viewport());
-        width = metrics.horizontalAdvance(GanttTableColumns::title(logicalIndex)) + 2 * kTitleFitMargin;
-    }
-    const bool treeColumn = logicalIndex == treePosition() || (treePosition() < 0 && logicalIndex == 0);
-    const TableCellEditor *editor = TableCellEditors::editorForColumn(GanttTableColumns::identifier(logicalIndex));
-    const int editorExtra = editor ? editor->editorExtraWidth() : 0;
-    // Rows of collapsed groups are not shown and not measured.
-    for (QModelIndex row = m_model->index(0, 0); row.isValid(); row = indexBelow(row)) {
-        int candidate = m_delegate->textWidth(row.siblingAtColumn(logicalIndex), viewport()) + editorExtra;
-        if (treeColumn) {
-            int depth = 1;
-            for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
-                ++depth;
-            candidate += depth * indentation();
-        }
-        width = std::max(width, candidate);
-    }
-    return width;
+    ColumnMeasure measure(*this, {logicalIndex}, isTitleFit);
+    measure.measure(std::numeric_limits<qint64>::max());
+    return measure.width(logicalIndex);
 }
 
 void OutlineViewHideableOutline::sizeToFitAllColumn()

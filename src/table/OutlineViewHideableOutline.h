@@ -65,6 +65,13 @@ public:
     int contentWidth(int logicalIndex, bool isTitleFit) const;
     // A first start: the title column is sized to its titles once the outline has rows and a width.
     void fitTitleColumnOnFirstLayout();
+    // That first fit measures every row. Held, it waits for fitPendingColumnsInPieces instead of
+    // measuring all at once when the outline first shows (a window built under a progress).
+    void holdPendingFit(bool held);
+    // The pending first fit, measured a piece of rows at a time: `piece` is told the rows measured so
+    // far of those to measure, and stops the fit when it answers false (the fit stays pending). True
+    // once the fit is done, or when none waits for a width.
+    bool fitPendingColumnsInPieces(const std::function<bool(qint64 done, qint64 total)> &piece);
     // Every managed column back in the outline, for printing.
     void printView();
 
@@ -131,8 +138,11 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    class ColumnMeasure;
+
     void updateRowOf(const QModelIndex &index);
     void fitTitleColumnIfPending();
+    bool fitIsDue() const;
     // Selects the neighbour of the last tapped row that `neighbour` names, and shows it.
     void moveSelectionTo(const std::function<qint64(qint64)> &neighbour);
     void applyColumnState(const QVariant &state);
@@ -147,6 +157,7 @@ private:
     QTimer m_refusalTimer;
     bool m_refusalShown = false;
     bool m_titleFitPending = false;
+    bool m_fitHeld = false;
     GanttTableModel *m_model = nullptr;
     GanttTableDelegate *m_delegate = nullptr;
     GanttTableHeaderView *m_header = nullptr;

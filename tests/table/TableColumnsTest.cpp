@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace tabletest {
 
 namespace {
@@ -288,6 +290,71 @@ TEST_F(TableTest, AColumnFitLeavesTheRowsOutOfViewUnfollowed)
     EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), row("T1").row());
     // Scrolled into view, the far row reads its new title.
     EXPECT_EQ(model()->data(row("T119")).toString(), QStringLiteral("Far below"));
+}
+
+} // namespace tabletest
+
+namespace tabletest {
+
+// A first start's fit of a long outline, measured in pieces while the event loop turns between them
+// (as a window built under an open's progress does), gives each column the width a fit at once gives;
+// stopped part way it changes no width and stays pending, and a later fit completes it.
+TEST_F(TableTest, AFirstFitInPiecesGivesTheWidthsOfOneAtOnce)
+{
+    // Groups three deep, the widest title and the deepest row far below the first piece of rows.
+    QStringList outlineText;
+    for (int g = 0; g < 30; ++g) {
+        QStringList tasks;
+        for (int t = 0; t < 100; ++t)
+            tasks << QStringLiteral("T%1x%2").arg(g).arg(t);
+        outlineText << QStringLiteral("G%1{%2}").arg(g).arg(tasks.join(QLatin1Char(',')));
+    }
+    outlineText << QStringLiteral("Last{Deeper{Deepest}}");
+    build(outlineText.join(QLatin1Char(',')));
+    item(id("Deepest"))->setTitle(QString(30, QLatin1Char('W')));
+    const auto widths = [this] {
+        QList<int> sizes;
+        for (const QString &shown : outline()->shownColumnIdentifiers())
+            sizes << outline()->tableHeader()->sectionSize(GanttTableColumns::indexOf(shown));
+        return sizes;
+    };
+
+    ASSERT_FALSE(UserDefaults::standardUserDefaults().contains(OutlineViewHideableOutline::kStateKey));
+    makeTable();
+    QCoreApplication::processEvents();
+    const QList<int> atOnce = widths();
+
+    controller = std::make_unique<GanttTableViewController>(document.get());
+    outline()->holdPendingFit(true);
+    outline()->resize(900, 600);
+    outline()->show();
+    QCoreApplication::processEvents();
+    const QList<int> unfitted = widths();
+    ASSERT_NE(unfitted, atOnce);
+
+    QList<qint64> told;
+    EXPECT_FALSE(outline()->fitPendingColumnsInPieces([&](qint64 done, qint64 total) {
+        told << done;
+        EXPECT_LE(done, total);
+        return false;
+    }));
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(widths(), unfitted);
+
+    told.clear();
+    EXPECT_TRUE(outline()->fitPendingColumnsInPieces([&](qint64 done, qint64) {
+        told << done;
+        QCoreApplication::processEvents();
+        return true;
+    }));
+    EXPECT_GE(told.size(), 1);
+    EXPECT_TRUE(std::is_sorted(told.cbegin(), told.cend()));
+    EXPECT_EQ(widths(), atOnce);
+    // Done: nothing fits again, and the person's widths stay.
+    outline()->tableHeader()->resizeSection(GanttTableColumns::indexOf("title"), 77);
+    outline()->resize(950, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outline()->tableHeader()->sectionSize(GanttTableColumns::indexOf("title")), 77);
 }
 
 } // namespace tabletest

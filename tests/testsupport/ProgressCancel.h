@@ -45,7 +45,7 @@ public:
     {
         qApp->installEventFilter(this);
     }
-    // Pressed once the bar reaches `value`, for a work whose steps are each to be tried.
+    // Pressed once the bar reaches `value`: a step of the work's own choosing, or each in turn.
     CancelProgressAt(const QString &objectName, int value) : CancelProgressAt(objectName, CancelPoint::Middle)
     {
         m_atValue = value;
@@ -57,6 +57,8 @@ public:
     // The bar's value and its end when Cancel was pressed.
     int pressedAt = -1;
     int maximum = -1;
+    // The last value the bar showed: below its end when the work stopped where Cancel was heard.
+    int lastValue = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -72,7 +74,9 @@ protected:
         }
         QPointer<QProgressDialog> guarded(dialog);
         if (auto *bar = dialog->findChild<QProgressBar *>()) {
+            lastValue = bar->value();
             connect(bar, &QProgressBar::valueChanged, this, [this, guarded, bar](int value) {
+                lastValue = value;
                 const int end = bar->maximum();
                 if (pressed || !guarded || end <= 0)
                     return;

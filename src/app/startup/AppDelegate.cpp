@@ -668,10 +668,11 @@ void AppDelegate::showDocument(VLDocument *document)
     prepareAutosave(document);
     cascade(controller, previous);
     controller->window()->setWindowIcon(applicationInfo()->appIcon());
-    controller->window()->show();
     // Built under the open's progress: its Cancel is heard until the plan is drawn.
     if (OpenProgress *progress = m_openProgress)
-        controller->buildShownViews([progress](int done, int total) { return progress->building(done, total); });
+        controller->showBuildingViews([progress](int done, int total) { return progress->building(done, total); });
+    else
+        controller->window()->show();
 }
 
 void AppDelegate::cascade(MainWindowController *controller, MainWindowController *previous)

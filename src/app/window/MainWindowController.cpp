@@ -48,7 +48,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
+
+#include <algorithm>
 
 // Watches key presses of the whole application for the completion keys of one window, from the
 // window's creation to its close.
@@ -298,20 +301,54 @@ void MainWindowController::setDocument(VLDocument *document)
     applySelectionToTouchStrip(m_document->editingOrganizer()->selectedTaskID(), nullptr);
 }
 
-bool MainWindowController::buildShownViews(const std::function<bool(int done, int total)> &step)
+bool MainWindowController::showBuildingViews(const std::function<bool(int done, int total)> &step)
 {
-    constexpr int kPieces = 2;
-    if (!step(0, kPieces))
-        return false;
-    // The panes take their sizes first, as the chart's first build expects.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (!step(1, kPieces))
-        return false;
+    // Of kBuildSteps: the panes laid out, the outline's first fit of its columns up to kFitted, the
+    // chart's pieces the rest.
+    constexpr int kLaidOut = 5;
+    constexpr int kFitted = 60;
+    constexpr int kChartPieces = 4;
+    OutlineViewHideableOutline *outline = nullptr;
+    if (GanttTableViewController *table =
+            m_ganttSplitViewController ? m_ganttSplitViewController->ganttTableViewController() : nullptr)
+        outline = table->ganttOutlineView();
     ProjectViewController *chart =
         m_ganttSplitViewController ? m_ganttSplitViewController->projectViewController() : nullptr;
-    if (chart && chart->isVisible())
-        chart->viewWillAppear();
-    return step(kPieces, kPieces);
+    // Neither the outline's first fit (a first start measures every row) nor the chart's first build
+    // runs at once as the window shows: both are built below in pieces, each followed by a step.
+    const auto hold = [outline = QPointer(outline), chart = QPointer(chart)](bool held) {
+        if (outline)
+            outline->holdPendingFit(held);
+        if (chart)
+            chart->holdFirstBuild(held);
+    };
+    hold(true);
+    const auto release = qScopeGuard([&hold] { hold(false); });
+    m_window->show();
+    if (!step(0, kBuildSteps))
+        return false;
+    // The panes take their sizes first, as the outline's fit and the chart's first build expect.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!step(kLaidOut, kBuildSteps))
+        return false;
+    const auto fitStep = [&step](qint64 done, qint64 total) {
+        const qint64 share = (kFitted - kLaidOut) * std::clamp<qint64>(done, 0, total) / std::max<qint64>(1, total);
+        return step(kLaidOut + int(share), kBuildSteps);
+    };
+    if (outline && !outline->fitPendingColumnsInPieces(fitStep))
+        return false;
+    if (!step(kFitted, kBuildSteps))
+        return false;
+    if (chart && chart->isVisible()) {
+        int pieces = 0;
+        const auto chartStep = [&] {
+            pieces = std::min(pieces + 1, kChartPieces);
+            return step(kFitted + (kBuildSteps - kFitted) * pieces / kChartPieces, kBuildSteps);
+        };
+        if (!chart->appearInPieces(chartStep))
+            return false;
+    }
+    return step(kBuildSteps, kBuildSteps);
 }
 
 void MainWindowController::installGanttPane(VLDocument *document)

@@ -70,11 +70,12 @@ public:
     VLDocument *document() const override { return m_document; }
     // Wires the window for the document (null detaches it).
     void setDocument(VLDocument *document);
-    // The views of the window just shown, built now rather than on the event loop's next turns: an
-    // open's progress runs on until the plan is drawn, and its Cancel is heard on the way. `step` is
-    // told the pieces done of all after each; false from it stops the build (the window is then
-    // thrown away). False when stopped.
-    bool buildShownViews(const std::function<bool(int done, int total)> &step);
+    // Shows the window and builds its views now rather than on the event loop's next turns: an open's
+    // progress runs on until the plan is drawn, and its Cancel is heard on the way. `step` is told the
+    // work done of all (kBuildSteps) after each piece; false from it stops the build (the window is
+    // then thrown away). False when stopped.
+    static constexpr int kBuildSteps = 100;
+    bool showBuildingViews(const std::function<bool(int done, int total)> &step);
 
     MainViewController *mainViewController() const { return m_mainViewController; }
     void setMainViewController(MainViewController *controller);

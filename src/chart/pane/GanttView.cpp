@@ -269,33 +269,49 @@ bool GanttView::isConfigured() const
     return caption && caption->scene() != nullptr;
 }
 
-void GanttView::startConfiguration()
+bool GanttView::startConfiguration(const std::function<bool()> &piece)
 {
     if (m_makingPDF || !m_doc || !m_doc->project() || !settings())
-        return;
+        return true;
+    // Between the pieces the event loop turns: a half-built chart is not painted.
+    const bool painting = updatesEnabled();
+    if (piece)
+        setUpdatesEnabled(false);
+    bool going = true;
+    const auto next = [&] {
+        going = going && (!piece || piece());
+        return going;
+    };
     postLock(true);
     storeDrawingDates(drawingPeriod(), true, true);
     fillMissingViewsReDrawVerticalLinesOnAllScreen(true);
     RowOrganizerInterface *rows = m_doc->rowOrganizer();
-    if (isConfigured()) {
+    if (next() && isConfigured()) {
         if (rows && rows->rowCount() > 0) {
             reDrawTasksAndConnections();
         } else if (rows) {
             rows->reBuildAllRows();
-            rows->drawAllRows();
-            rows->reBuildConnections();
+            if (next())
+                rows->drawAllRows();
+            if (next())
+                rows->reBuildConnections();
         }
-        setCurrentTimeViewPositionWithTimer();
+        if (going)
+            setCurrentTimeViewPositionWithTimer();
     }
     // The first view shows the plan from its first task on, with room for a milestone's diamond, never
     // the empty start of the axis (a stored place may belong to another scale). A selected task is
     // brought into view by the pane; a chart without rows keeps its place.
-    if (rows && !rows->hasLastSelectedRow()) {
+    if (going && rows && !rows->hasLastSelectedRow()) {
         if (const std::optional<QRectF> bar = rows->firstRowBarFrame())
             setContentOffset(QPointF(bar->x() - kFirstViewMargin, contentOffset().y()));
     }
-    emit axisChanged();
+    if (going)
+        emit axisChanged();
     postLock(false);
+    if (piece)
+        setUpdatesEnabled(painting);
+    return going;
 }
 
 void GanttView::timerFunction()

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,7 +55,10 @@ public:
     // ---- configuration and layout ----
     // What the first view shows left of the first task's bar.
     static constexpr double kFirstViewMargin = 60.0;
-    void startConfiguration();
+    // `piece`, when given, is told between the stretches of the build (the axis, the rows built, drawn,
+    // joined by connectors) and stops it when it answers false, the chart left unfinished for its
+    // window to go; meanwhile the canvas paints nothing. False when stopped.
+    bool startConfiguration(const std::function<bool()> &piece = {});
     void timerFunction();
     void fillMissingViewsReDrawVerticalLinesOnAllScreen(bool allPeriods);
     void redrawVerticalViewLinesInAllScreen(bool allPeriods);

@@ -63,11 +63,11 @@ void ProjectViewController::setGanttTableViewController(GanttTableViewController
         joinOutline();
 }
 
-void ProjectViewController::runProject(VLDocument *document)
+bool ProjectViewController::runProject(VLDocument *document, const std::function<bool()> &piece)
 {
     m_document = document;
     if (!document || !document->project())
-        return;
+        return true;
     if (!m_canvas) {
         m_canvas = new GanttView(document, this);
         m_rows = new ChartRowKeeper(m_canvas);
@@ -103,11 +103,13 @@ void ProjectViewController::runProject(VLDocument *document)
     }
     layoutChildren();
     joinOutline();
-    m_canvas->startConfiguration();
+    if (!m_canvas->startConfiguration(piece))
+        return false;
     m_rows->refreshTaskInfoViewsForRect(m_canvas->documentVisibleRect());
     m_headerScrollView->resourceView()->reDrawAllResources();
     document->undoManager()->changeButtonStatus();
     m_canvas->setFocus();
+    return true;
 }
 
 void ProjectViewController::joinOutline()
@@ -187,7 +189,7 @@ void ProjectViewController::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // After the layout has given the pane its size.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible())
+        if (isVisible() && !m_buildHeld)
             viewWillAppear();
     });
 }
@@ -198,24 +200,16 @@ void ProjectViewController::hideEvent(QHideEvent *event)
     viewWillDisappear();
 }
 
-void ProjectViewController::reserveHeapAhead()
+void ProjectViewController::reserveHeapAhead(std::size_t bytesPerItem, std::size_t most, std::function<void()> then)
 {
-    // About what the network diagram takes per item, more than a report and half a print preview's.
-    // The pieces come first from what the heap holds free already (faulted in, and cheap to take), then
-    // from fresh memory.
-    constexpr std::size_t kBytesPerItem = std::size_t(6) << 10;
-    // At most what a few idle turns take: a larger plan gets part of its need rather than turns that
-    // run on into the first edits.
-    constexpr std::size_t kMost = std::size_t(64) << 20;
-    if (!m_document || !m_document->project() || m_heapReserve)
+    if (!m_document || !m_document->project())
         return;
-    const std::size_t target =
-        std::min(kMost, std::size_t(m_document->project()->allTasks().size()) * kBytesPerItem);
+    const std::size_t target = std::min(most, std::size_t(m_document->project()->allTasks().size()) * bytesPerItem);
     m_heapReserve = std::make_unique<hugepageheap::HeapReserve>();
-    QTimer::singleShot(0, this, [this, target] { reserveHeapSlice(target); });
+    QTimer::singleShot(0, this, [this, target, then = std::move(then)] { reserveHeapSlice(target, then); });
 }
 
-void ProjectViewController::reserveHeapSlice(std::size_t target)
+void ProjectViewController::reserveHeapSlice(std::size_t target, const std::function<void()> &then)
 {
     constexpr std::size_t kSlice = std::size_t(8) << 20;
     if (!m_heapReserve)
@@ -223,10 +217,54 @@ void ProjectViewController::reserveHeapSlice(std::size_t target)
     const std::size_t held = m_heapReserve->held();
     // One slice a turn: input that comes meanwhile goes first.
     if (held < target && m_heapReserve->grow(std::min(kSlice, target - held))) {
-        QTimer::singleShot(0, this, [this, target] { reserveHeapSlice(target); });
+        QTimer::singleShot(0, this, [this, target, then] { reserveHeapSlice(target, then); });
         return;
     }
     m_heapReserve->release();
+    if (then)
+        then();
+}
+
+bool ProjectViewController::appearInPieces(const std::function<bool()> &piece)
+{
+    m_buildHeld = false;
+    if (m_observing || m_isOpen || !m_document || !m_document->project()) {
+        viewWillAppear();
+        return true;
+    }
+    return openOnFirstAppearance(piece);
+}
+
+bool ProjectViewController::openOnFirstAppearance(const std::function<bool()> &piece)
+{
+    if (!runProject(m_document, piece))
+        return false;
+    m_isOpen = true;
+    addNotifications();
+    // Once the plan is drawn, so that the first drag finds it ready; then, in later passes of the
+    // event loop (input that came meanwhile goes first), the records the first edit's undo step
+    // would otherwise make of every item. Those take fresh memory, about this much an item: faulted in
+    // a slice a turn before, rather than in one long stretch while the records are made.
+    constexpr std::size_t kRecordBytesPerItem = std::size_t(3) << 10;
+    constexpr std::size_t kRecordsMost = std::size_t(256) << 20;
+    // Then about what the network diagram takes per item, more than a report and half a print
+    // preview's, at most what a few idle turns take: a larger plan gets part of its need rather than
+    // turns that run on into the first edits.
+    constexpr std::size_t kViewBytesPerItem = std::size_t(6) << 10;
+    constexpr std::size_t kViewsMost = std::size_t(64) << 20;
+    QTimer::singleShot(0, this, [this] {
+        if (m_printsOnly)
+            return;
+        if (m_document && m_document->project())
+            m_document->project()->prepareForPasses();
+        reserveHeapAhead(kRecordBytesPerItem, kRecordsMost, [this] {
+            if (m_document && m_document->project())
+                m_document->undoManager()->recordEveryItemAhead();
+            reserveHeapAhead(kViewBytesPerItem, kViewsMost, {});
+        });
+    });
+    emit opened();
+    return true;
 }
 
 void ProjectViewController::viewWillAppear()
@@ -234,24 +272,7 @@ void ProjectViewController::viewWillAppear()
     if (m_observing)
         return;
     if (m_document && m_document->project() && !m_isOpen) {
-        runProject(m_document);
-        m_isOpen = true;
-        addNotifications();
-        // Once the plan is drawn, so that the first drag finds it ready; then, in a later pass of the
-        // event loop (input that came meanwhile goes first), the records the first edit's undo step
-        // would otherwise make of every item.
-        QTimer::singleShot(0, this, [this] {
-            if (m_printsOnly)
-                return;
-            if (m_document && m_document->project())
-                m_document->project()->prepareForPasses();
-            QTimer::singleShot(0, this, [this] {
-                if (m_document && m_document->project())
-                    m_document->undoManager()->recordEveryItemAhead();
-                reserveHeapAhead();
-            });
-        });
-        emit opened();
+        openOnFirstAppearance({});
         return;
     }
     const bool stale = staleSinceAway();

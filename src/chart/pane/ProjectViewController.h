@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ChartEditActions;
@@ -46,12 +47,19 @@ public:
     GanttScrollView *ganttScrollView() const { return m_scrollView; }
     GanttHeaderScrollView *headerScrollView() const { return m_headerScrollView; }
 
-    // Builds the pane for the document and configures the chart.
-    void runProject(VLDocument *document);
+    // Builds the pane for the document and configures the chart; `piece` as the chart's
+    // startConfiguration takes it. False when stopped.
+    bool runProject(VLDocument *document, const std::function<bool()> &piece = {});
     void addNotifications();
     void removeNotifications();
 
     void viewWillAppear();
+    // Held, the pane does not build itself on the event loop's next turn after it first shows: the
+    // window that shows it under an open's progress builds it with appearInPieces.
+    void holdFirstBuild(bool held) { m_buildHeld = held; }
+    // viewWillAppear, the first build told `piece` between its stretches (see runProject). False when
+    // stopped: the pane stays unbuilt, for its window to go.
+    bool appearInPieces(const std::function<bool()> &piece);
     void viewWillDisappear();
 
 signals:
@@ -67,6 +75,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool openOnFirstAppearance(const std::function<bool()> &piece);
     void layoutChildren();
     void resourceAreaChanged();
     void joinOutline();
@@ -75,15 +84,18 @@ private:
     // Whether the rows as they stand no longer show the plan.
     bool staleSinceAway() const;
     void showSelectionMadeAway();
-    // Fresh heap memory for the plan's first large views, taken a slice per idle turn.
-    void reserveHeapAhead();
-    void reserveHeapSlice(std::size_t target);
+    // Fresh heap memory for what the plan's first large builds take, `bytesPerItem` for each item of
+    // the plan and at most `most`, taken a slice per idle turn and then let go to the allocator for
+    // them; `then` runs once it is.
+    void reserveHeapAhead(std::size_t bytesPerItem, std::size_t most, std::function<void()> then);
+    void reserveHeapSlice(std::size_t target, const std::function<void()> &then);
 
     VLDocument *m_document = nullptr;
     QPointer<GanttTableViewController> m_table;
     QPointer<GanttTableViewController> m_joinedTable;
     bool m_isOpen = false;
     bool m_printsOnly = false;
+    bool m_buildHeld = false;
     bool m_observing = false;
     GanttView *m_canvas = nullptr;
     ChartRowKeeper *m_rows = nullptr;

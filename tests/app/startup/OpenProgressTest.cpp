@@ -1,7 +1,10 @@
 #include "../ShellFixture.h"
 
+#include "app/startup/OpenProgress.h"
 #include "app/startup/RecentDocuments.h"
 #include "document/PackageOpenLock.h"
+#include "platform/UserDefaults.h"
+#include "table/OutlineViewHideableOutline.h"
 #include "model/Project.h"
 #include "model/Relation.h"
 #include "model/TaskProtocol.h"
@@ -23,6 +26,7 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
 #include <tuple>
 
 using namespace shelltest;
@@ -229,7 +233,8 @@ TEST_F(OpenProgressTest, AnOpenWithProgressCountsToTheEndAndOpensTheSamePlan)
 
 // A Cancel taken at any point while the open's progress shows, its last stretch included (the window
 // being built, the bar at its end), opens nothing: no window, no document, no lock, nothing noted, for
-// the XML file and the package, at the start and from a window.
+// the XML file and the package, at the start and from a window. Taken while the window is built (its
+// outline's columns fitted, its chart built in pieces), it is heard there: the bar stops short.
 TEST_F(OpenProgressTest, CancelAtAnyStepOfAnOpenLeavesNothingOpen)
 {
     const QString package = savedPackage();
@@ -237,18 +242,39 @@ TEST_F(OpenProgressTest, CancelAtAnyStepOfAnOpenLeavesNothingOpen)
     const QStringList recent = RecentDocuments::paths();
     MainWindowController *controller = openUntitled();
     ASSERT_NE(controller, nullptr);
+    // The first fit of the outline's columns, as on a first start, is part of the window's build.
+    UserDefaults::standardUserDefaults().removeObjectForKey(OutlineViewHideableOutline::kStateKey);
     const QStringList recovery = recoveryFiles();
+    const int building = OpenProgress::kReadShare;
+    const int built = ReadProgress::kSteps - building;
+    const struct
+    {
+        const char *name;
+        testsupport::CancelPoint at;
+        int value; // for a point of the window's build: the bar's value, else -1
+    } points[] = {
+        {"first step", testsupport::CancelPoint::First, -1},
+        {"middle step", testsupport::CancelPoint::Middle, -1},
+        {"a quarter of the window built", testsupport::CancelPoint::Middle, building + built / 4},
+        {"three quarters of the window built", testsupport::CancelPoint::Middle, building + built * 3 / 4},
+        {"last step", testsupport::CancelPoint::Last, -1},
+    };
     for (const QString &file : {plan, package}) {
-        for (const testsupport::CancelPoint at :
-             {testsupport::CancelPoint::First, testsupport::CancelPoint::Middle, testsupport::CancelPoint::Last}) {
-            SCOPED_TRACE(QFileInfo(file).fileName().toStdString() + ", " + testsupport::cancelPointName(at));
-            testsupport::CancelProgressAt cancel(QStringLiteral("OpenProgress"), at);
+        for (const auto &point : points) {
+            SCOPED_TRACE(QFileInfo(file).fileName().toStdString() + ", " + point.name);
+            std::unique_ptr<testsupport::CancelProgressAt> pressing =
+                point.value < 0 ? std::make_unique<testsupport::CancelProgressAt>(QStringLiteral("OpenProgress"), point.at)
+                                : std::make_unique<testsupport::CancelProgressAt>(QStringLiteral("OpenProgress"), point.value);
+            testsupport::CancelProgressAt &cancel = *pressing;
             panels->openAnswer = {file};
             controller->openAction()->trigger();
             EXPECT_EQ(cancel.shown, 1);
             EXPECT_TRUE(cancel.pressed);
-            if (at == testsupport::CancelPoint::Last) {
+            if (point.at == testsupport::CancelPoint::Last) {
                 EXPECT_EQ(cancel.pressedAt, cancel.maximum);
+            } else if (point.value >= 0) {
+                EXPECT_GE(cancel.pressedAt, point.value);
+                EXPECT_LT(cancel.lastValue, cancel.maximum);
             }
             flushDeletes();
             EXPECT_EQ(delegate->windowControllers().size(), 1);
