@@ -4,7 +4,7 @@
 #include "app/exchange/ExportFormats.h"
 #include "document/ProjectSerializingFactory.h"
 #include "document/VLDocument.h"
-#include "document/VLZDocument.h"
+#include "document/ZipArchive.h"
 #include "editing/UndoRedoManager.h"
 #include "msxml/MSPConversion.h"
 #include "platform/KeyedArchiver.h"
@@ -61,6 +61,7 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
     if (!existing.isEmpty() && (!confirmReplace || !confirmReplace(existing)))
         return fail(error, QString());
 
+    BackgroundExport::removeLeftovers(QFileInfo(path).absolutePath());
     const QByteArray type(ExportFormats::formats().at(format).imageType);
     // Pages are written to hidden files beside their targets (a plan may have hundreds of pages, so
     // none stays open), then renamed over them once every page was written.
@@ -72,7 +73,7 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
     };
     for (qint64 page = 0; page < count; ++page) {
         const QFileInfo target(paths.at(page));
-        QTemporaryFile file(target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1String(".XXXXXX"));
+        QTemporaryFile file(BackgroundExport::hiddenNameTemplate(target.absoluteFilePath()));
         file.setAutoRemove(false);
         if (!file.open()) {
             discard();
@@ -153,7 +154,7 @@ BackgroundExport::Writer prepareArchive(VLDocument *document)
             return false;
         if (progress && !progress->stage(650, ReadProgress::kSteps))
             return false;
-        return VLZDocument::writeArchiveOfPackage(packagePath, path, reason);
+        return ZipArchive::packFolderInto(packagePath, path, reason, progress);
     };
 }
 
