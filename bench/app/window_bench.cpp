@@ -40,6 +40,7 @@
 
 #include "../../tests/testsupport/LargePlanXml.h"
 
+#include "app/exchange/BackgroundExport.h"
 #include "app/menus/FileMenu.h"
 #include "app/startup/AppDelegate.h"
 #include "app/window/MainViewController.h"
@@ -91,6 +92,7 @@
 #include <ctime>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -1281,8 +1283,9 @@ double loadAverage()
 // loop was held from the command until the file was in place. Counters: written_ms, the wall time to
 // the file in place; main_cpu_ms, the main thread's CPU over that time (the worker's not counted, the
 // meter's own turns of the loop in it); command_cpu_ms, the main thread's CPU in the command itself,
-// before the loop turns again; MB, the file's size; load1, the machine's load average when the row
-// started.
+// before the loop turns again; step_gap_ms, the longest the worker went from the command or a step of
+// its progress to the next (the bar standing, a Cancel waiting to be heard); MB, the file's size;
+// load1, the machine's load average when the row started.
 void exportStall(benchmark::State &state, Window &own)
 {
     state.counters["load1"] = loadAverage();
@@ -1299,14 +1302,25 @@ void exportStall(benchmark::State &state, Window &own)
     QList<double> walls;
     QList<double> cpus;
     QList<double> commands;
+    QList<double> stepGaps;
     double megabytes = 0.0;
     for (auto _ : state) {
         const QString file = dir.filePath(QStringLiteral("Exported %1.%2").arg(++serial).arg(archive ? "vpjz" : "xml"));
         DiscardingPanels::exportToGive() = {file, archive ? 1 : 0, 0};
         const LoopHoldMeter meter;
         const double cpu = threadCpuMs();
+        // The longest the worker went without a step of its progress: how long the bar may stand still
+        // and a Cancel wait to be heard.
+        std::atomic<qint64> lastStep{0};
+        std::atomic<qint64> longestGap{0};
+        QElapsedTimer sinceCommand;
+        BackgroundExport::stepHookForTesting() = [&](int) {
+            const qint64 now = sinceCommand.nsecsElapsed();
+            longestGap.store(std::max(longestGap.load(), now - lastStep.exchange(now)));
+        };
         QTimer::singleShot(0, [&] {
             const double before = threadCpuMs();
+            sinceCommand.start();
             menu->itemExport()->trigger();
             commands.append(threadCpuMs() - before);
         });
@@ -1316,6 +1330,8 @@ void exportStall(benchmark::State &state, Window &own)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         walls.append(double(meter.elapsedMs()));
         cpus.append(threadCpuMs() - cpu);
+        BackgroundExport::stepHookForTesting() = nullptr;
+        stepGaps.append(double(longestGap.load()) / 1e6);
         settle(meter);
         state.SetIterationTime(meter.longestSeconds());
         megabytes = double(QFileInfo(file).size()) / 1e6;
@@ -1325,6 +1341,7 @@ void exportStall(benchmark::State &state, Window &own)
     state.counters["written_ms"] = median(walls);
     state.counters["main_cpu_ms"] = median(cpus);
     state.counters["command_cpu_ms"] = median(commands);
+    state.counters["step_gap_ms"] = median(stepGaps);
     state.counters["MB"] = megabytes;
 }
 
