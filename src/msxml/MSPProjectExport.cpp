@@ -45,7 +45,7 @@ struct TaskRecord
     struct Assignment
     {
         qint64 resourceID = 0;
-        bool material = false;
+        // A quantity for a material, a share (1 for all of the resource's time) for a work resource.
         double units = 0.0;
         double effort = 0.0;
     };
@@ -127,7 +127,7 @@ TaskRecord recordOf(TaskProtocolMTG *task, const Project &project, const QSet<qi
         // A material's units are a quantity; a work resource's a percentage.
         const bool material = resource->resourceType() == ResourceProtocolGSME::kMaterialResource;
         const double value = units.value(resourceID);
-        record.assignments.append({resourceID, material, material ? value : value / 100.0,
+        record.assignments.append({resourceID, material ? value : value / 100.0,
                                    task->isMileStone() ? 0.0 : task->assignmentEffortForResource(resourceID)});
     }
     return record;
