@@ -133,16 +133,27 @@ BackgroundExport::Writer prepareArchive(VLDocument *document)
     document->changeFileWrapperProjectSettings(package);
     return [record = std::move(record), package = std::move(package),
             picture = std::move(picture)](const QString &path, ReadProgress *progress, QString *reason) {
-        // Encoding the records takes the most of it; the package written aside and packed the rest.
-        if (progress && !progress->stage(0, 500))
+        // Encoding the records takes the most of it (the bytes laid out after the last record up to
+        // the half); the package written aside and packed the rest.
+        if (progress && !progress->stage(0, 450))
             return false;
         VLDocumentPackage filled = package;
         if (const QByteArray jpeg = PreviewImageSource::encodeJPEG(picture); !jpeg.isEmpty())
             filled.setData(VLDocumentPackage::quickLookFolderName() + QLatin1Char('/') + VLDocumentPackage::previewFileName(),
                            jpeg);
-        if (const QByteArray data = record ? KeyedArchiver::archivedDataWithRootObject(*record) : QByteArray();
-            !data.isEmpty())
-            filled.setData(VLDocumentPackage::projectEntryName(), data);
+        if (record) {
+            KeyedArchiver::Progress told;
+            if (progress) {
+                told = [progress, records = record->listedRecordCount()](qint64 written) {
+                    return progress->advance(written, records);
+                };
+            }
+            const QByteArray data = KeyedArchiver::archivedDataWithRootObject(*record, std::move(told));
+            if (progress && progress->stopped())
+                return false;
+            if (!data.isEmpty())
+                filled.setData(VLDocumentPackage::projectEntryName(), data);
+        }
         if (progress && !progress->stage(500, 650))
             return false;
         // Packed from a package written aside: the archive reader sees the same entries a save makes.

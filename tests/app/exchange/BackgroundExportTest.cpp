@@ -334,30 +334,37 @@ TEST_F(BackgroundExportTest, CancelAtAnyStepLeavesNoFile)
     EXPECT_TRUE(ziptest::readFile(earlier).startsWith("<?xml"));
 }
 
-// The archive tells its progress while it is packed, and Cancel clicked then stops the packing at its
-// next step: nothing is packed to the end, and nothing is left.
-TEST_F(BackgroundExportTest, CancelWhileTheArchiveIsPackedStopsThePacking)
+// The archive tells its progress while the plan's records are encoded and while it is packed, and
+// Cancel clicked in either stops it at its next step: the stage goes no further, and nothing is left.
+TEST_F(BackgroundExportTest, CancelWhileTheArchiveIsEncodedOrPackedStopsIt)
 {
     MainWindowController *controller = openPlan(60);
     ASSERT_TRUE(controller);
     testsupport::ScopedValue showAtOnce(BackgroundExport::showAfterMs(), 0);
     const QStringList before = filesBeside();
-    // The package is written aside by two thirds of the way; the packing comes after.
-    constexpr int kPacking = ReadProgress::kSteps * 2 / 3;
+    // The records are encoded in the first half of the way, the package written aside by two thirds;
+    // the packing comes after.
+    const struct
     {
-        WorkerHold hold(kPacking);
+        const char *stage;
+        int from;
+        int end;
+    } stages[] = {{"encoding", 1, ReadProgress::kSteps / 2}, {"packing", ReadProgress::kSteps * 2 / 3, ReadProgress::kSteps}};
+    for (const auto &c : stages) {
+        SCOPED_TRACE(c.stage);
+        WorkerHold hold(c.from);
         startExport(controller, path(QStringLiteral("Plan.vpjz")), Format::Archive);
         ASSERT_TRUE(hold.waitUntilHeld());
-        EXPECT_LT(hold.heldAt(), ReadProgress::kSteps) << "the packing told no step before its end";
+        EXPECT_LT(hold.heldAt(), c.end) << "the stage told no step before its end";
         QProgressDialog *progress = shownProgress(controller->window());
         ASSERT_TRUE(progress);
         QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
         hold.release();
         waitForBackgroundExports();
-        EXPECT_LE(hold.toldAfter(), 1) << "the packing went on after Cancel";
+        EXPECT_LE(hold.toldAfter(), 1) << "the stage went on after Cancel";
+        EXPECT_TRUE(panels->alerts.isEmpty());
+        EXPECT_EQ(filesBeside(), before);
     }
-    EXPECT_TRUE(panels->alerts.isEmpty());
-    EXPECT_EQ(filesBeside(), before);
 }
 
 // A hidden file left beside a target by an export that never ended (the program was killed while it
