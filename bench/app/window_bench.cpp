@@ -40,6 +40,7 @@
 
 #include "../../tests/testsupport/LargePlanXml.h"
 
+#include "app/exchange/BackgroundExport.h"
 #include "app/menus/FileMenu.h"
 #include "app/startup/AppDelegate.h"
 #include "app/window/MainViewController.h"
@@ -91,6 +92,7 @@
 #include <ctime>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -1268,11 +1270,25 @@ void BM_SaveCommandStallAt50000(benchmark::State &state)
 }
 BENCHMARK(BM_SaveCommandStallAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// The machine's load average now.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0.0;
+    return file.readAll().split(' ').value(0).toDouble();
+}
+
 // File > Export as Microsoft Project XML (/0) or as an archive (/1) of the plan: the longest the event
 // loop was held from the command until the file was in place. Counters: written_ms, the wall time to
-// the file in place; MB, the file's size.
+// the file in place; main_cpu_ms, the main thread's CPU over that time (the worker's not counted, the
+// meter's own turns of the loop in it); command_cpu_ms, the main thread's CPU in the command itself,
+// before the loop turns again; step_gap_ms, the longest the worker went from the command or a step of
+// its progress to the next (the bar standing, a Cancel waiting to be heard); MB, the file's size;
+// load1, the machine's load average when the row started.
 void exportStall(benchmark::State &state, Window &own)
 {
+    state.counters["load1"] = loadAverage();
     if (!ready(state, own))
         return;
     auto *menu = own.window->findChild<MenuFile *>();
@@ -1284,14 +1300,38 @@ void exportStall(benchmark::State &state, Window &own)
     const bool archive = state.range(0) == 1;
     int serial = 0;
     QList<double> walls;
+    QList<double> cpus;
+    QList<double> commands;
+    QList<double> stepGaps;
     double megabytes = 0.0;
     for (auto _ : state) {
         const QString file = dir.filePath(QStringLiteral("Exported %1.%2").arg(++serial).arg(archive ? "vpjz" : "xml"));
         DiscardingPanels::exportToGive() = {file, archive ? 1 : 0, 0};
         const LoopHoldMeter meter;
-        QTimer::singleShot(0, [&] { menu->itemExport()->trigger(); });
-        spinUntil([&] { return meter.elapsedMs() > 50 && QFileInfo::exists(file); });
+        const double cpu = threadCpuMs();
+        // The longest the worker went without a step of its progress: how long the bar may stand still
+        // and a Cancel wait to be heard.
+        std::atomic<qint64> lastStep{0};
+        std::atomic<qint64> longestGap{0};
+        QElapsedTimer sinceCommand;
+        BackgroundExport::stepHookForTesting() = [&](int) {
+            const qint64 now = sinceCommand.nsecsElapsed();
+            longestGap.store(std::max(longestGap.load(), now - lastStep.exchange(now)));
+        };
+        QTimer::singleShot(0, [&] {
+            const double before = threadCpuMs();
+            sinceCommand.start();
+            menu->itemExport()->trigger();
+            commands.append(threadCpuMs() - before);
+        });
+        // Waiting for events between turns, as the program's own loop does, so that the main thread's
+        // CPU is what the export costs it.
+        while (!(meter.elapsedMs() > 50 && QFileInfo::exists(file)) && meter.elapsedMs() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         walls.append(double(meter.elapsedMs()));
+        cpus.append(threadCpuMs() - cpu);
+        BackgroundExport::stepHookForTesting() = nullptr;
+        stepGaps.append(double(longestGap.load()) / 1e6);
         settle(meter);
         state.SetIterationTime(meter.longestSeconds());
         megabytes = double(QFileInfo(file).size()) / 1e6;
@@ -1299,6 +1339,9 @@ void exportStall(benchmark::State &state, Window &own)
     }
     DiscardingPanels::exportToGive() = {};
     state.counters["written_ms"] = median(walls);
+    state.counters["main_cpu_ms"] = median(cpus);
+    state.counters["command_cpu_ms"] = median(commands);
+    state.counters["step_gap_ms"] = median(stepGaps);
     state.counters["MB"] = megabytes;
 }
 
@@ -2174,14 +2217,6 @@ BENCHMARK(BM_ReopenPackageAt50000)->Unit(benchmark::kMillisecond)->UseManualTime
 // idle) and held_ms (the longest stretch between two turns of the loop); FirstDrag, the first drag after
 // opening and the first after an undo against steady ones (main-thread CPU), with the undos' stretches.
 // Counter load1: the machine's load average when the row started.
-
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0.0;
-    return file.readAll().split(' ').value(0).toDouble();
-}
 
 void addMeasured(QJsonObject &out, const QString &prefix, const UntilIdle &measured)
 {

@@ -549,6 +549,15 @@ Project *ProjectSerializingFactory::deserializedProject()
     return Project::initWithContents(std::move(contents), m_document);
 }
 
+qint64 ProjectSerializingFactory::listedRecordCount() const
+{
+    qint64 count = m_conflicts.size() + (m_calendars ? m_calendars->size() : 0);
+    if (m_writtenProject)
+        return count + qint64(m_writtenProject->allTasks().size() + m_writtenProject->allRelations().size()
+                              + m_writtenProject->resources().size());
+    return count + m_tasks.size() + m_relations.size() + m_resources.size();
+}
+
 void ProjectSerializingFactory::encodeWithCoder(KeyedArchiver &coder) const
 {
     coder.encodeObject(m_direction, QStringLiteral("direction"));

@@ -88,6 +88,9 @@ public:
     QString archiveClassName() const override { return kClassName; }
     void encodeWithCoder(KeyedArchiver &coder) const override;
     void initWithCoder(KeyedUnarchiver &coder) override;
+    // How many records of its lists (tasks, calendars, relations, resources, conflicts) it writes: the
+    // whole of an archive's progress.
+    qint64 listedRecordCount() const;
 
     // The project a rebuild may take unchanged items from (it is dropped afterwards), and the record
     // of it as it is now, made by the same memo as this one: an item whose record both share is

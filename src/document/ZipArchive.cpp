@@ -1,6 +1,7 @@
 #include "document/ZipArchive.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
+#include "platform/ReadProgress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -103,7 +104,10 @@ struct ZipReader
 };
 
 // `stored` writes the entry as it is, for one that deflates further than the reader believes.
-bool addFile(zipFile zip, const QString &fullPath, const QString &entryName, bool stored, QString *error)
+// `packed` of `total` bytes were packed before this file; the file's are added as they are read, and told
+// to `progress`, which may stop the packing (false, without a reason).
+bool addFile(zipFile zip, const QString &fullPath, const QString &entryName, bool stored, QString *error,
+             ReadProgress *progress, qint64 &packed, qint64 total)
 {
     QFile in(fullPath);
     if (!in.open(QIODevice::ReadOnly))
@@ -129,6 +133,9 @@ bool addFile(zipFile zip, const QString &fullPath, const QString &entryName, boo
             break;
         if (zipWriteInFileInZip(zip, buffer.constData(), unsigned(count)) != ZIP_OK)
             ok = fail(error, message("The archive entry “%1” could not be written.").arg(entryName));
+        packed += count;
+        if (ok && progress && !progress->advance(packed, total))
+            ok = false;
     }
     if (zipCloseFileInZip(zip) != ZIP_OK && ok)
         ok = fail(error, message("The archive entry “%1” could not be written.").arg(entryName));
@@ -406,13 +413,16 @@ QStringList ZipArchive::regularFilesBelow(const QString &folderPath, bool *ok)
     return files;
 }
 
-bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePath, QString *error,
-                            const ZipLimits &limits)
+namespace {
+
+// The files below a folder that an archive of it holds, or false with the reason when its reader would
+// refuse that archive (too many files, an entry or all of them too large). `total` receives their bytes.
+bool filesToPack(const QString &folderPath, const ZipLimits &limits, QStringList &files, qint64 &total, QString *error)
 {
     if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir())
         return fail(error, message("The document has not been saved yet, so there is nothing to archive."));
     bool listed = false;
-    const QStringList files = regularFilesBelow(folderPath, &listed);
+    files = ZipArchive::regularFilesBelow(folderPath, &listed);
     if (!listed)
         return fail(error, message("The document package could not be read."));
     const QDir folder(folderPath);
@@ -424,7 +434,7 @@ bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePat
         return fail(error, message("The archive was not written: the package holds %1 files, more than the %2 an "
                                    "archive may hold.")
                                .arg(files.size()).arg(limits.maxEntries));
-    qint64 total = 0;
+    total = 0;
     for (const QString &relative : files) {
         const qint64 size = QFileInfo(folder.filePath(relative)).size();
         if (size > limits.maxEntryBytes)
@@ -437,23 +447,24 @@ bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePat
         return fail(error, message("The archive was not written: the package holds %1, more than the %2 an archive "
                                    "may unpack to.")
                                .arg(sizeText(total), sizeText(limits.maxTotalBytes)));
+    return true;
+}
 
-    const QFileInfo archiveInfo(archivePath);
-    QTemporaryFile temporary(archiveInfo.absolutePath() + QLatin1String("/.")
-                             + archiveInfo.fileName() + QLatin1String(".XXXXXX"));
-    if (!temporary.open())
-        return fail(error, message("The archive could not be created in “%1”.")
-                               .arg(archiveInfo.absolutePath()));
-    temporary.close();
-
+// Packs `files` of the folder into the file at archivePath, made or emptied first, and checks it as its
+// reader will. `shownFolder` names the place in the reason when the file cannot be made.
+bool packInto(const QString &folderPath, const QStringList &files, qint64 total, const QString &archivePath,
+              const QString &shownFolder, const ZipLimits &limits, QString *error, ReadProgress *progress)
+{
+    const QDir folder(folderPath);
     const auto write = [&](const QSet<QString> &stored) {
         ZipWriter zip;
-        zip.handle = zipOpen64(QFile::encodeName(temporary.fileName()).constData(), APPEND_STATUS_CREATE);
+        zip.handle = zipOpen64(QFile::encodeName(archivePath).constData(), APPEND_STATUS_CREATE);
         if (!zip.handle)
-            return fail(error, message("The archive could not be created in “%1”.")
-                                   .arg(archiveInfo.absolutePath()));
+            return fail(error, message("The archive could not be created in “%1”.").arg(shownFolder));
+        qint64 packed = 0;
         for (const QString &relative : files)
-            if (!addFile(zip.handle, folder.filePath(relative), relative, stored.contains(relative), error))
+            if (!addFile(zip.handle, folder.filePath(relative), relative, stored.contains(relative), error, progress,
+                         packed, total))
                 return false;
         const int closed = zipClose(zip.handle, nullptr);
         zip.handle = nullptr;
@@ -465,22 +476,42 @@ bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePat
         return false;
     // The reader takes an entry that deflates further than a package's files ever do for a bomb: such
     // an entry (a record of one repeated text) is written again as it is.
-    if (const QSet<QString> stored = overExpandedEntries(temporary.fileName(), limits); !stored.isEmpty()) {
+    if (const QSet<QString> stored = overExpandedEntries(archivePath, limits); !stored.isEmpty()) {
         if (!write(stored))
             return false;
     }
     // Files may have grown while being packed: the archive is checked as its reader will check it.
-    {
-        ZipReader zip;
-        zip.handle = unzOpen64(QFile::encodeName(temporary.fileName()).constData());
-        std::vector<Entry> entries;
-        quint64 declared = 0;
-        QString reason;
-        if (!zip.handle)
-            return fail(error, message("The archive could not be written."));
-        if (!readDirectory(zip.handle, limits, entries, declared, &reason))
-            return fail(error, message("The archive was not kept: it would not open again (%1)").arg(reason));
-    }
+    ZipReader zip;
+    zip.handle = unzOpen64(QFile::encodeName(archivePath).constData());
+    std::vector<Entry> entries;
+    quint64 declared = 0;
+    QString reason;
+    if (!zip.handle)
+        return fail(error, message("The archive could not be written."));
+    if (!readDirectory(zip.handle, limits, entries, declared, &reason))
+        return fail(error, message("The archive was not kept: it would not open again (%1)").arg(reason));
+    return true;
+}
+
+} // namespace
+
+bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePath, QString *error,
+                            const ZipLimits &limits)
+{
+    QStringList files;
+    qint64 total = 0;
+    if (!filesToPack(folderPath, limits, files, total, error))
+        return false;
+
+    const QFileInfo archiveInfo(archivePath);
+    QTemporaryFile temporary(archiveInfo.absolutePath() + QLatin1String("/.")
+                             + archiveInfo.fileName() + QLatin1String(".XXXXXX"));
+    if (!temporary.open())
+        return fail(error, message("The archive could not be created in “%1”.")
+                               .arg(archiveInfo.absolutePath()));
+    temporary.close();
+    if (!packInto(folderPath, files, total, temporary.fileName(), archiveInfo.absolutePath(), limits, error, nullptr))
+        return false;
 
     QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                     | QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -490,6 +521,18 @@ bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePat
         return fail(error, message("The archive could not be saved as “%1”.").arg(archivePath));
     temporary.setAutoRemove(false);
     return true;
+}
+
+bool ZipArchive::packFolderInto(const QString &folderPath, const QString &archivePath, QString *error,
+                                ReadProgress *progress, const ZipLimits &limits)
+{
+    QStringList files;
+    qint64 total = 0;
+    if (!filesToPack(folderPath, limits, files, total, error))
+        return false;
+    if (!packInto(folderPath, files, total, archivePath, QFileInfo(archivePath).absolutePath(), limits, error, progress))
+        return false;
+    return !(progress && progress->stopped());
 }
 
 bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folderPath,

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class ReadProgress;
+
 // Bounds on what one unpack may write, so that a small hostile archive cannot fill the disk. They are
 // checked against the sizes the archive declares before anything is written, and again while writing.
 struct ZipLimits
@@ -53,6 +55,11 @@ public:
     // large); an entry that deflates further than the limits believe is stored as it is.
     static bool packFolder(const QString &folderPath, const QString &archivePath,
                            QString *error = nullptr, const ZipLimits &limits = {});
+    // The same archive written into the file at archivePath as it is (made or emptied first), for a
+    // caller that puts it in place itself. With `progress`, the bytes packed are told within its
+    // current stage; stopped, it ends at once and answers false without a reason.
+    static bool packFolderInto(const QString &folderPath, const QString &archivePath, QString *error = nullptr,
+                               ReadProgress *progress = nullptr, const ZipLimits &limits = {});
 
     // Extracts every entry of the archive into folderPath (created when missing), replacing files
     // of the same path and keeping every other file. Every entry name is checked before anything

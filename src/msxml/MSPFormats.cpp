@@ -41,16 +41,21 @@ Format format(std::optional<qint64> code)
     }
 }
 
-qint64 lagFormatForLag(const ProjectSettings *settings, double seconds)
+TQTimeSpanFormatter lagFormatter(const ProjectSettings &settings)
 {
-    if (!settings || seconds == 0 || !std::isfinite(seconds))
-        return kDays;
     // The same spread over units as the relation text.
     TQTimeSpanFormatter formatter;
-    formatter.setStandardWorkTimeProject(settings->effortUnitConversions());
-    formatter.setDisplayUnitsValues(settings->durationFormat());
+    formatter.setStandardWorkTimeProject(settings.effortUnitConversions());
+    formatter.setDisplayUnitsValues(settings.durationFormat());
     formatter.setFloatValuesInSeconds(true);
-    const TQTimeSpan span = formatter.timeSpanValueForNumberValue(std::fabs(seconds));
+    return formatter;
+}
+
+qint64 lagFormatForLag(const TQTimeSpanFormatter *formatter, double seconds)
+{
+    if (!formatter || seconds == 0 || !std::isfinite(seconds))
+        return kDays;
+    const TQTimeSpan span = formatter->timeSpanValueForNumberValue(std::fabs(seconds));
     if (span.years() != 0 || span.months() != 0)
         return kMonths;
     if (span.weeks() != 0)

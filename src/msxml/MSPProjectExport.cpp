@@ -9,6 +9,8 @@
 #include "model/ProjectSettings.h"
 #include "model/ResourceProtocolGSME.h"
 #include "platform/Localized.h"
+#include "platform/ReadProgress.h"
+#include "worktime/TQTimeSpanFormatter.h"
 #include "worktime/TimeLinesCalendarAccess.h"
 #include "model/Group.h"
 #include "model/MileStone.h"
@@ -29,8 +31,109 @@ float completionOf(TaskProtocolMTG *task)
     return task->completedValue();
 }
 
-std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, const ProjectSettings *settings, bool backward,
-                                   const Date &projectStart)
+// What the element of a task and its assignments are made of, read from the model on the thread that
+// owns it; the element itself (texts of dates and durations, a few kilobytes each) is made from this on
+// any thread.
+struct TaskRecord
+{
+    struct Link
+    {
+        qint64 from = 0;
+        int type = 0;
+        double lag = 0.0;
+    };
+    struct Assignment
+    {
+        qint64 resourceID = 0;
+        // A quantity for a material, a share (1 for all of the resource's time) for a work resource.
+        double units = 0.0;
+        double effort = 0.0;
+    };
+    QString title;
+    QString notes;
+    QString wbs;
+    qint64 uniqueID = 0;
+    qint64 position = 0;
+    int kind = 0;
+    qint64 fixedType = 0;
+    float completion = 0.0f;
+    OptionalDate start;
+    OptionalDate end;
+    double duration = 0.0;
+    double effort = 0.0;
+    double cost = 0.0;
+    bool pinned = false;
+    bool hasPredecessors = false;
+    bool ignoresResourceCalendar = true;
+    QList<Link> links;
+    // In the project's resource order, each to a resource the project has.
+    QList<Assignment> assignments;
+};
+
+// The plan as it was when the export was asked for: the parts of the tree that are few (project fields,
+// calendars, resources, the project summary) made already, the tasks as records. buildExportTree makes
+// the rest of the tree of it, once.
+struct ExportSnapshot
+{
+    std::shared_ptr<MSPProject> root;
+    std::vector<TaskRecord> tasks;
+    qint64 taskShift = 0;
+    qint64 resourceShift = 0;
+    bool backward = false;
+    Date projectStart;
+    std::optional<TQTimeSpanFormatter> lagFormatter;
+};
+
+TaskRecord recordOf(TaskProtocolMTG *task, const Project &project, const QSet<qint64> &ownTimeStaff,
+                    const QHash<qint64, qsizetype> &resourceRank, qsizetype resourceCount)
+{
+    TaskRecord record;
+    record.title = task->title();
+    record.notes = task->notes();
+    record.wbs = task->WBSString();
+    record.uniqueID = task->uniqueID();
+    record.position = task->currentPosition();
+    record.kind = task->taskType();
+    record.fixedType = task->fixedTaskType();
+    record.completion = completionOf(task);
+    record.start = task->startDate();
+    record.end = task->endDate();
+    record.duration = task->duration();
+    record.effort = task->effort();
+    record.cost = task->taskCost();
+    record.pinned = task->isStartDateConstant() || task->isEndDateConstant();
+    const QHash<qint64, double> units = task->resources();
+    // Work placed in a resource's own hours tells the reader to place it there too.
+    if (task->project()) {
+        for (auto it = units.cbegin(); it != units.cend(); ++it) {
+            if (ownTimeStaff.contains(it.key()))
+                record.ignoresResourceCalendar = false;
+        }
+    }
+    for (Relation *relation : task->toMeRelationsObjectsArray())
+        record.links.append({relation->from(), int(relation->typeOfRelation()), relation->connectionTimeBuffer()});
+    record.hasPredecessors = !record.links.isEmpty();
+    if (task->isGroup() || units.isEmpty())
+        return record;
+    QList<qint64> ids = units.keys();
+    std::sort(ids.begin(), ids.end(), [&](qint64 a, qint64 b) {
+        return resourceRank.value(a, resourceCount) < resourceRank.value(b, resourceCount);
+    });
+    for (qint64 resourceID : ids) {
+        // An assignment to a resource the project no longer has would name nothing in the file.
+        const ResourceProtocolGSME *resource = project.resourceFromID(resourceID);
+        if (!resource)
+            continue;
+        // A material's units are a quantity; a work resource's a percentage.
+        const bool material = resource->resourceType() == ResourceProtocolGSME::kMaterialResource;
+        const double value = units.value(resourceID);
+        record.assignments.append({resourceID, material ? value : value / 100.0,
+                                   task->isMileStone() ? 0.0 : task->assignmentEffortForResource(resourceID)});
+    }
+    return record;
+}
+
+std::shared_ptr<MSPTask> exportTask(const TaskRecord &task, const ExportSnapshot &plan)
 {
     auto element = std::make_shared<MSPTask>();
     element->nodeName = QStringLiteral("Task");
@@ -38,41 +141,34 @@ std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, cons
     element->pIsNull = 0;
     element->pPriority = 1000;
     element->pLevelingCanSplit = 1;
-    // Work placed in a resource's own hours tells the reader to place it there too.
-    element->pIgnoreResourceCalendar = 1;
-    if (const Project *project = task->project()) {
-        const QHash<qint64, double> assigned = task->resources();
-        for (auto it = assigned.cbegin(); it != assigned.cend(); ++it) {
-            const ResourceProtocolGSME *resource = project->resourceFromID(it.key());
-            if (resource && resource->isStaff() && timelinescalendar::hasOwnTime(resource->realCalendar()))
-                element->pIgnoreResourceCalendar = 0;
-        }
-    }
+    element->pIgnoreResourceCalendar = task.ignoresResourceCalendar ? 1 : 0;
     element->pActive = 1;
     element->pManual = 0;
-    if (!task->title().isEmpty())
-        element->pName = task->title();
-    element->pUID = task->uniqueID() + uidShift;
+    if (!task.title.isEmpty())
+        element->pName = task.title;
+    element->pUID = task.uniqueID + plan.taskShift;
     // ID 0 is the project summary task's.
-    element->pID = MSPTask::exportedID(task->currentPosition());
-    if (!task->notes().isEmpty())
-        element->pNotes = task->notes();
-    element->pOutlineLevel = MSPTask::wbsLevelWithWbs(task->WBSString());
-    const double completion = double(completionOf(task));
+    element->pID = MSPTask::exportedID(task.position);
+    if (!task.notes.isEmpty())
+        element->pNotes = task.notes;
+    element->pOutlineLevel = MSPTask::wbsLevelWithWbs(task.wbs);
+    const bool milestone = task.kind == kMileStoneKind;
+    const bool group = task.kind == kGroupKind;
+    const double completion = double(task.completion);
     if (completion > 0) {
-        const qint64 percent = task->isMileStone() ? 100 : qint64(std::trunc(completion));
+        const qint64 percent = milestone ? 100 : qint64(std::trunc(completion));
         element->pPercentComplete = percent;
         element->pPercentWorkComplete = percent;
     }
-    if (task->startDate())
-        element->pStart = MSPDateTime::dateText(*task->startDate());
-    element->pType = MSPTask::typeForFixedTaskType(int(task->fixedTaskType()));
+    if (task.start)
+        element->pStart = MSPDateTime::dateText(*task.start);
+    element->pType = MSPTask::typeForFixedTaskType(int(task.fixedType));
 
-    if (task->isGroup() || task->taskType() == kTaskKind) {
-        const double duration = task->duration();
-        const double effort = task->effort();
-        if (task->endDate())
-            element->pFinish = MSPDateTime::dateText(*task->endDate());
+    if (group || task.kind == kTaskKind) {
+        const double duration = task.duration;
+        const double effort = task.effort;
+        if (task.end)
+            element->pFinish = MSPDateTime::dateText(*task.end);
         element->pDuration = MSPDuration::durationText(duration);
         element->pActualDuration = MSPDuration::durationText(duration * completion / 100.0);
         element->pRemainingDuration = MSPDuration::durationText(duration * (100.0 - completion) / 100.0);
@@ -80,10 +176,10 @@ std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, cons
         element->pActualWork = MSPDuration::durationText(effort * completion / 100.0);
         element->pRemainingWork = MSPDuration::durationText(effort * (100.0 - completion) / 100.0);
         element->pMilestone = 0;
-        element->pSummary = task->isGroup() ? 1 : 0;
-        if (!task->isGroup() && task->taskCost() != 0)
-            element->pFixedCost = task->taskCost() * 100.0;
-    } else if (task->isMileStone()) {
+        element->pSummary = group ? 1 : 0;
+        if (!group && task.cost != 0)
+            element->pFixedCost = task.cost * 100.0;
+    } else if (milestone) {
         element->pFinish = element->pStart;
         element->pActualDuration = MSPDuration::durationText(0);
         element->pRemainingDuration = MSPDuration::durationText(0);
@@ -92,38 +188,38 @@ std::shared_ptr<MSPTask> exportTask(TaskProtocolMTG *task, qint64 uidShift, cons
         element->pMilestone = 1;
         element->pSummary = 0;
         // The milestone's cost travels as "FixedCost", which the import reads back.
-        if (task->taskCost() != 0)
-            element->pFixedCost = task->taskCost() * 100.0;
+        if (task.cost != 0)
+            element->pFixedCost = task.cost * 100.0;
     }
 
     // A pinned task keeps its date whatever its links say; other tools hold it by a constraint: start no
     // earlier than its start planning forward, finish no later than its finish planning backward. A task
     // without links that starts after the project start stands where its own date put it; without a
     // constraint a reader would move it back to the project start.
-    const bool pinned = task->isStartDateConstant() || task->isEndDateConstant();
-    const bool placedByItsDate =
-        task->toMeRelations().isEmpty() && task->startDate() && *task->startDate() > projectStart;
-    if ((pinned || placedByItsDate) && !task->isGroup()) {
-        const OptionalDate finish = task->isMileStone() ? task->startDate() : task->endDate();
-        const OptionalDate date = backward ? finish : task->startDate();
+    const bool placedByItsDate = !task.hasPredecessors && task.start && *task.start > plan.projectStart;
+    if ((task.pinned || placedByItsDate) && !group) {
+        const OptionalDate finish = milestone ? task.start : task.end;
+        const OptionalDate date = plan.backward ? finish : task.start;
         if (date) {
-            element->pConstraintType = backward ? 7 : 4;
+            element->pConstraintType = plan.backward ? 7 : 4;
             element->pConstraintDate = MSPDateTime::dateText(*date);
         }
     }
 
-    for (Relation *relation : task->toMeRelationsObjectsArray()) {
+    static const QStringList linkOrder{QStringLiteral("PredecessorUID"), QStringLiteral("Type"), QStringLiteral("LinkLag"),
+                                       QStringLiteral("LagFormat")};
+    const TQTimeSpanFormatter *lagFormatter = plan.lagFormatter ? &*plan.lagFormatter : nullptr;
+    for (const TaskRecord::Link &relation : task.links) {
         auto link = std::make_shared<MSPPredecessorLink>();
         link->nodeName = QStringLiteral("PredecessorLink");
-        link->nodesOrder = QStringList{QStringLiteral("PredecessorUID"), QStringLiteral("Type"), QStringLiteral("LinkLag"),
-                                       QStringLiteral("LagFormat")};
-        link->pPredecessorUID = relation->from() + uidShift;
-        link->pType = MSPPredecessorLink::linkType(int(relation->typeOfRelation()));
-        link->pLinkLag = MSPPredecessorLink::linkLag(relation->connectionTimeBuffer());
-        if (link->pLinkLag && *link->pLinkLag == 0 && relation->connectionTimeBuffer() == 0)
+        link->nodesOrder = linkOrder;
+        link->pPredecessorUID = relation.from + plan.taskShift;
+        link->pType = MSPPredecessorLink::linkType(relation.type);
+        link->pLinkLag = MSPPredecessorLink::linkLag(relation.lag);
+        if (link->pLinkLag && *link->pLinkLag == 0 && relation.lag == 0)
             link->pLinkLag.reset();
         // The lag counts working time, in the unit the relation text shows it in.
-        link->pLagFormat = mspformat::lagFormatForLag(settings, relation->connectionTimeBuffer());
+        link->pLagFormat = mspformat::lagFormatForLag(lagFormatter, relation.lag);
         element->pPredecessorLink.append(link);
     }
     return element;
@@ -165,12 +261,16 @@ std::shared_ptr<MSPResource> exportResource(const ResourceProtocolGSME &resource
 
 namespace mspconvert {
 
-std::shared_ptr<MSPProject> exportProject(VLDocument *document)
+namespace {
+
+std::shared_ptr<ExportSnapshot> takeExportSnapshot(VLDocument *document)
 {
     Project *project = document ? document->project() : nullptr;
     if (!project)
         return nullptr;
+    auto plan = std::make_shared<ExportSnapshot>();
     auto root = std::make_shared<MSPProject>();
+    plan->root = root;
     root->nodeName = QStringLiteral("Project");
     root->nodesOrder = MSPProject::exportOrder();
     root->xmlns = MSPProject::mspdiNamespace();
@@ -259,68 +359,95 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     for (const auto &[id, task] : project->allTasks())
         all.append(task.get());
     const QList<TaskProtocolMTG *> ordered = project->tasksSortedByWBS(all);
-    const qint64 taskShift = project->contains0IdTask() ? 1 : 0;
     root->pTasks = std::make_shared<MSPTasks>();
     root->pTasks->nodeName = QStringLiteral("Tasks");
-    root->pTasks->pTask.reserve(ordered.size() + 1);
     const double projectSeconds = document->timeLinesWorkSeconds(start, finish);
     root->pTasks->pTask.append(MSPTask::projectSummaryTask(start, finish, projectSeconds));
-    for (TaskProtocolMTG *task : ordered)
-        root->pTasks->pTask.append(exportTask(task, taskShift, settings, project->direction() == kDirectionBackward, start));
-
-    // Assignments task by task in outline order, each task's in the project's resource order.
-    QHash<qint64, qsizetype> resourceRank;
-    for (qsizetype i = 0; i < resources.size(); ++i)
-        resourceRank.insert(resources[i]->uniqueID(), i);
     root->pAssignments = std::make_shared<MSPAssignments>();
     root->pAssignments->nodeName = QStringLiteral("Assignments");
+
+    plan->taskShift = project->contains0IdTask() ? 1 : 0;
+    plan->resourceShift = resourceShift;
+    plan->backward = project->direction() == kDirectionBackward;
+    plan->projectStart = start;
+    if (settings)
+        plan->lagFormatter = mspformat::lagFormatter(*settings);
+    // Assignments follow the project's resource order; work in a resource's own hours is marked.
+    QHash<qint64, qsizetype> resourceRank;
+    QSet<qint64> ownTimeStaff;
+    for (qsizetype i = 0; i < resources.size(); ++i) {
+        resourceRank.insert(resources[i]->uniqueID(), i);
+        if (resources[i]->isStaff() && timelinescalendar::hasOwnTime(resources[i]->realCalendar()))
+            ownTimeStaff.insert(resources[i]->uniqueID());
+    }
+    plan->tasks.reserve(size_t(ordered.size()));
+    for (TaskProtocolMTG *task : ordered)
+        plan->tasks.push_back(recordOf(task, *project, ownTimeStaff, resourceRank, resources.size()));
+    return plan;
+}
+
+// Null once `progress` said stop, and when the tree was made already.
+std::shared_ptr<MSPProject> buildExportTree(ExportSnapshot &plan, ReadProgress *progress)
+{
+    const std::shared_ptr<MSPProject> root = std::move(plan.root);
+    if (!root)
+        return nullptr;
+    const qsizetype count = qsizetype(plan.tasks.size());
+    root->pTasks->pTask.reserve(count + 1);
+    // Progress every this many tasks: often enough for the bar, seldom enough to cost nothing.
+    constexpr qsizetype kReportEvery = 512;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (progress && i % kReportEvery == 0 && !progress->advance(i, 2 * count))
+            return nullptr;
+        root->pTasks->pTask.append(exportTask(plan.tasks[size_t(i)], plan));
+    }
+
+    // Assignments task by task in outline order, each task's in the project's resource order.
     qint64 assignmentUID = 1;
-    for (TaskProtocolMTG *task : ordered) {
-        if (task->isGroup())
-            continue;
-        const QHash<qint64, double> units = task->resources();
-        if (units.isEmpty())
-            continue;
-        QList<qint64> ids = units.keys();
-        std::sort(ids.begin(), ids.end(), [&](qint64 a, qint64 b) {
-            return resourceRank.value(a, resources.size()) < resourceRank.value(b, resources.size());
-        });
-        const float completion = completionOf(task);
-        for (qint64 resourceID : ids) {
-            // An assignment to a resource the project no longer has would name nothing in the file.
-            if (!project->resourceFromID(resourceID))
-                continue;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (progress && i % kReportEvery == 0 && !progress->advance(count + i, 2 * count))
+            return nullptr;
+        const TaskRecord &task = plan.tasks[size_t(i)];
+        const bool milestone = task.kind == kMileStoneKind;
+        for (const TaskRecord::Assignment &assignment : task.assignments) {
             auto element = std::make_shared<MSPAssignment>();
             element->nodeName = QStringLiteral("Assignment");
             element->nodesOrder = MSPAssignment::assignmentOrder();
             element->pUID = assignmentUID++;
-            element->pTaskUID = task->uniqueID() + taskShift;
-            element->pResourceUID = resourceID + resourceShift;
-            // A material's units are a quantity; a work resource's a percentage.
-            const bool material =
-                project->resourceFromID(resourceID)->resourceType() == ResourceProtocolGSME::kMaterialResource;
-            element->pUnits = material ? units.value(resourceID) : units.value(resourceID) / 100.0;
-            if (task->startDate())
-                element->pStart = MSPDateTime::dateText(*task->startDate());
-            if (task->isMileStone()) {
+            element->pTaskUID = task.uniqueID + plan.taskShift;
+            element->pResourceUID = assignment.resourceID + plan.resourceShift;
+            element->pUnits = assignment.units;
+            if (task.start)
+                element->pStart = MSPDateTime::dateText(*task.start);
+            if (milestone) {
                 element->pMilestone = 1;
                 element->pWork = element->pActualWork = element->pRemainingWork = MSPDuration::durationText(0);
                 element->pFinish = element->pStart;
             } else {
                 element->pMilestone = 0;
-                if (completion != 0)
-                    element->pPercentWorkComplete = qint64(std::trunc(double(completion)));
-                const double effort = task->assignmentEffortForResource(resourceID);
+                const double completion = double(task.completion);
+                if (task.completion != 0)
+                    element->pPercentWorkComplete = qint64(std::trunc(completion));
+                const double effort = assignment.effort;
                 element->pWork = MSPDuration::durationText(effort);
-                element->pRemainingWork = MSPDuration::durationText(effort * (100.0 - double(completion)) / 100.0);
-                element->pActualWork = MSPDuration::durationText(effort * double(completion) / 100.0);
-                if (task->endDate())
-                    element->pFinish = MSPDateTime::dateText(*task->endDate());
+                element->pRemainingWork = MSPDuration::durationText(effort * (100.0 - completion) / 100.0);
+                element->pActualWork = MSPDuration::durationText(effort * completion / 100.0);
+                if (task.end)
+                    element->pFinish = MSPDateTime::dateText(*task.end);
             }
             root->pAssignments->pAssignment.append(element);
         }
     }
+    plan.tasks = {};
     return root;
+}
+
+} // namespace
+
+std::shared_ptr<MSPProject> exportProject(VLDocument *document)
+{
+    const std::shared_ptr<ExportSnapshot> plan = takeExportSnapshot(document);
+    return plan ? buildExportTree(*plan, nullptr) : nullptr;
 }
 
 bool exportToFile(VLDocument *document, const QString &path, Date now, QString *error)
@@ -337,14 +464,22 @@ bool exportToFile(VLDocument *document, const QString &path, Date now, QString *
 
 ExportWriter prepareExport(VLDocument *document, Date now, QString *error)
 {
-    std::shared_ptr<const MSPProject> tree = exportProject(document);
-    if (!tree) {
+    std::shared_ptr<ExportSnapshot> plan = takeExportSnapshot(document);
+    if (!plan) {
         if (error)
             *error = TQLocalized::string(QStringLiteral("There is nothing to export."));
         return {};
     }
-    // The tree is the writer's alone from here: nothing else holds it, so another thread may read it.
-    return [tree = std::move(tree), now](const QString &path, ReadProgress *progress, QString *reason) {
+    // The snapshot is the writer's alone from here: nothing else holds it, so another thread may read
+    // it and make the tree of it, then the text.
+    return [plan = std::move(plan), now](const QString &path, ReadProgress *progress, QString *reason) {
+        // The tree first, then its text and the bytes (writeText's stages follow on from here).
+        constexpr int kTreeEnds = ReadProgress::kSteps / 4;
+        if (progress && !progress->stage(0, kTreeEnds))
+            return false;
+        const std::shared_ptr<const MSPProject> tree = buildExportTree(*plan, progress);
+        if (!tree)
+            return false;
         return XMLProjectDocument::writeText(*tree, now, path, progress, reason);
     };
 }

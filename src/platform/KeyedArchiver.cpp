@@ -461,9 +461,20 @@ KeyedArchiver::KeyedArchiver()
     m_objects.push_back(m_writer.addString(QStringLiteral("$null")));
 }
 
+KeyedArchiver::KeyedArchiver(Progress progress) : KeyedArchiver()
+{
+    m_progress = std::move(progress);
+}
+
 QByteArray KeyedArchiver::archivedDataWithRootObject(const KeyedArchivable &root)
 {
     KeyedArchiver archiver;
+    return archiver.finishWithRoot(root);
+}
+
+QByteArray KeyedArchiver::archivedDataWithRootObject(const KeyedArchivable &root, Progress progress)
+{
+    KeyedArchiver archiver(std::move(progress));
     return archiver.finishWithRoot(root);
 }
 
@@ -596,6 +607,8 @@ KeyedArchiver::Uid KeyedArchiver::encodeValue(const ArchiveValue &value)
 
 KeyedArchiver::Uid KeyedArchiver::encodeShared(std::shared_ptr<KeyedArchivable> record)
 {
+    if (m_stopped)
+        return 0;
     const auto found = m_recordUids.constFind(record.get());
     if (found != m_recordUids.constEnd())
         return found.value();
@@ -612,7 +625,7 @@ void KeyedArchiver::encodeRecordList(qsizetype count,
 {
     std::vector<Ref> itemRefs;
     itemRefs.reserve(size_t(count));
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < count && !m_stopped; ++i) {
         TransientRecords scope(*this);
         std::shared_ptr<KeyedArchivable> item = record(i);
         if (item)
@@ -646,6 +659,8 @@ KeyedArchiver::TransientRecords::~TransientRecords()
 
 KeyedArchiver::Uid KeyedArchiver::encodeRecord(const KeyedArchivable &record)
 {
+    if (m_stopped)
+        return 0;
     const auto found = m_recordUids.constFind(&record);
     if (found != m_recordUids.constEnd())
         return found.value();
@@ -660,6 +675,9 @@ KeyedArchiver::Uid KeyedArchiver::encodeRecord(const KeyedArchivable &record)
     const Frame frame = std::move(m_frames.back());
     m_frames.pop_back();
     m_objects[uid] = m_writer.addDictionary(frame.keys, frame.values);
+    // Back in the root's fields: one of its records is written.
+    if (m_progress && m_frames.size() == 1 && !m_progress(++m_rootRecordsWritten))
+        m_stopped = true;
     return uid;
 }
 
@@ -736,6 +754,10 @@ QByteArray KeyedArchiver::finishWithRoot(const ArchiveValue &root)
 
 QByteArray KeyedArchiver::finish(Uid root)
 {
+    if (m_stopped) {
+        m_keepAlive.clear();
+        return QByteArray();
+    }
     const Ref objects = m_writer.addArray(m_objects.data(), static_cast<qsizetype>(m_objects.size()));
     const Ref topKey = m_writer.addString(QStringLiteral("root"));
     const Ref topValue = m_writer.addUid(root);

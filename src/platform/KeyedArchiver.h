@@ -187,10 +187,18 @@ private:
 class KeyedArchiver
 {
 public:
+    // Told how many of the records the root holds (those in its fields and in the lists of its
+    // fields, not theirs) are written so far, after each one: a long archive can so show its progress
+    // and be stopped. False stops it: nothing more is encoded and the archive answered is empty.
+    using Progress = std::function<bool(qint64 written)>;
+
     KeyedArchiver();
+    explicit KeyedArchiver(Progress progress);
 
     static QByteArray archivedDataWithRootObject(const KeyedArchivable &root);
     static QByteArray archivedDataWithRootObject(const ArchiveValue &root);
+    // The same bytes as without `progress`, or empty once it said stop.
+    static QByteArray archivedDataWithRootObject(const KeyedArchivable &root, Progress progress);
 
     // Every field is stored as an object under its key; a null value writes nothing.
     void encodeObject(const ArchiveValue &value, const QString &key);
@@ -265,4 +273,7 @@ private:
     // Every record met, in the order met, so that no later record can reuse an address in m_recordUids.
     std::vector<std::shared_ptr<KeyedArchivable>> m_keepAlive;
     Ref m_classKey = 0;
+    Progress m_progress;
+    qint64 m_rootRecordsWritten = 0;
+    bool m_stopped = false;
 };

@@ -439,6 +439,75 @@ TEST(KeyedArchive, RecordListMadeOneAtATimeWritesTheBytesOfTheWholeList)
     EXPECT_TRUE(previous.expired());
 }
 
+namespace {
+
+// A record that counts its encodings, with an optional record of its own.
+class CountingRecord : public KeyedArchivable
+{
+public:
+    CountingRecord(int *encoded, std::shared_ptr<KeyedArchivable> inner = nullptr)
+        : m_encoded(encoded), m_inner(std::move(inner))
+    {
+    }
+    QString archiveClassName() const override { return QStringLiteral("CountingRecord"); }
+    void encodeWithCoder(KeyedArchiver &coder) const override
+    {
+        ++*m_encoded;
+        coder.encodeInt64(*m_encoded, "order");
+        coder.encodeObject(m_inner, "inner");
+    }
+    void initWithCoder(KeyedUnarchiver &) override {}
+
+private:
+    int *m_encoded;
+    std::shared_ptr<KeyedArchivable> m_inner;
+};
+
+} // namespace
+
+// An archive told as it goes counts each record the root holds once, in a field or a list, not the
+// records those hold, and writes the bytes it writes untold; stopped, it encodes nothing more and
+// answers nothing.
+TEST(KeyedArchive, ProgressCountsTheRootsRecordsAndStops)
+{
+    const struct
+    {
+        int stopAt; // 0: never
+        QList<qint64> told;
+        int encoded;
+    } cases[] = {
+        {0, {1, 2, 3, 4}, 5},
+        {1, {1}, 1},
+        {3, {1, 2, 3}, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        int encoded = 0;
+        const auto first = std::make_shared<CountingRecord>(&encoded);
+        const auto holding = std::make_shared<CountingRecord>(&encoded, std::make_shared<CountingRecord>(&encoded));
+        const FieldRecord root(
+            "SampleRecord", {"child", "children"},
+            {ArchiveValue::fromObject(first),
+             ArchiveValue::fromList({ArchiveValue::fromObject(holding),
+                                     ArchiveValue::fromObject(std::make_shared<CountingRecord>(&encoded)),
+                                     ArchiveValue::fromObject(std::make_shared<CountingRecord>(&encoded)),
+                                     ArchiveValue::fromObject(first)})});
+        QList<qint64> told;
+        const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(root, [&](qint64 written) {
+            told.append(written);
+            return written != c.stopAt;
+        });
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(encoded, c.encoded);
+        if (c.stopAt != 0) {
+            EXPECT_TRUE(archive.isEmpty());
+            continue;
+        }
+        encoded = 0;
+        EXPECT_EQ(archive, KeyedArchiver::archivedDataWithRootObject(root));
+    }
+}
+
 TEST(KeyedArchive, UnsoundArchivesAreRefusedWithAMessage)
 {
     const QByteArray good = KeyedArchiver::archivedDataWithRootObject(*sampleRecord());

@@ -3,9 +3,12 @@
 #include "platform/Localized.h"
 #include "platform/ReadProgress.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -14,6 +17,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,9 @@ QString localized(const char *text)
 
 // The bar follows the worker this often: a moving bar and a heard Cancel, at no cost to the window.
 constexpr int kTickMs = 50;
+
+// What marks a file beside the target as one of ours being written.
+constexpr char kHiddenMark[] = ".exporting-";
 
 QList<BackgroundExport *> &runningExports()
 {
@@ -39,6 +47,30 @@ struct BackgroundExport::Shared
     std::atomic<int> done{0};
     std::atomic<bool> canceled{false};
 };
+
+QString BackgroundExport::hiddenNameTemplate(const QString &target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(kHiddenMark) + QLatin1String("XXXXXX");
+}
+
+void BackgroundExport::removeLeftovers(const QString &folder)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\..+%1[A-Za-z0-9]{6}$")
+                                             .arg(QRegularExpression::escape(QLatin1String(kHiddenMark))));
+    const QDateTime oldest = QDateTime::currentDateTime().addSecs(-kLeftoverAgeSecs);
+    const QFileInfoList found =
+        QDir(folder).entryInfoList({QStringLiteral(".*") + QLatin1String(kHiddenMark) + QLatin1Char('*')},
+                                   QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &file : found) {
+        // Only a plain file of this user's under our naming, untouched for long: never a link, a file of
+        // another user's or one an export in another window may still be writing.
+        if (!ours.match(file.fileName()).hasMatch() || file.isSymLink() || !file.isFile()
+            || file.ownerId() != uint(::geteuid()) || file.lastModified() >= oldest)
+            continue;
+        QFile::remove(file.absoluteFilePath());
+    }
+}
 
 int &BackgroundExport::showAfterMs()
 {
@@ -67,7 +99,7 @@ BackgroundExport *BackgroundExport::start(QObject *owner, QWidget *window, const
 {
     const QFileInfo info(target);
     // Hidden beside the target, on its file system, so that putting it in place is one rename.
-    QTemporaryFile hidden(info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(".XXXXXX"));
+    QTemporaryFile hidden(hiddenNameTemplate(info.absoluteFilePath()));
     hidden.setAutoRemove(false);
     if (!hidden.open()) {
         if (error)
@@ -89,7 +121,8 @@ BackgroundExport *BackgroundExport::start(QObject *owner, QWidget *window, const
     job->m_sinceStart.start();
     job->m_ticks.start();
     job->m_watcher.setFuture(QtConcurrent::run([shared = job->m_shared, path = job->m_hidden, writer = std::move(writer),
-                                                 hook = stepHookForTesting()]() {
+                                                 hook = stepHookForTesting(), folder = info.absolutePath()]() {
+        removeLeftovers(folder);
         ReadProgress progress([&shared, &hook](int done) {
             shared->done.store(done, std::memory_order_relaxed);
             if (hook)

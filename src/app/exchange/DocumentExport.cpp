@@ -4,7 +4,7 @@
 #include "app/exchange/ExportFormats.h"
 #include "document/ProjectSerializingFactory.h"
 #include "document/VLDocument.h"
-#include "document/VLZDocument.h"
+#include "document/ZipArchive.h"
 #include "editing/UndoRedoManager.h"
 #include "msxml/MSPConversion.h"
 #include "platform/KeyedArchiver.h"
@@ -61,6 +61,7 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
     if (!existing.isEmpty() && (!confirmReplace || !confirmReplace(existing)))
         return fail(error, QString());
 
+    BackgroundExport::removeLeftovers(QFileInfo(path).absolutePath());
     const QByteArray type(ExportFormats::formats().at(format).imageType);
     // Pages are written to hidden files beside their targets (a plan may have hundreds of pages, so
     // none stays open), then renamed over them once every page was written.
@@ -72,7 +73,7 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
     };
     for (qint64 page = 0; page < count; ++page) {
         const QFileInfo target(paths.at(page));
-        QTemporaryFile file(target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1String(".XXXXXX"));
+        QTemporaryFile file(BackgroundExport::hiddenNameTemplate(target.absoluteFilePath()));
         file.setAutoRemove(false);
         if (!file.open()) {
             discard();
@@ -132,16 +133,27 @@ BackgroundExport::Writer prepareArchive(VLDocument *document)
     document->changeFileWrapperProjectSettings(package);
     return [record = std::move(record), package = std::move(package),
             picture = std::move(picture)](const QString &path, ReadProgress *progress, QString *reason) {
-        // Encoding the records takes the most of it; the package written aside and packed the rest.
-        if (progress && !progress->stage(0, 500))
+        // Encoding the records takes the most of it (the bytes laid out after the last record up to
+        // the half); the package written aside and packed the rest.
+        if (progress && !progress->stage(0, 450))
             return false;
         VLDocumentPackage filled = package;
         if (const QByteArray jpeg = PreviewImageSource::encodeJPEG(picture); !jpeg.isEmpty())
             filled.setData(VLDocumentPackage::quickLookFolderName() + QLatin1Char('/') + VLDocumentPackage::previewFileName(),
                            jpeg);
-        if (const QByteArray data = record ? KeyedArchiver::archivedDataWithRootObject(*record) : QByteArray();
-            !data.isEmpty())
-            filled.setData(VLDocumentPackage::projectEntryName(), data);
+        if (record) {
+            KeyedArchiver::Progress told;
+            if (progress) {
+                told = [progress, records = record->listedRecordCount()](qint64 written) {
+                    return progress->advance(written, records);
+                };
+            }
+            const QByteArray data = KeyedArchiver::archivedDataWithRootObject(*record, std::move(told));
+            if (progress && progress->stopped())
+                return false;
+            if (!data.isEmpty())
+                filled.setData(VLDocumentPackage::projectEntryName(), data);
+        }
         if (progress && !progress->stage(500, 650))
             return false;
         // Packed from a package written aside: the archive reader sees the same entries a save makes.
@@ -153,7 +165,7 @@ BackgroundExport::Writer prepareArchive(VLDocument *document)
             return false;
         if (progress && !progress->stage(650, ReadProgress::kSteps))
             return false;
-        return VLZDocument::writeArchiveOfPackage(packagePath, path, reason);
+        return ZipArchive::packFolderInto(packagePath, path, reason, progress);
     };
 }
 

@@ -18,6 +18,7 @@
 #include "ExportFixture.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
@@ -40,8 +41,11 @@ public:
     explicit WorkerHold(int step)
     {
         BackgroundExport::stepHookForTesting() = [this, step](int reached) {
+            if (m_reached.load())
+                m_toldAfter.fetch_add(1);
             if (reached < step || m_reached.exchange(true))
                 return;
+            m_heldAt.store(reached);
             m_held.release();
             m_release.acquire();
         };
@@ -67,12 +71,17 @@ public:
         if (!m_released.exchange(true))
             m_release.release();
     }
+    // The step the worker was held at, and how many it told after it.
+    int heldAt() const { return m_heldAt.load(); }
+    int toldAfter() const { return m_toldAfter.load(); }
 
 private:
     QSemaphore m_held;
     QSemaphore m_release;
     std::atomic<bool> m_reached{false};
     std::atomic<bool> m_released{false};
+    std::atomic<int> m_heldAt{-1};
+    std::atomic<int> m_toldAfter{0};
 };
 
 class BackgroundExportTest : public ShellTest
@@ -235,6 +244,39 @@ TEST_F(BackgroundExportTest, AnEditDuringTheWriteIsNotInTheFile)
     }
 }
 
+// Every task deleted in the window while the worker stands at its first step, before it made anything
+// of the plan: the file still holds them all, as they were.
+TEST_F(BackgroundExportTest, TasksDeletedBeforeTheWorkerStartsAreInTheFile)
+{
+    for (const auto &c : kFormats) {
+        SCOPED_TRACE(c.name);
+        MainWindowController *controller = openPlan(40);
+        ASSERT_TRUE(controller);
+        VLDocument *document = controller->document();
+        const QStringList before = titlesOf(document);
+        const QString target = path(QString::fromUtf8(c.name));
+        {
+            WorkerHold hold(0);
+            startExport(controller, target, c.format);
+            ASSERT_TRUE(hold.waitUntilHeld());
+            for (const WindowCommands::Command command : {WindowCommands::SelectAll, WindowCommands::Delete}) {
+                controller->commands()->validate();
+                controller->commands()->action(command)->trigger();
+                QCoreApplication::processEvents();
+            }
+            ASSERT_TRUE(document->project()->allTasks().empty());
+        }
+        waitForBackgroundExports();
+        EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(titlesIn(target, c.format), before);
+        panels->reviewAnswers = {ShellPanels::Review::Discard};
+        controller->window()->close();
+        flushDeletes();
+        QFile::remove(target);
+        QDir(path(QStringLiteral("Plan.vpj"))).removeRecursively();
+    }
+}
+
 // Cancel clicked in the progress while the worker stands at its first step, half-way, or with every
 // byte written: nothing is put under the chosen name, an earlier file there stays, nothing hidden is left
 // beside it, and nothing is said.
@@ -290,6 +332,101 @@ TEST_F(BackgroundExportTest, CancelAtAnyStepLeavesNoFile)
     startExport(controller, earlier, Format::MicrosoftProjectXML);
     waitForBackgroundExports();
     EXPECT_TRUE(ziptest::readFile(earlier).startsWith("<?xml"));
+}
+
+// The archive tells its progress while the plan's records are encoded and while it is packed, and
+// Cancel clicked in either stops it at its next step: the stage goes no further, and nothing is left.
+TEST_F(BackgroundExportTest, CancelWhileTheArchiveIsEncodedOrPackedStopsIt)
+{
+    MainWindowController *controller = openPlan(60);
+    ASSERT_TRUE(controller);
+    testsupport::ScopedValue showAtOnce(BackgroundExport::showAfterMs(), 0);
+    const QStringList before = filesBeside();
+    // The records are encoded in the first half of the way, the package written aside by two thirds;
+    // the packing comes after.
+    const struct
+    {
+        const char *stage;
+        int from;
+        int end;
+    } stages[] = {{"encoding", 1, ReadProgress::kSteps / 2}, {"packing", ReadProgress::kSteps * 2 / 3, ReadProgress::kSteps}};
+    for (const auto &c : stages) {
+        SCOPED_TRACE(c.stage);
+        WorkerHold hold(c.from);
+        startExport(controller, path(QStringLiteral("Plan.vpjz")), Format::Archive);
+        ASSERT_TRUE(hold.waitUntilHeld());
+        EXPECT_LT(hold.heldAt(), c.end) << "the stage told no step before its end";
+        QProgressDialog *progress = shownProgress(controller->window());
+        ASSERT_TRUE(progress);
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        hold.release();
+        waitForBackgroundExports();
+        EXPECT_LE(hold.toldAfter(), 1) << "the stage went on after Cancel";
+        EXPECT_TRUE(panels->alerts.isEmpty());
+        EXPECT_EQ(filesBeside(), before);
+    }
+}
+
+// A hidden file left beside a target by an export that never ended (the program was killed while it
+// wrote) is taken away by the next export to that folder once it is old. Anything else stays: one
+// still young (another window may be writing it), a file of another naming, a link.
+TEST_F(BackgroundExportTest, TheNextExportTakesAwayOldLeftovers)
+{
+    MainWindowController *controller = openPlan(10);
+    ASSERT_TRUE(controller);
+    // The name a running export writes under, as a kill would have left it.
+    QString leftover;
+    {
+        WorkerHold hold(0);
+        startExport(controller, path(QStringLiteral("Plan.xml")), Format::MicrosoftProjectXML);
+        ASSERT_TRUE(hold.waitUntilHeld());
+        ASSERT_EQ(BackgroundExport::running().size(), 1);
+        leftover = QFileInfo(BackgroundExport::running().first()->hiddenPath()).fileName();
+    }
+    waitForBackgroundExports();
+    ASSERT_FALSE(QFileInfo::exists(path(leftover)));
+
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-2 * BackgroundExport::kLeftoverAgeSecs);
+    const struct
+    {
+        QString name;
+        bool aged;
+        bool taken;
+    } cases[] = {
+        {leftover, true, true},
+        {QStringLiteral(".Other plan.vpjz") + leftover.mid(leftover.lastIndexOf(QLatin1Char('.'))), true, true},
+        {leftover.chopped(1) + QLatin1Char(leftover.endsWith(QLatin1Char('Y')) ? 'Z' : 'Y'), false, false},
+        {QStringLiteral(".Plan.xml.a1B2c3"), true, false},
+        {leftover.mid(1), true, false},
+        {leftover.chopped(2), true, false},
+    };
+    for (const auto &c : cases) {
+        QFile file(path(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.name.toStdString();
+        file.write("part");
+        // Written out first: the bytes flushed at close would make it new again.
+        file.flush();
+        if (c.aged)
+            ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    // A link under our naming to an old file of the person's: neither goes.
+    const QString linkName = QStringLiteral(".Linked.xml") + leftover.mid(leftover.lastIndexOf(QLatin1Char('.')));
+    {
+        QFile kept(path(QStringLiteral("Kept.txt")));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("kept");
+        kept.flush();
+        ASSERT_TRUE(kept.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("Kept.txt")), path(linkName)));
+
+    startExport(controller, path(QStringLiteral("Another.xml")), Format::MicrosoftProjectXML);
+    waitForBackgroundExports();
+    EXPECT_TRUE(panels->alerts.isEmpty());
+    for (const auto &c : cases)
+        EXPECT_EQ(QFileInfo::exists(path(c.name)), !c.taken) << c.name.toStdString();
+    EXPECT_TRUE(QFileInfo(path(linkName)).isSymLink());
+    EXPECT_EQ(ziptest::readFile(path(QStringLiteral("Kept.txt"))), "kept");
 }
 
 // A place that cannot take the file is told at once, with the reason, and nothing is written.
