@@ -406,8 +406,9 @@ TEST_F(BackgroundExportTest, TheNextExportTakesAwayOldLeftovers)
         file.write("part");
         // Written out first: the bytes flushed at close would make it new again.
         file.flush();
-        if (c.aged)
+        if (c.aged) {
             ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
     }
     // A link under our naming to an old file of the person's: neither goes.
     const QString linkName = QStringLiteral(".Linked.xml") + leftover.mid(leftover.lastIndexOf(QLatin1Char('.')));

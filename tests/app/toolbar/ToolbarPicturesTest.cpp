@@ -302,8 +302,9 @@ TEST_F(ToolbarWindowTest, TheButtonsFollowTheirCommandsWhateverChangesThem)
         // An undo puts a new project in place of the one the test began with.
         project = document->project();
         ASSERT_EQ(joined(b, c), step.bJoinedToC);
-        if (document->editingOrganizer()->selectedTaskID() == QList<qint64>{b, c})
+        if (document->editingOrganizer()->selectedTaskID() == QList<qint64>{b, c}) {
             EXPECT_EQ(bar->button(QStringLiteral("Disconnect"))->isEnabled(), step.bJoinedToC);
+        }
         for (const auto &item : items) {
             const bool expected = std::any_of(item.commands.cbegin(), item.commands.cend(), [this](C::Command command) {
                 return controller->commands()->action(command)->isEnabled();

@@ -100,8 +100,9 @@ protected:
     {
         QSignalSpy refreshed(win.manager(), &TouchBarManager::refreshed);
         select(win, ids);
-        if (!ids.isEmpty())
+        if (!ids.isEmpty()) {
             EXPECT_TRUE(waitUntil([&] { return refreshed.count() > 0; }));
+        }
         QTest::qWait(10);
     }
     void select(const QList<qint64> &ids) { selectAndSettle(w, ids); }
