@@ -110,6 +110,8 @@ bool PrintView::buildContent(const std::function<bool()> &step)
         outline->hide();
     }
     m_host->resize(1000, 300);
+    // Built below in pieces between the steps, not all at once on the loop's next turn.
+    pane->holdFirstBuild(true);
     m_host->show();
     // Nobody sees the chart's views: the pages draw from its scene. Painted at every turn of the loop
     // while the layout lets events through, they would draw the plan for nothing. (The outline draws
@@ -118,8 +120,7 @@ bool PrintView::buildContent(const std::function<bool()> &step)
     outlineSide->setUpdatesEnabled(false);
     if (!step())
         return false;
-    pane->viewWillAppear();
-    return step();
+    return pane->appearInPieces(step) && step();
 }
 
 void PrintView::showOutline()
