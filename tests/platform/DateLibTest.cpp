@@ -136,8 +136,9 @@ TEST(DateLibZones, AnswersAgreeWithQtInEveryZoneAndYear)
                     wall.minute = shown.time().minute();
                     wall.second = shown.time().second();
                     // A repeated wall time means its first occurrence.
-                    if (shown.offsetFromUtc() == shown.addSecs(-7200).offsetFromUtc())
+                    if (shown.offsetFromUtc() == shown.addSecs(-7200).offsetFromUtc()) {
                         EXPECT_EQ(DateLib::dateFromComponents(wall).secsSinceEpoch(), date.secsSinceEpoch());
+                    }
                 }
             }
         }

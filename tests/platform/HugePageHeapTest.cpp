@@ -162,8 +162,9 @@ TEST(HeapReserve, ManyReservesKeepOnePieceBetweenThem)
         ASSERT_TRUE(reserve.grow(std::size_t(1) << 20));
         reserve.release();
     }
-    if (kGlibcAllocator)
+    if (kGlibcAllocator) {
         EXPECT_LT(used(), before + (std::size_t(256) << 10));
+    }
 }
 
 } // namespace
