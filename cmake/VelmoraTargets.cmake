@@ -1,3 +1,8 @@
+# The headers every library's files parse, precompiled once per library.
+set(VELMORA_PCH_HEADERS
+  <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QVariant> <QtCore/QObject>
+  <memory> <vector> <functional> <optional>)
+
 # A library made of every source file in the given folders (plus FILES, less EXCLUDE); folders still empty give an empty library,
 # so that each layer exists from the start.
 function(velmora_library name)
@@ -24,7 +29,5 @@ function(velmora_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
-  target_precompile_headers(${name} PRIVATE
-    <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QVariant> <QtCore/QObject>
-    <memory> <vector> <functional> <optional>)
+  target_precompile_headers(${name} PRIVATE ${VELMORA_PCH_HEADERS})
 endfunction()

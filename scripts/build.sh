@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $VELMORA_BUILD_DIR).
+# Configures and builds into build/ (or $VELMORA_BUILD_DIR): the targets named (velmora, test_chart, ...),
+# or everything when none is named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${VELMORA_BUILD_DIR:-build}
 if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 fi
-# At most four compile jobs unless told otherwise: the build shares the machine.
-jobs=${VELMORA_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
-cmake --build "$dir" --parallel "$jobs"
+# A compile job per core unless told otherwise.
+jobs=${VELMORA_JOBS:-$(nproc)}
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+cmake --build "$dir" --parallel "$jobs" "${targets[@]}"
