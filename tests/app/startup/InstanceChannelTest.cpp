@@ -579,14 +579,18 @@ protected:
         auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
         ASSERT_TRUE(document->saveToURL(path(QStringLiteral("Plan.vpj"))));
         package = QDir(path(QStringLiteral("Plan.vpj"))).canonicalPath();
-        holder.setProcessEnvironment(programEnvironment(path(QStringLiteral("holder")), path(QStringLiteral("holder/runtime"))));
+        const QString home = path(QStringLiteral("holder"));
+        holder.setProcessEnvironment(programEnvironment(home, QDir(home).filePath(QStringLiteral("runtime"))));
         holder.setProcessChannelMode(QProcess::MergedChannels);
         holder.start(programPath(), {package});
-        const QByteArray holding = QByteArray::number(holder.processId()) + '\n';
-        ASSERT_TRUE(waitFor([&] {
-            QFile lock(PackageOpenLock::lockFilePath(package));
-            return lock.open(QIODevice::ReadOnly) && lock.read(64).startsWith(holding);
-        }, 30000)) << holder.readAll().toStdString();
+        // It listens once its window is open, and holds the package from then on.
+        const QString listening = QDir(home).filePath(QStringLiteral("runtime/velmora-instance"));
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(listening) || holder.state() == QProcess::NotRunning; },
+                            30000));
+        QFile lock(PackageOpenLock::lockFilePath(package));
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(lock.read(64).startsWith(QByteArray::number(holder.processId()) + '\n'))
+            << holder.readAll().toStdString();
     }
     void TearDown() override
     {
