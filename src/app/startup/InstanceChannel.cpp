@@ -1,19 +1,58 @@
 #include "app/startup/InstanceChannel.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr char kRequestHeader[] = "velmora-raise 1\n";
 constexpr char kTaken[] = "taken\n";
 constexpr char kRefused[] = "refused\n";
+// The longest answer read: "refused" and a little.
+constexpr int kMaxAnswerBytes = 64;
 // A peer that connects and says nothing does not keep its socket for long.
 constexpr int kRequestTimeout = 2000;
+// How long a listening instance has to take a connection before its socket counts as left by a crash.
+constexpr int kProbeTimeout = 500;
+// Names tried beside the socket's own when something that cannot be removed lies there.
+constexpr int kNamesBeside = 3;
+
+// Whether a socket of this user's lies under the name; anything else there (nothing, another user's
+// socket, a file, a folder, a link) is not one to talk to.
+bool isOwnSocket(const QString &name)
+{
+    struct stat entry {};
+    return ::lstat(QFile::encodeName(name).constData(), &entry) == 0 && S_ISSOCK(entry.st_mode)
+        && entry.st_uid == ::geteuid();
+}
+
+// Whether the process at the other end is of this user, as the kernel tells: a socket file of ours
+// may still be served by a stranger's process after it was swapped under the name.
+bool peerIsThisUser(const QLocalSocket &socket)
+{
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+        && size == sizeof peer && peer.uid == ::geteuid();
+}
+
+int remaining(const QDeadlineTimer &deadline)
+{
+    return int(std::clamp<qint64>(deadline.remainingTime(), 0, INT_MAX));
+}
 
 } // namespace
 
@@ -23,9 +62,17 @@ QString InstanceChannel::defaultServerName()
         .absoluteFilePath(QStringLiteral("velmora-instance"));
 }
 
-InstanceChannel::InstanceChannel(QString serverName, QObject *parent)
-    : QObject(parent), m_serverName(std::move(serverName))
+InstanceChannel::InstanceChannel(QString serverName, int answerDeadlineMilliseconds, QObject *parent)
+    : QObject(parent), m_serverName(std::move(serverName)), m_answerDeadline(answerDeadlineMilliseconds)
 {
+}
+
+QStringList InstanceChannel::serverNames() const
+{
+    QStringList names{m_serverName};
+    for (int index = 2; index < 2 + kNamesBeside; ++index)
+        names.append(m_serverName + QLatin1Char('.') + QString::number(index));
+    return names;
 }
 
 InstanceChannel::~InstanceChannel() = default;
@@ -39,30 +86,42 @@ bool InstanceChannel::listen(RaiseHandler handler)
 {
     if (isListening())
         return true;
-    QLocalSocket probe;
-    probe.connectToServer(m_serverName);
-    if (probe.waitForConnected(500)) {
+    const QStringList names = serverNames();
+    for (const QString &name : names) {
+        if (!isOwnSocket(name))
+            continue;
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        const bool live = probe.waitForConnected(kProbeTimeout) && peerIsThisUser(probe);
         probe.abort();
-        return false;
+        if (live)
+            return false;
     }
-    // Nobody answered: a socket file still there is a crashed instance's.
-    QLocalServer::removeServer(m_serverName);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->setMaxPendingConnections(8);
-    if (!m_server->listen(m_serverName)) {
-        delete m_server;
-        m_server = nullptr;
-        return false;
+    for (const QString &name : names) {
+        // No instance of ours answers: whatever lies there gives way, unless it cannot be removed.
+        if ((::unlink(QFile::encodeName(name).constData()) == 0 || errno == ENOENT) && m_server->listen(name)) {
+            m_handler = std::move(handler);
+            connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
+            return true;
+        }
     }
-    m_handler = std::move(handler);
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
-    return true;
+    delete m_server;
+    m_server = nullptr;
+    return false;
 }
 
 void InstanceChannel::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        // Another user's process that reached the socket is not listened to.
+        if (!peerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setParent(this);
         socket->setReadBufferSize(kMaxRequestBytes + 1);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -129,23 +188,47 @@ QString InstanceChannel::requestPath(const QByteArray &request, QString *why)
     return path;
 }
 
-InstanceChannel::Answer InstanceChannel::askToRaise(const QString &packagePath, int timeoutMilliseconds) const
+InstanceChannel::Answer InstanceChannel::askToRaise(const QString &packagePath) const
+{
+    // One deadline for every step and name: a peer that trickles bytes does not hold the start.
+    const QDeadlineTimer deadline(m_answerDeadline);
+    Answer answer = Answer::Unreachable;
+    for (const QString &name : serverNames()) {
+        if (deadline.hasExpired())
+            break;
+        if (!isOwnSocket(name))
+            continue;
+        switch (ask(name, packagePath, deadline)) {
+        case Answer::Taken:
+            return Answer::Taken;
+        case Answer::Refused:
+            answer = Answer::Refused;
+            break;
+        case Answer::Unreachable:
+            break;
+        }
+    }
+    return answer;
+}
+
+InstanceChannel::Answer InstanceChannel::ask(const QString &name, const QString &packagePath,
+                                             const QDeadlineTimer &deadline) const
 {
     QLocalSocket socket;
-    socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(timeoutMilliseconds))
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(remaining(deadline)) || !peerIsThisUser(socket))
         return Answer::Unreachable;
     socket.write(requestFor(packagePath));
-    if (!socket.waitForBytesWritten(timeoutMilliseconds))
+    if (!socket.waitForBytesWritten(remaining(deadline)))
         return Answer::Unreachable;
     QByteArray answer;
-    while (!answer.contains('\n') && answer.size() < 64) {
-        if (!socket.waitForReadyRead(timeoutMilliseconds))
+    while (!answer.contains('\n') && answer.size() < kMaxAnswerBytes && !deadline.hasExpired()) {
+        if (!socket.waitForReadyRead(remaining(deadline)))
             break;
-        answer += socket.readAll();
+        answer += socket.read(kMaxAnswerBytes);
     }
-    answer += socket.readAll();
-    if (answer.isEmpty())
+    // An answer is a whole line; anything short of one counts as nobody answering.
+    if (!answer.contains('\n'))
         return Answer::Unreachable;
     return answer == kTaken ? Answer::Taken : Answer::Refused;
 }
