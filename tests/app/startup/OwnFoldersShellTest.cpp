@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <functional>
@@ -104,6 +105,21 @@ TEST_F(OwnFoldersShellTest, WhatStandsUnderTheNameOfAFileOfItsOwnIsNeverWrittenT
         delegate->openDocument(openedPlan);
         return {settingsFile(), UserDefaults::standardUserDefaults().settingsFileRefusal()};
     };
+    // The application's own settings, where QSettings keeps them (in the tests' configuration folder).
+    const QString applicationSettings = QSettings().fileName();
+    const auto removeApplicationSettings = [&] {
+        for (const QString &name : {applicationSettings, applicationSettings + QStringLiteral(".lock")}) {
+            if (QFileInfo(name).isDir() && !QFileInfo(name).isSymLink())
+                QDir(name).removeRecursively();
+            else
+                QFile::remove(name);
+        }
+    };
+    // Whatever the cases end with, nothing is left in the configuration folder for the tests after.
+    const auto tidy = qScopeGuard([&] {
+        delegate.reset();
+        removeApplicationSettings();
+    });
     const auto holdsTheRecentDocument = [&](const QString &written) {
         return QSettings(written, QSettings::IniFormat).value(QStringLiteral("RecentDocuments")).toStringList()
             == QStringList{openedPlan};
@@ -151,6 +167,19 @@ TEST_F(OwnFoldersShellTest, WhatStandsUnderTheNameOfAFileOfItsOwnIsNeverWrittenT
          [&] { return settingsFile() + QStringLiteral(".lock"); },
          openingNotesARecentDocument,
          holdsTheRecentDocument},
+        {"the application's settings file",
+         false,
+         false,
+         [&] {
+             QDir().mkpath(QFileInfo(applicationSettings).absolutePath());
+             return applicationSettings;
+         },
+         [&]() -> std::pair<QString, QString> {
+             reopenSettings(QString());
+             delegate->openDocument(openedPlan);
+             return {applicationSettings, UserDefaults::standardUserDefaults().settingsFileRefusal()};
+         },
+         holdsTheRecentDocument},
         {"a built-in template",
          true,
          false,
@@ -188,6 +217,7 @@ TEST_F(OwnFoldersShellTest, WhatStandsUnderTheNameOfAFileOfItsOwnIsNeverWrittenT
             // Each case starts from a clean folder and a fresh application.
             delegate.reset();
             flushDeletes();
+            removeApplicationSettings();
             for (const QString &name :
                  QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
                 const QFileInfo entry(path(name));
