@@ -2,13 +2,13 @@
 
 #include "document/FolderLock.h"
 #include "document/VLDocumentPackage.h"
+#include "platform/OwnFolderFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -80,6 +80,15 @@ bool isReadableFingerprint(const QByteArray &print)
 {
     static const QRegularExpression shape(QStringLiteral("^[0-9]+:[0-9]+(\\n|$)"));
     return shape.match(QString::fromLatin1(print.left(64))).hasMatch();
+}
+
+// Moves a copy's information along with it; anything but a regular file there is no information of
+// ours and stays behind, to go with the folder it was found in.
+void carryInfo(const QString &copy, const QString &target)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(infoPath(copy)).constData(), &status) == 0 && S_ISREG(status.st_mode))
+        QFile::rename(infoPath(copy), infoPath(target));
 }
 
 } // namespace
@@ -176,18 +185,13 @@ QString DocumentRecovery::adopt(const QString &copy)
     const QString target = newCopyPath();
     if (target.isEmpty() || !QDir().rename(copy, target))
         return {};
-    if (QFileInfo::exists(infoPath(copy)))
-        QFile::rename(infoPath(copy), infoPath(target));
+    carryInfo(copy, target);
     return target;
 }
 
-bool DocumentRecovery::writeCopyInfo(const QString &copy, const RecoveryCopyInfo &info)
+bool DocumentRecovery::writeCopyInfo(const QString &copy, const RecoveryCopyInfo &info, QString *error)
 {
-    QSaveFile file(infoPath(copy));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(encodedInfo(info));
-    return file.commit();
+    return OwnFolderFile::write(infoPath(copy), encodedInfo(info), error);
 }
 
 RecoveryCopyInfo DocumentRecovery::copyInfo(const QString &copy)
@@ -235,8 +239,7 @@ bool DocumentRecovery::keepForNextStart(const QString &copy)
         QDir().rmdir(kept);
         return false;
     }
-    if (QFileInfo::exists(infoPath(copy)))
-        QFile::rename(infoPath(copy), infoPath(target));
+    carryInfo(copy, target);
     return true;
 }
 

@@ -50,8 +50,9 @@ public:
     // offers it again. False when it could not be moved (it then stays where it is).
     bool keepForNextStart(const QString &copy);
 
-    // What a copy is a copy of, kept in a small file beside it; empty for a copy without one.
-    static bool writeCopyInfo(const QString &copy, const RecoveryCopyInfo &info);
+    // What a copy is a copy of, kept in a small file beside it; empty for a copy without one. A link
+    // under the file's name is replaced; anything else but a file there refuses, saying what it is.
+    static bool writeCopyInfo(const QString &copy, const RecoveryCopyInfo &info, QString *error = nullptr);
     static RecoveryCopyInfo copyInfo(const QString &copy);
     // Removes a copy with what is kept beside it.
     static void removeCopy(const QString &copy);

@@ -174,11 +174,14 @@ Verdict judgeContents(int descriptor, const struct stat &status, LockContents *h
     // had the same id.
     if (holder->process == qint64(::getpid()))
         return Verdict::Stale;
+    // Every lock this program writes names its program: one without was written by something else.
+    if (holder->program.trimmed().isEmpty())
+        return Verdict::Stale;
     if (::kill(pid_t(holder->process), 0) != 0 && errno == ESRCH)
         return Verdict::Stale;
     // The id taken again by another program since.
     const QByteArray running = programOf(holder->process);
-    if (!running.isEmpty() && !holder->program.isEmpty() && running != holder->program)
+    if (!running.isEmpty() && running != holder->program)
         return Verdict::Stale;
     return Verdict::Held;
 }

@@ -11,7 +11,7 @@
 // go with a process that ends without closing them.
 //
 // A lock nobody holds is stale and taken over: one that names a process that is gone, a process of
-// another program, this process or an earlier boot, and anything that is not a regular file of a few
+// another program, no program, this process or an earlier boot, and anything that is not a regular file of a few
 // bytes (empty or garbage after a power cut, a link, a huge file). It is judged by lstat and at most
 // a few hundred bytes read, never by following a link or opening a pipe. A folder, a pipe, a socket
 // or a device under the lock's name refuses the package with what it is.

@@ -8,6 +8,7 @@
 #include "document/ZipArchive.h"
 #include "model/Project.h"
 #include "platform/Localized.h"
+#include "platform/OwnFolderFile.h"
 #include "model/Group.h"
 #include "model/MileStone.h"
 #include "model/Relation.h"
@@ -221,6 +222,12 @@ bool TemplateManager::copyCustomTemplate(QString *error)
         const QString package = work.filePath(name + QStringLiteral(".vpj"));
         const QString archive = work.filePath(name + QStringLiteral(".vpjz"));
         QString reason;
+        // Unpacked through a link there, the plan's files would land in the folder it leads to.
+        if (!OwnFolderFile::clearForWriting(packagePath(name), &reason, OwnFolderFile::Holds::Folder)) {
+            allWritten = false;
+            fail(error, reason);
+            continue;
+        }
         if (!document || !document->saveToURL(package, &reason)
             || !VLZDocument::writeArchiveOfPackage(package, archive, &reason)
             || !extractArchivedFileToPath(packagePath(name), archive, &reason)) {

@@ -659,8 +659,10 @@ void VLDocument::startAutosave()
                 package.setData(VLDocumentPackage::projectEntryName(), projectData);
             if (!settingsData.isEmpty())
                 package.setData(VLDocumentPackage::settingsEntryName(), settingsData);
-            // Said first: a copy without it would come back as untitled work.
-            DocumentRecovery::writeCopyInfo(copy, info);
+            // Said first: a copy without it would come back as untitled work. The copy is still
+            // written when it cannot be, and the reason told after.
+            QString infoError;
+            const bool infoWritten = DocumentRecovery::writeCopyInfo(copy, info, &infoError);
             QString error;
             if (!package.writeToFolder(copy, &error, writer, nullptr, nullptr, nullptr, PackageWriteKind::RecoveryCopy)) {
                 // No word of a copy that is not there: the next start would find nothing behind it.
@@ -669,7 +671,7 @@ void VLDocument::startAutosave()
                 return error.isEmpty() ? TQLocalized::string(QStringLiteral("The recovery copy could not be written."))
                                        : error;
             }
-            return QString();
+            return infoWritten ? QString() : infoError;
         }));
 }
 

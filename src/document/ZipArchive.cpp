@@ -163,6 +163,36 @@ QString sameFileRefusal(const QString &first, const QString &second)
                                  .arg(first, second);
 }
 
+// Whether a relative name, followed component by component, climbs above the folder it starts in.
+bool climbsOutside(const QByteArray &path)
+{
+    int depth = 0;
+    for (const QByteArray &component : path.split('/')) {
+        if (component == "..")
+            --depth;
+        else if (!component.isEmpty() && component != ".")
+            ++depth;
+        if (depth < 0)
+            return true;
+    }
+    return false;
+}
+
+// Why a name isSafeEntryName turns down is refused. One that goes up and back down stays inside, but
+// such a name is never written by a packer, so it is refused all the same, saying so.
+QString unsafeNameRefusal(const QByteArray &name)
+{
+    const QByteArray path = QByteArray(name).replace('\\', '/');
+    const bool absolute = path.startsWith('/')
+        || (path.size() >= 2 && path.at(1) == ':' && std::isalpha(static_cast<unsigned char>(path.at(0))));
+    if (!path.isEmpty() && !absolute && !climbsOutside(path))
+        return message("The archive was not opened: the path of its entry “%1” leaves its folder through “..” "
+                       "and comes back, which no package holds.")
+            .arg(QString::fromUtf8(name));
+    return message("The archive was not opened: its entry “%1” would be written outside the chosen folder.")
+        .arg(QString::fromUtf8(name));
+}
+
 // Reads the names and sizes of every entry without extracting anything.
 bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &entries, quint64 &total,
                    QString *error)
@@ -197,9 +227,7 @@ bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &ent
                                        "which no file name can hold.")
                                    .arg(QString::fromUtf8(QByteArray(name).replace('\0', "\\0"))));
         if (!ZipArchive::isSafeEntryName(name))
-            return fail(error, message("The archive was not opened: its entry “%1” would be written "
-                                       "outside the chosen folder.")
-                                   .arg(QString::fromUtf8(name)));
+            return fail(error, unsafeNameRefusal(name));
         if (qint64(entries.size()) >= limits.maxEntries)
             return fail(error, message("The archive holds more files than can be unpacked (more than %1).")
                                    .arg(limits.maxEntries));

@@ -1,8 +1,40 @@
 #include "UserDefaults.h"
 
+#include "platform/OwnFolderFile.h"
+
+#include <QCoreApplication>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
+
+// Where QSettings() keeps the application's settings: an INI file named after the application in a
+// folder named after the organisation, in the user's configuration folder.
+QString applicationSettingsPath()
+{
+    QString organization = QCoreApplication::organizationName();
+    if (organization.isEmpty())
+        organization = QStringLiteral("Unknown Organization");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + organization
+        + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".conf");
+}
+
+// QSettings writes its file through QSaveFile, which writes through a link to the file it leads to,
+// and reads it and its QLockFile beside it with a plain open, which waits for ever on a pipe. So a
+// link under either name is removed unread (the settings written next take its place), and anything
+// else there that is not a file keeps the settings in memory for this run: false, with the reason.
+bool clearSettingsFile(const QString &path, QString *refusal)
+{
+    return OwnFolderFile::clearForWriting(path, refusal)
+        && OwnFolderFile::clearForWriting(path + QStringLiteral(".lock"), refusal);
+}
+
+// Settings that live in memory only: QSettings neither reads nor writes a file without a name.
+std::unique_ptr<QSettings> settingsInMemory(const QString &refusal)
+{
+    qWarning("The settings are kept for this run only: %s", qUtf8Printable(refusal));
+    return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+}
 
 std::unique_ptr<UserDefaults> &standardInstance()
 {
@@ -33,11 +65,23 @@ void UserDefaults::setStandardFileForTesting(const QString &iniFilePath)
     standardInstance().reset();
 }
 
-UserDefaults::UserDefaults() : m_settings(std::make_unique<QSettings>()) {}
-
-UserDefaults::UserDefaults(const QString &iniFilePath)
-    : m_settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
+UserDefaults::UserDefaults() : m_filePath(applicationSettingsPath())
 {
+    m_settings = clearSettingsFile(m_filePath, &m_refusal) ? std::make_unique<QSettings>() : settingsInMemory(m_refusal);
+}
+
+UserDefaults::UserDefaults(const QString &iniFilePath) : m_filePath(iniFilePath)
+{
+    m_settings = clearSettingsFile(m_filePath, &m_refusal)
+        ? std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat)
+        : settingsInMemory(m_refusal);
+}
+
+void UserDefaults::clearBeforeWriting()
+{
+    // A link put there since is removed before QSettings writes (it does so from the event loop).
+    if (m_refusal.isEmpty())
+        clearSettingsFile(m_filePath, nullptr);
 }
 
 UserDefaults::~UserDefaults() = default;
@@ -57,6 +101,7 @@ QVariant UserDefaults::objectForKey(const QString &key) const
 
 void UserDefaults::setObject(const QVariant &value, const QString &key)
 {
+    clearBeforeWriting();
     if (!value.isValid())
         m_settings->remove(key);
     else
@@ -65,6 +110,7 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
 
 void UserDefaults::removeObjectForKey(const QString &key)
 {
+    clearBeforeWriting();
     m_settings->remove(key);
 }
 
@@ -142,36 +188,45 @@ QByteArray UserDefaults::dataForKey(const QString &key) const
 
 void UserDefaults::setBool(bool value, const QString &key)
 {
+    clearBeforeWriting();
     m_settings->setValue(key, value);
 }
 
 void UserDefaults::setInteger(qint64 value, const QString &key)
 {
+    clearBeforeWriting();
     m_settings->setValue(key, value);
 }
 
 void UserDefaults::setDouble(double value, const QString &key)
 {
+    clearBeforeWriting();
     m_settings->setValue(key, value);
 }
 
 void UserDefaults::setString(const QString &value, const QString &key)
 {
+    clearBeforeWriting();
     m_settings->setValue(key, value);
 }
 
 void UserDefaults::setDate(Date value, const QString &key)
 {
+    clearBeforeWriting();
     m_settings->setValue(key, value.toQDateTime().toUTC());
 }
 
 void UserDefaults::setData(const QByteArray &value, const QString &key)
 {
+    clearBeforeWriting();
     m_settings->setValue(key, value);
 }
 
 bool UserDefaults::synchronize()
 {
+    if (!m_refusal.isEmpty())
+        return false;
+    clearBeforeWriting();
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }

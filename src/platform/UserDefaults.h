@@ -12,7 +12,7 @@
 class QSettings;
 
 // The user's preferences by key, kept in QSettings. Registered defaults answer for keys never written
-// and are not stored.
+// and are not stored. A link under the settings file's name is removed, never written through.
 class UserDefaults
 {
 public:
@@ -48,10 +48,18 @@ public:
     void setDate(Date value, const QString &key);
     void setData(const QByteArray &value, const QString &key);
 
-    // Writes pending changes to the file.
+    // Writes pending changes to the file. False when they could not be, or when the settings are kept
+    // in memory only (see settingsFileRefusal).
     bool synchronize();
+    // Why the settings are kept for this run only: something other than a file (a folder, a pipe, a
+    // device) stands under the settings file's name or its lock's. Empty when they go to the file.
+    QString settingsFileRefusal() const { return m_refusal; }
 
 private:
+    void clearBeforeWriting();
+
+    QString m_filePath;
+    QString m_refusal;
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;
 };

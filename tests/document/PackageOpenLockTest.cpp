@@ -135,6 +135,14 @@ QByteArray lockNaming(qint64 process, const QByteArray &host = {}, const QByteAr
     return lines.join('\n');
 }
 
+// The same lock with another program line.
+QByteArray lockNamingProgram(qint64 process, const QByteArray &program)
+{
+    QList<QByteArray> lines = PackageOpenLock::contentsFor(process).split('\n');
+    lines[1] = program;
+    return lines.join('\n');
+}
+
 pid_t deadProcess()
 {
     const pid_t child = ::fork();
@@ -206,6 +214,18 @@ TEST(PackageOpenLock, WhatLiesUnderTheLocksNameIsJudgedWithoutHangingOrFollowing
          [&](const QString &lock) {
              other.emplace();
              return writeBytes(lock, lockNaming(other->pid(), {}, "00000000-0000-0000-0000-000000000000"));
+         },
+         Outcome::TakenOver, {}},
+        {"a running process, the program line blank",
+         [&](const QString &lock) {
+             other.emplace();
+             return writeBytes(lock, lockNamingProgram(other->pid(), {}));
+         },
+         Outcome::TakenOver, {}},
+        {"a running process, the program line only spaces",
+         [&](const QString &lock) {
+             other.emplace();
+             return writeBytes(lock, lockNamingProgram(other->pid(), "   "));
          },
          Outcome::TakenOver, {}},
         {"a running Velmora",

@@ -129,16 +129,32 @@ TEST_F(ZipArchiveTest, PackingReplacesAnExistingArchiveAndRefusesAnUnsavedPackag
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Plan.vpjz"});
 }
 
+// Names that climb out of the folder, or go up and back down, are refused before anything is written,
+// each for its own reason: a name that comes back is not told as one that leaves.
 TEST_F(ZipArchiveTest, ZipEntryOutsideFolderIsRefused)
 {
     QTemporaryDir dir;
     // The absolute name points into the test's own folder, so a regression writes nowhere else.
     const QByteArray absolute = QFile::encodeName(dir.filePath("escaped"));
-    const QByteArray cases[] = {
-        "../x", "Bases/../../x", "..", absolute, "/", "..\\x", "Bases\\..\\..\\x", "\\x", "\\", "C:/x",
-        "C:\\x", "c:x", "",
+    const char *outside = "would be written outside the chosen folder";
+    const char *comesBack = "leaves its folder through “..” and comes back";
+    struct Case
+    {
+        QByteArray name;
+        const char *reason;
     };
-    for (const QByteArray &name : cases) {
+    const Case cases[] = {
+        {"../x", outside},          {"Bases/../../x", outside},
+        {"..", outside},            {absolute, outside},
+        {"/", outside},             {"..\\x", outside},
+        {"Bases\\..\\..\\x", outside}, {"\\x", outside},
+        {"\\", outside},            {"C:/x", outside},
+        {"C:\\x", outside},         {"c:x", outside},
+        {"", outside},              {"QuickLook/../../QuickLook/x", outside},
+        {"QuickLook/../Project.vbin", comesBack}, {"QuickLook\\..\\Project.vbin", comesBack},
+        {"Bases/Deep/../../Settings.vbin", comesBack}, {"Bases/..", comesBack},
+    };
+    for (const auto &[name, reason] : cases) {
         SCOPED_TRACE(name.toStdString());
         const QString archive = dir.filePath("hostile.vpjz");
         // A harmless entry first: nothing at all may be written before the bad name is seen.
@@ -146,7 +162,7 @@ TEST_F(ZipArchiveTest, ZipEntryOutsideFolderIsRefused)
         const QString destination = dir.filePath("inside/Plan.vpj");
         QString error;
         EXPECT_FALSE(ZipArchive::unpackToFolder(archive, destination, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(error.contains(QString::fromUtf8(reason))) << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(destination));
         EXPECT_EQ(tree(dir.path()).keys(), QStringList{"hostile.vpjz"});
     }

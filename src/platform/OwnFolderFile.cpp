@@ -1,0 +1,177 @@
+#include "platform/OwnFolderFile.h"
+
+#include "platform/FileKind.h"
+#include "platform/Localized.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OwnFolderFile {
+
+namespace {
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+FileKind::Kind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::Kind::RegularFile;
+    if (S_ISDIR(mode))
+        return FileKind::Kind::Folder;
+    if (S_ISFIFO(mode))
+        return FileKind::Kind::NamedPipe;
+    if (S_ISCHR(mode))
+        return FileKind::Kind::CharacterDevice;
+    if (S_ISBLK(mode))
+        return FileKind::Kind::BlockDevice;
+    if (S_ISSOCK(mode))
+        return FileKind::Kind::Socket;
+    return FileKind::Kind::Other;
+}
+
+QString notAFile(const QString &path, mode_t mode)
+{
+    return TQLocalized::string(QStringLiteral("“%1” was not written: it is %2, not a file. Remove it or rename it."))
+        .arg(path, FileKind::described(kindOf(mode)));
+}
+
+QString notAFolder(const QString &path, mode_t mode)
+{
+    return TQLocalized::string(QStringLiteral("“%1” was not written: it is %2, not a folder. Remove it or rename it."))
+        .arg(path, FileKind::described(kindOf(mode)));
+}
+
+QString notWritten(const QString &path, int code)
+{
+    return TQLocalized::string(QStringLiteral("“%1” could not be written: %2")).arg(path, systemReason(code));
+}
+
+enum class Standing { Nothing, File, Link, Other };
+
+// What stands under the name, the link itself rather than what it leads to.
+Standing standingAt(const QByteArray &name, struct stat *status, int *code)
+{
+    if (::lstat(name.constData(), status) != 0) {
+        *code = errno;
+        return errno == ENOENT ? Standing::Nothing : Standing::Other;
+    }
+    *code = 0;
+    if (S_ISLNK(status->st_mode))
+        return Standing::Link;
+    return S_ISREG(status->st_mode) ? Standing::File : Standing::Other;
+}
+
+bool writeAll(int descriptor, const QByteArray &bytes, int *code)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            *code = count < 0 ? errno : ENOSPC;
+            return false;
+        }
+        written += count;
+    }
+    return true;
+}
+
+} // namespace
+
+bool write(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    int code = 0;
+    const Standing before = standingAt(name, &status, &code);
+    if (before == Standing::Other)
+        return fail(error, code ? notWritten(path, code) : notAFile(path, status.st_mode));
+    const bool keepPermissions = before == Standing::File;
+    const mode_t permissions = status.st_mode & 07777;
+
+    const QFileInfo info(path);
+    const QString stem = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.');
+    QByteArray hidden;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
+        hidden = QFile::encodeName(stem + QString::number(QRandomGenerator::global()->generate64(), 36));
+        // O_EXCL makes a new file or nothing: never a link's target, never a file already there.
+        descriptor = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST)
+            return fail(error, notWritten(path, errno));
+    }
+    if (descriptor < 0)
+        return fail(error, notWritten(path, EEXIST));
+    const auto giveUp = [&](int reason) {
+        ::close(descriptor);
+        ::unlink(hidden.constData());
+        return fail(error, notWritten(path, reason));
+    };
+    if (keepPermissions && ::fchmod(descriptor, permissions) != 0)
+        return giveUp(errno);
+    if (!writeAll(descriptor, bytes, &code))
+        return giveUp(code);
+    if (::fsync(descriptor) != 0)
+        return giveUp(errno);
+    if (::close(descriptor) != 0 && errno != EINTR) {
+        code = errno;
+        ::unlink(hidden.constData());
+        return fail(error, notWritten(path, code));
+    }
+    // Looked at again just before: a pipe or a device put there meanwhile is not replaced either.
+    if (standingAt(name, &status, &code) == Standing::Other && code == 0) {
+        ::unlink(hidden.constData());
+        return fail(error, notAFile(path, status.st_mode));
+    }
+    // rename(2) replaces a link itself, never what it leads to.
+    if (::rename(hidden.constData(), name.constData()) != 0) {
+        code = errno;
+        ::unlink(hidden.constData());
+        return fail(error, notWritten(path, code));
+    }
+    return true;
+}
+
+bool clearForWriting(const QString &path, QString *error, Holds holds)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    int code = 0;
+    const Standing standing = standingAt(name, &status, &code);
+    if (holds == Holds::Folder && standing != Standing::Link)
+        return standing == Standing::Nothing || (code == 0 && S_ISDIR(status.st_mode))
+            || fail(error, code ? notWritten(path, code) : notAFolder(path, status.st_mode));
+    switch (standing) {
+    case Standing::Nothing:
+    case Standing::File:
+        return true;
+    case Standing::Link:
+        if (::unlink(name.constData()) == 0 || errno == ENOENT)
+            return true;
+        return fail(error, notWritten(path, errno));
+    case Standing::Other:
+        break;
+    }
+    return fail(error, code ? notWritten(path, code) : notAFile(path, status.st_mode));
+}
+
+} // namespace OwnFolderFile
