@@ -170,13 +170,13 @@ TEST(GanttPaneGallery, MoveToTaskButtonsOnBothSides)
         split->addWidget(controller->outlineSide());
         split->addWidget(controller->projectViewController());
         controller->installInto(split);
-        window.resize(1000, 520);
+        window.resize(1000, 640);
         split->setSizes({380, 620});
         window.show();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         GanttView *chart = controller->projectViewController()->ganttView();
-        chart->setContentOffset(QPointF(chart->xForDate(localDate(2026, 3, 13, 8, 0)), 0.0));
+        chart->setContentOffset(QPointF(chart->xForDate(localDate(2026, 3, 5, 8, 0)), 0.0));
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
         QImage image = window.grab().toImage();
