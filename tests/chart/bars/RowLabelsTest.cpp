@@ -197,7 +197,7 @@ TEST_F(RowLabelsTest, ABodyAcrossTheWholeViewShowsNoButton)
     QRectF view;
     keeper->hooks().visibleRect = [&view] { return view; };
     buildRows(QStringLiteral("G{a,b}"));
-    for (const QString name : {QStringLiteral("G"), QStringLiteral("a")}) {
+    for (const QString &name : {QStringLiteral("G"), QStringLiteral("a")}) {
         SCOPED_TRACE(name.toStdString());
         PGRow *r = row(name);
         r->refreshSideViews();
