@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -202,6 +203,19 @@ void showPaneTitlesAsWritten(const QList<QWidget *> &panes)
         if (const int index = tabs ? tabs->indexOf(pane) : -1; index >= 0)
             tabs->setTabText(index, pane->windowTitle().replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
+}
+
+void showTabsWhole(const QList<QWidget *> &panes)
+{
+    QTabWidget *tabs = nullptr;
+    for (QWidget *up = panes.isEmpty() ? nullptr : panes.first()->parentWidget(); up && !tabs; up = up->parentWidget())
+        tabs = qobject_cast<QTabWidget *>(up);
+    if (!tabs)
+        return;
+    // Without scroll buttons or eliding, the row's width is the least the tab widget, and so the
+    // dialog, takes.
+    tabs->tabBar()->setUsesScrollButtons(false);
+    tabs->tabBar()->setElideMode(Qt::ElideNone);
 }
 
 void showPrintRefusal(QWidget *window, const QString &refusal)

@@ -374,6 +374,8 @@ MarginSpinBox::MarginSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
 {
     setDecimals(6);
     setKeyboardTracking(false);
+    // "1.91 cm", not "1.905 cm": a hundredth of the unit is finer than a printer keeps to.
+    m_formatter.setMaximumFractionDigits(2);
     // A quarter inch, or half a centimetre.
     setSingleStep(m_formatter.isMetric() ? 0.005 : 0.006349999999980597);
 }
@@ -426,7 +428,11 @@ double PageMarginsAccessoryController::horizontalLimit() const
 
 double PageMarginsAccessoryController::stored(Side side) const
 {
-    const PrintSettings *settings = printSettings(m_printDocument);
+    return marginOf(printSettings(m_printDocument), side);
+}
+
+double PageMarginsAccessoryController::marginOf(const PrintSettings *settings, Side side)
+{
     if (!settings)
         return 0.0;
     switch (side) {
@@ -464,6 +470,10 @@ void PageMarginsAccessoryController::setPrintDocument(VLDocument *document, VLDo
 {
     m_printDocument = document;
     m_mainDocument = mainDocument;
+    m_editMark.reset();
+    const PrintSettings *onScreen = printSettings(mainDocument);
+    for (Side side : {kTop, kBottom, kLeft, kRight})
+        m_openedMargins[size_t(side)] = onScreen ? marginOf(onScreen, side) : stored(side);
     // The set-up holds the margins as they can be used; the copy takes them too.
     for (Side side : {kLeft, kRight, kTop, kBottom}) {
         double points = stored(side);
@@ -519,17 +529,19 @@ bool PageMarginsAccessoryController::setMargins(const QMarginsF &points)
 
 void PageMarginsAccessoryController::write(Side side, double metres)
 {
-    const double points = metres * kPointsPerMetre;
+    double points = metres * kPointsPerMetre;
+    // The fields hold their margins rounded: one stepped back to where it began is the margin it
+    // began as, to the last digit.
+    constexpr double kSamePoints = 0.01;
+    if (std::abs(points - m_openedMargins[size_t(side)]) < kSamePoints) {
+        points = m_openedMargins[size_t(side)];
+        metres = points / kPointsPerMetre;
+    }
     if (PrintSettings *copy = printSettings(m_printDocument)) {
         store(copy, side, points);
         if (PrintSettings *onScreen = printSettings(m_mainDocument)) {
-            const double before = side == kTop ? onScreen->nsTopMargin()
-                : side == kBottom              ? onScreen->nsBottomMargin()
-                : side == kLeft                ? onScreen->nsLeftMargin()
-                                               : onScreen->nsRightMargin();
             store(onScreen, side, points);
-            if (before != points)
-                markEdited(m_mainDocument);
+            followEdits(*onScreen);
         }
     }
     if (m_printInfo) {
@@ -541,6 +553,23 @@ void PageMarginsAccessoryController::write(Side side, double metres)
     }
     m_margins[size_t(side)] = metres;
     emit marginsChanged();
+}
+
+void PageMarginsAccessoryController::followEdits(const PrintSettings &onScreen)
+{
+    bool changed = false;
+    for (Side side : {kTop, kBottom, kLeft, kRight})
+        changed = changed || marginOf(&onScreen, side) != m_openedMargins[size_t(side)];
+    if (changed && !m_editMark) {
+        const quint64 before = m_mainDocument->contentState();
+        markEdited(m_mainDocument);
+        m_editMark = EditMark{before, m_mainDocument->contentState()};
+    } else if (!changed && m_editMark) {
+        // Back where the dialog began, with nothing else changed since: the plan is as it was.
+        if (m_mainDocument->contentState() == m_editMark->after)
+            m_mainDocument->contentRestored(VLDocument::kChangeUndone, m_editMark->before);
+        m_editMark.reset();
+    }
 }
 
 void PageMarginsAccessoryController::showMargin(Side side)

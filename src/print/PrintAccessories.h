@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class PrintView;
 class QComboBox;
@@ -25,7 +26,8 @@ struct PrintInfo;
 
 // The panes of the print dialog write each change into the print settings of the printed copy, then
 // into those of the document on screen, which counts as edited from then on so that the change is
-// saved with it. Cancelling the dialog keeps what the panes wrote.
+// saved with it (margins stepped back to where they began take that back). Cancelling the dialog
+// keeps what the panes wrote.
 namespace printpanes {
 // Marks the document edited when a value it keeps was changed.
 void markEdited(VLDocument *document);
@@ -172,7 +174,11 @@ public:
 
 private:
     double stored(Side side) const;
+    static double marginOf(const PrintSettings *settings, Side side);
     void store(PrintSettings *settings, Side side, double points) const;
+    // Marks the document on screen edited while its margins differ from those the pane began with,
+    // and takes the mark back when they return.
+    void followEdits(const PrintSettings &onScreen);
     void showMargin(Side side);
     // Writes a margin already checked into the copy, the document on screen and the set-up.
     void write(Side side, double metres);
@@ -181,5 +187,14 @@ private:
     VLDocument *m_printDocument = nullptr;
     VLDocument *m_mainDocument = nullptr;
     std::array<double, 4> m_margins = {0.0, 0.0, 0.0, 0.0};
+    // The margins of the document on screen, in points, when the pane was given it.
+    std::array<double, 4> m_openedMargins = {0.0, 0.0, 0.0, 0.0};
+    // The document's content before and after the pane marked it edited.
+    struct EditMark
+    {
+        quint64 before = 0;
+        quint64 after = 0;
+    };
+    std::optional<EditMark> m_editMark;
     std::array<MarginSpinBox *, 4> m_fields = {};
 };

@@ -82,6 +82,9 @@ void setPageLimit(QPrintDialog *dialog, qint64 count);
 // Gives each pane's tab its title as written: a lone "&" would mark a shortcut letter.
 void showPaneTitlesAsWritten(const QList<QWidget *> &panes);
 
+// The row of tabs holding the panes shows every tab whole: the dialog grows to it rather than scroll it.
+void showTabsWhole(const QList<QWidget *> &panes);
+
 // The print dialog for the printer, with the view's page range and its three panes as option tabs. The
 // page range follows the page count as the panes change it.
 template <class View>
@@ -98,6 +101,7 @@ QPrintDialog *makePrintDialog(View &view, QPrinter *printer, QWidget *parent)
     const QList<QWidget *> panes{content, view.printHeaderFooterAccessoryController(), margins};
     dialog->setOptionTabs(panes);
     showPaneTitlesAsWritten(panes);
+    showTabsWhole(panes);
     QPointer<View> viewWhileAlive(&view);
     auto follow = [dialog, viewWhileAlive] {
         if (viewWhileAlive)

@@ -152,4 +152,38 @@ TEST(GanttPaneGallery, CollapsedGroupAndBarsOutsideTheView)
     setDateClockForTesting(std::nullopt);
 }
 
+// The plan scrolled into its middle in a narrow chart: the rows whose bars lie left of the view show
+// the left arrow at its left edge, those right of it the right arrow at its right edge.
+TEST(GanttPaneGallery, MoveToTaskButtonsOnBothSides)
+{
+    setDateClockForTesting(localDate(2026, 3, 11, 10, 0));
+    gallery::shootImage(QStringLiteral("gantt-pane-move-buttons"), [] {
+        VLDocument document;
+        buildPlan(&document);
+        QWidget window;
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *split = new QSplitter(&window);
+        layout->addWidget(split);
+        auto *controller = new GanttSplitViewController(&document, &window);
+        split->addWidget(controller->outlineSide());
+        split->addWidget(controller->projectViewController());
+        controller->installInto(split);
+        window.resize(1000, 640);
+        split->setSizes({380, 620});
+        window.show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        GanttView *chart = controller->projectViewController()->ganttView();
+        chart->setContentOffset(QPointF(chart->xForDate(localDate(2026, 3, 5, 8, 0)), 0.0));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        QImage image = window.grab().toImage();
+        window.hide();
+        return image;
+    });
+    setDateClockForTesting(std::nullopt);
+}
+
 } // namespace

@@ -15,6 +15,9 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,6 +111,35 @@ TEST(PrintGallery, ThePrintDialogsPanes)
             return dialog;
         },
         QSize(700, 560));
+}
+
+// The print dialog at the size it opens at, its options shown and the Page Margins tab in front.
+TEST(PrintGallery, ThePrintDialogsPageMarginsTab)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    std::unique_ptr<VLDocument> document = makePlan();
+    gallery::shoot(QStringLiteral("print-dialog-margins"), [&document]() -> QWidget * {
+        auto *printer = new QPrinter;
+        auto *job = new PrintJob(document.get(), PrintView::kChart);
+        QPrintDialog *dialog = job->makePrintDialog(printer, nullptr);
+        job->setParent(dialog);
+        QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text().contains(QStringLiteral(">>")))
+                button->click();
+        }
+        QWidget *margins = job->view()->pageMarginsAccessoryController();
+        for (QWidget *up = margins->parentWidget(); up; up = up->parentWidget()) {
+            if (auto *tabs = qobject_cast<QTabWidget *>(up)) {
+                tabs->setCurrentWidget(margins);
+                break;
+            }
+        }
+        dialog->adjustSize();
+        return dialog;
+    });
+    QLocale::setDefault(before);
 }
 
 TEST(PrintGallery, TheHeaderEditorsViews)

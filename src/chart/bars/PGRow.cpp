@@ -235,7 +235,6 @@ void PGRow::layoutBar(const TaskProtocolMTG *task, bool relayoutLabels)
         markLabelsDirty();
     taskViewObjectRedrawing(task);
     setFrameToGroupCollapsingButtonFrame();
-    setFramesForInfoViewsForFrame(QRectF());
 }
 
 void PGRow::reDraw()
@@ -284,9 +283,7 @@ void PGRow::moveTaskToTheVisibleRect()
     const QRectF visible = m_rowOrganizer->visibleRect();
     if (visible.isNull() || !m_rowOrganizer->hooks().scrollToOffset)
         return;
-    const QPointF offset = offsetToShowTask(visible);
-    m_rowOrganizer->hooks().scrollToOffset(offset);
-    setFramesForInfoViewsForFrame(QRectF(offset, visible.size()));
+    m_rowOrganizer->hooks().scrollToOffset(offsetToShowTask(visible));
 }
 
 void PGRow::setGroupCollapsed(bool collapsed)
@@ -319,8 +316,8 @@ void PGRow::mousePressEvent(QGraphicsSceneMouseEvent *event)
         m_rowOrganizer->groupCollapsingButtonClicked(this);
         return;
     }
-    if (m_moveToTaskButtonShown && m_rowOrganizer->hooks().moveToTaskButtonPressed &&
-        m_moveToTaskButtonFrame.contains(event->pos())) {
+    if (const std::optional<MoveToTaskButton> button = moveToTaskButton();
+        button && button->frame.contains(event->pos())) {
         event->accept();
         m_rowOrganizer->hooks().moveToTaskButtonPressed(this);
         return;
@@ -341,8 +338,8 @@ void PGRow::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *
         if (m_baseView)
             drawn |= m_baseView->frame;
         drawn |= m_groupCollapsingViewFrame;
-        if (m_moveToTaskButtonShown)
-            drawn |= m_moveToTaskButtonFrame;
+        if (const std::optional<MoveToTaskButton> button = moveToTaskButton())
+            drawn |= button->frame;
         constexpr double kHandleReach = 40.0;
         drawn = QRectF(drawn.left() - kHandleReach, 0.0, drawn.width() + 2.0 * kHandleReach, m_height);
         if (!painter->clipBoundingRect().intersects(drawn))

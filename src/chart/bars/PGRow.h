@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 class VLDocument;
 class RowOrganizer;
@@ -154,27 +155,29 @@ public:
         return m_clearInfoBodyView;
     }
     void setLabelsFrame();
-    void setFramesForInfoViewsForFrame(const QRectF &rect);
+    // Builds the labels for a print of the whole chart.
     void setFramesForInfoViewsForPDF();
-    quint64 taskInfoLabelPositions() const
+    // Where the row's body (bar and labels) lies against the visible part of the chart as it is now.
+    quint64 taskInfoLabelPositions() const;
+    // The move-to-task button at the visible edge toward a body out of view. Read from the body and
+    // the visible part of the chart whenever asked, never kept: it follows every change of rows,
+    // bars, scroll and size without being told of it.
+    struct MoveToTaskButton
     {
-        ensureBar();
-        return m_taskInfoLabelPositions;
-    }
+        QRectF frame;
+        bool pointsLeft = false;
+    };
+    std::optional<MoveToTaskButton> moveToTaskButton() const;
     QRectF moveToTaskButtonFrame() const
     {
-        ensureBar();
-        return m_moveToTaskButtonFrame;
+        const std::optional<MoveToTaskButton> button = moveToTaskButton();
+        return button ? button->frame : QRectF();
     }
-    bool moveToTaskButtonShown() const
-    {
-        ensureBar();
-        return m_moveToTaskButtonShown;
-    }
+    bool moveToTaskButtonShown() const { return moveToTaskButton().has_value(); }
     bool moveToTaskButtonState() const
     {
-        ensureBar();
-        return m_moveToTaskButtonState;
+        const std::optional<MoveToTaskButton> button = moveToTaskButton();
+        return button && button->pointsLeft;
     }
 
     // --- collapse arrow ---
@@ -209,9 +212,7 @@ private:
     void layoutBar(const TaskProtocolMTG *task, bool relayoutLabels);
     BarState barStateFor(const TaskProtocolMTG *task) const;
     double rowHeight() const { return m_height; }
-    void findTaskInfoLabelPositionsForRect(const QRectF &rect);
-    void findGroupInfoLabelPositionForRect(const QRectF &rect);
-    void findInfoLabelPositionForRect(const QRectF &rect, bool bodyInView);
+    quint64 positionAgainst(const QRectF &view) const;
     void paintLabels(QPainter *painter);
 
     VLDocument *m_document;
@@ -240,13 +241,8 @@ private:
     QRectF m_rightViewFrame;
     QRectF m_clearInfoBodyView;
     QRectF m_groupCollapsingViewFrame;
-    QRectF m_moveToTaskButtonFrame;
-    quint64 m_taskInfoLabelPositions = kBodyRightOfView;
-    quint64 m_lastTaskInfoLabelPositions = kBodyRightOfView;
     bool m_conflictIconMade = false;
     bool m_groupCollapsed = false;
     bool m_hidesDescendants = false;
     bool m_completedChanged = false;
-    bool m_moveToTaskButtonShown = false;
-    bool m_moveToTaskButtonState = false;
 };

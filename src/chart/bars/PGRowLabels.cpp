@@ -271,65 +271,46 @@ void PGRow::refreshSideViews()
         if (const TaskProtocolMTG *current = task())
             m_taskView->drawTask(current, barStateFor(current));
     }
-    setFramesForInfoViewsForFrame(m_rowOrganizer->visibleRect());
     update();
 }
 
-void PGRow::findTaskInfoLabelPositionsForRect(const QRectF &rect)
+// A body that reaches into the view, or across all of it, is in view: an arrow there would stand over
+// its bar.
+quint64 PGRow::positionAgainst(const QRectF &view) const
 {
-    const double bx = m_clearInfoBodyView.x(), bw = m_clearInfoBodyView.width();
-    findInfoLabelPositionForRect(rect, bx <= rect.right() && bx + bw >= rect.left());
+    const QRectF body = m_clearInfoBodyView;
+    if (view.isNull() || (body.left() <= view.right() && body.right() >= view.left()))
+        return kBodyInView;
+    return body.left() > view.left() ? kBodyRightOfView : kBodyLeftOfView;
 }
 
-void PGRow::findGroupInfoLabelPositionForRect(const QRectF &rect)
-{
-    const double bx = m_clearInfoBodyView.x(), bw = m_clearInfoBodyView.width();
-    findInfoLabelPositionForRect(rect, (rect.left() < bx && bx < rect.right()) || (rect.left() < bx + bw && bx + bw < rect.right()));
-}
-
-// Tasks and groups judge "in view" each their own way; outside it, the body lies to one side. A body
-// that covers the whole view without being judged in it keeps the position it had.
-void PGRow::findInfoLabelPositionForRect(const QRectF &rect, bool bodyInView)
-{
-    if (bodyInView) {
-        m_taskInfoLabelPositions = kBodyInView;
-        return;
-    }
-    if (rect.isNull())
-        return;
-    const double bx = m_clearInfoBodyView.x(), bw = m_clearInfoBodyView.width();
-    if (rect.left() < bx)
-        m_taskInfoLabelPositions = kBodyRightOfView;
-    else if (rect.left() > bx + bw)
-        m_taskInfoLabelPositions = kBodyLeftOfView;
-}
-
-void PGRow::setFramesForInfoViewsForFrame(const QRectF &rect)
+quint64 PGRow::taskInfoLabelPositions() const
 {
     ensureBar();
-    if (isHiddenRow())
-        return;
-    if (m_taskKind == kGroupKind)
-        findGroupInfoLabelPositionForRect(rect);
-    else
-        findTaskInfoLabelPositionsForRect(rect);
-    if (m_taskInfoLabelPositions != m_lastTaskInfoLabelPositions)
-        m_moveToTaskButtonShown = false;
+    // The body counts its labels, as the row shows them when painted.
+    const_cast<PGRow *>(this)->ensureLabels();
+    return positionAgainst(m_rowOrganizer ? m_rowOrganizer->buttonArea() : QRectF());
+}
+
+std::optional<PGRow::MoveToTaskButton> PGRow::moveToTaskButton() const
+{
+    if (isHiddenRow() || !m_rowOrganizer || !m_rowOrganizer->hooks().moveToTaskButtonPressed)
+        return std::nullopt;
+    const QRectF view = m_rowOrganizer->buttonArea();
+    if (view.isNull())
+        return std::nullopt;
+    const quint64 position = taskInfoLabelPositions();
+    if (!m_taskView || position == kBodyInView)
+        return std::nullopt;
+    const bool left = position == kBodyLeftOfView;
+    const QImage image = left ? m_rowOrganizer->arrowToLeftImage() : m_rowOrganizer->arrowToRightImage();
+    // No picture in this colour theme: a zero-size button.
+    const QSizeF size = m_document->projectSettings() && m_document->projectSettings()->colorTheme() >= 2
+                            ? QSizeF()
+                            : imageSizeOr(image, kFallbackMoveButtonSize);
     const double h = m_height;
-    // The zero rectangle comes after every layout: the button keeps the frame it had in the view.
-    if (!rect.isNull() && m_taskInfoLabelPositions != kBodyInView) {
-        const bool left = m_taskInfoLabelPositions == kBodyLeftOfView;
-        const QImage image = left ? m_rowOrganizer->arrowToLeftImage() : m_rowOrganizer->arrowToRightImage();
-        // No picture in this colour theme: a zero-size button.
-        const QSizeF size = m_document->projectSettings() && m_document->projectSettings()->colorTheme() >= 2
-                                ? QSizeF()
-                                : imageSizeOr(image, kFallbackMoveButtonSize);
-        const double x = left ? rect.left() + 0.25 * h : rect.right() - 0.25 * h - size.width();
-        m_moveToTaskButtonFrame = QRectF(x, 0.5 * h - size.height() / 2.0, size.width(), size.height());
-        m_moveToTaskButtonState = left;
-        m_moveToTaskButtonShown = true;
-    }
-    m_lastTaskInfoLabelPositions = m_taskInfoLabelPositions;
+    const double x = left ? view.left() + 0.25 * h : view.right() - 0.25 * h - size.width();
+    return MoveToTaskButton{QRectF(x, 0.5 * h - size.height() / 2.0, size.width(), size.height()), left};
 }
 
 void PGRow::setFramesForInfoViewsForPDF()
@@ -337,8 +318,6 @@ void PGRow::setFramesForInfoViewsForPDF()
     ensureBar();
     markLabelsDirty();
     ensureLabels();
-    const QRectF canvas(0.0, 0.0, width(), m_height);
-    setFramesForInfoViewsForFrame(canvas);
 }
 
 void PGRow::paintLabels(QPainter *painter)
@@ -366,18 +345,17 @@ void PGRow::paintLabels(QPainter *painter)
         }
     }
 
-    if (m_moveToTaskButtonShown && m_rowOrganizer->hooks().moveToTaskButtonPressed &&
-        !m_moveToTaskButtonFrame.isEmpty()) {
-        const QImage image = m_moveToTaskButtonState ? m_rowOrganizer->arrowToLeftImage()
-                                                     : m_rowOrganizer->arrowToRightImage();
-        const QRectF r = m_moveToTaskButtonFrame;
+    if (const std::optional<MoveToTaskButton> button = moveToTaskButton(); button && !button->frame.isEmpty()) {
+        const bool pointsLeft = button->pointsLeft;
+        const QImage image = pointsLeft ? m_rowOrganizer->arrowToLeftImage() : m_rowOrganizer->arrowToRightImage();
+        const QRectF r = button->frame;
         if (!image.isNull()) {
             painter->drawImage(r, image);
         } else {
             painter->setPen(QPen(labelColor, 1.5));
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(r, 3, 3);
-            const double dx = m_moveToTaskButtonState ? -3 : 3;
+            const double dx = pointsLeft ? -3 : 3;
             painter->drawLine(QPointF(r.center().x() - dx, r.top() + 3), QPointF(r.center().x() + dx, r.center().y()));
             painter->drawLine(QPointF(r.center().x() + dx, r.center().y()), QPointF(r.center().x() - dx, r.bottom() - 3));
         }

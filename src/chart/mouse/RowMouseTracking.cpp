@@ -91,17 +91,9 @@ RowMouseTracking::Region RowMouseTracking::regionFor(const PGRow *row, QPointF q
     const double x = q.x();
     const double y = q.y() - row->frame().top();
     if (isCompletionModifier(modifiers)) {
-        if (x < bar.left() || x > bar.right())
+        // Off the bar, and on a summary bar (whose completion follows its tasks), a press only selects.
+        if (x < bar.left() || x > bar.right() || y < bar.top() || y > bar.bottom() || task->isGroup())
             return region;
-        if (y < bar.top() || y > bar.bottom()) {
-            region.keepType = true;
-            region.cursor = Qt::ArrowCursor;
-            return region;
-        }
-        if (task->isGroup()) {
-            region.keepType = true;
-            return region;
-        }
         region.eventType = task->isMileStone() ? kRowEventMilestoneCompletion : kRowEventCompletion;
         region.percentCursor = true;
         return region;
@@ -110,11 +102,11 @@ RowMouseTracking::Region RowMouseTracking::regionFor(const PGRow *row, QPointF q
     const double rightWidth = barView->rightConnectView().imageSize().width();
     const QRectF body = row->clearInfoBodyView().isNull() ? bar : row->clearInfoBodyView();
     if (bar.left() - leftWidth <= x && x <= bar.left()) {
-        region = {kRowEventLinkLeft, Qt::PointingHandCursor, false, true, false};
+        region = {kRowEventLinkLeft, Qt::PointingHandCursor, false, true};
     } else if (bar.right() <= x && x <= bar.right() + rightWidth) {
-        region = {kRowEventLinkRight, Qt::PointingHandCursor, false, true, false};
+        region = {kRowEventLinkRight, Qt::PointingHandCursor, false, true};
     } else if (x < body.left() || x > body.right()) {
-        region = {kRowEventNone, Qt::ArrowCursor, false, false, false};
+        region = {kRowEventNone, Qt::ArrowCursor, false, false};
     } else {
         region.showHandles = true;
         const bool resizable = task->taskType() == kTaskKind;
@@ -145,14 +137,10 @@ void RowMouseTracking::setCursor(Qt::CursorShape shape, bool percent)
 void RowMouseTracking::applyRegion(PGRow *row, const Region &region, QPointF q, bool setType, bool completionKey)
 {
     if (setType) {
-        // The pointer's place is noted whether or not the kind changes: a later change of keys and a
-        // press without movement read the kind kept here at this place.
-        const qint64 taskID = row ? row->taskId() : -1;
-        if (!region.keepType)
-            m_hoverType = region.eventType;
-        else if (taskID != m_hoverTaskID)
-            m_hoverType = kRowEventNone; // a row just entered has no kind of its own to keep
-        m_hoverTaskID = taskID;
+        // The pointer's place is noted with its kind: a later change of keys and a press without
+        // movement read them here.
+        m_hoverType = region.eventType;
+        m_hoverTaskID = row ? row->taskId() : -1;
         m_hoverPoint = q;
         m_hoverByCompletionKey = completionKey;
     }
@@ -171,14 +159,10 @@ void RowMouseTracking::keyFlagsChange(Qt::KeyboardModifiers modifiers)
     PGRow *row = rowAt(m_hoverPoint);
     if (!row)
         return;
-    Region region = regionFor(row, m_hoverPoint, modifiers);
-    if (isCompletionModifier(modifiers)) {
-        region.showHandles = false;
-        applyRegion(row, region, m_hoverPoint, true, true);
-    } else {
-        // Only the cursor follows; the event type waits for the next movement.
-        applyRegion(row, region, m_hoverPoint, false);
-    }
+    // The place is judged anew, as a movement there would judge it: the cursor and the handles then
+    // show what a press there does.
+    const bool completion = isCompletionModifier(modifiers);
+    applyRegion(row, regionFor(row, m_hoverPoint, modifiers), m_hoverPoint, true, completion);
 }
 
 bool RowMouseTracking::eventFilter(QObject *watched, QEvent *event)
@@ -247,12 +231,9 @@ bool RowMouseTracking::mousePress(QMouseEvent *event)
         return false;
     // The kind of edit is settled now, from the place and the keys of the press, and kept to the
     // release whatever keys change on the way.
-    const Region region = regionFor(row, q, event->modifiers());
-    int type = region.keepType ? (m_hoverTaskID == row->taskId() ? m_hoverType : kRowEventNone)
-                               : region.eventType;
-    // The completion key let go leaves the kind it settled in force until the pointer moves: a press
-    // there still sets the completion over the bar, and only selects beside it, even where the place
-    // without the key is a link handle.
+    int type = regionFor(row, q, event->modifiers()).eventType;
+    // A completion key let go where the chart did not hear it (its window was not active) leaves the
+    // cursor of the completion up until the pointer moves: a press there does what that cursor says.
     const bool unmoved = m_hoverTaskID == row->taskId() && m_hoverPoint == q;
     if (unmoved && m_hoverByCompletionKey && !isCompletionModifier(event->modifiers()))
         type = m_hoverType;

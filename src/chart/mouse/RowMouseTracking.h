@@ -102,10 +102,9 @@ public:
         Qt::CursorShape cursor = Qt::ArrowCursor;
         bool percentCursor = false;
         bool showHandles = false;
-        bool keepType = false;
     };
     Region regionFor(const PGRow *row, QPointF q, Qt::KeyboardModifiers modifiers) const;
-    // Modifier keys changed with the pointer over `row`.
+    // Modifier keys changed: the place under the pointer is judged anew with them.
     void keyFlagsChange(Qt::KeyboardModifiers modifiers);
 
     // Arms the automatic scroll for a drag point in chart coordinates.

@@ -432,12 +432,12 @@ void RowOrganizer::refreshTaskInfoViewsForRect(const QRectF &rect)
         if (row->isHiddenRow())
             continue;
         row->refreshSideViews();
-        row->setFramesForInfoViewsForFrame(rect);
     }
 }
 
 void RowOrganizer::setFramesForInfoViewsForPdfPrint()
 {
+    m_wholeChartPrinted = true;
     for (PGRow *row : std::as_const(m_rows))
         row->setFramesForInfoViewsForPDF();
 }

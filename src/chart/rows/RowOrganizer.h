@@ -145,8 +145,11 @@ public:
     void refreshTaskInfoViewsCompletedChanged(bool completedChanged);
     // Lays labels out for the rows within 200 points of the visible rectangle only.
     void refreshTaskInfoViewsForRect(const QRectF &rect);
+    // Lays every row's labels out for a print of the whole chart, where every body counts as in view.
     void setFramesForInfoViewsForPdfPrint();
     QRectF visibleRect() const;
+    // The area the rows' move-to-task buttons point out of: the visible rectangle, none in a print.
+    QRectF buttonArea() const { return m_wholeChartPrinted ? QRectF() : visibleRect(); }
 
     // --- collapse (RowCollapse.cpp) ---
     // Toggles the summary task of the row and hides or shows the rows below it.
@@ -262,6 +265,7 @@ private:
     void postChangedSelectedTask();
     bool m_locked = false;
     bool m_optionHeld = false;
+    bool m_wholeChartPrinted = false;
     // The lists of items a re-dating pass changed, kept as posted (shared, not copied) until it ends.
     QList<QList<qint64>> m_passLists;
     // Whether each slotted task was met at the pass's end already: a pass changes thousands, names

@@ -138,7 +138,7 @@ QString VLLengthFormatter::stringFromMeters(double meters, Unit unit) const
     if (!std::isfinite(meters))
         meters = 0;
     const double value = meters / metersPerUnit(unit);
-    QString number = m_locale.toString(value, 'f', 3);
+    QString number = m_locale.toString(value, 'f', m_fractionDigits);
     // Trailing zeros and a bare decimal point say nothing.
     const QString point = m_locale.decimalPoint();
     if (number.contains(point)) {

@@ -27,6 +27,8 @@ public:
 
     void setUnitStyle(UnitStyle style) { m_style = style; }
     UnitStyle unitStyle() const { return m_style; }
+    // Digits after the decimal point at most, trailing zeros dropped: 3 unless set.
+    void setMaximumFractionDigits(int digits) { m_fractionDigits = digits; }
     bool isMetric() const;
 
     QString stringFromMeters(double meters) const;
@@ -45,4 +47,5 @@ public:
 private:
     QLocale m_locale;
     UnitStyle m_style;
+    int m_fractionDigits = 3;
 };

@@ -1,5 +1,5 @@
 // The chart and the outline of the real window under the pointer: how a selected block of rows is
-// drawn in both, what a press does after the completion key was let go beside a bar, and a run of
+// drawn in both, what the pointer shows and a press does as the keys change, and a run of
 // clicks that leaves nothing selected (run under the sanitizer too).
 
 #include "../ShellFixture.h"
@@ -13,6 +13,7 @@
 #include "chart/pane/ProjectViewController.h"
 #include "chart/rows/ChartRowKeeper.h"
 #include "editing/ProjectOrganizer.h"
+#include "editing/UndoRedoManager.h"
 #include "model/Project.h"
 #include "model/Relation.h"
 #include "model/TaskProtocol.h"
@@ -22,6 +23,7 @@
 
 #include <QMouseEvent>
 #include <cstdlib>
+#include <functional>
 #include <QTest>
 #include <QTreeView>
 
@@ -153,9 +155,10 @@ TEST_F(SelectedRowsAndPointerTest, ASelectedBlockHasItsLineAboveAndBelowInBothVi
 }
 
 // With the completion key held over a bar, the pointer moved just past the bar's end (onto the link
-// handle's place) says "nothing here"; the key let go there without moving, a press and a drag onto
-// another bar only select. Once the pointer has moved, the same drag links the two.
-TEST_F(SelectedRowsAndPointerTest, APressBesideABarAfterTheCompletionKeyWasLetGoOnlySelects)
+// handle's place) says "nothing here"; the key let go there without moving, the pointing hand and the
+// handle show, and a press and a drag onto another bar link the two, as they do when the handle was
+// reached without the key.
+TEST_F(SelectedRowsAndPointerTest, APressBesideABarAfterTheCompletionKeyWasLetGoLinks)
 {
     const qint64 from = ids[0];
     const qint64 to = ids[2];
@@ -169,7 +172,7 @@ TEST_F(SelectedRowsAndPointerTest, APressBesideABarAfterTheCompletionKeyWasLetGo
         const char *name;
         bool completionKeyStory;
         qsizetype relations;
-    } cases[] = {{"Alt held over the bar, moved past its end, let go", true, 0},
+    } cases[] = {{"Alt held over the bar, moved past its end, let go", true, 1},
                  {"the handle reached without the key", false, 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,3 +236,148 @@ TEST_F(SelectedRowsAndPointerTest, ClicksThatLeaveNothingSelectedAreFollowedByTh
 }
 
 } // namespace
+
+// What the pointer and the bar's link handles show at a place, after any change of the modifier keys
+// there, is what a pointer just moved there with those keys shows; and a press there, dragged onto
+// another bar, does what that look promises: the pointing hand links, the open hand moves, the
+// resize cursor resizes, the completion cursor sets the completion, the arrow only selects.
+TEST_F(SelectedRowsAndPointerTest, ThePointerShowsWhatAPressThereDoes)
+{
+    const qint64 pressed = ids[1];
+    const qint64 target = ids[3];
+    const double handleWidth = keeper()->rowForTaskID(pressed)->taskViewObject()->rightConnectView().imageSize().width();
+    ASSERT_GE(handleWidth, 4.0);
+    const double y = rowFrame(pressed).center().y();
+    const QPointF onBar(bar(pressed).center().x(), y);
+    const QPointF aboveBar(onBar.x(), (rowFrame(pressed).top() + bar(pressed).top()) / 2.0);
+    const QPointF handle(bar(pressed).right() + handleWidth / 2.0, y);
+    const QPointF freeEnd(bar(pressed).right() - 2.0, y);
+    const QPointF empty(canvas()->mapToScene(QPoint(canvas()->viewport()->width() - 30, 0)).x(), y);
+    ASSERT_GT(bar(pressed).top() - rowFrame(pressed).top(), 2.0);
+    ASSERT_GT(empty.x(), bar(pressed).right() + 200.0);
+    const QPointF away(empty.x(), rowFrame(ids.last()).bottom() + 60.0);
+
+    struct Look
+    {
+        Qt::CursorShape cursor;
+        bool leftHandle;
+        bool rightHandle;
+        bool operator==(const Look &) const = default;
+    };
+    const auto look = [&] {
+        const TaskViewProtocol *view = keeper()->rowForTaskID(pressed)->taskViewObject();
+        return Look{canvas()->viewport()->cursor().shape(), !view->leftConnectView().hidden,
+                    !view->rightConnectView().hidden};
+    };
+    const auto promise = [](const Look &seen) {
+        switch (seen.cursor) {
+        case Qt::PointingHandCursor: return "links";
+        case Qt::OpenHandCursor: return "moves";
+        case Qt::SizeHorCursor: return "resizes";
+        case Qt::BitmapCursor: return "sets the completion";
+        default: return "only selects";
+        }
+    };
+    // What a press at `at` dragged onto the target bar did, taken back after.
+    const auto pressAndDrag = [&](QPointF at, Qt::KeyboardModifiers keys) {
+        const TaskProtocolMTG *before = plan()->taskFromID(pressed);
+        const std::string start = before->startDate()->toQDateTime().toString(Qt::ISODate).toStdString();
+        const double duration = before->duration();
+        const qsizetype relations = plan()->relations().size();
+        const size_t steps = controller->document()->undoManager()->undoArr().size();
+        const QPointF to(bar(target).center().x(), rowFrame(target).center().y());
+        QTest::mousePress(canvas()->viewport(), Qt::LeftButton, keys, onCanvas(at));
+        moveOnCanvas(at + QPointF(2.0, 0.0), keys, Qt::LeftButton);
+        moveOnCanvas((at + to) / 2.0, keys, Qt::LeftButton);
+        moveOnCanvas(to, keys, Qt::LeftButton);
+        QTest::mouseRelease(canvas()->viewport(), Qt::LeftButton, keys, onCanvas(to));
+        settle();
+        const TaskProtocolMTG *after = plan()->taskFromID(pressed);
+        const char *did = "only selects";
+        if (plan()->relations().size() != relations)
+            did = "links";
+        else if (after->startDate()->toQDateTime().toString(Qt::ISODate).toStdString() != start)
+            did = "moves";
+        else if (after->duration() != duration)
+            did = "resizes";
+        else if (after->completedValue() != 0.0f)
+            did = "sets the completion";
+        while (controller->document()->undoManager()->undoArr().size() > steps) {
+            controller->commands()->action(WindowCommands::Undo)->trigger();
+            settle();
+        }
+        return std::string(did);
+    };
+    const auto keyDown = [this](Qt::Key key, Qt::KeyboardModifiers held) { QTest::keyPress(canvas(), key, held); };
+    const auto keyUp = [this](Qt::Key key, Qt::KeyboardModifiers held) { QTest::keyRelease(canvas(), key, held); };
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const struct
+    {
+        const char *keys;
+        Qt::KeyboardModifiers movedWith; // held while the pointer came
+        std::function<void()> change;
+        Qt::KeyboardModifiers held; // held after the change, and at the press
+    } changes[] = {
+        {"none", Qt::NoModifier, [] {}, Qt::NoModifier},
+        {"Alt down", Qt::NoModifier, [&] { keyDown(Qt::Key_Alt, Qt::NoModifier); }, Qt::AltModifier},
+        {"Alt down and up", Qt::NoModifier,
+         [&] {
+             keyDown(Qt::Key_Alt, Qt::NoModifier);
+             keyUp(Qt::Key_Alt, Qt::AltModifier);
+         },
+         Qt::NoModifier},
+        {"came with Alt, Alt up", Qt::AltModifier, [&] { keyUp(Qt::Key_Alt, Qt::AltModifier); }, Qt::NoModifier},
+        {"Ctrl+Shift down", Qt::NoModifier,
+         [&] {
+             keyDown(Qt::Key_Control, Qt::NoModifier);
+             keyDown(Qt::Key_Shift, Qt::ControlModifier);
+         },
+         ctrlShift},
+        {"came with Ctrl+Shift, both up", ctrlShift,
+         [&] {
+             keyUp(Qt::Key_Shift, ctrlShift);
+             keyUp(Qt::Key_Control, Qt::ControlModifier);
+         },
+         Qt::NoModifier},
+    };
+    const struct
+    {
+        const char *name;
+        QPointF at;
+        // The pointer reached the place over the bar's middle, with the same keys.
+        bool fromTheBar;
+    } places[] = {
+        {"on the bar", onBar, false},
+        {"at the bar's free end", freeEnd, false},
+        {"in the link handle's zone", handle, false},
+        {"in the link handle's zone, from the bar", handle, true},
+        {"in the row above the bar, from the bar", aboveBar, true},
+        {"on an empty part of the row", empty, false},
+    };
+    for (const auto &place : places) {
+        for (const auto &change : changes) {
+            SCOPED_TRACE(std::string(place.name) + ", keys: " + change.keys);
+            moveOnCanvas(away, Qt::NoModifier);
+            moveOnCanvas(place.at, change.held);
+            const Look fresh = look();
+            moveOnCanvas(away, change.held);
+
+            if (place.fromTheBar)
+                moveOnCanvas(onBar, change.movedWith);
+            moveOnCanvas(place.at, change.movedWith);
+            change.change();
+            const Look seen = look();
+            EXPECT_EQ(seen.cursor, fresh.cursor);
+            EXPECT_EQ(seen.leftHandle, fresh.leftHandle);
+            EXPECT_EQ(seen.rightHandle, fresh.rightHandle);
+            EXPECT_EQ(pressAndDrag(place.at, change.held), promise(seen));
+            // The keys let go again.
+            if (change.held & Qt::AltModifier)
+                keyUp(Qt::Key_Alt, Qt::AltModifier);
+            if (change.held & Qt::ShiftModifier)
+                keyUp(Qt::Key_Shift, change.held);
+            if (change.held & Qt::ControlModifier)
+                keyUp(Qt::Key_Control, Qt::ControlModifier);
+        }
+    }
+}

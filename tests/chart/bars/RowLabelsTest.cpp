@@ -165,22 +165,53 @@ TEST_F(RowLabelsTest, LabelsAreBuiltOnlyNearTheView)
 TEST_F(RowLabelsTest, MoveToTaskButtonAtTheEdgeTowardTheBody)
 {
     keeper->hooks().moveToTaskButtonPressed = [](PGRow *) {};
+    QRectF view;
+    keeper->hooks().visibleRect = [&view] { return view; };
     buildRows(QStringLiteral("A"));
     PGRow *r = row(QStringLiteral("A"));
+    r->refreshSideViews();
     const QRectF body = r->clearInfoBodyView();
     // The view lies left of the body: the right-arrow button 0.25 h inside the right edge.
-    r->setFramesForInfoViewsForFrame(QRectF(body.left() - 500, 0, 300, 400));
+    view = QRectF(body.left() - 500, 0, 300, 400);
     EXPECT_EQ(r->taskInfoLabelPositions(), quint64(PGRow::kBodyRightOfView));
     EXPECT_TRUE(r->moveToTaskButtonShown());
     EXPECT_FALSE(r->moveToTaskButtonState());
     EXPECT_DOUBLE_EQ(r->moveToTaskButtonFrame().right(), body.left() - 200 - 7.5);
     EXPECT_DOUBLE_EQ(r->moveToTaskButtonFrame().center().y(), 15);
     // Back in view: hidden.
-    r->setFramesForInfoViewsForFrame(QRectF(body.left() - 10, 0, 300, 400));
+    view = QRectF(body.left() - 10, 0, 300, 400);
     EXPECT_FALSE(r->moveToTaskButtonShown());
-    r->setFramesForInfoViewsForFrame(QRectF(body.right() + 50, 0, 300, 400));
+    view = QRectF(body.right() + 50, 0, 300, 400);
     EXPECT_TRUE(r->moveToTaskButtonState());
     EXPECT_DOUBLE_EQ(r->moveToTaskButtonFrame().left(), body.right() + 50 + 7.5);
+    // No view (the chart not shown, or a print of it): no button.
+    view = QRectF();
+    EXPECT_FALSE(r->moveToTaskButtonShown());
+}
+
+// A body wider than the view, with both its ends out of it, is in view: a task's and a summary
+// task's alike show no arrow over their bars.
+TEST_F(RowLabelsTest, ABodyAcrossTheWholeViewShowsNoButton)
+{
+    keeper->hooks().moveToTaskButtonPressed = [](PGRow *) {};
+    QRectF view;
+    keeper->hooks().visibleRect = [&view] { return view; };
+    buildRows(QStringLiteral("G{a,b}"));
+    for (const QString &name : {QStringLiteral("G"), QStringLiteral("a")}) {
+        SCOPED_TRACE(name.toStdString());
+        PGRow *r = row(name);
+        r->refreshSideViews();
+        const QRectF body = r->clearInfoBodyView();
+        ASSERT_GT(body.width(), 20.0);
+        for (const QRectF &seen : {QRectF(body.right() + 40, 0, 300, 400), QRectF(body.left() + 5, 0, body.width() - 10, 400),
+                                   QRectF(body.left() - 400, 0, 300, 400)}) {
+            view = seen;
+            EXPECT_EQ(r->moveToTaskButtonShown(), !seen.intersects(body.adjusted(0, -1000, 0, 1000)));
+        }
+        // Back inside the body after being right of it: still in view.
+        view = QRectF(body.left() + 5, 0, body.width() - 10, 400);
+        EXPECT_EQ(r->taskInfoLabelPositions(), quint64(PGRow::kBodyInView));
+    }
 }
 
 } // namespace

@@ -71,12 +71,14 @@ TEST_F(MouseTrackingTest, PointerPlacesGiveEventTypesAndCursors)
     }
 }
 
-TEST_F(MouseTrackingTest, AltOverASummaryKeepsTheType)
+// A summary task's completion follows its tasks: with the completion key its bar shows the arrow, and a
+// press there only selects.
+TEST_F(MouseTrackingTest, AltOverASummaryOnlySelects)
 {
     const QRectF g = bar(QStringLiteral("G"));
     const QPointF p(g.center().x(), midY(QStringLiteral("G")));
     EXPECT_EQ(typeAt(p), kRowEventMove);
-    EXPECT_EQ(typeAt(p, Qt::AltModifier), kRowEventMove);
+    EXPECT_EQ(typeAt(p, Qt::AltModifier), kRowEventNone);
     EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -100,15 +102,16 @@ TEST_F(MouseTrackingTest, ModifierKeysWithoutMovingSwitchCompletion)
     QTest::keyPress(view.get(), Qt::Key_Alt, Qt::NoModifier);
     EXPECT_EQ(tracking->eventType(), kRowEventCompletion);
     EXPECT_TRUE(row(QStringLiteral("T"))->taskViewObject()->rightConnectView().hidden);
-    // Letting go shows the cursor of the place; the type waits for the next movement.
+    // Letting go judges the place anew: the cursor and the type are the bar's again.
     QTest::keyRelease(view.get(), Qt::Key_Alt, Qt::AltModifier);
     EXPECT_EQ(viewport()->cursor().shape(), Qt::OpenHandCursor);
-    EXPECT_EQ(tracking->eventType(), kRowEventCompletion);
+    EXPECT_EQ(tracking->eventType(), kRowEventMove);
+    EXPECT_FALSE(row(QStringLiteral("T"))->taskViewObject()->rightConnectView().hidden);
 }
 
-// The type said after the completion key was let go is what a press there does: the completion is
-// set and the bar stays; once the pointer has moved, a press moves the bar again.
-TEST_F(MouseTrackingTest, APressAfterTheCompletionKeyWasLetGoStillSetsTheCompletion)
+// Once the completion key is let go, the open hand over the bar is what a press there does, without
+// the pointer moving first: the bar moves and its completion stays.
+TEST_F(MouseTrackingTest, APressAfterTheCompletionKeyWasLetGoMovesTheBar)
 {
     const QRectF t = bar(QStringLiteral("T"));
     const QPointF p(t.center().x(), midY(QStringLiteral("T")));
@@ -116,24 +119,21 @@ TEST_F(MouseTrackingTest, APressAfterTheCompletionKeyWasLetGoStillSetsTheComplet
     typeAt(p);
     QTest::keyPress(view.get(), Qt::Key_Alt, Qt::NoModifier);
     QTest::keyRelease(view.get(), Qt::Key_Alt, Qt::AltModifier);
-    ASSERT_EQ(tracking->eventType(), kRowEventCompletion);
+    ASSERT_EQ(viewport()->cursor().shape(), Qt::OpenHandCursor);
     QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, at(p));
-    EXPECT_EQ(tracking->eventType(), kRowEventCompletion);
-    const QPointF to(p.x() + 20.0, p.y());
+    EXPECT_EQ(tracking->eventType(), kRowEventMove);
+    dragTo(QPointF(p.x() + 1.0, p.y()));
+    const QPointF to(p.x() + 70.0, p.y());
     dragTo(to);
     release(to);
-    EXPECT_NEAR(item(QStringLiteral("T"))->completedValue(), (to.x() - t.left()) / t.width() * 100.0, 0.5);
-    EXPECT_EQ(iso(item(QStringLiteral("T"))->startDate()), start);
-
-    EXPECT_EQ(typeAt(QPointF(p.x() - 10.0, p.y())), kRowEventMove);
-    drag(QPointF(p.x() - 10.0, p.y()), {QPointF(p.x() + 70.0, p.y())});
+    EXPECT_EQ(item(QStringLiteral("T"))->completedValue(), 0.0f);
     EXPECT_NE(iso(item(QStringLiteral("T"))->startDate()), start);
 }
 
-// With the completion key held, a pointer above or below a bar keeps the kind of the row it is in; a
-// press there after the key is let go, without moving, does what that kind says. The kind is the
-// row's own: one kept in T's row does not carry over into L's.
-TEST_F(MouseTrackingTest, AKindKeptOffTheBarIsWhatAPressThereDoes)
+// With the completion key held, a pointer above or below a bar shows the arrow and a press there only
+// selects, whatever row it came from; the key let go there, the row's open hand shows and a press
+// moves the bar.
+TEST_F(MouseTrackingTest, OffTheBarTheCompletionKeyOnlySelects)
 {
     const QRectF t = bar(QStringLiteral("T"));
     const QPointF onT(t.center().x(), midY(QStringLiteral("T")));
@@ -150,10 +150,11 @@ TEST_F(MouseTrackingTest, AKindKeptOffTheBarIsWhatAPressThereDoes)
         QString moveTo;
         bool letGoBeforePress;
         int pressKind;
-        bool completionOfTheRowSet;
+        bool moves;
     } cases[] = {
-        {"off T's bar in its row, key let go", QStringLiteral("T"), true, kRowEventCompletion, true},
+        {"off T's bar in its row, key held", QStringLiteral("T"), false, kRowEventNone, false},
         {"into L's row off its bar, key held", QStringLiteral("L"), false, kRowEventNone, false},
+        {"off T's bar in its row, key let go", QStringLiteral("T"), true, kRowEventMove, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -172,16 +173,14 @@ TEST_F(MouseTrackingTest, AKindKeptOffTheBarIsWhatAPressThereDoes)
         }
         QTest::mousePress(viewport(), Qt::LeftButton, keys, at(p));
         EXPECT_EQ(tracking->eventType(), c.pressKind);
-        const QPointF to(p.x() + 20.0, p.y());
+        const QPointF to(p.x() + 70.0, p.y());
+        dragTo(QPointF(p.x() + 1.0, p.y()), keys);
         dragTo(to, keys);
         release(to, keys);
         if (!c.letGoBeforePress)
             QTest::keyRelease(view.get(), Qt::Key_Alt, Qt::AltModifier);
-        // The bar stays where it was; only a completion press sets the completion.
-        EXPECT_EQ(iso(task->startDate()), start);
-        const QRectF b = bar(c.moveTo);
-        EXPECT_NEAR(task->completedValue(), c.completionOfTheRowSet ? (to.x() - b.left()) / b.width() * 100.0 : 0.0,
-                    0.5);
+        EXPECT_EQ(iso(task->startDate()) != start, c.moves);
+        EXPECT_EQ(task->completedValue(), 0.0f);
     }
 }
 
