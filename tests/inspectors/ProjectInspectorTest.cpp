@@ -349,7 +349,8 @@ TEST_F(ProjectRenameTest, TheTitleRenamesTheSavedPackageOnlyWhenItCanBeOneFileNa
         {"separator", QStringLiteral("a/b"), false, true},
         {"parent", QStringLiteral(".."), false, true},
         {"control character", QStringLiteral("a\tb"), false, true},
-        {"too long", QString(300, QLatin1Char('x')), false, true},
+        // As many characters as a name holds, each three bytes in a file name: too long for one.
+        {"too long", QString(200, QChar(0x20AC)), false, true},
         {"empty keeps the name", QString(), false, false},
         {"existing name", QStringLiteral("Taken"), false, false},
         {"plain", QStringLiteral("Beta"), true, false},
