@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TextBounds.h"
 #include "ui/controls/TextFields.h"
 
 #include <QDialog>
@@ -14,7 +15,8 @@ class NewBaselineWindowController : public QDialog, private ValidationTextFieldD
 {
     Q_OBJECT
 public:
-    static constexpr int kMaxNameLength = 249;
+    // As long as any other typed name.
+    static constexpr int kMaxNameLength = int(TextBounds::kName);
 
     NewBaselineWindowController(VLDocument *document, QWidget *parent = nullptr);
     ~NewBaselineWindowController() override;

@@ -10,6 +10,7 @@
 #include "model/Currency.h"
 #include "model/CurrencySymbols.h"
 #include "model/Project.h"
+#include "model/TextBounds.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
@@ -54,6 +55,9 @@ const char *const kUnitTitles[] = {"m", "h", "d", "w", "mo", "y"};
 
 constexpr double kHour = 3600.0;
 constexpr int kDayUnit = 3;
+// The hours a working day can have.
+constexpr double kLeastHoursPerDay = 0.1;
+constexpr double kMostHoursPerDay = 24.0;
 
 QColor namedColour(const char *name)
 {
@@ -200,6 +204,8 @@ void ProjectInspectorController::buildView()
     m_labelTitle = new QLabel(presets);
     m_textFieldTitleProject = new QLineEdit(presets);
     m_textFieldTitleProject->setObjectName(QStringLiteral("textFieldTitleProject"));
+    // A typed name holds to what a name read from a file holds.
+    m_textFieldTitleProject->setMaxLength(int(TextBounds::kName));
     presetsForm->addRow(m_labelTitle, m_textFieldTitleProject);
     m_labelPlanningDirection = new QLabel(presets);
     auto *directionRow = new QWidget(presets);
@@ -724,7 +730,8 @@ void ProjectInspectorController::actionDayOfDay(bool dateAndTime)
     VLDocument *doc = document();
     m_radioButtonDateAndTime->setChecked(dateAndTime);
     m_radioButtonDateOnly->setChecked(!dateAndTime);
-    if (doc && doc->projectSettings())
+    // The option already on is no change: the document stays as it was.
+    if (doc && doc->projectSettings() && doc->projectSettings()->timeOfDay() != dateAndTime)
         doc->projectSettings()->setTimeOfDay(dateAndTime);
 }
 
@@ -741,7 +748,9 @@ void ProjectInspectorController::effortMinus()
 void ProjectInspectorController::stepHours(double step)
 {
     const float value = float(TypedValues::readTypedNumber(m_textFieldECDay->text()).value_or(0.0));
-    m_textFieldECDay->setText(DateLib::locale().toString(double(std::max(0.0f, value + float(step))), 'f', 6));
+    // A step stops at the bounds of a day.
+    const double stepped = std::clamp(double(value + float(step)), kLeastHoursPerDay, kMostHoursPerDay);
+    m_textFieldECDay->setText(DateLib::locale().toString(stepped, 'f', 6));
     m_textFieldECDay->setModified(true);
     controlTextDidEndEditing(m_textFieldECDay);
 }
@@ -821,16 +830,23 @@ void ProjectInspectorController::titleDidEndEditing(VLDocument *doc)
 void ProjectInspectorController::hoursDidEndEditing(VLDocument *)
 {
     const QString text = m_textFieldECDay->text().trimmed();
-    const std::optional<double> read = text.isEmpty() ? std::optional<double>(0.0) : TypedValues::readTypedNumber(text);
-    const double hours = read.value_or(0.0);
-    if (!read) {
-        QToolTip::showText(m_textFieldECDay->mapToGlobal(QPoint(0, m_textFieldECDay->height())),
-                           TQLocalized::string(QStringLiteral("“%1” is not a number of hours.")).arg(text),
+    const std::optional<double> read = text.isEmpty() ? std::nullopt : TypedValues::readTypedNumber(text);
+    // A day the settings cannot hold is refused as an unreadable one is, never stored as the nearest
+    // bound: the day stays as it was and the person is told.
+    QString refusal;
+    if (!read)
+        refusal = TQLocalized::string(QStringLiteral("“%1” is not a number of hours.")).arg(text);
+    else if (!std::isfinite(*read) || *read < kLeastHoursPerDay || *read > kMostHoursPerDay)
+        refusal = TQLocalized::string(QStringLiteral("A working day has from %1 to %2 hours, not %3."))
+                      .arg(hoursText(kLeastHoursPerDay), hoursText(kMostHoursPerDay), text);
+    m_lastMessage = refusal;
+    if (!refusal.isEmpty()) {
+        QToolTip::showText(m_textFieldECDay->mapToGlobal(QPoint(0, m_textFieldECDay->height())), refusal,
                            m_textFieldECDay);
         m_textFieldECDay->setText(hoursText(m_dataDictionary.value(kDayUnit) / kHour));
         return;
     }
-    const double v = std::clamp(std::isfinite(hours) ? hours : 0.0, 0.1, 24.0);
+    const double v = *read;
     m_textFieldECDay->setText(hoursText(v));
     m_dataDictionary.insert(3, v * kHour);
     m_dataDictionary.insert(4, 5.0 * v * kHour);

@@ -71,6 +71,8 @@ public:
     QRadioButton *radioButtonDateAndTime() const { return m_radioButtonDateAndTime; }
     QPushButton *buttonWorkHours() const { return m_buttonWorkHours; }
     QPushButton *buttonCalendar() const { return m_buttonCalendar; }
+    // Why the last entry of the hours-per-day field was refused; empty when it was taken.
+    QString lastMessage() const { return m_lastMessage; }
 
     // A number written as the hours-per-day field shows it, in the user's locale: at most one
     // fractional digit.
@@ -112,6 +114,7 @@ private:
     bool m_isChangeDate = false;
     bool m_shown = false;
     bool m_endingEdit = false;
+    QString m_lastMessage;
     QStringList m_sortedKeys;
     QList<int> m_provisionalCurrencyRows;
     ProjectSettings::UnitConversions m_dataDictionary;

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -156,6 +157,11 @@ void ResourceInspectorController::buildView()
     m_labelProductivity = new QLabel(info);
     m_textFieldProductivity = new ValidationTextField(info);
     infoForm->addRow(m_labelProductivity, m_textFieldProductivity);
+    m_messageLabel = new QLabel(info);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setFont(AppFonts::SFProTextLight12());
+    m_messageLabel->hide();
+    infoForm->addRow(m_messageLabel);
     m_labelBarColor = new QLabel(info);
     m_colorWell = new DFColorWell(info);
     m_colorWell->setFixedSize(44, 22);
@@ -404,6 +410,8 @@ void ResourceInspectorController::showSelectResource()
 
 void ResourceInspectorController::actionPopUpButtonResource(int index)
 {
+    // What was said of the last resource's fields goes with it.
+    say(nullptr, QString());
     if (index >= 0 && index < m_resourcesIDs.size())
         selectResource(m_resourcesIDs.at(index));
 }
@@ -545,7 +553,18 @@ void ResourceInspectorController::controlTextDidEndEditing(ValidationTextField *
     }
     double value = 0.0;
     const bool amount = field == m_textFieldCostUse || field == m_textFieldCostHour;
-    const bool read = amount ? readAmount(field->text(), value) : readNumber(field->text(), value);
+    bool read = amount ? readAmount(field->text(), value) : readNumber(field->text(), value);
+    // What does not read, or what the resource would hold as another value, changes nothing and is told.
+    const QString typed = field->text().trimmed();
+    const QString unchanged = tr_("%1; nothing was changed.");
+    if (!read) {
+        say(field, unchanged.arg((amount ? tr_("“%1” is not an amount") : tr_("“%1” is not a number")).arg(typed)));
+    } else if (field == m_textFieldProductivity && std::round(value) < 1.0) {
+        read = false;
+        say(field, unchanged.arg(tr_("A productivity lies between 1 and 999 %, not %1").arg(typed)));
+    } else {
+        say(nullptr, QString());
+    }
     if (field == m_textFieldUnits) {
         post(QStringLiteral("StartLoadingCycle"), false);
         if (read && std::round(value) != resource->unit())
@@ -578,6 +597,15 @@ void ResourceInspectorController::controlTextDidEndEditing(ValidationTextField *
             fillField(m_textFieldProductivity, present->productivityStringValue());
         post(QStringLiteral("RTProductivity"));
     }
+}
+
+void ResourceInspectorController::say(QWidget *near, const QString &message)
+{
+    m_lastMessage = message;
+    m_messageLabel->setText(message);
+    m_messageLabel->setVisible(!message.isEmpty());
+    if (near && !message.isEmpty() && near->isVisible())
+        QToolTip::showText(near->mapToGlobal(QPoint(0, near->height())), message, near);
 }
 
 bool ResourceInspectorController::stepField(ValidationTextField *field, bool up)

@@ -52,6 +52,8 @@ public:
     void controlTextDidEndEditing(ValidationTextField *field);
     // Up (true) or Down in a field; true when consumed.
     bool stepField(ValidationTextField *field, bool up);
+    // Shows the message under the fields, and beside `near` when given; an empty one hides it.
+    void say(QWidget *near, const QString &message);
     void changeKind(int index);
     void colorWellAction();
 
@@ -75,6 +77,8 @@ public:
     static bool readNumber(const QString &text, double &value);
     // Amounts of money, the currency's sign or code allowed: cut, not rounded, to whole hundredths.
     static bool readAmount(const QString &text, double &value);
+    // Why the last entry of a field was refused; empty when it was taken.
+    QString lastMessage() const { return m_lastMessage; }
 
     ExpandedView *expandedViewResourceLoad() const { return m_expandedViewResourceLoad; }
     ExpandedView *expandedViewAddNewResource() const { return m_expandedViewAddNewResource; }
@@ -152,4 +156,6 @@ private:
     QRadioButton *m_radioButtonShow = nullptr;
     QRadioButton *m_radioButtonHide = nullptr;
     QPushButton *m_buttonDeleteResource = nullptr;
+    QLabel *m_messageLabel = nullptr;
+    QString m_lastMessage;
 };

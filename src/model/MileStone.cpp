@@ -545,10 +545,12 @@ double MileStone::recalculateResourcesCost()
 
 void MileStone::taskCost(double value)
 {
+    // A negative cost is held as 0: when that is the cost already, nothing changes and no step is taken.
+    value = std::max(value, 0.0);
     if (value == m_taskCost)
         return;
     askForSnapshot();
-    m_taskCost = std::max(value, 0.0);
+    m_taskCost = value;
     announce("taskCost");
     if (m_father >= 0) {
         if (Project *p = project()) {

@@ -727,10 +727,12 @@ void Task::checkEffortDone()
 
 void Task::taskCost(double value)
 {
+    // A negative cost is held as 0: when that is the cost already, nothing changes and no step is taken.
+    value = std::max(value, 0.0);
     if (value == m_taskCost)
         return;
     askForSnapshot();
-    m_taskCost = std::max(value, 0.0);
+    m_taskCost = value;
     announce(QStringLiteral("taskCost"));
     if (m_father >= 0) {
         if (Project *p = project()) {

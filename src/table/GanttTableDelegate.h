@@ -46,6 +46,8 @@ public:
     // hint where to click.
     void watchHover(QAbstractItemView *view);
     QModelIndex hoveredNoteCell() const { return m_hoveredNote; }
+    // The cell an open editor edits; invalid for an editor this delegate did not make or that is gone.
+    QModelIndex editedIndex(const QWidget *editor) const { return m_editedIndexes.value(editor); }
 
 signals:
     // A commit changed nothing and said why; the view shows the message to the person.

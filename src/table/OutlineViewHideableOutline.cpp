@@ -734,6 +734,14 @@ QItemSelectionModel::SelectionFlags OutlineViewHideableOutline::selectionCommand
 
 void OutlineViewHideableOutline::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A commit may reload the rows, which takes their editors away: the close that follows the commit
+    // (Return's, Tab's, a loss of focus's) then finds its editor gone, and has nothing left to do.
+    const QModelIndex edited = m_delegate && editor ? m_delegate->editedIndex(editor) : QModelIndex();
+    if (editor && (!edited.isValid() || indexWidget(edited) != editor)) {
+        if (state() == EditingState && !indexWidget(currentIndex()))
+            setState(NoState);
+        return;
+    }
     // Tab and Backtab end the edit on its row. The view would move its current row to the next one by
     // itself, past the organizer, and leave the chart and the inspector on the edited row.
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)

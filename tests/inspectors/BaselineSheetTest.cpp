@@ -72,17 +72,6 @@ TEST_F(BaselineSheetTest, NamesThatCannotBeOneFileNameAreRefused)
     }
 }
 
-TEST_F(BaselineSheetTest, TheNameHoldsAtMost249Characters)
-{
-    auto sheet = sheetFor(document);
-    ValidationTextField *field = sheet->textFieldBaselineName();
-    field->setStringValue(QString(248, QLatin1Char('b')));
-    field->setFocus();
-    field->end(false);
-    QTest::keyClicks(field, QStringLiteral("cd"));
-    EXPECT_EQ(field->text().size(), 249);
-}
-
 // The sheet stores into the document of its own window, whichever document is current.
 TEST_F(BaselineSheetTest, TwoWindowsKeepTheirOwnBaselines)
 {

@@ -178,7 +178,9 @@ TEST_F(ProjectInspectorTest, HoursOfADayAreLimitedAndSetTheLongerUnits)
         double hours;
         const char *shown;
     };
-    const Case cases[] = {{"7.5", 7.5, "7.5"}, {"8", 8.0, "8"}, {"30", 24.0, "24"}, {"", 0.1, "0.1"}};
+    // A day outside 0.1 to 24 hours, or none, is refused: the day stays as it was.
+    const Case cases[] = {{"7.5", 7.5, "7.5"}, {"8", 8.0, "8"}, {"30", 8.0, "8"}, {"", 8.0, "8"}, {"24", 24.0, "24"},
+                          {"0.1", 0.1, "0.1"}};
     for (const Case &test : cases) {
         typeInto(pane->textFieldECDay(), QString::fromLatin1(test.typed));
         const ProjectSettings::UnitConversions &units = settings()->effortUnitConversions();
@@ -210,7 +212,7 @@ TEST_F(ProjectInspectorTest, HoursOfADayReadTheUsersDecimalComma)
         const char *typed;
         double hours;
         const char *shown;
-    } cases[] = {{"7,5", 7.5, "7,5"}, {"7.5", 7.5, "7,5"}, {"6", 6.0, "6"}, {"0,05", 0.1, "0,1"}};
+    } cases[] = {{"7,5", 7.5, "7,5"}, {"7.5", 7.5, "7,5"}, {"6", 6.0, "6"}, {"0,05", 6.0, "6"}};
     for (const auto &test : cases) {
         typeInto(pane->textFieldECDay(), QString::fromLatin1(test.typed));
         EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(3), test.hours * 3600.0) << test.typed;
@@ -347,7 +349,8 @@ TEST_F(ProjectRenameTest, TheTitleRenamesTheSavedPackageOnlyWhenItCanBeOneFileNa
         {"separator", QStringLiteral("a/b"), false, true},
         {"parent", QStringLiteral(".."), false, true},
         {"control character", QStringLiteral("a\tb"), false, true},
-        {"too long", QString(300, QLatin1Char('x')), false, true},
+        // As many characters as a name holds, each three bytes in a file name: too long for one.
+        {"too long", QString(200, QChar(0x20AC)), false, true},
         {"empty keeps the name", QString(), false, false},
         {"existing name", QStringLiteral("Taken"), false, false},
         {"plain", QStringLiteral("Beta"), true, false},

@@ -4,6 +4,7 @@
 #include "app/startup/ShellPanels.h"
 #include "document/TemplateManager.h"
 #include "document/WorkWithFileSystem.h"
+#include "model/TextBounds.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "ui/controls/ButtonMenu.h"
@@ -51,6 +52,8 @@ TemplateNameWindowController::TemplateNameWindowController(QWidget *parent) : QD
     m_labelFilename = new QLabel(QStringLiteral("%1:").arg(text("Filename")), this);
     m_textFieldFilename = new QLineEdit(this);
     m_textFieldFilename->setObjectName(QStringLiteral("textFieldFilename"));
+    // A typed name holds to what a name read from a file holds.
+    m_textFieldFilename->setMaxLength(int(TextBounds::kName));
     m_textFieldFilename->setMinimumWidth(260);
     m_labelFilename->setBuddy(m_textFieldFilename);
     m_buttonOK = new QPushButton(text("OK"), this);

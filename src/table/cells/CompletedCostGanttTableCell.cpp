@@ -93,6 +93,10 @@ TableCellEditor::Commit CompletedCostGanttTableCell::commit(QWidget *widget, VLD
             if (!read) {
                 result.message =
                     unchanged.arg(TQLocalized::string(QStringLiteral("“%1” is not an amount")).arg(typed));
+            } else if (*read < 0.0) {
+                // The model would hold it as 0: a sign typed by mistake must not wipe the cost.
+                result.message = unchanged.arg(
+                    TQLocalized::string(QStringLiteral("A cost cannot be less than 0, not %1")).arg(typed));
             } else if (*read > kMaxCost) {
                 result.message = unchanged.arg(
                     TQLocalized::string(QStringLiteral("A cost can be at most 999 999 999.99, not %1")).arg(typed));

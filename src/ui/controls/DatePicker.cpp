@@ -203,6 +203,8 @@ void TFDatePicker::performClick(QWidget *sender)
         m_datePickerViewController = std::make_unique<TFDatePickerPopoverController>();
     if (!isEnabled())
         return;
+    // A date being typed is the field's date: read first, so that the calendar opens on its month.
+    finishTyping();
     QWidget *anchor = sender ? sender : m_showPopoverButton;
     GraphicalDatePicker *picker = m_datePickerViewController->datePicker();
     picker->setDelegate(nullptr);

@@ -1,0 +1,71 @@
+// The real velmora under Xvfb, driven with xdotool: cells of the outline typed in and left with Return,
+// Tab and clicks elsewhere log no warning about an editor the outline does not have.
+#include "document/VLDocument.h"
+#include "model/Project.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kEditor = QStringLiteral(VELMORA_FIXTURES "/../e2e/edit-cells.sh");
+
+TEST(EndToEnd, CellsTypedAndLeftLogNoForeignEditor)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing: scripts/setup.sh installs it";
+    const QString velmora = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
+    ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("velmora.log"));
+    const QString marker = dir.filePath(QStringLiteral("display-started"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A home of its own: no settings or recovery copies of the person running the tests.
+    QDir().mkpath(dir.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    // The script's places on the window are those of this screen.
+    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
+                        QStringLiteral("bash"), kEditor, velmora, log, marker});
+    ASSERT_TRUE(run.waitForFinished(90000)) << "the end-to-end run did not finish";
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    if (!QFileInfo::exists(marker))
+        GTEST_SKIP() << "Xvfb could not start here: " << output.toStdString();
+    ASSERT_EQ(run.exitCode(), 0) << output.toStdString();
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromLocal8Bit(written.readAll());
+    EXPECT_FALSE(logged.contains(QStringLiteral("closeEditor"))) << logged.toStdString();
+
+    // The typing reached the cells: the recovery copy written as velmora ended holds it.
+    QDirIterator copies(dir.filePath(QStringLiteral("home/.local/share")), {QStringLiteral("*.vpj")}, QDir::Dirs,
+                        QDirIterator::Subdirectories);
+    ASSERT_TRUE(copies.hasNext()) << "no recovery copy was written";
+    VLDocument copy;
+    QString error;
+    ASSERT_TRUE(copy.readFromURL(copies.next(), &error)) << error.toStdString();
+    QStringList titles;
+    for (const TaskProtocolMTG *task : copy.project()->tasksSortedByPosition(copy.project()->projectTasks()))
+        titles << task->title();
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Gamma"), QStringLiteral("Beta")}));
+}
+
+} // namespace
