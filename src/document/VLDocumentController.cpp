@@ -157,10 +157,12 @@ QString VLDocumentController::untitledName() const
 
 QString VLDocumentController::untitledName(const QString &base) const
 {
+    // A saved plan goes by its package's name without the extension, as its project's title does.
     QSet<QString> taken;
     for (const std::unique_ptr<VLDocument> &document : m_documents) {
-        if (document->fileURL().isEmpty())
-            taken.insert(document->displayName());
+        const QString name = document->displayName();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        taken.insert(document->fileURL().isEmpty() || dot <= 0 ? name : name.left(dot));
     }
     if (!taken.contains(base))
         return base;

@@ -67,9 +67,10 @@ public:
     // The open document of that package, matched by canonical path; null when it is not open.
     VLDocument *documentForURL(const QString &path) const;
     static QString canonicalPackagePath(const QString &path);
-    // The first untitled name no open untitled document has.
+    // The first untitled name no open document has.
     QString untitledName() const;
-    // The name itself when no open untitled document has it, else the first "name 2", "name 3"... free.
+    // The name itself when no open document goes by it (a saved one by its package's name without the
+    // extension), else the first "name 2", "name 3"... free.
     QString untitledName(const QString &base) const;
     // Takes a document made elsewhere (a template, an import) into the list.
     VLDocument *addDocument(std::unique_ptr<VLDocument> document);

@@ -602,7 +602,7 @@ void Group::reloadEffortValues()
     post("RefreshSideInfoViews");
 }
 
-void Group::reloadChildren(bool byBounds)
+void Group::reloadChildren()
 {
     const OptionalDate s0 = m_startDate;
     const OptionalDate e0 = m_endDate;
@@ -628,10 +628,10 @@ void Group::reloadChildren(bool byBounds)
                 child->startDate(*s0);
                 continue;
             }
-            // Moved by its bounds, the group re-dates every child by its own; moved by hand, a child
-            // with predecessors of its own stays where they let it be.
-            if (byBounds || child->toMeRelations().isEmpty())
-                child->enumerateStartDate();
+            // Every child is re-dated by its own relations and the span the group was given, never by
+            // where it stood before: a group moved later and back brings a child with predecessors
+            // back too.
+            child->enumerateStartDate();
         } else {
             if (e0 && child->endDate() && *e0 < *child->endDate())
                 child->endDate(*e0);
@@ -758,7 +758,7 @@ OptionalDate Group::enumerateStartDate()
         }
     }
     postChange(true);
-    reloadChildren(true);
+    reloadChildren();
     if (FatherProtocol *parent = fatherObject())
         parent->reloadDates();
     return m_startDate;

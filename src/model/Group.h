@@ -86,8 +86,8 @@ public:
     void reloadDates() override;
     void reloadEffortValuesWithoutNotification();
     void reloadEffortValues() override;
-    // Places the children in the group's present span; `byBounds` when the group's own bounds placed it.
-    void reloadChildren(bool byBounds = false);
+    // Places the children in the group's present span.
+    void reloadChildren();
     bool canEnumerateStartDate() const;
     OptionalDate enumerateStartDate() override;
     OptionalDate minStartDate() override;

@@ -159,8 +159,8 @@ QString ResourceAssignmentInfoController::descriptionValue() const
 
 QString ResourceAssignmentInfoController::detailValue() const
 {
-    const QLocale locale = DateLib::locale();
-    const QString pattern = locale.dateTimeFormat(QLocale::ShortFormat);
+    // One fixed pattern, not the locale's own forms: the piece reads the same short way everywhere.
+    const QString pattern = QStringLiteral("dd.MM.yy HH:mm");
     const QString start = DateLib::format(m_period.StartDate(), pattern);
     const QString end = DateLib::format(m_period.EndDate(), pattern);
     if (!start.isEmpty() && !end.isEmpty())

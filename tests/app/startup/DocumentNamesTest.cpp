@@ -3,6 +3,9 @@
 // title, numbered when another untitled window has it; a saved one is its package's name.
 #include "../ShellFixture.h"
 
+#include "app/exchange/ExportDialog.h"
+#include "app/exchange/ExportFormats.h"
+#include "app/menus/FileMenu.h"
 #include "app/window/VLTabBarController.h"
 #include "inspectors/ProjectInspectorController.h"
 #include "model/Project.h"
@@ -55,6 +58,51 @@ TEST_F(DocumentNamesTest, ImportedPlansAreNamedAfterTheirTitleAndToldApart)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(names(delegate->windowControllerForDocument(first)), (QStringList{"Garden", "Garden", "Garden"}));
     EXPECT_EQ(names(delegate->windowControllerForDocument(second)), (QStringList{"Garden 2", "Garden 2", "Garden 2"}));
+}
+
+// A plan exported as XML and opened again while the plan it came from is open comes up numbered, whether
+// that plan is saved under the name or only titled so.
+TEST_F(DocumentNamesTest, AReimportedPlanIsNumberedWhileItsNameIsOpen)
+{
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "untitled");
+        MainWindowController *window = openUntitled();
+        window->masterViewController()->selectItem(VLTabBarController::ProjectTab);
+        QLineEdit *title = window->masterViewController()->projectInspectorController()->textFieldTitleProject();
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("OfficeMove"));
+        QTest::keyClick(title, Qt::Key_Return);
+        window->window()->setFocus();
+        if (saved) {
+            panels->saveAnswers = {path(QStringLiteral("OfficeMove"))};
+            ASSERT_TRUE(delegate->saveDocumentAs(window));
+            window->document()->waitForSave();
+        }
+        const QString name = saved ? QStringLiteral("OfficeMove.vpj") : QStringLiteral("OfficeMove");
+        ASSERT_EQ(names(window), (QStringList{name, "OfficeMove", "OfficeMove"}));
+
+        const QString xml = path(QStringLiteral("OfficeMove.xml"));
+        panels->exportAnswers.push_back({xml, ExportFormats::MicrosoftProjectXML, ExportFormats::ChartAndOutline});
+        window->fileMenu()->itemExport()->trigger();
+        waitForBackgroundExports();
+        ASSERT_TRUE(QFileInfo::exists(xml));
+
+        panels->openAnswer = {xml};
+        window->openAction()->trigger();
+        ASSERT_EQ(delegate->windowControllers().size(), 2);
+        MainWindowController *imported = delegate->windowControllers().back();
+        ASSERT_NE(imported, window);
+        EXPECT_EQ(names(imported), (QStringList{"OfficeMove 2", "OfficeMove 2", "OfficeMove 2"}));
+        EXPECT_EQ(names(window), (QStringList{name, "OfficeMove", "OfficeMove"}));
+
+        for (MainWindowController *open : {imported, window}) {
+            panels->reviewAnswers = {ShellPanels::Review::Discard};
+            open->window()->close();
+            flushDeletes();
+        }
+        QFile::remove(xml);
+    }
 }
 
 TEST_F(DocumentNamesTest, SavingUnderANameNamesTheProjectAfterItsPackage)

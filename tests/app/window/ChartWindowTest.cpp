@@ -37,6 +37,7 @@
 #include "table/GanttTableModel.h"
 #include "table/GanttTableViewController.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/ZoneAndLocale.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -689,6 +690,60 @@ TEST_F(ChartWindowTest, HidingALoadFromItsPopoverIsAnUnsavedChange)
     panels->reviewAnswers = {ShellPanels::Review::Cancel};
     window()->close();
     EXPECT_EQ(panels->reviewedNames.size(), 1);
+    closeWindow();
+}
+
+// The load popover writes the piece's start and end in one fixed pattern, day first, in the zone the
+// dates are read in, whatever the locale's own date forms are.
+TEST_F(ChartWindowTest, TheLoadPopoverWritesItsDatesInOneFixedPattern)
+{
+    const testsupport::ZoneAndLocale berlin("Europe/Berlin", QLocale::c());
+    PlanShape shape;
+    shape.tasks = 8;
+    shape.timeMode = kTimeModeWeek;
+    shape.withResource = true;
+    ASSERT_NE(openPlan(shape), nullptr);
+    const qint64 person = project()->showingResources().value(0, -1);
+    ASSERT_GE(person, 0);
+    // The first task in the summary task: 2 March 2026, 8:00 to 17:00 in Berlin.
+    dynamic_cast<Task *>(project()->taskFromID(keeper()->visibleRows().at(1)->taskId()))->addResourceWithID(person);
+    post(QStringLiteral("ReloadAllResourceView"));
+    settle();
+
+    const struct
+    {
+        const char *zone;
+        const char *locale;
+        const char *dates;
+    } cases[] = {
+        {"Europe/Berlin", "C", "02.03.26 08:00 - 02.03.26 17:00"},
+        {"Europe/Berlin", "en_US", "02.03.26 08:00 - 02.03.26 17:00"},
+        {"Europe/Berlin", "de_DE", "02.03.26 08:00 - 02.03.26 17:00"},
+        {"Asia/Kolkata", "de_DE", "02.03.26 12:30 - 02.03.26 21:30"},
+        {"Asia/Kolkata", "en_US", "02.03.26 12:30 - 02.03.26 21:30"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.locale);
+        const testsupport::ZoneAndLocale zone(c.zone, QLocale(QString::fromLatin1(c.locale)));
+        ResourceScrollView *loads = pane()->headerScrollView()->resourceView();
+        ASSERT_EQ(loads->rowOrganizer()->rows().size(), 1);
+        ResourcePeriodView *bar = nullptr;
+        for (ResourcePeriodView *candidate : loads->rowOrganizer()->rows().first()->periodViewArray())
+            if (candidate->timePeriod() && !candidate->timePeriod()->tasksIDs().isEmpty())
+                bar = candidate;
+        ASSERT_NE(bar, nullptr);
+        canvas()->setContentOffset(QPointF(std::max(0.0, bar->scenePos().x() - 100.0), 0.0));
+        settle();
+        const QPoint at = loads->mapFromScene(bar->sceneBoundingRect().center());
+        ASSERT_TRUE(loads->viewport()->rect().contains(at));
+        QTest::mouseClick(loads->viewport(), Qt::LeftButton, {}, at);
+        ResourceAssignmentInfoController *info = bar->resourceAssignmentInfoController();
+        ASSERT_NE(info, nullptr);
+        ASSERT_GE(info->lines().size(), 3);
+        EXPECT_EQ(info->lines().at(2).toStdString(), c.dates);
+        info->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     closeWindow();
 }
 
