@@ -243,9 +243,18 @@ bool DocumentRecovery::keepForNextStart(const QString &copy)
     return true;
 }
 
+void DocumentRecovery::leaveForNextStart(const QString &copy)
+{
+    m_leftSessions.insert(QFileInfo(copy).absolutePath());
+}
+
 void DocumentRecovery::removeOrphanedSessions()
 {
-    for (auto &orphan : m_orphans)
-        QDir(orphan.first).removeRecursively();
+    for (auto &orphan : m_orphans) {
+        // Let go of, not removed: the lock goes with the entry.
+        if (!m_leftSessions.contains(orphan.first))
+            QDir(orphan.first).removeRecursively();
+    }
     m_orphans.clear();
+    m_leftSessions.clear();
 }

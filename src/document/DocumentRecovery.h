@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +44,10 @@ public:
     QStringList orphanedCopies();
     // Moves an orphaned copy into this session, answering its new path (empty on failure).
     QString adopt(const QString &copy);
-    // Removes the orphaned sessions with whatever copies were not adopted.
+    // Leaves an orphaned copy where it lies: its session outlives removeOrphanedSessions, so that the
+    // next start offers it again.
+    void leaveForNextStart(const QString &copy);
+    // Removes the orphaned sessions with whatever copies were not adopted or left.
     void removeOrphanedSessions();
     // Moves a copy (adopted or not) into a session folder of its own that no running instance
     // holds, so that neither this session's end nor removeOrphanedSessions takes it: the next start
@@ -65,5 +69,6 @@ private:
     QString m_session;
     std::unique_ptr<Lock> m_sessionLock;
     std::vector<std::pair<QString, std::unique_ptr<Lock>>> m_orphans;
+    QSet<QString> m_leftSessions;
     int m_serial = 0;
 };

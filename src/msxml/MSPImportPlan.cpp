@@ -100,7 +100,7 @@ QString MSPImportNotice::text(bool unloggedOnly) const
     static constexpr std::array kLogged = {RenumberedTasks,   RenumberedResources,     LinksToMissingTasks,
                                            RefusedLinks,      RepeatedLinks,           LoopLinks,
                                            ShortenedLags,     ShortenedDurations,      GroupAssignmentsLeftOut,
-                                           MaterialCostsLeftOut, CalendarsReplaced};
+                                           MaterialCostsLeftOut, CalendarsReplaced, ProjectCalendarReplaced};
     // For each kind the sentence for one (%1 the name) and for several (%1 the count, %2 the names).
     static const std::array<std::pair<const char *, const char *>, KindCount> kSentences = {{
         {"1 task had a UID a plan cannot keep (negative, repeated or too large) and was given another: %1",
@@ -132,6 +132,10 @@ QString MSPImportNotice::text(bool unloggedOnly) const
          "%1 tasks or resources follow calendars the plan cannot use and follow the project calendar instead: %2"},
         {"1 calendar exception covered more days than a calendar takes and was cut short: %1",
          "%1 calendar exceptions covered more days than a calendar takes and were cut short: %2"},
+        {"1 project calendar has no working time in the years a plan takes, so the plan follows the standard "
+         "calendar: %1",
+         "%1 project calendars have no working time in the years a plan takes, so the plan follows the standard "
+         "calendar: %2"},
         {"1 task could not keep the start the file gives it and was moved: %1",
          "%1 tasks could not keep the starts the file gives them and were moved: %2"},
     }};

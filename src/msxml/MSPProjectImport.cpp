@@ -13,6 +13,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
+#include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ReadProgress.h"
@@ -25,9 +26,11 @@
 #include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLinePieces.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -199,6 +202,34 @@ double weeklyWorkSeconds(const VLCalendar &calendar)
             seconds += std::max(0.0, interval.endInterval() - interval.beginningInterval());
     }
     return seconds;
+}
+
+// Whether the calendar gives working time on some day from `start` (the first year the engine places
+// when none) to the end of the last: a file may take every working day of those years off, and the
+// scheduler would then find nowhere to put a task.
+bool worksWithinYears(const VLCalendar &calendar, const OptionalDate &start)
+{
+    const auto works = [](const TimeIntervalList &intervals) {
+        return std::any_of(intervals.cbegin(), intervals.cend(),
+                           [](const TimeInterval &interval) { return interval.endInterval() > interval.beginningInterval(); });
+    };
+    // Day by day as the calendar itself reads a day, stopping at the first that works: at once for a
+    // calendar of ordinary weeks.
+    for (QDate day = start ? DateLib::toLocal(*start).date() : QDate(kFirstYear, 1, 1); day.year() <= kLastYear;
+         day = day.addDays(1)) {
+        const CalendarDay key = CalendarDay::fromQDate(day);
+        if (calendar.isRestDay(key))
+            continue;
+        if (const std::optional<TimeIntervalList> exception = calendar.exceptionIntervalsForDay(key);
+            exception && !exception->isEmpty()) {
+            if (works(*exception))
+                return true;
+            continue;
+        }
+        if (const std::optional<TimeIntervalList> week = calendar.weekdayIntervals(day.dayOfWeek() % 7 + 1); week && works(*week))
+            return true;
+    }
+    return false;
 }
 
 void applyAssignments(TaskProtocolMTG *task, const QList<MSPAssignmentPlan> &assignments, Project *project)
@@ -498,8 +529,21 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         // Without a working hour in its week the scheduler has nowhere to put a task.
         if (weeklyWorkSeconds(*calendar) <= 0)
             return fail.refuse(TQLocalized::string(QStringLiteral("The project calendar has no working time in its week.")));
-        settings->setCalendar(VLCalendarPtr(std::move(calendar)));
-        document->refreshTimeLines();
+        // Nor when every working day of the plan's years is taken off: the plan keeps the standard
+        // calendar instead, and says so.
+        if (worksWithinYears(*calendar, startDate)) {
+            settings->setCalendar(VLCalendarPtr(std::move(calendar)));
+            document->refreshTimeLines();
+        } else {
+            const QString name = calendarElement->pName.value_or(QString::number(tree.pCalendarUID.value_or(0)));
+            told.add(MSPImportNotice::ProjectCalendarReplaced, name);
+            if (log)
+                log->append(TQLocalized::string(QStringLiteral("The project calendar '%1' has no working time in the "
+                                                               "years %2 to %3; the standard calendar is used instead."))
+                                .arg(name)
+                                .arg(startDate ? startDate->toQDateTime().date().year() : kFirstYear)
+                                .arg(kLastYear));
+        }
     }
     if (!mspimport::projectCalendarElement(tree) && tree.pCalendars && !tree.pCalendars->pCalendar.isEmpty() && log)
         log->append(TQLocalized::string(QStringLiteral("The file names no calendar of its own as the project's; the default calendar is used.")));
@@ -606,7 +650,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                     for (int e = 0; e < cutExceptions; ++e)
                         told.add(MSPImportNotice::CalendarExceptionsCut, own->pName.value_or(QString()));
                     // A calendar without a working hour would leave the resource's tasks nowhere to go.
-                    const bool usable = calendar && weeklyWorkSeconds(*calendar) > 0;
+                    const bool usable = calendar && weeklyWorkSeconds(*calendar) > 0 && worksWithinYears(*calendar, startDate);
                     if (usable) {
                         calendar->setIsBaseCalendar(false);
                         if (own->pName)

@@ -1,12 +1,21 @@
 #include "UserDefaults.h"
 
+#include "Log.h"
 #include "platform/OwnFolderFile.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace {
+
+// Far above anything the program writes (ten recent paths, a window frame per saved package, lists of
+// columns and tool bar items), and the bound of any text read from a file: QSettings reads the whole
+// file at the start, and a value of tens of megabytes, read as a list at each comma, took gigabytes.
+constexpr qint64 kMaxFileBytes = 1048576;
 
 // Where QSettings() keeps the application's settings: an INI file named after the application in a
 // folder named after the organisation, in the user's configuration folder.
@@ -34,6 +43,27 @@ std::unique_ptr<QSettings> settingsInMemory(const QString &refusal)
 {
     qWarning("The settings are kept for this run only: %s", qUtf8Printable(refusal));
     return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+}
+
+// A settings file larger than the program ever writes is moved aside before anything reads it, and the
+// settings start afresh; the log says where it went, so that it can be looked at or put back.
+void setAsideIfTooLarge(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() <= kMaxFileBytes)
+        return;
+    const QString aside = path + QStringLiteral(".set-aside");
+    // rename() replaces one set aside before, and moves a link rather than what it leads to.
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0)
+        TQPrintLog::printLog(QStringLiteral("The settings file %1 is larger than %2 bytes; it was moved to %3 and "
+                                            "the settings start afresh.")
+                                 .arg(path)
+                                 .arg(kMaxFileBytes)
+                                 .arg(aside));
+    else
+        TQPrintLog::printLog(QStringLiteral("The settings file %1 is larger than %2 bytes and could not be moved aside.")
+                                 .arg(path)
+                                 .arg(kMaxFileBytes));
 }
 
 std::unique_ptr<UserDefaults> &standardInstance()
@@ -67,11 +97,13 @@ void UserDefaults::setStandardFileForTesting(const QString &iniFilePath)
 
 UserDefaults::UserDefaults() : m_filePath(applicationSettingsPath())
 {
+    setAsideIfTooLarge(m_filePath);
     m_settings = clearSettingsFile(m_filePath, &m_refusal) ? std::make_unique<QSettings>() : settingsInMemory(m_refusal);
 }
 
 UserDefaults::UserDefaults(const QString &iniFilePath) : m_filePath(iniFilePath)
 {
+    setAsideIfTooLarge(m_filePath);
     m_settings = clearSettingsFile(m_filePath, &m_refusal)
         ? std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat)
         : settingsInMemory(m_refusal);

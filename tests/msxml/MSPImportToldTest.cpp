@@ -177,6 +177,24 @@ TEST(MSPImportNotice, EachKindOfChangeIsToldOnItsOwnLine)
                  .arg(kWeek)
              + withTasks(a),
          "1 calendar exception covered more days than a calendar takes and was cut short", "\u201cStandard\u201d"},
+        {"project calendar with every day of the plan's years off",
+         QStringLiteral("<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><Name>Shut</Name>"
+                        "<IsBaseCalendar>1</IsBaseCalendar>%1<Exceptions><Exception><TimePeriod>"
+                        "<FromDate>2000-01-01T00:00:00</FromDate><ToDate>2199-12-31T23:59:00</ToDate></TimePeriod>"
+                        "<DayWorking>0</DayWorking></Exception></Exceptions></Calendar></Calendars>")
+                 .arg(kWeek)
+             + withTasks(a),
+         "1 project calendar has no working time in the years a plan takes", "\u201cShut\u201d"},
+        {"resource calendar with every day of the plan's years off",
+         QStringLiteral("<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><Name>Standard</Name>"
+                        "<IsBaseCalendar>1</IsBaseCalendar>%1</Calendar><Calendar><UID>5</UID><Name>Away</Name>"
+                        "<IsBaseCalendar>1</IsBaseCalendar>%1<Exceptions><Exception><TimePeriod>"
+                        "<FromDate>2024-01-01T00:00:00</FromDate><ToDate>2199-12-31T23:59:00</ToDate></TimePeriod>"
+                        "<DayWorking>0</DayWorking></Exception></Exceptions></Calendar></Calendars>")
+                 .arg(kWeek)
+             + withTasks(a, QStringLiteral("<Resources><Resource><UID>1</UID><ID>1</ID><Name>Ann</Name><Type>1</Type>"
+                                           "<CalendarUID>5</CalendarUID></Resource></Resources>")),
+         "1 task or resource follows a calendar the plan cannot use", "\u201cAnn\u201d"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,8 +6,9 @@
 #include <functional>
 
 // Starts one of the desktop's helpers (xdg-open, xdg-email) with an argument list, never a shell
-// line, and tells the caller when it could not be started or ended saying it failed: both helpers
-// start and report success before any browser or mail program is found.
+// line, in a session of its own that outlives the program, and tells the caller when it could not be
+// started or ended saying it failed: both helpers start and report success before any browser or
+// mail program is found.
 namespace DesktopLauncher {
 
 // Called at most once, from the event loop, with a sentence saying what went wrong.

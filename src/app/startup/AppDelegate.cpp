@@ -165,8 +165,14 @@ QList<VLDocument *> AppDelegate::recoverDocuments()
         recovery()->removeOrphanedSessions();
         return recovered;
     }
+    qsizetype left = 0;
     if (m_panels->offerRecovery(activeWindow(), int(copies.size()))) {
         for (const QString &copy : copies) {
+            if (recovered.size() >= kRecoveredWindowsAtOnce) {
+                recovery()->leaveForNextStart(copy);
+                ++left;
+                continue;
+            }
             // Taken into this run's folder first: a second crash keeps it recoverable.
             const QString adopted = recovery()->adopt(copy);
             QString error;
@@ -194,6 +200,16 @@ QList<VLDocument *> AppDelegate::recoverDocuments()
         }
     }
     recovery()->removeOrphanedSessions();
+    if (left > 0)
+        m_panels->alert(activeWindow(),
+                        TQLocalized::string(QStringLiteral("%1 of the %2 recovered documents were opened."))
+                            .arg(recovered.size())
+                            .arg(recovered.size() + left),
+                        TQLocalized::string(QStringLiteral("The other %1 stay in %2 and are offered again at the next "
+                                                           "start, %3 at a time."))
+                            .arg(left)
+                            .arg(QDir::toNativeSeparators(recovery()->folder()))
+                            .arg(kRecoveredWindowsAtOnce));
     return recovered;
 }
 

@@ -77,7 +77,10 @@ public:
     // before the first document opens).
     void setRecoveryFolder(const QString &folder);
     DocumentRecovery *recovery();
-    // Reopens the recovery copies an earlier run left, after asking; the documents recovered.
+    // Reopens the recovery copies an earlier run left, after asking; the documents recovered. At most
+    // this many windows open at one start: each holds a whole plan, and a folder of hundreds of copies
+    // would take gigabytes. The rest stay in the folder for the next start, and an alert says so.
+    static constexpr int kRecoveredWindowsAtOnce = 10;
     QList<VLDocument *> recoverDocuments();
 
     // File commands.

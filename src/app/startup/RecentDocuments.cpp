@@ -31,7 +31,9 @@ void store(const QStringList &list)
 
 QStringList paths()
 {
-    return UserDefaults::standardUserDefaults().objectForKey(kKey).toStringList();
+    // The settings file may hold any number of entries (another program's, an edit by hand): the menu
+    // shows the newest ten all the same.
+    return UserDefaults::standardUserDefaults().objectForKey(kKey).toStringList().mid(0, kLimit);
 }
 
 void note(const QString &path)

@@ -9,6 +9,7 @@ namespace RecentDocuments {
 
 constexpr int kLimit = 10;
 
+// The newest kLimit entries at most, whatever the settings file holds.
 QStringList paths();
 // Puts the path (made absolute) at the front; an older entry of the same path goes.
 void note(const QString &path);

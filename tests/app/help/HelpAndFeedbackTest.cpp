@@ -23,8 +23,11 @@
 #include <QTextBrowser>
 #include <QUrlQuery>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -437,3 +440,38 @@ TEST_F(HelpAndFeedbackTest, DeviceModelFallsBackToTheUnknownForm)
 }
 
 } // namespace
+
+// On some desktops xdg-open stays until the browser it started closes. Quitting meanwhile leaves it
+// running, browser and all: nothing the program started is still its own when it ends.
+TEST_F(HelpAndFeedbackTest, AHelpPageStillOpeningAtQuitIsLeftRunning)
+{
+    MenuHelp::setUrlOpener(nullptr);
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString pidFile = bin.filePath(QStringLiteral("pid"));
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho $$ > '%1.part' && mv '%1.part' '%1'\nexec sleep 30\n").arg(pidFile).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    helpMenu()->itemHelp()->trigger();
+    qputenv("PATH", path);
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(pidFile) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QFile written(pidFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const pid_t helper = pid_t(written.readAll().trimmed().toLongLong());
+    ASSERT_GT(helper, 0);
+
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    for (QProcess *process : QCoreApplication::instance()->findChildren<QProcess *>())
+        EXPECT_EQ(process->state(), QProcess::NotRunning) << process->program().toStdString();
+    EXPECT_EQ(::kill(helper, 0), 0);
+    ::kill(helper, SIGKILL);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('|')).toStdString();
+}

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <functional>
+
 #include "ui/controls/ButtonMenu.h"
 #include "ui/controls/ExpandedView.h"
 
@@ -412,6 +414,87 @@ TEST_F(FileMenuTest, SavingTheNewestRecentDocumentAgainWritesNoSettings)
     UserDefaults reread(settingsFile);
     EXPECT_EQ(reread.objectForKey(QStringLiteral("RecentDocuments")).toStringList(),
               (QStringList{path(QStringLiteral("First.vpj")), path(QStringLiteral("Second.vpj"))}));
+}
+
+// A settings file listing far more entries than the menu keeps (written by hand, or by another
+// program): Open Recent shows the newest ten, and the next document opened keeps the list at ten.
+TEST_F(FileMenuTest, OpenRecentShowsTheNewestTenWhateverTheSettingsHold)
+{
+    QStringList stored;
+    for (int i = 0; i < 10000; ++i)
+        stored.append(path(QStringLiteral("Plan %1.vpj").arg(i)));
+    UserDefaults::standardUserDefaults().setObject(stored, QStringLiteral("RecentDocuments"));
+    ASSERT_TRUE(UserDefaults::standardUserDefaults().synchronize());
+    UserDefaults::setStandardFileForTesting(dir.filePath(QStringLiteral("settings.ini")));
+
+    MainWindowController *controller = openUntitled();
+    SubMenuOpenRecent *recent = controller->fileMenu()->subMenuOpenRecent();
+    emit recent->aboutToShow();
+    EXPECT_EQ(recent->recentPaths(), stored.mid(0, 10));
+    const QStringList shown = titles(recent);
+    ASSERT_EQ(shown.size(), 12);
+    EXPECT_EQ(shown.first(), "Plan 0.vpj");
+    EXPECT_EQ(shown.at(9), "Plan 9.vpj");
+    EXPECT_EQ(shown.mid(10), (QStringList{"-", "Clear Menu"}));
+
+    ASSERT_TRUE(openPlan(2, QStringLiteral("Newest.vpj")));
+    UserDefaults reread(dir.filePath(QStringLiteral("settings.ini")));
+    const QStringList written = reread.objectForKey(QStringLiteral("RecentDocuments")).toStringList();
+    ASSERT_EQ(written.size(), 10);
+    EXPECT_EQ(written.first(), path(QStringLiteral("Newest.vpj")));
+    EXPECT_EQ(written.last(), path(QStringLiteral("Plan 8.vpj")));
+}
+
+// The settings are read whole at the start. A file far larger than the program writes (a value of
+// megabytes put there by hand or by another program) is moved aside unread and the settings start
+// afresh; one of a sane size is read as it is.
+TEST_F(FileMenuTest, ASettingsFileTooLargeToReadIsSetAsideAndTheSettingsStartAfresh)
+{
+    const QString settings = dir.filePath(QStringLiteral("settings.ini"));
+    const QString aside = settings + QStringLiteral(".set-aside");
+    const QString listed = path(QStringLiteral("Listed.vpj"));
+    const auto withFiller = [&](qsizetype bytes) {
+        return [=] {
+            QFile file(settings);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return false;
+            file.write("[General]\nRecentDocuments=" + listed.toUtf8() + "\nFiller=");
+            file.write(QByteArray("x,").repeated(bytes / 2));
+            file.write("\n");
+            return true;
+        };
+    };
+    const struct Case
+    {
+        const char *name;
+        std::function<bool()> make;
+        bool setAside;
+    } cases[] = {
+        {"a value of half a megabyte", withFiller(1 << 19), false},
+        {"a value of a megabyte, a list at each comma", withFiller(1 << 20), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The last run's settings written out first, elsewhere.
+        UserDefaults::setStandardFileForTesting(dir.filePath(QStringLiteral("between.ini")));
+        QFile::remove(settings);
+        QFile::remove(aside);
+        ASSERT_TRUE(c.make());
+        UserDefaults::setStandardFileForTesting(settings);
+        MainWindowController *controller = openUntitled();
+        SubMenuOpenRecent *recent = controller->fileMenu()->subMenuOpenRecent();
+        emit recent->aboutToShow();
+        EXPECT_EQ(recent->recentPaths(), c.setAside ? QStringList() : QStringList{listed});
+        EXPECT_EQ(QFileInfo::exists(aside), c.setAside);
+        // The settings go on working: what the window remembers is written and read again.
+        ASSERT_TRUE(openPlan(2, QStringLiteral("Newest.vpj")));
+        UserDefaults reread(settings);
+        EXPECT_EQ(reread.objectForKey(QStringLiteral("RecentDocuments")).toStringList().first(),
+                  path(QStringLiteral("Newest.vpj")));
+        for (MainWindowController *window : delegate->windowControllers())
+            window->window()->close();
+        flushDeletes();
+    }
 }
 
 TEST_F(FileMenuTest, OpenRecentTellsApartEntriesOfOneName)

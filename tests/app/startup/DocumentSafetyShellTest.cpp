@@ -510,6 +510,66 @@ TEST_F(DocumentSafetyShellTest, WorkLeftByACrashIsOfferedBackAtTheNextStart)
     EXPECT_TRUE(QDir(recoveryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// Copies left by more runs than windows a start opens: the first ones open, the rest stay in the
+// folder, an alert says how many and where, and the next start offers them again.
+TEST_F(DocumentSafetyShellTest, ManyRecoveryCopiesOpenAFewAtATimeAndKeepTheRest)
+{
+    const int count = AppDelegate::kRecoveredWindowsAtOnce + 2;
+    for (int i = 0; i < count; ++i) {
+        const QString copy = recoveryFolder() + QStringLiteral("/session-killed-%1/Untitled-1.vpj").arg(i % 3);
+        const QString kept = QFileInfo(copy).absolutePath() + QStringLiteral("/Untitled-%1.vpj").arg(i + 1);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).absolutePath()));
+        savedPackage(QStringLiteral("copy.vpj"), QStringLiteral("copy %1").arg(i));
+        ASSERT_TRUE(QDir().rename(path(QStringLiteral("copy.vpj")), kept));
+    }
+    const auto start = [this](FakePanels **answers) {
+        auto next = std::make_unique<AppDelegate>();
+        next->setQuitsWhenLastWindowCloses(false);
+        next->setRecoveryFolder(recoveryFolder());
+        auto fake = std::make_unique<FakePanels>();
+        *answers = fake.get();
+        next->setPanels(std::move(fake));
+        next->applicationDidFinishLaunching({});
+        return next;
+    };
+    const auto notesOf = [](const AppDelegate &delegate) {
+        QStringList notes;
+        for (MainWindowController *controller : delegate.windowControllers())
+            notes.append(controller->document()->project()->notes());
+        notes.sort();
+        return notes;
+    };
+
+    FakePanels *answers = nullptr;
+    auto first = start(&answers);
+    EXPECT_EQ(answers->recoveryOffers, QList<int>{count});
+    EXPECT_EQ(first->windowControllers().size(), AppDelegate::kRecoveredWindowsAtOnce);
+    ASSERT_EQ(answers->alerts.size(), 2);
+    EXPECT_EQ(answers->alerts.at(0), QStringLiteral("%1 of the %2 recovered documents were opened.")
+                                         .arg(AppDelegate::kRecoveredWindowsAtOnce)
+                                         .arg(count));
+    EXPECT_TRUE(answers->alerts.at(1).startsWith(QStringLiteral("The other 2 stay in %1").arg(recoveryFolder())))
+        << answers->alerts.at(1).toStdString();
+    QStringList seen = notesOf(*first);
+    first.reset();
+    flushDeletes();
+
+    // The next start offers the two left, and only those.
+    auto second = start(&answers);
+    EXPECT_EQ(answers->recoveryOffers, QList<int>{2});
+    EXPECT_TRUE(answers->alerts.isEmpty()) << answers->alerts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(second->windowControllers().size(), 2);
+    seen += notesOf(*second);
+    seen.sort();
+    QStringList all;
+    for (int i = 0; i < count; ++i)
+        all.append(QStringLiteral("copy %1").arg(i));
+    all.sort();
+    EXPECT_EQ(seen, all);
+    second.reset();
+    flushDeletes();
+}
+
 // ---- the Save command writes on the worker ----
 
 namespace {

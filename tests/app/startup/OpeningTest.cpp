@@ -4,6 +4,7 @@
 #include "document/VLZDocument.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
+#include "model/ProjectSettings.h"
 #include "model/Task.h"
 #include "model/TaskProtocol.h"
 #include "msxml/XMLProjectDocument.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -477,4 +479,54 @@ TEST_F(OpeningTest, TasksDatedOutsideTheYearsAreMovedAndToldInTheWindow)
         ASSERT_TRUE(task->startDate()) << task->title().toStdString();
         EXPECT_EQ(task->startDate()->toQDateTime().date().year(), 2026) << task->title().toStdString();
     }
+}
+
+// A project calendar whose every day of the plan's years is taken off (one exception a day, as a
+// writer lists holidays) leaves the scheduler nowhere to put a task: the plan follows the standard
+// calendar instead, its dates and end are where that calendar puts them, and the window says so.
+TEST_F(OpeningTest, ACalendarWithoutWorkingTimeInThePlansYearsIsReplacedAndTold)
+{
+    const QString week = QStringLiteral(
+        "<WeekDays><WeekDay><DayType>1</DayType><DayWorking>0</DayWorking></WeekDay>%1"
+        "<WeekDay><DayType>7</DayType><DayWorking>0</DayWorking></WeekDay></WeekDays>");
+    QString workdays;
+    for (int day = 2; day <= 6; ++day)
+        workdays += QStringLiteral("<WeekDay><DayType>%1</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime>"
+                                   "<FromTime>08:00:00</FromTime><ToTime>16:00:00</ToTime></WorkingTime></WorkingTimes>"
+                                   "</WeekDay>")
+                        .arg(day);
+    QString exceptions;
+    for (QDate day(2000, 1, 1); day.year() <= 2273; day = day.addDays(1))
+        exceptions += QStringLiteral("<Exception><TimePeriod><FromDate>%1T00:00:00</FromDate><ToDate>%1T23:59:00</ToDate>"
+                                     "</TimePeriod><DayWorking>0</DayWorking></Exception>")
+                          .arg(day.toString(Qt::ISODate));
+    const QString file = path(QStringLiteral("closed.xml"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>Closed</Title>"
+                             "<StartDate>2026-03-02T08:00:00</StartDate><CalendarUID>1</CalendarUID><Calendars><Calendar>"
+                             "<UID>1</UID><Name>Shut</Name><IsBaseCalendar>1</IsBaseCalendar>%1<Exceptions>%2</Exceptions>"
+                             "</Calendar></Calendars><Tasks><Task><UID>1</UID><ID>1</ID><Name>Work</Name>"
+                             "<Start>2026-03-02T08:00:00</Start><Duration>PT16H0M0S</Duration></Task></Tasks></Project>")
+                  .arg(week.arg(workdays), exceptions)
+                  .toUtf8());
+    out.close();
+
+    VLDocument *document = delegate->openDocument(file);
+    ASSERT_NE(document, nullptr) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_EQ(panels->alerts[0], QStringLiteral("The plan does not keep everything “closed.xml” holds as it was."));
+    EXPECT_TRUE(panels->alerts[1].startsWith(QStringLiteral("1 project calendar has no working time in the years a plan "
+                                                            "takes, so the plan follows the standard calendar: “Shut”")))
+        << panels->alerts[1].toStdString();
+    EXPECT_TRUE(document->projectSettings()->calendar()->restDays().isEmpty());
+    const Project *project = document->project();
+    const Task *work = dynamic_cast<const Task *>(project->taskFromID(project->allTasks().begin()->first));
+    ASSERT_NE(work, nullptr);
+    ASSERT_TRUE(work->startDate() && work->endDate());
+    EXPECT_EQ(work->startDate()->toQDateTime().date(), QDate(2026, 3, 2));
+    EXPECT_EQ(work->endDate()->toQDateTime().date(), QDate(2026, 3, 3));
+    ASSERT_TRUE(project->endDate());
+    EXPECT_EQ(*project->endDate(), *work->endDate());
 }
