@@ -158,8 +158,8 @@ private:
 };
 
 // How long the bar of a progress dialog stood still as a person sees it: between two paints of a bar
-// that show another percentage, from its first paint, and from its last change until its dialog hid.
-// A bar that moves on its own thread but is not repainted (the loop held) stands still too.
+// that show another filled width or percentage, from its first paint, and from its last change until
+// its dialog hid. A bar that moves on its own thread but is not repainted (the loop held) stands still too.
 class BarWatch : public QObject
 {
 public:
@@ -191,7 +191,10 @@ protected:
             if (bar && qobject_cast<QProgressDialog *>(bar->window())) {
                 m_sawBar = true;
                 const qint64 now = m_clock.nsecsElapsed();
-                const QString text = bar->text();
+                // The filled part's width in pixels, as a screen grab tells a move.
+                const qint64 span = std::max(1, bar->maximum() - bar->minimum());
+                const QString text = bar->text() + QLatin1Char(' ')
+                    + QString::number(qint64(bar->value() - bar->minimum()) * bar->width() / span);
                 auto found = m_bars.find(bar);
                 if (found == m_bars.end()) {
                     m_bars.insert(bar, {text, now, bar});
@@ -226,10 +229,14 @@ private:
     };
     void note(qint64 stood, const QString &text)
     {
+        // With VELMORA_BENCH_BAR_STANDS set, every stand over 0.4 s is told, for finding the phases.
+        static const bool tell = qEnvironmentVariableIsSet("VELMORA_BENCH_BAR_STANDS");
+        if (tell && stood > 400000000)
+            std::fprintf(stderr, "bar stood %.0f ms at %s\n", double(stood) / 1e6, qPrintable(text));
         if (stood <= m_longest)
             return;
         m_longest = stood;
-        QString digits = text;
+        QString digits = text.section(QLatin1Char(' '), 0, 0);
         digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
         m_longestAt = digits.toDouble();
     }
