@@ -1,5 +1,6 @@
 #include "BinaryPlistWriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -206,7 +207,16 @@ BinaryPlistWriter::Ref BinaryPlistWriter::add(const PlistValue &value)
 
 QByteArray BinaryPlistWriter::finish(Ref root) const
 {
+    return finish(root, {});
+}
+
+QByteArray BinaryPlistWriter::finish(Ref root, const Progress &progress) const
+{
     const quint64 objectCount = m_objects.size();
+    // Told some sixty times along the way, however large the list.
+    const quint64 reportEvery = std::max<quint64>(1, objectCount / 64);
+    if (progress && !progress(0, qint64(objectCount)))
+        return {};
     const int refSize = bytesFor(objectCount == 0 ? 0 : objectCount - 1);
 
     // Markers, scalars and offsets take at most 9 + 8 bytes an object; text two bytes a character.
@@ -227,6 +237,9 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
     };
 
     for (const Object &object : m_objects) {
+        if (progress && !offsets.empty() && offsets.size() % reportEvery == 0
+            && !progress(qint64(offsets.size()), qint64(objectCount)))
+            return {};
         offsets.push_back(static_cast<quint64>(out.size()));
         switch (object.kind) {
         case PlistValue::Kind::Invalid:
@@ -305,6 +318,8 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
     appendBigEndian(out, objectCount, 8);
     appendBigEndian(out, root, 8);
     appendBigEndian(out, offsetTableOffset, 8);
+    if (progress && !progress(qint64(objectCount), qint64(objectCount)))
+        return {};
     return std::move(out.bytes);
 }
 
