@@ -213,9 +213,22 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
 QByteArray BinaryPlistWriter::finish(Ref root, const Progress &progress) const
 {
     const quint64 objectCount = m_objects.size();
-    // Told some sixty times along the way, however large the list.
-    const quint64 reportEvery = std::max<quint64>(1, objectCount / 64);
-    if (progress && !progress(0, qint64(objectCount)))
+    // Measured in objects, references and offsets laid out (the archive's list of every object is one
+    // object with millions of references), told some sixty times along the way.
+    const quint64 work = 2 * objectCount + m_refs.size();
+    const quint64 reportEvery = std::max<quint64>(1, work / 64);
+    quint64 done = 0;
+    quint64 nextReport = reportEvery;
+    bool stopped = false;
+    const auto laidOut = [&](quint64 amount) {
+        done += amount;
+        if (!progress || stopped || done < nextReport)
+            return !stopped;
+        nextReport = done + reportEvery;
+        stopped = !progress(qint64(done), qint64(work));
+        return !stopped;
+    };
+    if (progress && !progress(0, qint64(work)))
         return {};
     const int refSize = bytesFor(objectCount == 0 ? 0 : objectCount - 1);
 
@@ -232,13 +245,16 @@ QByteArray BinaryPlistWriter::finish(Ref root, const Progress &progress) const
     offsets.reserve(objectCount);
 
     auto appendRefs = [&](quint32 first, quint32 count) {
-        for (quint32 i = 0; i < count; ++i)
+        for (quint32 i = 0; i < count; ++i) {
             appendBigEndian(out, m_refs[first + i], refSize);
+            if ((i & 0xFFFF) == 0xFFFF)
+                laidOut(0x10000);
+        }
+        laidOut(count & 0xFFFF);
     };
 
     for (const Object &object : m_objects) {
-        if (progress && !offsets.empty() && offsets.size() % reportEvery == 0
-            && !progress(qint64(offsets.size()), qint64(objectCount)))
+        if (!laidOut(1))
             return {};
         offsets.push_back(static_cast<quint64>(out.size()));
         switch (object.kind) {
@@ -308,8 +324,11 @@ QByteArray BinaryPlistWriter::finish(Ref root, const Progress &progress) const
 
     const auto offsetTableOffset = static_cast<quint64>(out.size());
     const int offsetSize = bytesFor(offsetTableOffset);
-    for (const quint64 offset : offsets)
+    for (const quint64 offset : offsets) {
         appendBigEndian(out, offset, offsetSize);
+        if (!laidOut(1))
+            return {};
+    }
 
     // Trailer: six unused bytes, the two sizes, object count, top object, offset-table position.
     out.append(6, '\0');
@@ -318,7 +337,7 @@ QByteArray BinaryPlistWriter::finish(Ref root, const Progress &progress) const
     appendBigEndian(out, objectCount, 8);
     appendBigEndian(out, root, 8);
     appendBigEndian(out, offsetTableOffset, 8);
-    if (progress && !progress(qint64(objectCount), qint64(objectCount)))
+    if (stopped || (progress && !progress(qint64(work), qint64(work))))
         return {};
     return std::move(out.bytes);
 }
