@@ -19,6 +19,7 @@
 #include "model/Group.h"
 #include "model/GroupRollUps.h"
 #include "model/MileStone.h"
+#include "model/RedateProgress.h"
 #include "model/Relation.h"
 #include "model/Task.h"
 #include "model/TextBounds.h"
@@ -846,16 +847,25 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
             // parent chain at each re-dated level.
             {
                 GroupRollUpHold rollUps(project);
-                project->reDateAllTasks();
+                {
+                    // Most of the stage: the bar moves and a Cancel is heard while the plan is dated.
+                    RedateProgress dating([progress](qint64 done, qint64 total) {
+                        return !progress || progress->advance(done, total);
+                    });
+                    project->reDateAllTasks();
+                }
+                canceled = progress && progress->stopped();
                 for (const auto &[task, start] : constrained) {
-                    if (task->startDate() != start)
+                    if (!canceled && task->startDate() != start)
                         task->startDate(start);
                 }
             }
-            noteMovedTasks(created, values, names, told);
-            // The items' costs were worked out before the outline joined them: each summary adds up its
-            // own now.
-            project->recalculateGroupCosts();
+            if (!canceled) {
+                noteMovedTasks(created, values, names, told);
+                // The items' costs were worked out before the outline joined them: each summary adds up
+                // its own now.
+                project->recalculateGroupCosts();
+            }
         }
     }
     // A stopped import's document is dropped as it is.
