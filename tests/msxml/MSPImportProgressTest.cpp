@@ -70,13 +70,14 @@ TEST_P(ImportProgress, RisesThroughEveryStageToTheEnd)
     };
     EXPECT_GE(within(0, 500), 4);
     EXPECT_GE(within(520, 800), kTasks / 128 - 1);
-    // The plan is dated in pieces too, each told.
+    // The passes that make the import's plan are told, and the plan is dated in pieces, each told.
+    EXPECT_GE(within(500, 520), 3);
     EXPECT_GE(within(860, 960), 8);
 }
 
-// Stopped in the check of the text, in its reading, while the tasks are built, before the links, before
-// the dates and while the plan is dated: the stop is heard within its stage, nothing comes back, nothing
-// is said, and the reader is not heard from again.
+// Stopped in the check of the text, in its reading, while the import's plan is made, while the tasks are
+// built, before the links, before the dates and while the plan is dated: the stop is heard within its
+// stage, nothing comes back, nothing is said, and the reader is not heard from again.
 TEST_P(ImportProgress, StoppedAnywhereOpensNothingAndSaysNothing)
 {
     // Where the stop is asked, and the step by which it must have been heard: within the stage.
@@ -84,7 +85,7 @@ TEST_P(ImportProgress, StoppedAnywhereOpensNothingAndSaysNothing)
     {
         int stopAt;
         int heardBy;
-    } cases[] = {{1, 500}, {200, 500}, {600, 800}, {800, 860}, {860, 960}, {861, 959}, {910, 959}, {960, 1000}};
+    } cases[] = {{1, 500}, {200, 500}, {501, 519}, {600, 800}, {800, 860}, {860, 960}, {861, 959}, {910, 959}, {960, 1000}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stopAt);
         RecordingHost host;
