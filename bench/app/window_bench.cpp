@@ -77,7 +77,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPrintDialog>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QMap>
@@ -152,6 +156,110 @@ private:
     QWidget *m_window = nullptr;
     QSet<const QWidget *> m_painted;
 };
+
+// How long the bar of a progress dialog stood still as a person sees it: between two paints of a bar
+// that show another filled width or percentage, from its first paint, and from its last change until
+// its dialog hid. A bar that moves on its own thread but is not repainted (the loop held) stands still too.
+class BarWatch : public QObject
+{
+public:
+    BarWatch()
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~BarWatch() override { qApp->removeEventFilter(this); }
+    // The longest stand so far, the bars still shown counted to now; its percentage in `at`.
+    double longestMs(double *at = nullptr)
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        for (auto it = m_bars.cbegin(); it != m_bars.cend(); ++it) {
+            if (it->bar)
+                note(now - it->since, it->text);
+        }
+        if (at)
+            *at = m_longestAt;
+        return double(m_longest) / 1e6;
+    }
+    bool sawBar() const { return m_sawBar; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *bar = qobject_cast<QProgressBar *>(watched);
+            if (bar && qobject_cast<QProgressDialog *>(bar->window())) {
+                m_sawBar = true;
+                const qint64 now = m_clock.nsecsElapsed();
+                // The filled part's width in pixels, as a screen grab tells a move.
+                const qint64 span = std::max(1, bar->maximum() - bar->minimum());
+                const QString text = bar->text() + QLatin1Char(' ')
+                    + QString::number(qint64(bar->value() - bar->minimum()) * bar->width() / span);
+                auto found = m_bars.find(bar);
+                if (found == m_bars.end()) {
+                    m_bars.insert(bar, {text, now, bar});
+                } else if (found->text != text) {
+                    note(now - found->since, found->text);
+                    *found = {text, now, bar};
+                }
+            }
+        } else if (event->type() == QEvent::Hide) {
+            if (auto *dialog = qobject_cast<QProgressDialog *>(watched)) {
+                const qint64 now = m_clock.nsecsElapsed();
+                for (auto it = m_bars.begin(); it != m_bars.end();) {
+                    // A bar gone with its dialog ended its stand there too.
+                    if (!it->bar || it->bar->window() == dialog) {
+                        note(now - it->since, it->text);
+                        it = m_bars.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct Shown
+    {
+        QString text;
+        qint64 since = 0;
+        QPointer<QProgressBar> bar;
+    };
+    void note(qint64 stood, const QString &text)
+    {
+        // With VELMORA_BENCH_BAR_STANDS set, every stand over 0.4 s is told, for finding the phases.
+        static const bool tell = qEnvironmentVariableIsSet("VELMORA_BENCH_BAR_STANDS");
+        if (tell && stood > 400000000)
+            std::fprintf(stderr, "bar stood %.0f ms at %s\n", double(stood) / 1e6, qPrintable(text));
+        if (stood <= m_longest)
+            return;
+        m_longest = stood;
+        QString digits = text.section(QLatin1Char(' '), 0, 0);
+        digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        m_longestAt = digits.toDouble();
+    }
+    QElapsedTimer m_clock;
+    QHash<const QProgressBar *, Shown> m_bars;
+    qint64 m_longest = 0;
+    double m_longestAt = 0.0;
+    bool m_sawBar = false;
+};
+
+// Counters of the bars' stands over the iterations: bar_still_ms, the median of each iteration's longest;
+// bar_still_max_ms, the longest of all, and bar_still_at, the percentage it stood at.
+void noteBarStills(benchmark::State &state, const QList<double> &stills, const QList<double> &stillsAt)
+{
+    if (stills.isEmpty())
+        return;
+    QList<double> sorted = stills;
+    std::sort(sorted.begin(), sorted.end());
+    const qsizetype longest = std::max_element(stills.begin(), stills.end()) - stills.begin();
+    state.counters["bar_still_ms"] = sorted.at(sorted.size() / 2);
+    state.counters["bar_still_max_ms"] = stills.at(longest);
+    state.counters["bar_still_at"] = stillsAt.value(longest);
+}
 
 // Runs the event loop until `done` holds; a pass of the loop paints whole, so when it returns after a
 // paint the paint has ended.
@@ -916,6 +1024,8 @@ struct UntilIdle
     bool painted = false;
     // The longest stretch between two turns of the event loop (at the resolution of a 2 ms timer).
     double heldMs = 0.0;
+    // Wall time to the end of the last work before the loop went quiet: what a person waits.
+    double idleMs = 0.0;
 };
 
 // Main-thread CPU from `input` until the loop is idle, without waiting for a paint that never comes:
@@ -952,8 +1062,9 @@ UntilIdle measureUntilIdle(Window &own, Input input, int limitMs = 120000)
             workEnded = clock.nsecsElapsed();
     }
     result.cpuMs = threadCpuMs() - cpu;
+    result.idleMs = double(workEnded) / 1e6;
     if (!result.painted)
-        result.wallMs = double(workEnded) / 1e6;
+        result.wallMs = result.idleMs;
     result.heldMs = double(std::max(longest, workEnded - lastTurn)) / 1e6;
     return result;
 }
@@ -1285,7 +1396,8 @@ double loadAverage()
 // meter's own turns of the loop in it); command_cpu_ms, the main thread's CPU in the command itself,
 // before the loop turns again; step_gap_ms, the longest the worker went from the command or a step of
 // its progress to the next (the bar standing, a Cancel waiting to be heard); MB, the file's size;
-// load1, the machine's load average when the row started.
+// load1, the machine's load average when the row started; bar_still_ms, bar_still_max_ms and bar_still_at,
+// the longest the dialog's bar stood still as drawn (see BarWatch).
 void exportStall(benchmark::State &state, Window &own)
 {
     state.counters["load1"] = loadAverage();
@@ -1303,10 +1415,13 @@ void exportStall(benchmark::State &state, Window &own)
     QList<double> cpus;
     QList<double> commands;
     QList<double> stepGaps;
+    QList<double> stills;
+    QList<double> stillsAt;
     double megabytes = 0.0;
     for (auto _ : state) {
         const QString file = dir.filePath(QStringLiteral("Exported %1.%2").arg(++serial).arg(archive ? "vpjz" : "xml"));
         DiscardingPanels::exportToGive() = {file, archive ? 1 : 0, 0};
+        BarWatch bars;
         const LoopHoldMeter meter;
         const double cpu = threadCpuMs();
         // The longest the worker went without a step of its progress: how long the bar may stand still
@@ -1334,6 +1449,9 @@ void exportStall(benchmark::State &state, Window &own)
         stepGaps.append(double(longestGap.load()) / 1e6);
         settle(meter);
         state.SetIterationTime(meter.longestSeconds());
+        double at = 0.0;
+        stills.append(bars.longestMs(&at));
+        stillsAt.append(at);
         megabytes = double(QFileInfo(file).size()) / 1e6;
         QFile::remove(file);
     }
@@ -1343,6 +1461,7 @@ void exportStall(benchmark::State &state, Window &own)
     state.counters["command_cpu_ms"] = median(commands);
     state.counters["step_gap_ms"] = median(stepGaps);
     state.counters["MB"] = megabytes;
+    noteBarStills(state, stills, stillsAt);
 }
 
 void BM_ExportStall(benchmark::State &state)
@@ -1629,7 +1748,8 @@ BENCHMARK(BM_FirstReturnToChartAt50000)->Unit(benchmark::kMillisecond)->UseManua
 // ---- the print preview's first page ----
 // File > Print Preview through the window's command until the preview's first page is drawn: main-thread
 // CPU from the command to that page. Counters: wall_ms (wall time to it), held_ms (the longest stretch
-// between two turns of the loop on the way), pages (the preview's page count).
+// between two turns of the loop on the way), pages (the preview's page count), bar_still_ms,
+// bar_still_max_ms and bar_still_at (the longest its progress bar stood still as drawn, see BarWatch).
 
 // What a command cost until `shown` held: main-thread CPU, wall time, and the longest stretch between
 // two turns of the loop on the way.
@@ -1677,8 +1797,11 @@ void previewFirstPage(benchmark::State &state, Window &own)
     QList<double> walls;
     QList<double> helds;
     qint64 pages = 0;
+    QList<double> stills;
+    QList<double> stillsAt;
     for (auto _ : state) {
         PrintPreviewDialog *dialog = nullptr;
+        BarWatch bars;
         const UntilShown shown = commandUntilShown(preview, [&] {
             dialog = own.window->findChild<PrintPreviewDialog *>();
             return dialog && dialog->pages()->pagesDrawn() > 0;
@@ -1691,6 +1814,9 @@ void previewFirstPage(benchmark::State &state, Window &own)
         walls.append(shown.wallMs);
         helds.append(shown.heldMs);
         pages = dialog->pages()->pageCount();
+        double at = 0.0;
+        stills.append(bars.longestMs(&at));
+        stillsAt.append(at);
         dialog->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         runUntilIdle();
@@ -1698,6 +1824,7 @@ void previewFirstPage(benchmark::State &state, Window &own)
     state.counters["wall_ms"] = median(walls);
     state.counters["held_ms"] = median(helds);
     state.counters["pages"] = double(pages);
+    noteBarStills(state, stills, stillsAt);
 }
 void BM_PreviewFirstPage(benchmark::State &state)
 {
@@ -1897,12 +2024,15 @@ BENCHMARK(BM_SwitchToFullReportAt50000)->Unit(benchmark::kMillisecond)->UseManua
 // The event loop after `open`, for each of the state's iterations, until the window it opened has its
 // outline and chart painted and the loop is idle; the iteration's time is the main thread's CPU meanwhile.
 // Counters: window_ms, the wall time to the window's first paint; content_ms, to the outline and chart
-// painted; held_ms, the longest the loop was held, the open itself included.
+// painted; held_ms, the longest the loop was held, the open itself included; bar_still_ms,
+// bar_still_max_ms and bar_still_at, the longest the open's progress bar stood still as drawn.
 void timeOpenUntilContent(benchmark::State &state, const std::function<void()> &open, const char *failure)
 {
     QList<double> windows;
     QList<double> contents;
     QList<double> helds;
+    QList<double> stills;
+    QList<double> stillsAt;
     for (auto _ : state) {
         state.PauseTiming();
         const qsizetype before = delegate().windowControllers().size();
@@ -1922,6 +2052,7 @@ void timeOpenUntilContent(benchmark::State &state, const std::function<void()> &
             auto *chart = window->findChild<GanttView *>();
             return outline && chart && paints.painted(outline->viewport()) && paints.painted(chart->viewport());
         };
+        BarWatch bars;
         state.ResumeTiming();
         const UntilIdle shown = measureShown(
             [&] {
@@ -1930,6 +2061,9 @@ void timeOpenUntilContent(benchmark::State &state, const std::function<void()> &
             },
             content);
         state.SetIterationTime(shown.cpuMs / 1000.0);
+        double at = 0.0;
+        stills.append(bars.longestMs(&at));
+        stillsAt.append(at);
         windows.append(windowMs);
         contents.append(shown.wallMs);
         helds.append(shown.heldMs);
@@ -1945,6 +2079,7 @@ void timeOpenUntilContent(benchmark::State &state, const std::function<void()> &
     state.counters["window_ms"] = median(windows);
     state.counters["content_ms"] = median(contents);
     state.counters["held_ms"] = median(helds);
+    noteBarStills(state, stills, stillsAt);
 }
 
 // The start as the program makes it with a file named: the delegate's launch, timed as above.
@@ -1993,18 +2128,22 @@ int keepPlanOnly = [] {
 // Timed as the view switches above: main-thread CPU from the input until the loop is idle. Counters:
 // held_ms, the longest stretch between two turns of the loop; wall_ms, to the end of the next paint.
 
-// Press on a task's bar and one move a day later, the bar let go after (untimed).
+// A drag of a task's bar a day later as a person makes it, timed whole: the press, two moves (the loop
+// turning between them, as the moves come in), the release that commits the move and re-dates the plan,
+// until the window is idle again with every view redrawn.
 UntilIdle dragOnce(Window &own, qint64 task)
 {
     const QPoint from = own.barPoint(task);
     const QPoint to = from + QPoint(int(own.dayPixels()), 0);
-    const UntilIdle measured = measureUntilIdle(own, [&] {
+    return measureUntilIdle(own, [&] {
         own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        own.mouse(QEvent::MouseMove, from + QPoint(int(own.dayPixels() / 2), 0), Qt::LeftButton);
+        QCoreApplication::processEvents();
         own.mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        own.mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
     });
-    own.mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
-    runUntilIdle();
-    return measured;
 }
 
 // The window brought to the front with the outline focused: its shortcuts answer the keys again
@@ -2016,10 +2155,10 @@ void bringToFront(Window &own)
     runUntilIdle();
 }
 
-void undoOnce(Window &own)
+// Ctrl+Z in the outline, timed until the window is idle again.
+UntilIdle undoOnce(Window &own)
 {
-    QTest::keyClick(own.outline, Qt::Key_Z, Qt::ControlModifier);
-    runUntilIdle();
+    return measureUntilIdle(own, [&] { QTest::keyClick(own.outline, Qt::Key_Z, Qt::ControlModifier); });
 }
 
 // A bar dragged two days (press, four moves, release), then Ctrl+Z, timed. Counters drag_ms and
@@ -2109,10 +2248,12 @@ void BM_SelectAllInOutlineAt50000(benchmark::State &state)
 }
 BENCHMARK(BM_SelectAllInOutlineAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The first drag of a bar (press and a move of a day) in a window of the saved plan: /0 the first
-// after opening, in a window opened anew each iteration; /1 the first after an undo. Each against
-// the drags that follow a drag: counters steady_ms and steady_held_ms (medians), held_ms. The bar is
-// selected by a click before, untimed, so that every drag finds it selected.
+// The first drag of a bar (press, moves and release of a day, until the window is idle again) in a
+// window of the saved plan: /0 the first after opening, in a window opened anew each iteration; /1 the
+// first after an undo. Timed as the wall time a person waits; counters: cpu_ms (main thread), held_ms,
+// and the same for the drags that follow a drag (steady_ms, steady_cpu_ms, steady_held_ms, medians);
+// undo_ms and undo_cpu_ms, a Ctrl+Z of such a drag until idle; undone, the share of those undos that
+// took the bar back. The bar is selected by a click before, untimed, so that every drag finds it selected.
 void firstDrag(benchmark::State &state, int rows)
 {
     const QString package = packageOfPlan(rows);
@@ -2141,9 +2282,14 @@ void firstDrag(benchmark::State &state, int rows)
         runUntilIdle();
         return true;
     };
+    QList<double> cpus;
     QList<double> helds;
     QList<double> steady;
+    QList<double> steadyCpus;
     QList<double> steadyHelds;
+    QList<double> undos;
+    QList<double> undoCpus;
+    int undone = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!kept || !afterUndo) {
@@ -2161,23 +2307,36 @@ void firstDrag(benchmark::State &state, int rows)
         }
         state.ResumeTiming();
         const UntilIdle first = dragOnce(own, task);
-        state.SetIterationTime(first.cpuMs / 1000.0);
+        state.SetIterationTime(first.idleMs / 1000.0);
+        cpus.append(first.cpuMs);
         helds.append(first.heldMs);
         state.PauseTiming();
         for (int i = 0; i < 3; ++i) {
             const UntilIdle next = dragOnce(own, task);
-            steady.append(next.cpuMs);
+            steady.append(next.idleMs);
+            steadyCpus.append(next.cpuMs);
             steadyHelds.append(next.heldMs);
         }
-        for (int i = 0; i < 4; ++i)
-            undoOnce(own);
+        for (int i = 0; i < 4; ++i) {
+            const OptionalDate before = own.document->project()->taskFromID(task)->startDate();
+            const UntilIdle undo = undoOnce(own);
+            undos.append(undo.idleMs);
+            undoCpus.append(undo.cpuMs);
+            undone += own.document->project()->taskFromID(task)->startDate() != before ? 1 : 0;
+        }
         state.ResumeTiming();
     }
     if (kept)
         closeWindow(kept->controller);
+    state.counters["cpu_ms"] = median(cpus);
     state.counters["held_ms"] = median(helds);
     state.counters["steady_ms"] = median(steady);
+    state.counters["steady_cpu_ms"] = median(steadyCpus);
     state.counters["steady_held_ms"] = median(steadyHelds);
+    state.counters["undo_ms"] = median(undos);
+    state.counters["undo_cpu_ms"] = median(undoCpus);
+    state.counters["undone"] = undos.isEmpty() ? 0.0 : double(undone) / double(undos.size());
+    state.counters["load1"] = loadAverage();
 }
 void BM_FirstDrag(benchmark::State &state)
 {
@@ -2212,17 +2371,20 @@ BENCHMARK(BM_ReopenPackageAt50000)->Unit(benchmark::kMillisecond)->UseManualTime
 //   VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
 //       --benchmark_filter=BM_Fresh
 // Rows: Network (the first network view), NetworkAfterDrag (the diagram again after a bar was dragged in
-// the chart), FirstReturnToChart (back from that first diagram), PreviewFirstPage, FirstReportScreen, each
-// timed as the wall time from the command to its first paint, with cpu_ms (main thread, until the loop is
-// idle) and held_ms (the longest stretch between two turns of the loop); FirstDrag, the first drag after
-// opening and the first after an undo against steady ones (main-thread CPU), with the undos' stretches.
-// Counter load1: the machine's load average when the row started.
+// the chart), FirstReturnToChart (back from that first diagram), each timed as the wall time from the
+// command until the window is idle again (the first paint of the window may be a button's, long before
+// the view is drawn: wall_ms); PreviewFirstPage and FirstReportScreen, timed to the first paint of their
+// page. Each with cpu_ms (main thread, until the loop is idle) and held_ms (the longest stretch between two
+// turns of the loop). FirstDrag: the first drag after opening (press, moves, release, until idle), against
+// steady ones (steady_ms) and the first after an undo, with the undos until idle (undo_ms; undone, the
+// share that took the bar back). Counter load1: the machine's load average when the row started.
 
 void addMeasured(QJsonObject &out, const QString &prefix, const UntilIdle &measured)
 {
     out.insert(prefix + QStringLiteral("wall_ms"), measured.wallMs);
     out.insert(prefix + QStringLiteral("cpu_ms"), measured.cpuMs);
     out.insert(prefix + QStringLiteral("held_ms"), measured.heldMs);
+    out.insert(prefix + QStringLiteral("idle_ms"), measured.idleMs);
 }
 
 // The child's one measurement of `view` in the window of the plan just opened; empty when it failed.
@@ -2276,14 +2438,24 @@ QJsonObject measureFreshView(const QString &view, Window &own)
         own.mouse(QEvent::MouseButtonPress, bar, Qt::LeftButton);
         own.mouse(QEvent::MouseButtonRelease, bar, Qt::NoButton);
         runUntilIdle();
+        Project *project = own.document->project();
         const UntilIdle first = dragOnce(own, task);
         QList<double> steady;
-        for (int i = 0; i < 3; ++i)
-            steady.append(dragOnce(own, task).cpuMs);
+        QList<double> steadyCpus;
+        for (int i = 0; i < 3; ++i) {
+            const UntilIdle next = dragOnce(own, task);
+            steady.append(next.idleMs);
+            steadyCpus.append(next.cpuMs);
+        }
+        QList<double> undos;
         QList<double> undoHelds;
+        int undone = 0;
         auto undoMeasured = [&] {
-            undoHelds.append(measureUntilIdle(own, [&] { QTest::keyClick(own.outline, Qt::Key_Z, Qt::ControlModifier); })
-                                 .heldMs);
+            const OptionalDate before = project->taskFromID(task)->startDate();
+            const UntilIdle undo = undoOnce(own);
+            undos.append(undo.idleMs);
+            undoHelds.append(undo.heldMs);
+            undone += project->taskFromID(task)->startDate() != before ? 1 : 0;
         };
         for (int i = 0; i < 4; ++i)
             undoMeasured();
@@ -2292,14 +2464,15 @@ QJsonObject measureFreshView(const QString &view, Window &own)
         const UntilIdle afterUndo = dragOnce(own, task);
         undoMeasured();
         const double steadyMs = median(steady);
-        out.insert(QStringLiteral("cpu_ms"), first.cpuMs);
-        out.insert(QStringLiteral("wall_ms"), first.wallMs);
-        out.insert(QStringLiteral("held_ms"), first.heldMs);
-        out.insert(QStringLiteral("steady_cpu_ms"), steadyMs);
-        out.insert(QStringLiteral("after_undo_cpu_ms"), afterUndo.cpuMs);
-        out.insert(QStringLiteral("open_ratio"), steadyMs > 0 ? first.cpuMs / steadyMs : 0.0);
-        out.insert(QStringLiteral("undo_ratio"), steadyMs > 0 ? afterUndo.cpuMs / steadyMs : 0.0);
+        addMeasured(out, {}, first);
+        out.insert(QStringLiteral("steady_ms"), steadyMs);
+        out.insert(QStringLiteral("steady_cpu_ms"), median(steadyCpus));
+        out.insert(QStringLiteral("after_undo_ms"), afterUndo.idleMs);
+        out.insert(QStringLiteral("open_ratio"), steadyMs > 0 ? first.idleMs / steadyMs : 0.0);
+        out.insert(QStringLiteral("undo_ratio"), steadyMs > 0 ? afterUndo.idleMs / steadyMs : 0.0);
+        out.insert(QStringLiteral("undo_ms"), median(undos));
         out.insert(QStringLiteral("undo_held_ms"), median(undoHelds));
+        out.insert(QStringLiteral("undone"), undos.isEmpty() ? 0.0 : double(undone) / double(undos.size()));
         out.insert(QStringLiteral("undos_over_30ms"),
                    double(std::count_if(undoHelds.begin(), undoHelds.end(), [](double ms) { return ms > 30.0; })));
     } else {
@@ -2403,8 +2576,10 @@ void BM_Fresh(benchmark::State &state, const char *view)
     runUntilIdle();
     state.counters["load1"] = loadAverage();
     QMap<QString, QList<double>> values;
-    const QString timed = QString::fromLatin1(view) == QLatin1String("FirstDrag") ? QStringLiteral("cpu_ms")
-                                                                                  : QStringLiteral("wall_ms");
+    // What a person does to the end, timed until the window is idle; a view, to its first paint.
+    const QString name = QString::fromLatin1(view);
+    const bool untilIdle = name != QLatin1String("PreviewFirstPage") && name != QLatin1String("FirstReportScreen");
+    const QString timed = untilIdle ? QStringLiteral("idle_ms") : QStringLiteral("wall_ms");
     for (auto _ : state) {
         for (int run = 0; run < 3; ++run) {
             QString error;

@@ -1,4 +1,5 @@
 #include "model/Project.h"
+#include "model/RedateProgress.h"
 
 #include "platform/NotificationCenter.h"
 #include "model/Relation.h"
@@ -365,11 +366,17 @@ void Project::reDateAllTasks()
         m_redateOrderDirection = m_direction;
     }
     const QList<qint64> ids = m_redateOrder;
+    RedateProgress *progress = RedateProgress::current();
+    // Told some sixty times along the way, however large the plan.
+    const qsizetype reportEvery = std::max<qsizetype>(1, ids.size() / 64);
     m_bulkRedate = true;
     {
         DeferProjectReload defer(this);
         ResourceReloadBatch resourceReloads;
-        for (qint64 id : ids) {
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (progress && i > 0 && i % reportEvery == 0 && !progress->tell(i, ids.size()))
+                break;
+            const qint64 id = ids.at(i);
             TaskProtocolMTG *task = taskFromID(id);
             if (!task)
                 continue;

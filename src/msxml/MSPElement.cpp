@@ -357,6 +357,12 @@ QByteArray MSPMapping::write(const MSPElement &root)
 QByteArray MSPMapping::write(const MSPElement &root, const QString &name, const QString &trailingComment,
                              ReadProgress *progress, qint64 listEntries)
 {
+    return writeText(root, name, trailingComment, progress, listEntries).toUtf8();
+}
+
+QString MSPMapping::writeText(const MSPElement &root, const QString &name, const QString &trailingComment,
+                              ReadProgress *progress, qint64 listEntries)
+{
     if (name.isEmpty())
         return {};
     WriteProgress told{progress, listEntries};
@@ -386,7 +392,7 @@ QByteArray MSPMapping::write(const MSPElement &root, const QString &name, const 
     writer.writeEndDocument();
     if (writer.hasError() || (progress && progress->stopped()))
         return {};
-    return text.toUtf8();
+    return text;
 }
 
 namespace mspbind {

@@ -110,6 +110,9 @@ public:
     // once and answers nothing.
     static QByteArray write(const MSPElement &root, const QString &name, const QString &trailingComment,
                             ReadProgress *progress = nullptr, qint64 listEntries = 0);
+    // The same as text, before it is encoded: a caller encodes it in pieces as it writes them.
+    static QString writeText(const MSPElement &root, const QString &name, const QString &trailingComment,
+                             ReadProgress *progress = nullptr, qint64 listEntries = 0);
 
     // Reads the children (and attributes) of the element the reader stands on into `object`.
     static void readElement(MSPElement &object, QXmlStreamReader &reader);

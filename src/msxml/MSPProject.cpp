@@ -141,10 +141,15 @@ std::shared_ptr<MSPProject> MSPProject::fromXml(const QByteArray &bytes, QString
 
 QByteArray MSPProject::toXml(const QString &trailingComment, ReadProgress *progress) const
 {
+    return toXmlText(trailingComment, progress).toUtf8();
+}
+
+QString MSPProject::toXmlText(const QString &trailingComment, ReadProgress *progress) const
+{
     // The lists' entries make nearly all of the text: they measure how far the write got.
     const qint64 entries = (pCalendars ? pCalendars->pCalendar.size() : 0) + (pTasks ? pTasks->pTask.size() : 0)
         + (pResources ? pResources->pResource.size() : 0) + (pAssignments ? pAssignments->pAssignment.size() : 0);
-    return MSPMapping::write(*this, QStringLiteral("Project"), trailingComment, progress, entries);
+    return MSPMapping::writeText(*this, QStringLiteral("Project"), trailingComment, progress, entries);
 }
 
 bool MSPProject::isMSPDIDocument() const

@@ -125,6 +125,8 @@ public:
     // when not empty, becomes the root's last child. With `progress`, told as the entries of the lists
     // are written; stopped, it answers nothing.
     QByteArray toXml(const QString &trailingComment = {}, ReadProgress *progress = nullptr) const;
+    // The same text before it is encoded as UTF-8.
+    QString toXmlText(const QString &trailingComment = {}, ReadProgress *progress = nullptr) const;
 
     // A file of the format: the root declares a namespace that contains the format's host and path,
     // whatever scheme stands in front.

@@ -20,6 +20,7 @@
 #include "model/Group.h"
 #include "model/GroupRollUps.h"
 #include "model/MileStone.h"
+#include "model/RedateProgress.h"
 #include "model/Relation.h"
 #include "model/Task.h"
 #include "model/TextBounds.h"
@@ -428,19 +429,30 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         follower.reset();
     }
 
+    // The plan is made in whole passes over the file's elements: each one told, so that the bar moves
+    // and a Cancel is heard between them.
+    constexpr int kPlanPasses = 6;
+    int passes = 0;
+    const auto passed = [progress, &passes] { return !progress || progress->advance(++passes, kPlanPasses); };
     const QList<std::shared_ptr<MSPResource>> resourceElements =
         tree.pResources ? tree.pResources->pResource : QList<std::shared_ptr<MSPResource>>();
     const MSPIdentifierPlan resourcePlan = mspimport::planResourceIdentifiers(resourceElements);
     if (!resourcePlan.ok)
         return resourcePlan.refused ? fail.refuse(resourcePlan.error) : fail(resourcePlan.error);
+    if (!passed())
+        return false;
 
     QList<std::shared_ptr<MSPTask>> taskElements = tree.pTasks ? tree.pTasks->pTask : QList<std::shared_ptr<MSPTask>>();
     const MSPIdentifierPlan taskPlan = mspimport::planTaskIdentifiers(taskElements);
     if (!taskPlan.ok)
         return taskPlan.refused ? fail.refuse(taskPlan.error) : fail(taskPlan.error);
+    if (!passed())
+        return false;
     const MSPRelationsPlan relationPlan = mspimport::planRelations(taskElements, taskPlan);
     if (!relationPlan.ok)
         return fail(relationPlan.error);
+    if (!passed())
+        return false;
 
     // The imported tasks in file order, with what they say and their outline parents.
     QList<int> fileIndex;
@@ -471,6 +483,8 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         if (v.kind == MSPTask::TaskKind && (v.duration < 0 || v.work < 0))
             told.add(MSPImportNotice::NegativeAmounts, nameOf(element));
     }
+    if (!passed())
+        return false;
     const QList<int> parents = mspimport::outlineParents(mspimport::importedOutlineLevels(taskElements, taskPlan));
     {
         // Each level's outline number repeats its parent's, so the numbers alone grow with the square of
@@ -493,9 +507,13 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         if (parent >= 0)
             holdsChildren[size_t(parent)] = true;
     }
+    if (!passed())
+        return false;
     QStringList assignmentsLeftOut;
     const QHash<qint64, QList<MSPAssignmentPlan>> assignments =
         mspimport::planAssignments(tree, taskPlan, resourcePlan, &assignmentsLeftOut);
+    if (!passed())
+        return false;
     for (const QString &name : std::as_const(assignmentsLeftOut))
         told.add(MSPImportNotice::AssignmentsLeftOut, name);
     for (const QString &name : taskPlan.renumbered)
@@ -890,16 +908,25 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
             // parent chain at each re-dated level.
             {
                 GroupRollUpHold rollUps(project);
-                project->reDateAllTasks();
+                {
+                    // Most of the stage: the bar moves and a Cancel is heard while the plan is dated.
+                    RedateProgress dating([progress](qint64 done, qint64 total) {
+                        return !progress || progress->advance(done, total);
+                    });
+                    project->reDateAllTasks();
+                }
+                canceled = progress && progress->stopped();
                 for (const auto &[task, start] : constrained) {
-                    if (task->startDate() != start)
+                    if (!canceled && task->startDate() != start)
                         task->startDate(start);
                 }
             }
-            noteMovedTasks(created, values, names, told);
-            // The items' costs were worked out before the outline joined them: each summary adds up its
-            // own now.
-            project->recalculateGroupCosts();
+            if (!canceled) {
+                noteMovedTasks(created, values, names, told);
+                // The items' costs were worked out before the outline joined them: each summary adds up
+                // its own now.
+                project->recalculateGroupCosts();
+            }
         }
     }
     // A stopped import's document is dropped as it is.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -186,6 +187,15 @@ bool XMLProjectDocument::writeFile(const QString &path, const QByteArray &bytes,
     return true;
 }
 
+namespace {
+
+// The text is encoded and written in about this many pieces, each within these bounds (characters).
+constexpr qsizetype kPiecesPerText = 64;
+constexpr qsizetype kSmallestPiece = 1024;
+constexpr qsizetype kLargestPiece = qsizetype(4) << 20;
+
+} // namespace
+
 bool XMLProjectDocument::writeText(const MSPProject &tree, Date now, const QString &path, ReadProgress *progress,
                                    QString *error)
 {
@@ -194,11 +204,11 @@ bool XMLProjectDocument::writeText(const MSPProject &tree, Date now, const QStri
             *error = message;
         return false;
     };
-    // Making the text takes far longer than writing it.
+    // Making the text takes far longer than encoding and writing it.
     constexpr int kTextEnds = ReadProgress::kSteps * 9 / 10;
     if (progress)
         progress->stage(0, kTextEnds);
-    const QByteArray text = tree.toXml(exporterComment(now), progress);
+    const QString text = tree.toXmlText(exporterComment(now), progress);
     if (progress && progress->stopped())
         return false;
     if (text.isEmpty())
@@ -208,12 +218,21 @@ bool XMLProjectDocument::writeText(const MSPProject &tree, Date now, const QStri
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(file.errorString());
-    constexpr qint64 kChunk = qint64(4) << 20;
-    for (qint64 at = 0; at < text.size(); at += kChunk) {
-        const qint64 count = std::min<qint64>(kChunk, text.size() - at);
-        if (file.write(text.constData() + at, count) != count)
+    // Encoded, written and put on the disk a piece at a time, so that the bar moves with the disk and a
+    // stop is heard meanwhile (the sync at the end then has little left to wait for); the encoder keeps
+    // a character cut between two pieces whole.
+    const qsizetype piece = std::clamp<qsizetype>(text.size() / kPiecesPerText, kSmallestPiece, kLargestPiece);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    qint64 onDisk = 0;
+    for (qsizetype at = 0; at < text.size(); at += piece) {
+        const QByteArray bytes = encoder.encode(QStringView(text).mid(at, std::min(piece, text.size() - at)));
+        if (file.write(bytes) != bytes.size() || !file.flush())
             return fail(file.errorString());
-        if (progress && !progress->advance(at + count, text.size()))
+        // Best effort: the fsync below is what makes the file durable.
+        ::sync_file_range(file.handle(), onDisk, bytes.size(),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        onDisk += bytes.size();
+        if (progress && !progress->advance(at + piece, text.size()))
             return false;
     }
     if (!file.flush())

@@ -1,5 +1,6 @@
 #include "BinaryPlistWriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -206,7 +207,29 @@ BinaryPlistWriter::Ref BinaryPlistWriter::add(const PlistValue &value)
 
 QByteArray BinaryPlistWriter::finish(Ref root) const
 {
+    return finish(root, {});
+}
+
+QByteArray BinaryPlistWriter::finish(Ref root, const Progress &progress) const
+{
     const quint64 objectCount = m_objects.size();
+    // Measured in objects, references and offsets laid out (the archive's list of every object is one
+    // object with millions of references), told some sixty times along the way.
+    const quint64 work = 2 * objectCount + m_refs.size();
+    const quint64 reportEvery = std::max<quint64>(1, work / 64);
+    quint64 done = 0;
+    quint64 nextReport = reportEvery;
+    bool stopped = false;
+    const auto laidOut = [&](quint64 amount) {
+        done += amount;
+        if (!progress || stopped || done < nextReport)
+            return !stopped;
+        nextReport = done + reportEvery;
+        stopped = !progress(qint64(done), qint64(work));
+        return !stopped;
+    };
+    if (progress && !progress(0, qint64(work)))
+        return {};
     const int refSize = bytesFor(objectCount == 0 ? 0 : objectCount - 1);
 
     // Markers, scalars and offsets take at most 9 + 8 bytes an object; text two bytes a character.
@@ -222,11 +245,17 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
     offsets.reserve(objectCount);
 
     auto appendRefs = [&](quint32 first, quint32 count) {
-        for (quint32 i = 0; i < count; ++i)
+        for (quint32 i = 0; i < count; ++i) {
             appendBigEndian(out, m_refs[first + i], refSize);
+            if ((i & 0xFFFF) == 0xFFFF)
+                laidOut(0x10000);
+        }
+        laidOut(count & 0xFFFF);
     };
 
     for (const Object &object : m_objects) {
+        if (!laidOut(1))
+            return {};
         offsets.push_back(static_cast<quint64>(out.size()));
         switch (object.kind) {
         case PlistValue::Kind::Invalid:
@@ -295,8 +324,11 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
 
     const auto offsetTableOffset = static_cast<quint64>(out.size());
     const int offsetSize = bytesFor(offsetTableOffset);
-    for (const quint64 offset : offsets)
+    for (const quint64 offset : offsets) {
         appendBigEndian(out, offset, offsetSize);
+        if (!laidOut(1))
+            return {};
+    }
 
     // Trailer: six unused bytes, the two sizes, object count, top object, offset-table position.
     out.append(6, '\0');
@@ -305,6 +337,8 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
     appendBigEndian(out, objectCount, 8);
     appendBigEndian(out, root, 8);
     appendBigEndian(out, offsetTableOffset, 8);
+    if (stopped || (progress && !progress(qint64(work), qint64(work))))
+        return {};
     return std::move(out.bytes);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 #include <vector>
 
 // Writes binary property lists ("bplist00"). Objects go into a flat table and refer to each other by
@@ -40,6 +42,9 @@ public:
 
     // The bytes of the list whose top object is root.
     QByteArray finish(Ref root) const;
+    // Told the objects laid out so far of all, from none to all; false stops it and answers nothing.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+    QByteArray finish(Ref root, const Progress &progress) const;
 
     static QByteArray write(const PlistValue &root);
 

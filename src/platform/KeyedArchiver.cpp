@@ -461,9 +461,10 @@ KeyedArchiver::KeyedArchiver()
     m_objects.push_back(m_writer.addString(QStringLiteral("$null")));
 }
 
-KeyedArchiver::KeyedArchiver(Progress progress) : KeyedArchiver()
+KeyedArchiver::KeyedArchiver(Progress progress, LayoutProgress layout) : KeyedArchiver()
 {
     m_progress = std::move(progress);
+    m_layoutProgress = std::move(layout);
 }
 
 QByteArray KeyedArchiver::archivedDataWithRootObject(const KeyedArchivable &root)
@@ -472,9 +473,10 @@ QByteArray KeyedArchiver::archivedDataWithRootObject(const KeyedArchivable &root
     return archiver.finishWithRoot(root);
 }
 
-QByteArray KeyedArchiver::archivedDataWithRootObject(const KeyedArchivable &root, Progress progress)
+QByteArray KeyedArchiver::archivedDataWithRootObject(const KeyedArchivable &root, Progress progress,
+                                                     LayoutProgress layout)
 {
-    KeyedArchiver archiver(std::move(progress));
+    KeyedArchiver archiver(std::move(progress), std::move(layout));
     return archiver.finishWithRoot(root);
 }
 
@@ -766,7 +768,7 @@ QByteArray KeyedArchiver::finish(Uid root)
                         m_writer.addString(QStringLiteral("$top")), m_writer.addString(QStringLiteral("$objects"))};
     const Ref values[] = {m_writer.addInteger(100000), m_writer.addString(QStringLiteral("NSKeyedArchiver")), top,
                           objects};
-    const QByteArray bytes = m_writer.finish(m_writer.addDictionary(keys, values, 4));
+    const QByteArray bytes = m_writer.finish(m_writer.addDictionary(keys, values, 4), m_layoutProgress);
     m_keepAlive.clear();
     return bytes;
 }

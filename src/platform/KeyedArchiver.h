@@ -192,13 +192,18 @@ public:
     // and be stopped. False stops it: nothing more is encoded and the archive answered is empty.
     using Progress = std::function<bool(qint64 written)>;
 
+    // Told, once the records are written, how many of the archive's objects are laid out as bytes of
+    // all (a large archive takes a while there too); false stops it as Progress does.
+    using LayoutProgress = BinaryPlistWriter::Progress;
+
     KeyedArchiver();
-    explicit KeyedArchiver(Progress progress);
+    explicit KeyedArchiver(Progress progress, LayoutProgress layout = {});
 
     static QByteArray archivedDataWithRootObject(const KeyedArchivable &root);
     static QByteArray archivedDataWithRootObject(const ArchiveValue &root);
     // The same bytes as without `progress`, or empty once it said stop.
-    static QByteArray archivedDataWithRootObject(const KeyedArchivable &root, Progress progress);
+    static QByteArray archivedDataWithRootObject(const KeyedArchivable &root, Progress progress,
+                                                 LayoutProgress layout = {});
 
     // Every field is stored as an object under its key; a null value writes nothing.
     void encodeObject(const ArchiveValue &value, const QString &key);
@@ -274,6 +279,7 @@ private:
     std::vector<std::shared_ptr<KeyedArchivable>> m_keepAlive;
     Ref m_classKey = 0;
     Progress m_progress;
+    LayoutProgress m_layoutProgress;
     qint64 m_rootRecordsWritten = 0;
     bool m_stopped = false;
 };

@@ -70,28 +70,43 @@ TEST_P(ImportProgress, RisesThroughEveryStageToTheEnd)
     };
     EXPECT_GE(within(0, 500), 4);
     EXPECT_GE(within(520, 800), kTasks / 128 - 1);
+    // The passes that make the import's plan are told, and the plan is dated in pieces, each told.
+    EXPECT_GE(within(500, 520), 3);
+    EXPECT_GE(within(860, 960), 8);
 }
 
-// Stopped in the check of the text, in its reading, while the tasks are built, before the links and
-// before the dates: nothing comes back, nothing is said, and the reader is not heard from again.
+// Stopped in the check of the text, in its reading, while the import's plan is made, while the tasks are
+// built, before the links, before the dates and while the plan is dated: the stop is heard within its
+// stage, nothing comes back, nothing is said, and the reader is not heard from again.
 TEST_P(ImportProgress, StoppedAnywhereOpensNothingAndSaysNothing)
 {
-    for (const int stopAt : {1, 200, 600, 800, 860, 960}) {
-        SCOPED_TRACE(stopAt);
+    // Where the stop is asked, and the step by which it must have been heard: within the stage.
+    const struct
+    {
+        int stopAt;
+        int heardBy;
+    } cases[] = {{1, 500}, {200, 500}, {501, 519}, {600, 800}, {800, 860}, {860, 960}, {861, 959}, {910, 959}, {960, 1000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAt);
         RecordingHost host;
         VLDocumentController controller(&host);
         mspdocument::installImport(controller);
         int afterStop = 0;
         bool stopped = false;
+        int stoppedAt = -1;
         ReadProgress progress([&](int done) {
             if (stopped)
                 ++afterStop;
-            stopped = stopped || done >= stopAt;
+            if (!stopped && done >= c.stopAt) {
+                stopped = true;
+                stoppedAt = done;
+            }
             return !stopped;
         });
         QString error;
         EXPECT_EQ(controller.openDocumentWithContentsOfURL(plan, true, &error, &progress), nullptr);
         EXPECT_TRUE(stopped);
+        EXPECT_LE(stoppedAt, c.heardBy);
         EXPECT_TRUE(progress.stopped());
         EXPECT_EQ(afterStop, 0);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();

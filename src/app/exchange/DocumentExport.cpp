@@ -133,9 +133,11 @@ BackgroundExport::Writer prepareArchive(VLDocument *document)
     document->changeFileWrapperProjectSettings(package);
     return [record = std::move(record), package = std::move(package),
             picture = std::move(picture)](const QString &path, ReadProgress *progress, QString *reason) {
-        // Encoding the records takes the most of it (the bytes laid out after the last record up to
-        // the half); the package written aside and packed the rest.
-        if (progress && !progress->stage(0, 450))
+        // Encoding the records takes the most of it, the bytes laid out after the last record up to
+        // the half; the package written aside and packed the rest.
+        constexpr int kRecordsEnd = 450;
+        constexpr int kBytesEnd = 500;
+        if (progress && !progress->stage(0, kRecordsEnd))
             return false;
         VLDocumentPackage filled = package;
         if (const QByteArray jpeg = PreviewImageSource::encodeJPEG(picture); !jpeg.isEmpty())
@@ -143,18 +145,23 @@ BackgroundExport::Writer prepareArchive(VLDocument *document)
                            jpeg);
         if (record) {
             KeyedArchiver::Progress told;
+            KeyedArchiver::LayoutProgress laidOut;
             if (progress) {
                 told = [progress, records = record->listedRecordCount()](qint64 written) {
                     return progress->advance(written, records);
                 };
+                laidOut = [progress](qint64 done, qint64 total) {
+                    return (done > 0 || progress->stage(kRecordsEnd, kBytesEnd)) && progress->advance(done, total);
+                };
             }
-            const QByteArray data = KeyedArchiver::archivedDataWithRootObject(*record, std::move(told));
+            const QByteArray data =
+                KeyedArchiver::archivedDataWithRootObject(*record, std::move(told), std::move(laidOut));
             if (progress && progress->stopped())
                 return false;
             if (!data.isEmpty())
                 filled.setData(VLDocumentPackage::projectEntryName(), data);
         }
-        if (progress && !progress->stage(500, 650))
+        if (progress && !progress->stage(kBytesEnd, 650))
             return false;
         // Packed from a package written aside: the archive reader sees the same entries a save makes.
         QTemporaryDir aside;

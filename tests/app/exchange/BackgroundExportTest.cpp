@@ -334,30 +334,44 @@ TEST_F(BackgroundExportTest, CancelAtAnyStepLeavesNoFile)
     EXPECT_TRUE(ziptest::readFile(earlier).startsWith("<?xml"));
 }
 
-// The archive tells its progress while the plan's records are encoded and while it is packed, and
-// Cancel clicked in either stops it at its next step: the stage goes no further, and nothing is left.
-TEST_F(BackgroundExportTest, CancelWhileTheArchiveIsEncodedOrPackedStopsIt)
+// Each stage of an export tells its progress as it goes, and Cancel clicked there stops it at its next
+// step: the stage goes no further, and nothing is left. The archive encodes the plan's records, lays
+// their bytes out and packs the package; the XML export makes its text, then encodes and writes it.
+TEST_F(BackgroundExportTest, CancelInEachStageOfAnExportStopsIt)
 {
     MainWindowController *controller = openPlan(60);
     ASSERT_TRUE(controller);
     testsupport::ScopedValue showAtOnce(BackgroundExport::showAfterMs(), 0);
     const QStringList before = filesBeside();
-    // The records are encoded in the first half of the way, the package written aside by two thirds;
-    // the packing comes after.
+    // The archive's records are encoded up to 45 %, laid out as bytes by half way and packed from two
+    // thirds on; the XML text is made up to 90 %, encoded and written after it.
     const struct
     {
+        Format format;
         const char *stage;
         int from;
         int end;
-    } stages[] = {{"encoding", 1, ReadProgress::kSteps / 2}, {"packing", ReadProgress::kSteps * 2 / 3, ReadProgress::kSteps}};
+    } stages[] = {
+        {Format::Archive, "encoding", 1, 450},
+        {Format::Archive, "laying out", 451, ReadProgress::kSteps / 2},
+        {Format::Archive, "packing", ReadProgress::kSteps * 2 / 3, ReadProgress::kSteps},
+        {Format::MicrosoftProjectXML, "writing the text", 901, ReadProgress::kSteps},
+    };
     for (const auto &c : stages) {
         SCOPED_TRACE(c.stage);
+        const QString target = path(QString::fromUtf8(c.format == Format::Archive ? "Plan.vpjz" : "Plan.xml"));
         WorkerHold hold(c.from);
-        startExport(controller, path(QStringLiteral("Plan.vpjz")), Format::Archive);
+        startExport(controller, target, c.format);
         ASSERT_TRUE(hold.waitUntilHeld());
         EXPECT_LT(hold.heldAt(), c.end) << "the stage told no step before its end";
         QProgressDialog *progress = shownProgress(controller->window());
         ASSERT_TRUE(progress);
+        // The bar shows the step the worker stands at, inside the stage.
+        QElapsedTimer waited;
+        waited.start();
+        while (progress->value() != hold.heldAt() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(progress->value(), hold.heldAt());
         QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
         hold.release();
         waitForBackgroundExports();
