@@ -6,7 +6,6 @@
 #include <QHash>
 
 #include <functional>
-
 #include <vector>
 
 // Writes binary property lists ("bplist00"). Objects go into a flat table and refer to each other by
@@ -42,7 +41,8 @@ public:
 
     // The bytes of the list whose top object is root.
     QByteArray finish(Ref root) const;
-    // Told the objects laid out so far of all, from none to all; false stops it and answers nothing.
+    // Told the work done so far of all (objects, references and offsets laid out), from none to all;
+    // false stops it and answers nothing.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
     QByteArray finish(Ref root, const Progress &progress) const;
 
