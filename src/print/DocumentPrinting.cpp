@@ -4,12 +4,14 @@
 #include "model/PrintSettings.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
+#include "platform/AsideFile.h"
 #include "platform/Localized.h"
 #include "print/PrintAccessories.h"
 #include "print/PrintDialogs.h"
 #include "print/PrintDocumentCopy.h"
 #include "print/PrintView.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -17,7 +19,6 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -115,34 +116,37 @@ QImage renderPage(PrintView &view, qint64 page, double zoom)
 
 bool writePDF(PrintView &view, const QString &path, QString *error, pageoutput::PageProgress *progress)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
+    // Written beside its place and put there once whole, as every export: nothing of a cancelled or
+    // failed one is left under the name.
+    AsideFile::removeLeftovers(QFileInfo(path).absolutePath());
+    const QString hidden = AsideFile::create(path, error);
+    if (hidden.isEmpty())
         return false;
-    }
+    QFile file(hidden);
     bool drawn = false;
-    {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         QPdfWriter writer(&file);
         writer.setResolution(72);
         writer.setCreator(QStringLiteral("Velmora"));
         writer.setPageLayout(view.printInfo().pageLayout());
         drawn = printPages(view, writer, 0, 0, progress);
     }
+    file.close();
     if (progress && progress->wasCanceled()) {
-        // Nothing of a cancelled export is left: the file was only ever written beside its place.
-        file.cancelWriting();
-        file.commit();
+        QFile::remove(hidden);
         if (error)
             error->clear();
         return false;
     }
-    if (!drawn || !file.commit()) {
+    if (!drawn || file.error() != QFileDevice::NoError) {
         if (error)
-            *error = drawn ? file.errorString() : TQLocalized::string(QStringLiteral("The pages could not be drawn."));
+            *error = file.error() != QFileDevice::NoError
+                ? TQLocalized::string(QStringLiteral("“%1” could not be written: %2")).arg(QFileInfo(path).fileName(), file.errorString())
+                : TQLocalized::string(QStringLiteral("The pages could not be drawn."));
+        QFile::remove(hidden);
         return false;
     }
-    return true;
+    return AsideFile::putInPlace(hidden, path, error);
 }
 
 QString printRefusal(const PrintInfo &info, bool pageRange, qint64 from, qint64 to, qint64 count)

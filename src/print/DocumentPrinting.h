@@ -104,7 +104,8 @@ private:
 
 // The page loop of any printable view (the chart and outline, the network diagram): pages `from`
 // to `to` (from 1; 0 for all), one at a time. With `progress`, each page is counted there, and a
-// cancel stops the loop (a printer's job is then aborted): false, with the progress cancelled.
+// cancel stops the loop (a printer's job is then aborted), up to the end of the last page: false, with
+// the progress cancelled.
 template <class View>
 bool drawPages(View &view, QPagedPaintDevice &device, qint64 from, qint64 to,
                pageoutput::PageProgress *progress = nullptr)
@@ -122,7 +123,8 @@ bool drawPages(View &view, QPagedPaintDevice &device, qint64 from, qint64 to,
             return false;
         }
         view.drawPage(&painter, page, view.pageContext(page));
-        if (progress && !progress->pageDone(page - from + 1)) {
+        // A Cancel taken while the last page was drawn is heard before the output ends.
+        if (progress && (!progress->pageDone(page - from + 1) || (page == to && !progress->finish()))) {
             if (auto *printer = dynamic_cast<QPrinter *>(&device))
                 printer->abort();
             painter.end();

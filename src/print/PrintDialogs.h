@@ -70,7 +70,12 @@ bool printRange(View &view, QPrinter &printer, VLDocument *document, QString *re
     const qint64 now = view.knowsPageRange();
     const qint64 pages = std::max<qint64>(1, (to > 0 ? std::min(to, now) : now) - std::min(first, now) + 1);
     pageoutput::PageProgress progress(window, TQLocalized::string(QStringLiteral("Printing")), pages);
-    const bool printed = drawPages(view, printer, from, to, &progress);
+    QString failure;
+    pageoutput::PrintFileAside aside(printer);
+    bool printed = aside.ready(&failure) && drawPages(view, printer, from, to, &progress);
+    printed = aside.end(printed, &failure);
+    if (refusal && !failure.isEmpty())
+        *refusal = failure;
     PrintInfo::shared().portraitPaperSize = info.portraitPaperSize;
     printOperationDidRun(document, info, printed);
     return printed;
