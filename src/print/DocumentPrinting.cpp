@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -46,6 +47,24 @@ PrintJob::PrintJob(VLDocument *document, quint64 printContentType, QObject *pare
 }
 
 PrintJob::~PrintJob() = default;
+
+void PrintJob::dropInPieces(QObject *owner)
+{
+    setParent(owner);
+    auto *turns = new QTimer(this);
+    connect(turns, &QTimer::timeout, this, [this, turns] {
+        if (m_view && m_view->dropPiece())
+            return;
+        // The rest of the view, then the copy, each on a turn of its own.
+        if (m_view) {
+            m_view.reset();
+            return;
+        }
+        turns->stop();
+        deleteLater();
+    });
+    turns->start(0);
+}
 
 bool PrintJob::isReady() const
 {
@@ -243,11 +262,17 @@ std::unique_ptr<PrintJob> layOutPrint(VLDocument *document, quint64 printContent
         job = std::make_unique<PrintJob>(document, printContentType, nullptr,
                                          [&] { return progress.pageDone(++stage) && (!window || owner); });
         // A Cancel taken while the last stage ran: no dialog or preview follows.
-        if (!progress.finish())
+        if (!progress.finish()) {
+            if (owner)
+                job.release()->dropInPieces(owner);
             return nullptr;
+        }
     }
-    if (!job->isReady() || (window && !owner))
+    if (!job->isReady() || (window && !owner)) {
+        if (owner)
+            job.release()->dropInPieces(owner);
         return nullptr;
+    }
     return job;
 }
 

@@ -47,6 +47,9 @@ public:
     // with the reason in `refusal` when nothing could be printed as set. With a window, many pages
     // are first confirmed there and print with progress.
     bool printTo(QPrinter &printer, QString *refusal = nullptr, QWidget *window = nullptr);
+    // Goes in pieces, one on each turn of the loop, so that the window answers meanwhile: the chart of a
+    // large plan takes seconds to take down. It goes at once with `owner` (the window) if that goes first.
+    void dropInPieces(QObject *owner);
 
 private:
     VLDocument *m_document = nullptr;

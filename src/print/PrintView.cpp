@@ -31,6 +31,13 @@
 
 namespace {
 
+// Rows a piece of a cancelled view's teardown takes away: a few dozen milliseconds' worth.
+constexpr qsizetype kRowsPerPiece = 2000;
+
+} // namespace
+
+namespace {
+
 constexpr double kOutlineHeaderHeight = 34.0;
 // The chart's connectors are routed in this many bands of rows, a step each.
 constexpr int kConnectorBands = 8;
@@ -83,6 +90,18 @@ PrintView::~PrintView()
             delete pane;
     }
     m_host.reset();
+}
+
+bool PrintView::dropPiece()
+{
+    GanttView *chart = ganttView();
+    ChartRowKeeper *rows = m_split ? m_split->projectViewController()->rowOrganizer() : nullptr;
+    if (!chart || !rows || rows->rows().isEmpty())
+        return false;
+    // Items leave a scene without an index at no cost of their own.
+    chart->canvasScene()->setItemIndexMethod(QGraphicsScene::NoIndex);
+    rows->dropRows(kRowsPerPiece);
+    return true;
 }
 
 bool PrintView::buildContent(const std::function<bool()> &step)
