@@ -119,6 +119,21 @@ QPrintDialog *makePrintDialog(View &view, QPrinter *printer, QWidget *parent)
     return dialog;
 }
 
+// A job done with goes in pieces on the window's loop where it can (its copy of a large plan takes
+// seconds to take down), at once otherwise.
+template <class Job>
+void dropJob(Job *job, QWidget *window)
+{
+    if constexpr (requires { job->dropInPieces(window); }) {
+        if (window) {
+            job->dropInPieces(window);
+            return;
+        }
+    }
+    job->setParent(nullptr);
+    job->deleteLater();
+}
+
 // Tells, window-modal on the window, why nothing was printed.
 void showPrintRefusal(QWidget *window, const QString &refusal);
 
@@ -147,7 +162,7 @@ QPrintDialog *openPrintDialog(Job *job, QWidget *window)
                     QString refusal;
                     if (!job->printTo(*printer, &refusal, window) && !refusal.isEmpty())
                         showPrintRefusal(window, refusal);
-                    job->deleteLater();
+                    dropJob(job, window);
                 },
                 Qt::QueuedConnection);
             return;
@@ -155,6 +170,7 @@ QPrintDialog *openPrintDialog(Job *job, QWidget *window)
         // Cancelled: the panes' changes stay written; only the orientation is taken over.
         job->view()->printInfo().takePaperAndOrientation(printer->pageLayout());
         printOperationDidRun(job->document(), job->view()->printInfo(), false);
+        dropJob(job, window);
     });
     dialog->open();
     return dialog;
@@ -192,6 +208,7 @@ PrintPreviewDialog *openPrintPreview(Job *job, QWidget *window, std::function<vo
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->printRequested = std::move(print);
     job->setParent(dialog);
+    QObject::connect(dialog, &QDialog::finished, job, [job, window = QPointer<QWidget>(window)] { dropJob(job, window); });
     dialog->open();
     return dialog;
 }

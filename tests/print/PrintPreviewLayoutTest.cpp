@@ -220,23 +220,16 @@ TEST_F(PrintPreviewLayoutTest, CancelAtAnyStageOfTheLayoutOpensNothing)
     }
 }
 
-// What a layout cancelled at its last step built is taken down on the turns of the loop after the
-// command returned, a piece on each, not in one stretch before the window answers again; once the loop
-// ran, nothing of it is left, and the next command opens its dialog.
-TEST_F(PrintPreviewLayoutTest, ALayoutCancelledAtItsEndGoesInPiecesAfterwards)
+// What a layout cancelled at its last step built, and what a preview or print dialog closed with
+// Cancel held, is taken down on the turns of the loop that follow, a piece on each, not in one stretch
+// before the window answers again; once the loop ran, nothing of it is left.
+TEST_F(PrintPreviewLayoutTest, WhatACancelLeavesGoesInPiecesAfterwards)
 {
     MainWindowController *window = openPlanWindow(300);
     ASSERT_NE(window, nullptr);
     testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
     const auto leftOver = [window] { return window->window()->findChildren<PrintJob *>().size(); };
-    for (const Command &c : layingOutCommands(window)) {
-        SCOPED_TRACE(c.title);
-        {
-            testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), testsupport::CancelPoint::Last);
-            c.command->trigger();
-            ASSERT_TRUE(cancel.pressed);
-        }
-        EXPECT_EQ(c.opened(), nullptr);
+    const auto goesInPieces = [&] {
         EXPECT_EQ(leftOver(), 1) << "taken down on the turns that follow";
         int turns = 0;
         while (leftOver() > 0 && turns < 1000) {
@@ -246,11 +239,22 @@ TEST_F(PrintPreviewLayoutTest, ALayoutCancelledAtItsEndGoesInPiecesAfterwards)
         }
         EXPECT_EQ(leftOver(), 0);
         EXPECT_GE(turns, 3) << "the chart's rows, the rest of the view and the copy each on a turn";
+    };
+    for (const Command &c : layingOutCommands(window)) {
+        SCOPED_TRACE(c.title);
+        {
+            testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), testsupport::CancelPoint::Last);
+            c.command->trigger();
+            ASSERT_TRUE(cancel.pressed);
+        }
+        EXPECT_EQ(c.opened(), nullptr);
+        goesInPieces();
         c.command->trigger();
         QDialog *opened = c.opened();
         ASSERT_NE(opened, nullptr);
         opened->reject();
-        flushDeletes();
+        goesInPieces();
+        EXPECT_EQ(c.opened(), nullptr);
     }
 }
 
