@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 
@@ -179,10 +180,16 @@ bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int f
         return fail(error, localized("This format cannot be exported here."));
     // The print job makes the copy without resource rows and lays it out for paper, with progress
     // that Cancel stops.
-    const std::unique_ptr<PrintJob> job =
+    std::unique_ptr<PrintJob> job =
         DocumentPrinting::layOutPrint(document, printContentType, window, localized("Exporting"));
     if (!job)
         return fail(error, QString());
+    // Written, failed or cancelled: the copy of a large plan takes seconds to take down, so it goes in
+    // pieces on the window's loop.
+    const auto dropped = qScopeGuard([&job, window] {
+        if (window)
+            job.release()->dropInPieces(window);
+    });
     if (!pageoutput::confirmPageCount(*job->view(), window))
         return fail(error, QString());
     if (format == ExportFormats::PDF) {

@@ -392,7 +392,15 @@ TEST_F(ExportTest, ACancelUpToTheLastPageLeavesNothingUnderTheChosenName)
             if (existing) {
                 EXPECT_EQ(readAll(target), earlier);
             }
-            flushDeletes();
+            // The export's copy goes in pieces on the turns that follow.
+            if (w.work != Work::PrintToFile) {
+                EXPECT_EQ(controller->window()->findChildren<PrintJob *>().size(), 1);
+            }
+            for (int turn = 0; turn < 1000 && !controller->window()->findChildren<PrintJob *>().isEmpty(); ++turn) {
+                QCoreApplication::processEvents();
+                flushDeletes();
+            }
+            EXPECT_TRUE(controller->window()->findChildren<PrintJob *>().isEmpty());
             for (QProgressDialog *progress : controller->window()->findChildren<QProgressDialog *>())
                 EXPECT_FALSE(progress->isVisible());
         }
