@@ -24,6 +24,9 @@
 //    first diagram in its counters; each also At50000.
 //  - PreviewFirstPage: File > Print Preview until the preview's first page is drawn; also At50000.
 //  - PrintDialogShown: File > Print… until its print dialog shows; also At50000.
+//  - PreviewCancelledAtTheEndAt50000: File > Print Preview cancelled at the last step of its layout, the
+//    longest stretch without a turn of the loop after the Cancel (the 10,000 rows' layout ends before its
+//    progress shows).
 //  - Fresh/<view>/<rows>: one-off views each timed in a process started for it (see "one-off views in a
 //    fresh process" below), so that no earlier window warmed the caches and the heap.
 //  - ExportStall: File > Export as Microsoft Project XML (/0) or as an archive (/1), the longest the event
@@ -81,10 +84,12 @@
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1878,6 +1883,92 @@ void BM_PrintDialogShownAt50000(benchmark::State &state)
     printDialogShown(state, largeWindow());
 }
 BENCHMARK(BM_PrintDialogShownAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// File > Print Preview cancelled once the bar of its layout stands at its end (the last step): the
+// preview does not show, and what the layout built goes. Timed as the longest stretch the main thread
+// went without turning its loop from the click on Cancel to two seconds after the command returned, the
+// teardown in it. Counters: command_ms (from the click until the command returned), load1.
+
+// Clicks Cancel in the layout's progress once its bar reaches the end; notes when the click came.
+class CancelAtTheEnd : public QObject
+{
+public:
+    explicit CancelAtTheEnd(const QElapsedTimer &clock) : m_clock(clock) { qApp->installEventFilter(this); }
+    ~CancelAtTheEnd() override { qApp->removeEventFilter(this); }
+    qint64 clickedNs = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QProgressDialog *>(watched);
+        if (!dialog || event->type() != QEvent::Show || dialog->objectName() != QLatin1String("PageProgress"))
+            return false;
+        QPointer<QProgressDialog> guarded(dialog);
+        if (auto *bar = dialog->findChild<QProgressBar *>()) {
+            connect(bar, &QProgressBar::valueChanged, this, [this, guarded, bar](int value) {
+                if (m_pressed || !guarded || value < bar->maximum())
+                    return;
+                m_pressed = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, guarded] {
+                        if (auto *cancel = guarded ? guarded->findChild<QPushButton *>() : nullptr) {
+                            clickedNs = m_clock.nsecsElapsed();
+                            QTest::mouseClick(cancel, Qt::LeftButton);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+    bool m_pressed = false;
+};
+
+void previewCancelledAtTheEnd(benchmark::State &state, Window &own)
+{
+    state.counters["load1"] = loadAverage();
+    if (!ready(state, own))
+        return;
+    QAction *preview = own.controller->printPreviewAction();
+    QList<double> commands;
+    for (auto _ : state) {
+        runUntilIdle();
+        QElapsedTimer clock;
+        clock.start();
+        CancelAtTheEnd cancel(clock);
+        qint64 lastTurn = 0;
+        qint64 longest = 0;
+        QTimer poll;
+        poll.setInterval(2);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (cancel.clickedNs >= 0)
+                longest = std::max(longest, now - std::max(lastTurn, cancel.clickedNs));
+            lastTurn = now;
+        });
+        poll.start();
+        preview->trigger();
+        const qint64 returned = clock.nsecsElapsed();
+        if (cancel.clickedNs < 0 || own.window->findChild<PrintPreviewDialog *>()) {
+            state.SkipWithError("the layout was not cancelled at its end");
+            return;
+        }
+        spinUntil([&] { return clock.nsecsElapsed() - returned > 2000000000LL; });
+        longest = std::max(longest, returned - std::max(lastTurn, cancel.clickedNs));
+        state.SetIterationTime(double(longest) / 1e9);
+        commands.append(double(returned - cancel.clickedNs) / 1e6);
+    }
+    state.counters["command_ms"] = median(commands);
+}
+void BM_PreviewCancelledAtTheEndAt50000(benchmark::State &state)
+{
+    previewCancelledAtTheEnd(state, largeWindow());
+}
+BENCHMARK(BM_PreviewCancelledAtTheEndAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // ---- the reports window and the start with a file ----
 // Each timed as the main thread's CPU from the input until the event loop is idle; counters wall_ms

@@ -4,12 +4,14 @@
 #include "model/PrintSettings.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
+#include "platform/AsideFile.h"
 #include "platform/Localized.h"
 #include "print/PrintAccessories.h"
 #include "print/PrintDialogs.h"
 #include "print/PrintDocumentCopy.h"
 #include "print/PrintView.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -17,10 +19,10 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +48,24 @@ PrintJob::PrintJob(VLDocument *document, quint64 printContentType, QObject *pare
 }
 
 PrintJob::~PrintJob() = default;
+
+void PrintJob::dropInPieces(QObject *owner)
+{
+    setParent(owner);
+    auto *turns = new QTimer(this);
+    connect(turns, &QTimer::timeout, this, [this, turns] {
+        if (m_view && m_view->dropPiece())
+            return;
+        // The rest of the view, then the copy, each on a turn of its own.
+        if (m_view) {
+            m_view.reset();
+            return;
+        }
+        turns->stop();
+        deleteLater();
+    });
+    turns->start(0);
+}
 
 bool PrintJob::isReady() const
 {
@@ -116,34 +136,37 @@ QImage renderPage(PrintView &view, qint64 page, double zoom)
 
 bool writePDF(PrintView &view, const QString &path, QString *error, pageoutput::PageProgress *progress)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
+    // Written beside its place and put there once whole, as every export: nothing of a cancelled or
+    // failed one is left under the name.
+    AsideFile::removeLeftovers(QFileInfo(path).absolutePath());
+    const QString hidden = AsideFile::create(path, error);
+    if (hidden.isEmpty())
         return false;
-    }
+    QFile file(hidden);
     bool drawn = false;
-    {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         QPdfWriter writer(&file);
         writer.setResolution(72);
         writer.setCreator(QStringLiteral("Velmora"));
         writer.setPageLayout(view.printInfo().pageLayout());
         drawn = printPages(view, writer, 0, 0, progress);
     }
+    file.close();
     if (progress && progress->wasCanceled()) {
-        // Nothing of a cancelled export is left: the file was only ever written beside its place.
-        file.cancelWriting();
-        file.commit();
+        QFile::remove(hidden);
         if (error)
             error->clear();
         return false;
     }
-    if (!drawn || !file.commit()) {
+    if (!drawn || file.error() != QFileDevice::NoError) {
         if (error)
-            *error = drawn ? file.errorString() : TQLocalized::string(QStringLiteral("The pages could not be drawn."));
+            *error = file.error() != QFileDevice::NoError
+                ? TQLocalized::string(QStringLiteral("“%1” could not be written: %2")).arg(QFileInfo(path).fileName(), file.errorString())
+                : TQLocalized::string(QStringLiteral("The pages could not be drawn."));
+        QFile::remove(hidden);
         return false;
     }
-    return true;
+    return AsideFile::putInPlace(hidden, path, error);
 }
 
 QString printRefusal(const PrintInfo &info, bool pageRange, qint64 from, qint64 to, qint64 count)
@@ -253,11 +276,17 @@ std::unique_ptr<PrintJob> layOutPrint(VLDocument *document, quint64 printContent
         job = std::make_unique<PrintJob>(document, printContentType, nullptr,
                                          [&] { return progress.pageDone(++stage) && (!window || owner); });
         // A Cancel taken while the last stage ran: no dialog or preview follows.
-        if (!progress.finish())
+        if (!progress.finish()) {
+            if (owner)
+                job.release()->dropInPieces(owner);
             return nullptr;
+        }
     }
-    if (!job->isReady() || (window && !owner))
+    if (!job->isReady() || (window && !owner)) {
+        if (owner)
+            job.release()->dropInPieces(owner);
         return nullptr;
+    }
     return job;
 }
 

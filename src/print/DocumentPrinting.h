@@ -47,6 +47,9 @@ public:
     // with the reason in `refusal` when nothing could be printed as set. With a window, many pages
     // are first confirmed there and print with progress.
     bool printTo(QPrinter &printer, QString *refusal = nullptr, QWidget *window = nullptr);
+    // Goes in pieces, one on each turn of the loop, so that the window answers meanwhile: the chart of a
+    // large plan takes seconds to take down. It goes at once with `owner` (the window) if that goes first.
+    void dropInPieces(QObject *owner);
 
 private:
     VLDocument *m_document = nullptr;
@@ -104,7 +107,8 @@ private:
 
 // The page loop of any printable view (the chart and outline, the network diagram): pages `from`
 // to `to` (from 1; 0 for all), one at a time. With `progress`, each page is counted there, and a
-// cancel stops the loop (a printer's job is then aborted): false, with the progress cancelled.
+// cancel stops the loop (a printer's job is then aborted), up to the end of the last page: false, with
+// the progress cancelled.
 template <class View>
 bool drawPages(View &view, QPagedPaintDevice &device, qint64 from, qint64 to,
                pageoutput::PageProgress *progress = nullptr)
@@ -122,7 +126,8 @@ bool drawPages(View &view, QPagedPaintDevice &device, qint64 from, qint64 to,
             return false;
         }
         view.drawPage(&painter, page, view.pageContext(page));
-        if (progress && !progress->pageDone(page - from + 1)) {
+        // A Cancel taken while the last page was drawn is heard before the output ends.
+        if (progress && (!progress->pageDone(page - from + 1) || (page == to && !progress->finish()))) {
             if (auto *printer = dynamic_cast<QPrinter *>(&device))
                 printer->abort();
             painter.end();

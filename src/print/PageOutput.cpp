@@ -1,5 +1,6 @@
 #include "print/PageOutput.h"
 
+#include "platform/AsideFile.h"
 #include "platform/Localized.h"
 #include "print/PrintScaleAccessory.h"
 
@@ -8,6 +9,9 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLocale>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -59,6 +63,41 @@ bool PageProgress::pageDone(qint64 done)
 bool PageProgress::finish()
 {
     return !m_progress || m_progress->finish();
+}
+
+PrintFileAside::PrintFileAside(QPrinter &printer) : m_printer(printer)
+{
+    if (printer.outputFileName().isEmpty())
+        return;
+    m_target = QFileInfo(printer.outputFileName()).absoluteFilePath();
+    AsideFile::removeLeftovers(QFileInfo(m_target).absolutePath());
+    m_hidden = AsideFile::create(m_target, &m_error);
+    if (!m_hidden.isEmpty())
+        printer.setOutputFileName(m_hidden);
+}
+
+PrintFileAside::~PrintFileAside()
+{
+    end(false);
+}
+
+bool PrintFileAside::ready(QString *error) const
+{
+    if (error && !m_error.isEmpty())
+        *error = m_error;
+    return m_error.isEmpty();
+}
+
+bool PrintFileAside::end(bool printed, QString *error)
+{
+    if (m_ended || m_hidden.isEmpty())
+        return printed && ready(error);
+    m_ended = true;
+    m_printer.setOutputFileName(m_target);
+    if (printed)
+        return AsideFile::putInPlace(m_hidden, m_target, error);
+    QFile::remove(m_hidden);
+    return false;
 }
 
 PageCountQuestion::PageCountQuestion(QWidget *parent, PrintScaleAccessory *pane, Counts counts)

@@ -12,6 +12,7 @@
 #include <utility>
 
 class QLabel;
+class QPrinter;
 class QProgressDialog;
 class QWidget;
 
@@ -46,6 +47,33 @@ private:
     std::unique_ptr<WorkProgress> m_progress;
     qint64 m_total = 0;
     QString m_label;
+};
+
+// A print to a file (Print to File, PDF) is written under a hidden name beside the file chosen and put
+// in place under its name only once every page printed, as exports are: a cancelled or failed print
+// leaves nothing there, and a file there before stays as it was. A print to a printer is left alone.
+class PrintFileAside
+{
+public:
+    // Points the printer at the hidden file, when it prints to a file.
+    explicit PrintFileAside(QPrinter &printer);
+    // Not ended: the hidden file goes.
+    ~PrintFileAside();
+    PrintFileAside(const PrintFileAside &) = delete;
+    PrintFileAside &operator=(const PrintFileAside &) = delete;
+
+    // False, with the reason, when no hidden file could be made beside the one chosen.
+    bool ready(QString *error = nullptr) const;
+    // The print ended: printed, its file goes in place (false, with the reason, when it cannot); not
+    // printed, the hidden file goes. The printer gets the chosen name back either way.
+    bool end(bool printed, QString *error = nullptr);
+
+private:
+    QPrinter &m_printer;
+    QString m_target;
+    QString m_hidden;
+    QString m_error;
+    bool m_ended = false;
 };
 
 // "This makes 17,480 pages": the count across and down, the output's Content pane to set the scale or

@@ -70,7 +70,12 @@ bool printRange(View &view, QPrinter &printer, VLDocument *document, QString *re
     const qint64 now = view.knowsPageRange();
     const qint64 pages = std::max<qint64>(1, (to > 0 ? std::min(to, now) : now) - std::min(first, now) + 1);
     pageoutput::PageProgress progress(window, TQLocalized::string(QStringLiteral("Printing")), pages);
-    const bool printed = drawPages(view, printer, from, to, &progress);
+    QString failure;
+    pageoutput::PrintFileAside aside(printer);
+    bool printed = aside.ready(&failure) && drawPages(view, printer, from, to, &progress);
+    printed = aside.end(printed, &failure);
+    if (refusal && !failure.isEmpty())
+        *refusal = failure;
     PrintInfo::shared().portraitPaperSize = info.portraitPaperSize;
     printOperationDidRun(document, info, printed);
     return printed;
@@ -118,6 +123,21 @@ QPrintDialog *makePrintDialog(View &view, QPrinter *printer, QWidget *parent)
     return dialog;
 }
 
+// A job done with goes in pieces on the window's loop where it can (its copy of a large plan takes
+// seconds to take down), at once otherwise.
+template <class Job>
+void dropJob(Job *job, QWidget *window)
+{
+    if constexpr (requires { job->dropInPieces(window); }) {
+        if (window) {
+            job->dropInPieces(window);
+            return;
+        }
+    }
+    job->setParent(nullptr);
+    job->deleteLater();
+}
+
 // Tells, window-modal on the window, why nothing was printed.
 void showPrintRefusal(QWidget *window, const QString &refusal);
 
@@ -146,7 +166,7 @@ QPrintDialog *openPrintDialog(Job *job, QWidget *window)
                     QString refusal;
                     if (!job->printTo(*printer, &refusal, window) && !refusal.isEmpty())
                         showPrintRefusal(window, refusal);
-                    job->deleteLater();
+                    dropJob(job, window);
                 },
                 Qt::QueuedConnection);
             return;
@@ -154,6 +174,7 @@ QPrintDialog *openPrintDialog(Job *job, QWidget *window)
         // Cancelled: the panes' changes stay written; only the orientation is taken over.
         job->view()->printInfo().takePaperAndOrientation(printer->pageLayout());
         printOperationDidRun(job->document(), job->view()->printInfo(), false);
+        dropJob(job, window);
     });
     dialog->open();
     return dialog;
@@ -191,6 +212,7 @@ PrintPreviewDialog *openPrintPreview(Job *job, QWidget *window, std::function<vo
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->printRequested = std::move(print);
     job->setParent(dialog);
+    QObject::connect(dialog, &QDialog::finished, job, [job, window = QPointer<QWidget>(window)] { dropJob(job, window); });
     dialog->open();
     return dialog;
 }

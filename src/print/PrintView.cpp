@@ -31,6 +31,14 @@
 
 namespace {
 
+// Rows and connectors a piece of a cancelled view's teardown takes away: a few dozen milliseconds' worth.
+constexpr qsizetype kRowsPerPiece = 2000;
+constexpr qsizetype kConnectorsPerPiece = 2000;
+
+} // namespace
+
+namespace {
+
 constexpr double kOutlineHeaderHeight = 34.0;
 // The chart's connectors are routed in this many bands of rows, a step each.
 constexpr int kConnectorBands = 8;
@@ -83,6 +91,24 @@ PrintView::~PrintView()
             delete pane;
     }
     m_host.reset();
+}
+
+bool PrintView::dropPiece()
+{
+    GanttView *chart = ganttView();
+    ChartRowKeeper *rows = m_split ? m_split->projectViewController()->rowOrganizer() : nullptr;
+    if (!chart || !rows)
+        return false;
+    // Items leave a scene without an index at no cost of their own.
+    chart->canvasScene()->setItemIndexMethod(QGraphicsScene::NoIndex);
+    // The connectors first, then the rows: each item searches the scene's list of items as it leaves.
+    if (ConnectionOrganizer *connectors = chart->connectionOrganizer();
+        connectors && connectors->dropArrows(kConnectorsPerPiece))
+        return true;
+    if (rows->rows().isEmpty())
+        return false;
+    rows->dropRows(kRowsPerPiece);
+    return true;
 }
 
 bool PrintView::buildContent(const std::function<bool()> &step)

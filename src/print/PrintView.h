@@ -49,6 +49,9 @@ public:
 
     // False when the layout was stopped before its end.
     bool isLaidOut() const { return m_laidOut; }
+    // Takes a piece of what the layout built away, for a view that goes next (a cancelled print's): a
+    // large plan's chart then goes between turns of the loop. False once the rest goes quickly at once.
+    bool dropPiece();
 
     VLDocument *document() const { return m_document; }
     VLDocument *mainDocument() const { return m_mainDocument; }

@@ -7,6 +7,7 @@
 #include "appearance/AppFonts.h"
 #include "ui/WindowServices.h"
 #include "ui/controls/SegmentView.h"
+#include "print/PageOutput.h"
 #include "ui/WorkProgress.h"
 
 #include <QAction>
@@ -379,7 +380,9 @@ bool ReportsWindowController::printTo(QPrinter &printer)
     const QPageLayout chosen = printer.pageLayout();
     info.portraitPaperSize = chosen.pageSize().size(QPageSize::Point);
     info.orientation = chosen.orientation() == QPageLayout::Landscape ? 1 : 0;
-    return drawPage(printer);
+    // Printed to a file, it goes in place only whole.
+    pageoutput::PrintFileAside aside(printer);
+    return aside.ready() && aside.end(drawPage(printer));
 }
 
 QFileDialog *ReportsWindowController::exportDocument()

@@ -220,6 +220,44 @@ TEST_F(PrintPreviewLayoutTest, CancelAtAnyStageOfTheLayoutOpensNothing)
     }
 }
 
+// What a layout cancelled at its last step built, and what a preview or print dialog closed with
+// Cancel held, is taken down on the turns of the loop that follow, a piece on each, not in one stretch
+// before the window answers again; once the loop ran, nothing of it is left.
+TEST_F(PrintPreviewLayoutTest, WhatACancelLeavesGoesInPiecesAfterwards)
+{
+    MainWindowController *window = openPlanWindow(300);
+    ASSERT_NE(window, nullptr);
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
+    const auto leftOver = [window] { return window->window()->findChildren<PrintJob *>().size(); };
+    const auto goesInPieces = [&] {
+        EXPECT_EQ(leftOver(), 1) << "taken down on the turns that follow";
+        int turns = 0;
+        while (leftOver() > 0 && turns < 1000) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ++turns;
+        }
+        EXPECT_EQ(leftOver(), 0);
+        EXPECT_GE(turns, 3) << "the chart's rows, the rest of the view and the copy each on a turn";
+    };
+    for (const Command &c : layingOutCommands(window)) {
+        SCOPED_TRACE(c.title);
+        {
+            testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), testsupport::CancelPoint::Last);
+            c.command->trigger();
+            ASSERT_TRUE(cancel.pressed);
+        }
+        EXPECT_EQ(c.opened(), nullptr);
+        goesInPieces();
+        c.command->trigger();
+        QDialog *opened = c.opened();
+        ASSERT_NE(opened, nullptr);
+        opened->reject();
+        goesInPieces();
+        EXPECT_EQ(c.opened(), nullptr);
+    }
+}
+
 // The pages are the plan as it was when the command was given: an edit made while the layout runs
 // (here at its middle step, through the plan itself) is not in them, and stays in the plan.
 TEST_F(PrintPreviewLayoutTest, AnEditDuringTheLayoutIsNotInThePages)

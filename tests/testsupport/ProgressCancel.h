@@ -52,6 +52,10 @@ public:
     }
     ~CancelProgressAt() override { qApp->removeEventFilter(this); }
 
+    // Only a progress whose text starts so is pressed (a work that shows one progress per stage, the
+    // layout first, then its pages); the others are let be.
+    void onlyWhereTextStarts(const QString &start) { m_textStart = start; }
+
     int shown = 0;
     bool pressed = false;
     // The bar's value and its end when Cancel was pressed.
@@ -65,6 +69,8 @@ protected:
     {
         auto *dialog = qobject_cast<QProgressDialog *>(watched);
         if (!dialog || event->type() != QEvent::Show || dialog->objectName() != m_name)
+            return false;
+        if (!m_textStart.isEmpty() && !dialog->labelText().startsWith(m_textStart))
             return false;
         if (++shown > 1)
             return false;
@@ -107,6 +113,7 @@ private:
     }
 
     QString m_name;
+    QString m_textStart;
     CancelPoint m_at;
     int m_atValue = -1;
     ScopedValue<int> m_everyStep;

@@ -3,22 +3,14 @@
 #include "platform/Localized.h"
 #include "platform/ReadProgress.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-
-#include <unistd.h>
 
 namespace {
 
@@ -29,9 +21,6 @@ QString localized(const char *text)
 
 // The bar follows the worker this often: a moving bar and a heard Cancel, at no cost to the window.
 constexpr int kTickMs = 50;
-
-// What marks a file beside the target as one of ours being written.
-constexpr char kHiddenMark[] = ".exporting-";
 
 QList<BackgroundExport *> &runningExports()
 {
@@ -47,30 +36,6 @@ struct BackgroundExport::Shared
     std::atomic<int> done{0};
     std::atomic<bool> canceled{false};
 };
-
-QString BackgroundExport::hiddenNameTemplate(const QString &target)
-{
-    const QFileInfo info(target);
-    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(kHiddenMark) + QLatin1String("XXXXXX");
-}
-
-void BackgroundExport::removeLeftovers(const QString &folder)
-{
-    static const QRegularExpression ours(QStringLiteral("^\\..+%1[A-Za-z0-9]{6}$")
-                                             .arg(QRegularExpression::escape(QLatin1String(kHiddenMark))));
-    const QDateTime oldest = QDateTime::currentDateTime().addSecs(-kLeftoverAgeSecs);
-    const QFileInfoList found =
-        QDir(folder).entryInfoList({QStringLiteral(".*") + QLatin1String(kHiddenMark) + QLatin1Char('*')},
-                                   QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &file : found) {
-        // Only a plain file of this user's under our naming, untouched for long: never a link, a file of
-        // another user's or one an export in another window may still be writing.
-        if (!ours.match(file.fileName()).hasMatch() || file.isSymLink() || !file.isFile()
-            || file.ownerId() != uint(::geteuid()) || file.lastModified() >= oldest)
-            continue;
-        QFile::remove(file.absoluteFilePath());
-    }
-}
 
 int &BackgroundExport::showAfterMs()
 {
@@ -99,22 +64,28 @@ BackgroundExport *BackgroundExport::start(QObject *owner, QWidget *window, const
 {
     const QFileInfo info(target);
     // Hidden beside the target, on its file system, so that putting it in place is one rename.
-    QTemporaryFile hidden(hiddenNameTemplate(info.absoluteFilePath()));
-    hidden.setAutoRemove(false);
-    if (!hidden.open()) {
-        if (error)
-            *error = localized("“%1” could not be written: %2").arg(info.fileName(), hidden.errorString());
+    const QString hidden = AsideFile::create(info.absoluteFilePath(), error);
+    if (hidden.isEmpty())
         return nullptr;
-    }
-    hidden.close();
 
-    auto *job = new BackgroundExport(owner, window, info.absoluteFilePath(), hidden.fileName());
+    auto *job = new BackgroundExport(owner, window, info.absoluteFilePath(), hidden);
     job->m_finished = std::move(finished);
     job->m_running = true;
     runningExports().append(job);
     QObject::connect(&job->m_watcher, &QFutureWatcher<Result>::finished, job, [job] {
-        if (job->m_running)
-            job->conclude(true);
+        if (!job->m_running)
+            return;
+        if (job->m_dialog && job->m_dialog->isVisible() && !job->wasCanceled()) {
+            // The bar stands full for one more tick before the file goes in place: a Cancel clicked
+            // as the worker ended, still waiting in the queue, is heard.
+            job->m_dialog->setValue(ReadProgress::kSteps);
+            QTimer::singleShot(kTickMs, job, [job] {
+                if (job->m_running)
+                    job->conclude(true);
+            });
+            return;
+        }
+        job->conclude(true);
     });
     job->m_ticks.setInterval(kTickMs);
     QObject::connect(&job->m_ticks, &QTimer::timeout, job, [job] { job->tick(); });
@@ -215,20 +186,10 @@ void BackgroundExport::conclude(bool tell)
     const bool canceled = wasCanceled();
     bool written = result.written && !canceled;
     QString reason = canceled ? QString() : result.error;
-    if (written) {
-        // The hidden file was made for this user alone; the export gets what a file written in place
-        // would have: the permissions of the file it replaces, or the usual ones.
-        const QFileDevice::Permissions permissions = QFileInfo::exists(m_target)
-            ? QFile::permissions(m_target)
-            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-        QFile::setPermissions(m_hidden, permissions);
-        if (std::rename(QFile::encodeName(m_hidden).constData(), QFile::encodeName(m_target).constData()) != 0) {
-            written = false;
-            reason = localized("“%1” could not be written: %2").arg(QFileInfo(m_target).fileName(), qt_error_string(errno));
-        }
-    } else if (reason.isEmpty() && !canceled) {
+    if (written)
+        written = AsideFile::putInPlace(m_hidden, m_target, &reason);
+    else if (reason.isEmpty() && !canceled)
         reason = localized("“%1” could not be written.").arg(QFileInfo(m_target).fileName());
-    }
     if (!written)
         QFile::remove(m_hidden);
     if (!tell)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AsideFile.h"
+
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QObject>
@@ -40,13 +42,10 @@ public:
                                    Finished finished, QString *error = nullptr);
     ~BackgroundExport() override;
 
-    // The name an export is written under beside `target` until it is whole, for QTemporaryFile.
-    static QString hiddenNameTemplate(const QString &target);
-    // A hidden file of that naming left in `folder` by an export that never ended (the program was
-    // killed or crashed) is taken away once it is this old: one being written is younger.
-    static constexpr int kLeftoverAgeSecs = 60 * 60;
-    // Takes away such leftovers of this user's from `folder`; anything else there stays.
-    static void removeLeftovers(const QString &folder);
+    // The hidden name beside the target and its leftovers' clean-up, as every write aside has them.
+    static QString hiddenNameTemplate(const QString &target) { return AsideFile::hiddenNameTemplate(target); }
+    static constexpr int kLeftoverAgeSecs = AsideFile::kLeftoverAgeSecs;
+    static void removeLeftovers(const QString &folder) { AsideFile::removeLeftovers(folder); }
 
     // How long an export runs before its progress shows (tests shorten it).
     static int &showAfterMs();

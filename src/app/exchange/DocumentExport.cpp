@@ -7,6 +7,7 @@
 #include "document/ZipArchive.h"
 #include "editing/UndoRedoManager.h"
 #include "msxml/MSPConversion.h"
+#include "platform/AsideFile.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Localized.h"
 #include "platform/ReadProgress.h"
@@ -20,11 +21,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace DocumentExport {
 
@@ -61,7 +60,7 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
     if (!existing.isEmpty() && (!confirmReplace || !confirmReplace(existing)))
         return fail(error, QString());
 
-    BackgroundExport::removeLeftovers(QFileInfo(path).absolutePath());
+    AsideFile::removeLeftovers(QFileInfo(path).absolutePath());
     const QByteArray type(ExportFormats::formats().at(format).imageType);
     // Pages are written to hidden files beside their targets (a plan may have hundreds of pages, so
     // none stays open), then renamed over them once every page was written.
@@ -73,7 +72,7 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
     };
     for (qint64 page = 0; page < count; ++page) {
         const QFileInfo target(paths.at(page));
-        QTemporaryFile file(BackgroundExport::hiddenNameTemplate(target.absoluteFilePath()));
+        QTemporaryFile file(AsideFile::hiddenNameTemplate(target.absoluteFilePath()));
         file.setAutoRemove(false);
         if (!file.open()) {
             discard();
@@ -96,20 +95,21 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
             discard();
             return fail(error, localized("“%1” could not be written: %2").arg(target.fileName(), reason));
         }
-        QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         if (!progress.pageDone(page + 1)) {
             discard();
             return fail(error, QString());
         }
     }
+    // A Cancel taken while the last page was written is heard before any goes in place.
+    if (!progress.finish()) {
+        discard();
+        return fail(error, QString());
+    }
     for (qsizetype i = 0; i < temporaries.size(); ++i) {
-        // rename(2) replaces the target in one step: there is never a moment without a whole file.
-        if (::rename(QFile::encodeName(temporaries.at(i)).constData(), QFile::encodeName(paths.at(i)).constData()) != 0) {
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            for (qsizetype rest = i; rest < temporaries.size(); ++rest)
+        if (!AsideFile::putInPlace(temporaries.at(i), paths.at(i), error)) {
+            for (qsizetype rest = i + 1; rest < temporaries.size(); ++rest)
                 QFile::remove(temporaries.at(rest));
-            return fail(error, localized("“%1” could not be written: %2").arg(QFileInfo(paths.at(i)).fileName(), reason));
+            return false;
         }
         if (written)
             written->append(paths.at(i));
@@ -187,10 +187,16 @@ bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int f
         return fail(error, localized("This format cannot be exported here."));
     // The print job makes the copy without resource rows and lays it out for paper, with progress
     // that Cancel stops.
-    const std::unique_ptr<PrintJob> job =
+    std::unique_ptr<PrintJob> job =
         DocumentPrinting::layOutPrint(document, printContentType, window, localized("Exporting"));
     if (!job)
         return fail(error, QString());
+    // Written, failed or cancelled: the copy of a large plan takes seconds to take down, so it goes in
+    // pieces on the window's loop.
+    const auto dropped = qScopeGuard([&job, window] {
+        if (window)
+            job.release()->dropInPieces(window);
+    });
     if (!pageoutput::confirmPageCount(*job->view(), window))
         return fail(error, QString());
     if (format == ExportFormats::PDF) {

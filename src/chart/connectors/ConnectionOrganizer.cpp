@@ -562,6 +562,13 @@ void ConnectionOrganizer::removeAllArrows()
         arrow->removeArrow();
 }
 
+bool ConnectionOrganizer::dropArrows(qsizetype count)
+{
+    for (auto it = m_arrows.begin(); count > 0 && it != m_arrows.end(); --count)
+        it = m_arrows.erase(it);
+    return !m_arrows.isEmpty();
+}
+
 void ConnectionOrganizer::refreshLockAllDrawNotificationFired(const Notification &notification)
 {
     if (notification.isForDocument(m_document))

@@ -111,6 +111,9 @@ public:
     void reBuildRowConnections(qint64 taskID);
     void removeArrowsFromInsideHiddenRows();
     void removeAllArrows();
+    // Takes up to `count` connectors away, for a chart that goes next: a large chart's connectors then
+    // go in pieces between turns of the loop rather than all at once. False once none is left.
+    bool dropArrows(qsizetype count);
 
     // The rule on screen and in print: both rows have height and lie on different lines.
     bool isDrawable(const Relation *relation) const;

@@ -158,6 +158,18 @@ void RowOrganizer::removeRow(PGRow *row)
     delete row;
 }
 
+bool RowOrganizer::dropRows(qsizetype count)
+{
+    // Nothing finds a row any more while the others wait for their turn.
+    m_visibleRows.clear();
+    forgetAllRowsForTasks(0);
+    m_selectedRowsIndex.clear();
+    // In the order they were made, which is the scene's: each leaves the front of its list at no cost.
+    for (; count > 0 && !m_rows.isEmpty(); --count)
+        removeRow(m_rows.takeFirst());
+    return !m_rows.isEmpty();
+}
+
 void RowOrganizer::reBuildAllRows()
 {
     Project *p = project();

@@ -116,6 +116,9 @@ public:
     bool hasLastSelectedRow() const override { return lastSelectedRow() != nullptr; }
 
     const QList<PGRow *> &rows() const { return m_rows; }
+    // Takes up to `count` rows away, for a chart that goes next: a large chart's rows then go in pieces
+    // between turns of the loop rather than all at once. False once none is left.
+    bool dropRows(qsizetype count);
     const QList<PGRow *> &visibleRows() const { return m_visibleRows; }
     const QList<qint64> &selectedRowsIndex() const override { return m_selectedRowsIndex; }
     const QHash<qint64, PGRow *> &rowsToTasksIdsDict() const { return m_rowsToTasksIdsDict; }

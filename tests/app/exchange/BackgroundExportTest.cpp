@@ -21,9 +21,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QThreadPool>
 
 #include <atomic>
 #include <unistd.h>
@@ -278,8 +280,9 @@ TEST_F(BackgroundExportTest, TasksDeletedBeforeTheWorkerStartsAreInTheFile)
 }
 
 // Cancel clicked in the progress while the worker stands at its first step, half-way, or with every
-// byte written: nothing is put under the chosen name, an earlier file there stays, nothing hidden is left
-// beside it, and nothing is said.
+// byte written, or on the full bar just as the worker ended (before the window heard of it): nothing is
+// put under the chosen name, an earlier file there stays, nothing hidden is left beside it, and nothing
+// is said.
 TEST_F(BackgroundExportTest, CancelAtAnyStepLeavesNoFile)
 {
     MainWindowController *controller = openPlan(60);
@@ -297,15 +300,20 @@ TEST_F(BackgroundExportTest, CancelAtAnyStepLeavesNoFile)
         const char *step;
         int at;
         QString target;
+        // Clicked once the worker ended with the bar full, the click still waiting in the queue.
+        bool ended = false;
     };
     QList<Case> cases;
     for (const auto &c : kFormats) {
         cases.append({c.format, "first", 0, path(QString::fromUtf8(c.name))});
         cases.append({c.format, "middle", ReadProgress::kSteps / 2, path(QString::fromUtf8(c.name))});
         cases.append({c.format, "last", ReadProgress::kSteps, path(QString::fromUtf8(c.name))});
+        cases.append({c.format, "full bar", ReadProgress::kSteps, path(QString::fromUtf8(c.name)), true});
     }
     cases.append({Format::MicrosoftProjectXML, "middle", ReadProgress::kSteps / 2, earlier});
     cases.append({Format::MicrosoftProjectXML, "last", ReadProgress::kSteps, earlier});
+    cases.append({Format::MicrosoftProjectXML, "full bar", ReadProgress::kSteps, earlier, true});
+    cases.append({Format::Archive, "full bar", ReadProgress::kSteps, earlier, true});
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 at the %2 step").arg(QFileInfo(c.target).fileName(), QString::fromUtf8(c.step)).toStdString());
         const QStringList before = filesBeside();
@@ -316,10 +324,23 @@ TEST_F(BackgroundExportTest, CancelAtAnyStepLeavesNoFile)
             QProgressDialog *progress = shownProgress(controller->window());
             ASSERT_TRUE(progress);
             EXPECT_FALSE(progress->isModal()) << "the window goes on meanwhile";
-            auto *cancel = progress->findChild<QPushButton *>();
+            QPointer<QPushButton> cancel = progress->findChild<QPushButton *>();
             ASSERT_TRUE(cancel);
-            QTest::mouseClick(cancel, Qt::LeftButton);
-            EXPECT_FALSE(progress->isVisible());
+            if (c.ended) {
+                hold.release();
+                ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+                QMetaObject::invokeMethod(
+                    cancel,
+                    [cancel] {
+                        if (cancel && cancel->isVisible())
+                            QTest::mouseClick(cancel, Qt::LeftButton);
+                    },
+                    Qt::QueuedConnection);
+                waitForBackgroundExports();
+            } else {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                EXPECT_FALSE(progress->isVisible());
+            }
         }
         waitForBackgroundExports();
         EXPECT_TRUE(panels->alerts.isEmpty()) << "a cancel is no failure";

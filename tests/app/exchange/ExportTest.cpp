@@ -13,6 +13,7 @@
 #include "print/PrintFixture.h"
 #include "print/PrintView.h"
 #include "model/TaskProtocol.h"
+#include "testsupport/ProgressCancel.h"
 #include "../ShellFixture.h"
 #include "ExportFixture.h"
 
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -332,6 +335,88 @@ TEST_F(ExportTest, ALongExportShowsPagesDoneOfTotalAndACancelLeavesNoFile)
         flushDeletes();
         EXPECT_EQ(controller->window()->findChild<QProgressDialog *>(), nullptr) << "the progress goes with its export";
     }
+}
+
+// Cancel at the first page, half-way or with every page made (the bar at its end) stops a print to a
+// PDF file (Print… with "Print to File"), a PDF export and a picture export alike: nothing is left under
+// the chosen name (not even the pages done so far, which would pass for a whole file), no hidden file
+// beside it, and a file of that name from before stays as it was.
+TEST_F(ExportTest, ACancelUpToTheLastPageLeavesNothingUnderTheChosenName)
+{
+    MainWindowController *controller = openPlan(300);
+    ASSERT_TRUE(controller);
+    const QByteArray earlier("earlier");
+    enum class Work { PrintToFile, PDF, PNG };
+    const struct
+    {
+        Work work;
+        const char *title;
+        const char *name;
+    } works[] = {{Work::PrintToFile, "print to a PDF file", "Printed.pdf"},
+                 {Work::PDF, "PDF export", "Exported.pdf"},
+                 {Work::PNG, "picture export", "Exported.png"}};
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
+    using testsupport::CancelPoint;
+    for (const auto &w : works) {
+        // Each moment to a new name, and the last one over a file from before.
+        for (const auto &[at, existing] : {std::pair{CancelPoint::First, false}, std::pair{CancelPoint::Middle, false},
+                                           std::pair{CancelPoint::Last, false}, std::pair{CancelPoint::Last, true}}) {
+            SCOPED_TRACE(std::string(w.title) + (existing ? " over an earlier file, " : ", ")
+                         + testsupport::cancelPointName(at));
+            const QString target = path(QString::fromUtf8(w.name));
+            if (existing)
+                writeText(target, earlier);
+            else
+                QFile::remove(target);
+            const QStringList before = exportedFiles();
+            testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), at);
+            // The layout before the pages shows a progress of its own: only the pages' is cancelled.
+            cancel.onlyWhereTextStarts(QStringLiteral("Page "));
+            if (w.work == Work::PrintToFile) {
+                controller->printAction()->trigger();
+                auto *dialog = controller->window()->findChild<QPrintDialog *>();
+                ASSERT_NE(dialog, nullptr);
+                dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                dialog->printer()->setOutputFileName(target);
+                dialog->done(QDialog::Accepted);
+                flushDeletes();
+            } else {
+                exportThroughMenu(controller,
+                                  {target, w.work == Work::PDF ? Format::PDF : Format::PNG, Content::ChartAndOutline});
+            }
+            ASSERT_TRUE(cancel.pressed);
+            EXPECT_GE(cancel.maximum, 3) << "pages enough for a middle";
+            EXPECT_LE(cancel.maximum, pageoutput::kManyPages) << "no question before the pages";
+            EXPECT_TRUE(panels->alerts.isEmpty()) << "a cancel is no failure";
+            EXPECT_EQ(exportedFiles(), before);
+            if (existing) {
+                EXPECT_EQ(readAll(target), earlier);
+            }
+            // The export's copy goes in pieces on the turns that follow.
+            if (w.work != Work::PrintToFile) {
+                EXPECT_EQ(controller->window()->findChildren<PrintJob *>().size(), 1);
+            }
+            for (int turn = 0; turn < 1000 && !controller->window()->findChildren<PrintJob *>().isEmpty(); ++turn) {
+                QCoreApplication::processEvents();
+                flushDeletes();
+            }
+            EXPECT_TRUE(controller->window()->findChildren<PrintJob *>().isEmpty());
+            for (QProgressDialog *progress : controller->window()->findChildren<QProgressDialog *>())
+                EXPECT_FALSE(progress->isVisible());
+        }
+    }
+    // Not cancelled, the print to a file writes the whole file under its name.
+    const QStringList before = exportedFiles();
+    const QString printed = path(QStringLiteral("Printed.pdf"));
+    controller->printAction()->trigger();
+    auto *dialog = controller->window()->findChild<QPrintDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(printed);
+    dialog->done(QDialog::Accepted);
+    flushDeletes();
+    EXPECT_TRUE(readAll(printed).startsWith("%PDF"));
+    EXPECT_EQ(exportedFiles(), before);
 }
 
 // Before an export of hundreds of pages the window says how many it makes, with the Content pane to
