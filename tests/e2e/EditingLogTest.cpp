@@ -3,6 +3,8 @@
 #include "document/VLDocument.h"
 #include "model/Project.h"
 
+#include "XvfbRun.h"
+
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QDir>
@@ -43,8 +45,8 @@ TEST(EndToEnd, CellsTypedAndLeftLogNoForeignEditor)
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
     // The script's places on the window are those of this screen.
-    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
-                        QStringLiteral("bash"), kEditor, velmora, log, marker});
+    run.start(xvfbRun, e2e::xvfbRunArguments(QStringLiteral("1600x1000x24"),
+                        {QStringLiteral("bash"), kEditor, velmora, log, marker}));
     ASSERT_TRUE(run.waitForFinished(90000)) << "the end-to-end run did not finish";
     const QString output = QString::fromLocal8Bit(run.readAll());
     if (!QFileInfo::exists(marker))

@@ -6,6 +6,7 @@
 #include "msxml/MSPDocumentExchange.h"
 #include "print/DocumentPrinting.h"
 #include "print/PrintView.h"
+#include "XvfbRun.h"
 #include "testsupport/LargePlanXml.h"
 
 #include <QCoreApplication>
@@ -55,8 +56,8 @@ TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
     QProcess run;
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                        QStringLiteral("bash"), kDriver, velmora, kSample, output, marker});
+    run.start(xvfbRun, e2e::xvfbRunArguments(QStringLiteral("1280x800x24"),
+                        {QStringLiteral("bash"), kDriver, velmora, kSample, output, marker}));
     ASSERT_TRUE(run.waitForFinished(90000)) << "the end-to-end run did not finish";
     const QString log = QString::fromLocal8Bit(run.readAll());
     if (!QFileInfo::exists(marker))
@@ -97,8 +98,8 @@ TEST(EndToEnd, AnImportedPlanIsExportedAsXmlAndPdfThroughTheFileMenu)
     QProcess run;
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                        QStringLiteral("bash"), kExporter, velmora, kSample, dir.path(), marker});
+    run.start(xvfbRun, e2e::xvfbRunArguments(QStringLiteral("1280x800x24"),
+                        {QStringLiteral("bash"), kExporter, velmora, kSample, dir.path(), marker}));
     ASSERT_TRUE(run.waitForFinished(120000)) << "the end-to-end run did not finish";
     const QString log = QString::fromLocal8Bit(run.readAll());
     if (!QFileInfo::exists(marker))
@@ -150,8 +151,8 @@ TEST(EndToEnd, AThousandTaskPlanIsExportedAsPdfThroughTheFileMenu)
     QProcess run;
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                        QStringLiteral("bash"), kLargeExporter, velmora, plan, pdf, marker});
+    run.start(xvfbRun, e2e::xvfbRunArguments(QStringLiteral("1280x800x24"),
+                        {QStringLiteral("bash"), kLargeExporter, velmora, plan, pdf, marker}));
     ASSERT_TRUE(run.waitForFinished(300000)) << "the end-to-end run did not finish";
     const QString log = QString::fromLocal8Bit(run.readAll());
     if (!QFileInfo::exists(marker))
@@ -220,8 +221,8 @@ TEST(EndToEnd, ALargePlanOpensToDrawnContent)
     QProcess run;
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
-                        QStringLiteral("bash"), kTimer, velmora, plan, marker});
+    run.start(xvfbRun, e2e::xvfbRunArguments(QStringLiteral("1600x1000x24"),
+                        {QStringLiteral("bash"), kTimer, velmora, plan, marker}));
     ASSERT_TRUE(run.waitForFinished(90000)) << "the timed run did not finish";
     const QString log = QString::fromLocal8Bit(run.readAll());
     if (!QFileInfo::exists(marker))
