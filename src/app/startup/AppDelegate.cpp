@@ -290,8 +290,12 @@ VLDocument *AppDelegate::newDocument()
     return document;
 }
 
-VLDocument *AppDelegate::openDocument(const QString &path, QWidget *over)
+VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
 {
+    // "Plan.vpj/", as a shell completes a folder, names the package, not a nameless file inside it.
+    QString path = given;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
     m_openingPath = path;
     if (!QFileInfo::exists(path)) {
         presentError(TQLocalized::string(QStringLiteral("The file does not exist.")));

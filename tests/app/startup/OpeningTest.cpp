@@ -152,6 +152,24 @@ TEST_F(OpeningTest, AFileThatCannotBeReadIsNamedInAnAlertAndOpensNothing)
     EXPECT_TRUE(delegate->documentController()->documents().empty());
 }
 
+// A path with a slash at its end, as a shell's completion gives a folder, names the folder: a package
+// opens as itself, and what cannot be opened is named in the alert by the folder's name.
+TEST_F(OpeningTest, APathEndingInASlashNamesTheFolder)
+{
+    const QString package = savedPackage(QStringLiteral("Slashed.vpj"), 2);
+    QDir().mkpath(path(QStringLiteral("Plain")));
+
+    VLDocument *opened = delegate->openDocument(package + QStringLiteral("//"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->fileURL(), package);
+    EXPECT_EQ(opened->displayName(), QFileInfo(package).fileName());
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(delegate->openDocument(path(QStringLiteral("Plain/"))), nullptr);
+    ASSERT_FALSE(panels->alerts.isEmpty());
+    EXPECT_TRUE(panels->alerts[0].contains(QStringLiteral("“Plain”"))) << panels->alerts[0].toStdString();
+}
+
 // A named pipe, a device or a folder under a file's name is refused at once with what it is, before
 // any reader opens it: a pipe held the launch before any window until something wrote to it, and a
 // link to /dev/zero filled the memory. An archive's refusal leaves no package folder behind.
