@@ -17,6 +17,7 @@
 #include "model/Project.h"
 #include "model/Relation.h"
 #include "model/TaskProtocol.h"
+#include "table/GanttTableColumns.h"
 #include "table/GanttTableModel.h"
 #include "table/GanttTableViewController.h"
 #include "testsupport/TestSupport.h"
@@ -115,12 +116,15 @@ TEST_F(SelectedRowsAndPointerTest, ASelectedBlockHasItsLineAboveAndBelowInBothVi
     } cases[] = {{"one row", 1, 1}, {"three rows", 1, 3}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        // Chosen as a person does: a click on the first row's title, Shift and a click on the last's.
+        // Chosen as a person does: a click on the first row's number, Shift and a click on the last's.
+        // (A click on a title opens its editor, which covers part of the line wherever the window has
+        // the focus.)
+        const int number = GanttTableColumns::indexOf(QStringLiteral("uniqueID"));
         QTest::mouseClick(outline()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          outline()->visualRect(outlineIndex(ids[c.first])).center());
+                          outline()->visualRect(outlineIndex(ids[c.first]).siblingAtColumn(number)).center());
         if (c.last != c.first)
             QTest::mouseClick(outline()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                              outline()->visualRect(outlineIndex(ids[c.last])).center());
+                              outline()->visualRect(outlineIndex(ids[c.last]).siblingAtColumn(number)).center());
         settle();
         ASSERT_EQ(selection(), ids.mid(c.first, c.last - c.first + 1));
         const QColor border = AppColors::color(QStringLiteral("GanttRowBorderColor")).toQColor();
