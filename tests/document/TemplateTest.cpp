@@ -202,12 +202,14 @@ TEST_F(TemplateTest, OpenedBuiltInTemplatesHoldEachTaskInsideItsPhase)
             EXPECT_EQ(row->title(), items.at(i).title);
             const int parent = items.at(i).parent;
             EXPECT_EQ(row->father(), parent >= 0 ? rows.at(parent)->uniqueID() : qint64(-1));
-            if (parent >= 0)
+            if (parent >= 0) {
                 EXPECT_TRUE(row->WBSString().startsWith(rows.at(parent)->WBSString() + QLatin1Char('.')))
                     << row->WBSString().toStdString();
+            }
             ASSERT_TRUE(row->startDate() && row->endDate());
-            if (items.at(i).kind == TemplateItem::Work)
+            if (items.at(i).kind == TemplateItem::Work) {
                 EXPECT_LT(*row->startDate(), *row->endDate());
+            }
             for (int predecessor : items.at(i).predecessors)
                 EXPECT_GE(*row->startDate(), *rows.at(predecessor)->endDate());
         }

@@ -153,8 +153,9 @@ TEST_F(AmountFieldsTest, EachFieldRefusesWhatThePlanCannotHoldAndRecordsNoEmptyS
         const size_t steps = undoSteps();
         test.enter();
         EXPECT_TRUE(test.holds());
-        if (test.said)
+        if (test.said) {
             EXPECT_EQ(!test.said().isEmpty(), test.refused) << test.said().toStdString();
+        }
         EXPECT_EQ(undoSteps(), steps);
         EXPECT_FALSE(document->isDocumentEdited());
     }

@@ -262,8 +262,9 @@ TEST_F(ProjectInspectorTest, AUnitChangeUpdatesTheOutlineCells)
         settings()->setCurrency(Currency(round == 0 ? QStringLiteral("JPY") : QStringLiteral("GBP")));
         ProjectSettings *before = settings();
         undo();
-        if (round == 0)
+        if (round == 0) {
             EXPECT_NE(settings(), before);
+        }
         pane->startValue();
     }
 }

@@ -215,8 +215,9 @@ TEST_F(ResourceTest, GatheredReloadsGiveTheSameLoadAndCost)
         for (Task *t : tasks) {
             t->addResourceWithID(0);
             t->addResourceWithID(goneID);
-            if (t == tasks.front())
+            if (t == tasks.front()) {
                 EXPECT_EQ(person->periodsForVisualDiagram().count(), 1);
+            }
         }
         EXPECT_TRUE(reloads.posts.isEmpty());
         project->removeResource(goneID);

@@ -715,7 +715,7 @@ TEST(MSPResourceCalendars, AResourcesWeekAndDaysOffGoOutAndComeBackTheSame)
 
     // Read back, every resource has the calendar it had and every task its dates.
     const auto again = importTree(*written);
-    for (const QString name : {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cara")}) {
+    for (const QString &name : {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cara")}) {
         const ResourceProtocolGSME *before = resourceNamed(*document->project(), name);
         const ResourceProtocolGSME *after = resourceNamed(*again->project(), name);
         ASSERT_TRUE(before && after) << name.toStdString();

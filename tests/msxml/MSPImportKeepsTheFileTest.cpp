@@ -16,16 +16,6 @@ using namespace msxmltest;
 
 namespace {
 
-QString text(const OptionalDate &date)
-{
-    return date ? MSPDateTime::dateText(*date) : QStringLiteral("none");
-}
-
-QString joined(const QStringList &log)
-{
-    return log.join(QLatin1Char('\n'));
-}
-
 QString workingTimes(std::initializer_list<std::pair<const char *, const char *>> spans)
 {
     QString text = QStringLiteral("<WorkingTimes>");
@@ -54,19 +44,6 @@ const QString kStandard = QStringLiteral("<Calendar><UID>1</UID><Name>Standard</
           return day >= 2 && day <= 6 ? workingTimes({{"08:00:00", "12:00:00"}, {"13:00:00", "17:00:00"}}) : QString();
       })
     + QStringLiteral("</Calendar>");
-
-// One resource on the calendar with UID 3 and one task of the given work assigned to it.
-QByteArray planWithResourceCalendar(const QString &calendar, const char *duration)
-{
-    return projectFile(QStringLiteral("<CalendarUID>1</CalendarUID><Calendars>%1%2</Calendars>"
-                                      "<Tasks><Task><UID>1</UID><ID>1</ID><Name>A</Name><Start>2024-05-06T08:00:00</Start>"
-                                      "<Duration>%3</Duration></Task></Tasks>"
-                                      "<Resources><Resource><UID>1</UID><ID>1</ID><Name>Nina</Name><Type>1</Type>"
-                                      "<CalendarUID>3</CalendarUID></Resource></Resources>"
-                                      "<Assignments><Assignment><UID>1</UID><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID>"
-                                      "<Units>1</Units></Assignment></Assignments>")
-                           .arg(kStandard, calendar, QString::fromLatin1(duration)));
-}
 
 } // namespace
 

@@ -158,7 +158,7 @@ TEST(MSPImportPlan, RelationsWithTheirTypesAndLags)
     const MSPRelationsPlan relations = mspimport::planRelations(tasks, plan);
     ASSERT_TRUE(relations.ok);
     auto planned = [](qint64 from, qint64 to, int type, qint64 linkLag) {
-        MSPRelationPlan relation{from, to, type, linkLag * 6};
+        MSPRelationPlan relation{from, to, type, linkLag * 6, std::nullopt, 0};
         relation.linkLag = linkLag;
         return relation;
     };

@@ -311,8 +311,9 @@ TEST(MSPImportIdentifiers, EveryTaskAndLinkSurvivesSaveAndReopen)
         EXPECT_EQ(static_cast<const Group *>(summary)->children().size(), qsizetype(c.uids.size() - 1));
         for (const auto &[id, task] : project.allTasks()) {
             EXPECT_EQ(task->uniqueID(), id);
-            if (task.get() != summary)
+            if (task.get() != summary) {
                 EXPECT_EQ(task->father(), summary->uniqueID()) << task->title().toStdString();
+            }
         }
         // Saved again as it opened, it opens again.
         const QString again = dir.filePath(QStringLiteral("Again.vpj"));

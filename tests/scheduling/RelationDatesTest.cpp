@@ -136,7 +136,7 @@ TEST_F(SchedulingTest, APassNamesItsChangesInOnePostEach)
     }
     QStringList posts;
     auto &center = NotificationCenter::defaultCenter();
-    for (const QString name : {QStringLiteral("ChangeTask"), QStringLiteral("RedatePassEnded"), QStringLiteral("ChangeRelation")}) {
+    for (const QString &name : {QStringLiteral("ChangeTask"), QStringLiteral("RedatePassEnded"), QStringLiteral("ChangeRelation")}) {
         center.addObserver(this, name, [&posts, this](const Notification &n) {
             if (n.document != document.get())
                 return;
