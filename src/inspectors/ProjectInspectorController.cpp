@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -831,12 +832,13 @@ void ProjectInspectorController::hoursDidEndEditing(VLDocument *)
 {
     const QString text = m_textFieldECDay->text().trimmed();
     const std::optional<double> read = text.isEmpty() ? std::nullopt : TypedValues::readTypedNumber(text);
+    const double v = read.value_or(std::numeric_limits<double>::quiet_NaN());
     // A day the settings cannot hold is refused as an unreadable one is, never stored as the nearest
     // bound: the day stays as it was and the person is told.
     QString refusal;
     if (!read)
         refusal = TQLocalized::string(QStringLiteral("“%1” is not a number of hours.")).arg(text);
-    else if (!std::isfinite(*read) || *read < kLeastHoursPerDay || *read > kMostHoursPerDay)
+    else if (!std::isfinite(v) || v < kLeastHoursPerDay || v > kMostHoursPerDay)
         refusal = TQLocalized::string(QStringLiteral("A working day has from %1 to %2 hours, not %3."))
                       .arg(hoursText(kLeastHoursPerDay), hoursText(kMostHoursPerDay), text);
     m_lastMessage = refusal;
@@ -846,7 +848,6 @@ void ProjectInspectorController::hoursDidEndEditing(VLDocument *)
         m_textFieldECDay->setText(hoursText(m_dataDictionary.value(kDayUnit) / kHour));
         return;
     }
-    const double v = *read;
     m_textFieldECDay->setText(hoursText(v));
     m_dataDictionary.insert(3, v * kHour);
     m_dataDictionary.insert(4, 5.0 * v * kHour);

@@ -24,7 +24,7 @@ struct Piece
 {
     double start;
     double end;
-    qint64 units;
+    double units;
     QList<qint64> tasks;
 
     bool operator==(const Piece &) const = default;
@@ -265,7 +265,7 @@ TEST(TMTimePeriodCollectionTest, RandomMergesTileTheLoadExactly)
         const TMTimePeriodCollection collection = collectionOf(periods);
         const std::vector<Piece> pieces = byStart(collection.periods());
 
-        qint64 largest = 0;
+        double largest = 0;
         for (size_t i = 0; i < pieces.size(); ++i) {
             EXPECT_LT(pieces[i].start, pieces[i].end);
             if (i > 0) {
@@ -277,7 +277,7 @@ TEST(TMTimePeriodCollectionTest, RandomMergesTileTheLoadExactly)
 
         // Every boundary is a whole day: probing each half day covers every piece and gap.
         for (double t = 0.5; t < 100; t += 1) {
-            qint64 units = 0;
+            double units = 0;
             QList<qint64> tasks;
             for (const TMTimePeriod &p : periods) {
                 if (p.StartDate() <= day(t) && day(t) < p.EndDate()) {
