@@ -139,21 +139,6 @@ QString notALockFile(const QString &packagePath, const QString &lockPath, FileKi
         .arg(QFileInfo(packagePath).fileName(), QFileInfo(lockPath).fileName(), FileKind::described(kind));
 }
 
-FileKind::Kind kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return FileKind::Kind::Folder;
-    if (S_ISFIFO(mode))
-        return FileKind::Kind::NamedPipe;
-    if (S_ISCHR(mode))
-        return FileKind::Kind::CharacterDevice;
-    if (S_ISBLK(mode))
-        return FileKind::Kind::BlockDevice;
-    if (S_ISSOCK(mode))
-        return FileKind::Kind::Socket;
-    return FileKind::Kind::Other;
-}
-
 enum class Verdict { Stale, Held, Gone };
 
 // Judges the regular file open as `descriptor` at `path`, which this process holds the flock of or
@@ -270,7 +255,7 @@ std::shared_ptr<PackageOpenLock> PackageOpenLock::acquire(const QString &package
             continue;
         }
         if (!S_ISREG(there.st_mode))
-            return refuse(notALockFile(path, lock->m_lockPath, kindOf(there.st_mode)));
+            return refuse(notALockFile(path, lock->m_lockPath, FileKind::ofMode(there.st_mode)));
 
         // Not blocking on open: it may have become a pipe since the look.
         const int descriptor = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -9,9 +9,7 @@
 
 namespace FileKind {
 
-namespace {
-
-Kind fromMode(mode_t mode)
+Kind ofMode(mode_t mode)
 {
     if (S_ISREG(mode))
         return Kind::RegularFile;
@@ -28,14 +26,12 @@ Kind fromMode(mode_t mode)
     return Kind::Other;
 }
 
-} // namespace
-
 Kind of(const QString &path)
 {
     struct stat status {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
         return Kind::Missing;
-    return fromMode(status.st_mode);
+    return ofMode(status.st_mode);
 }
 
 Kind ofDescriptor(int descriptor)
@@ -43,7 +39,7 @@ Kind ofDescriptor(int descriptor)
     struct stat status {};
     if (::fstat(descriptor, &status) != 0)
         return Kind::Missing;
-    return fromMode(status.st_mode);
+    return ofMode(status.st_mode);
 }
 
 QString described(Kind kind)

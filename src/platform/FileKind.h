@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 // What lies at a path, told before anything opens it: opening a named pipe waits until something
 // writes to it, and a device never ends, so a reader that takes them hangs or fills the memory.
 namespace FileKind {
@@ -12,6 +14,8 @@ enum class Kind { Missing, RegularFile, Folder, NamedPipe, CharacterDevice, Bloc
 Kind of(const QString &path);
 // The same for a descriptor already open.
 Kind ofDescriptor(int descriptor);
+// The kind a stat's mode tells, for callers that looked without following a link (lstat).
+Kind ofMode(mode_t mode);
 
 // "a named pipe (FIFO)", "a folder", ...
 QString described(Kind kind);

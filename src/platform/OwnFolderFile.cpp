@@ -30,33 +30,16 @@ QString systemReason(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-FileKind::Kind kindOf(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return FileKind::Kind::RegularFile;
-    if (S_ISDIR(mode))
-        return FileKind::Kind::Folder;
-    if (S_ISFIFO(mode))
-        return FileKind::Kind::NamedPipe;
-    if (S_ISCHR(mode))
-        return FileKind::Kind::CharacterDevice;
-    if (S_ISBLK(mode))
-        return FileKind::Kind::BlockDevice;
-    if (S_ISSOCK(mode))
-        return FileKind::Kind::Socket;
-    return FileKind::Kind::Other;
-}
-
 QString notAFile(const QString &path, mode_t mode)
 {
     return TQLocalized::string(QStringLiteral("“%1” was not written: it is %2, not a file. Remove it or rename it."))
-        .arg(path, FileKind::described(kindOf(mode)));
+        .arg(path, FileKind::described(FileKind::ofMode(mode)));
 }
 
 QString notAFolder(const QString &path, mode_t mode)
 {
     return TQLocalized::string(QStringLiteral("“%1” was not written: it is %2, not a folder. Remove it or rename it."))
-        .arg(path, FileKind::described(kindOf(mode)));
+        .arg(path, FileKind::described(FileKind::ofMode(mode)));
 }
 
 QString notWritten(const QString &path, int code)
