@@ -26,32 +26,19 @@ TEST(EndToEnd, CellsTypedAndLeftLogNoForeignEditor)
     if (xvfbRun.isEmpty())
         GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing: scripts/setup.sh installs it";
-    const QString velmora = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
+    const QString velmora = e2e::velmoraProgram();
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString log = dir.filePath(QStringLiteral("velmora.log"));
-    const QString marker = dir.filePath(QStringLiteral("display-started"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // A home of its own: no settings or recovery copies of the person running the tests.
-    QDir().mkpath(dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
     // The script's places on the window are those of this screen.
-    run.start(xvfbRun, e2e::xvfbRunArguments(QStringLiteral("1600x1000x24"),
-                        {QStringLiteral("bash"), kEditor, velmora, log, marker}));
-    ASSERT_TRUE(run.waitForFinished(90000)) << "the end-to-end run did not finish";
-    const QString output = QString::fromLocal8Bit(run.readAll());
-    if (!QFileInfo::exists(marker))
-        GTEST_SKIP() << "Xvfb could not start here: " << output.toStdString();
-    ASSERT_EQ(run.exitCode(), 0) << output.toStdString();
+    const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1600x1000x24"),
+                                              {kEditor, velmora, log}, 90000);
+    ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
+    if (!run.displayStarted)
+        GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QFile written(log);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QString logged = QString::fromLocal8Bit(written.readAll());

@@ -39,30 +39,18 @@ TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
     if (xvfbRun.isEmpty())
         GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing: scripts/setup.sh installs it";
-    const QString velmora = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
+    const QString velmora = e2e::velmoraProgram();
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString output = dir.filePath(QStringLiteral("Imported Plan.vpj"));
-    const QString marker = dir.filePath(QStringLiteral("display-started"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // A home of its own: no settings or recent files of the person running the tests.
-    QDir().mkpath(dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, e2e::xvfbRunArguments(QStringLiteral("1280x800x24"),
-                        {QStringLiteral("bash"), kDriver, velmora, kSample, output, marker}));
-    ASSERT_TRUE(run.waitForFinished(90000)) << "the end-to-end run did not finish";
-    const QString log = QString::fromLocal8Bit(run.readAll());
-    if (!QFileInfo::exists(marker))
-        GTEST_SKIP() << "Xvfb could not start here: " << log.toStdString();
-    ASSERT_EQ(run.exitCode(), 0) << log.toStdString();
+    const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1280x800x24"),
+                                              {kDriver, velmora, kSample, output}, 90000);
+    ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
+    if (!run.displayStarted)
+        GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     VLDocument saved;
     QString error;
@@ -82,29 +70,17 @@ TEST(EndToEnd, AnImportedPlanIsExportedAsXmlAndPdfThroughTheFileMenu)
     if (xvfbRun.isEmpty())
         GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) << "xdotool is missing";
-    const QString velmora = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
+    const QString velmora = e2e::velmoraProgram();
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString marker = dir.filePath(QStringLiteral("display-started"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QDir().mkpath(dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, e2e::xvfbRunArguments(QStringLiteral("1280x800x24"),
-                        {QStringLiteral("bash"), kExporter, velmora, kSample, dir.path(), marker}));
-    ASSERT_TRUE(run.waitForFinished(120000)) << "the end-to-end run did not finish";
-    const QString log = QString::fromLocal8Bit(run.readAll());
-    if (!QFileInfo::exists(marker))
-        GTEST_SKIP() << "Xvfb could not start here: " << log.toStdString();
-    ASSERT_EQ(run.exitCode(), 0) << log.toStdString();
+    const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1280x800x24"),
+                                              {kExporter, velmora, kSample, dir.path()}, 120000);
+    ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
+    if (!run.displayStarted)
+        GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     QString error;
     std::unique_ptr<VLDocument> original = mspdocument::importDocument(kSample, &error);
@@ -129,7 +105,7 @@ TEST(EndToEnd, AThousandTaskPlanIsExportedAsPdfThroughTheFileMenu)
     if (xvfbRun.isEmpty())
         GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) << "xdotool is missing";
-    const QString velmora = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
+    const QString velmora = e2e::velmoraProgram();
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
 
     QTemporaryDir dir;
@@ -140,24 +116,13 @@ TEST(EndToEnd, AThousandTaskPlanIsExportedAsPdfThroughTheFileMenu)
     ASSERT_GT(out.write(largeplan::mspdiPlan(1000)), 0);
     out.close();
     const QString pdf = dir.filePath(QStringLiteral("Thousand.pdf"));
-    const QString marker = dir.filePath(QStringLiteral("display-started"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QDir().mkpath(dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, e2e::xvfbRunArguments(QStringLiteral("1280x800x24"),
-                        {QStringLiteral("bash"), kLargeExporter, velmora, plan, pdf, marker}));
-    ASSERT_TRUE(run.waitForFinished(300000)) << "the end-to-end run did not finish";
-    const QString log = QString::fromLocal8Bit(run.readAll());
-    if (!QFileInfo::exists(marker))
-        GTEST_SKIP() << "Xvfb could not start here: " << log.toStdString();
-    ASSERT_EQ(run.exitCode(), 0) << log.toStdString();
+    const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1280x800x24"),
+                                              {kLargeExporter, velmora, plan, pdf}, 300000);
+    ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
+    if (!run.displayStarted)
+        GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString &log = run.output;
     const QRegularExpressionMatch took = QRegularExpression(QStringLiteral("export_ms=(\\d+)")).match(log);
     ASSERT_TRUE(took.hasMatch()) << log.toStdString();
     std::cout << "1,000 tasks exported as PDF under Xvfb in " << took.captured(1).toStdString() << " ms" << std::endl;
@@ -201,7 +166,7 @@ TEST(EndToEnd, ALargePlanOpensToDrawnContent)
         GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
     for (const char *tool : {"xdotool", "import"})
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool << " is missing";
-    const QString velmora = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
+    const QString velmora = e2e::velmoraProgram();
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
 
     QTemporaryDir dir;
@@ -211,23 +176,13 @@ TEST(EndToEnd, ALargePlanOpensToDrawnContent)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     ASSERT_GT(out.write(largeplan::mspdiPlan()), 0);
     out.close();
-    const QString marker = dir.filePath(QStringLiteral("display-started"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QDir().mkpath(dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, e2e::xvfbRunArguments(QStringLiteral("1600x1000x24"),
-                        {QStringLiteral("bash"), kTimer, velmora, plan, marker}));
-    ASSERT_TRUE(run.waitForFinished(90000)) << "the timed run did not finish";
-    const QString log = QString::fromLocal8Bit(run.readAll());
-    if (!QFileInfo::exists(marker))
-        GTEST_SKIP() << "Xvfb could not start here: " << log.toStdString();
-    ASSERT_EQ(run.exitCode(), 0) << log.toStdString();
+    const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1600x1000x24"),
+                                              {kTimer, velmora, plan}, 90000);
+    ASSERT_TRUE(run.finished) << "the timed run did not finish";
+    if (!run.displayStarted)
+        GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString &log = run.output;
     const QRegularExpressionMatch times =
         QRegularExpression(QStringLiteral("window_ms=(\\d+) content_ms=(\\d+)")).match(log);
     ASSERT_TRUE(times.hasMatch()) << log.toStdString();
