@@ -20,7 +20,8 @@ targets=()
 for program in "$@"; do
   targets+=("test_$program")
 done
-cmake --build "$dir" --parallel "$jobs" ${targets[@]+--target "${targets[@]}"}
+# The program too: the window's tests start it for a second instance.
+cmake --build "$dir" --parallel "$jobs" ${targets[@]+--target velmora "${targets[@]}"}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
