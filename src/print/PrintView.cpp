@@ -40,10 +40,6 @@ constexpr qsizetype kConnectorsPerPiece = 2000;
 namespace {
 
 constexpr double kOutlineHeaderHeight = 34.0;
-// The chart's connectors are routed in this many bands of rows, a step each.
-constexpr int kConnectorBands = 8;
-// Wider than any chart: a band reaches across all of it.
-constexpr double kFar = 1e12;
 
 // A widget rendered straight onto a printer becomes a bitmap; recorded first, it stays text and lines.
 void renderWidget(QWidget *widget, QPainter *painter, const QPoint &target, const QRegion &source)
@@ -173,29 +169,11 @@ bool PrintView::prepareForPaper(const std::function<bool()> &step)
     table->reloadData();
     if (!step())
         return false;
-    // The rows, connectors and time scale were built for this copy a moment ago: making PDF routes the
-    // connectors left for later, and nothing needs building again. Routed first band by band, so that
-    // a large plan's connectors take several steps rather than one long one.
-    if (ConnectionOrganizer *connections = chart->connectionOrganizer()) {
-        const double height = rows->getVisiblePositionY().y();
-        for (int band = 0; band < kConnectorBands; ++band) {
-            const double top = band == 0 ? -std::numeric_limits<double>::max() / 4 : height * band / kConnectorBands;
-            const double bottom = band + 1 == kConnectorBands ? std::numeric_limits<double>::max() / 4
-                                                              : height * (band + 1) / kConnectorBands;
-            connections->routeDeferred(QRectF(-kFar, top, 2 * kFar, bottom - top));
-            if (!step())
-                return false;
-        }
-    }
+    // The rows, connectors and time scale were built for this copy a moment ago: nothing needs building
+    // again. The connectors left for later are routed as the pages that show them are drawn.
     chart->setMakingPDF(true);
     // Made before the lock below, so that it hears it: a copy never takes an undo step.
     m_document->undoManager();
-    if (!step())
-        return false;
-    rows->refreshTreeTasks();
-    if (!step())
-        return false;
-    table->reloadData();
     if (!step())
         return false;
     // The copy stays locked: nothing redraws it behind the pages' back.

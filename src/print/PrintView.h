@@ -34,7 +34,7 @@ class PrintView : public QObject
 public:
     enum ContentType : quint64 { kOutline = 0, kChart = 1, kChartAndOutline = 2 };
     // How many times a layout calls its step when it runs to its end.
-    static constexpr int kLayoutSteps = 16;
+    static constexpr int kLayoutSteps = 6;
 
     // `mainDocument` is the document on screen the copy was made from: the panes write through to its
     // print settings, and the file path and last edit time come from its file. The paper comes from

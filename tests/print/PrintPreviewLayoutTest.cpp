@@ -175,8 +175,8 @@ TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWind
 }
 
 // A Cancel taken at any stage of the layout, the last one included, opens neither the preview nor the
-// print dialog. The layout turns the loop at each of its steps (the copy's pieces and the connectors'
-// bands among them), and each one is tried by its number too; the next command then opens its dialog.
+// print dialog. The layout turns the loop at each of its steps (the copy's pieces and the chart's among
+// them), and each one is tried by its number too; the next command then opens its dialog.
 TEST_F(PrintPreviewLayoutTest, CancelAtAnyStageOfTheLayoutOpensNothing)
 {
     MainWindowController *window = openPlanWindow(300);
@@ -204,8 +204,8 @@ TEST_F(PrintPreviewLayoutTest, CancelAtAnyStageOfTheLayoutOpensNothing)
             }
             steps = cancel.maximum;
         }
-        // More than the handful of stages there were: the copy and the connectors come in pieces.
-        EXPECT_GE(steps, 20);
+        // More than the handful of stages there were: the copy and the chart come in pieces.
+        EXPECT_GE(steps, 16);
         for (int at = 1; at <= steps; ++at) {
             SCOPED_TRACE(command->text().toStdString() + ", step " + std::to_string(at));
             testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), at);

@@ -263,14 +263,14 @@ TEST_F(PrintViewTest, SwitchingContentReHostsAndRecounts)
 }
 
 // The copy's chart is built in a small window, where most connectors of a long plan lie out of view
-// and wait; the printed chart draws every one of them at its bars.
+// and wait. The layout leaves them waiting, and so does the first page; the page that shows one routes
+// it and inks it where it leaves its bar.
 TEST_F(PrintViewTest, ConnectorsFarBelowTheCopiesWindowPrintAtTheirBars)
 {
     PrintView *printView = makeView(120, PrintView::kChart);
     GanttView *chart = printView->ganttView();
     ASSERT_NE(chart, nullptr);
     const ConnectionOrganizer *connectors = chart->connectionOrganizer();
-    EXPECT_FALSE(connectors->hasDeferred());
     const Project *project = copy->copy()->project();
     const Relation *last = nullptr;
     for (const Relation *relation : project->relations()) {
@@ -281,22 +281,35 @@ TEST_F(PrintViewTest, ConnectorsFarBelowTheCopiesWindowPrintAtTheirBars)
     ASSERT_NE(last, nullptr);
     const QRectF row = connectors->barFrames()->rowFrameForTask(last->from());
     ASSERT_GT(row.top(), 1000.0);
+    printView->knowsPageRange();
+    ASSERT_LT(printView->rectForPage(1).bottom() + 200.0, row.top());
+    EXPECT_TRUE(connectors->isDeferred(last->uniqueID()));
+    DocumentPrinting::renderPage(*printView, 1, 1.0);
+    EXPECT_TRUE(connectors->isDeferred(last->uniqueID()));
+
     const QRectF bar = connectors->barFrames()->barFrameForTask(last->from());
-    const auto arrow = connectors->relationsToArrowOrganizers().value(last->uniqueID());
+    const QPointF start(bar.right() - 2.0, row.center().y());
+    qint64 page = 0;
+    for (qint64 p = 1; p <= printView->pageCount() && page == 0; ++p) {
+        if (printView->rectForPage(p).contains(start))
+            page = p;
+    }
+    ASSERT_GT(page, 1);
+    const QImage image = DocumentPrinting::renderPage(*printView, page, 1.0);
+    EXPECT_FALSE(connectors->isDeferred(last->uniqueID()));
+    const auto arrow = connectors->arrowsAsTheyStand().value(last->uniqueID());
     ASSERT_TRUE(arrow);
-    EXPECT_EQ(arrow->arrowRoute().points[0], QPointF(bar.right() - 2.0, row.center().y()));
+    EXPECT_EQ(arrow->arrowRoute().points[0], start);
     EXPECT_TRUE(chart->ganttGridView()->pdfArrowsView()->pdfRelationIDs().contains(last->uniqueID()));
 
-    // Inked on the printed chart where it leaves its bar.
-    const QPointF start = arrow->arrowRoute().points[0];
-    QImage area(40, 40, QImage::Format_ARGB32);
-    area.fill(Qt::white);
-    QPainter painter(&area);
-    chart->canvasScene()->render(&painter, QRectF(0, 0, 40, 40), QRectF(start - QPointF(20, 20), QSizeF(40, 40)));
-    painter.end();
+    // Inked on the page where it leaves its bar.
+    const QRectF area = printView->rectForPage(page);
+    const double s = printView->printInfo().scalingFactor;
+    const QPoint at(qRound((start.x() - area.x()) * s + printView->printInfo().leftMargin),
+                    qRound((start.y() - area.y()) * s + printView->printInfo().topMargin));
     bool inked = false;
-    for (int x = 18; x <= 30 && !inked; ++x)
-        inked = area.pixelColor(x, 20).lightness() < 200 && area.pixelColor(x, 20) != Qt::white;
+    for (int x = at.x() - 2; x <= at.x() + 10 && !inked; ++x)
+        inked = image.pixelColor(x, at.y()).lightness() < 200 && image.pixelColor(x, at.y()) != Qt::white;
     EXPECT_TRUE(inked);
 }
 

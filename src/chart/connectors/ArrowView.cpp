@@ -65,6 +65,15 @@ void ArrowView::setMakingPDF(bool value)
     update();
 }
 
+namespace {
+
+// Wider than any chart: a band of pages reaches across all of it.
+constexpr double kFar = 1e12;
+// A connector's path may leave its rows' span by a little: its turns and its head.
+constexpr double kRouteMargin = 200.0;
+
+} // namespace
+
 QList<qint64> ArrowView::pdfRelationIDs() const
 {
     QList<qint64> ids;
@@ -82,6 +91,34 @@ QList<qint64> ArrowView::pdfRelationIDs() const
     return ids;
 }
 
+void ArrowView::addPdfArrows(const QList<qint64> &ids)
+{
+    const Project *project = m_document ? m_document->project() : nullptr;
+    const ProjectSettings *settings = m_document ? m_document->projectSettings() : nullptr;
+    if (!project || !settings)
+        return;
+    const double rowHeight = settings->verticalScale();
+    const std::shared_ptr<CriticalPaths> &paths = settings->criticalPath();
+    const QColor connectorColor = AppColors::color(QStringLiteral("ConnectArrowColor")).toQColor();
+    for (qint64 id : ids) {
+        const Relation *relation = project->relationFromID(id);
+        const std::shared_ptr<ArrowOrganizer> arrow = m_keeper->arrowsAsTheyStand().value(id);
+        // The same rule as on screen, so that print and screen show the same connectors.
+        if (!relation || !arrow || !m_keeper->isDrawable(relation) || !arrow->isRouted())
+            continue;
+        // Print keeps its own widths and colour.
+        PdfArrow drawn;
+        drawn.color = connectorColor;
+        if (paths && paths->enabled() && relation->isCriticalPath()) {
+            drawn.color = paths->color().toQColor();
+            drawn.width = 0.75;
+        }
+        drawn.path = ArrowOrganizer::pathFor(arrow->arrowRoute(), rowHeight);
+        drawn.bounds = drawn.path.controlPointRect().adjusted(-1.0, -1.0, 1.0, 1.0);
+        m_pdfArrows.append(std::move(drawn));
+    }
+}
+
 void ArrowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     if (!m_makingPDF || !m_document || !m_keeper || !painter)
@@ -90,27 +127,25 @@ void ArrowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     const ProjectSettings *settings = m_document->projectSettings();
     if (!project || !settings)
         return;
+    const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
     if (!m_pdfArrowsMade) {
         m_pdfArrowsMade = true;
-        const double rowHeight = settings->verticalScale();
-        const std::shared_ptr<CriticalPaths> &paths = settings->criticalPath();
-        for (qint64 id : pdfRelationIDs()) {
-            const Relation *relation = project->relationFromID(id);
-            const ArrowOrganizer &arrow = *m_keeper->relationsToArrowOrganizers().value(id);
-            // Print keeps its own widths and colour.
-            PdfArrow drawn;
-            drawn.color = AppColors::color(QStringLiteral("ConnectArrowColor")).toQColor();
-            if (paths && paths->enabled() && relation->isCriticalPath()) {
-                drawn.color = paths->color().toQColor();
-                drawn.width = 0.75;
-            }
-            drawn.path = ArrowOrganizer::pathFor(arrow.arrowRoute(), rowHeight);
-            drawn.bounds = drawn.path.controlPointRect().adjusted(-1.0, -1.0, 1.0, 1.0);
-            m_pdfArrows.append(std::move(drawn));
+        QList<qint64> routed;
+        for (auto it = m_keeper->arrowsAsTheyStand().cbegin(); it != m_keeper->arrowsAsTheyStand().cend(); ++it) {
+            if (!m_keeper->isDeferred(it.key()))
+                routed.append(it.key());
         }
+        addPdfArrows(routed);
+    }
+    // A long plan's connectors are routed as the pages that show them are drawn: its first page does
+    // not wait for the routes of the last.
+    if (m_keeper->hasDeferred()) {
+        const QRectF band = clip.isEmpty() ? QRectF()
+                                           : QRectF(-kFar, clip.top() - kRouteMargin, 2 * kFar,
+                                                    clip.height() + 2 * kRouteMargin);
+        addPdfArrows(m_keeper->routeDeferred(band));
     }
     // Only the connectors that reach into the page being drawn.
-    const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);
     for (const PdfArrow &arrow : std::as_const(m_pdfArrows)) {

@@ -15,7 +15,7 @@ public:
     explicit ArrowView(VLDocument *document = nullptr);
     VLDocument *document() const { return m_document; }
     void setDocument(VLDocument *document) { m_document = document; }
-    void setKeeper(const ConnectionOrganizer *keeper) { m_keeper = keeper; }
+    void setKeeper(ConnectionOrganizer *keeper) { m_keeper = keeper; }
     // The item the connectors' paths hang from.
     QGraphicsItem *layer() const { return m_layer; }
     // The item a connector with these bounds hangs from under `view`: a band of the layer when
@@ -32,12 +32,16 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+    // The print paths of these relations' connectors, for those drawn.
+    void addPdfArrows(const QList<qint64> &ids);
+
     VLDocument *m_document = nullptr;
-    const ConnectionOrganizer *m_keeper = nullptr;
+    ConnectionOrganizer *m_keeper = nullptr;
     QGraphicsItem *m_layer = nullptr;
     QRectF m_frame;
     bool m_makingPDF = false;
-    // Print output paints page by page: the connectors' paths and bounds are made once per output.
+    // Print output paints page by page: the connectors' paths and bounds are made once per output,
+    // those still waiting for their route when a page first shows them.
     struct PdfArrow
     {
         QPainterPath path;

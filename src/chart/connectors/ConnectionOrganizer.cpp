@@ -358,14 +358,14 @@ void ConnectionOrganizer::undeferAll()
     m_deferred.clear();
 }
 
-void ConnectionOrganizer::routeDeferred(const QRectF &window)
+QList<qint64> ConnectionOrganizer::routeDeferred(const QRectF &window)
 {
     const Project *project = m_document ? m_document->project() : nullptr;
     if (m_deferred.isEmpty() || !project)
-        return;
+        return {};
     const QList<qint64> due = m_deferred.takeReaching(window.top(), window.bottom(), window.isNull());
     if (due.isEmpty())
-        return;
+        return {};
     const Style style = currentStyle();
     const QHash<qint64, Relation *> &relations = project->relations();
     for (qint64 id : due) {
@@ -374,6 +374,7 @@ void ConnectionOrganizer::routeDeferred(const QRectF &window)
         else if (auto found = m_arrows.find(id); found != m_arrows.end())
             (*found)->removeArrow();
     }
+    return due;
 }
 
 const QHash<qint64, std::shared_ptr<ArrowOrganizer>> &ConnectionOrganizer::relationsToArrowOrganizers() const

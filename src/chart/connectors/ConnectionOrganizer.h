@@ -101,8 +101,9 @@ public:
     // After bars moved along their rows (a re-dating pass; no row moved up or down): the connectors
     // of these tasks. Those out of view wait, and those already waiting go on waiting.
     void reDrawArrowsConnectionsForRedatedTasks(const QList<const TaskProtocolMTG *> &tasks);
-    // Routes the waiting connectors that reach into `window` (a null window: all of them).
-    void routeDeferred(const QRectF &window = {});
+    // Routes the waiting connectors that reach into `window` (a null window: all of them) and answers
+    // their relations.
+    QList<qint64> routeDeferred(const QRectF &window = {});
     bool hasDeferred() const { return !m_deferred.isEmpty(); }
     bool isDeferred(qint64 relationID) const { return m_deferred.contains(relationID); }
     // Routes the relation's connector again, or hides it when the relation is not to be drawn.
@@ -120,6 +121,8 @@ public:
     bool locked() const { return m_locked; }
     // Every connector, the waiting ones routed first.
     const QHash<qint64, std::shared_ptr<ArrowOrganizer>> &relationsToArrowOrganizers() const;
+    // The connectors as they stand, the waiting ones with the route they had (or none).
+    const QHash<qint64, std::shared_ptr<ArrowOrganizer>> &arrowsAsTheyStand() const { return m_arrows; }
     // Routings done since creation (benchmarks and tests count them).
     qint64 routings() const { return m_routings; }
     // Relation notices of its document handled since creation: one per post, however often the

@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -254,8 +255,6 @@ QRectF GanttView::connectorWindow() const
 void GanttView::setMakingPDF(bool value)
 {
     m_makingPDF = value;
-    if (value)
-        m_connections->routeDeferred();
     m_gridView->pdfArrowsView()->setMakingPDF(value);
 }
 
@@ -277,6 +276,7 @@ bool GanttView::startConfiguration(const std::function<bool()> &piece)
     const bool painting = updatesEnabled();
     if (piece)
         setUpdatesEnabled(false);
+    const QScopedValueRollback configuring(m_configuring, true);
     bool going = true;
     const auto next = [&] {
         going = going && (!piece || piece());
@@ -316,7 +316,10 @@ bool GanttView::startConfiguration(const std::function<bool()> &piece)
 
 void GanttView::timerFunction()
 {
-    // A chart the pane configured already needs no second run from the timer.
+    // A chart the pane configured already needs no second run from the timer, nor one that is being
+    // built in pieces: it fires between them, and would build the rest at once and then again.
+    if (m_configuring)
+        return;
     if (!isConfigured())
         startConfiguration();
     if (isConfigured())

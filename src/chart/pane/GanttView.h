@@ -228,6 +228,8 @@ private:
     void gatherPassSpan(const QList<qint64> &taskIDs);
     bool m_makingPDF = false;
     bool m_timersStarted = false;
+    // Set while startConfiguration runs, which may let events through between its pieces.
+    bool m_configuring = false;
     int m_topInset = 0;
     std::optional<quint64> m_lastLayoutTimeMode;
     // What of the plan and its settings the axis was laid out from. Growth at either end leaves it:
