@@ -71,6 +71,7 @@ void closeUndoBuffer(BarDragContext &context)
     drag.lastPanningPoint = QPointF();
     drag.viewsArePanning = false;
     drag.pixelXToStart = 0.0;
+    drag.pixelXToEnd = 0.0;
     if (!drag.bufferOpen)
         return;
     drag.bufferOpen = false;
@@ -89,6 +90,7 @@ void movedTaskView(BarDragContext &context, qint64 phase, QPointF q)
     const QRectF bar = barFrame(context);
     if (phase == kDragBegin) {
         drag.pixelXToStart = drag.pressPoint.x() - bar.x();
+        drag.pixelXToEnd = bar.right() - drag.pressPoint.x();
         openUndoBuffer(context);
     } else if (phase == kDragContinue && task) {
         const Project *project = context.document->project();
@@ -111,7 +113,7 @@ void movedTaskView(BarDragContext &context, qint64 phase, QPointF q)
                 post(context, "GStartDateTask", task->uniqueID());
             }
         } else if (!task->isEndDateConstant()) {
-            x = left + bar.width() - (task->duration() == 0.0 ? kStubHalfWidth : 0.0);
+            x = q.x() + drag.pixelXToEnd - (task->duration() == 0.0 ? kStubHalfWidth : 0.0);
             task->endDate(nearestHour(context.ganttView->dateForPointAtGanttView(QPointF(x, q.y()))));
             post(context, "GEndDateTask", task->uniqueID());
         }

@@ -65,6 +65,9 @@ struct RowDrag
     // Where the button went down: a move keeps the bar at the offset it was grabbed at.
     QPointF pressPoint;
     double pixelXToStart = 0.0;
+    // From the press to the bar's right end as it was then: a summary bar narrows and widens while
+    // its tasks follow the move, and its end must keep to the pointer all the same.
+    double pixelXToEnd = 0.0;
     DraggedTaskFields before;
 };
 

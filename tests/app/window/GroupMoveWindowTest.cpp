@@ -297,9 +297,9 @@ TEST_F(GroupMoveWindowTest, AGroupMovedAndBackLeavesItsChildrenAsThePlanWithoutI
         const size_t steps = undoSteps();
         moveGroup(c, moved, away);
         ASSERT_EQ(undoSteps(), steps + 1);
-        // A dragged bar may overshoot the pointer; it is the way back that matters.
+        // A dragged bar keeps to the pointer, though a summary bar narrows while its tasks follow.
         const Date reached = c.forward ? *item(moved)->startDate() : *item(moved)->endDate();
-        ASSERT_TRUE(c.forward ? reached >= away : reached <= away) << text(reached);
+        ASSERT_EQ(text(reached), text(away));
         const Dates awayDates = datesOf(project(), plan);
         for (qint64 child : {plan.a, plan.b}) {
             const TaskProtocolMTG *task = item(child);
