@@ -2219,17 +2219,18 @@ int keepPlanOnly = [] {
 // Timed as the view switches above: main-thread CPU from the input until the loop is idle. Counters:
 // held_ms, the longest stretch between two turns of the loop; wall_ms, to the end of the next paint.
 
-// A drag of a task's bar a day later as a person makes it, timed whole: the press, two moves (the loop
-// turning between them, as the moves come in), the release that commits the move and re-dates the plan,
-// until the window is idle again with every view redrawn.
-UntilIdle dragOnce(Window &own, qint64 task)
+// A drag of a task's bar a day later (`days` -1: earlier) as a person makes it, timed whole: the press,
+// two moves (the loop turning between them, as the moves come in), the release that commits the move
+// and re-dates the plan, until the window is idle again with every view redrawn. Drags that follow one
+// another go back and forth, so that the bar stays in view under the pointer.
+UntilIdle dragOnce(Window &own, qint64 task, int days = 1)
 {
     const QPoint from = own.barPoint(task);
-    const QPoint to = from + QPoint(int(own.dayPixels()), 0);
+    const QPoint to = from + QPoint(days * int(own.dayPixels()), 0);
     return measureUntilIdle(own, [&] {
         own.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
         QCoreApplication::processEvents();
-        own.mouse(QEvent::MouseMove, from + QPoint(int(own.dayPixels() / 2), 0), Qt::LeftButton);
+        own.mouse(QEvent::MouseMove, from + QPoint(days * int(own.dayPixels() / 2), 0), Qt::LeftButton);
         QCoreApplication::processEvents();
         own.mouse(QEvent::MouseMove, to, Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -2403,7 +2404,7 @@ void firstDrag(benchmark::State &state, int rows)
         helds.append(first.heldMs);
         state.PauseTiming();
         for (int i = 0; i < 3; ++i) {
-            const UntilIdle next = dragOnce(own, task);
+            const UntilIdle next = dragOnce(own, task, i % 2 == 0 ? -1 : 1);
             steady.append(next.idleMs);
             steadyCpus.append(next.cpuMs);
             steadyHelds.append(next.heldMs);
@@ -2534,7 +2535,7 @@ QJsonObject measureFreshView(const QString &view, Window &own)
         QList<double> steady;
         QList<double> steadyCpus;
         for (int i = 0; i < 3; ++i) {
-            const UntilIdle next = dragOnce(own, task);
+            const UntilIdle next = dragOnce(own, task, i % 2 == 0 ? -1 : 1);
             steady.append(next.idleMs);
             steadyCpus.append(next.cpuMs);
         }
