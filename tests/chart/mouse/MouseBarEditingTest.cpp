@@ -31,6 +31,7 @@ TEST_F(MouseMoveTest, MoveSnapsToTheNearestWholeHour)
         {"a few minutes forward stays", 4.0, localDate(2026, 1, 9, 8, 0), 0},
         {"past half an hour forward", 6.0, localDate(2026, 1, 9, 9, 0), 1},
         {"over the lunch break", 46.0, localDate(2026, 1, 9, 14, 0), 1},
+        {"a whole day, to the end of the week", 80.0, localDate(2026, 1, 12, 8, 0), 1},
         {"across the weekend", 86.0, localDate(2026, 1, 12, 9, 0), 1},
         {"back past half an hour", -6.0, localDate(2026, 1, 8, 16, 0), 1},
         {"back a day and more", -86.0, localDate(2026, 1, 7, 16, 0), 1},
