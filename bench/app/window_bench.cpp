@@ -27,6 +27,7 @@
 //  - PreviewCancelledAtTheEndAt50000: File > Print Preview cancelled at the last step of its layout, the
 //    longest stretch without a turn of the loop after the Cancel (the 10,000 rows' layout ends before its
 //    progress shows).
+//  - DiagramPreviewCancelledAtTheEndAt50000: the same with the network diagram shown.
 //  - Fresh/<view>/<rows>: one-off views each timed in a process started for it (see "one-off views in a
 //    fresh process" below), so that no earlier window warmed the caches and the heap.
 //  - ExportStall: File > Export as Microsoft Project XML (/0) or as an archive (/1), the longest the event
@@ -1970,6 +1971,18 @@ void BM_PreviewCancelledAtTheEndAt50000(benchmark::State &state)
 }
 BENCHMARK(BM_PreviewCancelledAtTheEndAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// The same with the network diagram shown, whose preview lays out a diagram of its own.
+void BM_DiagramPreviewCancelledAtTheEndAt50000(benchmark::State &state)
+{
+    Window &own = largeWindow();
+    showView(own, WindowCommands::Network);
+    runUntilIdle();
+    previewCancelledAtTheEnd(state, own);
+    showView(own, WindowCommands::Gantt);
+    runUntilIdle();
+}
+BENCHMARK(BM_DiagramPreviewCancelledAtTheEndAt50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 // ---- the reports window and the start with a file ----
 // Each timed as the main thread's CPU from the input until the event loop is idle; counters wall_ms
 // (to the end of the first paint of what the input shows) and held_ms (the longest stretch between two
@@ -2511,6 +2524,17 @@ QJsonObject measureFreshView(const QString &view, Window &own)
         if (!shown.painted)
             return {};
         addMeasured(out, {}, shown);
+    } else if (view == QLatin1String("NetworkPreviewFirstPage")) {
+        showNetwork();
+        runUntilIdle();
+        PaintWatch paints;
+        const UntilIdle shown = measureShown([&] { own.controller->printPreviewAction()->trigger(); }, [&] {
+            auto *dialog = own.window->findChild<PrintPreviewDialog *>();
+            return dialog && dialog->pages()->pagesDrawn() > 0;
+        });
+        if (!shown.painted)
+            return {};
+        addMeasured(out, {}, shown);
     } else if (view == QLatin1String("FirstReportScreen")) {
         PaintWatch paints;
         const UntilIdle shown = measureShown([&] { own.controller->reportsAction()->trigger(); }, [&] {
@@ -2670,7 +2694,8 @@ void BM_Fresh(benchmark::State &state, const char *view)
     QMap<QString, QList<double>> values;
     // What a person does to the end, timed until the window is idle; a view, to its first paint.
     const QString name = QString::fromLatin1(view);
-    const bool untilIdle = name != QLatin1String("PreviewFirstPage") && name != QLatin1String("FirstReportScreen");
+    const bool untilIdle = name != QLatin1String("PreviewFirstPage") && name != QLatin1String("NetworkPreviewFirstPage")
+        && name != QLatin1String("FirstReportScreen");
     const QString timed = untilIdle ? QStringLiteral("idle_ms") : QStringLiteral("wall_ms");
     for (auto _ : state) {
         for (int run = 0; run < 3; ++run) {
@@ -2692,5 +2717,6 @@ BENCHMARK_CAPTURE(BM_Fresh, Network, "Network")->Arg(10000)->Arg(50000)->Unit(be
 BENCHMARK_CAPTURE(BM_Fresh, NetworkAfterDrag, "NetworkAfterDrag")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_Fresh, FirstReturnToChart, "FirstReturnToChart")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_Fresh, PreviewFirstPage, "PreviewFirstPage")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Fresh, NetworkPreviewFirstPage, "NetworkPreviewFirstPage")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_Fresh, FirstReportScreen, "FirstReportScreen")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_Fresh, FirstDrag, "FirstDrag")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

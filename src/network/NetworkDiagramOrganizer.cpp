@@ -347,9 +347,9 @@ bool NetworkDiagramOrganizer::buildGoesOn()
 {
     if (m_buildCancelled)
         return false;
-    if (!m_progress || ++m_buildSteps % kStepsPerLook != 0)
+    if ((!m_progress && !m_report) || ++m_buildSteps % kStepsPerLook != 0)
         return true;
-    if (!m_progress->step(m_buildSteps))
+    if (!(m_progress ? m_progress->step(m_buildSteps) : m_report(m_buildSteps)))
         m_buildCancelled = true;
     return !m_buildCancelled;
 }
@@ -383,6 +383,19 @@ bool NetworkDiagramOrganizer::buildForShowing()
         m_buildCancelled = true;
         abandonBuild(before);
     }
+    return !std::exchange(m_buildCancelled, false);
+}
+
+bool NetworkDiagramOrganizer::buildReporting(const std::function<bool(qint64 done)> &report)
+{
+    m_report = report;
+    m_buildSteps = 0;
+    m_buildCancelled = false;
+    const QList<qint64> before = m_document ? m_document->editingOrganizer()->selectedTaskID() : QList<qint64>();
+    drawTasksAndConnectsWithSavedSelected(false);
+    m_report = nullptr;
+    if (m_buildCancelled)
+        abandonBuild(before);
     return !std::exchange(m_buildCancelled, false);
 }
 

@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class WorkProgress;
@@ -62,6 +63,9 @@ public:
     bool buildForShowing();
     // How long a build for showing runs before its progress appears.
     static int &progressAfterMs();
+    // The build of an off-screen copy (print, preview): every few nodes or lines `report` is told the
+    // steps done, about four a task; false from it stops the build, and nothing stays built.
+    bool buildReporting(const std::function<bool(qint64 done)> &report);
     // From how many changed nodes on the nodes never painted are measured again in idle turns, after
     // the diagram shows: their texts are made from the task when first painted anyway.
     static int &remeasureAtOnceUpTo();
@@ -106,6 +110,7 @@ public:
 private:
     struct PlaceCall;
     WorkProgress *m_progress = nullptr;
+    std::function<bool(qint64)> m_report;
     qint64 m_buildSteps = 0;
     bool m_building = false;
     bool m_buildCancelled = false;

@@ -22,6 +22,7 @@
 #include "print/PrintPreview.h"
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -129,22 +130,31 @@ void NDPrintContentAccessoryController::stepperMax()
 
 // ---- NDPrintView ----
 
-NDPrintView::NDPrintView(VLDocument *document, VLDocument *mainDocument, const PrintInfo &paper)
+NDPrintView::NDPrintView(VLDocument *document, VLDocument *mainDocument, const PrintInfo &paper,
+                         const std::function<bool(qint64 done)> &report)
     : m_document(document), m_mainDocument(mainDocument), m_printInfo(paper)
 {
     if (const PrintSettings *settings = printSettings(document))
         m_printInfo.takeSettings(*settings);
     m_canvas = std::make_unique<NetworkDiagramView>();
-    if (!document || !document->project())
+    if (!document || !document->project()) {
+        m_laidOut = true;
         return;
+    }
     const ScopedAppearance light(AppColors::Appearance::Light);
     document->project()->calculatingCriticalPath(true);
     NetworkDiagramOrganizer *organizer = m_canvas->organizer();
     organizer->setDocument(document);
     // Paper follows no later change: the copy is drawn once.
     organizer->removeNotifications();
-    organizer->drawTasksAndConnectsWithSavedSelected(false);
+    if (report) {
+        if (!organizer->buildReporting(report))
+            return;
+    } else {
+        organizer->drawTasksAndConnectsWithSavedSelected(false);
+    }
     m_printRect = printedRect();
+    m_laidOut = true;
 }
 
 NDPrintView::~NDPrintView()
@@ -274,14 +284,31 @@ namespace {
 class NDPrintJob : public QObject
 {
 public:
-    explicit NDPrintJob(VLDocument *document) : m_document(document)
+    // `step` is called between the pieces of the copy, `report` as the diagram is built (see
+    // NDPrintView); either may stop the layout, and the job is then not ready.
+    NDPrintJob(VLDocument *document, const std::function<bool()> &step = {},
+               const std::function<bool(qint64)> &report = {})
+        : m_document(document)
     {
-        m_copy = copyDocumentForPrinting(*document);
-        m_view = std::make_unique<NDPrintView>(m_copy.get(), document, PrintInfo::shared());
+        m_copy = copyDocumentForPrinting(*document, step);
+        if (!m_copy)
+            return;
+        m_view = std::make_unique<NDPrintView>(m_copy.get(), document, PrintInfo::shared(), report);
     }
     ~NDPrintJob() override { m_view.reset(); }
     VLDocument *document() const { return m_document; }
     NDPrintView *view() const { return m_view.get(); }
+    bool isReady() const { return m_view && m_view->isLaidOut(); }
+    // Goes on the owner's loop, the diagram on one turn and the copy on the next, rather than both in
+    // one stretch after a Cancel.
+    void dropInPieces(QObject *owner)
+    {
+        setParent(owner);
+        QTimer::singleShot(0, this, [this] {
+            m_view.reset();
+            deleteLater();
+        });
+    }
 
     bool printTo(QPrinter &printer, QString *refusal = nullptr, QWidget *window = nullptr)
     {
@@ -308,11 +335,47 @@ QImage renderPage(NDPrintView &view, qint64 page, double zoom)
     return DocumentPrinting::drawPageImage(view, page, zoom);
 }
 
+namespace {
+
+// The copy and its diagram, laid out under a progress with Cancel; null when cancelled.
+std::unique_ptr<NDPrintJob> layOutDiagramPrint(VLDocument *document, QWidget *window, const QString &title)
+{
+    QPointer<QWidget> owner(window);
+    const qint64 buildSteps = 4 * qint64(document->project()->tasks().size());
+    std::unique_ptr<NDPrintJob> job;
+    {
+        pageoutput::PageProgress progress(window, title, kCopySteps + buildSteps,
+                                          TQLocalized::string(QStringLiteral("Laying out the pages…")));
+        int stage = 0;
+        const auto going = [&] { return !window || owner; };
+        job = std::make_unique<NDPrintJob>(
+            document, [&] { return progress.pageDone(++stage) && going(); },
+            [&](qint64 done) { return progress.pageDone(kCopySteps + std::min(done, buildSteps)) && going(); });
+        // A Cancel taken while the last lines were drawn: no dialog or preview follows.
+        if (!progress.finish()) {
+            if (owner)
+                job.release()->dropInPieces(owner);
+            return nullptr;
+        }
+    }
+    if (!job->isReady() || (window && !owner)) {
+        if (owner)
+            job.release()->dropInPieces(owner);
+        return nullptr;
+    }
+    return job;
+}
+
+} // namespace
+
 QPrintDialog *printDiagram(VLDocument *document, QWidget *window)
 {
     if (!document || !document->project())
         return nullptr;
-    return DocumentPrinting::openPrintDialog(new NDPrintJob(document), window);
+    std::unique_ptr<NDPrintJob> job = layOutDiagramPrint(document, window, TQLocalized::string(QStringLiteral("Print")));
+    if (!job)
+        return nullptr;
+    return DocumentPrinting::openPrintDialog(job.release(), window);
 }
 
 PrintPreviewDialog *printPreview(VLDocument *document, QWidget *window)
@@ -323,7 +386,11 @@ PrintPreviewDialog *printPreview(VLDocument *document, QWidget *window)
     // The preview is the window's: while the window stands, so does its document.
     VLDocument *printed = document;
     QPointer<QWidget> owner(window);
-    return DocumentPrinting::openPrintPreview(new NDPrintJob(document), window, [printed, owner] {
+    std::unique_ptr<NDPrintJob> job =
+        layOutDiagramPrint(document, window, TQLocalized::string(QStringLiteral("Print Preview")));
+    if (!job)
+        return nullptr;
+    return DocumentPrinting::openPrintPreview(job.release(), window, [printed, owner] {
         if (owner)
             printDiagram(printed, owner);
     });

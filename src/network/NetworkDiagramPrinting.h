@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class NetworkDiagramView;
@@ -59,8 +60,15 @@ class NDPrintView : public QObject
 {
     Q_OBJECT
 public:
-    NDPrintView(VLDocument *document, VLDocument *mainDocument = nullptr, const PrintInfo &paper = PrintInfo::shared());
+    // A large diagram takes a while to build: `report`, when given, is told the steps done (about four
+    // a task) and may let the application handle its events; false stops the build, and the view then
+    // stays without a diagram (isLaidOut() false).
+    NDPrintView(VLDocument *document, VLDocument *mainDocument = nullptr, const PrintInfo &paper = PrintInfo::shared(),
+                const std::function<bool(qint64 done)> &report = {});
     ~NDPrintView() override;
+
+    // False when the build was stopped before its end.
+    bool isLaidOut() const { return m_laidOut; }
 
     VLDocument *document() const { return m_document; }
     VLDocument *mainDocument() const { return m_mainDocument; }
@@ -103,6 +111,7 @@ private:
     std::unique_ptr<NetworkDiagramView> m_canvas;
     QRectF m_printRect;
     qint64 m_pageCount = 1;
+    bool m_laidOut = false;
     QPointer<NDPrintContentAccessoryController> m_contentPane;
     QPointer<PrintHeaderFooterAccessoryController> m_headerFooterPane;
     QPointer<PageMarginsAccessoryController> m_marginsPane;

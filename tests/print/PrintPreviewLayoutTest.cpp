@@ -14,6 +14,8 @@
 #include "testsupport/ProgressCancel.h"
 #include "PreviewFixture.h"
 #include "app/ShellFixture.h"
+#include "app/menus/WindowCommands.h"
+#include "app/window/MainWindowController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,50 +129,53 @@ TEST_F(PrintPreviewLayoutTest, ThePreviewShowsThePagesAPrintMakes)
 
 // Print Preview and Print… lay the copy out first, counting its stages on an application-modal progress
 // with Cancel; Cancel opens neither the preview nor the print dialog, and the window's next command
-// opens it.
+// opens it. So with the chart shown and with the network diagram, which prints its own pages.
 TEST_F(PrintPreviewLayoutTest, CancelDuringTheLayoutOpensNothingAndLeavesTheWindowUsable)
 {
     MainWindowController *window = openPlanWindow(300);
     ASSERT_NE(window, nullptr);
-    const std::vector<Command> cases = layingOutCommands(window);
     testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.title);
-        QString label;
-        QString title;
-        bool modal = false;
-        QPointer<QObject> asking = printtest::answerWhenShown<QProgressDialog>(
-            window->window(), [](QProgressDialog *) { return true; },
-            [&](QProgressDialog *progress) {
-                label = progress->labelText();
-                title = progress->windowTitle();
-                modal = progress->windowModality() == Qt::ApplicationModal;
-                progress->cancel();
-            });
-        c.command->trigger();
-        delete asking;
-        EXPECT_EQ(label, QStringLiteral("Laying out the pages…"));
-        EXPECT_EQ(title, QString::fromUtf8(c.title));
-        EXPECT_TRUE(modal);
-        EXPECT_EQ(c.opened(), nullptr);
-        flushDeletes();
-        for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
-            EXPECT_FALSE(progress->isVisible());
-        EXPECT_TRUE(window->window()->isEnabled());
+    for (const auto &[view, shown] : {std::pair{"chart", WindowCommands::Gantt}, std::pair{"diagram", WindowCommands::Network}}) {
+        window->commands()->action(shown)->trigger();
+        QCoreApplication::processEvents();
+        for (const auto &c : layingOutCommands(window)) {
+            SCOPED_TRACE(std::string(view) + ", " + c.title);
+            QString label;
+            QString title;
+            bool modal = false;
+            QPointer<QObject> asking = printtest::answerWhenShown<QProgressDialog>(
+                window->window(), [](QProgressDialog *) { return true; },
+                [&](QProgressDialog *progress) {
+                    label = progress->labelText();
+                    title = progress->windowTitle();
+                    modal = progress->windowModality() == Qt::ApplicationModal;
+                    progress->cancel();
+                });
+            c.command->trigger();
+            delete asking;
+            EXPECT_EQ(label, QStringLiteral("Laying out the pages…"));
+            EXPECT_EQ(title, QString::fromUtf8(c.title));
+            EXPECT_TRUE(modal);
+            EXPECT_EQ(c.opened(), nullptr);
+            flushDeletes();
+            for (QProgressDialog *progress : window->window()->findChildren<QProgressDialog *>())
+                EXPECT_FALSE(progress->isVisible());
+            EXPECT_TRUE(window->window()->isEnabled());
 
-        c.command->trigger();
-        QDialog *dialog = c.opened();
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(dialog->isVisible());
-        if (auto *preview = qobject_cast<PrintPreviewDialog *>(dialog)) {
-            preview->resize(1000, 700);
-            QCoreApplication::processEvents();
-            preview->pages()->viewport()->grab();
-            EXPECT_GT(preview->pages()->pageCount(), 0);
-            EXPECT_GT(preview->pages()->pagesDrawn(), 0);
+            c.command->trigger();
+            QDialog *dialog = c.opened();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(dialog->isVisible());
+            if (auto *preview = qobject_cast<PrintPreviewDialog *>(dialog)) {
+                preview->resize(1000, 700);
+                QCoreApplication::processEvents();
+                preview->pages()->viewport()->grab();
+                EXPECT_GT(preview->pages()->pageCount(), 0);
+                EXPECT_GT(preview->pages()->pagesDrawn(), 0);
+            }
+            dialog->reject();
+            flushDeletes();
         }
-        dialog->reject();
-        flushDeletes();
     }
 }
 
