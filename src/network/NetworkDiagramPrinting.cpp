@@ -411,7 +411,8 @@ bool fail(QString *error, const QString &reason)
 
 } // namespace
 
-bool exportNetworkDiagram(VLDocument *document, const QString &path, const QByteArray &format, QString *error)
+bool exportNetworkDiagram(VLDocument *document, const QString &path, const QByteArray &format, QString *error,
+                          QWidget *window)
 {
     if (!document || !document->project())
         return fail(error, TQLocalized::string(QStringLiteral("The document has no project to export.")));
@@ -420,16 +421,60 @@ bool exportNetworkDiagram(VLDocument *document, const QString &path, const QByte
     if (!pdf && kind != "png" && kind != "tiff" && kind != "tif" && kind != "jpeg" && kind != "jpg")
         return fail(error, TQLocalized::string(QStringLiteral("The diagram cannot be exported in this format.")));
 
-    std::unique_ptr<VLDocument> copy = copyDocumentForPrinting(*document);
-    NDPrintView view(copy.get(), document);
+    // The copy, its diagram and the drawing in bands of it, under one progress with Cancel.
+    constexpr qint64 kDrawBands = 16;
+    const qint64 buildSteps = 4 * qint64(document->project()->tasks().size());
+    QPointer<QWidget> owner(window);
+    pageoutput::PageProgress progress(window, TQLocalized::string(QStringLiteral("Export")),
+                                      kCopySteps + buildSteps + kDrawBands,
+                                      TQLocalized::string(QStringLiteral("Exporting the network diagram…")));
+    const auto going = [&] { return !window || owner; };
+    int stage = 0;
+    auto job = std::make_unique<NDPrintJob>(
+        document, [&] { return progress.pageDone(++stage) && going(); },
+        [&](qint64 done) { return progress.pageDone(kCopySteps + std::min(done, buildSteps)) && going(); });
+    // What was built goes on the window's loop, in pieces, rather than in one stretch here.
+    const auto dropped = [&](bool result) {
+        if (owner)
+            job.release()->dropInPieces(owner);
+        return result;
+    };
+    const auto cancelled = [&] {
+        if (error)
+            error->clear();
+        return dropped(false);
+    };
+    if (!job->isReady() || !going())
+        return cancelled();
+    NDPrintView &view = *job->view();
     const QRectF source = view.exportRect();
     const QRectF target(QPointF(0.0, 0.0), source.size());
+    // Band by band down the diagram, each part drawn where the whole would draw it; whole points high,
+    // so that no row of pixels is drawn twice.
+    const auto drawBands = [&](QPainter &painter) {
+        const double band = std::ceil(source.height() / double(kDrawBands));
+        for (qint64 i = 0; i < kDrawBands; ++i) {
+            const double top = band * double(i);
+            const double height = std::min(band, source.height() - top);
+            if (height > 0.0) {
+                const QRectF part(0.0, top, target.width(), height);
+                painter.save();
+                painter.setClipRect(part, Qt::IntersectClip);
+                view.drawDiagram(&painter, part, part.translated(source.topLeft()));
+                painter.restore();
+            }
+            if (!progress.pageDone(kCopySteps + buildSteps + i + 1) || !going())
+                return false;
+        }
+        return true;
+    };
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(error, file.errorString());
+        return dropped(fail(error, file.errorString()));
     if (pdf) {
         bool drawn = false;
+        bool stopped = false;
         {
             QPdfWriter writer(&file);
             writer.setResolution(72);
@@ -439,32 +484,48 @@ bool exportNetworkDiagram(VLDocument *document, const QString &path, const QByte
                                              QMarginsF()));
             QPainter painter;
             if (painter.begin(&writer)) {
-                view.drawDiagram(&painter, target, source);
+                stopped = !drawBands(painter);
                 drawn = painter.end();
             }
         }
-        if (!drawn)
-            return fail(error, TQLocalized::string(QStringLiteral("The diagram could not be drawn.")));
+        if (stopped) {
+            file.cancelWriting();
+            return cancelled();
+        }
+        if (!drawn) {
+            file.cancelWriting();
+            return dropped(fail(error, TQLocalized::string(QStringLiteral("The diagram could not be drawn."))));
+        }
     } else {
         QImage image(source.size().toSize(), QImage::Format_RGB32);
         if (image.isNull()) {
             file.cancelWriting();
-            return fail(error, TQLocalized::string(QStringLiteral("The diagram is too large for one image.")));
+            return dropped(fail(error, TQLocalized::string(QStringLiteral("The diagram is too large for one image."))));
         }
         image.fill(Qt::white);
+        bool stopped = false;
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
-            view.drawDiagram(&painter, target, source);
+            stopped = !drawBands(painter);
+        }
+        if (stopped) {
+            file.cancelWriting();
+            return cancelled();
         }
         QImageWriter writer(&file, kind == "jpg" ? QByteArray("jpeg") : kind == "tif" ? QByteArray("tiff") : kind);
         if (!writer.write(image)) {
             file.cancelWriting();
-            return fail(error, writer.errorString());
+            return dropped(fail(error, writer.errorString()));
         }
     }
+    // A Cancel taken while the last band was drawn or the picture written: nothing goes in place.
+    if (!progress.finish()) {
+        file.cancelWriting();
+        return cancelled();
+    }
     if (!file.commit())
-        return fail(error, file.errorString());
-    return true;
+        return dropped(fail(error, file.errorString()));
+    return dropped(true);
 }

@@ -132,7 +132,8 @@ PrintPreviewDialog *printPreview(VLDocument *document, QWidget *window);
 } // namespace NetworkDiagramPrinting
 
 // Writes the diagram of the document as one PDF page ("pdf") or one image ("png", "tiff", "jpeg" or
-// "jpg") at `path`, replacing a file there. False with the reason when it cannot be written; a failed
-// write leaves no file behind.
+// "jpg") at `path`, replacing a file there. A long export shows its progress over `window`, with
+// Cancel. False with the reason when it cannot be written, without one when cancelled; a failed or
+// cancelled write leaves no file behind.
 bool exportNetworkDiagram(VLDocument *document, const QString &path, const QByteArray &format,
-                          QString *error = nullptr);
+                          QString *error = nullptr, QWidget *window = nullptr);

@@ -1,14 +1,19 @@
 #include "NetworkFixture.h"
 
 #include "network/NetworkDiagramPrinting.h"
+#include "print/PageOutput.h"
 #include "print/PrintDocumentCopy.h"
+#include "testsupport/ProgressCancel.h"
+#include "testsupport/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QWidget>
 
 namespace networktest {
 namespace {
@@ -195,6 +200,74 @@ TEST_F(NetworkPrintTest, ExportsOnePageAsPdfOrImageAndReportsFailures)
     EXPECT_FALSE(QFile::exists(odd));
     // The document on screen keeps its selection and its diagram.
     EXPECT_EQ(diagram()->document(), document.get());
+}
+
+// The export draws the diagram in bands down the page: the picture is the one drawn whole. A long
+// export shows its progress over the window; Cancel at any point leaves no file, a file there before
+// stays as it was, and nothing is told.
+TEST_F(NetworkPrintTest, AnExportDrawnInBandsIsTheWholeDiagramAndCancelLeavesNoFile)
+{
+    build("A,B,C,D,E,F,G{x,y,z}");
+    link("A", "B");
+    link("B", "C");
+    link("A", "x");
+    link("y", "F");
+    rebuild();
+    paper(500.0);
+    const QRectF source = view->exportRect();
+    QImage whole(source.size().toSize(), QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        view->drawDiagram(&painter, QRectF(QPointF(), source.size()), source);
+    }
+    const QString path = folder.filePath(QStringLiteral("Diagram.png"));
+    ASSERT_TRUE(exportNetworkDiagram(document.get(), path, "png"));
+    const QImage exported = QImage(path).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(exported.size(), whole.size());
+    qint64 differing = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x)
+            differing += exported.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+
+    QWidget window;
+    window.show();
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
+    for (const char *format : {"pdf", "png"}) {
+        for (const testsupport::CancelPoint at :
+             {testsupport::CancelPoint::First, testsupport::CancelPoint::Middle, testsupport::CancelPoint::Last}) {
+            for (const bool before : {false, true}) {
+                SCOPED_TRACE(std::string(format) + ", " + testsupport::cancelPointName(at) + (before ? ", over a file" : ""));
+                const QString target = folder.filePath(QStringLiteral("Cancelled.") + QLatin1String(format));
+                QFile::remove(target);
+                if (before) {
+                    QFile old(target);
+                    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                    old.write("before");
+                }
+                testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), at);
+                QString error = QStringLiteral("unchanged");
+                EXPECT_FALSE(exportNetworkDiagram(document.get(), target, format, &error, &window));
+                EXPECT_TRUE(cancel.pressed);
+                EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+                QFile left(target);
+                if (before) {
+                    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+                    EXPECT_EQ(left.readAll(), QByteArray("before"));
+                } else {
+                    EXPECT_FALSE(left.exists());
+                }
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                // Nothing of the export beside it either.
+                EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QFileInfo(target).fileName()).size(),
+                          before ? 1 : 0);
+            }
+        }
+    }
 }
 
 } // namespace

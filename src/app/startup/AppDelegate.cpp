@@ -836,7 +836,10 @@ bool AppDelegate::exportDocument(MainWindowController *controller, const ExportR
         if (request.content == ExportFormats::NetworkDiagram) {
             // One page or one picture of the whole diagram.
             written = exportNetworkDiagram(document, path,
-                                           QByteArray(ExportFormats::formats().at(request.format).extension), &error);
+                                           QByteArray(ExportFormats::formats().at(request.format).extension), &error,
+                                           controller->window());
+            if (!written && error.isEmpty())
+                return false; // cancelled
             break;
         }
         written = DocumentExport::exportChartAndOutline(

@@ -597,6 +597,14 @@ TEST_F(ExportTest, TheNetworkDiagramExportsAsOnePdfPageOrOnePicture)
     EXPECT_TRUE(QImageReader(path(QStringLiteral("Diagram.png"))).canRead());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Diagram 1.png"))));
     EXPECT_TRUE(panels->alerts.isEmpty());
+
+    // Its progress shows over the window: Cancel leaves no file and says nothing.
+    testsupport::ScopedValue showAtOnce(pageoutput::PageProgress::showAfterMs(), 0);
+    testsupport::CancelProgressAt cancel(QStringLiteral("PageProgress"), testsupport::CancelPoint::Middle);
+    exportThroughMenu(controller, {path(QStringLiteral("Cancelled.pdf")), Format::PDF, Content::NetworkDiagram});
+    EXPECT_TRUE(cancel.pressed);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Cancelled.pdf"))));
+    EXPECT_TRUE(panels->alerts.isEmpty());
 }
 
 // The panel itself: the accessory follows the format, the name its extension.
