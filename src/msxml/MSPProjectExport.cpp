@@ -18,6 +18,7 @@
 #include "model/Task.h"
 
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -477,10 +478,14 @@ ExportWriter prepareExport(VLDocument *document, Date now, QString *error)
         constexpr int kTreeEnds = ReadProgress::kSteps / 4;
         if (progress && !progress->stage(0, kTreeEnds))
             return false;
-        const std::shared_ptr<const MSPProject> tree = buildExportTree(*plan, progress);
+        std::shared_ptr<const MSPProject> tree = buildExportTree(*plan, progress);
         if (!tree)
             return false;
-        return XMLProjectDocument::writeText(*tree, now, path, progress, reason);
+        const bool written = XMLProjectDocument::writeText(*tree, now, path, progress, reason);
+        // A large plan's tree takes a while to take apart: that is done on another worker, so that the
+        // file does not wait for it to be put in place.
+        QThreadPool::globalInstance()->start([tree = std::move(tree)]() mutable { tree.reset(); });
+        return written;
     };
 }
 

@@ -318,16 +318,30 @@ struct PairKeyHash
 // Registers the relations of the file. Pairs the model refuses (a group and what it holds, a task with
 // itself) and repeats are left out with a log line; a file whose relations close a loop has them
 // checked one by one, as an edit would.
-void importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document, QStringList *log,
-                     MSPImportNotice &told)
+// Makes the planned links, telling `progress` within its current stage as it goes; false once it said
+// stop (the links made so far stay, for the caller to drop with the document).
+bool importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document, QStringList *log,
+                     MSPImportNotice &told, ReadProgress *progress)
 {
+    // The stage's share of each part, in thousandths, after what each takes on a large plan: the checks
+    // of each link, the search for a loop among them all, then the making of each.
+    constexpr qint64 kChecked = 150;
+    constexpr qint64 kLoopSought = 600;
+    constexpr qint64 kWhole = 1000;
+    constexpr qsizetype kLinksPerReport = 256;
+    const auto tell = [progress](qint64 from, qint64 to, qsizetype done, qsizetype total) {
+        return !progress || progress->advance(from + (total > 0 ? (to - from) * done / total : to - from), kWhole);
+    };
     Project *project = document->project();
     auto linkName = [project](const MSPRelationPlan &relation) { return linkNameOf(*project, relation); };
     QList<MSPRelationPlan> accepted;
     accepted.reserve(planned.size());
     std::unordered_set<PairKey, PairKeyHash> seen;
     seen.reserve(size_t(planned.size()));
-    for (const MSPRelationPlan &relation : planned) {
+    for (qsizetype k = 0; k < planned.size(); ++k) {
+        if (k % kLinksPerReport == 0 && !tell(0, kChecked, k, planned.size()))
+            return false;
+        const MSPRelationPlan &relation = planned[k];
         TaskProtocolMTG *from = project->taskFromID(relation.from);
         TaskProtocolMTG *to = project->taskFromID(relation.to);
         if (relation.from == relation.to || !Relation::areTasksValidateForRelationFromTask(from, to)) {
@@ -349,8 +363,16 @@ void importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document
         accepted.append(relation);
     }
 
-    if (relationsHaveLoop(accepted, project)) {
-        for (const MSPRelationPlan &relation : accepted) {
+    if (!tell(0, kChecked, 1, 1))
+        return false;
+    const bool loop = relationsHaveLoop(accepted, project);
+    if (!tell(kChecked, kLoopSought, 1, 1))
+        return false;
+    if (loop) {
+        for (qsizetype k = 0; k < accepted.size(); ++k) {
+            if (k % kLinksPerReport == 0 && !tell(kLoopSought, kWhole, k, accepted.size()))
+                return false;
+            const MSPRelationPlan &relation = accepted[k];
             if (Relation::createDefaultFrom(relation.from, relation.to, quint64(relation.type), double(relation.lagSeconds),
                                             document))
                 continue;
@@ -360,9 +382,12 @@ void importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document
                                 .arg(relation.to));
             told.add(MSPImportNotice::LoopLinks, linkName(relation));
         }
-        return;
+        return true;
     }
-    for (const MSPRelationPlan &relation : accepted) {
+    for (qsizetype k = 0; k < accepted.size(); ++k) {
+        if (k % kLinksPerReport == 0 && !tell(kLoopSought, kWhole, k, accepted.size()))
+            return false;
+        const MSPRelationPlan &relation = accepted[k];
         auto made = std::make_unique<Relation>(project->takeRelationID(), relation.from, relation.to,
                                                quint64(relation.type), double(relation.lagSeconds), document);
         const qint64 id = made->uniqueID();
@@ -370,6 +395,7 @@ void importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document
         project->taskFromID(relation.from)->addRelationWithID(id);
         project->addRelation(std::move(made));
     }
+    return true;
 }
 
 } // namespace
@@ -380,11 +406,14 @@ namespace {
 
 // Where the stages of an import start, in steps of the whole read; the shares follow what each takes
 // on a large plan (the file's text, then building the tasks, linking them and dating them).
-constexpr int kPlanStep = 500;
-constexpr int kTasksStep = 520;
-constexpr int kRelationsStep = 800;
-constexpr int kDatesStep = 860;
-constexpr int kFinishStep = 960;
+constexpr int kPlanStep = 420;
+constexpr int kTasksStep = 540;
+constexpr int kRelationsStep = 740;
+constexpr int kDatesStep = 825;
+// Within the dating: the outline numbers, the order the tasks are dated in, then the dating itself.
+constexpr int kNumberedStep = 843;
+constexpr int kOrderedStep = 900;
+constexpr int kFinishStep = 970;
 constexpr qsizetype kTasksPerReport = 128;
 
 // `owned`, when given, is `tree` itself, held by nobody else: its assignments and tasks are let go as
@@ -434,6 +463,10 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     constexpr int kPlanPasses = 6;
     int passes = 0;
     const auto passed = [progress, &passes] { return !progress || progress->advance(++passes, kPlanPasses); };
+    // Within a pass over every task, told every so many of them.
+    const auto passing = [progress, &passes](qsizetype done, qsizetype total) {
+        return !progress || progress->advance(qint64(passes) * total + done, qint64(kPlanPasses) * total);
+    };
     const QList<std::shared_ptr<MSPResource>> resourceElements =
         tree.pResources ? tree.pResources->pResource : QList<std::shared_ptr<MSPResource>>();
     const MSPIdentifierPlan resourcePlan = mspimport::planResourceIdentifiers(resourceElements);
@@ -463,6 +496,8 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     }
     std::vector<TaskValues> values(size_t(fileIndex.size()));
     for (qsizetype k = 0; k < fileIndex.size(); ++k) {
+        if (k % kTasksPerReport == 0 && !passing(k, fileIndex.size()))
+            return false;
         const MSPTask &element = *taskElements[fileIndex[k]];
         TaskValues &v = values[size_t(k)];
         const std::optional<MSPTask::Kind> kind = element.importKind();
@@ -608,6 +643,8 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     // Elapsed durations run in calendar time: the task gets the working time between its start and
     // finish in the file.
     for (qsizetype k = 0; k < fileIndex.size(); ++k) {
+        if (k % kTasksPerReport == 0 && !passing(k, fileIndex.size()))
+            return false;
         const MSPTask &element = *taskElements[fileIndex[k]];
         TaskValues &v = values[size_t(k)];
         if (v.kind != MSPTask::TaskKind || !mspformat::isElapsed(element.pDurationFormat))
@@ -899,19 +936,27 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                     relation.lagSeconds = qint64(std::llround(lag));
                 }
             }
-            importRelations(relations, document, log, told);
-            canceled = !stage(kDatesStep, kFinishStep);
+            canceled = !importRelations(relations, document, log, told, progress) || !stage(kDatesStep, kNumberedStep);
         }
         if (!canceled) {
             project->formPendingWBSStrings();
+            // The order the plan is dated in is worked out before the first task is dated.
+            canceled = !stage(kNumberedStep, kOrderedStep);
+        }
+        if (!canceled) {
             // Every group is summed once below, after the dates settle, rather than up its whole
             // parent chain at each re-dated level.
             {
                 GroupRollUpHold rollUps(project);
                 {
                     // Most of the stage: the bar moves and a Cancel is heard while the plan is dated.
-                    RedateProgress dating([progress](qint64 done, qint64 total) {
-                        return !progress || progress->advance(done, total);
+                    RedateProgress dating([progress, ordered = false](qint64 done, qint64 total) mutable {
+                        if (!progress)
+                            return true;
+                        if (!ordered && !progress->stage(kOrderedStep, kFinishStep))
+                            return false;
+                        ordered = true;
+                        return progress->advance(done, total);
                     });
                     project->reDateAllTasks();
                 }

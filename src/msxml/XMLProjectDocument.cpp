@@ -193,6 +193,9 @@ namespace {
 constexpr qsizetype kPiecesPerText = 64;
 constexpr qsizetype kSmallestPiece = 1024;
 constexpr qsizetype kLargestPiece = qsizetype(4) << 20;
+// The file's written size and place on the disk are recorded (a data sync) once this much was written
+// since the last time, so that the sync before it is put in place has almost nothing left to wait for.
+constexpr qint64 kSyncEveryBytes = qint64(4) << 20;
 
 } // namespace
 
@@ -204,8 +207,10 @@ bool XMLProjectDocument::writeText(const MSPProject &tree, Date now, const QStri
             *error = message;
         return false;
     };
-    // Making the text takes far longer than encoding and writing it.
+    // Making the text takes far longer than encoding and writing it; the last percent is the sync and
+    // the move into place, so a full bar means a file under its name.
     constexpr int kTextEnds = ReadProgress::kSteps * 9 / 10;
+    constexpr int kBytesEnd = ReadProgress::kSteps * 99 / 100;
     if (progress)
         progress->stage(0, kTextEnds);
     const QString text = tree.toXmlText(exporterComment(now), progress);
@@ -213,28 +218,37 @@ bool XMLProjectDocument::writeText(const MSPProject &tree, Date now, const QStri
         return false;
     if (text.isEmpty())
         return fail(TQLocalized::string(QStringLiteral("The project could not be written as XML.")));
-    if (progress && !progress->stage(kTextEnds, ReadProgress::kSteps))
+    if (progress && !progress->stage(kTextEnds, kBytesEnd))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(file.errorString());
     // Encoded, written and put on the disk a piece at a time, so that the bar moves with the disk and a
-    // stop is heard meanwhile (the sync at the end then has little left to wait for); the encoder keeps
-    // a character cut between two pieces whole.
+    // stop is heard meanwhile; the encoder keeps a character cut between two pieces whole.
     const qsizetype piece = std::clamp<qsizetype>(text.size() / kPiecesPerText, kSmallestPiece, kLargestPiece);
     QStringEncoder encoder(QStringEncoder::Utf8);
     qint64 onDisk = 0;
+    qint64 unsynced = 0;
     for (qsizetype at = 0; at < text.size(); at += piece) {
         const QByteArray bytes = encoder.encode(QStringView(text).mid(at, std::min(piece, text.size() - at)));
         if (file.write(bytes) != bytes.size() || !file.flush())
             return fail(file.errorString());
-        // Best effort: the fsync below is what makes the file durable.
-        ::sync_file_range(file.handle(), onDisk, bytes.size(),
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        unsynced += bytes.size();
+        if (unsynced >= kSyncEveryBytes) {
+            if (::fdatasync(file.handle()) != 0)
+                return fail(qt_error_string(errno));
+            unsynced = 0;
+        } else {
+            // Best effort: the syncs are what make the file durable.
+            ::sync_file_range(file.handle(), onDisk, bytes.size(),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        }
         onDisk += bytes.size();
         if (progress && !progress->advance(at + piece, text.size()))
             return false;
     }
+    if (progress && !progress->stage(kBytesEnd, ReadProgress::kSteps))
+        return false;
     if (!file.flush())
         return fail(file.errorString());
     // Durable before it is put in place, as a saved file is.

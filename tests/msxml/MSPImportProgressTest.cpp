@@ -68,16 +68,18 @@ TEST_P(ImportProgress, RisesThroughEveryStageToTheEnd)
     const auto within = [&reports](int from, int to) {
         return std::count_if(reports.begin(), reports.end(), [&](int done) { return done > from && done < to; });
     };
-    EXPECT_GE(within(0, 500), 4);
-    EXPECT_GE(within(520, 800), kTasks / 128 - 1);
-    // The passes that make the import's plan are told, and the plan is dated in pieces, each told.
-    EXPECT_GE(within(500, 520), 3);
-    EXPECT_GE(within(860, 960), 8);
+    EXPECT_GE(within(0, 420), 4);
+    EXPECT_GE(within(540, 740), kTasks / 128 - 1);
+    // The passes that make the import's plan are told, the one over every task's values in pieces; the
+    // links are checked and made in pieces, and the plan is dated in pieces, each told.
+    EXPECT_GE(within(420, 540), kTasks / 128);
+    EXPECT_GE(within(740, 825), 12);
+    EXPECT_GE(within(825, 970), 8);
 }
 
 // Stopped in the check of the text, in its reading, while the import's plan is made, while the tasks are
-// built, before the links, before the dates and while the plan is dated: the stop is heard within its
-// stage, nothing comes back, nothing is said, and the reader is not heard from again.
+// built, before and while the links are made, before the dates and while the plan is dated: the stop is
+// heard within its stage, nothing comes back, nothing is said, and the reader is not heard from again.
 TEST_P(ImportProgress, StoppedAnywhereOpensNothingAndSaysNothing)
 {
     // Where the stop is asked, and the step by which it must have been heard: within the stage.
@@ -85,7 +87,8 @@ TEST_P(ImportProgress, StoppedAnywhereOpensNothingAndSaysNothing)
     {
         int stopAt;
         int heardBy;
-    } cases[] = {{1, 500}, {200, 500}, {501, 519}, {600, 800}, {800, 860}, {860, 960}, {861, 959}, {910, 959}, {960, 1000}};
+    } cases[] = {{1, 420},   {200, 420}, {421, 460}, {480, 539}, {600, 740}, {740, 825}, {741, 780},
+                 {790, 824}, {825, 970}, {826, 969}, {910, 969}, {970, 1000}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stopAt);
         RecordingHost host;

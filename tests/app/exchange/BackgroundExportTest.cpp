@@ -365,7 +365,7 @@ TEST_F(BackgroundExportTest, CancelInEachStageOfAnExportStopsIt)
     testsupport::ScopedValue showAtOnce(BackgroundExport::showAfterMs(), 0);
     const QStringList before = filesBeside();
     // The archive's records are encoded up to 45 %, laid out as bytes by half way and packed from two
-    // thirds on; the XML text is made up to 90 %, encoded and written after it.
+    // thirds on; the XML text is made up to 90 %, encoded and written up to 99 %.
     const struct
     {
         Format format;
@@ -376,7 +376,7 @@ TEST_F(BackgroundExportTest, CancelInEachStageOfAnExportStopsIt)
         {Format::Archive, "encoding", 1, 450},
         {Format::Archive, "laying out", 451, ReadProgress::kSteps / 2},
         {Format::Archive, "packing", ReadProgress::kSteps * 2 / 3, ReadProgress::kSteps},
-        {Format::MicrosoftProjectXML, "writing the text", 901, ReadProgress::kSteps},
+        {Format::MicrosoftProjectXML, "writing the text", 901, ReadProgress::kSteps * 99 / 100},
     };
     for (const auto &c : stages) {
         SCOPED_TRACE(c.stage);
@@ -399,6 +399,49 @@ TEST_F(BackgroundExportTest, CancelInEachStageOfAnExportStopsIt)
         EXPECT_LE(hold.toldAfter(), 1) << "the stage went on after Cancel";
         EXPECT_TRUE(panels->alerts.isEmpty());
         EXPECT_EQ(filesBeside(), before);
+    }
+}
+
+// The XML export's bar reaches its last percent only once every byte is written: the sync that makes
+// the file durable and the move into place are that percent, so a full bar means a whole file under its
+// name. Released there, the file in place is the one written; cancelled there, nothing is left.
+TEST_F(BackgroundExportTest, TheLastPercentIsTheXMLFileMadeDurableAndPutInPlace)
+{
+    MainWindowController *controller = openPlan(300);
+    ASSERT_TRUE(controller);
+    testsupport::ScopedValue showAtOnce(BackgroundExport::showAfterMs(), 0);
+    const QString target = path(QStringLiteral("Plan.xml"));
+    const QStringList before = filesBeside();
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "released");
+        qint64 writtenAtHold = -1;
+        {
+            WorkerHold hold(ReadProgress::kSteps * 99 / 100);
+            startExport(controller, target, Format::MicrosoftProjectXML);
+            ASSERT_TRUE(hold.waitUntilHeld());
+            ASSERT_EQ(BackgroundExport::running().size(), 1);
+            writtenAtHold = QFileInfo(BackgroundExport::running().first()->hiddenPath()).size();
+            EXPECT_LT(hold.heldAt(), ReadProgress::kSteps);
+            QProgressDialog *progress = shownProgress(controller->window());
+            ASSERT_TRUE(progress);
+            QElapsedTimer waited;
+            waited.start();
+            while (progress->value() != hold.heldAt() && waited.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_EQ(progress->value(), hold.heldAt()) << "the bar stands short of its end";
+            EXPECT_FALSE(QFileInfo::exists(target));
+            if (cancel)
+                QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        }
+        waitForBackgroundExports();
+        EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char(' ')).toStdString();
+        if (cancel) {
+            EXPECT_EQ(filesBeside(), before);
+        } else {
+            ASSERT_TRUE(QFileInfo::exists(target));
+            EXPECT_EQ(QFileInfo(target).size(), writtenAtHold) << "every byte was written before the last percent";
+            QFile::remove(target);
+        }
     }
 }
 
