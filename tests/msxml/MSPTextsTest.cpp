@@ -5,7 +5,9 @@
 #include "platform/DateLib.h"
 #include "testsupport/TestSupport.h"
 
+#include <QDateTime>
 #include <QLocale>
+#include <QTimeZone>
 
 #include <cmath>
 #include <limits>
@@ -140,6 +142,9 @@ TEST(MSPDurationTexts, WriterKeepsWholeSecondsAndSign)
 TEST(MSPDateTexts, ReaderTable)
 {
     using testsupport::localDate;
+    const auto utc = [](int year, int month, int day, int hour, int minute) {
+        return Date::fromQDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc()));
+    };
     const struct
     {
         const char *text;
@@ -151,9 +156,10 @@ TEST(MSPDateTexts, ReaderTable)
         {"2024-05-01T08:00", localDate(2024, 5, 1, 8)},
         {"2024-05-01T08:00:00.5", localDate(2024, 5, 1, 8).addingTimeInterval(0.5)},
         {"2024-05-01T08:00:00.250", localDate(2024, 5, 1, 8).addingTimeInterval(0.25)},
-        {"2024-05-01T06:00:00Z", localDate(2024, 5, 1, 8)},       // Berlin is UTC+2 in May
-        {"2024-05-01T10:00:00+04:00", localDate(2024, 5, 1, 8)},
-        {"2024-05-01T01:30:00-0430", localDate(2024, 5, 1, 8)},
+        // A stated offset names one instant, whatever the zone the test runs in.
+        {"2024-05-01T06:00:00Z", utc(2024, 5, 1, 6, 0)},
+        {"2024-05-01T10:00:00+04:00", utc(2024, 5, 1, 6, 0)},
+        {"2024-05-01T01:30:00-0430", utc(2024, 5, 1, 6, 0)},
         {"2024-01-15T08:00:00", localDate(2024, 1, 15, 8)},
         {"2024-13-01T08:00:00", std::nullopt},
         {"2024-02-30", std::nullopt},
