@@ -96,7 +96,9 @@ bool withinYears(const OptionalDate &date)
 {
     if (!date)
         return true;
-    const int year = date->toQDateTime().date().year();
+    // The year on the plan's clock, as the file gave it: in a zone east of UTC the first hours of 2200
+    // are still 2199 in UTC.
+    const int year = DateLib::toLocal(*date).date().year();
     return year >= kFirstYear && year <= kLastYear;
 }
 
