@@ -3,6 +3,7 @@
 #include "worktime/VLCalendar.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <climits>
@@ -52,7 +53,13 @@ std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeri
     auto readDate = [](const std::optional<QString> &text, bool &ok) -> OptionalDate {
         if (!text || text->isEmpty())
             return std::nullopt;
-        const OptionalDate date = MSPDateTime::date(*text);
+        // A period names calendar days: a zone written after the time is the writer's clock, and the
+        // days are those written, wherever the file is read.
+        static const QRegularExpression zone(QStringLiteral("T[^Z+-]*(Z|[+-]\\d\\d:?\\d\\d)\\s*$"));
+        QString written = text->trimmed();
+        if (const QRegularExpressionMatch found = zone.match(written); found.hasMatch())
+            written.chop(found.capturedLength(1));
+        const OptionalDate date = MSPDateTime::date(written);
         ok = ok && date.has_value();
         return date;
     };
