@@ -237,8 +237,21 @@ bool VLDocument::openWithFileWrapper(const VLDocumentPackage &package, QString *
     refreshTimeLines();
 
     Project *project = nullptr;
-    if (projectRecord)
+    if (projectRecord) {
+        // A document no view shows yet (one being opened) builds its plan in pieces under the open's
+        // progress, which moves and hears Cancel meanwhile; one on screen builds it at once, its views
+        // never meeting it half made.
+        const bool inPieces = progress && !m_rowOrganizer && !m_ganttTable;
+        if (inPieces) {
+            projectRecord->setRebuildStep([progress, piece = 0]() mutable {
+                return progress->advance(++piece, ProjectSerializingFactory::kRebuildSteps + 1);
+            });
+        }
         project = PackageRecords::projectFromRecord(*projectRecord, this);
+        projectRecord->setRebuildStep({});
+        if (!project && inPieces && progress->stopped())
+            return false;
+    }
     if (project) {
         project->setTitle(withoutExtension(m_displayName));
         project->setPath(m_fileURL.isEmpty() ? QString() : QFileInfo(m_fileURL).absolutePath());

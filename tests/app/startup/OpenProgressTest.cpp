@@ -247,6 +247,9 @@ TEST_F(OpenProgressTest, CancelAtAnyStepOfAnOpenLeavesNothingOpen)
     const QStringList recovery = recoveryFiles();
     const int building = OpenProgress::kReadShare;
     const int built = ReadProgress::kSteps - building;
+    // The package's plan is built from its records between these values of the bar.
+    const int planFrom = VLDocument::kDecodedStep * building / ReadProgress::kSteps;
+    const int planTo = VLDocument::kBuiltStep * building / ReadProgress::kSteps;
     const struct
     {
         const char *name;
@@ -255,6 +258,7 @@ TEST_F(OpenProgressTest, CancelAtAnyStepOfAnOpenLeavesNothingOpen)
     } points[] = {
         {"first step", testsupport::CancelPoint::First, -1},
         {"middle step", testsupport::CancelPoint::Middle, -1},
+        {"the plan half built", testsupport::CancelPoint::Middle, (planFrom + planTo) / 2},
         {"a quarter of the window built", testsupport::CancelPoint::Middle, building + built / 4},
         {"three quarters of the window built", testsupport::CancelPoint::Middle, building + built * 3 / 4},
         {"last step", testsupport::CancelPoint::Last, -1},
@@ -275,6 +279,10 @@ TEST_F(OpenProgressTest, CancelAtAnyStepOfAnOpenLeavesNothingOpen)
             } else if (point.value >= 0) {
                 EXPECT_GE(cancel.pressedAt, point.value);
                 EXPECT_LT(cancel.lastValue, cancel.maximum);
+                // The package's plan hears it while it is built, before the window is.
+                if (file == package && point.value < planTo) {
+                    EXPECT_LT(cancel.lastValue, planTo);
+                }
             }
             flushDeletes();
             EXPECT_EQ(delegate->windowControllers().size(), 1);
