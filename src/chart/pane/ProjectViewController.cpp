@@ -26,6 +26,7 @@
 #include <QEvent>
 #include <QAbstractScrollArea>
 #include <QScrollBar>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -237,8 +238,11 @@ bool ProjectViewController::appearInPieces(const std::function<bool()> &piece)
 
 bool ProjectViewController::openOnFirstAppearance(const std::function<bool()> &piece)
 {
-    if (!runProject(m_document, piece))
-        return false;
+    {
+        const QScopedValueRollback inPieces(m_buildingInPieces, bool(piece));
+        if (!runProject(m_document, piece))
+            return false;
+    }
     m_isOpen = true;
     addNotifications();
     // Once the plan is drawn, so that the first drag finds it ready; then, in later passes of the
@@ -269,7 +273,8 @@ bool ProjectViewController::openOnFirstAppearance(const std::function<bool()> &p
 
 void ProjectViewController::viewWillAppear()
 {
-    if (m_observing)
+    // Asked again while the first build turns the loop between its pieces: that build shows the plan.
+    if (m_observing || m_buildingInPieces)
         return;
     if (m_document && m_document->project() && !m_isOpen) {
         openOnFirstAppearance({});

@@ -96,6 +96,8 @@ private:
     bool m_isOpen = false;
     bool m_printsOnly = false;
     bool m_buildHeld = false;
+    // Set while the first build goes in pieces: the show's own build, queued before it, then waits for it.
+    bool m_buildingInPieces = false;
     bool m_observing = false;
     GanttView *m_canvas = nullptr;
     ChartRowKeeper *m_rows = nullptr;
