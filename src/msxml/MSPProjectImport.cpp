@@ -97,7 +97,11 @@ bool withinYears(const OptionalDate &date)
     if (!date)
         return true;
     // The year on the plan's clock, as the file gave it: in a zone east of UTC the first hours of 2200
-    // are still 2199 in UTC.
+    // are still 2199 in UTC. A zone moves a date by less than a day, so only a year at either end
+    // needs the clock's reading, which costs more than all the rest.
+    const int utcYear = date->toQDateTime().date().year();
+    if (utcYear > kFirstYear && utcYear < kLastYear)
+        return true;
     const int year = DateLib::toLocal(*date).date().year();
     return year >= kFirstYear && year <= kLastYear;
 }
