@@ -276,6 +276,49 @@ TEST_F(DiagramWindowTest, TitleIsEditedInPlaceAsOneUndoStep)
     EXPECT_EQ(project()->taskFromID(ids[0])->title(), QStringLiteral("A"));
 }
 
+// The canvas is active while the diagram is shown in the active window, and only then, whatever the
+// window did while the chart was shown: leaving the diagram keeps it active for the return instead of
+// telling every node twice.
+TEST_F(DiagramWindowTest, TheCanvasIsActiveWhileShownInTheActiveWindow)
+{
+    plan({"A", "B"});
+    QWidget *window = controller->window();
+    const QGraphicsScene *canvas = pane()->networkDiagramView();
+    const auto activate = [&](bool active) {
+        QApplication::setActiveWindow(active ? window : nullptr);
+        QCoreApplication::processEvents();
+    };
+    const auto show = [&](int mode) {
+        controller->setViewMode(mode);
+        QCoreApplication::processEvents();
+    };
+    const struct
+    {
+        const char *away;
+        std::function<void()> act;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"the window left", [&] { activate(false); }},
+        {"the window left and came back", [&] {
+             activate(false);
+             activate(true);
+         }},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.away);
+        ASSERT_TRUE(canvas->isActive());
+        show(0);
+        each.act();
+        show(1);
+        EXPECT_EQ(canvas->isActive(), window->isActiveWindow());
+        activate(true);
+        EXPECT_TRUE(canvas->isActive());
+        activate(false);
+        EXPECT_FALSE(canvas->isActive());
+        activate(true);
+    }
+}
+
 TEST_F(DiagramWindowTest, WheelWithAltZoomsByStepsWithinTheLimits)
 {
     plan({"A"});
