@@ -22,9 +22,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimeZone>
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <array>
+#include <unordered_map>
 
 namespace {
 
@@ -43,6 +46,9 @@ struct NodeFonts
     QFont detail = NetworkDiagramSettings::detailFont();
     QFontMetricsF firstMetrics{first};
     QFontMetricsF detailMetrics{detail};
+    // Asked for every row of every node measured: kept, as asking the metrics looks the font up.
+    qreal firstLineHeight = firstMetrics.height();
+    qreal detailLineHeight = detailMetrics.height();
 };
 
 const NodeFonts &fonts()
@@ -54,6 +60,11 @@ const NodeFonts &fonts()
 const QFontMetricsF &metricsFor(bool firstRow)
 {
     return firstRow ? fonts().firstMetrics : fonts().detailMetrics;
+}
+
+qreal lineHeightFor(bool firstRow)
+{
+    return firstRow ? fonts().firstLineHeight : fonts().detailLineHeight;
 }
 
 // Widths of the texts nodes show. A rebuild shows the same dates, durations and titles again, and
@@ -77,16 +88,28 @@ qreal wrappedHeight(const QString &text, qreal width, bool firstRow, int wrap = 
     const QFontMetricsF &metrics = metricsFor(firstRow);
     // Most titles fit on one line: measured without laying the text out.
     if (text.isEmpty() || width <= 1.0 || textAdvance(text, firstRow) <= width)
-        return metrics.height();
-    static QHash<QString, qreal> heights;
-    const QString key = QStringLiteral("%1|%2|%3|").arg(width).arg(wrap).arg(firstRow) + text;
-    if (const auto it = heights.constFind(key); it != heights.constEnd())
-        return *it;
+        return lineHeightFor(firstRow);
+    struct Key
+    {
+        QString text;
+        qreal width;
+        int wrap;
+        bool firstRow;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key &key) const { return qHashMulti(0, key.text, key.width, key.wrap, key.firstRow); }
+    };
+    static std::unordered_map<Key, qreal, KeyHash> heights;
+    const Key key{text, width, wrap, firstRow};
+    if (const auto it = heights.find(key); it != heights.end())
+        return it->second;
     if (heights.size() > 100000)
         heights.clear();
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), wrap, text);
-    const qreal height = qMax(metrics.height(), bounds.height());
-    heights.insert(key, height);
+    const qreal height = qMax(lineHeightFor(firstRow), bounds.height());
+    heights.emplace(key, height);
     return height;
 }
 
@@ -94,7 +117,7 @@ qreal wrappedHeight(const QString &text, qreal width, bool firstRow, int wrap = 
 // characters' own advances, per character or field joined.
 qreal joinSlack(bool firstRow)
 {
-    return 0.5 + 0.1 * metricsFor(firstRow).height();
+    return 0.5 + 0.1 * lineHeightFor(firstRow);
 }
 
 // Bounds of a text's advance without shaping it: the sum of its characters' own advances, widened by
@@ -156,6 +179,40 @@ std::optional<AdvanceBounds> pairedAdvanceBounds(QStringView text, bool firstRow
     }
     const qreal slack = 1.0 + 0.05 * qreal(text.size());
     return AdvanceBounds{std::max(0.0, sum + adjustment - slack), sum + adjustment + slack};
+}
+
+// What measuring the dates of many nodes asks again and again, kept while the pattern, the language
+// and the zone stay: a re-date of a long chain shows the same few thousand dates on every node.
+struct DateMeasures
+{
+    // The formats are checked once per SameFormatsScope, which nothing changes them in.
+    quint64 scope = 0;
+    QString pattern;
+    QLocale locale;
+    QTimeZone zone;
+    std::optional<std::optional<qreal>> widest[2];
+    QHash<double, std::optional<AdvanceBounds>> paired[2];
+};
+
+DateMeasures &dateMeasures(const QString &pattern)
+{
+    static DateMeasures kept;
+    const quint64 scope = NetworkDiagramSettings::SameFormatsScope::current();
+    if (scope != 0 && kept.scope == scope && kept.pattern == pattern)
+        return kept;
+    const QLocale locale = DateLib::locale();
+    const QTimeZone zone = DateLib::timeZone();
+    // Bounded: a long session's dates come and go.
+    constexpr qsizetype kMostDates = 100000;
+    if (kept.pattern != pattern || kept.locale != locale || kept.zone != zone
+        || kept.paired[0].size() + kept.paired[1].size() > kMostDates) {
+        kept = DateMeasures{};
+        kept.pattern = pattern;
+        kept.locale = locale;
+        kept.zone = zone;
+    }
+    kept.scope = scope;
+    return kept;
 }
 
 // An upper bound of the advance of every date text a pattern gives after the short weekday and a
@@ -495,9 +552,10 @@ std::optional<qreal> NDTaskView::quickHeight() const
         bool label;
         QString text; // the title, or a value's text when it was made
     };
-    QList<QList<Cell>> rows;
+    // Every shown cell in order; row r holds those from rowStarts[r] to rowStarts[r + 1].
+    QVarLengthArray<Cell, 12> cells;
+    QVarLengthArray<qsizetype, 8> rowStarts{0};
     for (qsizetype r = 0; shown && r < table.size(); ++r) {
-        QList<Cell> cells;
         for (const NetworkCellDescription &description : table.at(r)) {
             if (!description.value)
                 continue;
@@ -524,16 +582,18 @@ std::optional<qreal> NDTaskView::quickHeight() const
             }
             cells.append(cell);
         }
-        if (!cells.isEmpty())
-            rows.append(cells);
+        if (cells.size() > rowStarts.last())
+            rowStarts.append(cells.size());
     }
     const qreal width = kWidth;
     qreal bottom = 0.0;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const QList<Cell> &cells = rows.at(r);
+    // The same for both dates: looked up once.
+    DateMeasures *dates = nullptr;
+    for (qsizetype r = 0; r + 1 < rowStarts.size(); ++r) {
+        const Cell *row = cells.data() + rowStarts.at(r);
         const bool first = r == 0;
-        const qreal lineHeight = metricsFor(first).height();
-        const qsizetype n = cells.size();
+        qreal rowHeight = lineHeightFor(first);
+        const qsizetype n = rowStarts.at(r + 1) - rowStarts.at(r);
         const qreal labelWidth = n == 1 ? 60.0 : (width - 68.0 - 5.0 * n - 20.0 * (n - 1)) / n / 3.0;
         const qreal top = first ? bottomIndent() - 5.0 : bottom + kRowGap;
         // The cells' left edges as far as the bounds tell: each value before takes between its least
@@ -541,7 +601,7 @@ std::optional<qreal> NDTaskView::quickHeight() const
         qreal leastX = leftTextIndent();
         qreal greatestX = leastX;
         for (qsizetype c = 0; c < n; ++c) {
-            const Cell &cell = cells.at(c);
+            const Cell &cell = row[c];
             if (c > 0) {
                 const qreal gap = cell.label ? kValueLabelIndent : kValueValueIndent;
                 leastX += gap;
@@ -555,13 +615,26 @@ std::optional<qreal> NDTaskView::quickHeight() const
             const qreal greatestAvailable = qMax(0.0, width - kTrailingIndent - leastX);
             std::optional<AdvanceBounds> bounds;
             if (cell.type == LabelNetworkInfoViewLabelType::startDate || cell.type == LabelNetworkInfoViewLabelType::endDate) {
-                if (const std::optional<qreal> widest = widestDateAdvance(NetworkDiagramSettings::datePattern(shown), first))
-                    bounds = AdvanceBounds{0.0, *widest};
+                if (!dates)
+                    dates = &dateMeasures(NetworkDiagramSettings::datePattern(shown));
+                std::optional<std::optional<qreal>> &widest = dates->widest[first ? 0 : 1];
+                if (!widest)
+                    widest = widestDateAdvance(dates->pattern, first);
+                if (*widest)
+                    bounds = AdvanceBounds{0.0, **widest};
                 // The widest date of the pattern may not fit where this one does (a narrow place, a
                 // pattern with the time): the date itself is bounded by its characters and their pairs,
                 // and measured as the layout would measure it only where that bound cannot tell.
-                if (!bounds || bounds->high + 1.0 > leastAvailable)
-                    bounds = pairedAdvanceBounds(NetworkDiagramSettings::valueText(cell.type, shown), first);
+                if (!bounds || bounds->high + 1.0 > leastAvailable) {
+                    const OptionalDate date = cell.type == LabelNetworkInfoViewLabelType::startDate ? shown->startDate()
+                                                                                                     : shown->endDate();
+                    QHash<double, std::optional<AdvanceBounds>> &paired = dates->paired[first ? 0 : 1];
+                    const double instant = date ? date->timeIntervalSinceReferenceDate() : 0.0;
+                    auto found = paired.constFind(instant);
+                    if (found == paired.cend())
+                        found = paired.insert(instant, pairedAdvanceBounds(NetworkDiagramSettings::valueText(cell.type, shown), first));
+                    bounds = *found;
+                }
                 if (!bounds || bounds->high + 1.0 > leastAvailable) {
                     const qreal exact = textAdvance(NetworkDiagramSettings::valueText(cell.type, shown), first);
                     bounds = AdvanceBounds{exact, exact};
@@ -576,8 +649,15 @@ std::optional<qreal> NDTaskView::quickHeight() const
             const bool oneLine = cell.type == LabelNetworkInfoViewLabelType::title
                                      ? bounds->high <= leastAvailable || greatestAvailable <= 1.0
                                      : (first && c == 0) || bounds->high + 1.0 <= leastAvailable || greatestAvailable <= 1.0;
-            if (!oneLine)
-                return std::nullopt;
+            if (!oneLine) {
+                // Alone in its row, a value too wide for its place goes on over lines whole, as many as
+                // the layout gives it (each text's lines are measured once).
+                if (n != 1 || first || cell.type == LabelNetworkInfoViewLabelType::title)
+                    return std::nullopt;
+                const QString text = cell.text.isEmpty() ? NetworkDiagramSettings::valueText(cell.type, shown) : cell.text;
+                if (textAdvance(text, first) + 1.0 > leastAvailable && leastAvailable > 1.0)
+                    rowHeight = qMax(rowHeight, wrappedHeight(text, leastAvailable, first, Qt::TextWordWrap));
+            }
             qreal leastWidth = leastAvailable;
             qreal greatestWidth = greatestAvailable;
             if (cell.type != LabelNetworkInfoViewLabelType::title) {
@@ -591,7 +671,7 @@ std::optional<qreal> NDTaskView::quickHeight() const
             leastX += leastWidth;
             greatestX += greatestWidth;
         }
-        bottom = top + lineHeight;
+        bottom = top + rowHeight;
     }
     return qMax(kMinHeight, bottom + bottomIndent());
 }
@@ -666,8 +746,12 @@ void NDTaskView::layoutRows()
         m_rowsReady = true;
         createRows();
     }
-    prepareGeometryChange();
-    m_size = QSizeF(kWidth, placeRows());
+    // Telling the scene of a new size re-indexes the node: only when the height changed.
+    const qreal height = placeRows();
+    if (!qFuzzyCompare(height, m_size.height())) {
+        prepareGeometryChange();
+        m_size = QSizeF(kWidth, height);
+    }
     update();
 }
 
@@ -679,7 +763,6 @@ qreal NDTaskView::placeRows()
     for (qsizetype r = 0; r < m_rowsViews.size(); ++r) {
         QList<NetworkRowCellView> &cells = m_rowsViews[r];
         const bool first = r == 0;
-        const QFontMetricsF &metrics = metricsFor(first);
         const qsizetype n = cells.size();
         const qreal labelWidth = n == 1 ? 60.0 : (width - 68.0 - 5.0 * n - 20.0 * (n - 1)) / n / 3.0;
         const qreal top = first ? bottomIndent() - 5.0 : anchorBottom + kRowGap;
@@ -690,13 +773,13 @@ qreal NDTaskView::placeRows()
             if (c > 0)
                 x += cell.label ? kValueLabelIndent : kValueValueIndent;
             if (cell.label) {
-                cell.label->frame = QRectF(x, top, labelWidth, metrics.height());
+                cell.label->frame = QRectF(x, top, labelWidth, lineHeightFor(first));
                 x += labelWidth + kLabelValueIndent;
             }
             const qreal available = qMax(0.0, width - kTrailingIndent - x);
             const qreal advance = cell.type == Type::title ? 0.0 : textAdvance(cell.value.text, first) + 1.0;
             qreal valueWidth = qMin(available, advance);
-            qreal valueHeight = metrics.height();
+            qreal valueHeight = lineHeightFor(first);
             if (cell.type == Type::title) {
                 // The title takes the rest of the row and wraps by characters.
                 valueWidth = available;

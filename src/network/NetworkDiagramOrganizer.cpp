@@ -979,6 +979,7 @@ void NetworkDiagramOrganizer::refreshNodesInPlace(const QSet<qint64> *taskIDs)
     // show no text yet, and only their height may change, so they are measured in idle turns after
     // the diagram shows. One painted before its turn makes its texts from the task then.
     const bool later = views.size() > remeasureAtOnceUpTo();
+    const NetworkDiagramSettings::SameFormatsScope sameFormats;
     QList<NDTaskView *> taller;
     bool changed = false;
     for (NDTaskView *view : std::as_const(views)) {
@@ -1043,6 +1044,7 @@ void NetworkDiagramOrganizer::remeasureSlice()
     }
     QElapsedTimer clock;
     clock.start();
+    const NetworkDiagramSettings::SameFormatsScope sameFormats;
     QList<NDTaskView *> taller;
     bool changed = false;
     while (m_remeasureNext < m_remeasureQueue.size()) {

@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <array>
+#include <optional>
+
 #include "model/DataContainer.h"
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
@@ -99,7 +102,11 @@ size_t qHash(const FormatKey &key, size_t seed = 0)
 struct FormatsMemo
 {
     int scopes = 0;
+    quint64 serial = 0;
     QHash<FormatKey, QString> texts;
+    QHash<const void *, QString> datePatterns;
+    // The captions, by field: every node shows the same ones.
+    std::array<std::optional<QString>, 8> labels;
 };
 
 FormatsMemo &formatsMemo()
@@ -122,18 +129,44 @@ QString remembered(const TaskProtocolMTG *task, LabelNetworkInfoViewLabelType ty
     return text;
 }
 
+QString localizedLabel(LabelNetworkInfoViewLabelType type)
+{
+    switch (type) {
+    case Type::id: return TQLocalized::string(QStringLiteral("ID"));
+    case Type::title: return TQLocalized::string(QStringLiteral("Title"));
+    case Type::startDate: return TQLocalized::string(QStringLiteral("Start Date"));
+    case Type::endDate: return TQLocalized::string(QStringLiteral("End Date"));
+    case Type::duration: return TQLocalized::string(QStringLiteral("Duration"));
+    case Type::effort: return TQLocalized::string(QStringLiteral("Effort"));
+    case Type::resourceNames: return TQLocalized::string(QStringLiteral("Resources"));
+    case Type::completed: return TQLocalized::string(QStringLiteral("Completed"));
+    }
+    return {};
+}
+
 } // namespace
 
 NetworkDiagramSettings::SameFormatsScope::SameFormatsScope()
 {
-    ++formatsMemo().scopes;
+    FormatsMemo &memo = formatsMemo();
+    if (memo.scopes++ == 0)
+        ++memo.serial;
+}
+
+quint64 NetworkDiagramSettings::SameFormatsScope::current()
+{
+    const FormatsMemo &memo = formatsMemo();
+    return memo.scopes > 0 ? memo.serial : 0;
 }
 
 NetworkDiagramSettings::SameFormatsScope::~SameFormatsScope()
 {
     FormatsMemo &memo = formatsMemo();
-    if (--memo.scopes == 0)
+    if (--memo.scopes == 0) {
         memo.texts.clear();
+        memo.datePatterns.clear();
+        memo.labels.fill(std::nullopt);
+    }
 }
 
 std::optional<LabelNetworkInfoViewLabelType> labelTypeFromRaw(int raw)
@@ -165,17 +198,13 @@ NetworkDiagramSettings::NetworkDiagramSettings()
 
 QString NetworkDiagramSettings::labelText(LabelNetworkInfoViewLabelType type)
 {
-    switch (type) {
-    case Type::id: return TQLocalized::string(QStringLiteral("ID"));
-    case Type::title: return TQLocalized::string(QStringLiteral("Title"));
-    case Type::startDate: return TQLocalized::string(QStringLiteral("Start Date"));
-    case Type::endDate: return TQLocalized::string(QStringLiteral("End Date"));
-    case Type::duration: return TQLocalized::string(QStringLiteral("Duration"));
-    case Type::effort: return TQLocalized::string(QStringLiteral("Effort"));
-    case Type::resourceNames: return TQLocalized::string(QStringLiteral("Resources"));
-    case Type::completed: return TQLocalized::string(QStringLiteral("Completed"));
-    }
-    return {};
+    FormatsMemo &memo = formatsMemo();
+    const auto index = size_t(type);
+    if (memo.scopes == 0 || index >= memo.labels.size())
+        return localizedLabel(type);
+    if (!memo.labels[index])
+        memo.labels[index] = localizedLabel(type);
+    return *memo.labels[index];
 }
 
 QString NetworkDiagramSettings::valueText(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task)
@@ -185,8 +214,15 @@ QString NetworkDiagramSettings::valueText(LabelNetworkInfoViewLabelType type, co
     switch (type) {
     case Type::id: return QString::number(task->uniqueID());
     case Type::title: return task->title();
-    case Type::startDate: return dateText(task, task->startDate());
-    case Type::endDate: return dateText(task, task->endDate());
+    case Type::startDate:
+    case Type::endDate: {
+        const OptionalDate date = type == Type::startDate ? task->startDate() : task->endDate();
+        if (!date)
+            return {};
+        // Start and end share their texts.
+        return remembered(task, Type::startDate, date->timeIntervalSinceReferenceDate(),
+                          [task, date] { return dateText(task, date); });
+    }
     case Type::duration:
         return remembered(task, type, task->duration(),
                           [task] { return textByKind(task, [](auto *t) { return t->durationStringValue(); }); });
@@ -199,9 +235,9 @@ QString NetworkDiagramSettings::valueText(LabelNetworkInfoViewLabelType type, co
     return {};
 }
 
-QString NetworkDiagramSettings::datePattern(const TaskProtocolMTG *task)
+namespace {
+QString documentDatePattern(VLDocument *document)
 {
-    VLDocument *document = task ? task->document() : nullptr;
     // The date and time as the fields and reports show them, unless a fixed format was set.
     const DocumentDateFormatter *formatter = document ? document->dataContainer()->projectDateFormatter() : nullptr;
     if (!formatter)
@@ -210,6 +246,21 @@ QString NetworkDiagramSettings::datePattern(const TaskProtocolMTG *task)
         return formatter->format();
     const ProjectSettings *settings = document->projectSettings();
     return DateTexts::dateTimePattern(DateLib::locale(), settings && settings->timeOfDay());
+}
+} // namespace
+
+QString NetworkDiagramSettings::datePattern(const TaskProtocolMTG *task)
+{
+    VLDocument *document = task ? task->document() : nullptr;
+    FormatsMemo &memo = formatsMemo();
+    if (memo.scopes > 0) {
+        if (const auto found = memo.datePatterns.constFind(document); found != memo.datePatterns.cend())
+            return *found;
+        const QString pattern = documentDatePattern(document);
+        memo.datePatterns.insert(document, pattern);
+        return pattern;
+    }
+    return documentDatePattern(document);
 }
 
 bool NetworkDiagramSettings::hasValue(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task)

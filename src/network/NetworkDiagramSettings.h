@@ -58,9 +58,10 @@ public:
     static QString labelText(LabelNetworkInfoViewLabelType type);
     // The value of a field for a task, in the project's formats; empty when the task has none.
     static QString valueText(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task);
-    // While one lives, valueText() formats each duration and effort of a document once: a build of
-    // the diagram asks for thousands of them with a handful of values, and nothing changes the
-    // plan's formats meanwhile.
+    // While one lives, valueText() formats each date, duration and effort of a document once,
+    // datePattern() is found once per document and labelText() translates each caption once: a build
+    // of the diagram asks for thousands of them with a handful of values, and nothing changes the
+    // plan's formats, the zone or the language meanwhile.
     class SameFormatsScope
     {
     public:
@@ -68,6 +69,9 @@ public:
         ~SameFormatsScope();
         SameFormatsScope(const SameFormatsScope &) = delete;
         SameFormatsScope &operator=(const SameFormatsScope &) = delete;
+        // A number of its own for each outermost scope, for what others keep as long as it lives;
+        // 0 when none lives.
+        static quint64 current();
     };
     // Whether valueText would be empty, without formatting anything.
     static bool hasValue(LabelNetworkInfoViewLabelType type, const TaskProtocolMTG *task);

@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "model/TaskProtocol.h"
 
+#include <QCoreApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -80,6 +81,27 @@ void NetworkDiagramScrollView::resizeEvent(QResizeEvent *event)
     NetworkDiagramOrganizer *organizer = diagram ? diagram->organizer() : nullptr;
     if (organizer && organizer->contentSize)
         organizer->resizeDiagramView(organizer->contentSize->width(), organizer->contentSize->height());
+}
+
+bool NetworkDiagramScrollView::viewportEvent(QEvent *event)
+{
+    // Shown or hidden in the active window, the view activates or deactivates the canvas, which sorts
+    // every node and line of the diagram and tells each one. Leaving the diagram keeps the canvas
+    // active instead, and a return to the same active window finds it so; when the window is no
+    // longer active by then, the deactivation held back is given first.
+    QGraphicsScene *shown = scene();
+    if (shown && event->type() == QEvent::Hide && !event->spontaneous() && isActiveWindow() && shown->isActive()) {
+        m_activationKept = true;
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+    if (shown && event->type() == QEvent::Show && m_activationKept) {
+        m_activationKept = false;
+        if (isActiveWindow())
+            return QAbstractScrollArea::viewportEvent(event);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(shown, &deactivate);
+    }
+    return QGraphicsView::viewportEvent(event);
 }
 
 // ---- NetworkDiagramView ----

@@ -39,9 +39,12 @@ public:
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     double m_magnification = 1.0;
+    // Hidden in the active window, the canvas stays active for the return.
+    bool m_activationKept = false;
 };
 
 // The canvas of the network diagram: the scene that holds the nodes and, beneath them, the lines.

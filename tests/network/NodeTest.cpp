@@ -95,7 +95,6 @@ TEST_F(DiagramTest, LongDatesWrapWholeInsteadOfBeingCut)
     const qreal shortHeight = node("A")->size().height();
     document->dataContainer()->projectDateFormatter()->setFormat(QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss"));
     rebuild();
-    document->dataContainer()->projectDateFormatter()->setFormat(QString());
     const QFontMetricsF metrics(NetworkDiagramSettings::detailFont());
     int wrapped = 0;
     for (const QList<NetworkRowCellView> &cells : node("A")->rowsViews()) {
@@ -112,6 +111,7 @@ TEST_F(DiagramTest, LongDatesWrapWholeInsteadOfBeingCut)
     }
     EXPECT_EQ(wrapped, 2);
     EXPECT_GT(node("A")->size().height(), shortHeight);
+    document->dataContainer()->projectDateFormatter()->setFormat(QString());
 }
 
 TEST(NetworkLabelType, CodesOutsideTheRangeNameNoField)
@@ -211,10 +211,10 @@ TEST_F(DiagramTest, AMeasuredNodeIsAsHighAsItsLaidOutTexts)
                  project->resourceFromID(resource)->setTitle(QString::fromLatin1(name));
                  project->taskFromID(id("A"))->addResourceWithID(resource);
              }
-         }, false},
+         }, true},
         {"dates with seconds in a long format", [this] {
              document->dataContainer()->projectDateFormatter()->setFormat(QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss"));
-         }, false},
+         }, true},
         {"times of day, the widest of which would not fit where these do", [this] {
              document->dataContainer()->projectDateFormatter()->setFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
          }, true},

@@ -19,6 +19,8 @@
 #include "network/NetworkDiagramView.h"
 #include "platform/NotificationCenter.h"
 #include "model/CriticalPaths.h"
+#include "model/DataContainer.h"
+#include "model/ResourceProtocolGSME.h"
 #include "model/Group.h"
 #include "model/MileStone.h"
 #include "model/Relation.h"
@@ -272,6 +274,49 @@ TEST_F(DiagramWindowTest, TitleIsEditedInPlaceAsOneUndoStep)
     EXPECT_EQ(node(ids[0])->titleField()->text, QStringLiteral("ABC"));
     post(QStringLiteral("WillUndo"));
     EXPECT_EQ(project()->taskFromID(ids[0])->title(), QStringLiteral("A"));
+}
+
+// The canvas is active while the diagram is shown in the active window, and only then, whatever the
+// window did while the chart was shown: leaving the diagram keeps it active for the return instead of
+// telling every node twice.
+TEST_F(DiagramWindowTest, TheCanvasIsActiveWhileShownInTheActiveWindow)
+{
+    plan({"A", "B"});
+    QWidget *window = controller->window();
+    const QGraphicsScene *canvas = pane()->networkDiagramView();
+    const auto activate = [&](bool active) {
+        QApplication::setActiveWindow(active ? window : nullptr);
+        QCoreApplication::processEvents();
+    };
+    const auto show = [&](int mode) {
+        controller->setViewMode(mode);
+        QCoreApplication::processEvents();
+    };
+    const struct
+    {
+        const char *away;
+        std::function<void()> act;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"the window left", [&] { activate(false); }},
+        {"the window left and came back", [&] {
+             activate(false);
+             activate(true);
+         }},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.away);
+        ASSERT_TRUE(canvas->isActive());
+        show(0);
+        each.act();
+        show(1);
+        EXPECT_EQ(canvas->isActive(), window->isActiveWindow());
+        activate(true);
+        EXPECT_TRUE(canvas->isActive());
+        activate(false);
+        EXPECT_FALSE(canvas->isActive());
+        activate(true);
+    }
 }
 
 TEST_F(DiagramWindowTest, WheelWithAltZoomsByStepsWithinTheLimits)
@@ -724,6 +769,60 @@ TEST_F(DiagramAwayTest, ALongReDateMadeAwayShowsWhereSeenAtOnceAndEverywhereOnce
     EXPECT_FALSE(diagram()->isRemeasuring());
     EXPECT_EQ(diagram()->buildCount(), builds);
     EXPECT_TRUE(picture(ids) == rebuiltPicture(ids));
+}
+
+// The nodes a re-date made away changed are measured again in idle turns, never painted: whatever
+// goes on over lines there (dates in a long format, long names of people) or not, each node is as
+// high as its texts laid out, and the diagram is what a build anew shows.
+TEST_F(DiagramAwayTest, AReDateMadeAwayMeasuresEachNodeAsItsTextsLieWhateverWraps)
+{
+    const struct
+    {
+        const char *what;
+        QString dateFormat;
+        bool longNames;
+    } cases[] = {
+        {"dates on one line", QString(), false},
+        {"dates over two lines", QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss"), false},
+        {"names of people over two lines", QString(), true},
+    };
+    QStringList titles;
+    for (int i = 1; i <= 40; ++i)
+        titles << QStringLiteral("T%1").arg(i);
+    qreal oneLine = 0.0;
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        const QList<qint64> ids = plan(titles);
+        document->editingOrganizer()->setSelectedTaskID(ids);
+        post(QStringLiteral("WillConnectTasks"), 0);
+        document->editingOrganizer()->setSelectedTaskID({});
+        if (each.longNames) {
+            for (const char *name : {"Alexandra Featherstonehaugh", "Bartholomew Worthington-Smythe"}) {
+                const qint64 resource = project()->addResource();
+                project()->resourceFromID(resource)->setTitle(QString::fromLatin1(name));
+                for (qint64 id : ids)
+                    project()->taskFromID(id)->addResourceWithID(resource);
+            }
+        }
+        document->dataContainer()->projectDateFormatter()->setFormat(each.dateFormat);
+        diagram()->drawTasksAndConnectsWithSavedSelected(true);
+        QCoreApplication::processEvents();
+        const qint64 far = ids[30];
+        const QString farStart = NetworkDiagramSettings::valueText(LabelNetworkInfoViewLabelType::startDate, task(far));
+
+        testsupport::ScopedValue fewAtOnce(NetworkDiagramOrganizer::remeasureAtOnceUpTo(), 5);
+        reDateAway(ids[0]);
+        for (int turn = 0; turn < 1000 && diagram()->isRemeasuring(); ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(diagram()->isRemeasuring());
+        ASSERT_NE(NetworkDiagramSettings::valueText(LabelNetworkInfoViewLabelType::startDate, task(far)), farStart);
+        if (oneLine == 0.0)
+            oneLine = node(far)->size().height();
+        else
+            EXPECT_GT(node(far)->size().height(), oneLine);
+        EXPECT_TRUE(picture(ids) == rebuiltPicture(ids));
+        document->dataContainer()->projectDateFormatter()->setFormat(QString());
+    }
 }
 
 // A re-dating edit made while the diagram is away is taken into the nodes in place on return: the
