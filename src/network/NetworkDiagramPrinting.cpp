@@ -340,30 +340,13 @@ namespace {
 // The copy and its diagram, laid out under a progress with Cancel; null when cancelled.
 std::unique_ptr<NDPrintJob> layOutDiagramPrint(VLDocument *document, QWidget *window, const QString &title)
 {
-    QPointer<QWidget> owner(window);
     const qint64 buildSteps = 4 * qint64(document->project()->tasks().size());
-    std::unique_ptr<NDPrintJob> job;
-    {
-        pageoutput::PageProgress progress(window, title, kCopySteps + buildSteps,
-                                          TQLocalized::string(QStringLiteral("Laying out the pages…")));
-        int stage = 0;
-        const auto going = [&] { return !window || owner; };
-        job = std::make_unique<NDPrintJob>(
-            document, [&] { return progress.pageDone(++stage) && going(); },
-            [&](qint64 done) { return progress.pageDone(kCopySteps + std::min(done, buildSteps)) && going(); });
-        // A Cancel taken while the last lines were drawn: no dialog or preview follows.
-        if (!progress.finish()) {
-            if (owner)
-                job.release()->dropInPieces(owner);
-            return nullptr;
-        }
-    }
-    if (!job->isReady() || (window && !owner)) {
-        if (owner)
-            job.release()->dropInPieces(owner);
-        return nullptr;
-    }
-    return job;
+    return DocumentPrinting::layOutJob<NDPrintJob>(
+        window, title, kCopySteps + buildSteps, [&](const std::function<bool(qint64)> &step) {
+            return std::make_unique<NDPrintJob>(
+                document, [&step, stage = qint64(0)]() mutable { return step(++stage); },
+                [&step](qint64 done) { return step(kCopySteps + done); });
+        });
 }
 
 } // namespace

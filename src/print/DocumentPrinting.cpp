@@ -267,27 +267,10 @@ std::unique_ptr<PrintJob> layOutPrint(VLDocument *document, quint64 printContent
 {
     if (!document || !document->project())
         return nullptr;
-    QPointer<QWidget> owner(window);
-    int stage = 0;
-    std::unique_ptr<PrintJob> job;
-    {
-        pageoutput::PageProgress progress(window, title, kLayoutStages,
-                                          TQLocalized::string(QStringLiteral("Laying out the pages…")));
-        job = std::make_unique<PrintJob>(document, printContentType, nullptr,
-                                         [&] { return progress.pageDone(++stage) && (!window || owner); });
-        // A Cancel taken while the last stage ran: no dialog or preview follows.
-        if (!progress.finish()) {
-            if (owner)
-                job.release()->dropInPieces(owner);
-            return nullptr;
-        }
-    }
-    if (!job->isReady() || (window && !owner)) {
-        if (owner)
-            job.release()->dropInPieces(owner);
-        return nullptr;
-    }
-    return job;
+    return layOutJob<PrintJob>(window, title, kLayoutStages, [&](const std::function<bool(qint64)> &step) {
+        return std::make_unique<PrintJob>(document, printContentType, nullptr,
+                                          [&step, stage = qint64(0)]() mutable { return step(++stage); });
+    });
 }
 
 QPrintDialog *printDocument(VLDocument *document, QWidget *window)

@@ -138,6 +138,33 @@ void dropJob(Job *job, QWidget *window)
     job->deleteLater();
 }
 
+// A job made under a progress of `total` steps over the window, "Laying out the pages…" with Cancel:
+// `make` builds it, calling `step` with the steps done (false once cancelled or the window went). Null
+// when cancelled, up to the last step; what was built then goes in pieces on the window's loop.
+template <class Job>
+std::unique_ptr<Job> layOutJob(QWidget *window, const QString &title, qint64 total,
+                               const std::function<std::unique_ptr<Job>(const std::function<bool(qint64)> &step)> &make)
+{
+    QPointer<QWidget> owner(window);
+    std::unique_ptr<Job> job;
+    const auto dropped = [&] {
+        if (owner)
+            job.release()->dropInPieces(owner);
+        return nullptr;
+    };
+    {
+        pageoutput::PageProgress progress(window, title, total,
+                                          TQLocalized::string(QStringLiteral("Laying out the pages…")));
+        job = make([&](qint64 done) { return progress.pageDone(std::min(done, total)) && (!window || owner); });
+        // A Cancel taken while the last step ran: no dialog or preview follows.
+        if (!progress.finish())
+            return dropped();
+    }
+    if (!job->isReady() || (window && !owner))
+        return dropped();
+    return job;
+}
+
 // Tells, window-modal on the window, why nothing was printed.
 void showPrintRefusal(QWidget *window, const QString &refusal);
 
