@@ -2515,18 +2515,12 @@ QJsonObject measureFreshView(const QString &view, Window &own)
     } else if (view == QLatin1String("FirstReturnToChart")) {
         addMeasured(out, QStringLiteral("diagram_"), measureUntilIdle(own, showNetwork));
         addMeasured(out, {}, measureUntilIdle(own, showChart));
-    } else if (view == QLatin1String("PreviewFirstPage")) {
-        PaintWatch paints;
-        const UntilIdle shown = measureShown([&] { own.controller->printPreviewAction()->trigger(); }, [&] {
-            auto *dialog = own.window->findChild<PrintPreviewDialog *>();
-            return dialog && dialog->pages()->pagesDrawn() > 0;
-        });
-        if (!shown.painted)
-            return {};
-        addMeasured(out, {}, shown);
-    } else if (view == QLatin1String("NetworkPreviewFirstPage")) {
-        showNetwork();
-        runUntilIdle();
+    } else if (view == QLatin1String("PreviewFirstPage") || view == QLatin1String("NetworkPreviewFirstPage")) {
+        // The diagram's preview, with the diagram shown; the chart's, with the chart.
+        if (view.startsWith(QLatin1String("Network"))) {
+            showNetwork();
+            runUntilIdle();
+        }
         PaintWatch paints;
         const UntilIdle shown = measureShown([&] { own.controller->printPreviewAction()->trigger(); }, [&] {
             auto *dialog = own.window->findChild<PrintPreviewDialog *>();
