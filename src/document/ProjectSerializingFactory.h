@@ -69,6 +69,7 @@ public:
     // Called between the pieces of the items' rebuild (and may let the application handle its
     // events); false stops the rebuild, and deserializedProject() then answers null.
     void setRebuildStep(std::function<bool()> step) { m_rebuildStep = std::move(step); }
+    const std::function<bool()> &rebuildStep() const { return m_rebuildStep; }
     // The rebuilt parts, as the project takes them over.
     ProjectContents projectContents();
     // Gives `project` this record's plan without rebuilding it, when `present` (a record of that

@@ -296,6 +296,9 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         lines->refreshCalendars();
         rebuilt->setTimeLines(std::move(lines));
     }
+    // Between making the project and reading its tasks and loads again, a turn for whoever waits.
+    if (const std::function<bool()> &step = record->rebuildStep())
+        step();
     // Reading a file keeps whole percents of a stored completion; an undo gives back the exact one.
     for (const auto &[taskID, stored] : record->taskCompletions()) {
         if (stored.isNull())

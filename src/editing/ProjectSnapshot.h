@@ -62,6 +62,8 @@ public:
                      std::optional<SnapshotChanges> *changes = nullptr);
     // Where restoring rebuilds the items: called between the pieces of that rebuild (see
     // ProjectSerializingFactory::setRebuildStep); false stops it, and restoreInto() answers false.
+    // Called once more once the project is made, before its tasks and loads are read again: the
+    // restore then goes to its end, and the caller hears the stop from its own step.
     void setRebuildStep(std::function<bool()> step);
 
 private:
