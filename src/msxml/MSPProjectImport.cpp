@@ -600,7 +600,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 log->append(TQLocalized::string(QStringLiteral("The project calendar '%1' has no working time in the "
                                                                "years %2 to %3; the standard calendar is used instead."))
                                 .arg(name)
-                                .arg(startDate ? startDate->toQDateTime().date().year() : kFirstYear)
+                                .arg(startDate ? DateLib::toLocal(*startDate).date().year() : kFirstYear)
                                 .arg(kLastYear));
         }
     }
@@ -617,7 +617,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     if (settings->calendar()) {
         // A task longer than the calendar's working time up to the last year the engine places could
         // never end; it is held to that.
-        const int firstYear = startDate ? startDate->toQDateTime().date().year() : kFirstYear;
+        const int firstYear = startDate ? DateLib::toLocal(*startDate).date().year() : kFirstYear;
         const double reach = weeklyWorkSeconds(*settings->calendar()) * ((kLastYear + 1 - firstYear) * 366.0 / 7.0);
         for (qsizetype k = 0; k < fileIndex.size(); ++k) {
             TaskValues &v = values[size_t(k)];

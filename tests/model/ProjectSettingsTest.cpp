@@ -2,6 +2,7 @@
 #include "model/ProjectSettings.h"
 #include "platform/DateLib.h"
 #include "platform/NotificationCenter.h"
+#include "testsupport/ZoneAndLocale.h"
 
 #include <QLocale>
 #include <QObject>
@@ -196,6 +197,7 @@ TEST(ProjectSettings, TableSettersAnnounceTheirKeys)
 
 TEST(ProjectSettings, DurationTexts)
 {
+    const testsupport::ZoneAndLocale point(QLocale::c());
     RecordingHost host;
     ProjectSettings settings(&host);
     EXPECT_EQ(settings.parseDurationNSTimeInterval(43200), "1d 4h");
@@ -209,6 +211,11 @@ TEST(ProjectSettings, DurationTexts)
     EXPECT_EQ(settings.parseTimeBufferNSTimeInterval(-1), "+0h");
     EXPECT_EQ(settings.parseTimeBufferNSTimeInterval(0.4), "+0h");
     EXPECT_EQ(settings.parseTimeBufferNSTimeInterval(-59), "-0.016h");
+    {
+        const testsupport::ZoneAndLocale german(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(settings.parseTimeBufferNSTimeInterval(-59), "-0,016h");
+        EXPECT_EQ(settings.parseDurationNSTimeInterval(43200 + 1800), "1d 4,5h");
+    }
     settings.setEffortUnitConversion(3, 36000); // a 10-hour day
     EXPECT_EQ(settings.parseDurationNSTimeInterval(43200), "1d 2h");
 

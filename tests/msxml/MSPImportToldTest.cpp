@@ -8,6 +8,7 @@
 #include "model/ResourceProtocolGSME.h"
 #include "model/TextBounds.h"
 #include "msxml/MSPImportPlan.h"
+#include "testsupport/ZoneAndLocale.h"
 #include "worktime/VLCalendar.h"
 
 #include <QSet>
@@ -360,4 +361,23 @@ TEST(MSPImportTexts, LongTextsAreCutToTheirBoundsAndTold)
         << imported.notice.left(400).toStdString();
     EXPECT_TRUE(imported.notice.contains(QStringLiteral("the notes of "))) << imported.notice.left(400).toStdString();
     EXPECT_LT(imported.notice.size(), 1000);
+}
+
+// The log names the years a replaced project calendar was judged on from the plan's first day on its
+// own clock: east of UTC a plan that starts on New Year's morning starts in that year, not the last.
+TEST(MSPImportNotice, AReplacedCalendarsYearsStartWithThePlansOwnYear)
+{
+    const testsupport::ZoneAndLocale tokyo("Asia/Tokyo");
+    const QString shut = QStringLiteral(
+                             "<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><Name>Shut</Name>"
+                             "<IsBaseCalendar>1</IsBaseCalendar>%1<Exceptions><Exception><TimePeriod>"
+                             "<FromDate>2000-01-01T00:00:00</FromDate><ToDate>2199-12-31T23:59:00</ToDate></TimePeriod>"
+                             "<DayWorking>0</DayWorking></Exception></Exceptions></Calendar></Calendars>")
+                             .arg(kWeek);
+    QStringList log;
+    importBytes(projectFile(shut + withTasks(plainTask(1, QStringLiteral("A"))), QStringLiteral("2026-01-01T08:00:00")),
+                &log);
+    EXPECT_TRUE(log.contains(QStringLiteral("The project calendar 'Shut' has no working time in the years 2026 to 2199; "
+                                            "the standard calendar is used instead.")))
+        << log.join(QLatin1Char('\n')).toStdString();
 }

@@ -5,6 +5,7 @@
 #include "platform/DateLib.h"
 #include "model/Group.h"
 #include "model/ResourceProtocolGSME.h"
+#include "testsupport/ZoneAndLocale.h"
 
 #include <QTimeZone>
 
@@ -48,17 +49,26 @@ TEST_F(DiagramTest, EachKindShowsTheRowsOfItsTableWithoutEmptyValues)
 TEST_F(DiagramTest, DatesNameTheWeekdayInTheZoneAndLanguageOfTheUser)
 {
     build("A");
-    const Date end = *project->taskFromID(id("A"))->endDate();
-    const QString berlin = NetworkDiagramSettings::valueText(Type::endDate, project->taskFromID(id("A")));
+    // The working day ends at 18:00 in Berlin on Monday 5 January, whatever clock the run keeps:
+    // already Tuesday morning in Tokyo.
+    const QTimeZone tokyoZone("Asia/Tokyo");
+    const Date end = Date::fromQDateTime(QDateTime(QDate(2026, 1, 5), QTime(18, 0), QTimeZone("Europe/Berlin")));
+    task(id("A"))->setEndDateValue(end);
+    QString berlin;
+    QString tokyo;
+    {
+        const testsupport::ZoneAndLocale there("Europe/Berlin", QLocale::c());
+        berlin = NetworkDiagramSettings::valueText(Type::endDate, project->taskFromID(id("A")));
+    }
+    {
+        const testsupport::ZoneAndLocale there("Asia/Tokyo", QLocale(QStringLiteral("de_DE")));
+        tokyo = NetworkDiagramSettings::valueText(Type::endDate, project->taskFromID(id("A")));
+    }
     EXPECT_TRUE(berlin.startsWith(QStringLiteral("Mon "))) << berlin.toStdString();
-    DateLib::setup(QTimeZone("Asia/Tokyo"), QLocale(QStringLiteral("de_DE")));
-    const QString tokyo = NetworkDiagramSettings::valueText(Type::endDate, project->taskFromID(id("A")));
-    const QDateTime local = end.toQDateTime().toTimeZone(QTimeZone("Asia/Tokyo"));
-    DateLib::setupCurrent();
-    // The working day ends at 18:00 in Berlin: already the next morning in Tokyo.
+    const QDateTime local = end.toQDateTime().toTimeZone(tokyoZone);
+    ASSERT_EQ(local.date(), QDate(2026, 1, 6));
     EXPECT_TRUE(tokyo.startsWith(QLocale(QStringLiteral("de_DE")).toString(local, QStringLiteral("ddd")) + QLatin1Char(' ')))
         << tokyo.toStdString();
-    EXPECT_NE(local.date().dayOfWeek(), 1);
 }
 
 // Within one build each duration and effort is formatted once per value: every kind of item still

@@ -2,6 +2,7 @@
 
 #include "platform/DateLib.h"
 #include "model/TQRelationFormatter.h"
+#include "testsupport/ZoneAndLocale.h"
 
 using namespace schedtest;
 
@@ -191,19 +192,24 @@ TEST_F(SchedulingTest, WrittenLagsReadBackAsTheSameRelation)
         {false, 0.4, kFinishToStart, ""},
         {false, 90.0, kStartToStart, "SS +2m"},
     };
+    // The texts are written with a decimal point; a German user sees and types a comma instead.
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)})
     for (const bool documentCalendar : {true, false}) {
+        const testsupport::ZoneAndLocale there(locale);
         setUpWith(documentCalendar);
         // Whole seconds as a span holds them, then the shown rounding.
         const double tolerance = 0.5 + (documentCalendar ? 0.0005 * 3600.0 : 30.0);
         for (const auto &c : kCases) {
             if (c.documentCalendar != documentCalendar)
                 continue;
-            SCOPED_TRACE(testing::Message() << (documentCalendar ? "hours " : "minutes ") << c.lag << " s");
+            SCOPED_TRACE(testing::Message() << locale.name().toStdString() << (documentCalendar ? " hours " : " minutes ")
+                                            << c.lag << " s");
+            const QString shown = QString::fromUtf8(c.written).replace(u'.', locale.decimalPoint());
             const qint64 from = addTask();
             const qint64 to = addTask();
             ASSERT_TRUE(Relation::createDefaultFrom(from, to, c.type, c.lag, document.get()));
             const QString written = TQRelationFormatter::prerequisitesStringWithTask(project->taskFromID(to));
-            EXPECT_EQ(written, QString::number(from) + QString::fromUtf8(c.written));
+            EXPECT_EQ(written, QString::number(from) + shown);
 
             QList<TQRelationSpan> spans;
             QString why;
@@ -219,7 +225,7 @@ TEST_F(SchedulingTest, WrittenLagsReadBackAsTheSameRelation)
             ASSERT_TRUE(Relation::createDefaultFrom(againFrom, againTo, spans[0].type(), spans[0].timeBuffer(),
                                                    document.get()));
             EXPECT_EQ(TQRelationFormatter::prerequisitesStringWithTask(project->taskFromID(againTo)),
-                      QString::number(againFrom) + QString::fromUtf8(c.written));
+                      QString::number(againFrom) + shown);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "TestPrinters.h"
 
 #include "platform/DateLib.h"
+#include "testsupport/ZoneAndLocale.h"
 #include "worktime/TQTimeSpan.h"
 #include "worktime/TQTimeSpanFormatter.h"
 
@@ -12,6 +13,12 @@
 #include <cmath>
 
 namespace {
+
+// The texts below are written with a decimal point; the tests of other separators name their locale.
+class DurationText : public ::testing::Test
+{
+    const testsupport::ZoneAndLocale m_point{QLocale::c()};
+};
 
 // The settings' default duration format: days and hours, standard work time.
 TQTimeSpanFormatter daysAndHours()
@@ -32,7 +39,7 @@ TQTimeSpanFormatter spanParser(const QMap<int, bool> &units = {{2, true}, {3, tr
 
 } // namespace
 
-TEST(DurationText, DisplayWithDaysAndHours)
+TEST_F(DurationText, DisplayWithDaysAndHours)
 {
     const TQTimeSpanFormatter formatter = daysAndHours();
     struct Case {
@@ -59,7 +66,7 @@ TEST(DurationText, DisplayWithDaysAndHours)
     EXPECT_EQ(formatter.stringForObjectValue(QVariant(QStringLiteral("1h"))), "");
 }
 
-TEST(DurationText, NumbersAreHoursUnlessSeconds)
+TEST_F(DurationText, NumbersAreHoursUnlessSeconds)
 {
     TQTimeSpanFormatter formatter;
     formatter.setDisplayUnitsValues({{2, true}, {3, true}});
@@ -74,7 +81,7 @@ TEST(DurationText, NumbersAreHoursUnlessSeconds)
     EXPECT_EQ(spread.hours(), -4.0f);
 }
 
-TEST(DurationText, VerboseRoundingAndUnmodifiedSpans)
+TEST_F(DurationText, VerboseRoundingAndUnmodifiedSpans)
 {
     TQTimeSpanFormatter formatter = daysAndHours();
     formatter.setUseVerboseFormat(true);
@@ -101,7 +108,7 @@ TEST(DurationText, VerboseRoundingAndUnmodifiedSpans)
     EXPECT_EQ(archive.stringForObjectValue(43200.0), "1d 4h");
 }
 
-TEST(DurationText, ParsesTheGrammar)
+TEST_F(DurationText, ParsesTheGrammar)
 {
     const TQTimeSpanFormatter parser = spanParser();
     struct Case {
@@ -133,7 +140,7 @@ TEST(DurationText, ParsesTheGrammar)
     EXPECT_DOUBLE_EQ(numbers.timeSpanValueForString("1d 4h").toDouble(), 12.0);
 }
 
-TEST(DurationText, EmptyAndFailingTexts)
+TEST_F(DurationText, EmptyAndFailingTexts)
 {
     const TQTimeSpanFormatter parser = spanParser();
     const char *succeedsEmpty[] = {"", "."};
@@ -159,7 +166,7 @@ TEST(DurationText, EmptyAndFailingTexts)
     }
 }
 
-TEST(DurationText, NoUnitShown)
+TEST_F(DurationText, NoUnitShown)
 {
     const TQTimeSpanFormatter parser = spanParser({});
     EXPECT_EQ(parser.stringForObjectValue(3600.0), "");
@@ -168,7 +175,7 @@ TEST(DurationText, NoUnitShown)
     EXPECT_TRUE(parsed.value<TQTimeSpan>().isZero());
 }
 
-TEST(DurationText, FormatThenParseRoundTrip)
+TEST_F(DurationText, FormatThenParseRoundTrip)
 {
     struct Units {
         const char *name;
@@ -222,7 +229,7 @@ TEST(DurationText, FormatThenParseRoundTrip)
     DateLib::setup(DateLib::timeZone(), saved);
 }
 
-TEST(DurationText, LocaleSeparators)
+TEST_F(DurationText, LocaleSeparators)
 {
     const QLocale saved = DateLib::locale();
     DateLib::setup(DateLib::timeZone(), QLocale(QLocale::German, QLocale::Germany));
@@ -236,6 +243,15 @@ TEST(DurationText, LocaleSeparators)
     // A point that groups nothing is no decimal point here: "2.5d" is not twenty-five days.
     EXPECT_FALSE(formatter.timeSpanValueForString("2.5d").isValid());
     EXPECT_FALSE(formatter.timeSpanValueForString("1.23d").isValid());
+    TQTimeSpanFormatter verbose = daysAndHours();
+    verbose.setUseVerboseFormat(true);
+    EXPECT_EQ(verbose.stringForObjectValue(57600.0 + 1800), "2 days 0,5 hour");
+    TQTimeSpanFormatter rounded = daysAndHours();
+    rounded.setRoundingInterval(0.5f);
+    EXPECT_EQ(rounded.stringForObjectValue(3600.0 * 1.3), "< 1,5h");
+    double typed = -1;
+    EXPECT_TRUE(spanParser().secondsFromString(QStringLiteral("2,5d"), &typed, nullptr));
+    EXPECT_DOUBLE_EQ(typed, 72000);
     // The same in English: a comma groups thousands, and only them.
     DateLib::setup(DateLib::timeZone(), QLocale(QLocale::English, QLocale::UnitedStates));
     TQTimeSpanFormatter english = daysAndHours();
@@ -247,7 +263,7 @@ TEST(DurationText, LocaleSeparators)
     DateLib::setup(DateLib::timeZone(), saved);
 }
 
-TEST(DurationText, TypedDurationsReadWholeAndNotBelowZero)
+TEST_F(DurationText, TypedDurationsReadWholeAndNotBelowZero)
 {
     const TQTimeSpanFormatter parser = spanParser();
     const struct
@@ -276,7 +292,7 @@ TEST(DurationText, TypedDurationsReadWholeAndNotBelowZero)
     EXPECT_DOUBLE_EQ(lead, -57600);
 }
 
-TEST(DurationText, ArchiveKeepsTheSettings)
+TEST_F(DurationText, ArchiveKeepsTheSettings)
 {
     TQTimeSpanFormatter formatter = daysAndHours();
     formatter.setHoursPerDay(7.5f);

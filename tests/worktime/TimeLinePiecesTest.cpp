@@ -1,4 +1,5 @@
 #include "TimeLinesFixture.h"
+#include "testsupport/ZoneAndLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,7 @@ TEST(TimeLinePieces, PlacingOnADateKeepsTheDayAndEndsAtNextMidnight)
 TEST(TimeLinePieces, DaylightSavingDayKeepsIntervalApartFromInstants)
 {
     // 2026-03-29: Europe/Berlin skips 02:00-03:00.
+    const testsupport::ZoneAndLocale berlin("Europe/Berlin");
     auto whole = std::make_shared<VLTimeLineInterval>(1, hms(0, 0), hms(0, 0));
     const Date midnight = testsupport::localDate(2026, 3, 29);
     const VLTimeLine line(whole, midnight, DateLib::startOfNextDay(midnight));

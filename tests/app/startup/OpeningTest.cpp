@@ -8,6 +8,7 @@
 #include "model/Task.h"
 #include "model/TaskProtocol.h"
 #include "msxml/XMLProjectDocument.h"
+#include "platform/DateLib.h"
 #include "testsupport/SpecialFiles.h"
 #include "testsupport/TestSupport.h"
 
@@ -543,8 +544,9 @@ TEST_F(OpeningTest, ACalendarWithoutWorkingTimeInThePlansYearsIsReplacedAndTold)
     const Task *work = dynamic_cast<const Task *>(project->taskFromID(project->allTasks().begin()->first));
     ASSERT_NE(work, nullptr);
     ASSERT_TRUE(work->startDate() && work->endDate());
-    EXPECT_EQ(work->startDate()->toQDateTime().date(), QDate(2026, 3, 2));
-    EXPECT_EQ(work->endDate()->toQDateTime().date(), QDate(2026, 3, 3));
+    // The file's times are on the plan's clock, and so are the days they fall on.
+    EXPECT_EQ(work->startDate()->toQDateTime().toTimeZone(DateLib::timeZone()).date(), QDate(2026, 3, 2));
+    EXPECT_EQ(work->endDate()->toQDateTime().toTimeZone(DateLib::timeZone()).date(), QDate(2026, 3, 3));
     ASSERT_TRUE(project->endDate());
     EXPECT_EQ(*project->endDate(), *work->endDate());
 }

@@ -126,6 +126,8 @@ TEST(TFDatePicker, WithoutOwnerAPickChangesNothing)
 
 TEST(TFDatePicker, PickAcrossTheDaylightSavingChangeKeepsTheWallClockTime)
 {
+    // Berlin moves its clocks on 2026-03-29 and 2026-10-25.
+    const testsupport::ZoneAndLocale berlin("Europe/Berlin");
     PickerFixture f(localDate(2026, 3, 28, 9, 30));
     f.open();
     f.pickDay(29);
