@@ -1,6 +1,8 @@
 #include "print/PrintView.h"
 
+#include "chart/connectors/ArrowView.h"
 #include "chart/connectors/ConnectionOrganizer.h"
+#include "chart/rows/GanttGridView.h"
 #include "chart/rows/ChartRowKeeper.h"
 #include "chart/pane/GanttView.h"
 #include "chart/axis/GanttHeaderView.h"
@@ -385,6 +387,8 @@ void PrintView::drawChart(QPainter *painter, const QRectF &rect, double dx, doub
         QRectF(scene_rect.x(), scene_rect.y(), scene_rect.width(), std::min(scene_rect.height(), maxHeight)));
     if (source.isEmpty())
         return;
+    // The connectors that wait for this part are routed before the scene is walked to draw it.
+    chart->ganttGridView()->pdfArrowsView()->routeForPrint(source);
     painter->save();
     painter->translate(dx, 0.0);
     painter->setClipRect(source, Qt::IntersectClip);

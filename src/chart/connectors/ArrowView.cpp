@@ -119,15 +119,10 @@ void ArrowView::addPdfArrows(const QList<qint64> &ids)
     }
 }
 
-void ArrowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void ArrowView::routeForPrint(const QRectF &area)
 {
-    if (!m_makingPDF || !m_document || !m_keeper || !painter)
+    if (!m_makingPDF || !m_keeper)
         return;
-    const Project *project = m_document->project();
-    const ProjectSettings *settings = m_document->projectSettings();
-    if (!project || !settings)
-        return;
-    const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
     if (!m_pdfArrowsMade) {
         m_pdfArrowsMade = true;
         QList<qint64> routed;
@@ -139,12 +134,25 @@ void ArrowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     }
     // A long plan's connectors are routed as the pages that show them are drawn: its first page does
     // not wait for the routes of the last.
-    if (m_keeper->hasDeferred()) {
-        const QRectF band = clip.isEmpty() ? QRectF()
-                                           : QRectF(-kFar, clip.top() - kRouteMargin, 2 * kFar,
-                                                    clip.height() + 2 * kRouteMargin);
-        addPdfArrows(m_keeper->routeDeferred(band));
-    }
+    if (!m_keeper->hasDeferred())
+        return;
+    const QRectF band = area.isNull()
+        ? QRectF()
+        : QRectF(-kFar, area.top() - kRouteMargin, 2 * kFar, area.height() + 2 * kRouteMargin);
+    addPdfArrows(m_keeper->routeDeferred(band));
+}
+
+void ArrowView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!m_makingPDF || !m_document || !m_keeper || !painter)
+        return;
+    const Project *project = m_document->project();
+    const ProjectSettings *settings = m_document->projectSettings();
+    if (!project || !settings)
+        return;
+    const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
+    // Those a page's drawer did not route before drawing the scene.
+    routeForPrint(clip.isEmpty() ? QRectF() : clip);
     // Only the connectors that reach into the page being drawn.
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);

@@ -27,6 +27,9 @@ public:
     bool makingPDF() const { return m_makingPDF; }
     // The relations the print drawing draws, in the keeper's order.
     QList<qint64> pdfRelationIDs() const;
+    // Print output: routes the connectors still waiting that reach into `area` (chart coordinates),
+    // before the scene is drawn there; a null area routes all.
+    void routeForPrint(const QRectF &area);
 
     QRectF boundingRect() const override { return m_frame; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
