@@ -347,9 +347,9 @@ bool NetworkDiagramOrganizer::buildGoesOn()
 {
     if (m_buildCancelled)
         return false;
-    if ((!m_progress && !m_report) || ++m_buildSteps % kStepsPerLook != 0)
+    if (!m_report || ++m_buildSteps % kStepsPerLook != 0)
         return true;
-    if (!(m_progress ? m_progress->step(m_buildSteps) : m_report(m_buildSteps)))
+    if (!m_report(m_buildSteps))
         m_buildCancelled = true;
     return !m_buildCancelled;
 }
@@ -367,13 +367,9 @@ bool NetworkDiagramOrganizer::buildForShowing()
                           TQLocalized::string(QStringLiteral("Network Diagram")),
                           TQLocalized::string(QStringLiteral("Laying out the network diagram…")),
                           p ? 4 * qint64(p->tasks().size()) : 0, progressAfterMs());
-    m_progress = &progress;
-    m_buildSteps = 0;
-    m_buildCancelled = false;
     const QList<qint64> before = m_document ? m_document->editingOrganizer()->selectedTaskID() : QList<qint64>();
     const NetworkDiagramSettings::SameFormatsScope sameFormats;
-    drawTasksAndConnectsWithSavedSelected(true);
-    m_progress = nullptr;
+    drawReporting([&progress](qint64 done) { return progress.step(done); }, true);
     // A Cancel taken while the last lines were drawn: the diagram does not show either. The events
     // heard meanwhile start no build of their own.
     m_building = true;
@@ -388,15 +384,18 @@ bool NetworkDiagramOrganizer::buildForShowing()
 
 bool NetworkDiagramOrganizer::buildReporting(const std::function<bool(qint64 done)> &report)
 {
+    // A stopped build takes itself down.
+    drawReporting(report, false);
+    return !std::exchange(m_buildCancelled, false);
+}
+
+void NetworkDiagramOrganizer::drawReporting(const std::function<bool(qint64)> &report, bool savedSelected)
+{
     m_report = report;
     m_buildSteps = 0;
     m_buildCancelled = false;
-    const QList<qint64> before = m_document ? m_document->editingOrganizer()->selectedTaskID() : QList<qint64>();
-    drawTasksAndConnectsWithSavedSelected(false);
+    drawTasksAndConnectsWithSavedSelected(savedSelected);
     m_report = nullptr;
-    if (m_buildCancelled)
-        abandonBuild(before);
-    return !std::exchange(m_buildCancelled, false);
 }
 
 void NetworkDiagramOrganizer::abandonBuild(const QList<qint64> &selection)

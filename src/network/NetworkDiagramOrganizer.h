@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class WorkProgress;
 class NDTaskView;
 class NetworkDiagramScrollView;
 class NetworkDiagramView;
@@ -109,7 +108,8 @@ public:
 
 private:
     struct PlaceCall;
-    WorkProgress *m_progress = nullptr;
+    // The full build, telling `report` its steps as buildGoesOn counts them.
+    void drawReporting(const std::function<bool(qint64)> &report, bool savedSelected);
     std::function<bool(qint64)> m_report;
     qint64 m_buildSteps = 0;
     bool m_building = false;

@@ -74,6 +74,12 @@ constexpr double kRouteMargin = 200.0;
 
 } // namespace
 
+bool ArrowView::printed(const Relation *relation, const ArrowOrganizer *arrow) const
+{
+    // The same rule as on screen, so that print and screen show the same connectors.
+    return relation && arrow && m_keeper->isDrawable(relation) && arrow->isRouted();
+}
+
 QList<qint64> ArrowView::pdfRelationIDs() const
 {
     QList<qint64> ids;
@@ -82,11 +88,8 @@ QList<qint64> ArrowView::pdfRelationIDs() const
         return ids;
     for (auto it = m_keeper->relationsToArrowOrganizers().cbegin(); it != m_keeper->relationsToArrowOrganizers().cend();
          ++it) {
-        const Relation *relation = project->relationFromID(it.key());
-        // The same rule as on screen, so that print and screen show the same connectors.
-        if (!relation || !m_keeper->isDrawable(relation) || !(*it)->isRouted())
-            continue;
-        ids.append(it.key());
+        if (printed(project->relationFromID(it.key()), it->get()))
+            ids.append(it.key());
     }
     return ids;
 }
@@ -103,8 +106,7 @@ void ArrowView::addPdfArrows(const QList<qint64> &ids)
     for (qint64 id : ids) {
         const Relation *relation = project->relationFromID(id);
         const std::shared_ptr<ArrowOrganizer> arrow = m_keeper->arrowsAsTheyStand().value(id);
-        // The same rule as on screen, so that print and screen show the same connectors.
-        if (!relation || !arrow || !m_keeper->isDrawable(relation) || !arrow->isRouted())
+        if (!printed(relation, arrow.get()))
             continue;
         // Print keeps its own widths and colour.
         PdfArrow drawn;

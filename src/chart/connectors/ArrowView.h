@@ -4,7 +4,9 @@
 #include <QList>
 #include <QPainterPath>
 
+class ArrowOrganizer;
 class ConnectionOrganizer;
+class Relation;
 class VLDocument;
 
 // Carries the chart's connectors: on screen as the path items of its keeper (children of its layer
@@ -37,6 +39,7 @@ public:
 private:
     // The print paths of these relations' connectors, for those drawn.
     void addPdfArrows(const QList<qint64> &ids);
+    bool printed(const Relation *relation, const ArrowOrganizer *arrow) const;
 
     VLDocument *m_document = nullptr;
     ConnectionOrganizer *m_keeper = nullptr;
