@@ -546,6 +546,7 @@ Project *ProjectSerializingFactory::deserializedProject()
     ProjectContents contents = projectContents();
     if (m_rebuildStopped || (m_rebuildStep && !m_rebuildStep()))
         return nullptr;
+    contents.timeLinesLike = m_timeLinesLike;
     return Project::initWithContents(std::move(contents), m_document);
 }
 

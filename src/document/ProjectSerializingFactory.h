@@ -9,6 +9,8 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
+class VLTimeLines;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,6 +103,8 @@ public:
         m_donor = project;
         m_donorRecord = present;
     }
+    // The working time of a project with the same calendars and people, which the rebuilt one shares.
+    void setTimeLinesLike(std::shared_ptr<const VLTimeLines> lines) { m_timeLinesLike = std::move(lines); }
 
     VLDocument *document() const { return m_document; }
     // Binds every nested record to the same document.
@@ -215,5 +219,6 @@ private:
     VLDocument *m_document = nullptr;
     Project *m_donor = nullptr;
     const ProjectSerializingFactory *m_donorRecord = nullptr;
+    std::shared_ptr<const VLTimeLines> m_timeLinesLike;
     std::vector<std::unique_ptr<TaskProtocolMTG>> takeOverFromDonor(std::vector<bool> *taken);
 };

@@ -52,6 +52,11 @@ std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, Sha
         : ProjectSerializingFactory::initWithProject(*project, document, memo);
     if (!snapshot->m_record)
         return nullptr;
+    // The working time as it stands now: the copy is rebuilt a few turns later, when the original may
+    // have moved on.
+    snapshot->m_forCopy = forCopy;
+    if (forCopy && project->timeLines())
+        snapshot->m_timeLinesLike = project->timeLines()->sharedCopy();
     if (const ProjectSettings *settings = document->projectSettings()) {
         snapshot->m_settingsRecord = ProjectSettingsSerializingFactory::initWithSettings(*settings, document);
         if (!snapshot->m_settingsRecord)
@@ -134,6 +139,12 @@ void reloadLoads(const Project &project, const SnapshotChanges *changed = nullpt
         if (!(periods == resource->periodsForVisualDiagram()))
             reloadResourceWithLoad(*resource, std::move(periods));
     }
+}
+
+void leaveLoadsForFirstAsk(const Project &project)
+{
+    for (const auto &[id, resource] : project.resources())
+        resource->reloadData();
 }
 
 // Whether a person's load was asked for since its last reload, so that an undo must give it back.
@@ -276,6 +287,11 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
     // Items whose records the present state shares are taken over rather than rebuilt.
     if (presentState && presentState->m_record)
         record->setDonor(present.get(), presentState->m_record.get());
+    // The same calendars and people: the rebuilt project works by the days and lines already made.
+    if (keepTimeLines)
+        record->setTimeLinesLike(present->timeLines()->sharedCopy());
+    else if (m_timeLinesLike)
+        record->setTimeLinesLike(std::move(m_timeLinesLike));
     Project *rebuilt = record->deserializedProject();
     if (!rebuilt) {
         if (settingsReplaced) {
@@ -290,12 +306,6 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
     if (keepSettings)
         putPositionInto(*document->projectSettings());
     m_settingsRecord.reset();
-    if (keepTimeLines) {
-        auto lines = std::make_unique<VLTimeLines>(std::move(*present->timeLines()));
-        lines->setProject(rebuilt);
-        lines->refreshCalendars();
-        rebuilt->setTimeLines(std::move(lines));
-    }
     // Between making the project and reading its tasks and loads again, a turn for whoever waits.
     if (const std::function<bool()> &step = record->rebuildStep())
         step();
@@ -313,8 +323,13 @@ bool ProjectSnapshot::restoreInto(VLDocument *document, const ProjectSnapshot *p
         document->setProject(rebuilt);
     rebuilt->setPath(path);
     rebuilt->setTitle(title);
-    if (record->loadsLeftOut())
-        reloadLoads(*rebuilt);
+    if (record->loadsLeftOut()) {
+        // Nothing shows a fresh copy's loads yet: each is worked out when first asked for.
+        if (m_forCopy)
+            leaveLoadsForFirstAsk(*rebuilt);
+        else
+            reloadLoads(*rebuilt);
+    }
     // The old project may still read settings on its way out; the old settings go after it.
     present.reset();
     ownedPresentSettings.reset();

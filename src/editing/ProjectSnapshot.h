@@ -12,6 +12,7 @@ class VLDocument;
 class ProjectSerializingFactory;
 class ProjectSettingsSerializingFactory;
 class ProjectSettings;
+class VLTimeLines;
 class SharedRecordMemo;
 
 // What restoring a snapshot gave back, item by item, when the plan kept its items in their outline
@@ -76,4 +77,7 @@ private:
     std::shared_ptr<ProjectSerializingFactory> m_record;
     std::shared_ptr<ProjectSettingsSerializingFactory> m_settingsRecord;
     std::size_t m_heldBytes = 0;
+    // A copy's: the working time of the project it was taken from, and that nothing shows its loads yet.
+    std::shared_ptr<const VLTimeLines> m_timeLinesLike;
+    bool m_forCopy = false;
 };

@@ -117,11 +117,12 @@ Project *Project::initWithContents(ProjectContents contents, ProjectHost *docume
         if (!task)
             continue;
         task->setDocument(document);
+        // Checked while the task is at hand: a second walk over every task costs more than the check.
+        project->dropAssignmentsToUnknownResources(*task);
         const qint64 id = task->uniqueID();
         project->storeTask(id, std::move(task));
     }
     graphgeneration::bump();
-    project->dropAssignmentsToUnknownResources();
     for (auto &relation : contents.relations) {
         if (!relation)
             continue;
@@ -149,7 +150,13 @@ Project *Project::initWithContents(ProjectContents contents, ProjectHost *docume
         if (auto *staff = dynamic_cast<Staff *>(resource.get()))
             staff->linkCalendar(project);
     }
-    project->m_timeLines = std::make_unique<VLTimeLines>(project);
+    if (contents.timeLinesLike) {
+        project->m_timeLines = contents.timeLinesLike->sharedCopy();
+        project->m_timeLines->setProject(project);
+        project->m_timeLines->refreshCalendars();
+    } else {
+        project->m_timeLines = std::make_unique<VLTimeLines>(project);
+    }
     project->normalizeCounters();
     project->m_rankValid = false;
     project->reloadTasks();

@@ -61,6 +61,9 @@ struct ProjectContents
     // What an undo restore hands over: the baseline shown beside the plan and the task filter.
     std::unique_ptr<Project> base;
     qint64 filter = 0;
+    // The working-time engine of a project with the same calendars and people: the rebuilt project
+    // shares its days and lines instead of building its own.
+    std::shared_ptr<const VLTimeLines> timeLinesLike;
 };
 
 // The model of the one plan a document holds: every task kind, relation and resource by identifier,
@@ -465,7 +468,7 @@ private:
     // --- stored conflicts ---
     ConflictMap m_conflicts;
     // --- stored projects (ProjectStoredContents.cpp) ---
-    void dropAssignmentsToUnknownResources();
+    void dropAssignmentsToUnknownResources(TaskProtocolMTG &task) const;
     void takeSettingsCalendarWhenNoneStored(ProjectContents &contents);
 
     // --- critical path ---

@@ -4,26 +4,27 @@
 #include "model/ProjectSettings.h"
 #include "worktime/VLTimeLinePieces.h"
 
+#include <algorithm>
+
 // Assignments are checked against this project's resources, never against the document's present
 // project, which during an undo or a baseline read is another one. Milestones keep every stored pair.
-void Project::dropAssignmentsToUnknownResources()
+void Project::dropAssignmentsToUnknownResources(TaskProtocolMTG &task) const
 {
-    for (const auto &[id, task] : m_allTasks) {
-        if (task->taskType() != kTaskKind)
-            continue;
-        const QHash<qint64, double> stored = task->resources();
-        QHash<qint64, double> kept;
-        kept.reserve(stored.size());
-        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-            if (m_allResources.count(it.key()))
-                kept.insert(it.key(), it.value());
-        }
-        if (kept.size() == stored.size())
-            continue;
-        task->setResourcesValue(kept);
-        task->sortedResources();
-        task->setEffortLineID(VLTimeLineDay::idEffortTimeLineWithTask(task.get()));
+    if (task.taskType() != kTaskKind)
+        return;
+    const QHash<qint64, double> stored = task.resources();
+    // Almost always every one is known: look before making anything.
+    if (std::all_of(stored.keyBegin(), stored.keyEnd(),
+                    [this](qint64 resource) { return m_allResources.count(resource) > 0; }))
+        return;
+    QHash<qint64, double> kept;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (m_allResources.count(it.key()))
+            kept.insert(it.key(), it.value());
     }
+    task.setResourcesValue(kept);
+    task.sortedResources();
+    task.setEffortLineID(VLTimeLineDay::idEffortTimeLineWithTask(&task));
 }
 
 // A record without a calendar list works by the settings' calendar: the same object, and it becomes

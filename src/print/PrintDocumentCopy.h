@@ -13,8 +13,8 @@ class VLDocument;
 // its events; false stops the copy there and answers null. The records are all taken before the first
 // step, so the copy is the plan as it was when called, whatever changes meanwhile.
 constexpr int kCopySteps = 9;
-// Without `loads`, the people's loads are worked out from the copy's items rather than taken from
-// the document, which leaves its own unworked where nobody asked for them yet.
+// Without `loads`, the people's loads are worked out from the copy's items when first asked for
+// rather than taken from the document, which leaves its own unworked where nobody asked for them yet.
 std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const std::function<bool()> &step = {},
                                                     bool loads = true);
 

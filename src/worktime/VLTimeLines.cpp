@@ -108,6 +108,18 @@ VLTimeLines::VLTimeLines(const TimeLinesProject *project)
     tidyEffortLines();
 }
 
+std::unique_ptr<VLTimeLines> VLTimeLines::sharedCopy() const
+{
+    // Lines are never changed in place, only replaced: both may hold them. The caches start empty.
+    std::unique_ptr<VLTimeLines> copy(new VLTimeLines());
+    copy->m_generalTimeLines = m_generalTimeLines;
+    copy->m_effortTimeLines = m_effortTimeLines;
+    copy->m_linesByTerms = m_linesByTerms;
+    copy->m_builtFrom = m_builtFrom;
+    copy->m_builtTo = m_builtTo;
+    return copy;
+}
+
 VLTimeLines::IdleGrowth::~IdleGrowth() = default;
 
 void VLTimeLines::refreshCalendars()

@@ -43,6 +43,9 @@ class VLTimeLines
 public:
     // initWithNewDocument: builds the year from the project's start (or from now without one).
     explicit VLTimeLines(const TimeLinesProject *project);
+    // The days and lines as these hold them, for another project of the same calendars and people:
+    // shared rather than built again. The copy looks up its calendars once it is given its project.
+    std::unique_ptr<VLTimeLines> sharedCopy() const;
 
     // ---- fields ----
     const QList<VLCalendar *> &allCalendars() const { return m_allCalendars; }
@@ -154,6 +157,8 @@ public:
     static Date firstDayToGrow();
 
 private:
+    VLTimeLines() = default;
+
     struct Location
     {
         double base = 0.0;

@@ -251,11 +251,12 @@ bool ProjectViewController::openOnFirstAppearance(const std::function<bool()> &p
     // a slice a turn before, rather than in one long stretch while the records are made.
     constexpr std::size_t kRecordBytesPerItem = std::size_t(3) << 10;
     constexpr std::size_t kRecordsMost = std::size_t(256) << 20;
-    // Then about what the network diagram takes per item, more than a report and half a print
-    // preview's, at most what a few idle turns take: a larger plan gets part of its need rather than
-    // turns that run on into the first edits.
+    // Then about what the network diagram takes per item, more than a report and about what a print
+    // preview's copy and its pages take beyond the room the open left. Fresh memory costs the first
+    // view that takes it a third of its time on a large plan; faulted in slices now, it is ready. At
+    // most what a few dozen idle turns take, input going first between them.
     constexpr std::size_t kViewBytesPerItem = std::size_t(6) << 10;
-    constexpr std::size_t kViewsMost = std::size_t(64) << 20;
+    constexpr std::size_t kViewsMost = std::size_t(256) << 20;
     QTimer::singleShot(0, this, [this] {
         if (m_printsOnly)
             return;
