@@ -4,6 +4,7 @@
 #include "document/VLDocument.h"
 #include "editing/ProjectSnapshot.h"
 #include "model/Project.h"
+#include "model/ProjectSettings.h"
 #include "model/Staff.h"
 #include "platform/Localized.h"
 #include "model/TaskProtocol.h"
@@ -31,6 +32,9 @@ std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const st
     // Items that did not change since the last edit are copied from the undo keeper's records
     // instead of being recorded again.
     std::unique_ptr<ProjectSnapshot> snapshot = ProjectSnapshot::takeForCopy(&source, loads);
+    // The same calendar: the copy's time scale reads the working hours of each day the original's has.
+    const ProjectSettings *sourceSettings = source.projectSettings();
+    std::shared_ptr<WorkHoursCache> dayHours = sourceSettings ? sourceSettings->dateHoursDictionary() : nullptr;
     // Between taking the records and rebuilding from them, and between the pieces of the rebuild.
     if (step && !step())
         return nullptr;
@@ -45,6 +49,8 @@ std::unique_ptr<VLDocument> copyDocumentForPrinting(VLDocument &source, const st
         project->setTitle(original->title());
         project->setPath(original->path());
     }
+    if (ProjectSettings *settings = copy->projectSettings(); settings && dayHours && !settings->dateHoursDictionary())
+        settings->setDateHoursDictionary(std::move(dayHours));
     return copy;
 }
 

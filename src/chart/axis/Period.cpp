@@ -12,6 +12,7 @@
 #include "appearance/AppFonts.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 
 namespace {
@@ -22,6 +23,30 @@ QFont chartFont(QFont font)
     if (font.pointSizeF() > 0.0)
         font.setPixelSize(qRound(font.pointSizeF()));
     return font;
+}
+
+// The short day and month names of a locale, asked of it once: a system locale looks each one up
+// again, and a long plan's axis names thousands of days.
+struct ShortNames
+{
+    QLocale locale;
+    QString days[7];
+    QString months[12];
+};
+
+const ShortNames &shortNames(const QLocale &locale)
+{
+    static ShortNames names;
+    static bool made = false;
+    if (!made || names.locale != locale) {
+        names.locale = locale;
+        for (int day = 1; day <= 7; ++day)
+            names.days[day - 1] = locale.dayName(day, QLocale::ShortFormat);
+        for (int month = 1; month <= 12; ++month)
+            names.months[month - 1] = locale.monthName(month, QLocale::ShortFormat);
+        made = true;
+    }
+    return names;
 }
 
 // The caption's line height for the document's caption font, measured once per font: the header of a
@@ -109,23 +134,17 @@ double Period::pixelsPerHour() const
 
 QString Period::captionText(quint64 timeMode, Date startDate, Date endDate)
 {
-    const QLocale locale = DateLib::locale();
+    const ShortNames &names = shortNames(DateLib::locale());
     const QDate first = ZoneOffsets::localDate(startDate);
     const QDate last = ZoneOffsets::localDate(endDate);
+    const auto month = [&names](const QDate &date) { return names.months[date.month() - 1]; };
     switch (timeMode) {
     case kTimeModeDay:
-        return QStringLiteral("%1 %2 %3")
-            .arg(locale.dayName(first.dayOfWeek(), QLocale::ShortFormat),
-                 locale.monthName(first.month(), QLocale::ShortFormat))
-            .arg(first.day());
+        return QStringLiteral("%1 %2 %3").arg(names.days[first.dayOfWeek() - 1], month(first)).arg(first.day());
     case kTimeModeWeek:
-        return QStringLiteral("%1 %2 - %3 %4")
-            .arg(first.day())
-            .arg(locale.monthName(first.month(), QLocale::ShortFormat))
-            .arg(last.day())
-            .arg(locale.monthName(last.month(), QLocale::ShortFormat));
+        return QStringLiteral("%1 %2 - %3 %4").arg(first.day()).arg(month(first)).arg(last.day()).arg(month(last));
     case kTimeModeMonth:
-        return QStringLiteral("%1 %2").arg(locale.monthName(first.month(), QLocale::ShortFormat)).arg(first.year());
+        return QStringLiteral("%1 %2").arg(month(first)).arg(first.year());
     case kTimeModeYear:
         return QString::number(first.year());
     default:
