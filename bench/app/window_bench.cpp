@@ -734,12 +734,24 @@ public:
     ~ActivityWatch() override { qApp->removeEventFilter(this); }
     qint64 quietNs() const { return m_clock.nsecsElapsed() - m_last; }
     qint64 elapsedMs() const { return m_clock.elapsed(); }
+    // Called as the loop returns: whatever was delivered since the last call ended only now. An
+    // event is seen as it starts, and one longer than the quiet stretch would otherwise look like
+    // the quiet after it.
+    void settle()
+    {
+        if (m_settled == m_seen)
+            return;
+        m_settled = m_seen;
+        m_last = m_clock.nsecsElapsed();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_ignored)
+        if (watched != m_ignored) {
             m_last = m_clock.nsecsElapsed();
+            ++m_seen;
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -747,6 +759,8 @@ private:
     const QObject *m_ignored;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    quint64 m_seen = 0;
+    quint64 m_settled = 0;
 };
 
 constexpr int kQuietMs = 25;
@@ -761,6 +775,7 @@ bool runUntilIdle(int limitMs = 5000)
     poll.start();
     while (watch.quietNs() < qint64(kQuietMs) * 1000000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        watch.settle();
         if (watch.elapsedMs() > limitMs)
             return false;
     }
@@ -1060,6 +1075,7 @@ UntilIdle measureUntilIdle(Window &own, Input input, int limitMs = 120000)
     qint64 workEnded = clock.nsecsElapsed();
     while (watch.quietNs() < qint64(kQuietMs) * 1000000 && watch.elapsedMs() < limitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        watch.settle();
         if (!result.painted && paints.paints > 0) {
             result.painted = true;
             result.wallMs = double(clock.nsecsElapsed()) / 1e6;
@@ -2012,6 +2028,7 @@ UntilIdle measureShown(Input input, Shown shown, int limitMs = 300000)
     qint64 workEnded = clock.nsecsElapsed();
     while ((!result.painted || watch.quietNs() < qint64(kQuietMs) * 1000000) && watch.elapsedMs() < limitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        watch.settle();
         if (!result.painted && shown()) {
             result.painted = true;
             result.wallMs = double(clock.nsecsElapsed()) / 1e6;

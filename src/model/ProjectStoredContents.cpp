@@ -13,9 +13,12 @@ void Project::dropAssignmentsToUnknownResources(TaskProtocolMTG &task) const
     if (task.taskType() != kTaskKind)
         return;
     const QHash<qint64, double> stored = task.resources();
-    // Almost always every one is known: look before making anything.
-    if (std::all_of(stored.keyBegin(), stored.keyEnd(),
-                    [this](qint64 resource) { return m_allResources.count(resource) > 0; }))
+    // Almost always every one is known: look before making anything, in the sorted list of the same
+    // identifiers where it is there (a walk of a small hash reads its whole bucket array).
+    const auto known = [this](qint64 resource) { return m_allResources.count(resource) > 0; };
+    const QList<qint64> order = task.orderResources();
+    if (order.size() == stored.size() ? std::all_of(order.cbegin(), order.cend(), known)
+                                      : std::all_of(stored.keyBegin(), stored.keyEnd(), known))
         return;
     QHash<qint64, double> kept;
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
