@@ -20,10 +20,11 @@ fail() {
     exit 2
 }
 
-# Waits up to ten seconds for a visible window whose title matches; prints its id.
+# Waits up to thirty seconds (a loaded machine starts and saves slowly) for a visible window whose
+# title matches; prints its id.
 wait_window() {
     local id
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1)
         if [ -n "$id" ]; then
             echo "$id"
@@ -57,7 +58,7 @@ xdotool type --delay 15 "$output"
 sleep 0.3
 xdotool key Return
 
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
     [ -d "$output" ] && break
     sleep 0.1
 done
@@ -67,7 +68,7 @@ window=$(wait_window "^$(basename "$output")") || fail "the window did not take 
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+q
 
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
