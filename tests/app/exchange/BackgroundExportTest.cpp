@@ -155,6 +155,16 @@ protected:
         return nullptr;
     }
 
+    // Turns the loop until the bar shows `value` or ten seconds pass; answers what it shows then.
+    static int barReaching(QProgressDialog *progress, int value)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (progress->value() != value && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return progress->value();
+    }
+
     int m_unpacked = 0;
 };
 
@@ -388,11 +398,7 @@ TEST_F(BackgroundExportTest, CancelInEachStageOfAnExportStopsIt)
         QProgressDialog *progress = shownProgress(controller->window());
         ASSERT_TRUE(progress);
         // The bar shows the step the worker stands at, inside the stage.
-        QElapsedTimer waited;
-        waited.start();
-        while (progress->value() != hold.heldAt() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_EQ(progress->value(), hold.heldAt());
+        EXPECT_EQ(barReaching(progress, hold.heldAt()), hold.heldAt());
         QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
         hold.release();
         waitForBackgroundExports();
@@ -424,11 +430,7 @@ TEST_F(BackgroundExportTest, TheLastPercentIsTheXMLFileMadeDurableAndPutInPlace)
             EXPECT_LT(hold.heldAt(), ReadProgress::kSteps);
             QProgressDialog *progress = shownProgress(controller->window());
             ASSERT_TRUE(progress);
-            QElapsedTimer waited;
-            waited.start();
-            while (progress->value() != hold.heldAt() && waited.elapsed() < 10000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            EXPECT_EQ(progress->value(), hold.heldAt()) << "the bar stands short of its end";
+            EXPECT_EQ(barReaching(progress, hold.heldAt()), hold.heldAt()) << "the bar stands short of its end";
             EXPECT_FALSE(QFileInfo::exists(target));
             if (cancel)
                 QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
