@@ -45,6 +45,19 @@ void forgetPassValues(TaskProtocolMTG &item)
         static_cast<Group &>(item).forgetHandedOnSpan();
 }
 
+// An item taken into a rebuilt project in place of its record starts as the rebuilt one would.
+void startAsRebuilt(TaskProtocolMTG &item)
+{
+    forgetPassValues(item);
+    if (item.taskType() == kTaskKind && item.effort() == 0.0)
+        item.setCompletedValue(0.0f);
+    item.setVisitStamp(0);
+    item.setQueueStamp(0);
+    item.setScheduleRank(0);
+    item.setOutlineLevel(0);
+    item.checkLoopRelations() = IdentifierSet();
+}
+
 // Two records of one item that differ at most in fields no other object refers to or is ordered by:
 // its texts, colours, priority, constraint flags, fixed type and direction.
 bool sameStructure(const TaskSerializingFactory &a, const TaskSerializingFactory &b)
@@ -118,18 +131,36 @@ std::vector<std::unique_ptr<TaskProtocolMTG>> ProjectSerializingFactory::takeOve
         std::unique_ptr<TaskProtocolMTG> item = donor->releaseTaskObject(id);
         if (!item)
             continue;
-        const int kind = item->taskType();
-        numbers.putInto(*item, kind);
-        forgetPassValues(*item);
-        if (kind == kTaskKind && item->effort() == 0.0)
-            item->setCompletedValue(0.0f);
-        item->setVisitStamp(0);
-        item->setQueueStamp(0);
-        item->setScheduleRank(0);
-        item->setOutlineLevel(0);
-        item->checkLoopRelations() = IdentifierSet();
+        numbers.putInto(*item, item->taskType());
+        startAsRebuilt(*item);
         (*taken)[size_t(i)] = true;
         result.push_back(std::move(item));
+    }
+    return result;
+}
+
+std::vector<std::unique_ptr<TaskProtocolMTG>> ProjectSerializingFactory::takeOverCopies(std::vector<bool> *taken)
+{
+    std::vector<std::unique_ptr<TaskProtocolMTG>> copies = std::exchange(m_taskCopies, {});
+    std::vector<std::unique_ptr<TaskProtocolMTG>> result;
+    if (copies.empty())
+        return result;
+    // The copies were made with the records: each stands for the record of its identifier.
+    const QList<std::shared_ptr<TaskSerializingFactory>> &tasks = m_tasks;
+    taken->assign(size_t(tasks.size()), false);
+    result.reserve(copies.size());
+    size_t j = 0;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (!tasks[i])
+            continue;
+        const qint64 id = tasks[i]->uniqueID().toInt64();
+        while (j < copies.size() && (!copies[j] || copies[j]->uniqueID() < id))
+            ++j;
+        if (j == copies.size() || copies[j]->uniqueID() != id)
+            continue;
+        startAsRebuilt(*copies[j]);
+        (*taken)[size_t(i)] = true;
+        result.push_back(std::move(copies[j++]));
     }
     return result;
 }

@@ -452,7 +452,8 @@ ProjectContents ProjectSerializingFactory::projectContents()
         [](const ResourceSerializingFactory &record) { return record.deserializedAnyResource(); });
     contents.resourcesOrder = integersFrom(m_resourcesOrder);
     std::vector<bool> taken;
-    std::vector<std::unique_ptr<TaskProtocolMTG>> takenOver = takeOverFromDonor(&taken);
+    std::vector<std::unique_ptr<TaskProtocolMTG>> takenOver =
+        m_taskCopies.empty() ? takeOverFromDonor(&taken) : takeOverCopies(&taken);
     if (!takenOver.empty()) {
         // Lists made by a memo hold no empty entries: positions count every record.
         QList<std::shared_ptr<TaskSerializingFactory>> rest;

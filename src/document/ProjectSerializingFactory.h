@@ -103,6 +103,9 @@ public:
         m_donor = project;
         m_donorRecord = present;
     }
+    // Copies of the recorded project's items as they stood when this record was made, in ascending
+    // identifier order: a rebuild takes each in place of rebuilding its record.
+    void setTaskCopies(std::vector<std::unique_ptr<TaskProtocolMTG>> copies) { m_taskCopies = std::move(copies); }
     // The working time of a project with the same calendars and people, which the rebuilt one shares.
     void setTimeLinesLike(std::shared_ptr<const VLTimeLines> lines) { m_timeLinesLike = std::move(lines); }
 
@@ -220,5 +223,7 @@ private:
     Project *m_donor = nullptr;
     const ProjectSerializingFactory *m_donorRecord = nullptr;
     std::shared_ptr<const VLTimeLines> m_timeLinesLike;
+    std::vector<std::unique_ptr<TaskProtocolMTG>> m_taskCopies;
     std::vector<std::unique_ptr<TaskProtocolMTG>> takeOverFromDonor(std::vector<bool> *taken);
+    std::vector<std::unique_ptr<TaskProtocolMTG>> takeOverCopies(std::vector<bool> *taken);
 };

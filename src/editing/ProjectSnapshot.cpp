@@ -10,6 +10,7 @@
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/ResourceLoadHandIn.h"
+#include "model/TaskProtocol.h"
 #include "model/ProjectSettings.h"
 #include "platform/KeyedArchiver.h"
 #include "model/CriticalPaths.h"
@@ -18,6 +19,25 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+namespace {
+
+// Copies of the project's items in ascending identifier order; an item of a kind that cannot be
+// copied is left to its record.
+std::vector<std::unique_ptr<TaskProtocolMTG>> copiesOfItems(const Project &project)
+{
+    std::vector<std::unique_ptr<TaskProtocolMTG>> copies;
+    copies.reserve(project.allTasks().size());
+    for (const auto &[id, item] : project.allTasks()) {
+        if (std::unique_ptr<TaskProtocolMTG> copy = item ? item->copyForAnotherProject() : nullptr)
+            copies.push_back(std::move(copy));
+    }
+    std::sort(copies.begin(), copies.end(),
+              [](const auto &a, const auto &b) { return a->uniqueID() < b->uniqueID(); });
+    return copies;
+}
+
+} // namespace
 
 ProjectSnapshot::~ProjectSnapshot() = default;
 
@@ -57,6 +77,9 @@ std::unique_ptr<ProjectSnapshot> ProjectSnapshot::take(VLDocument *document, Sha
     snapshot->m_forCopy = forCopy;
     if (forCopy && project->timeLines())
         snapshot->m_timeLinesLike = project->timeLines()->sharedCopy();
+    // The items themselves as they stand now: copied, they take far less than rebuilt from records.
+    if (forCopy)
+        snapshot->m_record->setTaskCopies(copiesOfItems(*project));
     if (const ProjectSettings *settings = document->projectSettings()) {
         snapshot->m_settingsRecord = ProjectSettingsSerializingFactory::initWithSettings(*settings, document);
         if (!snapshot->m_settingsRecord)

@@ -43,6 +43,7 @@ public:
     explicit Group(ProjectHost *document);
 
     int taskType() const override { return kGroupKind; }
+    std::unique_ptr<TaskProtocolMTG> copyForAnotherProject() const override;
     FatherProtocol *asFather() override { return this; }
     void killSelf() override;
 

@@ -38,6 +38,7 @@ public:
     explicit MileStone(ProjectHost *document);
 
     int taskType() const override { return kMileStoneKind; }
+    std::unique_ptr<TaskProtocolMTG> copyForAnotherProject() const override;
     void killSelf() override;
 
     // Place, title, colours.

@@ -1,4 +1,5 @@
-// Rebuilding stored milestones and groups, and the completion a stored task reads.
+// Rebuilding stored milestones and groups, the completion a stored task reads, and copies of items for
+// another project of the same plan.
 #include "model/Group.h"
 #include "model/MileStone.h"
 #include "model/Task.h"
@@ -78,4 +79,36 @@ std::unique_ptr<Group> Group::initWithFactoryObject(const TaskRecordValues &reco
     group->m_collapsedInUI = record.collapsedInUI;
     group->m_collapsedInUIND = record.collapsedInUIND;
     return group;
+}
+
+std::unique_ptr<TaskProtocolMTG> Task::copyForAnotherProject() const
+{
+    auto copy = std::make_unique<Task>(*this);
+    copy->forgetWorkedOut();
+    copy->m_costMembersAt = 0;
+    return copy;
+}
+
+std::unique_ptr<TaskProtocolMTG> MileStone::copyForAnotherProject() const
+{
+    auto copy = std::make_unique<MileStone>(*this);
+    copy->forgetWorkedOut();
+    return copy;
+}
+
+std::unique_ptr<TaskProtocolMTG> Group::copyForAnotherProject() const
+{
+    auto copy = std::make_unique<Group>(*this);
+    copy->forgetWorkedOut();
+    // Its children's objects are the other project's.
+    copy->m_childObjects.clear();
+    copy->m_childObjectsAssignments = 0;
+    copy->m_childObjectsGeneration = 0;
+    copy->m_tallyAssignments = 0;
+    copy->m_tallyGeneration = 0;
+    copy->m_measured = {};
+    copy->m_pushing = false;
+    copy->m_placingStart.reset();
+    copy->m_placingEnd.reset();
+    return copy;
 }

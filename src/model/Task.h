@@ -79,6 +79,7 @@ public:
     explicit Task(ProjectHost *document);
 
     int taskType() const override { return kTaskKind; }
+    std::unique_ptr<TaskProtocolMTG> copyForAnotherProject() const override;
     void killSelf() override;
 
     // Title, parent, fixed type, colours.

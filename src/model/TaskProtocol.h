@@ -200,6 +200,9 @@ public:
     ~TaskProtocolMTG() override = default;
 
     virtual int taskType() const = 0;
+    // The item as it stands, for another project of the same plan (a print copy): its fields, none of
+    // what it worked out from the objects around it. Null for a kind that cannot be copied so.
+    virtual std::unique_ptr<TaskProtocolMTG> copyForAnotherProject() const { return nullptr; }
     bool isGroup() const { return taskType() == kGroupKind; }
     bool isMileStone() const { return taskType() == kMileStoneKind; }
 
@@ -536,6 +539,16 @@ protected:
     IdentifierSet m_checkLoopRelations;
     QList<qint64> m_conflicts;
     QList<qint64> m_orderResources;
+
+    // Forgets what was worked out from the objects around the item: a copy works it out again in its
+    // own project.
+    void forgetWorkedOut()
+    {
+        m_rateGraphGeneration = 0;
+        m_rateAssignmentGeneration = 0;
+        m_resolvedRelationsAt = 0;
+        m_resolvedRelations.clear();
+    }
 
 private:
     void settleResourcesCost() const

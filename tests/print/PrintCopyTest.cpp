@@ -55,5 +55,63 @@ TEST(PrintCopy, WorksByTheOriginalsHoursAndLoadsAfterTheOriginalIsGone)
     }
 }
 
+// The copy holds items of its own, field for field the original's as they stood, and works out what
+// they derive (a group's span, a task's cost) in its own plan, after the original is gone too.
+TEST(PrintCopy, HoldsItemsOfItsOwnAsTheOriginalsStood)
+{
+    Plan plan;
+    Project *original = plan.project;
+    original->taskFromID(plan.pour)->setCompletedValue(37.5f);
+    original->taskFromID(plan.plant)->setNotes(QStringLiteral("Water daily"));
+    auto *group = dynamic_cast<Group *>(original->taskFromID(plan.group));
+    ASSERT_NE(group, nullptr);
+    // What the items work out from the objects around them, asked for before the copy is made.
+    group->reloadDates();
+    const OptionalDate groupStart = group->startDate();
+    const OptionalDate groupEnd = group->endDate();
+    const double pourCost = original->taskFromID(plan.pour)->resourcesCost();
+    ASSERT_GT(pourCost, 0.0);
+    for (const auto &[id, item] : original->allTasks())
+        item->resolvedRelations(*original);
+
+    std::unique_ptr<VLDocument> copy = copyDocumentForPrinting(*plan.document, {}, false);
+    Project *copied = copy->project();
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->allTasks().size(), original->allTasks().size());
+    for (const auto &[id, item] : original->allTasks()) {
+        SCOPED_TRACE(id);
+        const TaskProtocolMTG *own = copied->taskFromID(id);
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(own, item.get());
+        EXPECT_EQ(own->taskType(), item->taskType());
+        EXPECT_EQ(own->title(), item->title());
+        EXPECT_EQ(own->notes(), item->notes());
+        EXPECT_EQ(own->startDate(), item->startDate());
+        EXPECT_EQ(own->endDate(), item->endDate());
+        EXPECT_EQ(own->father(), item->father());
+        EXPECT_EQ(own->resources(), item->resources());
+        EXPECT_EQ(own->relations(), item->relations());
+        EXPECT_FLOAT_EQ(own->completedValue(), item->completedValue());
+        for (const TaskProtocolMTG::ResolvedRelation &relation : own->resolvedRelations(*copied)) {
+            EXPECT_EQ(relation.relation, copied->relationFromID(relation.id));
+            EXPECT_EQ(relation.other, copied->taskFromID(relation.other ? relation.other->uniqueID() : -1));
+        }
+    }
+
+    // Changed in the copy, never in the original.
+    copied->taskFromID(plan.pour)->setTitle(QStringLiteral("Pour twice"));
+    copied->taskFromID(plan.dig)->setResourcesValue({});
+    EXPECT_EQ(original->taskFromID(plan.pour)->title(), QStringLiteral("Pour"));
+    EXPECT_TRUE(original->taskFromID(plan.dig)->resources().contains(plan.ann));
+
+    plan.document.reset();
+    auto *ownGroup = dynamic_cast<Group *>(copied->taskFromID(plan.group));
+    ASSERT_NE(ownGroup, nullptr);
+    ownGroup->reloadDates();
+    EXPECT_EQ(ownGroup->startDate(), groupStart);
+    EXPECT_EQ(ownGroup->endDate(), groupEnd);
+    EXPECT_DOUBLE_EQ(copied->taskFromID(plan.pour)->resourcesCost(), pourCost);
+}
+
 } // namespace
 } // namespace reporttest
