@@ -128,9 +128,22 @@ int WorkHoursCache::dayIndex(Date date) const
         return -1;
     if (date >= days.back().next)
         return int(days.size());
-    const auto found = std::upper_bound(days.begin(), days.end(), date,
-                                        [](Date value, const Day &day) { return value < day.start; });
-    return int(found - days.begin()) - 1;
+    // The days follow each other without gaps, a day long apart give or take a clock change: the
+    // day a whole count of days on is at most a step or two from the one sought. Every bar, period and
+    // line of a large chart asks, which a search over years of days would make slow.
+    const double daysOn = std::floor(date.timeIntervalSinceDate(days.front().start) / 86400.0);
+    if (!std::isfinite(daysOn)) {
+        const auto found = std::upper_bound(days.begin(), days.end(), date,
+                                            [](Date value, const Day &day) { return value < day.start; });
+        return int(found - days.begin()) - 1;
+    }
+    const int last = int(days.size()) - 1;
+    int index = int(std::clamp(daysOn, 0.0, double(last)));
+    while (index > 0 && date < days[size_t(index)].start)
+        --index;
+    while (index < last && !(date < days[size_t(index) + 1].start))
+        ++index;
+    return index;
 }
 
 double WorkHoursCache::hoursBefore(Date date) const

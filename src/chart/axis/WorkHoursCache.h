@@ -59,8 +59,9 @@ struct WorkHoursCache
     // 0 hours answers `from` itself. Beyond the cached days it answers the end of the last one.
     Date dateAfterWorkHours(Date from, double hours) const;
 
-private:
     int dayIndex(Date date) const; // the day holding the instant, -1 before the first, size() after the last
+
+private:
     static void appendDays(std::vector<Day> &days, std::vector<Span> &spans, Date from, Date to,
                            const WorkCalendarSnapshot &calendar);
     void renumber();

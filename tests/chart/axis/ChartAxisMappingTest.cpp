@@ -5,6 +5,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace charttest;
@@ -94,6 +95,39 @@ TEST_F(ChartTest, AxisDaysStartAtTheZonesMidnightInEveryYear)
             EXPECT_EQ(cached.next, Date::fromQDateTime(day.addDays(1).startOfDay(zone))) << c.name << " " << i;
             EXPECT_DOUBLE_EQ(cached.hours, day.dayOfWeek() <= 5 ? 8.0 : 0.0) << c.name << " " << i;
         }
+    }
+}
+
+// Every instant finds the day it falls in, over years of days and their clock changes, from a first
+// day in winter and in summer: a day's first and last second, its noon, and the instants before and
+// after the cached days.
+TEST_F(ChartTest, EveryInstantFindsItsDayOverYearsOfDays)
+{
+    const WorkCalendarSnapshot snapshot = WorkCalendarSnapshot::fromCalendar(calendar());
+    const QTimeZone zone = DateLib::timeZone();
+    for (const QDate first : {QDate(2024, 1, 1), QDate(2024, 7, 1)}) {
+        const auto cache = WorkHoursCache::build(Date::fromQDateTime(first.startOfDay(zone)),
+                                                 Date::fromQDateTime(first.addYears(7).startOfDay(zone)), snapshot);
+        const std::vector<WorkHoursCache::Day> &days = cache->days;
+        ASSERT_GT(days.size(), 2000u);
+        const auto searched = [&](Date date) {
+            if (date < days.front().start)
+                return -1;
+            if (date >= days.back().next)
+                return int(days.size());
+            const auto found = std::upper_bound(days.begin(), days.end(), date, [](Date value, const auto &day) {
+                return value < day.start;
+            });
+            return int(found - days.begin()) - 1;
+        };
+        for (size_t i = 0; i < days.size(); ++i) {
+            for (const Date instant : {days[i].start, days[i].start.addingTimeInterval(12 * 3600.0),
+                                       days[i].next.addingTimeInterval(-1.0), days[i].start.addingTimeInterval(-1.0)})
+                ASSERT_EQ(cache->dayIndex(instant), searched(instant)) << i;
+        }
+        for (const Date outside : {days.front().start.addingTimeInterval(-86400.0 * 400), days.back().next,
+                                   days.back().next.addingTimeInterval(86400.0 * 400)})
+            EXPECT_EQ(cache->dayIndex(outside), searched(outside));
     }
 }
 
