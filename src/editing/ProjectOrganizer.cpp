@@ -190,6 +190,11 @@ void ProjectOrganizer::refreshTreeTasks()
 {
     m_firstLevelObjects = firstLevelTasks();
     clearTree();
+    // A node for every shown item: made room for at once, not grown step by step.
+    if (const Project *p = project()) {
+        m_nodes.reserve(size_t(p->tasks().size()));
+        m_objectsTreeDictionary.reserve(p->tasks().size());
+    }
     tree(m_firstLevelObjects, nullptr);
 }
 

@@ -827,8 +827,10 @@ void Project::reloadTasks()
     const QSet<qint64> held = data ? data->tasksIDsForMove() : QSet<qint64>();
     if (held.isEmpty() && filteredViewIsCurrent())
         return;
+    const QList<qint64> shown = filteredTaskIDs();
     QHash<qint64, TaskProtocolMTG *> view;
-    for (qint64 id : filteredTaskIDs()) {
+    view.reserve(shown.size());
+    for (qint64 id : shown) {
         if (!held.contains(id))
             view.insert(id, taskFromID(id));
     }
@@ -843,6 +845,7 @@ void Project::reloadTasks()
 void Project::reloadRelations()
 {
     QHash<qint64, Relation *> view;
+    view.reserve(qsizetype(m_allRelations.size()));
     for (const auto &[id, relation] : m_allRelations) {
         if (m_tasks.contains(relation->from()) && m_tasks.contains(relation->to()))
             view.insert(id, relation.get());

@@ -57,13 +57,14 @@ QColor TaskHelper::getTaskColorWithTask(const TaskProtocolMTG *task)
     if (!task)
         return AppColors::defaultTaskColor().toQColor();
     const QColor own = ownColor(task);
-    if (task->resources().isEmpty() || !isDefaultTaskColor(own))
+    if (!isDefaultTaskColor(own))
         return own;
-    const Project *project = task->project();
+    const QList<qint64> assigned = task->orderResources();
+    const Project *project = assigned.isEmpty() ? nullptr : task->project();
     if (!project)
         return own;
     QColor last;
-    for (qint64 id : task->orderResources()) {
+    for (qint64 id : assigned) {
         const ResourceProtocolGSME *resource = project->resourceFromID(id);
         if (!resource)
             continue;
