@@ -9,8 +9,6 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
-class VLTimeLines;
-
 #include <functional>
 #include <memory>
 #include <optional>
