@@ -38,6 +38,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -50,6 +51,14 @@ namespace {
 
 const char *const kRefreshingNotifications[] = {"PDidUndo", "PDidRedo", "PDirection", "PDetailing", "PCalendar",
                                                 "PWorkHours"};
+// What the plan's total cost is added up from changed: an item's amounts, an assignment, a rate, the
+// items themselves.
+const char *const kCostNotifications[] = {"ChangeTask",           "ReloadAllInGanttView", "RefreshSideInfoViews",
+                                          "RefreshAssignment",    "PAssignmentsChange",   "GTVAssignedTask",
+                                          "ChangeResource",       "ChangeResourcesCount", "RTCostUse",
+                                          "RTCostHour",           "PDidDeleteTask",       "TasksRemoved"};
+// The project's keys and what each shows again.
+const char *const kProjectKeys[] = {"startDate", "endDate", "direction"};
 
 // Unit codes of the segments: segment i stands for unit i + 1 (minutes to years).
 const char *const kUnitTitles[] = {"m", "h", "d", "w", "mo", "y"};
@@ -419,7 +428,6 @@ void ProjectInspectorController::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     loadCurrencies();
-    loadDataEffort();
     startValue();
     addNotification();
     addObservers();
@@ -449,9 +457,28 @@ void ProjectInspectorController::addNotification()
             if (!notification.isForDocument(document()))
                 return;
             startValue();
-            // An undo may have put other settings in place: observe the present ones.
+            // An undo may have put another project or other settings in place: observe the present ones.
             addObservers();
         });
+    for (const char *name : kCostNotifications)
+        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &notification) {
+            if (notification.isForDocument(document()))
+                showTotalCostSoon();
+        });
+}
+
+void ProjectInspectorController::showTotalCostSoon()
+{
+    // A pass or a bulk edit posts many of these: the whole plan is added up once, when it is over.
+    if (m_totalCostDue)
+        return;
+    m_totalCostDue = true;
+    QTimer::singleShot(0, this, [this] {
+        m_totalCostDue = false;
+        VLDocument *doc = document();
+        if (m_shown && doc && doc->project())
+            m_textFieldTotalCost->setText(doc->project()->totalCostString());
+    });
 }
 
 void ProjectInspectorController::removeNotifications()
@@ -463,21 +490,42 @@ void ProjectInspectorController::addObservers()
 {
     removeObservers();
     VLDocument *doc = document();
+    // The dates move with the direction and with every change of the plan's items, whichever view,
+    // pass or command made it.
+    if (Project *project = doc ? doc->project() : nullptr) {
+        m_observedProject = project;
+        for (const char *key : kProjectKeys)
+            project->addSafeObserverWithObserver(this, QString::fromLatin1(key), ObservingOptions::New,
+                                                 [this](const ObservedChange &) {
+                                                     showProjectDates();
+                                                     directionViewsSettings();
+                                                 });
+    }
     ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
     if (!settings)
         return;
     m_observedSettings = settings;
     settings->addSafeObserverWithObserver(this, QStringLiteral("timeOfDay"), ObservingOptions::New,
                                           [this](const ObservedChange &) { applyTimeOfDayToPickers(false); });
+    settings->addSafeObserverWithObserver(this, QStringLiteral("effortUnitConversions"), ObservingOptions::New,
+                                          [this](const ObservedChange &) { loadDataEffort(); });
 }
 
 void ProjectInspectorController::removeObservers()
 {
-    // Only the document's present settings can still hold the registration; older ones are gone.
+    // Only the document's present project and settings can still hold the registrations; older ones
+    // took theirs with them.
     VLDocument *doc = document();
+    if (Project *project = doc ? doc->project() : nullptr; project && project == m_observedProject) {
+        for (const char *key : kProjectKeys)
+            project->removeSafeObserverWithObserver(this, QString::fromLatin1(key));
+    }
+    m_observedProject = nullptr;
     ProjectSettings *settings = doc ? doc->projectSettings() : nullptr;
-    if (settings && settings == m_observedSettings)
+    if (settings && settings == m_observedSettings) {
         settings->removeSafeObserverWithObserver(this, QStringLiteral("timeOfDay"));
+        settings->removeSafeObserverWithObserver(this, QStringLiteral("effortUnitConversions"));
+    }
     m_observedSettings = nullptr;
 }
 
@@ -514,6 +562,7 @@ void ProjectInspectorController::startValue()
     applyTimeOfDayToPickers(true);
     showProjectDates();
     m_isChangeDate = true;
+    loadDataEffort();
     m_textFieldTitleProject->setText(project->title());
     m_textFieldTotalCost->setText(project->totalCostString());
     paint(m_labelTotalCost, "ControlViewType1FontDisableColor");

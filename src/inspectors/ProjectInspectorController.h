@@ -106,6 +106,8 @@ private:
     void removeNotifications();
     void addObservers();
     void removeObservers();
+    // The total cost, added up again once the present event is handled.
+    void showTotalCostSoon();
     void applyTimeOfDayToPickers(bool withSeconds);
     void titleDidEndEditing(VLDocument *document);
     void hoursDidEndEditing(VLDocument *document);
@@ -119,6 +121,9 @@ private:
     QList<int> m_provisionalCurrencyRows;
     ProjectSettings::UnitConversions m_dataDictionary;
     ProjectSettings *m_observedSettings = nullptr;
+    // Compared, never dereferenced: an undo may have replaced it.
+    const void *m_observedProject = nullptr;
+    bool m_totalCostDue = false;
 
     QScrollArea *m_settingsScrollView = nullptr;
     ExpandedView *m_expandedViewDataPresets = nullptr;

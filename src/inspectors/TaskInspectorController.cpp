@@ -417,13 +417,16 @@ void TaskInspectorController::getAndShowInfo()
     TaskProtocolMTG *task = selectedTask();
     if (!task) {
         if (m_taskID != -1) {
-            // Deleted: nothing left to show or edit until the selection moves.
-            m_textFieldTaskName->setStringValue(QString());
-            m_textViewTaskNote->setPlainText(QString());
+            // Deleted or undone: nothing left to show or edit until the selection moves.
+            removeObservers();
+            m_taskID = -1;
+            isNoSelectTask();
             m_tablePrerequisites->clear();
             m_tableDependents->clear();
             m_tableAssignments->clear();
         }
+        // The pickers show the project's dates, not those of the item shown last.
+        dateInfo();
         return;
     }
     // An undo, a redo or a change of kind put another object in the task's place: observe that one.
@@ -486,7 +489,9 @@ void TaskInspectorController::dateInfo()
     OptionalDate start = task ? task->startDate() : std::nullopt;
     if (!start && project)
         start = project->startDate();
-    const OptionalDate end = task ? task->endDate() : std::nullopt;
+    // With no task the end picker has the project's end to show: a picker keeps what it showed when
+    // given no date.
+    const OptionalDate end = task ? task->endDate() : project ? project->endDate() : std::nullopt;
     // The pickers step and pick within the dates a task can be placed on, and where it stands now. A
     // picker holding a date being typed keeps the person's text.
     const auto [earliest, latest] = DateGanttTableCell::placeableRange(document);

@@ -354,6 +354,7 @@ void Project::findStartDateFromTasks()
         return;
     m_startDate = earliest;
     measureDuration();
+    didChangeValueForKey(QStringLiteral("startDate"));
 }
 
 const std::vector<TaskProtocolMTG *> &Project::taskObjects() const
@@ -397,6 +398,7 @@ void Project::findEndDateFromTasks()
         return;
     m_endDate = latest;
     measureDuration();
+    didChangeValueForKey(QStringLiteral("endDate"));
 }
 
 void Project::startDate(Date value)
@@ -409,6 +411,7 @@ void Project::startDate(Date value)
     m_startDate = value;
     reDateAllTasks();
     unlockDrawing();
+    didChangeValueForKey(QStringLiteral("startDate"));
     post(QStringLiteral("ReloadAllInGanttView"));
     post(QStringLiteral("ReloadAllResourceView"));
 }
@@ -424,6 +427,7 @@ void Project::endDate(Date value)
     if (m_direction == kDirectionBackward)
         reDateAllTasks();
     unlockDrawing();
+    didChangeValueForKey(QStringLiteral("endDate"));
     post(QStringLiteral("ReloadAllInGanttView"));
     post(QStringLiteral("ReloadAllResourceView"));
     calculatingCriticalPath(false);
@@ -437,6 +441,7 @@ void Project::direction(quint64 value)
     m_direction = value;
     reDateAllTasks();
     unlockDrawing();
+    didChangeValueForKey(QStringLiteral("direction"));
     post(QStringLiteral("ReloadAllRowsInGanttView"));
     post(QStringLiteral("ReloadAllResourceView"));
     calculatingCriticalPath(true);

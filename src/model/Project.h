@@ -165,7 +165,9 @@ public:
     Project *base() const { return m_base.get(); }
     void setBase(std::unique_ptr<Project> base);
 
-    // Dates and direction.
+    // Dates and direction. A change of either date, whether set or worked out from the tasks, and of
+    // the direction is announced to the observers of "startDate", "endDate" and "direction"; the
+    // ...Value setters announce nothing.
     quint64 direction() const { return m_direction; }
     void direction(quint64 value);
     OptionalDate startDate() const override { return m_startDate; }

@@ -6,10 +6,13 @@
 #include "calendars/CalendarWindowController.h"
 #include "calendars/WorkHoursWindowController.h"
 #include "chart/pane/GanttSplitViewController.h"
+#include "app/menus/WindowCommands.h"
+#include "app/toolbar/MainToolBar.h"
 #include "inspectors/ProjectInspectorController.h"
 #include "inspectors/ResourceInspectorController.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
+#include "model/Task.h"
 #include "table/GanttTableColumns.h"
 #include "table/GanttTableModel.h"
 #include "table/GanttTableViewController.h"
@@ -28,6 +31,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <unistd.h>
 
@@ -487,6 +491,61 @@ TEST_F(ProjectInspectorTest, TheEndShownFollowsAStartPickedInTheCalendar)
     QCoreApplication::processEvents();
     EXPECT_EQ(pane->datePickerEnd()->dateValue(), *project->endDate());
     EXPECT_EQ(pane->datePickerStart()->dateValue(), *project->startDate());
+}
+
+
+// The pane shows what the project holds after every change, whichever control, view, command or step
+// of undo made it, while it stays shown: the dates, the direction, the total cost, the hours of a day.
+TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
+{
+    // A start on a Saturday: the first item starts on the Monday, which planning back makes the
+    // project's start.
+    pane->datePickerStart()->setDateTime(DateLib::toLocal(testsupport::localDate(2027, 3, 6, 9)));
+    controller->commands()->action(WindowCommands::AddTask)->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(project->tasks().size(), 1);
+    const qint64 id = project->tasks().begin().key();
+    auto item = [this, id] { return static_cast<Task *>(project->taskFromID(id)); };
+    ASSERT_NE(item(), nullptr);
+    ASSERT_EQ(item()->taskType(), int(kTaskKind));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+        bool movesStart = false;
+    };
+    const Case cases[] = {
+        {"Backward clicked", [this] { clickRadio(pane->buttonDirectionFixedEnd()); }, true},
+        {"Forward from the window's menu",
+         [this] { controller->commands()->action(WindowCommands::Forward)->trigger(); }},
+        // As the outline's cells change them.
+        {"a longer item", [&] { item()->setDurationWithNumber(3 * 8 * 3600.0); }},
+        {"an item's cost", [&] { item()->taskCost(250.0); }},
+        {"hours of a day typed", [this] { typeInto(pane->textFieldECDay(), QStringLiteral("7.5")); }},
+        {"undo", [this] { controller->toolBar()->button(QStringLiteral("Undo"))->click(); }},
+        {"undo again", [this] { controller->toolBar()->button(QStringLiteral("Undo"))->click(); }},
+        {"redo", [this] { controller->toolBar()->button(QStringLiteral("Redo"))->click(); }},
+    };
+    Date startBefore = *project->startDate();
+    for (const Case &c : cases) {
+        c.change();
+        QCoreApplication::processEvents();
+        project = document->project();
+        ASSERT_TRUE(project->startDate() && project->endDate()) << c.name;
+        EXPECT_EQ(pane->datePickerStart()->dateValue(), *project->startDate()) << c.name;
+        EXPECT_EQ(pane->datePickerEnd()->dateValue(), *project->endDate()) << c.name;
+        const bool forward = project->direction() == kDirectionForward;
+        EXPECT_EQ(pane->buttonDirectionFixedStart()->isChecked(), forward) << c.name;
+        EXPECT_EQ(pane->datePickerStart()->isEnabled(), forward) << c.name;
+        EXPECT_EQ(pane->datePickerEnd()->isEnabled(), !forward) << c.name;
+        EXPECT_EQ(pane->textFieldTotalCost()->text(), project->totalCostString()) << c.name;
+        EXPECT_EQ(pane->textFieldECDay()->text(),
+                  ProjectInspectorController::hoursText(settings()->effortUnitConversions().value(3) / 3600.0))
+            << c.name;
+        if (c.movesStart)
+            EXPECT_NE(*project->startDate(), startBefore) << "the fault shows only where the start moves";
+        startBefore = *project->startDate();
+    }
 }
 
 } // namespace

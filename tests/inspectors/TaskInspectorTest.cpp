@@ -23,6 +23,7 @@
 #include "inspectors/TaskRelationTable.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
+#include "app/menus/GanttContextMenu.h"
 #include "app/menus/WindowCommands.h"
 #include "app/toolbar/MainToolBar.h"
 #include "model/ResourceProtocolGSME.h"
@@ -872,6 +873,58 @@ TEST_F(TaskInspectorTest, ShownValuesFollowChangesMadeElsewhere)
         EXPECT_EQ(inspector()->datePickerEndDate()->dateValue(), *shown->endDate()) << c.name;
         EXPECT_EQ(inspector()->textFieldDuration()->text(), static_cast<Task *>(shown)->durationStringValue()) << c.name;
         EXPECT_EQ(inspector()->textFieldEffort()->text(), static_cast<Task *>(shown)->effortStringValue()) << c.name;
+    }
+}
+
+// A pane left without a task, whichever way, is empty and greyed and its pickers show the project's
+// dates, never those of the item it showed last.
+TEST_F(TaskInspectorTest, APaneLeftWithoutATaskShowsTheProjectsDates)
+{
+    GanttContextMenu *menu = controller->ganttContextMenu();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        // The pasted copy is shown; the undo takes it away.
+        {"undone paste",
+         [&] {
+             select("G");
+             menu->itemCopy()->trigger();
+             select("B");
+             menu->setPasteTarget([this] { return ids["B"]; });
+             menu->validate();
+             ASSERT_NE(menu->itemPaste()->menu(), nullptr);
+             menu->itemPaste()->menu()->actions().at(2)->trigger(); // after
+             settle();
+             const qint64 copy = inspector()->taskID();
+             ASSERT_NE(copy, ids["B"]);
+             ASSERT_TRUE(project()->taskFromID(copy) && project()->taskFromID(copy)->isGroup());
+             ASSERT_EQ(inspector()->datePickerEndDate()->dateValue(), *project()->taskFromID(copy)->endDate());
+             controller->toolBar()->button(QStringLiteral("Undo"))->click();
+             settle();
+             ASSERT_EQ(project()->taskFromID(copy), nullptr);
+         }},
+        {"nothing selected", [&] { select(QList<qint64>{}); }},
+        {"shown item deleted",
+         [&] {
+             menu->validate();
+             menu->itemDelete()->trigger();
+             settle();
+         }},
+    };
+    for (const Case &c : cases) {
+        select("C");
+        ASSERT_EQ(inspector()->taskID(), ids["C"]) << c.name;
+        c.leave();
+        EXPECT_EQ(inspector()->taskID(), -1) << c.name;
+        EXPECT_TRUE(inspector()->textFieldTaskName()->text().isEmpty()) << c.name;
+        EXPECT_FALSE(inspector()->textFieldTaskName()->isEnabled()) << c.name;
+        EXPECT_FALSE(inspector()->datePickerStartDate()->isEnabled()) << c.name;
+        ASSERT_TRUE(project()->startDate() && project()->endDate()) << c.name;
+        EXPECT_EQ(inspector()->datePickerStartDate()->dateValue(), *project()->startDate()) << c.name;
+        EXPECT_EQ(inspector()->datePickerEndDate()->dateValue(), *project()->endDate()) << c.name;
     }
 }
 
