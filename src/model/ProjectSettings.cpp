@@ -224,7 +224,8 @@ void ProjectSettings::setCurrency(const Currency &currency)
 
 void ProjectSettings::setTimeOfDay(bool value)
 {
-    m_timeOfDay = value;
+    // Announced: the date fields on screen take or drop their time at once.
+    changeTable(QStringLiteral("timeOfDay"), [&] { m_timeOfDay = value; });
     post(kReloadAllRows);
     markEdited();
 }

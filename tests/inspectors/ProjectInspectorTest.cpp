@@ -493,7 +493,6 @@ TEST_F(ProjectInspectorTest, TheEndShownFollowsAStartPickedInTheCalendar)
     EXPECT_EQ(pane->datePickerStart()->dateValue(), *project->startDate());
 }
 
-
 // The pane shows what the project holds after every change, whichever control, view, command or step
 // of undo made it, while it stays shown: the dates, the direction, the total cost, the hours of a day.
 TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
@@ -505,6 +504,8 @@ TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
     QCoreApplication::processEvents();
     ASSERT_EQ(project->tasks().size(), 1);
     const qint64 id = project->tasks().begin().key();
+    // The new task brought its own pane forward.
+    showTab(VLTabBarController::ProjectTab);
     auto item = [this, id] { return static_cast<Task *>(project->taskFromID(id)); };
     ASSERT_NE(item(), nullptr);
     ASSERT_EQ(item()->taskType(), int(kTaskKind));
@@ -522,6 +523,8 @@ TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
         {"a longer item", [&] { item()->setDurationWithNumber(3 * 8 * 3600.0); }},
         {"an item's cost", [&] { item()->taskCost(250.0); }},
         {"hours of a day typed", [this] { typeInto(pane->textFieldECDay(), QStringLiteral("7.5")); }},
+        {"date only or date and time",
+         [this] { clickRadio(settings()->timeOfDay() ? pane->radioButtonDateOnly() : pane->radioButtonDateAndTime()); }},
         {"undo", [this] { controller->toolBar()->button(QStringLiteral("Undo"))->click(); }},
         {"undo again", [this] { controller->toolBar()->button(QStringLiteral("Undo"))->click(); }},
         {"redo", [this] { controller->toolBar()->button(QStringLiteral("Redo"))->click(); }},
@@ -531,6 +534,7 @@ TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
         c.change();
         QCoreApplication::processEvents();
         project = document->project();
+        ASSERT_TRUE(pane->isVisible()) << c.name;
         ASSERT_TRUE(project->startDate() && project->endDate()) << c.name;
         EXPECT_EQ(pane->datePickerStart()->dateValue(), *project->startDate()) << c.name;
         EXPECT_EQ(pane->datePickerEnd()->dateValue(), *project->endDate()) << c.name;
@@ -539,6 +543,8 @@ TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
         EXPECT_EQ(pane->datePickerStart()->isEnabled(), forward) << c.name;
         EXPECT_EQ(pane->datePickerEnd()->isEnabled(), !forward) << c.name;
         EXPECT_EQ(pane->textFieldTotalCost()->text(), project->totalCostString()) << c.name;
+        EXPECT_EQ(showsTime(pane->datePickerStart()->datePickerElements()), settings()->timeOfDay()) << c.name;
+        EXPECT_EQ(showsTime(pane->datePickerEnd()->datePickerElements()), settings()->timeOfDay()) << c.name;
         EXPECT_EQ(pane->textFieldECDay()->text(),
                   ProjectInspectorController::hoursText(settings()->effortUnitConversions().value(3) / 3600.0))
             << c.name;
