@@ -367,7 +367,14 @@ void TaskInspectorController::setTaskID(qint64 taskID)
 
 bool TaskInspectorController::isNoSelectTask()
 {
-    if (m_taskID == -1) {
+    showTaskControls(m_taskID != -1);
+    return m_taskID == -1;
+}
+
+void TaskInspectorController::showTaskControls(bool task)
+{
+    m_showsTaskControls = task;
+    if (!task) {
         m_textViewTaskNote->setPlainText(QString());
         m_textViewTaskNote->setReadOnly(true);
         for (QWidget *control : std::as_const(m_noTaskControls))
@@ -388,13 +395,12 @@ bool TaskInspectorController::isNoSelectTask()
                                  static_cast<QLineEdit *>(m_textFieldCompletion)})
             CellSupport::setShownText(field, QString());
         labelsText(m_captions, false);
-        return true;
+        return;
     }
     m_textViewTaskNote->setReadOnly(false);
     for (QWidget *control : std::as_const(m_noTaskControls))
         control->setEnabled(true);
     labelsText(m_captions, true);
-    return false;
 }
 
 void TaskInspectorController::labelsText(const QList<QLabel *> &labels, bool enabled)
@@ -417,10 +423,9 @@ void TaskInspectorController::getAndShowInfo()
     TaskProtocolMTG *task = selectedTask();
     if (!task) {
         if (m_taskID != -1) {
-            // Deleted or undone: nothing left to show or edit until the selection moves.
-            removeObservers();
-            m_taskID = -1;
-            isNoSelectTask();
+            // Deleted or undone: nothing left to show or edit until the selection moves, or a step of
+            // undo brings the task back.
+            showTaskControls(false);
             m_tablePrerequisites->clear();
             m_tableDependents->clear();
             m_tableAssignments->clear();
@@ -429,6 +434,8 @@ void TaskInspectorController::getAndShowInfo()
         dateInfo();
         return;
     }
+    if (!m_showsTaskControls)
+        showTaskControls(true);
     // An undo, a redo or a change of kind put another object in the task's place: observe that one.
     if (!observes(task))
         addObservers();

@@ -110,6 +110,8 @@ private:
     bool relationConcernsShownTask(const Notification &notification) const;
     void buildView();
     void localizable();
+    // The controls as they are with a task, or greyed and empty as they are without one.
+    void showTaskControls(bool task);
     void applyKindDisplay(TaskProtocolMTG *task);
     void labelsText(const QList<QLabel *> &labels, bool enabled);
     void showColor(const QColor &color);
@@ -146,6 +148,7 @@ private:
     // The dates typed into the pickers, placed when their edit ends.
     bool m_nameEditing = false;
     bool m_shown = false;
+    bool m_showsTaskControls = false;
     QString m_lastMessage;
     // The objects observed now; compared, never dereferenced once replaced.
     const void *m_observedTask = nullptr;
