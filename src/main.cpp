@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/startup/AppDelegate.h"
+#include "app/startup/CommandLine.h"
 #include "app/startup/ShellApplicationInfo.h"
 #include "app/startup/InstanceChannel.h"
 #include "platform/HugePageHeap.h"
@@ -8,7 +9,9 @@
 int main(int argc, char **argv)
 {
     hugepageheap::restartWithHugePages(argv);
-    QApplication app(argc, argv);
+    // Files are kept from Qt's options; it is given the rest.
+    CommandLine commandLine(argc, argv);
+    QApplication app(commandLine.qtArgc(), commandLine.qtArgv());
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
@@ -31,6 +34,6 @@ int main(int argc, char **argv)
                 QCoreApplication::exit(delegate.launchHandedEverythingOver() ? 0 : 1);
         },
         Qt::QueuedConnection);
-    delegate.applicationDidFinishLaunching(QApplication::arguments().mid(1));
+    delegate.applicationDidFinishLaunching(commandLine.files());
     return QApplication::exec();
 }

@@ -15,6 +15,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +131,27 @@ QString elsewhere(const QString &packagePath, const LockContents &holder)
                                               "or close it there first."))
         .arg(name)
         .arg(holder.process);
+}
+
+QString userName(uid_t user)
+{
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(user);
+}
+
+QString staleOfAnotherUser(const QString &packagePath, const QString &lockPath, const LockContents &holder, uid_t owner)
+{
+    const QString left = holder.process > 0
+        ? TQLocalized::string(QStringLiteral("a Velmora that has ended (process %1)")).arg(holder.process)
+        : TQLocalized::string(QStringLiteral("a Velmora that has ended"));
+    return TQLocalized::string(QStringLiteral("“%1” was not opened: its lock file “%2” is stale, left by %3 of the user "
+                                              "“%4”, and this user may not remove it from the folder. Ask that user "
+                                              "or an administrator to remove it, then open the document again."))
+        .arg(QFileInfo(packagePath).fileName(), QFileInfo(lockPath).fileName(), left, userName(owner));
 }
 
 QString notALockFile(const QString &packagePath, const QString &lockPath, FileKind::Kind kind)
@@ -287,8 +309,12 @@ std::shared_ptr<PackageOpenLock> PackageOpenLock::acquire(const QString &package
             parse(readAtMost(descriptor, kMostLockBytes), &holder); // only to name the holder
         if (!stillAt(descriptor, lockPath))
             verdict = Verdict::Gone; // taken over or let go meanwhile: look again
-        if (verdict == Verdict::Stale)
-            ::unlink(lockPath.constData()); // still under this flock, so nobody took it meanwhile
+        // Still under this flock, so nobody took it meanwhile. One of another user's in a folder that
+        // lets only owners remove their files (a shared sticky one) stays whatever this one does.
+        if (verdict == Verdict::Stale && ::unlink(lockPath.constData()) != 0 && (errno == EPERM || errno == EACCES)) {
+            ::close(descriptor);
+            return refuse(staleOfAnotherUser(path, lock->m_lockPath, holder, opened.st_uid));
+        }
         ::close(descriptor);
         if (verdict == Verdict::Held)
             return refuse(elsewhere(path, holder));

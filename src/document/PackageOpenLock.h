@@ -14,7 +14,8 @@
 // another program, no program, this process or an earlier boot, and anything that is not a regular file of a few
 // bytes (empty or garbage after a power cut, a link, a huge file). It is judged by lstat and at most
 // a few hundred bytes read, never by following a link or opening a pipe. A folder, a pipe, a socket
-// or a device under the lock's name refuses the package with what it is.
+// or a device under the lock's name refuses the package with what it is; so does a stale lock of
+// another user's that this user may not remove (in a shared folder that lets only owners remove files).
 class PackageOpenLock
 {
 public:

@@ -167,6 +167,23 @@ bool XMLProjectDocument::saveToFile(const QString &path, std::shared_ptr<MSPProj
     return writeFile(path, text, error);
 }
 
+namespace {
+
+// Writes every byte, unbuffered. A disk that fills part way through takes part of a write without a
+// word; the write of the rest then fails with the system's reason, which the file keeps.
+bool writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    for (qint64 at = 0; at < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + at, bytes.size() - at);
+        if (written <= 0)
+            return false;
+        at += written;
+    }
+    return true;
+}
+
+} // namespace
+
 bool XMLProjectDocument::writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     auto fail = [error](const QString &message) {
@@ -175,9 +192,9 @@ bool XMLProjectDocument::writeFile(const QString &path, const QByteArray &bytes,
         return false;
     };
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
+    if (!writeAll(file, bytes)) {
         const QString message = file.errorString();
         file.cancelWriting();
         return fail(message);
@@ -221,7 +238,7 @@ bool XMLProjectDocument::writeText(const MSPProject &tree, Date now, const QStri
     if (progress && !progress->stage(kTextEnds, kBytesEnd))
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return fail(file.errorString());
     // Encoded, written and put on the disk a piece at a time, so that the bar moves with the disk and a
     // stop is heard meanwhile; the encoder keeps a character cut between two pieces whole.
@@ -231,7 +248,7 @@ bool XMLProjectDocument::writeText(const MSPProject &tree, Date now, const QStri
     qint64 unsynced = 0;
     for (qsizetype at = 0; at < text.size(); at += piece) {
         const QByteArray bytes = encoder.encode(QStringView(text).mid(at, std::min(piece, text.size() - at)));
-        if (file.write(bytes) != bytes.size() || !file.flush())
+        if (!writeAll(file, bytes))
             return fail(file.errorString());
         unsynced += bytes.size();
         if (unsynced >= kSyncEveryBytes) {

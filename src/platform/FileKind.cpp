@@ -2,9 +2,11 @@
 
 #include "platform/Localized.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace FileKind {
@@ -72,6 +74,44 @@ QString refusal(const QString &path, Kind kind)
         return TQLocalized::string(QStringLiteral("“%1” does not exist.")).arg(name);
     return TQLocalized::string(QStringLiteral("“%1” is %2, not a regular file, so nothing was read from it."))
         .arg(name, described(kind));
+}
+
+QString undecodableName(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString folder = QStringLiteral("/");
+    for (const QString &name : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString next = QDir(folder).filePath(name);
+        struct stat entry {};
+        if (::lstat(QFile::encodeName(next).constData(), &entry) == 0) {
+            folder = next;
+            continue;
+        }
+        // Missing here: an entry of the folder whose bytes read as this name, but are not it.
+        if (!name.contains(QChar::ReplacementCharacter))
+            return {};
+        DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+        if (!listing)
+            return {};
+        bool found = false;
+        while (const dirent *item = ::readdir(listing)) {
+            const QByteArray bytes(item->d_name);
+            if (QFile::decodeName(bytes) == name && QFile::encodeName(name) != bytes) {
+                found = true;
+                break;
+            }
+        }
+        ::closedir(listing);
+        if (!found)
+            return {};
+        return TQLocalized::string(QStringLiteral("“%1” cannot be opened: the name “%2” on its path holds bytes that "
+                                                  "are not UTF-8, so Velmora cannot reach it by name. Rename it, then "
+                                                  "open it again."))
+            .arg(QFileInfo(absolute).fileName(), name);
+    }
+    return {};
 }
 
 } // namespace FileKind

@@ -22,4 +22,9 @@ QString described(Kind kind);
 // Why `path`, which is `kind`, is not read: it names the file and what it is.
 QString refusal(const QString &path, Kind kind);
 
+// Why `path` cannot be found when one of its names on disk is not UTF-8: such a name reaches the
+// program with its stray bytes replaced, so the path given leads nowhere. Names the file and the
+// name; empty when the path exists or is missing for another reason.
+QString undecodableName(const QString &path);
+
 } // namespace FileKind

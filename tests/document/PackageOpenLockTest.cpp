@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -283,6 +284,68 @@ TEST(PackageOpenLock, WhatLiesUnderTheLocksNameIsJudgedWithoutHangingOrFollowing
     }
     // /dev/zero is untouched by the link's removal.
     EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/zero")).exists());
+}
+
+// In a shared folder that lets only owners remove their files, another user's lock that no running
+// Velmora holds is told as stale and not removable by this user, not as a package open elsewhere; one
+// a running Velmora holds still names its process.
+TEST(PackageOpenLock, AStaleLockOfAnotherUserInASharedFolderIsToldAsSuch)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to another user and acting as a third needs root";
+    constexpr uid_t kOwner = 65534; // "nobody", whose Velmora left the lock
+    constexpr uid_t kThisUser = 4242;
+    std::optional<ChildProcess> other;
+    pid_t gone = 0;
+    const struct
+    {
+        const char *what;
+        std::function<bool(const QString &lockPath)> make;
+        std::function<QString()> says;
+    } cases[] = {
+        {"naming a process that is gone",
+         [&](const QString &lock) { return writeBytes(lock, lockNaming(gone = deadProcess())); },
+         [&] { return QStringLiteral("is stale, left by a Velmora that has ended (process %1) of the user “nobody”").arg(gone); }},
+        {"garbage", [](const QString &lock) { return writeBytes(lock, "\x01 not a lock"); },
+         [] { return QStringLiteral("is stale, left by a Velmora that has ended of the user “nobody”"); }},
+        {"held by a running Velmora",
+         [&](const QString &lock) {
+             if (!writeBytes(lock, {}))
+                 return false;
+             const QByteArray name = QFile::encodeName(lock);
+             other.emplace([name] {
+                 const int held = ::open(name.constData(), O_RDONLY);
+                 ::flock(held, LOCK_EX);
+             });
+             return writeBytes(lock, lockNaming(other->pid()));
+         },
+         [&] { return QStringLiteral("is open in another Velmora (process %1)").arg(other->pid()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                           | QFile::ReadOther | QFile::ExeOther));
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        ASSERT_TRUE(QDir().mkdir(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        const QString package = shared + QStringLiteral("/Plan.vpj");
+        ASSERT_TRUE(QDir().mkdir(package));
+        const QString lockPath = PackageOpenLock::lockFilePath(package);
+        ASSERT_TRUE(c.make(lockPath));
+        ASSERT_EQ(::chown(QFile::encodeName(lockPath).constData(), kOwner, kOwner), 0);
+
+        QString refusal;
+        std::shared_ptr<PackageOpenLock> lock;
+        std::thread([&] {
+            ::setfsuid(kThisUser);
+            lock = PackageOpenLock::acquire(package, &refusal);
+        }).join();
+        EXPECT_FALSE(lock);
+        EXPECT_TRUE(refusal.contains(c.says())) << refusal.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(lockPath));
+        other.reset();
+    }
 }
 
 // Let go, the lock file goes; taken again by the same process, the documents share one.

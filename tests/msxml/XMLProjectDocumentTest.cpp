@@ -9,6 +9,14 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 const Date kMoment = Date::fromSecsSinceEpoch(1714558830); // 2024-05-01 10:20:30 UTC
@@ -232,6 +240,66 @@ TEST(XMLProjectDocumentExport, WriteFailuresAreReported)
 
     EXPECT_FALSE(document.saveToFile(dir.filePath(QStringLiteral("none/at/all.xml")), smallTree(QStringLiteral("P")), kMoment, &error));
     EXPECT_TRUE(document.exportText(nullptr, kMoment, &error).isEmpty());
+}
+
+// A disk that fills part way through a write says so, as the system tells it, whether the file is
+// written in pieces as the background export does or saved whole.
+TEST(XMLProjectDocumentExport, ADiskFilledPartWayThroughGivesTheSystemsReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Larger than the room below, so that a write is cut short part way through.
+    const std::shared_ptr<MSPProject> tree = smallTree(QString(300000, QLatin1Char('x')));
+    const QString small = dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkdir(small));
+    const bool mounted = ::geteuid() == 0
+        && ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") == 0;
+    struct Limit
+    {
+        const char *name;
+        QString folder;
+        rlim_t fileSize;
+        int reason;
+    };
+    const Limit limits[] = {
+        {"a file system with 64 KiB room", small, RLIM_INFINITY, ENOSPC},
+        {"a file size limit of 64 KiB", dir.path(), rlim_t(64) << 10, EFBIG},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &path, QString *error)> write;
+    } writers[] = {
+        {"in pieces", [&](const QString &path, QString *error) {
+             return XMLProjectDocument::writeText(*tree, kMoment, path, nullptr, error);
+         }},
+        {"whole", [&](const QString &path, QString *error) {
+             XMLProjectDocument document;
+             return document.saveToFile(path, tree, kMoment, error);
+         }},
+    };
+    const auto ignoredSignal = ::signal(SIGXFSZ, SIG_IGN);
+    for (const Limit &limit : limits) {
+        if (limit.folder == small && !mounted)
+            continue; // mounting needs the superuser
+        for (const auto &writer : writers) {
+            SCOPED_TRACE(std::string(limit.name) + ", " + writer.name);
+            rlimit before {};
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            rlimit limited = before;
+            limited.rlim_cur = limit.fileSize;
+            ::setrlimit(RLIMIT_FSIZE, &limited);
+            QString error;
+            const bool written = writer.write(limit.folder + QStringLiteral("/plan.xml"), &error);
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(limit.reason)));
+            QFile::remove(limit.folder + QStringLiteral("/plan.xml"));
+        }
+    }
+    ::signal(SIGXFSZ, ignoredSignal);
+    if (mounted)
+        ::umount(QFile::encodeName(small).constData());
 }
 
 } // namespace

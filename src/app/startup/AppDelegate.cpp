@@ -18,6 +18,7 @@
 #include "document/TemplateManager.h"
 #include "document/VLDocument.h"
 #include "platform/DateLib.h"
+#include "platform/FileKind.h"
 #include "platform/Localized.h"
 #include "platform/UserDefaults.h"
 #include "chart/pane/GanttSplitViewController.h"
@@ -298,7 +299,9 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
         path.chop(1);
     m_openingPath = path;
     if (!QFileInfo::exists(path)) {
-        presentError(TQLocalized::string(QStringLiteral("The file does not exist.")));
+        const QString undecodable = FileKind::undecodableName(path);
+        presentError(undecodable.isEmpty() ? TQLocalized::string(QStringLiteral("The file does not exist."))
+                                           : undecodable);
         m_openingPath.clear();
         return nullptr;
     }

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,6 +48,18 @@ bool peerIsThisUser(const QLocalSocket &socket)
         && size == sizeof peer && peer.uid == ::geteuid();
 }
 
+// Whether the folder is this user's and closed to everyone else: only there may the socket be made,
+// so that nobody else can put a socket, a link or anything in its place or watch it come and go.
+bool isPrivateFolder(const QString &folder, bool followLink)
+{
+    if (!QDir::isAbsolutePath(folder))
+        return false;
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat entry {};
+    const int looked = followLink ? ::stat(path.constData(), &entry) : ::lstat(path.constData(), &entry);
+    return looked == 0 && S_ISDIR(entry.st_mode) && entry.st_uid == ::geteuid() && (entry.st_mode & 077) == 0;
+}
+
 int remaining(const QDeadlineTimer &deadline)
 {
     return int(std::clamp<qint64>(deadline.remainingTime(), 0, INT_MAX));
@@ -56,10 +67,26 @@ int remaining(const QDeadlineTimer &deadline)
 
 } // namespace
 
+QString InstanceChannel::privateFolder()
+{
+    // The session's runtime folder, as the user's session set it up.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime, true))
+        return QDir::cleanPath(runtime);
+    // Else a folder of its own in the temporary folder, made closed; one that was there already counts
+    // only as a real folder of this user's that nobody else may enter.
+    const QString temporary = QDir::tempPath();
+    if (!QDir::isAbsolutePath(temporary))
+        return {};
+    const QString own = QDir(temporary).absoluteFilePath(QStringLiteral("velmora-%1").arg(::geteuid()));
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    return isPrivateFolder(own, false) ? own : QString();
+}
+
 QString InstanceChannel::defaultServerName()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-        .absoluteFilePath(QStringLiteral("velmora-instance"));
+    const QString folder = privateFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).absoluteFilePath(QStringLiteral("velmora-instance"));
 }
 
 InstanceChannel::InstanceChannel(QString serverName, int answerDeadlineMilliseconds, QObject *parent)
@@ -69,6 +96,8 @@ InstanceChannel::InstanceChannel(QString serverName, int answerDeadlineMilliseco
 
 QStringList InstanceChannel::serverNames() const
 {
+    if (m_serverName.isEmpty())
+        return {};
     QStringList names{m_serverName};
     for (int index = 2; index < 2 + kNamesBeside; ++index)
         names.append(m_serverName + QLatin1Char('.') + QString::number(index));
@@ -86,6 +115,14 @@ bool InstanceChannel::listen(RaiseHandler handler)
 {
     if (isListening())
         return true;
+    // A name of no folder of this user's own (none could be had, or a relative one, which the server
+    // would place in the temporary folder) is not listened on: the program goes on without the channel.
+    if (m_serverName.isEmpty() || !isPrivateFolder(QFileInfo(m_serverName).path(), true)) {
+        qWarning("Velmora runs without its single-instance channel: no folder of this user's own that "
+                 "only it may enter (mode 0700) holds its socket%s%s.",
+                 m_serverName.isEmpty() ? "" : " at ", qUtf8Printable(m_serverName));
+        return false;
+    }
     const QStringList names = serverNames();
     for (const QString &name : names) {
         if (!isOwnSocket(name))

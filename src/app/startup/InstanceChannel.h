@@ -22,7 +22,10 @@ public:
     using RaiseHandler = std::function<bool(const QString &packagePath)>;
     enum class Answer { Taken, Refused, Unreachable };
 
-    // The socket of this user's instances: inside the runtime folder, which only the user may enter.
+    // The folder of this user's instance socket, which only the user may enter: the runtime folder when
+    // it is so, else "velmora-UID" made in the temporary folder. Empty when neither is.
+    static QString privateFolder();
+    // The socket of this user's instances inside that folder; empty when there is none.
     static QString defaultServerName();
     // The longest request a peer may send; anything longer is dropped unanswered.
     static constexpr int kMaxRequestBytes = 4096;
@@ -33,7 +36,8 @@ public:
                              int answerDeadlineMilliseconds = kAnswerDeadlineMilliseconds, QObject *parent = nullptr);
     ~InstanceChannel() override;
 
-    // Starts listening unless another instance of this user answers on the socket already. Whatever
+    // Starts listening unless another instance of this user answers on the socket already, or the name
+    // is not in a folder of this user's own (logged, and the program goes on without). Whatever
     // else lies under the name (a socket nobody answers on, left by a crash; another user's socket; a
     // file or a link) is removed first; what cannot be (a folder) is passed by for a name beside it.
     bool listen(RaiseHandler handler);

@@ -1,4 +1,5 @@
 #include "../ShellFixture.h"
+#include "ProgramProcess.h"
 
 #include "app/startup/InstanceChannel.h"
 #include "document/PackageOpenLock.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +22,7 @@
 #include <poll.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -319,28 +322,6 @@ InstanceChannel::Answer askFromAnotherThread(const QString &name, const QString 
     return answer;
 }
 
-// The environment of a real program started from a test: its own home and settings under `root`, and
-// `runtime` as its runtime folder.
-QProcessEnvironment programEnvironment(const QString &root, const QString &runtime)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const QString folder = QDir(root).filePath(QString::fromLatin1(variable));
-        QDir().mkpath(folder);
-        environment.insert(QString::fromLatin1(variable), folder);
-    }
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
-
-QString programPath()
-{
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
-}
-
 // The first instance: the delegate launched with a package, listening in a runtime folder of its
 // own, with an untitled window in front of the package's.
 class InstanceChannelTest : public ShellTest
@@ -472,6 +453,139 @@ TEST_F(InstanceChannelTest, AStaleSocketIsReplacedAndALiveOneIsLeftAlone)
     }));
     EXPECT_EQ(exchange(stale, InstanceChannel::requestFor(package)), "taken\n");
     EXPECT_EQ(asked, QStringList{package});
+}
+
+namespace {
+
+QStringList g_warnings;
+
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(message);
+}
+
+// Sets an environment variable, or unsets it for a null value, until the end of the scope.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QString &value) : m_name(name), m_was(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_was);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_was;
+    bool m_had;
+};
+
+} // namespace
+
+// The socket is made only in a folder of this user's own that nobody else may enter: the runtime folder
+// when it is one, else one made for it in the temporary folder; without either there is no channel,
+// which the log says, and never a socket in the working folder or anywhere else.
+TEST(InstanceChannelFolderTest, TheSocketIsMadeOnlyInAFolderOfThisUsersOwn)
+{
+    const bool root = ::geteuid() == 0;
+    const QString own = QStringLiteral("velmora-%1").arg(::geteuid());
+    const auto folder = [](const QString &path, QFile::Permissions permissions) {
+        return QDir().mkpath(path) && QFile::setPermissions(path, permissions);
+    };
+    const auto strangers = [](const QString &path) {
+        return ::lchown(QFile::encodeName(path).constData(), kStranger, kStranger) == 0;
+    };
+    constexpr QFile::Permissions closed = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr QFile::Permissions open = closed | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    struct Case
+    {
+        const char *name;
+        bool needsRoot;
+        QString runtime; // null: unset; relative to the case's folder unless absolute
+        std::function<bool(const QString &root)> place;
+        QString socketFolder; // relative to the case's folder; empty: no channel
+    };
+    const QString temporaryOwn = QStringLiteral("tmp/") + own;
+    const Case cases[] = {
+        {"a runtime folder of this user's that only it may enter", false, QStringLiteral("run"),
+         [&](const QString &at) { return folder(at + QStringLiteral("/run"), closed); }, QStringLiteral("run")},
+        {"no runtime folder, and the temporary folder's runtime folder another user's", true, QString(),
+         [&](const QString &at) {
+             const QString taken = at + QStringLiteral("/tmp/runtime-") + qEnvironmentVariable("USER", QStringLiteral("root"));
+             return folder(taken, closed) && strangers(taken);
+         },
+         temporaryOwn},
+        {"a runtime folder others may enter", false, QStringLiteral("run"),
+         [&](const QString &at) { return folder(at + QStringLiteral("/run"), open); }, temporaryOwn},
+        {"a runtime folder of another user", true, QStringLiteral("run"),
+         [&](const QString &at) { return folder(at + QStringLiteral("/run"), closed) && strangers(at + QStringLiteral("/run")); },
+         temporaryOwn},
+        {"a relative runtime folder", false, QStringLiteral("relative"),
+         [&](const QString &at) { return folder(at + QStringLiteral("/work/relative"), closed); }, temporaryOwn},
+        {"no runtime folder, and the own folder another user's", true, QString(),
+         [&](const QString &at) { return folder(at + QLatin1Char('/') + temporaryOwn, closed) && strangers(at + QLatin1Char('/') + temporaryOwn); },
+         QString()},
+        {"no runtime folder, and the own folder one others may enter", false, QString(),
+         [&](const QString &at) { return folder(at + QLatin1Char('/') + temporaryOwn, open); }, QString()},
+        {"no runtime folder, and a link to a closed folder under the own folder's name", false, QString(),
+         [&](const QString &at) {
+             return folder(at + QStringLiteral("/elsewhere"), closed)
+                 && QFile::link(at + QStringLiteral("/elsewhere"), at + QLatin1Char('/') + temporaryOwn);
+         },
+         QString()},
+    };
+    const QString workingFolder = QDir::currentPath();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root)
+            continue;
+        QTemporaryDir dir;
+        const QString at = dir.path();
+        ASSERT_TRUE(QDir().mkpath(at + QStringLiteral("/work")) && QDir().mkpath(at + QStringLiteral("/tmp")));
+        ASSERT_TRUE(c.place(at));
+        ASSERT_TRUE(QDir::setCurrent(at + QStringLiteral("/work")));
+        const ScopedVariable runtime("XDG_RUNTIME_DIR",
+                                     c.runtime.isNull() || c.runtime == QLatin1String("relative")
+                                         ? c.runtime
+                                         : at + QLatin1Char('/') + c.runtime);
+        const ScopedVariable temporary("TMPDIR", at + QStringLiteral("/tmp"));
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+        InstanceChannel channel;
+        const bool listening = channel.listen([](const QString &) { return true; });
+        qInstallMessageHandler(previous);
+        QDir::setCurrent(workingFolder);
+
+        EXPECT_TRUE(QDir(at + QStringLiteral("/work")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+                        .filter(QStringLiteral("velmora"))
+                        .isEmpty());
+        if (c.socketFolder.isEmpty()) {
+            EXPECT_FALSE(listening);
+            EXPECT_TRUE(channel.serverName().isEmpty()) << channel.serverName().toStdString();
+            EXPECT_TRUE(g_warnings.join(QLatin1Char('\n')).contains(QLatin1String("without its single-instance channel")))
+                << g_warnings.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        EXPECT_TRUE(listening);
+        const QString socketFolder = at + QLatin1Char('/') + c.socketFolder;
+        EXPECT_EQ(channel.serverName(), socketFolder + QStringLiteral("/velmora-instance"));
+        struct stat made {};
+        ASSERT_EQ(::lstat(QFile::encodeName(socketFolder).constData(), &made), 0);
+        EXPECT_TRUE(S_ISDIR(made.st_mode) && made.st_uid == ::geteuid() && (made.st_mode & 0777) == 0700);
+        struct stat socket {};
+        ASSERT_EQ(::lstat(QFile::encodeName(channel.serverName()).constData(), &socket), 0);
+        EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+    }
 }
 
 // A process of another user that reaches the socket is dropped unanswered and moves no window.

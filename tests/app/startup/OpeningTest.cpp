@@ -20,6 +20,9 @@
 #include <QFile>
 #include <QUrl>
 
+#include <cstdio>
+#include <sys/stat.h>
+
 using namespace shelltest;
 
 namespace {
@@ -151,6 +154,47 @@ TEST_F(OpeningTest, AFileThatCannotBeReadIsNamedInAnAlertAndOpensNothing)
     }
     EXPECT_TRUE(delegate->windowControllers().isEmpty());
     EXPECT_TRUE(delegate->documentController()->documents().empty());
+}
+
+// A file or folder whose name on disk is not UTF-8 reaches the program with its stray bytes replaced
+// and cannot be found by that name: the alert says so, naming the name, instead of saying that the
+// file does not exist. A file that really is missing is still told so.
+TEST_F(OpeningTest, ANameThatIsNotUtf8IsRefusedWithThatReason)
+{
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray package = folder + "/Plan\xff.vpj";
+    ASSERT_EQ(::mkdir(package.constData(), 0755), 0);
+    const QByteArray inFolder = folder + "/Caf\xe9";
+    ASSERT_EQ(::mkdir(inFolder.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((inFolder + "/Plan.vpj").constData(), 0755), 0);
+    const QByteArray xml = folder + "/plan\xe9.xml";
+    QFile sample(kSample);
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray sampleBytes = sample.readAll();
+    FILE *file = ::fopen(xml.constData(), "w");
+    ASSERT_TRUE(file);
+    ::fwrite(sampleBytes.constData(), 1, size_t(sampleBytes.size()), file);
+    ::fclose(file);
+    const struct
+    {
+        const char *what;
+        QByteArray path;
+        QString says;
+    } cases[] = {
+        {"a package", package, QStringLiteral("the name “Plan\uFFFD.vpj” on its path holds bytes that are not UTF-8")},
+        {"an XML file", xml, QStringLiteral("the name “plan\uFFFD.xml” on its path holds bytes that are not UTF-8")},
+        {"a package in a folder", inFolder + "/Plan.vpj",
+         QStringLiteral("“Plan.vpj” cannot be opened: the name “Caf\uFFFD” on its path")},
+        {"a missing file", folder + "/Missing\xff.vpj", QStringLiteral("The file does not exist.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        panels->alerts.clear();
+        EXPECT_EQ(delegate->openDocument(QFile::decodeName(c.path)), nullptr);
+        ASSERT_EQ(panels->alerts.size(), 2);
+        EXPECT_TRUE(panels->alerts[1].contains(c.says)) << panels->alerts[1].toStdString();
+    }
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
 }
 
 // A path with a slash at its end, as a shell's completion gives a folder, names the folder: a package
