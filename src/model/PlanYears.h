@@ -19,6 +19,10 @@ QString datesOutsideYears(const Project &project);
 // `named` (already quoted).
 QString outsideYearsText(bool projectOutside, const QStringList &named, qsizetype count);
 
+// Why the plan cannot be kept as it stands: some tasks have no end, or one before their start, where
+// the calendars leave them no working time the engine reaches; empty when every task ends.
+QString tasksWithoutEnd(const Project &project);
+
 // How many tasks a text names before it says how many more.
 inline constexpr qsizetype kNamedTasks = 3;
 

@@ -995,6 +995,10 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         return fail.refuse(outside + QLatin1Char(' ')
                            + TQLocalized::string(QStringLiteral("The schedule carries the plan beyond the years a saved "
                                                                 "project can hold, so it was not imported.")));
+    // Nor is a plan some task of which the calendars give no end after its start.
+    if (const QString unfinished = PlanYears::tasksWithoutEnd(*project); !unfinished.isEmpty())
+        return fail.refuse(unfinished + QLatin1Char(' ')
+                           + TQLocalized::string(QStringLiteral("The plan cannot be finished, so it was not imported.")));
     if (const QString unlogged = told.unloggedText(); !unlogged.isEmpty() && log)
         log->append(unlogged.split(QLatin1Char('\n')));
     if (notice)

@@ -3,6 +3,8 @@
 #include "worktime/VLCalendar.h"
 #include "worktime/WorkCalendarSnapshot.h"
 
+#include <algorithm>
+
 namespace {
 
 WorkSpans toSpans(const TimeIntervalList &intervals)
@@ -58,6 +60,23 @@ bool isException(const VLCalendar *calendar, Date date)
 bool isExceptionDay(const VLCalendar *calendar, const CalendarDay &day)
 {
     return calendar && calendar->isExceptionsWithDay(day);
+}
+
+std::optional<std::pair<CalendarDay, CalendarDay>> datedDays(const VLCalendar *calendar)
+{
+    if (!calendar)
+        return std::nullopt;
+    std::optional<std::pair<CalendarDay, CalendarDay>> span;
+    auto take = [&span](const CalendarDay &day) {
+        span = span ? std::pair(std::min(span->first, day), std::max(span->second, day)) : std::pair(day, day);
+    };
+    for (const CalendarDay &day : calendar->restDays())
+        take(day);
+    if (const VLCalendar::ExceptionMap &exceptions = calendar->workDayExceptions(); !exceptions.isEmpty()) {
+        take(exceptions.firstKey());
+        take(exceptions.lastKey());
+    }
+    return span;
 }
 
 void rebuildWeekIntervals(VLCalendar *calendar)

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "platform/Date.h"
+#include "worktime/CalendarDay.h"
 
 #include <QList>
 
 #include <optional>
+#include <utility>
 
 class VLCalendar;
-struct CalendarDay;
 
 // A working interval of a day as seconds from midnight; an end of 24:00 is 86,400.
 struct WorkSpan
@@ -39,6 +40,8 @@ bool hasWeeklyPlan(const VLCalendar *calendar);
 // True on a rest day and on a day with a non-empty exception list.
 bool isException(const VLCalendar *calendar, Date date);
 bool isExceptionDay(const VLCalendar *calendar, const CalendarDay &day);
+// The first and last day with a rest day or an exception; none without either (nor for a null calendar).
+std::optional<std::pair<CalendarDay, CalendarDay>> datedDays(const VLCalendar *calendar);
 // Rebuilds the calendar's per-weekday boundary table after its plan changed.
 void rebuildWeekIntervals(VLCalendar *calendar);
 // The calendar's own day walks, used to snap a date onto working time.

@@ -429,6 +429,45 @@ bool VLTimeLines::grownToFirstDay() const
     return !m_builtFrom && m_generalTimeLines.isEmpty() ? true : backwardBase() <= firstDayToGrow();
 }
 
+bool VLTimeLines::datedDayAfter(Date date) const
+{
+    const CalendarDay day = CalendarDay::fromDate(date);
+    return std::any_of(m_allCalendars.cbegin(), m_allCalendars.cend(), [&day](const VLCalendar *calendar) {
+        const auto dated = timelinescalendar::datedDays(calendar);
+        return dated && day < dated->second;
+    });
+}
+
+bool VLTimeLines::datedDayBefore(Date date) const
+{
+    const CalendarDay day = CalendarDay::fromDate(date);
+    return std::any_of(m_allCalendars.cbegin(), m_allCalendars.cend(), [&day](const VLCalendar *calendar) {
+        const auto dated = timelinescalendar::datedDays(calendar);
+        return dated && dated->first < day;
+    });
+}
+
+bool VLTimeLines::forwardGrowthEnds(int emptyBlocks) const
+{
+    return grownToLastDay() || (emptyBlocks >= kMaxEmptyBlocks && !datedDayAfter(forwardBase()));
+}
+
+bool VLTimeLines::backwardGrowthEnds(int emptyBlocks) const
+{
+    return grownToFirstDay() || (emptyBlocks >= kMaxEmptyBlocks && !datedDayBefore(backwardBase()));
+}
+
+bool VLTimeLines::growToFirstWorkingDay()
+{
+    int empty = 0;
+    for (int blocks = 0; m_generalTimeLines.isEmpty() && blocks < kMaxBlocksPerGrowth && !forwardGrowthEnds(empty); ++blocks)
+        empty = growForward() > 0 ? 0 : empty + 1;
+    empty = 0;
+    for (int blocks = 0; m_generalTimeLines.isEmpty() && blocks < kMaxBlocksPerGrowth && !backwardGrowthEnds(empty); ++blocks)
+        empty = growBackward() > 0 ? 0 : empty + 1;
+    return !m_generalTimeLines.isEmpty();
+}
+
 qint64 VLTimeLines::growForward(int days)
 {
     if (grownToLastDay())
@@ -456,25 +495,28 @@ void VLTimeLines::checkingBoundariesTimelineWithDate(OptionalDate date)
     const Date target = *date;
     bool built = false;
     if (m_generalTimeLines.isEmpty()) {
-        if (m_builtFrom)
-            return; // built before and found no working time: nothing to extend from
-        const OptionalDate projectStart = m_project ? m_project->startDate() : std::nullopt;
-        const Date start = projectStart ? *projectStart : target;
-        setWithStartDate(start, DateLib::addingDays(365, start));
-        if (m_generalTimeLines.isEmpty())
+        if (!m_builtFrom) {
+            const OptionalDate projectStart = m_project ? m_project->startDate() : std::nullopt;
+            const Date start = projectStart ? *projectStart : target;
+            setWithStartDate(start, DateLib::addingDays(365, start));
+        } else if (!datedDayAfter(forwardBase()) && !datedDayBefore(backwardBase())) {
+            return; // built before and found no working time, nor can a day further on have any
+        }
+        // Days off may run for years from where the days were first built (today, or the project's start).
+        if (m_generalTimeLines.isEmpty() && !growToFirstWorkingDay())
             return;
         built = true;
     }
     int empty = 0;
     int blocks = 0;
     if (target < spanStart()) {
-        while (target < spanStart() && empty < kMaxEmptyBlocks && blocks < kMaxBlocksPerGrowth && !grownToFirstDay()) {
+        while (target < spanStart() && blocks < kMaxBlocksPerGrowth && !backwardGrowthEnds(empty)) {
             empty = growBackward() > 0 ? 0 : empty + 1;
             ++blocks;
         }
         built = true;
     } else if (target > spanEnd()) {
-        while (target > spanEnd() && empty < kMaxEmptyBlocks && blocks < kMaxBlocksPerGrowth && !grownToLastDay()) {
+        while (target > spanEnd() && blocks < kMaxBlocksPerGrowth && !forwardGrowthEnds(empty)) {
             empty = growForward() > 0 ? 0 : empty + 1;
             ++blocks;
         }

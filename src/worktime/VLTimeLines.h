@@ -145,7 +145,8 @@ public:
     static double convertDurationToEffort(const TimeLinesTask *task, double duration);
     static double convertEffortToDuration(const TimeLinesTask *task, double effort);
 
-    // Growth gives up after this many consecutive blocks without a working day...
+    // Growth gives up after this many consecutive blocks without a working day, once past every dated
+    // day of the calendars in use (before them a run of days off says nothing of what follows)...
     static constexpr int kMaxEmptyBlocks = 3;
     // ...and after this many blocks in one call, whatever they held.
     static constexpr int kMaxBlocksPerGrowth = 200;
@@ -210,6 +211,15 @@ private:
     Date backwardBase() const;
     bool grownToLastDay() const;
     bool grownToFirstDay() const;
+    // Whether a calendar in use has a rest day or an exception after (before) the date's day.
+    bool datedDayAfter(Date date) const;
+    bool datedDayBefore(Date date) const;
+    // Whether growth past `emptyBlocks` blocks in a row without a working day stops.
+    bool forwardGrowthEnds(int emptyBlocks) const;
+    bool backwardGrowthEnds(int emptyBlocks) const;
+    // Grows through blocks without a working day, forward then back, until the days hold one or growth
+    // ends; false when they still hold none.
+    bool growToFirstWorkingDay();
     // Grows forward until `needed` more effort than `lineEnd` is cached for the terms; false when it gives up.
     bool growForwardForEffort(const TimeLinesRateTerms &terms, double lineEnd, double target);
     bool growBackwardForEffort(const TimeLinesRateTerms &terms, double deficit);

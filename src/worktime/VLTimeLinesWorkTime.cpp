@@ -287,7 +287,7 @@ bool VLTimeLines::growForwardForEffort(const TimeLinesRateTerms &terms, double l
     int empty = 0;
     int blocks = 0;
     while (lineEnd < target) {
-        if (empty >= kMaxEmptyBlocks || blocks >= kMaxBlocksPerGrowth || grownToLastDay())
+        if (blocks >= kMaxBlocksPerGrowth || forwardGrowthEnds(empty))
             return false;
         const qsizetype before = m_generalTimeLines.size();
         const qint64 added = growForward();
@@ -305,7 +305,7 @@ bool VLTimeLines::growBackwardForEffort(const TimeLinesRateTerms &terms, double 
     int blocks = 0;
     double gained = 0.0;
     while (gained < deficit) {
-        if (empty >= kMaxEmptyBlocks || blocks >= kMaxBlocksPerGrowth || grownToFirstDay())
+        if (blocks >= kMaxBlocksPerGrowth || backwardGrowthEnds(empty))
             return false;
         const qsizetype before = m_generalTimeLines.size();
         const qint64 added = growBackward();
