@@ -18,6 +18,7 @@
 #include "print/PrintAccessories.h"
 #include "table/GanttTableViewController.h"
 #include "table/OutlineViewHideableOutline.h"
+#include "appearance/PageTexts.h"
 #include "appearance/AppColors.h"
 #include "appearance/ForcedAppearance.h"
 
@@ -204,8 +205,23 @@ OutlineViewHideableOutline *PrintView::outlineView() const
 
 double PrintView::outlineWidth() const
 {
-    const OutlineViewHideableOutline *outline = outlineView();
-    return outline && hostsOutline() ? double(outline->header()->length()) : 0.0;
+    return hostsOutline() ? m_outlineWidth : 0.0;
+}
+
+void PrintView::settleOutlineColumns()
+{
+    OutlineViewHideableOutline *outline = outlineView();
+    if (!outline) {
+        m_outlineWidth = 0.0;
+        return;
+    }
+    // A first fit of the columns that waits for room would run when a page resizes the outline to
+    // draw it, and widen the outline between one page and the next: the chart would start further
+    // right on the later pages than on the earlier ones, and the outline's last column would show
+    // on both. The fit runs now, or never during this print.
+    outline->fitPendingColumnsInPieces({});
+    outline->holdPendingFit(true);
+    m_outlineWidth = double(outline->header()->length());
 }
 
 double PrintView::measureOutlineHeight() const
@@ -250,6 +266,8 @@ void PrintView::setPrintContentType(quint64 type)
         m_split->projectViewController()->rowOrganizer()->setFramesForInfoViewsForPdfPrint();
         chart->fitAllParentViewsToContentPrint();
     }
+    if (hostsOutline())
+        settleOutlineColumns();
     m_span = measureChartSpan();
     // Only what prints the outline needs its height, a walk of every row.
     m_outlineHeight = hostsOutline() ? measureOutlineHeight() : 0.0;
@@ -392,6 +410,7 @@ void PrintView::drawChart(QPainter *painter, const QRectF &rect, double dx, doub
     painter->save();
     painter->translate(dx, 0.0);
     painter->setClipRect(source, Qt::IntersectClip);
+    const PageTexts::Showing showing(scene, painter, source);
     scene->render(painter, source, source, Qt::IgnoreAspectRatio);
     // The time scale over the chart's top.
     const QRectF scale = source.intersected(QRectF(source.x(), 0.0, source.width(), GanttHeaderView::kHeight));
@@ -411,6 +430,7 @@ void PrintView::drawCaptions(QPainter *painter, const QRectF &visible)
     // A caption is centred in its period, which may reach far beyond the page: only a caption whose
     // text shows is drawn, else the file would hold text nobody sees (and a search would find it).
     const QList<QGraphicsItem *> items = captions->items(visible, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder);
+    const PageTexts::Showing showing(captions, painter, visible);
     for (QGraphicsItem *item : items) {
         auto *caption = dynamic_cast<PeriodCaptionItem *>(item);
         if (!caption || !caption->isVisible() || caption->text().isEmpty())
@@ -442,6 +462,7 @@ void PrintView::drawOutline(QPainter *painter, const QRectF &rect)
     const QRectF headerPart = area.intersected(QRectF(0.0, 0.0, width, kOutlineHeaderHeight));
     if (!headerPart.isEmpty()) {
         const QRect source = headerPart.toAlignedRect();
+        const PageTexts::Showing showing(static_cast<const QWidget *>(outline->header()), headerPart);
         renderWidget(outline->header(), painter, source.topLeft(), QRegion(source));
     }
     const QRectF rowsPart = area.intersected(QRectF(0.0, kOutlineHeaderHeight, width, area.bottom()));
@@ -461,6 +482,7 @@ void PrintView::drawOutline(QPainter *painter, const QRectF &rect)
     bar->setValue(wanted);
     const int sourceTop = wanted - bar->value();
     const QRect source(left, sourceTop, int(std::ceil(rowsPart.right())) - left, bottom - top);
+    const PageTexts::Showing showing(static_cast<const QWidget *>(outline), rowsPart.translated(0.0, double(sourceTop - top)));
     renderWidget(outline->viewport(), painter, QPoint(left, top), QRegion(source));
 }
 

@@ -106,6 +106,8 @@ private:
     bool prepareForPaper(const std::function<bool()> &step);
     // The outline stays hidden until a content type prints it: shown, it measures every row's texts.
     void showOutline();
+    // Fits the outline's columns once, for the whole print, and takes its width.
+    void settleOutlineColumns();
     // The chart's drawn span from the rows' extents; empty without rows.
     struct ChartSpan
     {
@@ -135,6 +137,8 @@ private:
     bool m_laidOut = false;
     ChartSpan m_span;
     double m_outlineHeight = 0.0;
+    // The outline's columns' width, fixed when the content is laid out: every page draws with it.
+    double m_outlineWidth = 0.0;
     std::unique_ptr<QWidget> m_host;
     GanttSplitViewController *m_split = nullptr;
     QPointer<PrintContentAccessoryController> m_contentPane;

@@ -5,6 +5,7 @@
 #include "model/Project.h"
 #include "table/GanttTableColumns.h"
 #include "table/GanttTableModel.h"
+#include "appearance/PageTexts.h"
 #include "table/TableCellEditor.h"
 
 #include "platform/NotificationCenter.h"
@@ -58,6 +59,12 @@ void GanttTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QVariant color = index.data(Qt::ForegroundRole);
     painter->setPen(color.isValid() ? color.value<QColor>() : option.palette.color(QPalette::Text));
     const QRect area = option.rect.adjusted(kTextPadding, 0, -kTextPadding, 0);
+    if (PageTexts::printing(option.widget)) {
+        const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width());
+        PageTexts::draw(painter, option.widget, area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter->restore();
+        return;
+    }
     const QStaticText &laid = laidOut(text, painter->font());
     if (laid.size().width() <= area.width()) {
         // Where a single line centred in the cell goes.

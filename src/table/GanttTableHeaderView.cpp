@@ -2,6 +2,7 @@
 
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
+#include "appearance/PageTexts.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,7 +53,12 @@ void GanttTableHeaderView::paintSection(QPainter *painter, const QRect &rect, in
     painter->setFont(AppFonts::SFProTextLight12());
     painter->setPen(AppColors::color(QStringLiteral("TableHeaderLabelColor")).toQColor());
     const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
-    painter->drawText(titleBox, Qt::AlignCenter, painter->fontMetrics().elidedText(title, Qt::ElideRight, titleBox.width()));
+    const QString shown = painter->fontMetrics().elidedText(title, Qt::ElideRight, titleBox.width());
+    const QWidget *self = this;
+    if (PageTexts::printing(self))
+        PageTexts::draw(painter, self, titleBox, Qt::AlignCenter, shown);
+    else
+        painter->drawText(titleBox, Qt::AlignCenter, shown);
     painter->restore();
 }
 

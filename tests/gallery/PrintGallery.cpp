@@ -52,30 +52,36 @@ std::unique_ptr<VLDocument> makePlan()
     return document;
 }
 
-void shootFirstPage(const QString &name, quint64 type)
+void shootPage(const QString &name, quint64 type, qint64 page = 1)
 {
     setDateClockForTesting(localDate(2026, 3, 13, 11, 30));
-    gallery::shootImage(name, [type] {
+    gallery::shootImage(name, [type, page] {
         std::unique_ptr<VLDocument> document = makePlan();
         PrintJob job(document.get(), type);
-        return DocumentPrinting::renderPage(*job.view(), 1, 1.5);
+        return DocumentPrinting::renderPage(*job.view(), page, 1.5);
     });
     setDateClockForTesting(std::nullopt);
 }
 
 TEST(PrintGallery, FirstPageOfTheChart)
 {
-    shootFirstPage(QStringLiteral("print-chart"), PrintView::kChart);
+    shootPage(QStringLiteral("print-chart"), PrintView::kChart);
 }
 
 TEST(PrintGallery, FirstPageOfTheOutline)
 {
-    shootFirstPage(QStringLiteral("print-outline"), PrintView::kOutline);
+    shootPage(QStringLiteral("print-outline"), PrintView::kOutline);
 }
 
 TEST(PrintGallery, FirstPageOfChartAndOutline)
 {
-    shootFirstPage(QStringLiteral("print-both"), PrintView::kChartAndOutline);
+    shootPage(QStringLiteral("print-both"), PrintView::kChartAndOutline);
+}
+
+// Where the first page cuts the chart: labels and time-scale captions go on across the edge.
+TEST(PrintGallery, SecondPageOfChartAndOutline)
+{
+    shootPage(QStringLiteral("print-both-page2"), PrintView::kChartAndOutline, 2);
 }
 
 TEST(PrintGallery, ThePrintDialogsPanes)

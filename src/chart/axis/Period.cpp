@@ -10,6 +10,7 @@
 #include "platform/ZoneOffsets.h"
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
+#include "appearance/PageTexts.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -101,7 +102,10 @@ void PeriodCaptionItem::paint(QPainter *painter, const QStyleOptionGraphicsItem 
         return;
     painter->setFont(m_font);
     painter->setPen(AppColors::color(QStringLiteral("TableHeaderLabelColor")).toQColor());
-    painter->drawText(m_frame, Qt::AlignCenter, shownText());
+    if (PageTexts::printing(scene()))
+        PageTexts::draw(painter, scene(), m_frame, Qt::AlignCenter, shownText());
+    else
+        painter->drawText(m_frame, Qt::AlignCenter, shownText());
 }
 
 QString PeriodCaptionItem::shownText() const

@@ -9,7 +9,9 @@
 #include "model/MileStone.h"
 #include "model/Task.h"
 #include "appearance/AppColors.h"
+#include "appearance/PageTexts.h"
 
+#include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
@@ -47,6 +49,16 @@ QString dateText(VLDocument *document, OptionalDate date)
     if (settings && settings->timeOfDay())
         text += QLatin1Char(' ') + locale.toString(local.time(), QLocale::ShortFormat);
     return QStringLiteral("%1 %2").arg(DateLib::format(*date, QStringLiteral("ddd")), text);
+}
+
+// A label on one line, left-aligned and centred in height; on a printed page cut through it, written
+// as letters on one page only.
+void drawLabel(QPainter *painter, const QGraphicsScene *scene, const QRectF &frame, const QString &text)
+{
+    if (PageTexts::printing(scene))
+        PageTexts::draw(painter, scene, frame, Qt::AlignLeft | Qt::AlignVCenter, text);
+    else
+        painter->drawText(frame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 template <typename Text>
@@ -382,12 +394,12 @@ void PGRow::paintLabels(QPainter *painter)
     if (l.prefixShown && !l.prefixText.isEmpty()) {
         painter->setFont(l.prefixFont);
         painter->setPen(AppColors::color(QStringLiteral("PrefixLabelColor")).toQColor());
-        painter->drawText(l.prefixFrame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.prefixText);
+        drawLabel(painter, scene(), l.prefixFrame, l.prefixText);
     }
     if (!l.leftText.isEmpty()) {
         painter->setFont(l.labelFont);
         painter->setPen(labelColor);
-        painter->drawText(l.leftLabelFrame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.leftText);
+        drawLabel(painter, scene(), l.leftLabelFrame, l.leftText);
     }
     if (l.noteShown) {
         const QImage &image = container->noteImageForImageViewBeforeTask;
@@ -409,7 +421,7 @@ void PGRow::paintLabels(QPainter *painter)
         painter->translate(m_rightViewFrame.topLeft());
         painter->setFont(l.labelFont);
         painter->setPen(labelColor);
-        painter->drawText(l.rightLabelFrame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.rightText);
+        drawLabel(painter, scene(), l.rightLabelFrame, l.rightText);
         painter->restore();
     }
 }
