@@ -65,7 +65,7 @@ void NDPrintContentAccessoryController::setContentScale(double scale)
 {
     if (std::isnan(scale))
         scale = m_contentScale;
-    scale = storeScale(scale, m_printView ? m_printView->mainDocument() : nullptr);
+    scale = storeScale(scale, m_printView ? &m_printView->settingsEdits() : nullptr);
     if (m_printView)
         m_printView->printInfo().scalingFactor = scale;
     m_contentScale = scale;
@@ -132,7 +132,7 @@ void NDPrintContentAccessoryController::stepperMax()
 
 NDPrintView::NDPrintView(VLDocument *document, VLDocument *mainDocument, const PrintInfo &paper,
                          const std::function<bool(qint64 done)> &report)
-    : m_document(document), m_mainDocument(mainDocument), m_printInfo(paper)
+    : m_document(document), m_mainDocument(mainDocument), m_settingsEdits(mainDocument), m_printInfo(paper)
 {
     if (const PrintSettings *settings = printSettings(document))
         m_printInfo.takeSettings(*settings);
@@ -263,7 +263,7 @@ NDPrintContentAccessoryController *NDPrintView::printContentAccessoryController(
 PrintHeaderFooterAccessoryController *NDPrintView::printHeaderFooterAccessoryController()
 {
     if (!m_headerFooterPane) {
-        m_headerFooterPane = PrintHeaderFooterAccessoryController::makeForPrint(m_document, m_mainDocument);
+        m_headerFooterPane = PrintHeaderFooterAccessoryController::makeForPrint(m_document, &m_settingsEdits);
     }
     return m_headerFooterPane;
 }
@@ -271,7 +271,7 @@ PrintHeaderFooterAccessoryController *NDPrintView::printHeaderFooterAccessoryCon
 PageMarginsAccessoryController *NDPrintView::pageMarginsAccessoryController()
 {
     if (!m_marginsPane) {
-        m_marginsPane = PageMarginsAccessoryController::makeForPrint(&m_printInfo, m_document, m_mainDocument);
+        m_marginsPane = PageMarginsAccessoryController::makeForPrint(&m_printInfo, m_document, &m_settingsEdits);
     }
     return m_marginsPane;
 }

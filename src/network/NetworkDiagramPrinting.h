@@ -3,6 +3,7 @@
 #include "print/PrintScaleAccessory.h"
 #include "print/PrintInfo.h"
 #include "print/PrintOrganizer.h"
+#include "print/PrintSettingsEdits.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -72,6 +73,8 @@ public:
 
     VLDocument *document() const { return m_document; }
     VLDocument *mainDocument() const { return m_mainDocument; }
+    // What the print dialog's panes wrote through to the document on screen.
+    printpanes::SettingsEdits &settingsEdits() { return m_settingsEdits; }
     NetworkDiagramView *canvas() const { return m_canvas.get(); }
     PrintInfo &printInfo() { return m_printInfo; }
     const PrintInfo &printInfo() const { return m_printInfo; }
@@ -107,6 +110,7 @@ public:
 private:
     VLDocument *m_document = nullptr;
     VLDocument *m_mainDocument = nullptr;
+    printpanes::SettingsEdits m_settingsEdits;
     PrintInfo m_printInfo;
     std::unique_ptr<NetworkDiagramView> m_canvas;
     QRectF m_printRect;

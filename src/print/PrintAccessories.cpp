@@ -21,24 +21,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace printpanes {
-
-void markEdited(VLDocument *document)
-{
-    if (document)
-        document->updateChangeCount(VLDocument::kChangeDone);
-}
-
-PrintSettings *printSettings(VLDocument *document)
-{
-    if (!document || !document->projectSettings())
-        return nullptr;
-    return document->projectSettings()->printSettings().get();
-}
-
-} // namespace printpanes
-
-using printpanes::markEdited;
 using printpanes::printSettings;
 
 // ---- Scale and pages --------------------------------------------------------------------------------
@@ -84,14 +66,15 @@ void PrintScaleAccessory::addScaleFields(QVBoxLayout *layout)
     layout->addStretch(1);
 }
 
-double PrintScaleAccessory::storeScale(double scale, VLDocument *mainDocument)
+double PrintScaleAccessory::storeScale(double scale, printpanes::SettingsEdits *edits)
 {
     scale = PrintInfo::clampedScale(scale);
     if (PrintSettings *copy = printSettings(m_printDocument)) {
         copy->setNsScalingFactor(scale);
-        if (PrintSettings *onScreen = printSettings(mainDocument); onScreen && onScreen->nsScalingFactor() != scale) {
+        if (PrintSettings *onScreen = printSettings(edits ? edits->document() : nullptr);
+            onScreen && onScreen->nsScalingFactor() != scale) {
             onScreen->setNsScalingFactor(scale);
-            markEdited(mainDocument);
+            edits->follow();
         }
     }
     return scale;
@@ -175,7 +158,7 @@ void PrintContentAccessoryController::setContentScale(double scale)
     // A request without a value (0 pages of nothing) leaves the scale as it is.
     if (std::isnan(scale))
         scale = m_contentScale;
-    scale = storeScale(scale, m_printView ? m_printView->mainDocument() : nullptr);
+    scale = storeScale(scale, m_printView ? &m_printView->settingsEdits() : nullptr);
     if (m_printView)
         m_printView->printInfo().scalingFactor = scale;
     m_contentScale = scale;
@@ -279,10 +262,10 @@ PrintHeaderFooterAccessoryController::PrintHeaderFooterAccessoryController(QWidg
     layout->addStretch(1);
 }
 
-void PrintHeaderFooterAccessoryController::setPrintDocument(VLDocument *document, VLDocument *mainDocument)
+void PrintHeaderFooterAccessoryController::setPrintDocument(VLDocument *document, printpanes::SettingsEdits *edits)
 {
     m_printDocument = document;
-    m_mainDocument = mainDocument;
+    m_edits = edits;
     showZones();
 }
 
@@ -354,10 +337,10 @@ void PrintHeaderFooterAccessoryController::changedPopUpButton(Zone zone)
     if (PrintSettingsHeader *copy = band(printSettings(m_printDocument), zone))
         setZoneList(*copy, zone, list);
     m_containers[size_t(zone)] = list;
-    if (PrintSettingsHeader *onScreen = band(printSettings(m_mainDocument), zone);
+    if (PrintSettingsHeader *onScreen = band(printSettings(m_edits ? m_edits->document() : nullptr), zone);
         onScreen && zoneList(*onScreen, zone) != list) {
         setZoneList(*onScreen, zone, list);
-        markEdited(m_mainDocument);
+        m_edits->follow();
     }
 }
 
@@ -466,12 +449,11 @@ void PageMarginsAccessoryController::store(PrintSettings *settings, Side side, d
     }
 }
 
-void PageMarginsAccessoryController::setPrintDocument(VLDocument *document, VLDocument *mainDocument)
+void PageMarginsAccessoryController::setPrintDocument(VLDocument *document, printpanes::SettingsEdits *edits)
 {
     m_printDocument = document;
-    m_mainDocument = mainDocument;
-    m_editMark.reset();
-    const PrintSettings *onScreen = printSettings(mainDocument);
+    m_edits = edits;
+    const PrintSettings *onScreen = printSettings(edits ? edits->document() : nullptr);
     for (Side side : {kTop, kBottom, kLeft, kRight})
         m_openedMargins[size_t(side)] = onScreen ? marginOf(onScreen, side) : stored(side);
     // The set-up holds the margins as they can be used; the copy takes them too.
@@ -539,9 +521,9 @@ void PageMarginsAccessoryController::write(Side side, double metres)
     }
     if (PrintSettings *copy = printSettings(m_printDocument)) {
         store(copy, side, points);
-        if (PrintSettings *onScreen = printSettings(m_mainDocument)) {
+        if (PrintSettings *onScreen = printSettings(m_edits ? m_edits->document() : nullptr)) {
             store(onScreen, side, points);
-            followEdits(*onScreen);
+            m_edits->follow();
         }
     }
     if (m_printInfo) {
@@ -555,23 +537,6 @@ void PageMarginsAccessoryController::write(Side side, double metres)
     emit marginsChanged();
 }
 
-void PageMarginsAccessoryController::followEdits(const PrintSettings &onScreen)
-{
-    bool changed = false;
-    for (Side side : {kTop, kBottom, kLeft, kRight})
-        changed = changed || marginOf(&onScreen, side) != m_openedMargins[size_t(side)];
-    if (changed && !m_editMark) {
-        const quint64 before = m_mainDocument->contentState();
-        markEdited(m_mainDocument);
-        m_editMark = EditMark{before, m_mainDocument->contentState()};
-    } else if (!changed && m_editMark) {
-        // Back where the dialog began, with nothing else changed since: the plan is as it was.
-        if (m_mainDocument->contentState() == m_editMark->after)
-            m_mainDocument->contentRestored(VLDocument::kChangeUndone, m_editMark->before);
-        m_editMark.reset();
-    }
-}
-
 void PageMarginsAccessoryController::showMargin(Side side)
 {
     MarginSpinBox *field = m_fields[size_t(side)];
@@ -580,10 +545,10 @@ void PageMarginsAccessoryController::showMargin(Side side)
 }
 
 PrintHeaderFooterAccessoryController *PrintHeaderFooterAccessoryController::makeForPrint(VLDocument *document,
-                                                                                        VLDocument *mainDocument)
+                                                                                        printpanes::SettingsEdits *edits)
 {
     auto *pane = new PrintHeaderFooterAccessoryController();
-    pane->setPrintDocument(document, mainDocument);
+    pane->setPrintDocument(document, edits);
     // The title reads as written; whoever makes it a tab text escapes its "&" there.
     pane->setWindowTitle(TQLocalized::string(QStringLiteral("Header & Footer")));
     return pane;
@@ -591,10 +556,10 @@ PrintHeaderFooterAccessoryController *PrintHeaderFooterAccessoryController::make
 
 PageMarginsAccessoryController *PageMarginsAccessoryController::makeForPrint(PrintInfo *printInfo,
                                                                             VLDocument *document,
-                                                                            VLDocument *mainDocument)
+                                                                            printpanes::SettingsEdits *edits)
 {
     auto *pane = new PageMarginsAccessoryController(printInfo);
-    pane->setPrintDocument(document, mainDocument);
+    pane->setPrintDocument(document, edits);
     pane->setWindowTitle(TQLocalized::string(QStringLiteral("Page Margins")));
     return pane;
 }

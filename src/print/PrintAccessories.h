@@ -3,6 +3,7 @@
 #include "model/PrintSettings.h"
 #include "ui/controls/LengthFormatter.h"
 #include "print/PrintHeaderViews.h"
+#include "print/PrintSettingsEdits.h"
 #include "print/PrintScaleAccessory.h"
 
 #include <QDoubleSpinBox>
@@ -23,16 +24,6 @@ class QRadioButton;
 class QSpinBox;
 class VLDocument;
 struct PrintInfo;
-
-// The panes of the print dialog write each change into the print settings of the printed copy, then
-// into those of the document on screen, which counts as edited from then on so that the change is
-// saved with it (margins stepped back to where they began take that back). Cancelling the dialog
-// keeps what the panes wrote.
-namespace printpanes {
-// Marks the document edited when a value it keeps was changed.
-void markEdited(VLDocument *document);
-PrintSettings *printSettings(VLDocument *document);
-} // namespace printpanes
 
 // "Content": what prints (Gantt chart, outline or both) and how large, as a scale or as pages across
 // and down, each setting the other.
@@ -94,10 +85,11 @@ public:
 
     explicit PrintHeaderFooterAccessoryController(QWidget *parent = nullptr);
     // The pane of a print dialog, with its tab title, for the copy and the document on screen.
-    static PrintHeaderFooterAccessoryController *makeForPrint(VLDocument *document, VLDocument *mainDocument);
+    static PrintHeaderFooterAccessoryController *makeForPrint(VLDocument *document, printpanes::SettingsEdits *edits);
 
-    // The copy and the document on screen it was made from; the pop-ups show the copy's zones.
-    void setPrintDocument(VLDocument *document, VLDocument *mainDocument);
+    // The copy, and the edits of the document on screen it was made from; the pop-ups show the copy's
+    // zones.
+    void setPrintDocument(VLDocument *document, printpanes::SettingsEdits *edits);
     const QList<Choice> &arrayLabel() const { return m_arrayLabel; }
     QComboBox *popUpButton(Zone zone) const { return m_popUps[size_t(zone)]; }
     // The zone list the pop-up wrote last.
@@ -115,7 +107,7 @@ private:
     void showZones();
 
     VLDocument *m_printDocument = nullptr;
-    VLDocument *m_mainDocument = nullptr;
+    printpanes::SettingsEdits *m_edits = nullptr;
     QList<Choice> m_arrayLabel;
     std::array<QComboBox *, 6> m_popUps = {};
     std::array<QList<PrintHeaderItem>, 6> m_containers;
@@ -151,10 +143,10 @@ public:
     explicit PageMarginsAccessoryController(PrintInfo *printInfo, QWidget *parent = nullptr);
     // The pane of a print dialog, with its tab title, for the copy and the document on screen.
     static PageMarginsAccessoryController *makeForPrint(PrintInfo *printInfo, VLDocument *document,
-                                                       VLDocument *mainDocument);
+                                                       printpanes::SettingsEdits *edits);
 
-    // Stores the copy and the document on screen, then loads the copy's margins.
-    void setPrintDocument(VLDocument *document, VLDocument *mainDocument);
+    // Stores the copy and the edits of the document on screen, then loads the copy's margins.
+    void setPrintDocument(VLDocument *document, printpanes::SettingsEdits *edits);
     double margin(Side side) const { return m_margins[size_t(side)]; }
     // A margin in metres; false (and nothing written) when it is refused.
     bool setMargin(Side side, double metres);
@@ -176,25 +168,15 @@ private:
     double stored(Side side) const;
     static double marginOf(const PrintSettings *settings, Side side);
     void store(PrintSettings *settings, Side side, double points) const;
-    // Marks the document on screen edited while its margins differ from those the pane began with,
-    // and takes the mark back when they return.
-    void followEdits(const PrintSettings &onScreen);
     void showMargin(Side side);
     // Writes a margin already checked into the copy, the document on screen and the set-up.
     void write(Side side, double metres);
 
     PrintInfo *m_printInfo = nullptr;
     VLDocument *m_printDocument = nullptr;
-    VLDocument *m_mainDocument = nullptr;
+    printpanes::SettingsEdits *m_edits = nullptr;
     std::array<double, 4> m_margins = {0.0, 0.0, 0.0, 0.0};
     // The margins of the document on screen, in points, when the pane was given it.
     std::array<double, 4> m_openedMargins = {0.0, 0.0, 0.0, 0.0};
-    // The document's content before and after the pane marked it edited.
-    struct EditMark
-    {
-        quint64 before = 0;
-        quint64 after = 0;
-    };
-    std::optional<EditMark> m_editMark;
     std::array<MarginSpinBox *, 4> m_fields = {};
 };

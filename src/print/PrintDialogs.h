@@ -198,7 +198,8 @@ QPrintDialog *openPrintDialog(Job *job, QWidget *window)
                 Qt::QueuedConnection);
             return;
         }
-        // Cancelled: the panes' changes stay written; only the orientation is taken over.
+        // Cancelled: the document keeps none of the panes' changes; the orientation is taken over.
+        job->view()->settingsEdits().putBack();
         job->view()->printInfo().takePaperAndOrientation(printer->pageLayout());
         printOperationDidRun(job->document(), job->view()->printInfo(), false);
         dropJob(job, window);

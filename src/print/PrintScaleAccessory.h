@@ -7,6 +7,9 @@ class QLineEdit;
 class QSpinBox;
 class VLDocument;
 class QVBoxLayout;
+namespace printpanes {
+class SettingsEdits;
+}
 
 // The part of a "Content" pane the chart's and the diagram's print dialogs share: the scale, the pages
 // across and down it gives, and their total, each field setting the others through the pane.
@@ -39,7 +42,7 @@ protected:
     // The fields, below what `layout` already holds, then the stretch.
     void addScaleFields(QVBoxLayout *layout);
     // Clamps the scale and writes it into the copy and the document on screen; answers the clamped scale.
-    double storeScale(double scale, VLDocument *mainDocument);
+    double storeScale(double scale, printpanes::SettingsEdits *edits);
     // The most pages a field offers: ten times those the content needs at 100 %, from 1 to a million.
     static int pageLimit(double extent, double paper);
 

@@ -68,7 +68,7 @@ QColor paperColor()
 
 PrintView::PrintView(VLDocument *document, quint64 printContentType, VLDocument *mainDocument, const PrintInfo &paper,
                      const std::function<bool()> &step)
-    : m_document(document), m_mainDocument(mainDocument), m_printInfo(paper)
+    : m_document(document), m_mainDocument(mainDocument), m_settingsEdits(mainDocument), m_printInfo(paper)
 {
     // The shared paper, the document's own scale, orientation and margins.
     if (document && document->projectSettings() && document->projectSettings()->printSettings())
@@ -505,7 +505,7 @@ PrintContentAccessoryController *PrintView::printContentAccessoryController()
 PrintHeaderFooterAccessoryController *PrintView::printHeaderFooterAccessoryController()
 {
     if (!m_headerFooterPane) {
-        m_headerFooterPane = PrintHeaderFooterAccessoryController::makeForPrint(m_document, m_mainDocument);
+        m_headerFooterPane = PrintHeaderFooterAccessoryController::makeForPrint(m_document, &m_settingsEdits);
     }
     return m_headerFooterPane;
 }
@@ -513,7 +513,7 @@ PrintHeaderFooterAccessoryController *PrintView::printHeaderFooterAccessoryContr
 PageMarginsAccessoryController *PrintView::pageMarginsAccessoryController()
 {
     if (!m_marginsPane) {
-        m_marginsPane = PageMarginsAccessoryController::makeForPrint(&m_printInfo, m_document, m_mainDocument);
+        m_marginsPane = PageMarginsAccessoryController::makeForPrint(&m_printInfo, m_document, &m_settingsEdits);
     }
     return m_marginsPane;
 }

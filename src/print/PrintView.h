@@ -2,6 +2,7 @@
 
 #include "print/PrintInfo.h"
 #include "print/PrintOrganizer.h"
+#include "print/PrintSettingsEdits.h"
 
 #include <QObject>
 #include <QPointer>
@@ -55,6 +56,8 @@ public:
 
     VLDocument *document() const { return m_document; }
     VLDocument *mainDocument() const { return m_mainDocument; }
+    // What the print dialog's panes wrote through to the document on screen.
+    printpanes::SettingsEdits &settingsEdits() { return m_settingsEdits; }
     PrintInfo &printInfo() { return m_printInfo; }
     const PrintInfo &printInfo() const { return m_printInfo; }
 
@@ -127,6 +130,7 @@ private:
 
     VLDocument *m_document = nullptr;
     VLDocument *m_mainDocument = nullptr;
+    printpanes::SettingsEdits m_settingsEdits;
     PrintInfo m_printInfo;
     quint64 m_printContentType = kChart;
     QRectF m_originalFrame;

@@ -402,7 +402,13 @@ QFileDialog *ReportsWindowController::exportDocument()
                 [this](const QString &filter) { selectFormat(filter == kHTMLFilter ? kHTML : kPDF); });
         connect(m_savePanel, &QFileDialog::accepted, this, &ReportsWindowController::exportAccepted);
     }
-    // The panel keeps its folder and name from the last export; the format starts at PDF each time.
+    // The panel opens where the last export of this window went, under its name (a name typed with
+    // its folder leaves the panel's own folder where it was); the format starts at PDF each time.
+    if (!m_lastExport.isEmpty()) {
+        const QFileInfo last(m_lastExport);
+        m_savePanel->setDirectory(last.absolutePath());
+        m_savePanel->selectFile(last.fileName());
+    }
     m_savePanel->selectNameFilter(kPDFFilter);
     m_savePanel->open();
     return m_savePanel;
@@ -441,6 +447,7 @@ void ReportsWindowController::exportAccepted()
         return;
     const int format = m_savePanel->selectedNameFilter() == kHTMLFilter ? kHTML : kPDF;
     const QString path = pathWithFormatExtension(files.first(), format);
+    m_lastExport = path;
     // The panel asked about the name it was given; a name the format changed is asked about here.
     if (path != files.first() && QFileInfo::exists(path)) {
         const auto answer = QMessageBox::question(

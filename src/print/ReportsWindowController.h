@@ -162,4 +162,6 @@ private:
     QAction *m_printItem = nullptr;
     QAction *m_exportItem = nullptr;
     QFileDialog *m_savePanel = nullptr;
+    // The file the last export of this window was asked to write.
+    QString m_lastExport;
 };

@@ -82,8 +82,8 @@ protected:
     QLocale m_locale;
 };
 
-// The plan counts as edited after the dialog exactly when a margin ends other than it began, whether
-// the dialog was cancelled or printed.
+// The plan counts as edited after the dialog exactly when it printed with a margin other than it
+// began with: Cancel puts every margin back.
 TEST_F(PageMarginsPaneTest, StepsThatEndWhereTheyBeganLeaveThePlanUnedited)
 {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
@@ -99,7 +99,7 @@ TEST_F(PageMarginsPaneTest, StepsThatEndWhereTheyBeganLeaveThePlanUnedited)
          {{Side::kTop, 2}, {Side::kBottom, 2}, {Side::kLeft, 2}, {Side::kRight, 2}, {Side::kTop, -2},
           {Side::kBottom, -2}, {Side::kLeft, -2}, {Side::kRight, -2}},
          false, false},
-        {"left up, Cancel", {{Side::kLeft, 1}}, false, true},
+        {"left up, Cancel", {{Side::kLeft, 1}}, false, false},
         {"right up and down, Print", {{Side::kRight, 1}, {Side::kRight, -1}}, true, false},
         {"bottom up twice, Print", {{Side::kBottom, 2}}, true, true},
     };

@@ -256,6 +256,7 @@ TEST_F(PrintDialogControlsTest, EveryControlOfBothPrintDialogsTakesItsValue)
     ASSERT_NE(window, nullptr);
     VLDocument *document = window->document();
     PrintSettings *settings = printtest::printSettings(document);
+    int printed = 0;
     for (qint64 mode : {0, 1}) {
         window->setViewMode(mode);
         for (const Control &control : controls) {
@@ -281,10 +282,14 @@ TEST_F(PrintDialogControlsTest, EveryControlOfBothPrintDialogsTakesItsValue)
             auto *to = dialog->findChild<QSpinBox *>(QStringLiteral("to"));
             ASSERT_NE(to, nullptr);
             EXPECT_EQ(to->maximum(), across * down);
-            dialog->reject();
-            flushDeletes();
-            if (!control.kept)
+            if (!control.kept) {
+                dialog->reject();
+                flushDeletes();
                 continue;
+            }
+            // Printed with: the document keeps the value.
+            ASSERT_TRUE(printtest::printToFile(dialog, path(QStringLiteral("control-%1.pdf").arg(++printed))));
+            flushDeletes();
             // A fresh print of the document lays out the same pages.
             QPrintDialog *next = openPrintDialog(window);
             ASSERT_NE(next, nullptr);

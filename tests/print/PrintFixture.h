@@ -9,7 +9,11 @@
 #include "model/Task.h"
 #include "testsupport/TestSupport.h"
 
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QStandardPaths>
@@ -50,6 +54,18 @@ inline std::unique_ptr<VLDocument> makePlan(int count, const QString &title = QS
     project->unlockDrawing();
     project->setTitle(title);
     return document;
+}
+
+// Prints the dialog's pages into `file` as Print to File does, and waits (up to four seconds) for the
+// file to be there.
+inline bool printToFile(QPrintDialog *dialog, const QString &file)
+{
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(file);
+    dialog->done(QDialog::Accepted);
+    for (int i = 0; i < 200 && !QFileInfo::exists(file); ++i)
+        QTest::qWait(20);
+    return QFileInfo::exists(file);
 }
 
 // Answers the first T that comes up on the window, from inside whatever loop brought it up (the

@@ -32,6 +32,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using printtest::openPreview;
 
 namespace {
@@ -123,10 +125,14 @@ TEST_F(PrintPanesTest, TheDialogCarriesTheThreePanes)
     EXPECT_NEAR(margins->margin(PageMarginsAccessoryController::kLeft), 0.012699999999961194, 1e-12);
 }
 
-// Every pane writes through to the document on screen, which counts as edited; Cancel keeps what the
-// panes wrote.
-TEST_F(PrintPanesTest, PaneEditsReachTheDocumentAndMarkItEdited)
+// Every pane writes through to the document on screen, which counts as edited while the dialog is
+// open; Cancel puts back what the panes wrote, and the plan is as it was.
+TEST_F(PrintPanesTest, PaneEditsReachTheDocumentAndCancelPutsThemBack)
 {
+    const QList<PrintHeaderItem> footerRightBefore = settings()->footer()->rights();
+    const QList<PrintHeaderItem> headerLeftBefore = settings()->header()->lefts();
+    const double leftBefore = settings()->nsLeftMargin();
+    const double scaleBefore = settings()->nsScalingFactor();
     QPrintDialog *dialog = openPrintDialog();
     ASSERT_NE(dialog, nullptr);
     auto *zones = dialog->findChild<PrintHeaderFooterAccessoryController *>();
@@ -143,6 +149,7 @@ TEST_F(PrintPanesTest, PaneEditsReachTheDocumentAndMarkItEdited)
     EXPECT_EQ(settings()->footer()->rights(), pageCount);
     EXPECT_EQ(zones->container(Zone::kFooterRight), pageCount);
     EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(controller->window()->isWindowModified());
 
     // "None" empties the zone.
     QComboBox *headerLeft = zones->popUpButton(Zone::kHeaderLeft);
@@ -158,10 +165,85 @@ TEST_F(PrintPanesTest, PaneEditsReachTheDocumentAndMarkItEdited)
 
     dialog->reject();
     QApplication::processEvents();
-    EXPECT_EQ(settings()->footer()->rights(), pageCount);
-    EXPECT_NEAR(settings()->nsLeftMargin(), 56.692913386, 1e-6);
-    EXPECT_DOUBLE_EQ(settings()->nsScalingFactor(), 0.5);
-    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(settings()->footer()->rights(), footerRightBefore);
+    EXPECT_EQ(settings()->header()->lefts(), headerLeftBefore);
+    EXPECT_EQ(settings()->nsLeftMargin(), leftBefore);
+    EXPECT_EQ(settings()->nsScalingFactor(), scaleBefore);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(controller->window()->isWindowModified());
+}
+
+// Whether the plan counts as edited after a print dialog follows its settings: a setting changed and
+// changed back, or any change cancelled, leaves it as it was; a change printed with is kept and saved
+// with the plan, in the chart's dialog and the diagram's alike.
+TEST_F(PrintPanesTest, PrintSettingsChangedBackOrCancelledLeaveThePlanUnedited)
+{
+    using Zone = PrintHeaderFooterAccessoryController::Zone;
+    using Step = std::function<void(QPrintDialog *)>;
+    const auto scaleKey = [](Qt::Key key) -> Step {
+        return [key](QPrintDialog *dialog) {
+            QDoubleSpinBox *field = dialog->findChild<PrintScaleAccessory *>()->scaleField();
+            field->setFocus();
+            QTest::keyClick(field, key);
+        };
+    };
+    const auto headerCentreKey = [](Qt::Key key) -> Step {
+        return [key](QPrintDialog *dialog) {
+            QTest::keyClick(dialog->findChild<PrintHeaderFooterAccessoryController *>()->popUpButton(Zone::kHeaderCenter),
+                            key);
+        };
+    };
+    const Step leftMarginUp = [](QPrintDialog *dialog) {
+        QDoubleSpinBox *field = dialog->findChild<PageMarginsAccessoryController *>()->field(PageMarginsAccessoryController::kLeft);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Up);
+    };
+    const struct
+    {
+        const char *what;
+        QList<Step> steps;
+        bool print;
+        bool edited;
+        // What the plan keeps: the scale and whether the header's centre prints the print time.
+        double scale;
+        bool printTime;
+    } cases[] = {
+        {"scale 100 to 101 to 100 %, Print", {scaleKey(Qt::Key_Up), scaleKey(Qt::Key_Down)}, true, false, 1.0, false},
+        {"header centre None to Print time to None, Cancel",
+         {headerCentreKey(Qt::Key_Down), headerCentreKey(Qt::Key_Up)}, false, false, 1.0, false},
+        {"scale, header centre and left margin changed, Cancel",
+         {scaleKey(Qt::Key_Up), headerCentreKey(Qt::Key_Down), leftMarginUp}, false, false, 1.0, false},
+        {"scale 101 %, Print", {scaleKey(Qt::Key_Up)}, true, true, 1.01, false},
+        {"header centre Print time, Print", {headerCentreKey(Qt::Key_Down)}, true, true, 1.0, true},
+    };
+    const QList<PrintHeaderItem> printTime{PrintSettingsHeader::tagItem(PrintSettingsHeader::kPrintTimeIdentifier)};
+    const double leftMargin = settings()->nsLeftMargin();
+    int printed = 0;
+    for (qint64 mode : {0, 1}) {
+        controller->setViewMode(mode);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(mode == 0 ? "chart: " : "diagram: ") + c.what);
+            ASSERT_TRUE(settings()->header()->centers().isEmpty());
+            document->updateChangeCount(VLDocument::kChangeCleared);
+            QPrintDialog *dialog = openPrintDialog();
+            ASSERT_NE(dialog, nullptr);
+            for (const Step &step : c.steps)
+                step(dialog);
+            if (c.print)
+                EXPECT_TRUE(printtest::printToFile(dialog, path(QStringLiteral("printed-%1.pdf").arg(++printed))));
+            else
+                dialog->reject();
+            flushDeletes();
+            EXPECT_EQ(document->isDocumentEdited(), c.edited);
+            EXPECT_EQ(controller->window()->isWindowModified(), c.edited);
+            EXPECT_DOUBLE_EQ(settings()->nsScalingFactor(), c.scale);
+            EXPECT_EQ(settings()->header()->centers(), c.printTime ? printTime : QList<PrintHeaderItem>());
+            EXPECT_EQ(settings()->nsLeftMargin(), leftMargin);
+            // The next case begins from the settings the plan was saved with.
+            settings()->setNsScalingFactor(1.0);
+            settings()->header()->setCenters({});
+        }
+    }
 }
 
 // Margins that leave no paper to print on are refused: the field shows the margin kept.

@@ -18,7 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -722,6 +724,44 @@ TEST_F(ReportsWindowTest, EveryExportStartsWithPDFChosen)
     QFile pdf(path(QStringLiteral("First.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+}
+
+// The save panel opens in the folder the window's last export went to, under that export's name,
+// whether the folder was chosen in the panel or typed with the name.
+TEST_F(ReportsWindowTest, TheSavePanelOpensWhereTheLastExportWent)
+{
+    ReportsWindowController *window = openReports();
+    const QString chosen = path(QStringLiteral("Chosen"));
+    const QString typed = path(QStringLiteral("Typed"));
+    ASSERT_TRUE(QDir().mkpath(chosen) && QDir().mkpath(typed));
+    const auto shownName = [](QFileDialog *panel) {
+        auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        return name ? name->text() : QString();
+    };
+
+    exportAs(window, chosen + QStringLiteral("/Cast list.pdf"), ReportsWindowController::kHTML);
+    ASSERT_TRUE(QFile::exists(chosen + QStringLiteral("/Cast list.html")));
+    QFileDialog *panel = window->exportDocument();
+    EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(chosen).canonicalPath());
+    // The format starts at PDF again, and the name with it.
+    EXPECT_EQ(shownName(panel), QStringLiteral("Cast list.pdf"));
+    panel->reject();
+
+    // A name typed with its folder, the panel left where it was.
+    panel = window->exportDocument();
+    panel->setDirectory(chosen);
+    auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(typed + QStringLiteral("/Rehearsals.pdf"));
+    static_cast<QDialog *>(panel)->accept();
+    ASSERT_TRUE(QFile::exists(typed + QStringLiteral("/Rehearsals.pdf")));
+    panel = window->exportDocument();
+    EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(typed).canonicalPath());
+    EXPECT_EQ(shownName(panel), QStringLiteral("Rehearsals.pdf"));
+    // Saved as offered, it goes where the last one went.
+    EXPECT_EQ(QFileInfo(panel->selectedFiles().value(0)).canonicalFilePath(),
+              QFileInfo(typed + QStringLiteral("/Rehearsals.pdf")).canonicalFilePath());
+    panel->reject();
 }
 
 // The reports window stands apart from its document window, yet closes with Ctrl+W and Esc and
