@@ -2,6 +2,7 @@
 
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
+#include "platform/DerivedSeconds.h"
 #include "platform/Localized.h"
 #include "model/TaskProtocol.h"
 
@@ -41,13 +42,13 @@ double keptRate(const TaskProtocolMTG *task)
 double TaskHelper::convertDurationToEffortWithTask(const TaskProtocolMTG *task, double value)
 {
     const double rate = keptRate(task);
-    return rate > 0.0 ? value * rate : value;
+    return rate > 0.0 ? derivedseconds::snapped(value * rate) : value;
 }
 
 double TaskHelper::convertEffortToDurationWithTask(const TaskProtocolMTG *task, double value)
 {
     const double rate = keptRate(task);
-    return rate > 0.0 ? value / rate : value;
+    return rate > 0.0 ? derivedseconds::snapped(value / rate) : value;
 }
 
 QString TaskHelper::completeString(double percent)

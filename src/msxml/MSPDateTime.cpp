@@ -1,5 +1,6 @@
 #include "MSPDateTime.h"
 
+#include "platform/DerivedSeconds.h"
 #include "platform/ZoneOffsets.h"
 
 #include <QDate>
@@ -281,7 +282,7 @@ QString MSPDuration::durationText(double seconds)
     if (!std::isfinite(seconds))
         seconds = 0;
     const double magnitude = std::min(std::fabs(seconds), double(std::numeric_limits<qint64>::max() / 2));
-    const qint64 whole = qint64(std::floor(magnitude));
+    const qint64 whole = qint64(std::floor(derivedseconds::snapped(magnitude)));
     const qint64 hours = whole / 3600;
     const qint64 minutes = whole % 3600 / 60;
     const qint64 rest = whole % 60;

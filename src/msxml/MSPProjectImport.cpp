@@ -14,6 +14,7 @@
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
 #include "platform/DateLib.h"
+#include "platform/DerivedSeconds.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ReadProgress.h"
@@ -84,7 +85,8 @@ bool readSeconds(const std::optional<QString> &text, double *seconds)
     const std::optional<double> value = MSPDateTime::durationSeconds(*text);
     if (!value)
         return false;
-    *seconds = std::trunc(*value);
+    // Fractions of hours and minutes ("PT4.1H") land beside the second they mean.
+    *seconds = std::trunc(derivedseconds::snapped(*value));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "worktime/VLTimeLines.h"
 
 #include "platform/DateLib.h"
+#include "platform/DerivedSeconds.h"
 #include "platform/Log.h"
 
 #include <cmath>
@@ -203,13 +204,13 @@ qint64 VLTimeLines::effortSeconds(const TimeLinesTask *task, OptionalDate startD
     }
     const double startTotal = runningTotal(*line, *startDate, true);
     const double endTotal = runningTotal(*line, *endDate, false);
-    return qint64(std::trunc(endTotal - startTotal));
+    return derivedseconds::whole(endTotal - startTotal);
 }
 
 qint64 VLTimeLines::workSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate)
 {
     const qint64 effort = effortSeconds(task, startDate, endDate);
-    return qint64(std::trunc(convertEffortToDuration(task, double(effort))));
+    return derivedseconds::whole(convertEffortToDuration(task, double(effort)));
 }
 
 OptionalDate VLTimeLines::removeMillisecondsWithDate(OptionalDate date)
@@ -272,12 +273,12 @@ double rateOf(const TimeLinesTask *task)
 
 double VLTimeLines::convertDurationToEffort(const TimeLinesTask *task, double duration)
 {
-    return duration * rateOf(task);
+    return derivedseconds::snapped(duration * rateOf(task));
 }
 
 double VLTimeLines::convertEffortToDuration(const TimeLinesTask *task, double effort)
 {
-    return effort / rateOf(task);
+    return derivedseconds::snapped(effort / rateOf(task));
 }
 
 // ---- growth for a target effort ----
@@ -394,7 +395,7 @@ OptionalDate VLTimeLines::addWorkTimeIntervalEffort(const TimeLinesTask *task, d
     }
     m_dayHint = found.day;
     const VLTimeLineEffort &segment = (*line)[found.day].dayEfforts()[found.segment];
-    const double remaining = (segment.end() - target) / segment.coefficientDurationEffort();
+    const double remaining = derivedseconds::snapped((segment.end() - target) / segment.coefficientDurationEffort());
     if (!forStartDate || remaining != 0.0)
         return segment.timeLine().end().addingTimeInterval(-remaining);
 
@@ -458,7 +459,7 @@ OptionalDate VLTimeLines::minusWorkTimeIntervalEffort(const TimeLinesTask *task,
             return std::nullopt;
 
         const VLTimeLineEffort &segment = (*line)[found.day].dayEfforts()[found.segment];
-        const double offset = (target - segment.start()) / segment.coefficientDurationEffort();
+        const double offset = derivedseconds::snapped((target - segment.start()) / segment.coefficientDurationEffort());
         const VLTimeLineEffort *previous = previousSegment(*line, found.day, found.segment);
         if (forStartDate || offset != 0.0) {
             if (offset >= 0.0 || !previous)

@@ -209,6 +209,8 @@ TEST(MSPFidelity, ElapsedDurationsBecomeTheWorkingTimeBetweenStartAndFinish)
         {"working days", "2024-05-06T08:00:00", "2024-05-07T17:00:00", "PT16H0M0S", 7, 2 * kDay, false},
         {"estimated working days", "2024-05-06T08:00:00", "2024-05-07T17:00:00", "PT16H0M0S", 39, 2 * kDay, false},
         {"no format", "2024-05-06T08:00:00", "2024-05-07T17:00:00", "PT16H0M0S", 53, 2 * kDay, false},
+        // 4.1 hours are 14,759.999999999998 seconds in binary.
+        {"fractional hours", "2024-05-06T08:00:00", "2024-05-06T13:06:00", "PT4.1H", 7, 14760, false},
         {"one elapsed day", "2024-05-06T08:00:00", "2024-05-07T08:00:00", "PT24H0M0S", 8, kDay, true},
         {"three elapsed days over a weekend", "2024-05-10T08:00:00", "2024-05-13T08:00:00", "PT72H0M0S", 8, kDay, true},
         {"elapsed hours", "2024-05-06T10:00:00", "2024-05-06T14:00:00", "PT4H0M0S", 6, 3 * kHour, true},

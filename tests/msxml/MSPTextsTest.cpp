@@ -131,6 +131,8 @@ TEST(MSPDurationTexts, WriterKeepsWholeSecondsAndSign)
         {28800, "PT8H0M0S"},     {90061.5, "PT25H1M1S"}, {-5400, "-PT1H30M0S"},
         {0, "PT0H0M0S"},         {0.4, "PT0H0M0S"},      {-0.4, "-PT0H0M0S"},
         {-0.0, "PT0H0M0S"},      {3 * 365 * 86400.0, "PT26280H0M0S"},
+        // A length worked out from a rate of 0.05 + 0.01; lengths within a millisecond of a second and further off.
+        {403199.99999999994, "PT112H0M0S"}, {59.9995, "PT0H1M0S"}, {59.998, "PT0H0M59S"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

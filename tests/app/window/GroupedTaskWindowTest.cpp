@@ -2,6 +2,7 @@
 // the duration typed into the outline's cell moves it, its bar shows the move, and undo and redo take
 // it back and forth.
 #include "../ShellFixture.h"
+#include "OutlineTyping.h"
 
 #include "chart/bars/PGRow.h"
 #include "chart/pane/GanttSplitViewController.h"
@@ -19,7 +20,6 @@
 #include "table/cells/GanttTableCellEditors.h"
 #include "testsupport/TestSupport.h"
 
-#include <QLineEdit>
 #include <QTest>
 
 using namespace shelltest;
@@ -71,14 +71,7 @@ protected:
     {
         const QModelIndex index = outline()->tableModel()->indexForTask(a, GanttTableColumns::indexOf(QStringLiteral("duration")));
         ASSERT_TRUE(index.isValid());
-        outline()->setColumnHidden(index.column(), false);
-        outline()->setCurrentIndex(index);
-        outline()->edit(index);
-        auto *line = qobject_cast<QLineEdit *>(outline()->indexWidget(index));
-        ASSERT_NE(line, nullptr);
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Return);
+        ASSERT_TRUE(typeIntoCell(outline(), index, text));
         settle();
     }
     // The left edge of the task's bar in the chart.
