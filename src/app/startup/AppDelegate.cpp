@@ -600,8 +600,8 @@ bool AppDelegate::waitForSaveShowingProgress(MainWindowController *controller)
         if (!progress.step(written) || !window)
             return false;
     }
-    progress.finish();
-    return bool(window);
+    // A Cancel taken as the save ended keeps the window too.
+    return progress.finish() && window;
 }
 
 void AppDelegate::windowDidClose(MainWindowController *controller)
