@@ -195,6 +195,11 @@ public:
     // Whether a save is being written on the worker; waiting ends it and runs its `finished`.
     bool isSaving() const;
     void waitForSave();
+    // Waits for the save in flight at most `milliseconds`: true once it ended (its `finished` ran).
+    bool waitForSave(int milliseconds);
+    // How far the save in flight got: the bytes of the package's files written, of all they hold (0 of
+    // 0 while its records are still being encoded).
+    void saveProgress(qint64 *written, qint64 *total) const;
     void setPackageFileWriter(PackageFileWriter *writer) { m_packageWriter = writer; }
     QString fileURL() const { return m_fileURL; }
     void setFileURL(const QString &packagePath) { m_fileURL = packagePath; }

@@ -27,10 +27,12 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -172,6 +174,8 @@ std::unique_ptr<VLDocument> VLDocument::initWithURL(const QString &templatePath,
 
 bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadProgress *progress)
 {
+    // Before the package is looked at: one a stopped save hid is the one read.
+    VLDocumentPackage::restoreInterruptedSave(packagePath);
     // Taken before reading: a save elsewhere during the read makes the next save ask, not pass.
     const QByteArray fingerprint = VLDocumentPackage::fingerprintOnDisk(packagePath);
     const OptionalDate onDisk = VLDocumentPackage::modificationDateOnDisk(packagePath);
@@ -417,6 +421,9 @@ struct VLDocument::PackageSave
         QByteArray previewJPEG;
     };
     QFutureWatcher<Result> watcher;
+    // Told by the worker as it writes, read by whoever waits for it.
+    std::shared_ptr<std::atomic<qint64>> written = std::make_shared<std::atomic<qint64>>(0);
+    std::shared_ptr<std::atomic<qint64>> total = std::make_shared<std::atomic<qint64>>(0);
     bool running = false;
     QString path;
     quint64 contentState = 0; // what is being written
@@ -427,6 +434,38 @@ void VLDocument::PackageSaveDeleter::operator()(PackageSave *save) const
 {
     delete save;
 }
+
+namespace {
+
+// Writes through the document's writer (or the plain one) and counts the bytes written, for the
+// progress shown while something waits for the save.
+class CountingWriter : public PackageFileWriter
+{
+public:
+    CountingWriter(PackageFileWriter *inner, std::atomic<qint64> *written) : m_inner(inner), m_written(written) {}
+
+    bool writeFile(const QString &path, const QByteArray &data, QString *error) override
+    {
+        const bool written = m_inner ? m_inner->writeFile(path, data, error) : PackageFileWriter::writeFile(path, data, error);
+        if (written)
+            *m_written += data.size();
+        return written;
+    }
+    bool flushToDisk(const QString &path, QString *error) override
+    {
+        return m_inner ? m_inner->flushToDisk(path, error) : PackageFileWriter::flushToDisk(path, error);
+    }
+    bool renameFolder(const QString &from, const QString &to, Rename how) override
+    {
+        return m_inner ? m_inner->renameFolder(from, to, how) : PackageFileWriter::renameFolder(from, to, how);
+    }
+
+private:
+    PackageFileWriter *m_inner;
+    std::atomic<qint64> *m_written;
+};
+
+} // namespace
 
 void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QByteArray> expectedOnDisk,
                                     SaveFinished finished)
@@ -442,6 +481,8 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
             QObject::connect(&m_save->watcher, &QFutureWatcher<PackageSave::Result>::finished, [this] { saveWritten(); });
         }
         m_save->running = true;
+        *m_save->written = 0;
+        *m_save->total = 0;
         m_save->path = packagePath;
         m_save->contentState = m_contentState;
         m_save->finished = std::move(finished);
@@ -462,7 +503,8 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
     beginSave();
     m_save->watcher.setFuture(QtConcurrent::run(
         [projectRecord = std::move(projectRecord), package = std::move(package), packagePath, writer,
-         expectedOnDisk = std::move(expectedOnDisk), picture = std::move(picture)]() mutable -> PackageSave::Result {
+         expectedOnDisk = std::move(expectedOnDisk), picture = std::move(picture), written = m_save->written,
+         total = m_save->total]() mutable -> PackageSave::Result {
             PackageSave::Result result;
             // A plan that could not be opened again is not written: the package stays the last save.
             // Checked on what is written, as an opening checks it.
@@ -489,7 +531,12 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
                                                                   "a package without one would not open again."));
                 return result;
             }
-            result.saved = package.writeToFolder(packagePath, &result.error, writer, &result.fingerprint,
+            qint64 bytes = 0;
+            for (const QString &entry : package.paths())
+                bytes += package.data(entry).size();
+            *total = bytes;
+            CountingWriter counting(writer, written.get());
+            result.saved = package.writeToFolder(packagePath, &result.error, &counting, &result.fingerprint,
                                                  expectedOnDisk ? &*expectedOnDisk : nullptr, &result.changedOnDisk);
             if (!result.saved && result.error.isEmpty() && !result.changedOnDisk)
                 result.error = TQLocalized::string(QStringLiteral("The document could not be saved."));
@@ -549,6 +596,30 @@ void VLDocument::waitForSave()
         m_save->watcher.waitForFinished();
         saveWritten();
     }
+}
+
+bool VLDocument::waitForSave(int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (isSaving()) {
+        if (m_save->watcher.isFinished()) {
+            saveWritten();
+            continue;
+        }
+        const qint64 left = milliseconds - waited.elapsed();
+        if (left <= 0)
+            return false;
+        QThread::msleep(unsigned(std::min<qint64>(left, 5)));
+    }
+    return true;
+}
+
+void VLDocument::saveProgress(qint64 *written, qint64 *total) const
+{
+    const bool saving = isSaving();
+    *written = saving ? m_save->written->load() : 0;
+    *total = saving ? m_save->total->load() : 0;
 }
 
 bool VLDocument::packageChangedOnDisk() const

@@ -52,6 +52,14 @@ QString siblingPath(const QFileInfo &target, const char *kind)
         + QLatin1String(kind) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(kSiblingTagLength);
 }
 
+// The old package's folder while the save's new one (at `saving`) takes its name: of the same tag, so
+// that a stopped save's new package is known to be whole by it.
+QString previousPathFor(const QString &saving)
+{
+    const QString tag = saving.right(kSiblingTagLength);
+    return saving.chopped(kSiblingTagLength + QLatin1String("saving-").size()) + QLatin1String("previous-") + tag;
+}
+
 // The folders a save makes beside the package: its new package while written, and the old one
 // while the new one takes its name.
 QRegularExpression leftoverPattern(const QFileInfo &target)
@@ -73,6 +81,36 @@ bool saveIsBetweenRenames(const QString &packagePath)
             return true;
     }
     return false;
+}
+
+// The folders that stopped saves left beside the package and that are whole: each new package whose old
+// one was renamed away (the save had written it whole by then), and each old package renamed away
+// whose new one is not there.
+struct WholeLeftovers
+{
+    QStringList newPackages;
+    QStringList oldPackages;
+};
+
+WholeLeftovers wholeLeftovers(const QFileInfo &target)
+{
+    const QRegularExpression leftover = leftoverPattern(target);
+    const QDir folder(target.absolutePath());
+    QStringList previous;
+    QStringList saving;
+    for (const QFileInfo &sibling : folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+        const QRegularExpressionMatch match = leftover.match(sibling.fileName());
+        if (!match.hasMatch() || sibling.isSymLink())
+            continue;
+        (match.captured(1) == QLatin1String("previous") ? previous : saving).append(sibling.absoluteFilePath());
+    }
+    WholeLeftovers whole;
+    for (const QString &path : std::as_const(saving)) {
+        if (previous.removeOne(previousPathFor(path)))
+            whole.newPackages.append(path);
+    }
+    whole.oldPackages = previous;
+    return whole;
 }
 
 // Every folder below root, deepest first, then root itself.
@@ -206,6 +244,32 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
                                      "an entry may hold.")
                                .arg(info.fileName(), relative, sizeText(size), sizeText(limit)));
     };
+    // The whole package is bounded as an archive is, told by the files' count and sizes before a byte
+    // is read: a package of any size would otherwise be read whole, and autosaved whole after an edit.
+    const qint64 totalLimit = VLDocumentPackage::maxTotalBytes();
+    const auto tooMuch = [&](qint64 total) {
+        return fail(error, localized("The document “%1” was not opened: its entries hold %2, more than the %3 a "
+                                     "document may hold.")
+                               .arg(info.fileName(), sizeText(total), sizeText(totalLimit)));
+    };
+    if (qint64(files.size()) > VLDocumentPackage::maxEntries())
+        return fail(error, localized("The document “%1” was not opened: it holds %2 files, more than the %3 a "
+                                     "document may hold.")
+                               .arg(info.fileName())
+                               .arg(files.size())
+                               .arg(VLDocumentPackage::maxEntries()));
+    qint64 total = 0;
+    for (const QString &relative : files) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(root.filePath(relative)).constData(), &status) != 0)
+            continue; // gone meanwhile: the read below says so
+        if (qint64(status.st_size) > limit)
+            return tooLarge(relative, qint64(status.st_size));
+        total += qint64(status.st_size);
+    }
+    if (total > totalLimit)
+        return tooMuch(total);
+    total = 0;
     for (const QString &relative : files) {
         QFile file(root.filePath(relative));
         if (!file.open(QIODevice::ReadOnly))
@@ -218,6 +282,10 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
             return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
         if (entry.data.size() > limit)
             return tooLarge(relative, std::max(file.size(), qint64(entry.data.size())));
+        // Grown since it was looked at.
+        total += entry.data.size();
+        if (total > totalLimit)
+            return tooMuch(total);
         const QDateTime modified = QFileInfo(file).lastModified();
         if (modified.isValid())
             entry.date = Date::fromQDateTime(modified);
@@ -279,6 +347,28 @@ bool PackageFileWriter::flushToDisk(const QString &path, QString *error)
     return flushed || fail(error, reason);
 }
 
+bool PackageFileWriter::renameFolder(const QString &from, const QString &to, Rename how)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    switch (how) {
+    case Rename::Plain: {
+        // Never over what is there, not even an empty folder.
+        struct stat there {};
+        if (::lstat(target.constData(), &there) == 0) {
+            errno = EEXIST;
+            return false;
+        }
+        return ::rename(source.constData(), target.constData()) == 0;
+    }
+    case Rename::Exchange:
+        return ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0;
+    case Rename::NoReplace:
+        return ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
+    }
+    return false;
+}
+
 QString VLDocumentPackage::packageExtension() { return QStringLiteral("vpj"); }
 QString VLDocumentPackage::recordExtension() { return QStringLiteral("vbin"); }
 QString VLDocumentPackage::settingsEntryName() { return QStringLiteral("Settings.vbin"); }
@@ -337,6 +427,8 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
     };
     if (info.isSymLink())
         return notFound();
+    // Whoever opens the package sees to it that a stopped save did not hide it.
+    restoreInterruptedSave(packagePath);
     removeLeftoversOfEarlierSaves(packagePath);
     // A save elsewhere may swap a new package in while this one is read. Every save swaps while holding
     // the package folder's lock, so a shared hold keeps the folder in place for the whole read; where
@@ -402,6 +494,29 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
                                        "entry may hold, so it could not be opened again.")
                                    .arg(it.key(), sizeText(it.value().data.size()), sizeText(limit)));
     }
+    // Nor a package larger than a read takes, or with more files: a recovery copy of it included.
+    qint64 total = 0;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        total += it.value().data.size();
+    if (total > maxTotalBytes())
+        return fail(error, forKind(kind,
+                                   "The document was not saved: its entries would hold %1, more than the %2 a "
+                                   "document may hold, so it could not be opened again. Nothing was written.",
+                                   "The recovery copy was not written: its entries would hold %1, more than the %2 a "
+                                   "document may hold, so it could not be opened again.",
+                                   "The archive was not written: its entries would hold %1, more than the %2 a "
+                                   "document may hold, so it could not be opened again.")
+                               .arg(sizeText(total), sizeText(maxTotalBytes())));
+    if (qint64(m_entries.size()) > maxEntries())
+        return fail(error, forKind(kind,
+                                   "The document was not saved: it would hold %1 files, more than the %2 a document "
+                                   "may hold, so it could not be opened again. Nothing was written.",
+                                   "The recovery copy was not written: it would hold %1 files, more than the %2 a "
+                                   "document may hold, so it could not be opened again.",
+                                   "The archive was not written: it would hold %1 files, more than the %2 a document "
+                                   "may hold, so it could not be opened again.")
+                               .arg(m_entries.size())
+                               .arg(maxEntries()));
     // Why the package's new folder could not be made beside it, by what the system said.
     const auto folderNotMade = [&](int code) {
         if (code == ENOENT || code == ENOTDIR)
@@ -524,8 +639,6 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         QDir(saving).removeRecursively();
         return fail(error, text);
     };
-    const QByteArray savingName = QFile::encodeName(saving);
-    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
     // Every writer of this package takes the lock of the folder that bears its name, checks and swaps
     // while holding it: two saves at one moment cannot both pass the check and then both swap.
     constexpr int kLockAttempts = 64;
@@ -547,9 +660,9 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         }
         if (!present) {
             // A new package: it takes the name only while nothing else has it.
-            if (::renameat2(AT_FDCWD, savingName.constData(), AT_FDCWD, targetName.constData(), RENAME_NOREPLACE) == 0
+            if (out->renameFolder(saving, target.absoluteFilePath(), PackageFileWriter::Rename::NoReplace)
                 || (errno == EINVAL && !QFileInfo::exists(target.absoluteFilePath())
-                    && dir.rename(saving, target.absoluteFilePath()))) {
+                    && out->renameFolder(saving, target.absoluteFilePath(), PackageFileWriter::Rename::Plain))) {
                 out->flushToDisk(parent, nullptr);
                 return true;
             }
@@ -561,22 +674,24 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
                               .arg(target.fileName()));
         }
         // One atomic exchange where the file system offers it: no moment without a whole package.
-        if (::renameat2(AT_FDCWD, savingName.constData(), AT_FDCWD, targetName.constData(), RENAME_EXCHANGE) == 0) {
+        if (out->renameFolder(saving, target.absoluteFilePath(), PackageFileWriter::Rename::Exchange)) {
             out->flushToDisk(parent, nullptr);
             if (unlockReplaced)
                 makeFoldersWritable(saving);
             QDir(saving).removeRecursively(); // now the previous package
             return true;
         }
-        const QString previous = siblingPath(target, "previous");
+        // Stopped between the two renames, the save leaves both folders whole for the next open to find
+        // (see restoreInterruptedSave).
+        const QString previous = previousPathFor(saving);
         const QString notReplaced = forKind(kind, "The document could not be saved: “%1” cannot be replaced.",
                                             "The recovery copy could not be written: “%1” cannot be replaced.",
                                             "The archive could not be written: “%1” cannot be replaced.")
                                         .arg(target.fileName());
-        if (!dir.rename(target.absoluteFilePath(), previous))
+        if (!out->renameFolder(target.absoluteFilePath(), previous, PackageFileWriter::Rename::Plain))
             return giveUp(notReplaced);
-        if (!dir.rename(saving, target.absoluteFilePath())) {
-            dir.rename(previous, target.absoluteFilePath());
+        if (!out->renameFolder(saving, target.absoluteFilePath(), PackageFileWriter::Rename::Plain)) {
+            out->renameFolder(previous, target.absoluteFilePath(), PackageFileWriter::Rename::Plain);
             return giveUp(notReplaced);
         }
         out->flushToDisk(parent, nullptr);
@@ -615,7 +730,10 @@ void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath
         const QRegularExpressionMatch match = leftover.match(sibling.fileName());
         if (!match.hasMatch() || sibling.isSymLink())
             continue;
-        if (match.captured(1) == QLatin1String("previous") && !packageIsThere)
+        // While the package is not there, what a stopped save left whole is kept to be put back.
+        if (!packageIsThere
+            && (match.captured(1) == QLatin1String("previous")
+                || QFileInfo(previousPathFor(sibling.absoluteFilePath())).isDir()))
             continue;
         // A save under way holds its folder's lock; this one is kept while it is removed.
         FolderLock lock;
@@ -624,6 +742,65 @@ void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath
         std::error_code code;
         std::filesystem::remove_all(QFile::encodeName(sibling.absoluteFilePath()).toStdString(), code);
     }
+}
+
+QString VLDocumentPackage::interruptedSaveToRestore(const QString &packagePath)
+{
+    const QFileInfo target(packagePath);
+    struct stat there {};
+    if (target.fileName().isEmpty() || ::lstat(QFile::encodeName(packagePath).constData(), &there) == 0)
+        return {};
+    const WholeLeftovers whole = wholeLeftovers(target);
+    // A stopped save's new package is newer than the old one it was to replace, so the old one counts
+    // only where its new one is gone; among several stopped saves, the one whose files are newest.
+    QString best;
+    double bestSeconds = 0;
+    for (const QStringList *group : {&whole.newPackages, &whole.oldPackages}) {
+        for (const QString &path : *group) {
+            // A save under way holds the locks of both its folders: it is not stopped.
+            FolderLock lock;
+            if (!lock.lock(path, false))
+                return {};
+            const OptionalDate date = modificationDateOnDisk(path);
+            const double seconds = date ? date->timeIntervalSinceReferenceDate() : -1e300;
+            if (best.isEmpty() || seconds > bestSeconds) {
+                best = path;
+                bestSeconds = seconds;
+            }
+        }
+        if (!best.isEmpty())
+            break;
+    }
+    return best;
+}
+
+QString VLDocumentPackage::restoreInterruptedSave(const QString &packagePath)
+{
+    const QString chosen = interruptedSaveToRestore(packagePath);
+    if (chosen.isEmpty())
+        return {};
+    const QFileInfo target(packagePath);
+    PackageFileWriter files;
+    {
+        // Held while it is renamed: no tidy-up elsewhere takes it meanwhile.
+        FolderLock lock;
+        if (!lock.lock(chosen, false))
+            return {};
+        if (!files.renameFolder(chosen, target.absoluteFilePath(), PackageFileWriter::Rename::NoReplace)
+            && !(errno == EINVAL && files.renameFolder(chosen, target.absoluteFilePath(), PackageFileWriter::Rename::Plain)))
+            return {};
+    }
+    files.flushToDisk(target.absolutePath(), nullptr);
+    removeLeftoversOfEarlierSaves(packagePath);
+    const bool newPackage = QFileInfo(chosen).fileName().contains(QLatin1String(".saving-"));
+    if (newPackage)
+        return localized("A save of “%1” was stopped after it had written the document whole but before it took "
+                         "the document's name, so nothing was left under that name. The document was put back as "
+                         "that save wrote it.")
+            .arg(target.fileName());
+    return localized("A save of “%1” was stopped part-way, so nothing was left under the document's name. The "
+                     "document was put back as it was before that save; what that save was writing is not in it.")
+        .arg(target.fileName());
 }
 
 bool VLDocumentPackage::isReadOnlyPackage(const QString &packagePath)

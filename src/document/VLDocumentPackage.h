@@ -18,6 +18,12 @@ public:
     // Makes a written file or folder durable (fsync), so that a power cut after the save cannot leave
     // empty files under the package's name.
     virtual bool flushToDisk(const QString &path, QString *error);
+    // How a folder takes another name: plainly (where nothing has it: checked, then renamed), swapped with
+    // the folder that has it in one step, or only while nothing has it.
+    enum class Rename { Plain, Exchange, NoReplace };
+    // Renames one folder of the save; false with errno set when the file system refused (EINVAL where
+    // it cannot swap or refuse in one step).
+    virtual bool renameFolder(const QString &from, const QString &to, Rename how);
 };
 
 // What a package being written is for, which its failures name: a save of the document, the recovery
@@ -68,10 +74,15 @@ public:
     // (ZipLimits::maxEntryBytes): a larger file refuses the package with the reason rather than being
     // read whole, and a larger entry is never written, so that whatever is written opens again.
     static qint64 maxEntryBytes() { return ZipLimits{}.maxEntryBytes; }
+    // The most the whole package may hold, and its most files, as in an archive (ZipLimits): a larger
+    // package is refused with the reason before a file of it is read, and never written.
+    static qint64 maxTotalBytes() { return ZipLimits{}.maxTotalBytes; }
+    static qint64 maxEntries() { return ZipLimits{}.maxEntries; }
 
     // The package on disk: its regular files (symbolic links are neither followed nor read), each
     // read into as much memory as it holds. False with a message when the folder cannot be listed, a
-    // file cannot be read or is larger than maxEntryBytes.
+    // file cannot be read or is larger than maxEntryBytes, or the files together hold more than
+    // maxTotalBytes or are more than maxEntries.
     static bool readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error = nullptr);
 
     // Why the package at packagePath has no entry `entry` to read: there is none, or what bears its
@@ -81,7 +92,8 @@ public:
     // Writes the package beside packagePath and swaps it in only once every file is written (in one
     // atomic exchange where the file system offers it). On any failure the folder that was there
     // stays as it was and the message, worded for `kind`, says why. An entry larger than
-    // maxEntryBytes refuses the write before anything is made.
+    // maxEntryBytes, or entries that hold more than maxTotalBytes or are more than maxEntries, refuse
+    // the write before anything is made.
     // `fingerprint`, when given, receives the written package's fingerprintOnDisk, taken before the
     // swap so that a save elsewhere right after it is still noticed.
     // The swap holds the lock of the package folder (see lockPackage), so that it is one step with the
@@ -95,8 +107,20 @@ public:
 
     // Removes what saves of this package left beside it when they were stopped part-way: the hidden
     // ".NAME.saving-…" folders, and ".NAME.previous-…" ones while the package itself is there. A
-    // folder whose save is still running (in this or another process) holds a lock and stays.
+    // folder whose save is still running (in this or another process) holds a lock and stays; so does,
+    // while the package is not there, a whole one that restoreInterruptedSave would put back.
     static void removeLeftoversOfEarlierSaves(const QString &packagePath);
+
+    // Where folders cannot be swapped in one step a save renames the package away and then its new
+    // one in; stopped in between, it leaves no package, only the old one renamed (".NAME.previous-…")
+    // and the new one, whole (".NAME.saving-…" of the same tag). The folder that would be put back
+    // under the package's name: the stopped save's new package, or where only the old one is left, the
+    // old one (the newest of them where several saves were stopped). Empty while the package is there,
+    // while a save is under way, or when nothing whole is left.
+    static QString interruptedSaveToRestore(const QString &packagePath);
+    // Puts that folder back under the package's name and removes the rest of the stopped saves. The
+    // answer says what the person should know of it, empty when nothing was put back.
+    static QString restoreInterruptedSave(const QString &packagePath);
 
     // A package of this account's that is marked read-only (a plain save is refused over it; a save
     // asked for by the person replaces it whole).

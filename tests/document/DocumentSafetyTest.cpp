@@ -900,13 +900,18 @@ TEST_F(DocumentSafetyTest, AnOpenWaitsOutASaveThatHoldsThePackageOrHasRenamedItA
         QDir(path(QStringLiteral("Old.vpj"))).removeRecursively();
     }
     // Where folders cannot be exchanged in one step, the old package is renamed away before the new
-    // one takes the name: an open in that moment waits for it rather than finding nothing.
+    // one takes the name: an open in that moment waits for it rather than finding nothing, nor takes
+    // for a stopped save's what the save still holds.
     {
         const QString away = path(QStringLiteral(".Plan.vpj.previous-0123456789ab"));
+        const int held = ::open(QFile::encodeName(path()).constData(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
         ASSERT_TRUE(QDir().rename(path(), away));
         std::thread back([&] {
             QThread::msleep(100);
             QDir().rename(away, path());
+            ::close(held);
         });
         EXPECT_EQ(notesOnDisk(path()), "swapped in");
         back.join();

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 
 #include <cmath>
 #include <functional>
@@ -829,6 +830,21 @@ TEST_F(PackageTest, EachEntryIsReadIntoTheMemoryItsSizeNeeds)
     }
 }
 
+namespace {
+
+// One autosave of the document into the recovery copy at `copy`; the reason when it was not written.
+bool autosaveInto(VLDocument &document, const QString &copy, QString *error)
+{
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    document.setRecoveryURL(copy);
+    const bool written = document.autosave();
+    *error = document.lastAutosaveError();
+    document.setRecoveryURL(QString());
+    return written;
+}
+
+} // namespace
+
 // One bound for reading and writing: an entry larger than a read takes is never written, by a save,
 // the recovery copy or an archive, so that whatever is written opens again. Nothing is written, and
 // what was there stays. An entry of exactly the bound is written and opens again.
@@ -850,14 +866,7 @@ TEST_F(PackageTest, AnEntryLargerThanAnOpeningTakesIsNeverWritten)
         {"save over the package", limit + 1, [&](VLDocument &d, QString *e) { return d.saveDocument(e); }, QString(),
          "The document was not saved"},
         {"recovery copy", limit + 1,
-         [&](VLDocument &d, QString *e) {
-             QDir().mkpath(QFileInfo(recovery).absolutePath());
-             d.setRecoveryURL(recovery);
-             const bool written = d.autosave();
-             *e = d.lastAutosaveError();
-             d.setRecoveryURL(QString());
-             return written;
-         },
+         [&](VLDocument &d, QString *e) { return autosaveInto(d, recovery, e); },
          recovery, "The recovery copy was not written"},
         {"archive", limit + 1,
          [&](VLDocument &d, QString *e) { return d.writeArchiveOfCurrentState(path(QStringLiteral("Plan.vpjz")), e); },
@@ -886,6 +895,48 @@ TEST_F(PackageTest, AnEntryLargerThanAnOpeningTakesIsNeverWritten)
             ASSERT_TRUE(opened.readFromURL(path(), &error)) << error.toStdString();
             EXPECT_EQ(opened.baselineData(QStringLiteral("Huge.vbin")).size(), c.size);
         }
+        QDir(path()).removeRecursively();
+    }
+}
+
+// Files each within their bound but together more than a document may hold: the save and the
+// autosave refuse them before writing anything, as an opening would refuse the package.
+TEST_F(PackageTest, APackageLargerThanAnOpeningTakesIsNeverWritten)
+{
+    const QString recovery = path(QStringLiteral("Recovery/Plan.vpj"));
+    struct Case
+    {
+        const char *name;
+        std::function<bool(VLDocument &document, QString *error)> write;
+        QString written;
+        const char *says;
+    };
+    const QList<Case> cases{
+        {"save over the package", [&](VLDocument &d, QString *e) { return d.saveDocument(e); }, QString(),
+         "The document was not saved"},
+        {"recovery copy",
+         [&](VLDocument &d, QString *e) { return autosaveInto(d, recovery, e); },
+         recovery, "The recovery copy was not written"},
+    };
+    // One buffer shared by every entry: the test holds it once.
+    const QByteArray part(qsizetype(250) << 20, Qt::Uninitialized);
+    ASSERT_LT(part.size(), VLDocumentPackage::maxEntryBytes());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = editedDocument();
+        ASSERT_TRUE(document->saveToURL(path()));
+        const auto before = ziptest::tree(path());
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(document->addBaseline(part, QStringLiteral("Part %1.vbin").arg(i)));
+
+        QString error;
+        EXPECT_FALSE(c.write(*document, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLocale().formattedDataSize(VLDocumentPackage::maxTotalBytes()))) << error.toStdString();
+        if (!c.written.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(c.written));
+        EXPECT_EQ(ziptest::tree(path()), before);
+        EXPECT_TRUE(document->isDocumentEdited());
         QDir(path()).removeRecursively();
     }
 }

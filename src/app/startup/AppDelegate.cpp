@@ -17,10 +17,12 @@
 #include "document/PackageOpenLock.h"
 #include "document/TemplateManager.h"
 #include "document/VLDocument.h"
+#include "document/VLDocumentPackage.h"
 #include "platform/DateLib.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
 #include "platform/UserDefaults.h"
+#include "ui/WorkProgress.h"
 #include "chart/pane/GanttSplitViewController.h"
 #include "table/GanttTableViewController.h"
 #include "table/OutlineViewHideableOutline.h"
@@ -298,6 +300,19 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     m_openingPath = path;
+    // A save stopped between its two renames leaves the package under another name: it is put back
+    // before anything looks for it, and the person is told once the open is through.
+    const QString restored = VLDocumentController::documentKindForPath(path) == VLDocumentController::DocumentKind::Native
+        ? VLDocumentPackage::restoreInterruptedSave(path)
+        : QString();
+    const auto tellRestored = [&](VLDocument *opened) {
+        if (restored.isEmpty())
+            return;
+        MainWindowController *controller = opened ? windowControllerForDocument(opened) : nullptr;
+        m_panels->alert(controller ? controller->window() : activeWindow(),
+                        TQLocalized::string(QStringLiteral("The document “%1” was put back.")).arg(QFileInfo(path).fileName()),
+                        restored);
+    };
     if (!QFileInfo::exists(path)) {
         const QString undecodable = FileKind::undecodableName(path);
         presentError(undecodable.isEmpty() ? TQLocalized::string(QStringLiteral("The file does not exist."))
@@ -326,6 +341,7 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
             presentNotice(noticed, message);
     }
     m_openingPath.clear();
+    tellRestored(document);
     if (document)
         RecentDocuments::note(path);
     return document;
@@ -354,7 +370,7 @@ void AppDelegate::discardOpened(VLDocument *document)
 
 VLDocument *AppDelegate::openRecentDocument(const QString &path)
 {
-    if (!QFileInfo::exists(path)) {
+    if (!QFileInfo::exists(path) && VLDocumentPackage::interruptedSaveToRestore(path).isEmpty()) {
         RecentDocuments::remove(path);
         m_panels->alert(activeWindow(),
                         TQLocalized::string(QStringLiteral("The document “%1” could not be opened.")).arg(QFileInfo(path).fileName()),
@@ -551,8 +567,8 @@ bool AppDelegate::windowShouldClose(MainWindowController *controller)
 {
     VLDocument *document = controller->document();
     // A save in flight ends first: it may leave nothing to ask about.
-    if (document)
-        document->waitForSave();
+    if (document && !waitForSaveShowingProgress(controller))
+        return false;
     if (m_terminating || !document || !document->isDocumentEdited() || document->isDiscardable())
         return true;
     switch (m_panels->reviewChanges(controller->window(), document->displayName())) {
@@ -564,6 +580,31 @@ bool AppDelegate::windowShouldClose(MainWindowController *controller)
         break;
     }
     return false;
+}
+
+bool AppDelegate::waitForSaveShowingProgress(MainWindowController *controller)
+{
+    VLDocument *document = controller->document();
+    if (!document->isSaving())
+        return true;
+    // A slow disk may take long: the window stays painted and the bar shows how much is written.
+    QPointer<MainWindow> window(controller->window());
+    WorkProgress progress(window, QStringLiteral("SaveWaitProgress"), document->displayName(),
+                          TQLocalized::string(QStringLiteral("Saving “%1”… The window closes once it is saved; Cancel "
+                                                             "keeps it open while the save goes on."))
+                              .arg(document->displayName()),
+                          1);
+    while (!document->waitForSave(WorkProgress::turnEveryMs() / 2)) {
+        qint64 written = 0;
+        qint64 total = 0;
+        document->saveProgress(&written, &total);
+        if (total > 0 && total != progress.total())
+            progress.setTotal(total);
+        if (!progress.step(written) || !window)
+            return false;
+    }
+    // A Cancel taken as the save ended keeps the window too.
+    return progress.finish() && window;
 }
 
 void AppDelegate::windowDidClose(MainWindowController *controller)
@@ -587,9 +628,11 @@ void AppDelegate::windowDidClose(MainWindowController *controller)
 
 bool AppDelegate::terminate()
 {
-    // Every edited document is asked about: a package changes only when the person says so.
-    for (MainWindowController *controller : std::as_const(m_windowControllers)) {
-        if (!windowShouldClose(controller))
+    // Every edited document is asked about: a package changes only when the person says so. Waiting
+    // for a save lets events through, which may open or close windows meanwhile.
+    const QList<MainWindowController *> reviewed = m_windowControllers;
+    for (MainWindowController *controller : reviewed) {
+        if (m_windowControllers.contains(controller) && !windowShouldClose(controller))
             return false;
     }
     m_terminating = true;

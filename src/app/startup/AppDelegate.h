@@ -134,7 +134,9 @@ public:
     // for the next start to offer back as after a crash, and the packages' lock files go.
     void endOnTerminationSignals();
 
-    // The window's close: an edited document is reviewed (Save, Discard, Cancel) first.
+    // The window's close: a save in flight ends first, its progress shown while it takes long (Cancel
+    // keeps the window, and the save goes on); then an edited document is reviewed (Save, Discard,
+    // Cancel).
     bool windowShouldClose(MainWindowController *controller);
     // After the close: the window and its views go, then the document.
     void windowDidClose(MainWindowController *controller);
@@ -159,6 +161,9 @@ private:
     void presentNotice(VLDocument *document, const QString &message) override;
     QString unpackLocationForArchive(const UnzipPanelRequest &request) override;
     QWidget *activeWindow() const;
+    // Waits for the window's save in flight, showing its progress over the window: false when the
+    // person cancelled the wait (the save goes on).
+    bool waitForSaveShowingProgress(MainWindowController *controller);
     void prepareAutosave(VLDocument *document);
     // A recovery copy that could not be opened: named with the reason, then deleted or kept for the
     // next start, as the person chooses.

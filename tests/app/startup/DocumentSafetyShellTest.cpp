@@ -6,6 +6,7 @@
 #include "document/DocumentRecovery.h"
 #include "document/PackageOpenLock.h"
 #include "document/TemplateManager.h"
+#include "document/VLDocumentPackage.h"
 #include "app/startup/ShellApplicationInfo.h"
 #include "model/Project.h"
 #include "model/TaskProtocol.h"
@@ -16,12 +17,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <thread>
 
@@ -1075,6 +1080,172 @@ TEST_F(DocumentSafetyShellTest, SavingOverAReadOnlyPackageAsksFirstAndLeavesNoth
             ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
             EXPECT_EQ(panels->readOnlyQuestions, 1);
             EXPECT_EQ(notesOnDisk(package), "mine again");
+        }
+    }
+}
+
+// ---- a stopped save, a package too large, a quit during a slow save ----
+
+namespace {
+
+// What a kill does to a save: it stops where it is, and nothing after runs.
+struct SaveStopped
+{
+};
+
+// A file system that cannot swap two folders in one step (a network one): the save renames the
+// package away and then its new one in, and is stopped between the two.
+class StoppedBetweenRenames : public PackageFileWriter
+{
+public:
+    bool renameFolder(const QString &from, const QString &to, Rename how) override
+    {
+        if (how == Rename::Exchange) {
+            errno = EINVAL;
+            return false;
+        }
+        if (how == Rename::Plain && ++m_plainRenames == 2)
+            throw SaveStopped{};
+        return PackageFileWriter::renameFolder(from, to, how);
+    }
+
+private:
+    int m_plainRenames = 0;
+};
+
+} // namespace
+
+// The package a save stopped between its renames left under another name is put back by the next
+// open, and the person is told which one it is.
+TEST_F(DocumentSafetyShellTest, APackageHiddenByAStoppedSaveIsPutBackWhenOpened)
+{
+    struct Case
+    {
+        const char *what;
+        bool newOneLost; // the new package went too (a save stopped while taking it away)
+        bool fromRecent;
+        const char *notes;
+        const char *told;
+    };
+    const QList<Case> cases = {
+        {"the new package, which is whole", false, false, "new", "as that save wrote it"},
+        {"the old package where the new one is gone", true, false, "old", "as it was before that save"},
+        {"the new package, from Open Recent", false, true, "new", "as that save wrote it"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("old"));
+        VLDocumentPackage newer;
+        ASSERT_TRUE(VLDocumentPackage::readFromFolder(savedPackage(QStringLiteral("New.vpj"), QStringLiteral("new")), &newer));
+        QDir(path(QStringLiteral("New.vpj"))).removeRecursively();
+        StoppedBetweenRenames fileSystem;
+        EXPECT_THROW(newer.writeToFolder(package, nullptr, &fileSystem), SaveStopped);
+        QStringList left = folderEntries();
+        ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+        ASSERT_FALSE(left.contains(QStringLiteral("Plan.vpj")));
+        if (c.newOneLost) {
+            for (const QString &name : left) {
+                if (name.contains(QStringLiteral(".saving-")))
+                    QDir(path(name)).removeRecursively();
+            }
+        }
+
+        panels->alerts.clear();
+        VLDocument *document = c.fromRecent ? delegate->openRecentDocument(package) : delegate->openDocument(package);
+        ASSERT_TRUE(document) << panels->alerts.join(' ').toStdString();
+        EXPECT_EQ(document->project()->notes(), c.notes);
+        EXPECT_TRUE(delegate->windowControllerForDocument(document));
+        ASSERT_EQ(panels->alerts.size(), 2);
+        EXPECT_EQ(panels->alerts.first(), "The document “Plan.vpj” was put back.");
+        EXPECT_TRUE(panels->alerts.last().contains(QLatin1String(c.told))) << panels->alerts.last().toStdString();
+        // The rest of the stopped save is gone.
+        EXPECT_EQ(folderEntries(), QStringList{"Plan.vpj"});
+
+        delegate->windowControllerForDocument(document)->window()->close();
+        flushDeletes();
+        QDir(package).removeRecursively();
+    }
+}
+
+// A package whose files together hold more than a document may is refused with the reason before
+// any of it is read, however each file keeps within its own bound.
+TEST_F(DocumentSafetyShellTest, APackageLargerThanADocumentMayHoldIsRefusedUnread)
+{
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("plan"));
+    ASSERT_TRUE(QDir().mkpath(package + QStringLiteral("/Other")));
+    const qint64 each = qint64(250) << 20;
+    ASSERT_LT(each, VLDocumentPackage::maxEntryBytes());
+    // Sparse: they take no room on the disk, yet a read would take every byte of them.
+    for (int i = 0; i < 5; ++i) {
+        QFile file(package + QStringLiteral("/Other/part%1.bin").arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(each));
+    }
+
+    EXPECT_FALSE(delegate->openDocument(package));
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_EQ(panels->alerts.first(), "The document “Plan.vpj” could not be opened.");
+    EXPECT_TRUE(panels->alerts.last().contains(QLocale().formattedDataSize(5 * each))) << panels->alerts.last().toStdString();
+    EXPECT_TRUE(panels->alerts.last().contains(QLocale().formattedDataSize(VLDocumentPackage::maxTotalBytes())))
+        << panels->alerts.last().toStdString();
+}
+
+// Quit while a save is being written on a slow disk: the window stays live, the save's progress shows
+// until it ends, and Cancel keeps the window open while the save goes on.
+TEST_F(DocumentSafetyShellTest, QuittingDuringASlowSaveShowsTheSaveUntilItEnds)
+{
+    struct Case
+    {
+        const char *what;
+        bool cancel;
+    };
+    const QList<Case> cases = {{"waited for", false}, {"cancelled", true}};
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Plan%1.vpj").arg(++round);
+        const QString package = savedPackage(name, QStringLiteral("as read"));
+        VLDocument *document = delegate->openDocument(package);
+        ASSERT_TRUE(document);
+        MainWindowController *controller = delegate->windowControllerForDocument(document);
+        HeldWriter writer;
+        document->setPackageFileWriter(&writer);
+        edit(document, QStringLiteral("saved"));
+        controller->saveAction()->trigger();
+        ASSERT_TRUE(waitFor([&] { return writer.held.load(); }));
+
+        // Runs only while the quit lets the events through.
+        QString shown;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<QProgressDialog *>(widget);
+                if (!progress || progress->objectName() != QStringLiteral("SaveWaitProgress") || !progress->isVisible())
+                    continue;
+                shown = progress->labelText();
+                if (c.cancel)
+                    progress->cancel();
+                else
+                    writer.go = true;
+            }
+        });
+        look.start(20);
+        controller->quitAction()->trigger();
+        look.stop();
+        flushDeletes();
+        EXPECT_TRUE(shown.contains(name)) << shown.toStdString();
+        EXPECT_EQ(delegate->windowControllers().size(), c.cancel ? 1 : 0);
+        // The save went on either way.
+        writer.go = true;
+        ASSERT_TRUE(waitFor([&] { return delegate->windowControllers().isEmpty() || !document->isSaving(); }));
+        flushDeletes();
+        EXPECT_EQ(notesOnDisk(package), "saved");
+        EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+        EXPECT_TRUE(panels->reviewedNames.isEmpty());
+        for (MainWindowController *left : delegate->windowControllers()) {
+            left->window()->close();
+            flushDeletes();
         }
     }
 }
