@@ -301,8 +301,10 @@ UserDefaults::UserDefaults(const QString &iniFilePath)
 
 UserDefaults::~UserDefaults()
 {
-    if (!m_changed.isEmpty())
-        write();
+    // At the end of the run nobody is left to tell but the log (the notification centre may be gone).
+    m_failureTold = true;
+    if (!m_changed.isEmpty() && !write())
+        TQPrintLog::printLog(QStringLiteral("The settings could not be saved: %1").arg(m_lastWriteError));
 }
 
 QString UserDefaults::normalizedKey(const QString &key)
@@ -314,8 +316,9 @@ QString UserDefaults::normalizedKey(const QString &key)
 
 UserDefaults::FileStamp UserDefaults::stampOf(const QString &path)
 {
+    // Only a regular file is ours to read: a link put there is replaced, never read through.
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
     return {qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
             quint64(status.st_ino)};
