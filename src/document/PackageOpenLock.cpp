@@ -251,10 +251,18 @@ std::shared_ptr<PackageOpenLock> PackageOpenLock::acquire(const QString &package
                 ::close(made);
                 continue;
             }
-            if (::write(made, contents.constData(), size_t(contents.size())) != ssize_t(contents.size())
-                || !stillAt(made, lockPath)) {
+            const bool written = ::write(made, contents.constData(), size_t(contents.size())) == ssize_t(contents.size());
+            if (!stillAt(made, lockPath)) {
                 ::close(made);
                 continue;
+            }
+            if (!written) {
+                // A full disk: no lock can be written there, as in a read-only folder, and the package
+                // opens without one. The part written goes: it would name nobody.
+                ::unlink(lockPath.constData());
+                ::close(made);
+                heldLocks().insert(path, lock);
+                return lock;
             }
             lock->m_descriptor = made;
             heldLocks().insert(path, lock);

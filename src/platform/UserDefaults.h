@@ -3,19 +3,27 @@
 #include "Date.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
 
-class QSettings;
+class QObject;
 
-// The user's preferences by key, kept in QSettings. Registered defaults answer for keys never written
-// and are not stored. A link under the settings file's name is removed, never written through.
+// The user's preferences by key, in an INI file (read with QSettings, written here). Registered
+// defaults answer for keys never written and are not stored. A change is written soon after it is made
+// (and at the latest when the defaults go), beside the file and moved in only once whole, so a full
+// disk or a failed write leaves the file as it was; a link under its name is replaced, never written
+// through.
 class UserDefaults
 {
 public:
+    // Posted (its object the reason) when the settings could not be written: once, until a write
+    // succeeds again. The changes stay and are written with the next one.
+    static inline const QString kWriteFailedNotification = QStringLiteral("UserDefaultsWriteFailed");
+
     // The application's settings (organisation and application name of the QCoreApplication).
     static UserDefaults &standardUserDefaults();
     // Points the standard defaults at a settings file of its own (tests); an empty path goes back.
@@ -48,18 +56,44 @@ public:
     void setDate(Date value, const QString &key);
     void setData(const QByteArray &value, const QString &key);
 
-    // Writes pending changes to the file. False when they could not be, or when the settings are kept
-    // in memory only (see settingsFileRefusal).
+    // Writes pending changes to the file. False when they could not be (see lastWriteError), or when
+    // the settings are kept in memory only (see settingsFileRefusal).
     bool synchronize();
+    // Why the last write of the settings failed; empty once one succeeds.
+    QString lastWriteError() const { return m_lastWriteError; }
     // Why the settings are kept for this run only: something other than a file (a folder, a pipe, a
     // device) stands under the settings file's name or its lock's. Empty when they go to the file.
     QString settingsFileRefusal() const { return m_refusal; }
 
+    // The INI text QSettings reads back as `values` (keys as normalizedKey gives them).
+    static QByteArray iniText(const QVariantMap &values);
+    // A key as QSettings keeps it: no empty parts between, before or after slashes.
+    static QString normalizedKey(const QString &key);
+
 private:
-    void clearBeforeWriting();
+    struct FileStamp
+    {
+        qint64 size = -1;
+        qint64 modified = 0;
+        quint64 inode = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    static FileStamp stampOf(const QString &path);
+    void readFile();
+    void changed(const QString &key);
+    bool write();
 
     QString m_filePath;
     QString m_refusal;
-    std::unique_ptr<QSettings> m_settings;
+    QVariantMap m_values;
     QVariantMap m_registered;
+    // Keys set or removed since the last write: laid over the file when another program changed it.
+    QSet<QString> m_changed;
+    // The file as it was last read or written here.
+    FileStamp m_stamp;
+    QString m_lastWriteError;
+    bool m_failureTold = false;
+    bool m_writeScheduled = false;
+    // Context of the write scheduled after a change: it goes with the defaults.
+    std::unique_ptr<QObject> m_writeContext;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/PackageOpenLock.h"
+#include "testsupport/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -360,4 +361,26 @@ TEST(PackageOpenLock, ALockIsSharedInTheProcessAndRemovedWhenLetGo)
     first.reset();
     EXPECT_FALSE(QFileInfo::exists(PackageOpenLock::lockFilePath(package)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Plan.vpj"});
+}
+
+// On a full disk the lock cannot be written: the package opens without one, as in a read-only folder,
+// and nothing is left under the lock's name to be taken for another program's.
+TEST(PackageOpenLock, AFullDiskOpensThePackageWithoutALockAndLeavesNone)
+{
+    QTemporaryDir dir;
+    testsupport::FullDisk disk(dir.filePath(QStringLiteral("disk")));
+    const QString package = dir.filePath(QStringLiteral("disk/Plan.vpj"));
+    ASSERT_TRUE(QDir().mkpath(package));
+    disk.fill();
+    QString refusal;
+    {
+        const std::shared_ptr<PackageOpenLock> lock = PackageOpenLock::acquire(package, &refusal);
+        EXPECT_TRUE(lock) << refusal.toStdString();
+        EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(PackageOpenLock::lockFilePath(package)));
+    }
+    disk.makeRoom();
+    const std::shared_ptr<PackageOpenLock> lock = PackageOpenLock::acquire(package, &refusal);
+    ASSERT_TRUE(lock);
+    EXPECT_TRUE(QFileInfo(PackageOpenLock::lockFilePath(package)).size() > 0);
 }

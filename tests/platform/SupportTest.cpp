@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTranslator>
 
+#include <optional>
+
 #include "platform/ApplicationInfo.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "testsupport/FullDisk.h"
 
 namespace {
 
@@ -107,6 +115,112 @@ TEST(UserDefaults, ValuesSurviveAReopenOfTheFileByType)
     EXPECT_DOUBLE_EQ(defaults.dateForKey(QStringLiteral("LastOpen"))->timeIntervalSinceReferenceDate(),
                      when.timeIntervalSinceReferenceDate());
     EXPECT_EQ(defaults.dataForKey(QStringLiteral("Blob")), QByteArray("\x00\x01\xff", 3));
+}
+
+// The settings file is written here and read by QSettings: whatever a key or a value holds comes back
+// as QSettings would give it had it written the file itself.
+TEST(UserDefaults, WhatIsWrittenReadsBackThroughQSettings)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("written.ini"));
+    const struct Case
+    {
+        const char *name;
+        QString key;
+        QVariant value;
+        std::optional<QVariant> readBack = {}; // what QSettings answers, when not the value itself
+    } cases[] = {
+        {"a text with what the format uses", QStringLiteral("Text"), QStringLiteral(" a, b; c = \"d\" \\e\\ ")},
+        {"a text starting with @", QStringLiteral("At"), QStringLiteral("@Variant(not one)")},
+        {"control characters before hex digits", QStringLiteral("Control"), QString::fromUtf8("\x01" "a\t1\n\x7f" "F\x1f")},
+        {"letters beyond ASCII", QStringLiteral("Wide"), QString::fromUtf8("Zürich — 東京 🚀")},
+        {"an empty text", QStringLiteral("Empty"), QString()},
+        {"bytes of every value", QStringLiteral("Bytes"), QByteArray("\0\x01\x7f\x80\xff,\"\\@", 10)},
+        {"a list", QStringLiteral("List"), QStringList{QStringLiteral("a, b"), QStringLiteral(""), QStringLiteral("@c")}},
+        {"a list of one", QStringLiteral("One"), QStringList{QStringLiteral("x, y")}, QStringLiteral("x, y")},
+        {"an empty list", QStringLiteral("None"), QStringList{}, QVariant()},
+        {"a number", QStringLiteral("Number"), 0.1, QStringLiteral("0.1")},
+        {"a large integer", QStringLiteral("Integer"), qint64(-9'000'000'000LL), QStringLiteral("-9000000000")},
+        {"a truth", QStringLiteral("Truth"), true, QStringLiteral("true")},
+        {"a moment", QStringLiteral("Moment"), QDateTime(QDate(2026, 3, 29), QTime(1, 30, 0, 250), Qt::UTC)},
+        {"a map", QStringLiteral("Map"), QVariantMap{{QStringLiteral("k"), QStringList{QStringLiteral("v")}}}},
+        {"a key of a path", QStringLiteral("Frame_/home/a b/Plan%1.vpj"), QByteArray("frame")},
+        {"a key under General", QStringLiteral("General/Inside"), QStringLiteral("g")},
+        {"a key beyond Latin-1", QStringLiteral("Größe/東京"), QStringLiteral("k")},
+    };
+    {
+        UserDefaults defaults(path);
+        for (const Case &c : cases)
+            defaults.setObject(c.value, c.key);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const QSettings settings(path, QSettings::IniFormat);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(settings.value(c.key), c.readBack.value_or(c.value)) << settings.value(c.key).toString().toStdString();
+        EXPECT_TRUE(settings.contains(c.key));
+    }
+    EXPECT_EQ(settings.allKeys().size(), std::size(cases));
+}
+
+// A write that fails, at once or part way (a full disk), leaves the file as it was and nothing beside
+// it; it is told once, until a write succeeds again, and the changes are written once there is room.
+TEST(UserDefaults, AFailedWriteLeavesTheFileWholeAndIsToldOnce)
+{
+    QTemporaryDir dir;
+    testsupport::FullDisk disk(dir.filePath(QStringLiteral("home")));
+    const QString path = dir.filePath(QStringLiteral("home/settings.ini"));
+    QStringList told;
+    NotificationCenter::defaultCenter().addObserver(&told, UserDefaults::kWriteFailedNotification,
+                                                    [&](const Notification &n) { told.append(n.object.toString()); });
+    const auto stopObserving = qScopeGuard([&] { NotificationCenter::defaultCenter().removeObserver(&told); });
+    const auto read = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto besides = [&] {
+        return QDir(dir.filePath(QStringLiteral("home")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList recent{QStringLiteral("/plans/A.vpj"), QStringLiteral("/plans/B.vpj")};
+    QByteArray before;
+    {
+        UserDefaults defaults(path);
+        defaults.setObject(recent, QStringLiteral("RecentDocuments"));
+        ASSERT_TRUE(defaults.synchronize());
+        before = read();
+        ASSERT_FALSE(before.isEmpty());
+
+        disk.fill();
+        defaults.setObject(QString(3000, u'x'), QStringLiteral("startDrawingDate"));
+        EXPECT_FALSE(defaults.synchronize());
+        EXPECT_FALSE(defaults.lastWriteError().isEmpty());
+        defaults.setBool(true, QStringLiteral("Other"));
+        EXPECT_FALSE(defaults.synchronize());
+        EXPECT_EQ(read(), before);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.first().contains(path)) << told.first().toStdString();
+        const QStringList left = besides();
+        EXPECT_TRUE(left.size() == 1 + (disk.mounted() ? 1 : 0)) << left.join(u' ').toStdString();
+
+        disk.makeRoom();
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_TRUE(defaults.lastWriteError().isEmpty());
+        EXPECT_TRUE(UserDefaults(path).boolForKey(QStringLiteral("Other")));
+
+        // Told again after a write that succeeded; the last changes, written as the defaults go,
+        // leave the file whole too.
+        disk.fill();
+        before = read();
+        defaults.setObject(QStringList(400, QStringLiteral("/plans/C.vpj")), QStringLiteral("RecentDocuments"));
+        EXPECT_FALSE(defaults.synchronize());
+        EXPECT_EQ(told.size(), 2);
+    }
+    EXPECT_EQ(read(), before);
+    disk.makeRoom();
+    UserDefaults reread(path);
+    EXPECT_EQ(reread.objectForKey(QStringLiteral("RecentDocuments")).toStringList(), recent);
+    EXPECT_TRUE(reread.boolForKey(QStringLiteral("Other")));
 }
 
 TEST(UserDefaults, MissingKeysAnswerZeroOrTheRegisteredDefault)

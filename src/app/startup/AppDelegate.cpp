@@ -21,6 +21,7 @@
 #include "platform/DateLib.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/WorkProgress.h"
 #include "chart/pane/GanttSplitViewController.h"
@@ -45,6 +46,23 @@ AppDelegate::AppDelegate(QObject *parent)
     s_shared = this;
     // Microsoft Project XML files open through the exchange layer, which sits above the controller.
     mspdocument::installImport(m_documentController);
+    // Told once, as a recovery copy that cannot be written is: the settings post it once until a
+    // write succeeds again.
+    NotificationCenter::defaultCenter().addObserver(
+        static_cast<QObject *>(this), UserDefaults::kWriteFailedNotification,
+        [this](const Notification &notification) { settingsWriteFailed(notification.object.toString()); });
+}
+
+void AppDelegate::settingsWriteFailed(const QString &reason)
+{
+    QWidget *window = activeWindow();
+    if (!window && !m_windowControllers.isEmpty())
+        window = m_windowControllers.last()->window();
+    m_panels->alert(window, TQLocalized::string(QStringLiteral("The settings could not be saved.")),
+                    reason + QStringLiteral("\n\n")
+                        + TQLocalized::string(QStringLiteral("The settings file keeps what it held before. Open Recent, "
+                                                             "the windows' places and the other preferences of this "
+                                                             "run are saved with the next change that can be written.")));
 }
 
 AppDelegate::~AppDelegate()

@@ -156,6 +156,8 @@ signals:
     void launchFinished();
 
 private:
+    // The settings file could not be written: said over the window in front.
+    void settingsWriteFailed(const QString &reason);
     void presentError(const QString &message, const QString &details = QString()) override;
     void showDocument(VLDocument *document) override;
     void presentNotice(VLDocument *document, const QString &message) override;

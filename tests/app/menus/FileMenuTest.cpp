@@ -11,6 +11,8 @@
 #include "print/PrintFixture.h"
 #include "model/TaskProtocol.h"
 #include "../ShellFixture.h"
+#include "platform/UserDefaults.h"
+#include "testsupport/FullDisk.h"
 
 #include <QAction>
 #include <QDir>
@@ -495,6 +497,47 @@ TEST_F(FileMenuTest, ASettingsFileTooLargeToReadIsSetAsideAndTheSettingsStartAfr
             window->window()->close();
         flushDeletes();
     }
+}
+
+// The settings on a full disk: the file keeps the last settings written, the window says once that they
+// could not be saved, and what was noted meanwhile is written once there is room.
+TEST_F(FileMenuTest, SettingsThatCannotBeWrittenAreToldOnceAndTheFileStaysWhole)
+{
+    testsupport::FullDisk disk(path(QStringLiteral("config")));
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QString settings = path(QStringLiteral("config/settings.ini"));
+    UserDefaults::setStandardFileForTesting(settings);
+    const QStringList plans{QStringLiteral("First.vpj"), QStringLiteral("Second.vpj"), QStringLiteral("Third.vpj"),
+                            QStringLiteral("Fourth.vpj")};
+    for (const QString &plan : plans)
+        ASSERT_TRUE(printtest::makePlan(2)->saveToURL(path(plan)));
+    const auto read = [&] {
+        QFile file(settings);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto saysNotSaved = [&] {
+        return panels->alerts.count(QStringLiteral("The settings could not be saved."));
+    };
+
+    ASSERT_TRUE(delegate->openDocument(path(plans[0])));
+    QCoreApplication::processEvents();
+    const QByteArray before = read();
+    ASSERT_TRUE(before.contains("First.vpj"));
+
+    disk.fill();
+    ASSERT_TRUE(delegate->openDocument(path(plans[1])));
+    ASSERT_TRUE(delegate->openDocument(path(plans[2])));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(read(), before);
+    EXPECT_EQ(saysNotSaved(), 1) << panels->alerts.join(u'\n').toStdString();
+
+    disk.makeRoom();
+    ASSERT_TRUE(delegate->openDocument(path(plans[3])));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saysNotSaved(), 1);
+    EXPECT_EQ(UserDefaults(settings).objectForKey(QStringLiteral("RecentDocuments")).toStringList(),
+              (QStringList{path(plans[3]), path(plans[2]), path(plans[1]), path(plans[0])}));
 }
 
 TEST_F(FileMenuTest, OpenRecentTellsApartEntriesOfOneName)
