@@ -325,8 +325,10 @@ TEST(PackageOpenLock, AStaleLockOfAnotherUserInASharedFolderIsToldAsSuch)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
+        // Open to everyone: the third user keeps this process's group.
         ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                           | QFile::ReadOther | QFile::ExeOther));
+                                                           | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                           | QFile::ExeOther));
         const QString shared = dir.filePath(QStringLiteral("shared"));
         ASSERT_TRUE(QDir().mkdir(shared));
         ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
