@@ -548,8 +548,9 @@ TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
         EXPECT_EQ(pane->textFieldECDay()->text(),
                   ProjectInspectorController::hoursText(settings()->effortUnitConversions().value(3) / 3600.0))
             << c.name;
-        if (c.movesStart)
+        if (c.movesStart) {
             EXPECT_NE(*project->startDate(), startBefore) << "the fault shows only where the start moves";
+        }
         startBefore = *project->startDate();
     }
 }
