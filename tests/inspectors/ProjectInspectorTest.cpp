@@ -13,6 +13,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/Task.h"
+#include "editing/ProjectOrganizer.h"
 #include "table/GanttTableColumns.h"
 #include "table/GanttTableModel.h"
 #include "table/GanttTableViewController.h"
@@ -502,8 +503,8 @@ TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
     pane->datePickerStart()->setDateTime(DateLib::toLocal(testsupport::localDate(2027, 3, 6, 9)));
     controller->commands()->action(WindowCommands::AddTask)->trigger();
     QCoreApplication::processEvents();
-    ASSERT_EQ(project->tasks().size(), 1);
-    const qint64 id = project->tasks().begin().key();
+    ASSERT_EQ(document->editingOrganizer()->selectedTaskID().size(), 1);
+    const qint64 id = document->editingOrganizer()->selectedTaskID().first();
     // The new task brought its own pane forward.
     showTab(VLTabBarController::ProjectTab);
     auto item = [this, id] { return static_cast<Task *>(project->taskFromID(id)); };
@@ -548,8 +549,9 @@ TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
         EXPECT_EQ(pane->textFieldECDay()->text(),
                   ProjectInspectorController::hoursText(settings()->effortUnitConversions().value(3) / 3600.0))
             << c.name;
-        if (c.movesStart)
+        if (c.movesStart) {
             EXPECT_NE(*project->startDate(), startBefore) << "the fault shows only where the start moves";
+        }
         startBefore = *project->startDate();
     }
 }
