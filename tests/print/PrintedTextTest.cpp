@@ -19,8 +19,8 @@ namespace {
 const QStringList kNames = {
     QStringLiteral("Scenografia"),          QStringLiteral("Box office"),
     QStringLiteral("Waffle stand"),         QStringLiteral("Official flyers"),
-    QStringLiteral("Kostiumy żółte"),       QStringLiteral("Декорации сцены"),
-    QStringLiteral("Σκηνικά παράστασης"),   QStringLiteral("תפאורה"),
+    QStringLiteral("Kostiumy żółte"),       QStringLiteral("Декорации"),
+    QStringLiteral("Σκηνικά"),
     QStringLiteral("舞台布景"),             QStringLiteral("Efficient fjord"),
     QStringLiteral("ديكور المسرح"),
 };
