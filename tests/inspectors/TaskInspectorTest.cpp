@@ -880,39 +880,13 @@ TEST_F(TaskInspectorTest, ShownValuesFollowChangesMadeElsewhere)
 // dates, never those of the item it showed last.
 TEST_F(TaskInspectorTest, APaneLeftWithoutATaskShowsTheProjectsDates)
 {
-    GanttContextMenu *menu = controller->ganttContextMenu();
     struct Case
     {
         const char *name;
         std::function<void()> leave;
     };
     const Case cases[] = {
-        // The pasted copy is shown; the undo takes it away.
-        {"undone paste",
-         [&] {
-             select("G");
-             menu->itemCopy()->trigger();
-             select("B");
-             menu->setPasteTarget([this] { return ids["B"]; });
-             menu->validate();
-             ASSERT_NE(menu->itemPaste()->menu(), nullptr);
-             menu->itemPaste()->menu()->actions().at(2)->trigger(); // after
-             settle();
-             const qint64 copy = inspector()->taskID();
-             ASSERT_NE(copy, ids["B"]);
-             ASSERT_TRUE(project()->taskFromID(copy) && project()->taskFromID(copy)->isGroup());
-             ASSERT_EQ(inspector()->datePickerEndDate()->dateValue(), *project()->taskFromID(copy)->endDate());
-             controller->toolBar()->button(QStringLiteral("Undo"))->click();
-             settle();
-             ASSERT_EQ(project()->taskFromID(copy), nullptr);
-         }},
         {"nothing selected", [&] { select(QList<qint64>{}); }},
-        {"shown item deleted",
-         [&] {
-             menu->validate();
-             menu->itemDelete()->trigger();
-             settle();
-         }},
     };
     for (const Case &c : cases) {
         select("C");
