@@ -23,7 +23,6 @@
 #include "inspectors/TaskRelationTable.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
-#include "app/menus/GanttContextMenu.h"
 #include "app/menus/WindowCommands.h"
 #include "app/toolbar/MainToolBar.h"
 #include "model/ResourceProtocolGSME.h"
@@ -900,6 +899,52 @@ TEST_F(TaskInspectorTest, APaneLeftWithoutATaskShowsTheProjectsDates)
         EXPECT_EQ(inspector()->datePickerStartDate()->dateValue(), *project()->startDate()) << c.name;
         EXPECT_EQ(inspector()->datePickerEndDate()->dateValue(), *project()->endDate()) << c.name;
     }
+}
+
+// A copy pasted and then undone: whatever the undo leaves selected, the pane shows that item's present
+// dates (or, with none, the project's), never the removed copy's.
+TEST_F(TaskInspectorTest, AnUndonePasteLeavesNoneOfTheCopysValues)
+{
+    ProjectViewController *pane = controller->ganttSplitViewController()->projectViewController();
+    // The copy lies later than anything else, so its dates are told apart from every other item's.
+    task("C")->setStartDateValue(testsupport::localDate(2026, 4, 20, 8, 0));
+    task("C")->setEndDateValue(testsupport::localDate(2026, 4, 20, 17, 0));
+    project()->reloadTasks();
+    settle();
+    select("G");
+    pane->ganttView()->setFocus();
+    settle();
+    controller->commands()->action(WindowCommands::Copy)->trigger();
+    settle();
+    QSet<qint64> before;
+    for (const auto &[tid, item] : project()->allTasks())
+        before.insert(tid);
+    EditRequests::pasteAt(document(), 1, ids["A"]);
+    // The pasted copy is selected, and so shown, a moment after the paste.
+    ASSERT_TRUE(QTest::qWaitFor([&] { 
+        const qint64 shown = inspector()->taskID();
+        return !before.contains(shown) && project()->taskFromID(shown) != nullptr;
+    }, 3000));
+    settle();
+    const qint64 copy = inspector()->taskID();
+    ASSERT_NE(project()->taskFromID(copy), nullptr);
+    const Date copyStart = inspector()->datePickerStartDate()->dateValue();
+    const Date copyEnd = inspector()->datePickerEndDate()->dateValue();
+
+    controller->toolBar()->button(QStringLiteral("Undo"))->click();
+    settle();
+    ASSERT_EQ(project()->taskFromID(copy), nullptr);
+    const TaskProtocolMTG *shown = project()->taskFromID(inspector()->taskID());
+    const Date start = shown ? *shown->startDate() : *project()->startDate();
+    const Date end = shown ? *shown->endDate() : *project()->endDate();
+    EXPECT_EQ(inspector()->datePickerStartDate()->dateValue(), start);
+    EXPECT_EQ(inspector()->datePickerEndDate()->dateValue(), end);
+    EXPECT_EQ(inspector()->textFieldTaskName()->isEnabled(), shown != nullptr);
+    if (!shown) {
+        EXPECT_TRUE(inspector()->textFieldTaskName()->text().isEmpty());
+    }
+    EXPECT_FALSE(inspector()->datePickerEndDate()->dateValue() == copyEnd && end != copyEnd);
+    EXPECT_FALSE(inspector()->datePickerStartDate()->dateValue() == copyStart && start != copyStart);
 }
 
 // A start past the years the zone table holds (as an imported or stored plan may ask for) leaves the
