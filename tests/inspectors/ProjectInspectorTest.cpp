@@ -510,13 +510,18 @@ TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
     auto item = [this, id] { return static_cast<Task *>(project->taskFromID(id)); };
     ASSERT_NE(item(), nullptr);
     ASSERT_EQ(item()->taskType(), int(kTaskKind));
+    // A day and a half ends at noon; planned back from the end of that day it starts after lunch.
+    item()->setDurationWithNumber(12 * 3600.0);
+    QCoreApplication::processEvents();
     struct Case
     {
         const char *name;
         std::function<void()> change;
+        bool movesStart = false;
     };
     const Case cases[] = {
-        {"Backward clicked", [this] { clickRadio(pane->buttonDirectionFixedEnd()); }},
+        // The pane must not keep the Saturday it was given.
+        {"Backward clicked", [this] { clickRadio(pane->buttonDirectionFixedEnd()); }, true},
         {"Forward from the window's menu",
          [this] { controller->commands()->action(WindowCommands::Forward)->trigger(); }},
         // As the outline's cells change them.
@@ -530,11 +535,14 @@ TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
         {"redo", [this] { controller->toolBar()->button(QStringLiteral("Redo"))->click(); }},
     };
     for (const Case &c : cases) {
+        const auto startBefore = pane->datePickerStart()->dateValue();
         c.change();
         QCoreApplication::processEvents();
         project = document->project();
         ASSERT_TRUE(pane->isVisible()) << c.name;
         ASSERT_TRUE(project->startDate() && project->endDate()) << c.name;
+        if (c.movesStart)
+            ASSERT_NE(*project->startDate(), startBefore) << c.name << ": the case no longer moves the start";
         EXPECT_EQ(pane->datePickerStart()->dateValue(), *project->startDate()) << c.name;
         EXPECT_EQ(pane->datePickerEnd()->dateValue(), *project->endDate()) << c.name;
         const bool forward = project->direction() == kDirectionForward;
