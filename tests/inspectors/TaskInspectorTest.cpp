@@ -947,6 +947,43 @@ TEST_F(TaskInspectorTest, AnUndonePasteLeavesNoneOfTheCopysValues)
     EXPECT_FALSE(inspector()->datePickerStartDate()->dateValue() == copyStart && start != copyStart);
 }
 
+// The shown task deleted from the window: the pane greys and empties at once, showing no dates of the
+// gone task; Undo brings the task back into the pane with working controls and its own values.
+TEST_F(TaskInspectorTest, ADeletedTaskLeavesThePaneAndComesBackWithUndo)
+{
+    // C lies later than everything else, so its dates are told apart from the project's.
+    task("C")->setStartDateValue(testsupport::localDate(2026, 4, 20, 8, 0));
+    task("C")->setEndDateValue(testsupport::localDate(2026, 4, 20, 17, 0));
+    project()->reloadTasks();
+    settle();
+    select("C");
+    const Date start = *task("C")->startDate();
+    const Date end = *task("C")->endDate();
+    const QString name = task("C")->title();
+    controller->ganttSplitViewController()->projectViewController()->ganttView()->setFocus();
+    settle();
+    QAction *remove = controller->commands()->action(WindowCommands::Delete);
+    ASSERT_TRUE(remove->isEnabled());
+    remove->trigger();
+    settle();
+    ASSERT_EQ(project()->taskFromID(ids["C"]), nullptr);
+    const TaskProtocolMTG *shown = project()->taskFromID(inspector()->taskID());
+    EXPECT_EQ(inspector()->textFieldTaskName()->isEnabled(), shown != nullptr);
+    EXPECT_NE(inspector()->textFieldTaskName()->text(), name);
+    EXPECT_NE(inspector()->datePickerStartDate()->dateValue(), start);
+    EXPECT_EQ(inspector()->datePickerEndDate()->dateValue(), shown ? *shown->endDate() : *project()->endDate());
+
+    controller->toolBar()->button(QStringLiteral("Undo"))->click();
+    settle();
+    ASSERT_NE(project()->taskFromID(ids["C"]), nullptr);
+    select("C");
+    EXPECT_EQ(inspector()->taskID(), ids["C"]);
+    EXPECT_TRUE(inspector()->textFieldTaskName()->isEnabled());
+    EXPECT_EQ(inspector()->textFieldTaskName()->text(), name);
+    EXPECT_EQ(inspector()->datePickerStartDate()->dateValue(), start);
+    EXPECT_EQ(inspector()->datePickerEndDate()->dateValue(), end);
+}
+
 // A start past the years the zone table holds (as an imported or stored plan may ask for) leaves the
 // task where it was, with its end: it never becomes a task without an end, saved and reopened so.
 TEST_F(TaskInspectorTest, AStartPastTheZoneTableLeavesTheTaskWithItsEnd)
