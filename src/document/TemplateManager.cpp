@@ -3,6 +3,7 @@
 #include "platform/NotificationCenter.h"
 
 #include "document/VLDocument.h"
+#include "document/VLDocumentPackage.h"
 #include "document/VLZDocument.h"
 #include "document/WorkWithFileSystem.h"
 #include "document/ZipArchive.h"
@@ -88,16 +89,32 @@ const QList<TemplateItem> &softwareDevelopment()
 
 bool copyFolder(const QString &from, const QString &to, QString *error)
 {
+    const QString failed = localized("The template could not be copied.");
     bool listed = false;
     const QStringList files = ZipArchive::regularFilesBelow(from, &listed);
-    if (!listed || !QDir().mkpath(to))
-        return fail(error, localized("The template could not be copied."));
+    const QFileInfo target(to);
+    if (!listed || !QDir().mkpath(target.absolutePath()))
+        return fail(error, failed);
+    // Copied beside the name and moved in whole once every file is on the disk: a full disk or a cut
+    // copy leaves no half template in the list.
+    QTemporaryDir staging(target.absolutePath() + QLatin1String("/.") + target.fileName()
+                          + QLatin1String(".copying-XXXXXX"));
+    if (!staging.isValid())
+        return fail(error, failed);
+    PackageFileWriter disk;
     for (const QString &relative : files) {
-        const QString target = QDir(to).filePath(relative);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(QDir(from).filePath(relative), target))
-            return fail(error, localized("The template could not be copied."));
+        const QString copy = QDir(staging.path()).filePath(relative);
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(QDir(from).filePath(relative), copy)
+            || !disk.flushToDisk(copy, nullptr))
+            return fail(error, failed);
     }
+    // The staging folder was made private; a template gets a folder's usual permissions.
+    QFile::setPermissions(staging.path(), QFileInfo(from).permissions() | QFileDevice::ReadOwner
+                                              | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!disk.flushToDisk(staging.path(), nullptr)
+        || !disk.renameFolder(staging.path(), to, PackageFileWriter::Rename::Plain))
+        return fail(error, failed);
+    staging.setAutoRemove(false);
     return true;
 }
 
@@ -342,7 +359,9 @@ bool TemplateManager::moveToTrashTemplate(const QString &name, QString *error)
 
 bool TemplateManager::extractArchivedFileToPath(const QString &folderPath, const QString &archivePath, QString *error)
 {
-    return VLZDocument::extractArchivedFileToPath(folderPath, archivePath, error);
+    ZipLimits limits;
+    limits.durable = true;
+    return VLZDocument::extractArchivedFileToPath(folderPath, archivePath, error, limits);
 }
 
 QString TemplateManager::packagePath(const QString &name) const

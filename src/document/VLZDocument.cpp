@@ -59,7 +59,10 @@ bool VLZDocument::addProjectFromURL(const QString &packagePath, QString *error)
     MadeFolders made;
     if (!made.make(packagePath))
         return fail(error, message("The folder “%1” could not be created.").arg(packagePath));
-    if (!extractArchivedFileToPath(packagePath, m_fileURL, error))
+    // The person keeps the package, which may replace files of one there.
+    ZipLimits limits;
+    limits.durable = true;
+    if (!extractArchivedFileToPath(packagePath, m_fileURL, error, limits))
         return false;
     if (m_host && !m_host->packageWasUnpacked(this, packagePath, error))
         return false;

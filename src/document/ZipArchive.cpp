@@ -26,6 +26,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -292,7 +294,7 @@ QSet<QString> overExpandedEntries(const QString &archivePath, const ZipLimits &l
 }
 
 // Extracts the current entry to target, never writing more than the entry declared.
-bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint64 &budget,
+bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint64 &budget, bool durable,
                     QString *error)
 {
     const QString shownName = QString::fromUtf8(entry.name);
@@ -329,7 +331,7 @@ bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint
     // Closing the entry checks its CRC.
     if (unzCloseCurrentFile(zip) != UNZ_OK && ok)
         ok = fail(error, damaged);
-    if (ok && !out.flush())
+    if (ok && (!out.flush() || (durable && ::fsync(out.handle()) != 0)))
         ok = fail(error, message("The file “%1” could not be written.").arg(shownName));
     if (ok) {
         const QDateTime modified = entryDate(entry.date);
@@ -622,7 +624,7 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             return fail(error, sameFileRefusal(unpacked.value(folded, shownName), shownName));
         unpacked.insert(folded, shownName);
-        if (!extractCurrent(zip.handle, entry, target, budget, error))
+        if (!extractCurrent(zip.handle, entry, target, budget, limits.durable, error))
             return false;
     }
     if (index != entries.size())

@@ -16,6 +16,9 @@ struct ZipLimits
     // a package's records and pictures never compress anywhere near that far.
     qint64 expansionCheckedFrom = qint64(1) << 20;
     qint64 maxExpansion = 100;
+    // Each file reaches the disk before the folder takes the name: for folders kept for good, not for
+    // those unpacked to be read once.
+    bool durable = false;
 };
 
 // Makes a folder with whatever folders lead to it, remembering which of them it made, so that a step

@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "model/Relation.h"
 #include "model/TaskProtocol.h"
+#include "testsupport/FullDisk.h"
 #include "testsupport/TestSupport.h"
 #include "worktime/VLCalendar.h"
 
@@ -174,6 +175,45 @@ TEST_F(TemplateTest, SavingASavedDocumentAsTemplateCopiesItsPackage)
     auto opened = manager.openTemplate(QStringLiteral("Review.vpj"));
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->project()->notes(), "weekly review");
+}
+
+// A template written onto a full disk, whichever way, is not written at all: no half template joins
+// the list, nothing is left beside it, and what was there stays whole.
+TEST_F(TemplateTest, AWriteOntoAFullDiskLeavesTheTemplatesAsTheyWere)
+{
+    testsupport::FullDisk disk(support());
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    // Larger than the disk takes, so that the copy fails part way, not at its first byte.
+    document->project()->setNotes(QString(64 * 1024, QLatin1Char('n')));
+    ASSERT_TRUE(document->saveToURL(dir.filePath("Review.vpj")));
+    TemplateManager manager(support());
+    const QString folder = support() + "/Template";
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> write;
+    };
+    const Case cases[] = {
+        {"a saved plan kept as a template", [&] { return manager.saveTemplate(QStringLiteral("Review"), document.get()); }},
+        {"a copy of a template",
+         [&] { return !manager.edit_a_CopyTemplate(QStringLiteral("Software Development"), QStringLiteral("Copy")).isEmpty(); }},
+        {"the built-in templates written again", [&] { return TemplateManager(support()).copyCustomTemplate(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMap<QString, QByteArray> before = ziptest::tree(folder);
+        disk.fill();
+        const bool written = c.write();
+        disk.makeRoom();
+        EXPECT_FALSE(written);
+        const QMap<QString, QByteArray> after = ziptest::tree(folder);
+        EXPECT_EQ(after.keys(), before.keys()) << after.keys().join(QLatin1String(", ")).toStdString();
+        EXPECT_TRUE(after == before);
+        EXPECT_EQ(manager.allTemplates().join(QLatin1String(", ")), QStringLiteral("Cycle Six Sigma.vpj, Software Development.vpj"));
+    }
+    // With room again, each is written.
+    for (const Case &c : cases)
+        EXPECT_TRUE(c.write()) << c.name;
 }
 
 TEST_F(TemplateTest, OpenedBuiltInTemplatesHoldEachTaskInsideItsPhase)
