@@ -56,9 +56,54 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
     return condition();
 }
 
+// Holds a save before it takes the package's name until told to go (or a while passed), and can fail
+// every file it writes.
+class HeldWriter : public PackageFileWriter
+{
+public:
+    std::atomic<bool> held{false};
+    std::atomic<bool> go{false};
+    std::atomic<bool> failing{false};
+
+    bool writeFile(const QString &path, const QByteArray &data, QString *error) override
+    {
+        if (failing) {
+            if (error)
+                *error = QStringLiteral("the disk is full");
+            return false;
+        }
+        return PackageFileWriter::writeFile(path, data, error);
+    }
+    bool flushToDisk(const QString &path, QString *error) override
+    {
+        if (QFileInfo(path).fileName().contains(QStringLiteral(".saving-"))) {
+            held = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (!go && waited.elapsed() < 3000)
+                QThread::msleep(2);
+        }
+        return PackageFileWriter::flushToDisk(path, error);
+    }
+};
+
 class DocumentSafetyShellTest : public ShellTest
 {
 protected:
+    // The package opened in a window and edited, its Save started from the window and held by
+    // `writer` before the new package takes the name; null when it did not get that far.
+    MainWindowController *startHeldSave(const QString &package, HeldWriter &writer)
+    {
+        VLDocument *document = delegate->openDocument(package);
+        if (!document)
+            return nullptr;
+        MainWindowController *controller = delegate->windowControllerForDocument(document);
+        document->setPackageFileWriter(&writer);
+        edit(document, QStringLiteral("saved"));
+        controller->saveAction()->trigger();
+        return waitFor([&] { return writer.held.load(); }) ? controller : nullptr;
+    }
+
     QString savedPackage(const QString &name, const QString &notes)
     {
         auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
@@ -577,54 +622,14 @@ TEST_F(DocumentSafetyShellTest, ManyRecoveryCopiesOpenAFewAtATimeAndKeepTheRest)
 
 // ---- the Save command writes on the worker ----
 
-namespace {
-
-// Holds a save before it takes the package's name until told to go (or a while passed), and can fail
-// every file it writes.
-class HeldWriter : public PackageFileWriter
-{
-public:
-    std::atomic<bool> held{false};
-    std::atomic<bool> go{false};
-    std::atomic<bool> failing{false};
-
-    bool writeFile(const QString &path, const QByteArray &data, QString *error) override
-    {
-        if (failing) {
-            if (error)
-                *error = QStringLiteral("the disk is full");
-            return false;
-        }
-        return PackageFileWriter::writeFile(path, data, error);
-    }
-    bool flushToDisk(const QString &path, QString *error) override
-    {
-        if (QFileInfo(path).fileName().contains(QStringLiteral(".saving-"))) {
-            held = true;
-            QElapsedTimer waited;
-            waited.start();
-            while (!go && waited.elapsed() < 3000)
-                QThread::msleep(2);
-        }
-        return PackageFileWriter::flushToDisk(path, error);
-    }
-};
-
-} // namespace
-
 TEST_F(DocumentSafetyShellTest, TheSaveCommandLeavesTheWindowFreeAndKeepsWhatWasTypedMeanwhile)
 {
     const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as read"));
-    VLDocument *document = delegate->openDocument(package);
-    ASSERT_TRUE(document);
-    MainWindowController *controller = delegate->windowControllerForDocument(document);
     HeldWriter writer;
-    document->setPackageFileWriter(&writer);
-
-    edit(document, QStringLiteral("saved"));
-    controller->saveAction()->trigger();
     // The command came back while the package was still being written.
-    ASSERT_TRUE(waitFor([&] { return writer.held.load(); }));
+    MainWindowController *controller = startHeldSave(package, writer);
+    ASSERT_TRUE(controller);
+    VLDocument *document = controller->document();
     EXPECT_TRUE(document->isSaving());
     EXPECT_EQ(notesOnDisk(package), "as read");
     edit(document, QStringLiteral("typed meanwhile"));
@@ -798,14 +803,9 @@ TEST_F(DocumentSafetyShellTest, ClosingOrRevertingDuringASaveWaitsForIt)
         SCOPED_TRACE(c.what);
         const QString name = QStringLiteral("Plan%1.vpj").arg(++round);
         const QString package = savedPackage(name, QStringLiteral("as read"));
-        VLDocument *document = delegate->openDocument(package);
-        ASSERT_TRUE(document);
-        MainWindowController *controller = delegate->windowControllerForDocument(document);
         HeldWriter writer;
-        document->setPackageFileWriter(&writer);
-        edit(document, QStringLiteral("saved"));
-        controller->saveAction()->trigger();
-        ASSERT_TRUE(waitFor([&] { return writer.held.load(); }));
+        MainWindowController *controller = startHeldSave(package, writer);
+        ASSERT_TRUE(controller);
         std::thread release([&] {
             QThread::msleep(150);
             writer.go = true;
@@ -1206,14 +1206,10 @@ TEST_F(DocumentSafetyShellTest, QuittingDuringASlowSaveShowsTheSaveUntilItEnds)
         SCOPED_TRACE(c.what);
         const QString name = QStringLiteral("Plan%1.vpj").arg(++round);
         const QString package = savedPackage(name, QStringLiteral("as read"));
-        VLDocument *document = delegate->openDocument(package);
-        ASSERT_TRUE(document);
-        MainWindowController *controller = delegate->windowControllerForDocument(document);
         HeldWriter writer;
-        document->setPackageFileWriter(&writer);
-        edit(document, QStringLiteral("saved"));
-        controller->saveAction()->trigger();
-        ASSERT_TRUE(waitFor([&] { return writer.held.load(); }));
+        MainWindowController *controller = startHeldSave(package, writer);
+        ASSERT_TRUE(controller);
+        VLDocument *document = controller->document();
 
         // Runs only while the quit lets the events through.
         QString shown;
