@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(qt6-base-dev qt6-image-formats-plugins libplist-dev libminizip-dev zlib1g-dev
-          ninja-build ccache lld libgtest-dev libbenchmark-dev fonts-dejavu-core cmake g++
+          ninja-build ccache lld libgtest-dev libbenchmark-dev fonts-dejavu-core fonts-freefont-ttf cmake g++
           xvfb xdotool desktop-file-utils imagemagick poppler-utils locales xdg-utils python3)
 
 # The decimal-comma locale some test runs use; generated once the locales package is there.

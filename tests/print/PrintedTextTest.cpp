@@ -8,6 +8,7 @@
 #include "table/OutlineViewHideableOutline.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -24,6 +25,16 @@ const QStringList kNames = {
     QStringLiteral("舞台布景"),             QStringLiteral("Efficient fjord"),
     QStringLiteral("ديكور المسرح"),
 };
+
+// The names, with a Hebrew one where some font writes Hebrew: without one it prints as boxes, which
+// hold no letters to find.
+QStringList names()
+{
+    QStringList all = kNames;
+    if (!QFontDatabase::families(QFontDatabase::Hebrew).isEmpty())
+        all << QStringLiteral("תפאורה");
+    return all;
+}
 
 // Arabic letters take their joined forms, which the file can only name by their presentation forms;
 // a reader's search folds those to the letters, and so does this.
@@ -54,17 +65,18 @@ protected:
         flushDeletes();
         shelltest::ShellTest::TearDown();
     }
-    // A window on a saved plan of `count` tasks, the first ones named from kNames, with the outline's
+    // A window on a saved plan of `count` tasks, the first ones named from names(), with the outline's
     // wide columns shown as a person shows them, so that the outline runs over more than one page.
     MainWindowController *openPlanWindow(int count)
     {
         auto plan = printtest::makePlan(count);
-        // "Task 1" to "Task 10" take the names.
+        const QStringList named = names();
+        // The first tasks ("Task 1", "Task 2", ...) take the names.
         for (TaskProtocolMTG *each : plan->project()->projectTasks()) {
             auto *task = dynamic_cast<Task *>(each);
             const qsizetype number = task ? task->title().mid(5).toInt() : 0;
-            if (task && task->title().startsWith(QLatin1String("Task ")) && number >= 1 && number <= kNames.size())
-                task->setTitle(kNames[number - 1]);
+            if (task && task->title().startsWith(QLatin1String("Task ")) && number >= 1 && number <= named.size())
+                task->setTitle(named[number - 1]);
         }
         const QString package = path(QStringLiteral("Play.vpj"));
         EXPECT_TRUE(plan->saveToURL(package));
@@ -102,7 +114,7 @@ TEST_F(PrintedTextTest, EachNameOfTheOutlineIsFoundOnceAsItsLetters)
         GTEST_SKIP() << "pdftotext is not installed";
     ASSERT_GT(pages.size(), 2) << "the outline fits one page: no cell is cut";
     const QString text = pages.join(QLatin1Char('\n'));
-    for (const QString &name : kNames)
+    for (const QString &name : names())
         EXPECT_EQ(folded(text).count(name), 1) << name.toStdString() << "\n" << text.left(3000).toStdString();
     for (const QChar ligature : {QChar(0xFB00), QChar(0xFB01), QChar(0xFB02), QChar(0xFB03), QChar(0xFB04)})
         EXPECT_FALSE(text.contains(ligature)) << "a ligature U+" << std::hex << int(ligature.unicode());
