@@ -26,6 +26,7 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -542,6 +543,13 @@ bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePat
     temporary.close();
     if (!packInto(folderPath, files, total, temporary.fileName(), archiveInfo.absolutePath(), limits, error, nullptr))
         return false;
+    // On the disk before it takes the name: a power cut must not leave an empty archive there.
+    const int descriptor = ::open(QFile::encodeName(temporary.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!synced)
+        return fail(error, message("The archive could not be saved as “%1”.").arg(archivePath));
 
     QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                     | QFileDevice::ReadGroup | QFileDevice::ReadOther);

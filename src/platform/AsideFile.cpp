@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace AsideFile {
@@ -49,6 +50,23 @@ QString create(const QString &target, QString *error)
 
 bool putInPlace(const QString &hidden, const QString &target, QString *error)
 {
+    const auto giveUp = [&](int code) {
+        const QString reason = qt_error_string(code);
+        QFile::remove(hidden);
+        if (error)
+            *error = couldNotWrite(target, reason);
+        return false;
+    };
+    // On the disk before it takes the name, so that a power cut cannot leave an empty file there; some
+    // file systems (network ones, quotas) tell of a failed write only now.
+    const int descriptor = ::open(QFile::encodeName(hidden).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return giveUp(errno);
+    const bool synced = ::fsync(descriptor) == 0;
+    const int syncError = errno;
+    ::close(descriptor);
+    if (!synced)
+        return giveUp(syncError);
     // The hidden file was made for this user alone; the written one gets what a file written in place
     // would have: the permissions of the file it replaces, or the usual ones.
     const QFileDevice::Permissions permissions = QFileInfo::exists(target)
@@ -56,13 +74,8 @@ bool putInPlace(const QString &hidden, const QString &target, QString *error)
         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QFile::setPermissions(hidden, permissions);
     // rename(2) replaces the target in one step: there is never a moment without a whole file.
-    if (std::rename(QFile::encodeName(hidden).constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString reason = qt_error_string(errno);
-        QFile::remove(hidden);
-        if (error)
-            *error = couldNotWrite(target, reason);
-        return false;
-    }
+    if (std::rename(QFile::encodeName(hidden).constData(), QFile::encodeName(target).constData()) != 0)
+        return giveUp(errno);
     return true;
 }
 

@@ -13,8 +13,8 @@ QString hiddenNameTemplate(const QString &target);
 // Makes the hidden file beside `target` (empty, closed, for this user alone) and answers its path;
 // empty, with the reason, when no file can be made there.
 QString create(const QString &target, QString *error = nullptr);
-// Gives the hidden file the permissions of the file it replaces (or the usual ones) and renames it over
-// `target`. False, with the reason, when it cannot; the hidden file is then taken away.
+// Gives the hidden file the permissions of the file it replaces (or the usual ones), makes it reach the
+// disk and renames it over `target`. False, with the reason, when it cannot; the hidden file is then taken away.
 bool putInPlace(const QString &hidden, const QString &target, QString *error = nullptr);
 
 // A hidden file of that naming left in a folder by a write that never ended (the program was killed or

@@ -541,8 +541,9 @@ TEST_F(ProjectInspectorTest, ShownValuesFollowEveryChangeOfTheProject)
         project = document->project();
         ASSERT_TRUE(pane->isVisible()) << c.name;
         ASSERT_TRUE(project->startDate() && project->endDate()) << c.name;
-        if (c.movesStart)
+        if (c.movesStart) {
             ASSERT_NE(*project->startDate(), startBefore) << c.name << ": the case no longer moves the start";
+        }
         EXPECT_EQ(pane->datePickerStart()->dateValue(), *project->startDate()) << c.name;
         EXPECT_EQ(pane->datePickerEnd()->dateValue(), *project->endDate()) << c.name;
         const bool forward = project->direction() == kDirectionForward;
