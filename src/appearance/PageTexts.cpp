@@ -64,6 +64,11 @@ void draw(QPainter *painter, const void *owner, const QRectF &box, int flags, co
 {
     if (text.isEmpty())
         return;
+    const Shown *part = partOf(owner);
+    if (!part) {
+        painter->drawText(box, flags, text);
+        return;
+    }
     const QFontMetricsF metrics(painter->font(), painter->device());
     const double width = metrics.horizontalAdvance(text);
     double left = box.left();
@@ -74,15 +79,11 @@ void draw(QPainter *painter, const void *owner, const QRectF &box, int flags, co
     const double top = box.top() + (box.height() - metrics.height()) / 2.0;
     const QPointF baseline(left, top + metrics.ascent());
     QPointF middle(left + width / 2.0, top + metrics.height() / 2.0);
-    bool ownsText = true;
-    if (const Shown *part = partOf(owner)) {
-        if (part->onDevice)
-            middle = painter->deviceTransform().map(middle);
-        // Edges belong to the page after them, so that exactly one page holds any middle.
-        ownsText = middle.x() >= part->area.left() && middle.x() < part->area.right() && middle.y() >= part->area.top()
-            && middle.y() < part->area.bottom();
-    }
-    if (ownsText) {
+    if (part->onDevice)
+        middle = painter->deviceTransform().map(middle);
+    // Edges belong to the page after them, so that exactly one page holds any middle.
+    if (middle.x() >= part->area.left() && middle.x() < part->area.right() && middle.y() >= part->area.top()
+        && middle.y() < part->area.bottom()) {
         painter->drawText(baseline, text);
         return;
     }

@@ -32,9 +32,9 @@ private:
 // True while a page shows part of what `owner` draws.
 bool printing(const void *owner);
 
-// Draws `text` on one line in `box` with the painter's font and pen: horizontally as `flags` align it,
-// vertically centred. As letters unless a page shows part of what `owner` draws and the text's middle
-// lies outside that part.
+// Draws `text` in `box` with the painter's font and pen, as QPainter::drawText does with `flags`. While a
+// page shows part of what `owner` draws, on one line, horizontally as `flags` align it and vertically
+// centred: as letters where the text's middle lies in that part, else as outlines.
 void draw(QPainter *painter, const void *owner, const QRectF &box, int flags, const QString &text);
 
 } // namespace PageTexts

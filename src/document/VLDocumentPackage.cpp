@@ -3,6 +3,7 @@
 #include "document/FolderLock.h"
 
 #include "document/ZipArchive.h"
+#include "platform/DiskSync.h"
 #include "platform/Localized.h"
 
 #include <QDir>
@@ -338,13 +339,7 @@ bool PackageFileWriter::writeFile(const QString &path, const QByteArray &data, Q
 
 bool PackageFileWriter::flushToDisk(const QString &path, QString *error)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return fail(error, QString::fromLocal8Bit(strerror(errno)));
-    const bool flushed = ::fsync(descriptor) == 0;
-    const QString reason = flushed ? QString() : QString::fromLocal8Bit(strerror(errno));
-    ::close(descriptor);
-    return flushed || fail(error, reason);
+    return DiskSync::sync(path) || fail(error, QString::fromLocal8Bit(strerror(errno)));
 }
 
 bool PackageFileWriter::renameFolder(const QString &from, const QString &to, Rename how)

@@ -1,4 +1,5 @@
 #include "document/ZipArchive.h"
+#include "platform/DiskSync.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
 #include "platform/ReadProgress.h"
@@ -26,7 +27,6 @@
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -543,12 +543,7 @@ bool ZipArchive::packFolder(const QString &folderPath, const QString &archivePat
     temporary.close();
     if (!packInto(folderPath, files, total, temporary.fileName(), archiveInfo.absolutePath(), limits, error, nullptr))
         return false;
-    // On the disk before it takes the name: a power cut must not leave an empty archive there.
-    const int descriptor = ::open(QFile::encodeName(temporary.fileName()).constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
-    if (descriptor >= 0)
-        ::close(descriptor);
-    if (!synced)
+    if (!DiskSync::sync(temporary.fileName()))
         return fail(error, message("The archive could not be saved as “%1”.").arg(archivePath));
 
     QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner

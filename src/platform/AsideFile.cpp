@@ -1,5 +1,6 @@
 #include "platform/AsideFile.h"
 
+#include "platform/DiskSync.h"
 #include "platform/Localized.h"
 
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace AsideFile {
@@ -57,16 +57,8 @@ bool putInPlace(const QString &hidden, const QString &target, QString *error)
             *error = couldNotWrite(target, reason);
         return false;
     };
-    // On the disk before it takes the name, so that a power cut cannot leave an empty file there; some
-    // file systems (network ones, quotas) tell of a failed write only now.
-    const int descriptor = ::open(QFile::encodeName(hidden).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    if (!DiskSync::sync(hidden))
         return giveUp(errno);
-    const bool synced = ::fsync(descriptor) == 0;
-    const int syncError = errno;
-    ::close(descriptor);
-    if (!synced)
-        return giveUp(syncError);
     // The hidden file was made for this user alone; the written one gets what a file written in place
     // would have: the permissions of the file it replaces, or the usual ones.
     const QFileDevice::Permissions permissions = QFileInfo::exists(target)

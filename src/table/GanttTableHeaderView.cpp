@@ -54,11 +54,7 @@ void GanttTableHeaderView::paintSection(QPainter *painter, const QRect &rect, in
     painter->setPen(AppColors::color(QStringLiteral("TableHeaderLabelColor")).toQColor());
     const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     const QString shown = painter->fontMetrics().elidedText(title, Qt::ElideRight, titleBox.width());
-    const QWidget *self = this;
-    if (PageTexts::printing(self))
-        PageTexts::draw(painter, self, titleBox, Qt::AlignCenter, shown);
-    else
-        painter->drawText(titleBox, Qt::AlignCenter, shown);
+    PageTexts::draw(painter, static_cast<const QWidget *>(this), titleBox, Qt::AlignCenter, shown);
     painter->restore();
 }
 

@@ -102,10 +102,7 @@ void PeriodCaptionItem::paint(QPainter *painter, const QStyleOptionGraphicsItem 
         return;
     painter->setFont(m_font);
     painter->setPen(AppColors::color(QStringLiteral("TableHeaderLabelColor")).toQColor());
-    if (PageTexts::printing(scene()))
-        PageTexts::draw(painter, scene(), m_frame, Qt::AlignCenter, shownText());
-    else
-        painter->drawText(m_frame, Qt::AlignCenter, shownText());
+    PageTexts::draw(painter, scene(), m_frame, Qt::AlignCenter, shownText());
 }
 
 QString PeriodCaptionItem::shownText() const

@@ -55,10 +55,7 @@ QString dateText(VLDocument *document, OptionalDate date)
 // as letters on one page only.
 void drawLabel(QPainter *painter, const QGraphicsScene *scene, const QRectF &frame, const QString &text)
 {
-    if (PageTexts::printing(scene))
-        PageTexts::draw(painter, scene, frame, Qt::AlignLeft | Qt::AlignVCenter, text);
-    else
-        painter->drawText(frame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    PageTexts::draw(painter, scene, frame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 template <typename Text>
