@@ -313,6 +313,8 @@ QWidget *controlsSheetTwo()
     wellOff->setEnabled(false);
     auto *colourGrid = new DFColorGridView;
     colourGrid->setColorWell(well);
+    // The bars' lengths are drawn anew at each showing: one sequence keeps the picture the same.
+    colourGrid->seedSampleLengths(3);
     colourGrid->setFixedSize(colourGrid->sizeHint());
     form->addRow(QStringLiteral("Colour well"), row({well, wellOff}));
     form->addRow(QStringLiteral("Colour grid"), row({colourGrid}));
