@@ -1,5 +1,6 @@
 #include "platform/OwnFolderFile.h"
 
+#include "platform/DiskWrite.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
 
@@ -68,18 +69,8 @@ Standing standingAt(const QByteArray &name, struct stat *status, int *code)
 
 bool writeAll(int descriptor, const QByteArray &bytes, int *code)
 {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            *code = count < 0 ? errno : ENOSPC;
-            return false;
-        }
-        written += count;
-    }
-    return true;
+    *code = DiskWrite::writeAll(descriptor, bytes);
+    return *code == 0;
 }
 
 } // namespace
