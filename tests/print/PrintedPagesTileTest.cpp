@@ -174,18 +174,18 @@ protected:
         // As many pages as the content's width needs: none holds only what rounding left over.
         const int width = inkedWidth(whole);
         EXPECT_EQ(across, (width + printable.width() - 1) / printable.width()) << "content " << width << " points wide";
-        QImage laid(whole.size(), QImage::Format_RGB32);
-        laid.fill(Qt::white);
-        {
-            QPainter painter(&laid);
-            for (int page = 0; page < pages.size(); ++page)
-                painter.drawImage(page * printable.width(), 0, pages[page].copy(printable));
+        // Each page shows the part of the sheet that follows the one before: a page that starts where
+        // the one before it did not end, or draws its part at another size, differs from it.
+        for (int page = 0; page < pages.size(); ++page) {
+            SCOPED_TRACE("page " + std::to_string(page + 1));
+            const QImage part = whole.copy(page * printable.width(), 0, printable.width(), printable.height());
+            const Difference difference = compare(pages[page].copy(printable), part);
+            ASSERT_GT(difference.inked, 20);
+            // A letter that the page edge cuts is drawn as its shape, which rasterises a little
+            // differently from the letter itself: some pixels at a page's edges differ.
+            EXPECT_LT(difference.differing, difference.inked / 10 + 100)
+                << difference.differing << " of " << difference.inked << " inked pixels differ";
         }
-        // A page that starts where the one before it did not end shifts all that follows.
-        const Difference difference = compare(laid, whole);
-        ASSERT_GT(difference.inked, 2000);
-        EXPECT_LT(difference.differing, difference.inked / 10)
-            << difference.differing << " of " << difference.inked << " inked pixels differ";
     }
 
 private:
