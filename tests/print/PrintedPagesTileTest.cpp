@@ -2,6 +2,7 @@
 // content that follows the one before it, at any scale, so nothing repeats at the left of a page,
 // and nothing is lost at its right.
 #include "print/PrintAccessories.h"
+#include "print/PrintScaleAccessory.h"
 #include "print/PrintView.h"
 
 #include "PreviewFixture.h"
@@ -76,21 +77,21 @@ Difference compare(const QImage &a, const QImage &b)
     return difference;
 }
 
-// How far right the picture holds anything but white paper, from its left edge.
-int inkedWidth(const QImage &image)
+// How far right and down the picture holds anything but white paper, from its top left corner.
+QSize inkedSize(const QImage &image)
 {
     const auto inked = [](QRgb pixel) { return qGray(pixel) < 250; };
-    int width = 0;
+    QSize size;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = image.width() - 1; x >= width; --x) {
+        for (int x = image.width() - 1; x >= 0; --x) {
             if (inked(line[x])) {
-                width = x + 1;
+                size = QSize(std::max(size.width(), x + 1), y + 1);
                 break;
             }
         }
     }
-    return width;
+    return size;
 }
 
 class PrintedPagesTileTest : public shelltest::ShellTest
@@ -111,7 +112,7 @@ protected:
     }
     // A window on a saved plan of a few tasks, its outline showing Title, ID, Duration, Effort, Start
     // and End Date, Total Task Cost, Resources and Predecessors: wider than an A4 page at 100 %.
-    MainWindowController *openPlanWindow()
+    MainWindowController *openPlanWindow(qint64 viewMode = 0)
     {
         auto plan = printtest::makePlan(3);
         const QString package = path(QStringLiteral("Tiles.vpj"));
@@ -129,6 +130,7 @@ protected:
             for (const char *column : {"WBSNumber", "notes"})
                 outline->setColumnShown(QString::fromLatin1(column), false);
         }
+        window->setViewMode(viewMode);
         return window;
     }
     // File > Print with the content and the scale (per cent) chosen in the dialog's Content pane, on
@@ -139,11 +141,13 @@ protected:
         window->printAction()->trigger();
         auto *dialog = window->window()->findChild<QPrintDialog *>();
         EXPECT_NE(dialog, nullptr);
-        auto *pane = dialog ? dialog->findChild<PrintContentAccessoryController *>() : nullptr;
+        auto *pane = dialog ? dialog->findChild<PrintScaleAccessory *>() : nullptr;
         EXPECT_NE(pane, nullptr);
         if (!pane)
             return {};
-        (pane->*content)()->click();
+        // The network diagram's dialog has no choice of content.
+        if (auto *choice = qobject_cast<PrintContentAccessoryController *>(pane); choice && content)
+            (choice->*content)()->click();
         pane->scaleField()->setValue(percent);
         QCoreApplication::processEvents();
         dialog->printer()->setPageSize(QPageSize(paper));
@@ -166,20 +170,24 @@ protected:
         if (pages.isEmpty() || sheet.isEmpty())
             GTEST_SKIP() << "pdftoppm is not installed";
         ASSERT_EQ(sheet.size(), 1) << "the A0 sheet holds it all";
-        // One row of pages: the content is less tall than a page.
-        const int across = int(pages.size());
         // The default margins: 36 points left and right, 54 top and bottom.
         const QRect printable(36, 54, 595 - 72, 842 - 108);
-        const QImage whole = sheet.first().copy(36, 54, across * printable.width(), printable.height());
-        // As many pages as the content's width needs: none holds only what rounding left over.
-        const int width = inkedWidth(whole);
-        EXPECT_EQ(across, (width + printable.width() - 1) / printable.width()) << "content " << width << " points wide";
+        const QImage whole = sheet.first().copy(QRect(QPoint(36, 54), sheet.first().size() - QSize(72, 108)));
+        // As many rows of pages as the content's height needs (a chart's rows run on to the right edge
+        // of its last pages, so only the height tells).
+        const QSize content = inkedSize(whole);
+        const int down = std::max(1, (content.height() + printable.height() - 1) / printable.height());
+        ASSERT_EQ(pages.size() % down, 0) << pages.size() << " pages in " << down << " rows";
+        const int across = int(pages.size()) / down;
         // Each page shows the part of the sheet that follows the one before: a page that starts where
-        // the one before it did not end, or draws its part at another size, differs from it.
+        // the one before it did not end, or draws its part at another size, differs from it. Pages run
+        // row by row.
         for (int page = 0; page < pages.size(); ++page) {
             SCOPED_TRACE("page " + std::to_string(page + 1));
-            const QImage part = whole.copy(page * printable.width(), 0, printable.width(), printable.height());
+            const QImage part = whole.copy((page % across) * printable.width(), (page / across) * printable.height(),
+                                           printable.width(), printable.height());
             const Difference difference = compare(pages[page].copy(printable), part);
+            // No page holds only what rounding left over.
             ASSERT_GT(difference.inked, 20);
             // A letter that the page edge cuts is drawn as its shape, which rasterises a little
             // differently from the letter itself: some pixels at a page's edges differ.
@@ -211,6 +219,17 @@ TEST_F(PrintedPagesTileTest, PagesSideBySideShowTheContentOnce)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         expectPagesTile(window, c.content, c.percent, QString::fromLatin1(c.name));
+    }
+}
+
+// The network diagram's pages tile it the same way.
+TEST_F(PrintedPagesTileTest, DiagramPagesSideBySideShowTheDiagramOnce)
+{
+    MainWindowController *window = openPlanWindow(1);
+    ASSERT_NE(window, nullptr);
+    for (double percent : {100.0, 250.0}) {
+        SCOPED_TRACE(percent);
+        expectPagesTile(window, nullptr, percent, QStringLiteral("diagram-%1").arg(percent));
     }
 }
 
