@@ -136,8 +136,12 @@ protected:
     // File > Print with the content and the scale (per cent) chosen in the dialog's Content pane, on
     // the paper given, printed to a PDF file as Print to File does.
     QString print(MainWindowController *window, ContentButton content, double percent, QPageSize::PageSizeId paper,
-                  QPageLayout::Orientation orientation, const QString &name)
+                  QPageLayout::Orientation orientation, const QString &name, int *offered = nullptr)
     {
+        // The dialog opens on the paper printed on last, turned as the document was printed last: this
+        // paper, turned this way, so that it counts the pages as they print.
+        PrintInfo::shared().portraitPaperSize = QPageSize(paper).size(QPageSize::Point);
+        printtest::printSettings(window->document())->setNsOrientation(orientation == QPageLayout::Landscape ? 1 : 0);
         window->printAction()->trigger();
         auto *dialog = window->window()->findChild<QPrintDialog *>();
         EXPECT_NE(dialog, nullptr);
@@ -150,6 +154,8 @@ protected:
             (choice->*content)()->click();
         pane->scaleField()->setValue(percent);
         QCoreApplication::processEvents();
+        if (offered)
+            *offered = dialog->maxPage();
         dialog->printer()->setPageSize(QPageSize(paper));
         dialog->printer()->setPageOrientation(orientation);
         const QString file = path(name);
@@ -161,8 +167,9 @@ protected:
     // whole of it; the A4 pages laid side by side show the same as the A0 sheet.
     void expectPagesTile(MainWindowController *window, ContentButton content, double percent, const QString &name)
     {
+        int offered = 0;
         const QString a4 = print(window, content, percent, QPageSize::A4, QPageLayout::Portrait,
-                                 name + QStringLiteral("-a4.pdf"));
+                                 name + QStringLiteral("-a4.pdf"), &offered);
         const QString a0 = print(window, content, percent, QPageSize::A0, QPageLayout::Landscape,
                                  name + QStringLiteral("-a0.pdf"));
         const QList<QImage> pages = pagePictures(a4);
@@ -170,6 +177,8 @@ protected:
         if (pages.isEmpty() || sheet.isEmpty())
             GTEST_SKIP() << "pdftoppm is not installed";
         ASSERT_EQ(sheet.size(), 1) << "the A0 sheet holds it all";
+        // The print dialog offered the pages printed.
+        EXPECT_EQ(pages.size(), offered);
         // The default margins: 36 points left and right, 54 top and bottom.
         const QRect printable(36, 54, 595 - 72, 842 - 108);
         const QImage whole = sheet.first().copy(QRect(QPoint(36, 54), sheet.first().size() - QSize(72, 108)));
