@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -92,6 +93,17 @@ QSize inkedSize(const QImage &image)
         }
     }
     return size;
+}
+
+// The text pdftotext reads from a PDF, or empty when the tool is missing.
+QString pdfText(const QString &path)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        return {};
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 class PrintedPagesTileTest : public shelltest::ShellTest
@@ -204,6 +216,19 @@ protected:
                 << difference.differing << " of " << difference.inked << " inked pixels differ";
         }
     }
+    // Each caption of the outline is found once, as its letters, in the A4 pages printed last: a
+    // caption a page edge cuts is written on the page that shows its middle.
+    void expectCaptionsOnce(const QString &name)
+    {
+        const QString text = pdfText(path(name + QStringLiteral("-a4.pdf")));
+        if (text.isEmpty())
+            GTEST_SKIP() << "pdftotext is not installed";
+        for (const char *caption : {"Title", "ID", "Duration", "Effort", "Start Date", "End Date", "Total Task Cost",
+                                    "Resources", "Predecessors"}) {
+            const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QString::fromLatin1(caption)));
+            EXPECT_EQ(text.count(word), 1) << caption << "\n" << text.toStdString();
+        }
+    }
 
 private:
     PrintInfo m_shared;
@@ -228,6 +253,11 @@ TEST_F(PrintedPagesTileTest, PagesSideBySideShowTheContentOnce)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         expectPagesTile(window, c.content, c.percent, QString::fromLatin1(c.name));
+        // At 100 % half of any caption is narrower than a side margin, so the page that holds its
+        // middle holds all of its letters on the sheet. (At 250 % a wide caption cut near its middle
+        // reaches beyond the sheet on both pages.)
+        if (c.percent == 100.0)
+            expectCaptionsOnce(QString::fromLatin1(c.name));
     }
 }
 
