@@ -1271,8 +1271,9 @@ TEST_F(DocumentSafetyShellTest, ASaveOnAReadOnlyFileSystemOffersOnlySaveAs)
         EXPECT_EQ(notesOnDisk(package), "as read");
         EXPECT_EQ(document->isDocumentEdited(), !c.saveAs);
         EXPECT_EQ(QFileInfo::exists(other), c.saveAs);
-        if (c.saveAs)
+        if (c.saveAs) {
             EXPECT_EQ(notesOnDisk(other), "mine");
+        }
         document->setPackageFileWriter(nullptr);
     }
 
