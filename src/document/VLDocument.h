@@ -261,6 +261,9 @@ public:
     bool packageChangedOnDisk() const;
     // The package is marked read-only: a plain save asks before it replaces it.
     bool packageIsReadOnly() const;
+    // Why no save can replace the package where it lies (a read-only file system, a folder this
+    // account may not write to): the system's reason, empty where one can.
+    QString packageFolderNotWritable() const;
     // ---- end of autosave ----
     // The close check: writes the preview into the package in memory.
     void canCloseDocument();

@@ -35,6 +35,9 @@
 #include <atomic>
 #include <utility>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 bool fail(QString *error, const QString &text)
@@ -633,6 +636,19 @@ bool VLDocument::packageChangedOnDisk() const
 bool VLDocument::packageIsReadOnly() const
 {
     return !m_fileURL.isEmpty() && VLDocumentPackage::isReadOnlyPackage(m_fileURL);
+}
+
+QString VLDocument::packageFolderNotWritable() const
+{
+    if (m_fileURL.isEmpty())
+        return {};
+    PackageFileWriter plain;
+    PackageFileWriter *files = m_packageWriter ? m_packageWriter : &plain;
+    const int code = files->folderWriteError(QFileInfo(m_fileURL).absolutePath());
+    // A missing folder or another trouble is told by the save itself.
+    if (code != EROFS && code != EACCES && code != EPERM)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 void VLDocument::setAutosaveDelay(int milliseconds)

@@ -294,6 +294,12 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
     return true;
 }
 
+// The system's reason for a failed call.
+QString reasonText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
 // The words of a failed write, for what the package is written for.
 QString forKind(PackageWriteKind kind, const char *document, const char *recoveryCopy, const char *archive)
 {
@@ -353,6 +359,12 @@ bool PackageFileWriter::renameFolder(const QString &from, const QString &to, Ren
         return ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
     }
     return false;
+}
+
+int PackageFileWriter::folderWriteError(const QString &folder)
+{
+    // A save makes its new package beside the old one: it needs to write and enter the folder.
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 QString VLDocumentPackage::packageExtension() { return QStringLiteral("vpj"); }
@@ -531,10 +543,10 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
                 .arg(room);
         }
         if (code == EACCES || code == EPERM || code == EROFS)
-            return forKind(kind, "The document could not be saved: the folder “%1” cannot be written.",
-                           "The recovery copy could not be written: the folder “%1” cannot be written.",
-                           "The archive could not be written: the folder “%1” cannot be written.")
-                .arg(target.absolutePath());
+            return forKind(kind, "The document could not be saved: the folder “%1” cannot be written (%2).",
+                           "The recovery copy could not be written: the folder “%1” cannot be written (%2).",
+                           "The archive could not be written: the folder “%1” cannot be written (%2).")
+                .arg(target.absolutePath(), reasonText(code));
         return forKind(kind, "The document could not be saved in the folder “%1” (%2).",
                        "The recovery copy could not be written in the folder “%1” (%2).",
                        "The archive could not be written in the folder “%1” (%2).")
@@ -654,12 +666,17 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
                 out->flushToDisk(parent, nullptr);
                 return true;
             }
-            if (errno == EEXIST || QFileInfo::exists(target.absoluteFilePath()))
+            const int code = errno;
+            if (code == EEXIST || QFileInfo::exists(target.absoluteFilePath()))
                 continue; // another save put one there first: lock it and check again
-            return giveUp(forKind(kind, "The document could not be saved to “%1”.",
-                                  "The recovery copy could not be written to “%1”.",
-                                  "The archive could not be written from “%1”.")
-                              .arg(target.fileName()));
+            // What was written is whole: it stays where it lies, and the message says where.
+            return fail(error, forKind(kind, "The document could not be saved to “%1” (%2). What this save wrote is "
+                                             "kept beside it as “%3”.",
+                                       "The recovery copy could not be written to “%1” (%2). What was written is kept "
+                                       "beside it as “%3”.",
+                                       "The archive could not be written from “%1” (%2). What was written is kept "
+                                       "beside it as “%3”.")
+                                   .arg(target.fileName(), reasonText(code), QFileInfo(saving).fileName()));
         }
         // One atomic exchange where the file system offers it: no moment without a whole package.
         if (out->renameFolder(saving, target.absoluteFilePath(), PackageFileWriter::Rename::Exchange)) {
@@ -672,15 +689,42 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         // Stopped between the two renames, the save leaves both folders whole for the next open to find
         // (see restoreInterruptedSave).
         const QString previous = previousPathFor(saving);
-        const QString notReplaced = forKind(kind, "The document could not be saved: “%1” cannot be replaced.",
-                                            "The recovery copy could not be written: “%1” cannot be replaced.",
-                                            "The archive could not be written: “%1” cannot be replaced.")
-                                        .arg(target.fileName());
+        // Where the renames fail (a network file system giving EIO), no whole copy is removed: the old
+        // package stays under the name, or goes back there, and the new one stays beside it.
+        const auto notReplaced = [&](int code) {
+            return fail(error, forKind(kind, "The document could not be saved: “%1” cannot be replaced (%2). It is as "
+                                             "it was before this save; what this save wrote is kept beside it as “%3”.",
+                                       "The recovery copy could not be written: “%1” cannot be replaced (%2). It is "
+                                       "as it was before; what was written is kept beside it as “%3”.",
+                                       "The archive could not be written: “%1” cannot be replaced (%2). It is as it "
+                                       "was before; what was written is kept beside it as “%3”.")
+                                   .arg(target.fileName(), reasonText(code), QFileInfo(saving).fileName()));
+        };
         if (!out->renameFolder(target.absoluteFilePath(), previous, PackageFileWriter::Rename::Plain))
-            return giveUp(notReplaced);
+            return notReplaced(errno);
         if (!out->renameFolder(saving, target.absoluteFilePath(), PackageFileWriter::Rename::Plain)) {
-            out->renameFolder(previous, target.absoluteFilePath(), PackageFileWriter::Rename::Plain);
-            return giveUp(notReplaced);
+            const int code = errno;
+            if (out->renameFolder(previous, target.absoluteFilePath(), PackageFileWriter::Rename::Plain))
+                return notReplaced(code);
+            const int backCode = errno;
+            // Nothing bears the name now; both copies stay whole under their hidden names, and an open
+            // of the name puts the new one back.
+            const QString reason = backCode == code ? reasonText(code)
+                                                    : reasonText(code) + QStringLiteral("; ") + reasonText(backCode);
+            return fail(error, forKind(kind, "The document could not be saved: neither the new version of “%1” nor "
+                                             "the one before it could take its name (%2), so nothing is under that "
+                                             "name now. The new version lies in “%3” and the one before it in “%4”, "
+                                             "both in the folder %5. Opening “%1” again puts the new version back "
+                                             "under its name.",
+                                       "The recovery copy could not be written: neither the new copy of “%1” nor "
+                                       "the one before it could take its name (%2), so nothing is under that name "
+                                       "now. The new copy lies in “%3” and the one before it in “%4”, both in the "
+                                       "folder %5.",
+                                       "The archive could not be written: neither the new package “%1” nor the one "
+                                       "before it could take its name (%2), so nothing is under that name now. The "
+                                       "new package lies in “%3” and the one before it in “%4”, both in the folder %5.")
+                                   .arg(target.fileName(), reason, QFileInfo(saving).fileName(),
+                                        QFileInfo(previous).fileName(), QDir::toNativeSeparators(parent)));
         }
         out->flushToDisk(parent, nullptr);
         if (unlockReplaced)

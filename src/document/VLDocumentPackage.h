@@ -24,6 +24,9 @@ public:
     // Renames one folder of the save; false with errno set when the file system refused (EINVAL where
     // it cannot swap or refuse in one step).
     virtual bool renameFolder(const QString &from, const QString &to, Rename how);
+    // Why no save can be made in a folder (the errno of a read-only file system, or of a folder this
+    // account may not write to); 0 where one can.
+    virtual int folderWriteError(const QString &folder);
 };
 
 // What a package being written is for, which its failures name: a save of the document, the recovery

@@ -17,11 +17,13 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include <QScopeGuard>
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -297,6 +299,97 @@ TEST_F(PackageTest, ASaveThatCannotMakeItsFolderSaysWhy)
         EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
         EXPECT_FALSE(error.contains("cannot be written")) << error.toStdString();
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+namespace {
+
+// A file system that cannot swap two folders in one step (a network one), whose renames fail with
+// `code` at the given counts (1 for the first rename of the save).
+class FailingRenames : public PackageFileWriter
+{
+public:
+    FailingRenames(QList<int> failing, int code) : m_failing(std::move(failing)), m_code(code) {}
+    bool renameFolder(const QString &from, const QString &to, Rename how) override
+    {
+        if (how == Rename::Exchange) {
+            errno = EINVAL;
+            return false;
+        }
+        if (m_failing.contains(++m_renames)) {
+            errno = m_code;
+            return false;
+        }
+        return PackageFileWriter::renameFolder(from, to, how);
+    }
+
+private:
+    QList<int> m_failing;
+    int m_code;
+    int m_renames = 0;
+};
+
+} // namespace
+
+// Renames that fail on the way to the name remove no whole copy: the old package stays under the
+// name, or goes back there where it can, the new one stays beside it, and the message says where
+// each lies and why.
+TEST_F(PackageTest, ASaveWhoseRenamesFailKeepsEveryWholeCopyAndSaysWhere)
+{
+    struct Case
+    {
+        const char *what;
+        bool packageThere;
+        QList<int> failing;
+        int code;
+        QByteArray underTheName; // the plan under the package's name afterwards, empty for none
+    };
+    const QList<Case> cases{
+        {"the old package cannot be moved aside", true, {1}, EIO, "old plan"},
+        {"the new one cannot take the name; the old one goes back", true, {2}, EXDEV, "old plan"},
+        {"neither the new one nor the old one can take the name", true, {2, 3}, EIO, ""},
+        {"the renames fail with another reason", true, {2, 3}, EACCES, ""},
+        {"a new package cannot take the name", false, {1}, EIO, ""},
+    };
+    const auto planIn = [](const QString &package) {
+        QFile file(package + QLatin1Char('/') + kProject);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString package = folder.filePath(QStringLiteral("Plan.vpj"));
+        if (c.packageThere) {
+            VLDocumentPackage old;
+            old.setData(kProject, "old plan");
+            ASSERT_TRUE(old.writeToFolder(package));
+        }
+        VLDocumentPackage updated;
+        updated.setData(kProject, "new plan");
+        FailingRenames fileSystem(c.failing, c.code);
+        QString error;
+        EXPECT_FALSE(updated.writeToFolder(package, &error, &fileSystem));
+
+        EXPECT_EQ(planIn(package), c.underTheName);
+        // Every whole copy is still there, and each not under the name is named with the reason.
+        QList<QByteArray> plans;
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            plans.append(planIn(folder.filePath(name)));
+            if (name != QLatin1String("Plan.vpj")) {
+                EXPECT_TRUE(error.contains(QStringLiteral("“%1”").arg(name))) << error.toStdString();
+            }
+        }
+        std::sort(plans.begin(), plans.end());
+        EXPECT_EQ(plans, c.packageThere ? (QList<QByteArray>{"new plan", "old plan"}) : QList<QByteArray>{"new plan"});
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(c.code)))) << error.toStdString();
+        if (c.packageThere && c.underTheName.isEmpty()) {
+            EXPECT_TRUE(error.contains(QStringLiteral("nothing is under that name"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(folder.path()))) << error.toStdString();
+            // An open of the name puts the new version back, as the message says.
+            VLDocumentPackage reopened;
+            ASSERT_TRUE(VLDocumentPackage::readFromFolder(package, &reopened));
+            EXPECT_EQ(reopened.data(kProject), "new plan");
+        }
     }
 }
 

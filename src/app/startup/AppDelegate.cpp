@@ -416,6 +416,12 @@ bool AppDelegate::saveDocument(MainWindowController *controller)
         return false;
     if (document->fileURL().isEmpty())
         return saveDocumentAs(controller);
+    // Where nothing can be written (a read-only file system) neither a save nor a replacing one can
+    // work: only saving elsewhere is offered.
+    if (const QString reason = document->packageFolderNotWritable(); !reason.isEmpty())
+        return m_panels->saveElsewhere(controller->window(), document->displayName(),
+                                       QFileInfo(document->fileURL()).absolutePath(), reason)
+            && saveDocumentAs(controller);
     // A change already on disk is asked about at once; otherwise the save checks again while it holds
     // the package's lock, and a save elsewhere in between is asked about the same way.
     bool changed = document->packageChangedOnDisk();
@@ -466,8 +472,10 @@ void AppDelegate::startSavingDocument(MainWindowController *controller)
         startSavingDocumentAs(controller);
         return;
     }
-    // Where the save has to ask first (the package changed on disk or is read-only) it asks as before.
-    if (document->packageChangedOnDisk() || document->packageIsReadOnly()) {
+    // Where the save has to ask first (the package changed on disk, is read-only or lies where nothing
+    // can be written) it asks as before.
+    if (document->packageChangedOnDisk() || document->packageIsReadOnly()
+        || !document->packageFolderNotWritable().isEmpty()) {
         saveDocument(controller);
         return;
     }

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QScreen>
@@ -27,6 +29,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -1165,6 +1168,133 @@ TEST_F(DocumentSafetyShellTest, APackageHiddenByAStoppedSaveIsPutBackWhenOpened)
         flushDeletes();
         QDir(package).removeRecursively();
     }
+}
+
+namespace {
+
+// A network file system that cannot swap two folders in one step and whose renames fail (EIO) once a
+// few worked; or a folder on a read-only file system, which it tells through the folder check alone.
+class FailingFileSystem : public PackageFileWriter
+{
+public:
+    int renamesThatWork = -1; // -1: every rename works
+    QString readOnlyFolder;
+
+    bool renameFolder(const QString &from, const QString &to, Rename how) override
+    {
+        if (renamesThatWork >= 0) {
+            if (how == Rename::Exchange || renamesThatWork == 0) {
+                errno = how == Rename::Exchange ? EINVAL : EIO;
+                return false;
+            }
+            --renamesThatWork;
+        }
+        return PackageFileWriter::renameFolder(from, to, how);
+    }
+    int folderWriteError(const QString &folder) override
+    {
+        return folder == readOnlyFolder ? EROFS : PackageFileWriter::folderWriteError(folder);
+    }
+};
+
+} // namespace
+
+// A save whose renames keep failing tells where the package lies now and why, and a Quit that
+// discards the edit afterwards leaves both whole copies; the next open puts the new one back.
+TEST_F(DocumentSafetyShellTest, ASaveWhoseRenamesFailSaysWhereThePackageLies)
+{
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as read"));
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_TRUE(document);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    // Moving the old package aside works; every rename after it fails.
+    FailingFileSystem fileSystem;
+    fileSystem.renamesThatWork = 1;
+    document->setPackageFileWriter(&fileSystem);
+    edit(document, QStringLiteral("mine"));
+
+    controller->saveAction()->trigger();
+    ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_EQ(panels->alerts.first(), "The document “Plan.vpj” could not be saved.");
+    QStringList hidden = folderEntries();
+    ASSERT_EQ(hidden.size(), 2) << hidden.join(' ').toStdString();
+    const QString told = panels->alerts.last();
+    for (const QString &name : hidden)
+        EXPECT_TRUE(told.contains(QStringLiteral("“%1”").arg(name))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(dir.path()))) << told.toStdString();
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    panels->reviewAnswers = {ShellPanels::Review::Discard};
+    EXPECT_TRUE(delegate->terminate());
+    flushDeletes();
+    EXPECT_EQ(folderEntries(), hidden);
+    EXPECT_EQ(notesOnDisk(package), "mine");
+}
+
+// On a read-only file system neither a save nor Overwrite can work: the save offers only Save As and
+// Cancel, with the system's reason, and never asks to replace the package.
+TEST_F(DocumentSafetyShellTest, ASaveOnAReadOnlyFileSystemOffersOnlySaveAs)
+{
+    struct Case
+    {
+        const char *what;
+        bool saveAs;
+    };
+    const QList<Case> cases{{"cancel", false}, {"save as", true}};
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString mounted = path(QStringLiteral("Mounted%1").arg(++round));
+        ASSERT_TRUE(QDir().mkpath(mounted));
+        const QString package = savedPackage(QStringLiteral("Mounted%1/Plan.vpj").arg(round), QStringLiteral("as read"));
+        VLDocument *document = delegate->openDocument(package);
+        ASSERT_TRUE(document);
+        MainWindowController *controller = delegate->windowControllerForDocument(document);
+        FailingFileSystem fileSystem;
+        fileSystem.readOnlyFolder = mounted;
+        document->setPackageFileWriter(&fileSystem);
+        edit(document, QStringLiteral("mine"));
+
+        panels->saveElsewhereQuestions.clear();
+        panels->saveElsewhereAnswers = {c.saveAs};
+        const QString other = path(QStringLiteral("Mine%1.vpj").arg(round));
+        panels->saveAnswers = {other};
+        controller->saveAction()->trigger();
+        ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+        EXPECT_EQ(panels->saveElsewhereQuestions,
+                  (QStringList{mounted, QString::fromLocal8Bit(std::strerror(EROFS))}));
+        EXPECT_EQ(panels->readOnlyQuestions, 0);
+        EXPECT_EQ(panels->diskChangeQuestions, 0);
+        EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+        EXPECT_EQ(notesOnDisk(package), "as read");
+        EXPECT_EQ(document->isDocumentEdited(), !c.saveAs);
+        EXPECT_EQ(QFileInfo::exists(other), c.saveAs);
+        if (c.saveAs) {
+            EXPECT_EQ(notesOnDisk(other), "mine");
+        }
+        document->setPackageFileWriter(nullptr);
+    }
+
+    // The alert itself: the folder and the reason, Save As and Cancel, and no Overwrite.
+    ShellPanels real;
+    QStringList buttons;
+    QString information;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        information = box->informativeText();
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_FALSE(real.saveElsewhere(nullptr, QStringLiteral("Plan.vpj"), QStringLiteral("/media/disc"),
+                                    QString::fromLocal8Bit(std::strerror(EROFS))));
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Save As…")}));
+    EXPECT_TRUE(information.contains(QStringLiteral("/media/disc"))) << information.toStdString();
+    EXPECT_TRUE(information.contains(QString::fromLocal8Bit(std::strerror(EROFS)))) << information.toStdString();
 }
 
 // A package whose files together hold more than a document may is refused with the reason before
