@@ -268,7 +268,7 @@ TEST(UserDefaults, WhatCannotBeReadUnderTheNameIsKeptAndToldOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.asOrdinaryUser && ::geteuid() == 0) {
-            std::cout << "[  SKIPPED ] " << c.what << ": root reads it" << std::endl;
+            std::cout << "row left out as root (" << c.what << "): root reads it" << std::endl;
             continue;
         }
         QTemporaryDir dir;
