@@ -504,8 +504,6 @@ TEST_F(FileMenuTest, ASettingsFileTooLargeToReadIsSetAsideAndTheSettingsStartAfr
 TEST_F(FileMenuTest, SettingsThatCannotBeWrittenAreToldOnceAndTheFileStaysWhole)
 {
     testsupport::FullDisk disk(path(QStringLiteral("config")));
-    if (!disk.mounted())
-        GTEST_SKIP() << "no small file system can be mounted here";
     const QString settings = path(QStringLiteral("config/settings.ini"));
     UserDefaults::setStandardFileForTesting(settings);
     const QStringList plans{QStringLiteral("First.vpj"), QStringLiteral("Second.vpj"), QStringLiteral("Third.vpj"),
