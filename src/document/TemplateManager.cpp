@@ -108,6 +108,7 @@ QString copyFile(const QString &from, const QString &to)
         if (const int code = DiskWrite::writeAll(out.handle(), buffer.constData(), count))
             return DiskWrite::reason(code);
     }
+    out.setPermissions(in.permissions());
     out.close();
     return out.error() == QFileDevice::NoError ? QString() : out.errorString();
 }

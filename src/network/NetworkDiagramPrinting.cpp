@@ -6,6 +6,7 @@
 #include "model/ProjectSettings.h"
 #include "network/NetworkDiagramOrganizer.h"
 #include "network/NetworkDiagramView.h"
+#include "platform/DiskWrite.h"
 #include "platform/Localized.h"
 #include "print/DocumentPrinting.h"
 #include "print/PrintAccessories.h"
@@ -15,6 +16,7 @@
 #include "appearance/AppColors.h"
 #include "appearance/ForcedAppearance.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
@@ -458,8 +460,10 @@ bool exportNetworkDiagram(VLDocument *document, const QString &path, const QByte
     if (pdf) {
         bool drawn = false;
         bool stopped = false;
+        // The bytes go out through DiskWrite: the file's own writes keep no reason after a short one.
+        DiskWrite::Device device(file.handle());
         {
-            QPdfWriter writer(&file);
+            QPdfWriter writer(&device);
             writer.setResolution(72);
             writer.setCreator(QStringLiteral("Velmora"));
             // One page the size of the diagram, in points.
@@ -474,6 +478,10 @@ bool exportNetworkDiagram(VLDocument *document, const QString &path, const QByte
         if (stopped) {
             file.cancelWriting();
             return cancelled();
+        }
+        if (!device.finish()) {
+            file.cancelWriting();
+            return dropped(fail(error, device.reason()));
         }
         if (!drawn) {
             file.cancelWriting();
@@ -497,10 +505,19 @@ bool exportNetworkDiagram(VLDocument *document, const QString &path, const QByte
             file.cancelWriting();
             return cancelled();
         }
-        QImageWriter writer(&file, kind == "jpg" ? QByteArray("jpeg") : kind == "tif" ? QByteArray("tiff") : kind);
+        // Encoded in memory first, then written through DiskWrite, so that a disk that fills part-way
+        // is told with the system's reason.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, kind == "jpg" ? QByteArray("jpeg") : kind == "tif" ? QByteArray("tiff") : kind);
         if (!writer.write(image)) {
             file.cancelWriting();
             return dropped(fail(error, writer.errorString()));
+        }
+        if (const int failure = DiskWrite::writeAll(file.handle(), bytes)) {
+            file.cancelWriting();
+            return dropped(fail(error, DiskWrite::reason(failure)));
         }
     }
     // A Cancel taken while the last band was drawn or the picture written: nothing goes in place.

@@ -5,6 +5,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/AsideFile.h"
+#include "platform/DiskWrite.h"
 #include "platform/Localized.h"
 #include "print/PrintAccessories.h"
 #include "print/PrintDialogs.h"
@@ -144,12 +145,21 @@ bool writePDF(PrintView &view, const QString &path, QString *error, pageoutput::
         return false;
     QFile file(hidden);
     bool drawn = false;
+    QString reason;
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QPdfWriter writer(&file);
-        writer.setResolution(72);
-        writer.setCreator(QStringLiteral("Velmora"));
-        writer.setPageLayout(view.printInfo().pageLayout());
-        drawn = printPages(view, writer, 0, 0, progress);
+        // Written through a device of our own: the file's own writes keep no reason after a short one.
+        DiskWrite::Device device(file.handle());
+        {
+            QPdfWriter writer(&device);
+            writer.setResolution(72);
+            writer.setCreator(QStringLiteral("Velmora"));
+            writer.setPageLayout(view.printInfo().pageLayout());
+            drawn = printPages(view, writer, 0, 0, progress);
+        }
+        if (!device.finish())
+            reason = device.reason();
+    } else {
+        reason = file.errorString();
     }
     file.close();
     if (progress && progress->wasCanceled()) {
@@ -158,10 +168,10 @@ bool writePDF(PrintView &view, const QString &path, QString *error, pageoutput::
             error->clear();
         return false;
     }
-    if (!drawn || file.error() != QFileDevice::NoError) {
+    if (!drawn || !reason.isEmpty()) {
         if (error)
-            *error = file.error() != QFileDevice::NoError
-                ? TQLocalized::string(QStringLiteral("“%1” could not be written: %2")).arg(QFileInfo(path).fileName(), file.errorString())
+            *error = !reason.isEmpty()
+                ? TQLocalized::string(QStringLiteral("“%1” could not be written: %2")).arg(QFileInfo(path).fileName(), reason)
                 : TQLocalized::string(QStringLiteral("The pages could not be drawn."));
         QFile::remove(hidden);
         return false;

@@ -1,6 +1,7 @@
 #include "print/ReportsWindowController.h"
 
 #include "document/VLDocument.h"
+#include "platform/DiskWrite.h"
 #include "platform/Localized.h"
 #include "print/HTMLCreator.h"
 #include "appearance/AppColors.h"
@@ -478,21 +479,28 @@ bool ReportsWindowController::writeReport(const QString &path, int format, QStri
             *error = file.errorString();
         return false;
     }
+    // The bytes go out through DiskWrite: the file's own writes keep no reason after a short one.
+    int failure = 0;
     if (format == kHTML) {
-        const QByteArray bytes = m_viewController->loadedBytes();
-        if (file.write(bytes) != bytes.size()) {
-            if (error)
-                *error = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
+        failure = DiskWrite::writeAll(file.handle(), m_viewController->loadedBytes());
     } else {
-        // The writer finishes the file when it goes, before the commit.
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("Velmora"));
-        writer.setTitle(QFileInfo(path).completeBaseName());
-        writer.setPageLayout(reportLayout(reportsPrintInfo()));
-        drawPage(writer);
+        DiskWrite::Device device(file.handle());
+        {
+            // The writer finishes the file when it goes.
+            QPdfWriter writer(&device);
+            writer.setCreator(QStringLiteral("Velmora"));
+            writer.setTitle(QFileInfo(path).completeBaseName());
+            writer.setPageLayout(reportLayout(reportsPrintInfo()));
+            drawPage(writer);
+        }
+        device.finish();
+        failure = device.failure();
+    }
+    if (failure) {
+        if (error)
+            *error = DiskWrite::reason(failure);
+        file.cancelWriting();
+        return false;
     }
     if (!file.commit()) {
         if (error)

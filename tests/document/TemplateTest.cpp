@@ -9,6 +9,8 @@
 #include "testsupport/TestSupport.h"
 #include "worktime/VLCalendar.h"
 
+#include <cstring>
+
 using namespace packagetest;
 
 namespace {
@@ -191,21 +193,33 @@ TEST_F(TemplateTest, AWriteOntoAFullDiskLeavesTheTemplatesAsTheyWere)
     struct Case
     {
         const char *name;
-        std::function<bool()> write;
+        std::function<bool(QString *error)> write;
+        bool copy; // a copy of a plan's files, told with the system's reason and what was kept
     };
     const Case cases[] = {
-        {"a saved plan kept as a template", [&] { return manager.saveTemplate(QStringLiteral("Review"), document.get()); }},
+        {"a saved plan kept as a template",
+         [&](QString *error) { return manager.saveTemplate(QStringLiteral("Review"), document.get(), error); }, true},
         {"a copy of a template",
-         [&] { return !manager.edit_a_CopyTemplate(QStringLiteral("Software Development"), QStringLiteral("Copy")).isEmpty(); }},
-        {"the built-in templates written again", [&] { return TemplateManager(support()).copyCustomTemplate(); }},
+         [&](QString *error) {
+             return !manager.edit_a_CopyTemplate(QStringLiteral("Software Development"), QStringLiteral("Copy"), error)
+                         .isEmpty();
+         },
+         true},
+        {"the built-in templates written again",
+         [&](QString *error) { return TemplateManager(support()).copyCustomTemplate(error); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QMap<QString, QByteArray> before = ziptest::tree(folder);
         disk.fill();
-        const bool written = c.write();
+        QString error;
+        const bool written = c.write(&error);
         disk.makeRoom();
         EXPECT_FALSE(written);
+        if (c.copy) {
+            EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("The templates are as they were"))) << error.toStdString();
+        }
         const QMap<QString, QByteArray> after = ziptest::tree(folder);
         EXPECT_EQ(after.keys(), before.keys()) << after.keys().join(QLatin1String(", ")).toStdString();
         EXPECT_TRUE(after == before);
@@ -213,7 +227,7 @@ TEST_F(TemplateTest, AWriteOntoAFullDiskLeavesTheTemplatesAsTheyWere)
     }
     // With room again, each is written.
     for (const Case &c : cases)
-        EXPECT_TRUE(c.write()) << c.name;
+        EXPECT_TRUE(c.write(nullptr)) << c.name;
 }
 
 TEST_F(TemplateTest, OpenedBuiltInTemplatesHoldEachTaskInsideItsPhase)

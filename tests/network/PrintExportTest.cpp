@@ -1,6 +1,7 @@
 #include "NetworkFixture.h"
 
 #include "network/NetworkDiagramPrinting.h"
+#include "platform/DiskWrite.h"
 #include "print/PageOutput.h"
 #include "print/PrintDocumentCopy.h"
 #include "testsupport/ProgressCancel.h"
@@ -12,8 +13,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <cstring>
 
 namespace networktest {
 namespace {
@@ -200,6 +204,48 @@ TEST_F(NetworkPrintTest, ExportsOnePageAsPdfOrImageAndReportsFailures)
     EXPECT_FALSE(QFile::exists(odd));
     // The document on screen keeps its selection and its diagram.
     EXPECT_EQ(diagram()->document(), document.get());
+}
+
+// A disk that fills while the diagram is exported, in any format: the failure gives the system's
+// reason, never an unknown error, and the file there before stays whole with nothing beside it.
+TEST_F(NetworkPrintTest, AFullDiskIsToldWithTheSystemsReasonAndKeepsTheEarlierFile)
+{
+    build("A,B,G{x,y}");
+    link("A", "B");
+    rebuild();
+    paper(500.0);
+    const QString disk = folder.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const auto lift = qScopeGuard([] { DiskWrite::setFaultForTesting(QString()); });
+    const struct
+    {
+        const char *file;
+        QByteArray format;
+    } cases[] = {{"Diagram.pdf", "pdf"}, {"Diagram.png", "png"}, {"Diagram.jpg", "jpg"}, {"Diagram.tiff", "tiff"}};
+    QStringList earlier;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.format == "tiff" && !QImageReader::supportedImageFormats().contains("tiff"))
+            continue;
+        const QString path = disk + QLatin1Char('/') + QString::fromLatin1(c.file);
+        earlier.append(QString::fromLatin1(c.file));
+        earlier.sort();
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        // Room for a few bytes: the write fails part-way, not at its first byte.
+        DiskWrite::setFaultForTesting(disk, 64);
+        QString error;
+        EXPECT_FALSE(exportNetworkDiagram(document.get(), path, c.format, &error));
+        DiskWrite::setFaultForTesting(QString());
+        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "old");
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden, QDir::Name), earlier) << "nothing left beside it";
+    }
 }
 
 // The export draws the diagram in bands down the page: the picture is the one drawn whole. A long

@@ -8,6 +8,7 @@
 #include "model/Staff.h"
 #include "model/Task.h"
 #include "model/TaskProtocol.h"
+#include "platform/DiskWrite.h"
 
 #include "PrintFixture.h"
 #include "app/ShellFixture.h"
@@ -28,6 +29,9 @@
 #include <QPainter>
 #include <QImage>
 #include <QPrintDialog>
+#include <QScopeGuard>
+
+#include <cstring>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
@@ -254,6 +258,52 @@ TEST_F(ReportsWindowTest, AFailedWriteIsReported)
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("velmora-report.html")));
+}
+
+// A disk that fills while a report is saved, as HTML or as PDF: the alert gives the system's reason,
+// never an unknown error, and the report saved there before stays whole.
+TEST_F(ReportsWindowTest, AFullDiskIsToldWithTheSystemsReasonAndKeepsTheEarlierReport)
+{
+    ReportsWindowController *window = openReports();
+    const QString folder = path(QStringLiteral("reports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto lift = qScopeGuard([] { DiskWrite::setFaultForTesting(QString()); });
+    const struct
+    {
+        int format;
+        const char *name;
+    } cases[] = {{ReportsWindowController::kHTML, "Old.html"}, {ReportsWindowController::kPDF, "Old.pdf"}};
+    QStringList earlier;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
+        earlier.append(QString::fromUtf8(c.name));
+        earlier.sort();
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        // The panel asks whether to replace the file there: yes.
+        QTimer::singleShot(0, window, [] {
+            if (auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                question->button(QMessageBox::Yes)->click();
+        });
+        // Room for a few bytes: the write fails part-way, not at its first byte.
+        DiskWrite::setFaultForTesting(folder, 64);
+        exportAs(window, target, c.format);
+        DiskWrite::setFaultForTesting(QString());
+        auto *alert = window->findChild<QMessageBox *>(QStringLiteral("exportFailureAlert"));
+        ASSERT_NE(alert, nullptr);
+        EXPECT_TRUE(alert->informativeText().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << alert->informativeText().toStdString();
+        EXPECT_FALSE(alert->informativeText().contains(QStringLiteral("Unknown error")));
+        delete alert;
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "old");
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), earlier) << "nothing left beside it";
+    }
 }
 
 TEST_F(ReportsWindowTest, PrintingUsesTheReportsOwnSettingsAndLeavesTheChartsAlone)

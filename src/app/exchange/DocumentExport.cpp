@@ -8,6 +8,7 @@
 #include "editing/UndoRedoManager.h"
 #include "msxml/MSPConversion.h"
 #include "platform/AsideFile.h"
+#include "platform/DiskWrite.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Localized.h"
 #include "platform/ReadProgress.h"
@@ -87,11 +88,10 @@ bool writePages(PrintView &view, int format, const QString &path, const ConfirmR
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, type);
         const bool encoded = writer.write(image);
-        const bool flushed = encoded && file.write(bytes) == bytes.size() && file.flush()
-                             && file.error() == QFileDevice::NoError;
-        const QString reason = encoded ? file.errorString() : writer.errorString();
+        const int failure = encoded ? DiskWrite::writeAll(file.handle(), bytes) : 0;
+        const QString reason = encoded ? DiskWrite::reason(failure) : writer.errorString();
         file.close();
-        if (!encoded || !flushed) {
+        if (!encoded || failure) {
             discard();
             return fail(error, localized("“%1” could not be written: %2").arg(target.fileName(), reason));
         }

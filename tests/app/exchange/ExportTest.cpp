@@ -13,6 +13,7 @@
 #include "print/PrintFixture.h"
 #include "print/PrintView.h"
 #include "model/TaskProtocol.h"
+#include "platform/DiskWrite.h"
 #include "testsupport/ProgressCancel.h"
 #include "../ShellFixture.h"
 #include "ExportFixture.h"
@@ -32,13 +33,13 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTimer>
 
-#include <csignal>
+#include <cstring>
 #include <functional>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -59,29 +60,6 @@ void writeText(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-// Writes fail once a file passes `bytes`: a writer that fails whoever runs the test.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-};
 
 class ExportTest : public ShellTest
 {
@@ -251,33 +229,44 @@ TEST_F(ExportTest, PicturesOfSeveralPagesAskBeforeReplacingPageFiles)
     EXPECT_TRUE(panels->alerts.isEmpty());
 }
 
+// A disk that fills while an export is written: the export is told as not done with the system's
+// reason, never an unknown error, and the earlier file stays whole with nothing beside it. The stand-in
+// fills only the export's folder: what the application writes meanwhile (its settings) is untouched.
 TEST_F(ExportTest, AFailingWriteIsReportedAndLeavesTheEarlierFile)
 {
     MainWindowController *controller = openPlan(20);
     ASSERT_TRUE(controller);
+    const QString folder = path(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto inFolder = [&] {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const auto lift = qScopeGuard([] { DiskWrite::setFaultForTesting(QString()); });
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
     const struct
     {
         Format format;
         const char *name;
     } cases[] = {
         {Format::MicrosoftProjectXML, "Old.xml"}, {Format::Archive, "Old.vpjz"}, {Format::PDF, "Old.pdf"},
-        {Format::PNG, "Old.png"},                 {Format::JPEG, "Old.jpeg"},
+        {Format::PNG, "Old.png"},                 {Format::JPEG, "Old.jpeg"},    {Format::TIFF, "Old.tiff"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString target = path(QString::fromUtf8(c.name));
+        const QString target = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
         writeText(target, "old");
-        const QStringList before = filesInFolder();
+        const QStringList before = inFolder();
         panels->alerts.clear();
-        {
-            FileSizeLimit limit(64);
-            exportThroughMenu(controller, {target, c.format, Content::Chart});
-        }
-        ASSERT_EQ(panels->alerts.size(), 2);
+        // Room for a few bytes: each write fails part-way, not at its first byte.
+        DiskWrite::setFaultForTesting(folder, 64);
+        exportThroughMenu(controller, {target, c.format, Content::Chart});
+        DiskWrite::setFaultForTesting(QString());
+        ASSERT_EQ(panels->alerts.size(), 2) << panels->alerts.join(u'\n').toStdString();
         EXPECT_TRUE(panels->alerts.at(0).contains(QStringLiteral("could not be exported")));
-        EXPECT_FALSE(panels->alerts.at(1).isEmpty());
+        EXPECT_TRUE(panels->alerts.at(1).contains(noSpace)) << panels->alerts.at(1).toStdString();
+        EXPECT_FALSE(panels->alerts.at(1).contains(QStringLiteral("Unknown error")));
         EXPECT_EQ(readAll(target), "old");
-        EXPECT_EQ(filesInFolder(), before) << "nothing half-written is left beside it";
+        EXPECT_EQ(inFolder(), before) << "nothing half-written is left beside it";
     }
     if (geteuid() != 0) {
         const QString locked = path(QStringLiteral("locked"));

@@ -11,6 +11,7 @@
 #include "print/PrintFixture.h"
 #include "model/TaskProtocol.h"
 #include "../ShellFixture.h"
+#include "platform/DiskWrite.h"
 #include "platform/UserDefaults.h"
 #include "testsupport/FullDisk.h"
 
@@ -506,13 +507,37 @@ TEST_F(FileMenuTest, ASettingsFileTooLargeToReadIsSetAsideAndTheSettingsStartAfr
     }
 }
 
+// Save as Template onto a disk that fills part-way: the alert gives the system's reason and says what
+// was kept; no half template joins the list, and the plan stays as it was.
+TEST_F(FileMenuTest, SaveAsTemplateOnAFullDiskSaysWhyAndWhatWasKept)
+{
+    MainWindowController *controller = openPlan(40, QStringLiteral("Review.vpj"));
+    ASSERT_TRUE(controller);
+    TemplateManager *manager = delegate->templateManager();
+    const QString folder = manager->urlTemplateDirectory();
+    const QStringList before = manager->allTemplates();
+    const auto lift = qScopeGuard([] { DiskWrite::setFaultForTesting(QString()); });
+    panels->alerts.clear();
+    panels->templateNameAnswers = {QStringLiteral("Review")};
+    DiskWrite::setFaultForTesting(folder, 64);
+    controller->fileMenu()->itemSaveAsTemplate()->trigger();
+    DiskWrite::setFaultForTesting(QString());
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_EQ(panels->alerts.at(0), QStringLiteral("The document could not be saved as a template."));
+    EXPECT_TRUE(panels->alerts.at(1).contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << panels->alerts.at(1).toStdString();
+    EXPECT_TRUE(panels->alerts.at(1).contains(QStringLiteral("The templates are as they were")))
+        << panels->alerts.at(1).toStdString();
+    EXPECT_EQ(manager->allTemplates(), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), before.size());
+    EXPECT_EQ(controller->document()->fileURL(), path(QStringLiteral("Review.vpj")));
+}
+
 // The settings on a full disk: the file keeps the last settings written, the window says once that they
 // could not be saved, and what was noted meanwhile is written once there is room.
 TEST_F(FileMenuTest, SettingsThatCannotBeWrittenAreToldOnceAndTheFileStaysWhole)
 {
     testsupport::FullDisk disk(path(QStringLiteral("config")));
-    if (!disk.mounted())
-        GTEST_SKIP() << "no small file system can be mounted here";
     const QString settings = path(QStringLiteral("config/settings.ini"));
     UserDefaults::setStandardFileForTesting(settings);
     const QStringList plans{QStringLiteral("First.vpj"), QStringLiteral("Second.vpj"), QStringLiteral("Third.vpj"),
