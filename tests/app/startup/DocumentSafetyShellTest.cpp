@@ -7,6 +7,7 @@
 #include "document/PackageOpenLock.h"
 #include "document/TemplateManager.h"
 #include "document/VLDocumentPackage.h"
+#include "app/startup/RecentDocuments.h"
 #include "app/startup/ShellApplicationInfo.h"
 #include "model/Project.h"
 #include "model/TaskProtocol.h"
@@ -1260,6 +1261,14 @@ TEST_F(DocumentSafetyShellTest, CopiesBesideTheNameAreReadBeforeAnyIsPutBackAndA
         if (document) {
             delegate->windowControllerForDocument(document)->window()->close();
             flushDeletes();
+        } else {
+            // Open Recent tells the same and keeps the entry: the document is not gone.
+            RecentDocuments::note(package);
+            panels->alerts.clear();
+            EXPECT_FALSE(delegate->openRecentDocument(package));
+            ASSERT_EQ(panels->alerts.size(), 2) << panels->alerts.join('\n').toStdString();
+            EXPECT_TRUE(panels->alerts.last().contains(saving)) << panels->alerts.last().toStdString();
+            EXPECT_TRUE(RecentDocuments::paths().contains(QFileInfo(package).absoluteFilePath()));
         }
     }
 }
