@@ -439,7 +439,8 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
         package->m_entries = std::move(entries);
         return true;
     }
-    return fail(error, reason.isEmpty() ? localized("The document “%1” could not be read.").arg(info.fileName())
+    return fail(error, reason.isEmpty() ? localized("The document “%1” could not be read: it kept being replaced "
+                                                    "while it was read.").arg(info.fileName())
                                         : reason);
 }
 

@@ -164,7 +164,8 @@ TEST_F(PackageTest, APackageWithoutItsProjectRecordIsRefusedNamingIt)
     }
 }
 
-// A file or folder of the package the system refuses to read is told with the system's reason.
+// A file or folder of the package the system refuses to read is told with the system's reason, when it
+// is opened and when it is packed into an archive.
 TEST_F(PackageTest, AnEntryThatCannotBeReadIsToldWithTheSystemsReason)
 {
     if (::geteuid() == 0)
@@ -193,6 +194,10 @@ TEST_F(PackageTest, AnEntryThatCannotBeReadIsToldWithTheSystemsReason)
         QString error;
         EXPECT_FALSE(opened.readFromURL(package, &error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << error.toStdString();
+        // Packed into an archive, the same.
+        error.clear();
+        EXPECT_FALSE(ZipArchive::packFolder(package, package + QStringLiteral("z"), &error));
         EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << error.toStdString();
     }
 }
