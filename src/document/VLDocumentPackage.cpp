@@ -829,8 +829,12 @@ VLDocumentPackage::StoppedSaves VLDocumentPackage::restoreInterruptedSave(const 
         QStringList lines;
         for (const Copy &copy : copies) {
             const QString sibling = QFileInfo(copy.path).fileName();
-            const QString kind = copy.saving ? localized("“%1”, the copy a stopped save was writing").arg(sibling)
-                                             : localized("“%1”, the document as it was before a stopped save").arg(sibling);
+            QString kind = copy.saving ? localized("“%1”, the copy a stopped save was writing").arg(sibling)
+                                       : localized("“%1”, the document as it was before a stopped save").arg(sibling);
+            // In a shared folder it may be another user's save that stopped.
+            struct stat owner {};
+            if (::lstat(QFile::encodeName(copy.path).constData(), &owner) == 0 && owner.st_uid != ::geteuid())
+                kind += localized(" (it belongs to %1)").arg(userName(owner.st_uid));
             if (&copy == chosen)
                 lines.append(localized("• %1: whole.").arg(kind));
             else if (!copy.why.isEmpty())
