@@ -1,6 +1,7 @@
 #include "document/PackageOpenLock.h"
 
 #include "document/VLDocumentController.h"
+#include "platform/DiskWrite.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
 
@@ -251,7 +252,7 @@ std::shared_ptr<PackageOpenLock> PackageOpenLock::acquire(const QString &package
                 ::close(made);
                 continue;
             }
-            const bool written = ::write(made, contents.constData(), size_t(contents.size())) == ssize_t(contents.size());
+            const bool written = DiskWrite::writeAll(made, contents) == 0;
             if (!stillAt(made, lockPath)) {
                 ::close(made);
                 continue;

@@ -8,6 +8,7 @@
 #include "document/WorkWithFileSystem.h"
 #include "document/ZipArchive.h"
 #include "model/Project.h"
+#include "platform/DiskWrite.h"
 #include "platform/Localized.h"
 #include "platform/OwnFolderFile.h"
 #include "model/Group.h"
@@ -87,33 +88,73 @@ const QList<TemplateItem> &softwareDevelopment()
     return items;
 }
 
+// Copies one file, its bytes through DiskWrite so that a disk that fills part-way is told with the
+// system's reason; empty when it was copied.
+QString copyFile(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return out.errorString();
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = in.read(buffer.data(), buffer.size());
+        if (count < 0)
+            return in.errorString();
+        if (count == 0)
+            break;
+        if (const int code = DiskWrite::writeAll(out.handle(), buffer.constData(), count))
+            return DiskWrite::reason(code);
+    }
+    out.close();
+    return out.error() == QFileDevice::NoError ? QString() : out.errorString();
+}
+
 bool copyFolder(const QString &from, const QString &to, QString *error)
 {
-    const QString failed = localized("The template could not be copied.");
+    // Nothing joins the list unless whole, so what a failure leaves is what was there.
+    const auto failed = [&](const QString &reason) {
+        return fail(error, reason.isEmpty()
+                               ? localized("The template could not be written. The templates are as they were, and so "
+                                           "is the plan it was made from.")
+                               : localized("The template could not be written: %1. The templates are as they were, "
+                                           "and so is the plan it was made from.")
+                                     .arg(reason));
+    };
     bool listed = false;
     const QStringList files = ZipArchive::regularFilesBelow(from, &listed);
     const QFileInfo target(to);
-    if (!listed || !QDir().mkpath(target.absolutePath()))
-        return fail(error, failed);
+    if (!listed)
+        return failed(localized("the plan could not be read"));
+    if (!QDir().mkpath(target.absolutePath()))
+        return failed({});
     // Copied beside the name and moved in whole once every file is on the disk: a full disk or a cut
     // copy leaves no half template in the list.
     QTemporaryDir staging(target.absolutePath() + QLatin1String("/.") + target.fileName()
                           + QLatin1String(".copying-XXXXXX"));
     if (!staging.isValid())
-        return fail(error, failed);
+        return failed(staging.errorString());
     PackageFileWriter disk;
     for (const QString &relative : files) {
         const QString copy = QDir(staging.path()).filePath(relative);
-        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(QDir(from).filePath(relative), copy)
-            || !disk.flushToDisk(copy, nullptr))
-            return fail(error, failed);
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()))
+            return failed({});
+        if (const QString reason = copyFile(QDir(from).filePath(relative), copy); !reason.isEmpty())
+            return failed(reason);
+        QString reason;
+        if (!disk.flushToDisk(copy, &reason))
+            return failed(reason);
     }
     // The staging folder was made private; a template gets a folder's usual permissions.
     QFile::setPermissions(staging.path(), QFileInfo(from).permissions() | QFileDevice::ReadOwner
                                               | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!disk.flushToDisk(staging.path(), nullptr)
-        || !disk.renameFolder(staging.path(), to, PackageFileWriter::Rename::Plain))
-        return fail(error, failed);
+    QString reason;
+    if (!disk.flushToDisk(staging.path(), &reason))
+        return failed(reason);
+    if (!disk.renameFolder(staging.path(), to, PackageFileWriter::Rename::Plain))
+        return failed(DiskWrite::reason(errno));
     staging.setAutoRemove(false);
     return true;
 }

@@ -4,8 +4,10 @@
 
 #include "document/ZipArchive.h"
 #include "platform/DiskSync.h"
+#include "platform/DiskWrite.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
+#include "platform/SizeBound.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,11 +168,6 @@ QString userName(uid_t user)
     return entry && entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString::number(user);
 }
 
-QString sizeText(qint64 bytes)
-{
-    return QLocale().formattedDataSize(bytes);
-}
-
 // Reads the whole file into as much memory as it holds, no further than `limit` + 1 bytes should it
 // grow meanwhile. False when it cannot be read.
 bool readBounded(QFile &file, qint64 limit, QByteArray *data)
@@ -224,17 +221,19 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
     const QDir root(packagePath);
     const qint64 limit = VLDocumentPackage::maxEntryBytes();
     const auto tooLarge = [&](const QString &relative, qint64 size) {
+        const SizeBound::Texts sizes = SizeBound::texts(size, limit);
         return fail(error, localized("The document “%1” was not opened: its entry “%2” holds %3, more than the %4 "
                                      "an entry may hold.")
-                               .arg(info.fileName(), relative, sizeText(size), sizeText(limit)));
+                               .arg(info.fileName(), relative, sizes.size, sizes.bound));
     };
     // The whole package is bounded as an archive is, told by the files' count and sizes before a byte
     // is read: a package of any size would otherwise be read whole, and autosaved whole after an edit.
     const qint64 totalLimit = VLDocumentPackage::maxTotalBytes();
     const auto tooMuch = [&](qint64 total) {
+        const SizeBound::Texts sizes = SizeBound::texts(total, totalLimit);
         return fail(error, localized("The document “%1” was not opened: its entries hold %2, more than the %3 a "
                                      "document may hold.")
-                               .arg(info.fileName(), sizeText(total), sizeText(totalLimit)));
+                               .arg(info.fileName(), sizes.size, sizes.bound));
     };
     if (qint64(files.size()) > VLDocumentPackage::maxEntries())
         return fail(error, localized("The document “%1” was not opened: it holds %2 files, more than the %3 a "
@@ -302,17 +301,9 @@ bool PackageFileWriter::writeFile(const QString &path, const QByteArray &data, Q
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return failed(errno);
-    qsizetype written = 0;
-    while (written < data.size()) {
-        const ssize_t count = ::write(descriptor, data.constData() + written, size_t(data.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            const int code = count < 0 ? errno : ENOSPC;
-            ::close(descriptor);
-            return failed(code);
-        }
-        written += count;
+    if (const int code = DiskWrite::writeAll(descriptor, data)) {
+        ::close(descriptor);
+        return failed(code);
     }
     // Some file systems (network ones, quotas) tell of a full disk only on closing.
     if (::close(descriptor) != 0 && errno != EINTR)
@@ -460,6 +451,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     // Reading refuses a larger entry: one written would make a package that never opens again.
     const qint64 limit = maxEntryBytes();
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        const SizeBound::Texts sizes = SizeBound::texts(it.value().data.size(), limit);
         if (it.value().data.size() > limit)
             return fail(error, forKind(kind,
                                        "The document was not saved: its entry “%1” would hold %2, more than the %3 an "
@@ -468,12 +460,13 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
                                        "%3 an entry may hold, so it could not be opened again.",
                                        "The archive was not written: its entry “%1” would hold %2, more than the %3 an "
                                        "entry may hold, so it could not be opened again.")
-                                   .arg(it.key(), sizeText(it.value().data.size()), sizeText(limit)));
+                                   .arg(it.key(), sizes.size, sizes.bound));
     }
     // Nor a package larger than a read takes, or with more files: a recovery copy of it included.
     qint64 total = 0;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
         total += it.value().data.size();
+    const SizeBound::Texts totalSizes = SizeBound::texts(total, maxTotalBytes());
     if (total > maxTotalBytes())
         return fail(error, forKind(kind,
                                    "The document was not saved: its entries would hold %1, more than the %2 a "
@@ -482,7 +475,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
                                    "document may hold, so it could not be opened again.",
                                    "The archive was not written: its entries would hold %1, more than the %2 a "
                                    "document may hold, so it could not be opened again.")
-                               .arg(sizeText(total), sizeText(maxTotalBytes())));
+                               .arg(totalSizes.size, totalSizes.bound));
     if (qint64(m_entries.size()) > maxEntries())
         return fail(error, forKind(kind,
                                    "The document was not saved: it would hold %1 files, more than the %2 a document "

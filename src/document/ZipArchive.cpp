@@ -1,8 +1,10 @@
 #include "document/ZipArchive.h"
 #include "platform/DiskSync.h"
+#include "platform/DiskWrite.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
 #include "platform/ReadProgress.h"
+#include "platform/SizeBound.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,6 +31,9 @@
 #include <system_error>
 #include <vector>
 
+#include <cstdio>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -88,14 +93,88 @@ QDateTime entryDate(const tm_unz &date)
     return QDateTime(day, time, Qt::LocalTime);
 }
 
+// The archive's bytes go out through a stdio stream whose writes are DiskWrite's, so that a disk that
+// fills part-way is told with the system's reason: minizip itself keeps none.
+struct ArchiveFile
+{
+    int descriptor = -1;
+    int *failure = nullptr;
+};
+
+ssize_t archiveRead(void *cookie, char *buffer, size_t size)
+{
+    return ::read(static_cast<ArchiveFile *>(cookie)->descriptor, buffer, size);
+}
+
+ssize_t archiveWrite(void *cookie, const char *buffer, size_t size)
+{
+    auto *file = static_cast<ArchiveFile *>(cookie);
+    if (const int code = DiskWrite::writeAll(file->descriptor, buffer, qint64(size))) {
+        if (!*file->failure)
+            *file->failure = code;
+        errno = code;
+        return -1;
+    }
+    return ssize_t(size);
+}
+
+int archiveSeek(void *cookie, off64_t *position, int whence)
+{
+    const off64_t moved = ::lseek64(static_cast<ArchiveFile *>(cookie)->descriptor, *position, whence);
+    if (moved < 0)
+        return -1;
+    *position = moved;
+    return 0;
+}
+
+int archiveClose(void *cookie)
+{
+    auto *file = static_cast<ArchiveFile *>(cookie);
+    // Some file systems (network ones, quotas) tell of a full disk only on closing.
+    const int closed = ::close(file->descriptor);
+    if (closed != 0 && errno != EINTR && !*file->failure)
+        *file->failure = errno;
+    delete file;
+    return closed != 0 && errno != EINTR ? -1 : 0;
+}
+
+voidpf ZCALLBACK openArchiveForWriting(voidpf opaque, const void *name, int)
+{
+    const int descriptor = ::open(static_cast<const char *>(name), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    auto *failure = static_cast<int *>(opaque);
+    if (descriptor < 0) {
+        *failure = errno;
+        return nullptr;
+    }
+    auto *file = new ArchiveFile{descriptor, failure};
+    FILE *stream = ::fopencookie(file, "w+", {archiveRead, archiveWrite, archiveSeek, archiveClose});
+    if (!stream) {
+        ::close(descriptor);
+        delete file;
+    }
+    return stream;
+}
+
 struct ZipWriter
 {
     zipFile handle = nullptr;
+    int failure = 0; // the system's reason for the first write that failed
     ~ZipWriter()
     {
         if (handle)
             zipClose(handle, nullptr);
     }
+    bool open(const QString &path)
+    {
+        zlib_filefunc64_def files{};
+        fill_fopen64_filefunc(&files);
+        files.zopen64_file = openArchiveForWriting;
+        files.opaque = &failure;
+        handle = zipOpen2_64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE, nullptr, &files);
+        return handle != nullptr;
+    }
+    // Why a write failed, after ": ", where the system said.
+    QString reason() const { return failure ? QStringLiteral(": ") + DiskWrite::reason(failure) : QString(); }
 };
 
 struct ZipReader
@@ -111,9 +190,13 @@ struct ZipReader
 // `stored` writes the entry as it is, for one that deflates further than the reader believes.
 // `packed` of `total` bytes were packed before this file; the file's are added as they are read, and told
 // to `progress`, which may stop the packing (false, without a reason).
-bool addFile(zipFile zip, const QString &fullPath, const QString &entryName, bool stored, QString *error,
+bool addFile(const ZipWriter &writer, const QString &fullPath, const QString &entryName, bool stored, QString *error,
              ReadProgress *progress, qint64 &packed, qint64 total)
 {
+    zipFile zip = writer.handle;
+    const auto notWritten = [&] {
+        return fail(error, message("The archive entry “%1” could not be written%2.").arg(entryName, writer.reason()));
+    };
     QFile in(fullPath);
     if (!in.open(QIODevice::ReadOnly))
         return fail(error, message("The file “%1” could not be read (%2).").arg(entryName, in.errorString()));
@@ -126,7 +209,7 @@ bool addFile(zipFile zip, const QString &fullPath, const QString &entryName, boo
                                 stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8,
                                 Z_DEFAULT_STRATEGY, nullptr, 0, 0, kUtf8NameFlag, zip64)
         != ZIP_OK)
-        return fail(error, message("The archive entry “%1” could not be written.").arg(entryName));
+        return notWritten();
 
     QByteArray buffer(kChunkSize, Qt::Uninitialized);
     bool ok = true;
@@ -137,13 +220,13 @@ bool addFile(zipFile zip, const QString &fullPath, const QString &entryName, boo
         if (count <= 0)
             break;
         if (zipWriteInFileInZip(zip, buffer.constData(), unsigned(count)) != ZIP_OK)
-            ok = fail(error, message("The archive entry “%1” could not be written.").arg(entryName));
+            ok = notWritten();
         packed += count;
         if (ok && progress && !progress->advance(packed, total))
             ok = false;
     }
     if (zipCloseFileInZip(zip) != ZIP_OK && ok)
-        ok = fail(error, message("The archive entry “%1” could not be written.").arg(entryName));
+        ok = notWritten();
     return ok;
 }
 
@@ -237,11 +320,13 @@ bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &ent
             return fail(error, message("The archive holds more files than can be unpacked (more than %1).")
                                    .arg(limits.maxEntries));
         const QString shownName = QString::fromUtf8(name);
-        if (info.uncompressed_size > quint64(limits.maxEntryBytes))
+        if (info.uncompressed_size > quint64(limits.maxEntryBytes)) {
+            const SizeBound::Texts sizes = SizeBound::texts(
+                qint64(std::min<quint64>(info.uncompressed_size, quint64(LLONG_MAX))), limits.maxEntryBytes);
             return fail(error, message("The archive was not opened: its entry “%1” unpacks to %2, more than "
                                        "the %3 a project file may hold.")
-                                   .arg(shownName, sizeText(qint64(std::min<quint64>(info.uncompressed_size, quint64(LLONG_MAX)))),
-                                        sizeText(limits.maxEntryBytes)));
+                                   .arg(shownName, sizes.size, sizes.bound));
+        }
         if (info.uncompressed_size > quint64(limits.expansionCheckedFrom)
             && info.uncompressed_size / std::max<quint64>(info.compressed_size, 1) > quint64(limits.maxExpansion))
             return fail(error, message("The archive was not opened: its entry “%1” would unpack from %2 to %3, "
@@ -308,9 +393,9 @@ bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint
         return fail(error, damaged);
 
     QFile out(target);
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     if (!ok)
-        fail(error, message("The file “%1” could not be written.").arg(shownName));
+        fail(error, message("The file “%1” could not be written: %2").arg(shownName, out.errorString()));
     QByteArray buffer(kChunkSize, Qt::Uninitialized);
     quint64 written = 0;
     while (ok) {
@@ -328,8 +413,8 @@ bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint
                                  .arg(shownName));
             break;
         }
-        if (out.write(buffer.constData(), count) != count)
-            ok = fail(error, message("The file “%1” could not be written.").arg(shownName));
+        if (const int code = DiskWrite::writeAll(out.handle(), buffer.constData(), count))
+            ok = fail(error, message("The file “%1” could not be written: %2").arg(shownName, DiskWrite::reason(code)));
     }
     // Closing the entry checks its CRC.
     if (unzCloseCurrentFile(zip) != UNZ_OK && ok)
@@ -477,16 +562,20 @@ bool filesToPack(const QString &folderPath, const ZipLimits &limits, QStringList
     total = 0;
     for (const QString &relative : files) {
         const qint64 size = QFileInfo(folder.filePath(relative)).size();
-        if (size > limits.maxEntryBytes)
+        if (size > limits.maxEntryBytes) {
+            const SizeBound::Texts sizes = SizeBound::texts(size, limits.maxEntryBytes);
             return fail(error, message("The archive was not written: its entry “%1” holds %2, more than the %3 an "
                                        "entry may hold.")
-                                   .arg(relative, sizeText(size), sizeText(limits.maxEntryBytes)));
+                                   .arg(relative, sizes.size, sizes.bound));
+        }
         total += size;
     }
-    if (total > limits.maxTotalBytes)
+    if (total > limits.maxTotalBytes) {
+        const SizeBound::Texts sizes = SizeBound::texts(total, limits.maxTotalBytes);
         return fail(error, message("The archive was not written: the package holds %1, more than the %2 an archive "
                                    "may unpack to.")
-                               .arg(sizeText(total), sizeText(limits.maxTotalBytes)));
+                               .arg(sizes.size, sizes.bound));
+    }
     return true;
 }
 
@@ -498,18 +587,17 @@ bool packInto(const QString &folderPath, const QStringList &files, qint64 total,
     const QDir folder(folderPath);
     const auto write = [&](const QSet<QString> &stored) {
         ZipWriter zip;
-        zip.handle = zipOpen64(QFile::encodeName(archivePath).constData(), APPEND_STATUS_CREATE);
-        if (!zip.handle)
-            return fail(error, message("The archive could not be created in “%1”.").arg(shownFolder));
+        if (!zip.open(archivePath))
+            return fail(error, message("The archive could not be created in “%1”%2.").arg(shownFolder, zip.reason()));
         qint64 packed = 0;
         for (const QString &relative : files)
-            if (!addFile(zip.handle, folder.filePath(relative), relative, stored.contains(relative), error, progress,
+            if (!addFile(zip, folder.filePath(relative), relative, stored.contains(relative), error, progress,
                          packed, total))
                 return false;
         const int closed = zipClose(zip.handle, nullptr);
         zip.handle = nullptr;
-        if (closed != ZIP_OK)
-            return fail(error, message("The archive could not be written."));
+        if (closed != ZIP_OK || zip.failure)
+            return fail(error, message("The archive could not be written%1.").arg(zip.reason()));
         return true;
     };
     if (!write({}))
@@ -602,9 +690,11 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
     if (!madeParent.make(parent))
         return fail(error, message("The folder “%1” could not be created.").arg(parent));
     const QStorageInfo storage(parent);
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && quint64(storage.bytesAvailable()) < declared)
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && quint64(storage.bytesAvailable()) < declared) {
+        const SizeBound::Texts sizes = SizeBound::texts(qint64(declared), storage.bytesAvailable());
         return fail(error, message("The archive was not opened: it unpacks to %1, but only %2 are free there.")
-                               .arg(sizeText(qint64(declared)), sizeText(storage.bytesAvailable())));
+                               .arg(sizes.size, sizes.bound));
+    }
 
     // Everything comes out into a hidden folder beside the destination first.
     QTemporaryDir staging(parent + QLatin1String("/.") + destination.fileName()

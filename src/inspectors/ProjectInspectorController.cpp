@@ -797,9 +797,9 @@ void ProjectInspectorController::effortMinus()
 
 void ProjectInspectorController::stepHours(double step)
 {
-    const float value = float(TypedValues::readTypedNumber(m_textFieldECDay->text()).value_or(0.0));
-    // A step stops at the bounds of a day.
-    const double stepped = std::clamp(double(value + float(step)), kLeastHoursPerDay, kMostHoursPerDay);
+    const float value = float(hoursTyped(m_textFieldECDay->text()).value_or(0.0));
+    // The step shows where it lands; ending the edit at once then brings it within a day's bounds.
+    const double stepped = std::max(0.0, double(value + float(step)));
     m_textFieldECDay->setText(DateLib::locale().toString(stepped, 'f', 6));
     m_textFieldECDay->setModified(true);
     controlTextDidEndEditing(m_textFieldECDay);
@@ -877,26 +877,39 @@ void ProjectInspectorController::titleDidEndEditing(VLDocument *doc)
     post(QStringLiteral("PTTitle"), doc);
 }
 
+std::optional<double> ProjectInspectorController::hoursTyped(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (const std::optional<double> read = TypedValues::readTypedNumber(trimmed))
+        return read;
+    // Several separators survive typing: the number is what the text begins with.
+    qsizetype digits = 0;
+    while (digits < trimmed.size() && trimmed.at(digits).isDigit())
+        ++digits;
+    if (digits == 0 && trimmed.size() > 1 && TypedValues::isTypedDecimalSeparator(trimmed.at(0))
+        && trimmed.at(1).isDigit())
+        digits = 1;
+    if (digits == 0)
+        return std::nullopt;
+    return TypedValues::leadingTypedNumber(trimmed);
+}
+
 void ProjectInspectorController::hoursDidEndEditing(VLDocument *)
 {
     const QString text = m_textFieldECDay->text().trimmed();
-    const std::optional<double> read = text.isEmpty() ? std::nullopt : TypedValues::readTypedNumber(text);
-    const double v = read.value_or(std::numeric_limits<double>::quiet_NaN());
-    // A day the settings cannot hold is refused as an unreadable one is, never stored as the nearest
-    // bound: the day stays as it was and the person is told.
-    QString refusal;
-    if (!read)
-        refusal = TQLocalized::string(QStringLiteral("“%1” is not a number of hours.")).arg(text);
-    else if (!std::isfinite(v) || v < kLeastHoursPerDay || v > kMostHoursPerDay)
-        refusal = TQLocalized::string(QStringLiteral("A working day has from %1 to %2 hours, not %3."))
-                      .arg(hoursText(kLeastHoursPerDay), hoursText(kMostHoursPerDay), text);
-    m_lastMessage = refusal;
-    if (!refusal.isEmpty()) {
-        QToolTip::showText(m_textFieldECDay->mapToGlobal(QPoint(0, m_textFieldECDay->height())), refusal,
+    const std::optional<double> read = hoursTyped(text);
+    // A text with no number at all is refused rather than read as nothing: emptying the field by
+    // mistake would otherwise make every day a tenth of an hour, and the store takes no undo step.
+    if (!read || !std::isfinite(*read)) {
+        m_lastMessage = TQLocalized::string(QStringLiteral("“%1” is not a number of hours.")).arg(text);
+        QToolTip::showText(m_textFieldECDay->mapToGlobal(QPoint(0, m_textFieldECDay->height())), m_lastMessage,
                            m_textFieldECDay);
         m_textFieldECDay->setText(hoursText(m_dataDictionary.value(kDayUnit) / kHour));
         return;
     }
+    m_lastMessage.clear();
+    // A day has from a tenth of an hour to all 24: a number outside takes the nearer bound.
+    const double v = std::clamp(*read, kLeastHoursPerDay, kMostHoursPerDay);
     m_textFieldECDay->setText(hoursText(v));
     m_dataDictionary.insert(3, v * kHour);
     m_dataDictionary.insert(4, 5.0 * v * kHour);

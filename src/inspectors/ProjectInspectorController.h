@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class ExpandedView;
 class LMComboBox;
 class QLabel;
@@ -86,6 +88,9 @@ protected:
 private:
     // The arrow keys' hour up or down, then the end of the edit.
     void stepHours(double step);
+    // The hours the field's text reads as: the whole text, else the number it begins with; empty
+    // when it begins with no number.
+    static std::optional<double> hoursTyped(const QString &text);
     void datePickerCellValidateProposedDateValue(TFDatePicker *picker, Date &proposed, double &timeInterval) override;
     // Sets the project's start or end, as one undo step; a date where no task can be placed is refused.
     void placeProjectDate(TFDatePicker *picker, Date &proposed);

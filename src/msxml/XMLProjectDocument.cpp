@@ -1,8 +1,10 @@
 #include "XMLProjectDocument.h"
 
+#include "platform/DiskWrite.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
 #include "platform/ReadProgress.h"
+#include "platform/SizeBound.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,9 +78,9 @@ XMLProjectDocument::ReadResult XMLProjectDocument::readFile(const QString &path,
     auto tooLarge = [&path](qint64 bytes) {
         ReadResult result;
         result.refused = true;
+        const SizeBound::Texts sizes = SizeBound::texts(bytes, kMaxFileBytes);
         result.error = TQLocalized::string(QStringLiteral("“%1” holds %2, more than an import can hold (%3), so it was not read."))
-                           .arg(QFileInfo(path).fileName(), QLocale().formattedDataSize(bytes),
-                                QLocale().formattedDataSize(kMaxFileBytes));
+                           .arg(QFileInfo(path).fileName(), sizes.size, sizes.bound);
         return result;
     };
     // Opened without waiting, and looked at before anything is read: a named pipe would hold the open
@@ -169,17 +171,11 @@ bool XMLProjectDocument::saveToFile(const QString &path, std::shared_ptr<MSPProj
 
 namespace {
 
-// Writes every byte, unbuffered. A disk that fills part way through takes part of a write without a
-// word; the write of the rest then fails with the system's reason, which the file keeps.
-bool writeAll(QFileDevice &file, const QByteArray &bytes)
+// Writes every byte to the file, opened unbuffered: empty, or the system's reason.
+QString writeAll(QFileDevice &file, const QByteArray &bytes)
 {
-    for (qint64 at = 0; at < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + at, bytes.size() - at);
-        if (written <= 0)
-            return false;
-        at += written;
-    }
-    return true;
+    const int code = DiskWrite::writeAll(file.handle(), bytes);
+    return code ? DiskWrite::reason(code) : QString();
 }
 
 } // namespace
@@ -194,10 +190,9 @@ bool XMLProjectDocument::writeFile(const QString &path, const QByteArray &bytes,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
-    if (!writeAll(file, bytes)) {
-        const QString message = file.errorString();
+    if (const QString reason = writeAll(file, bytes); !reason.isEmpty()) {
         file.cancelWriting();
-        return fail(message);
+        return fail(reason);
     }
     if (!file.commit())
         return fail(file.errorString());
@@ -248,8 +243,8 @@ bool XMLProjectDocument::writeText(const MSPProject &tree, Date now, const QStri
     qint64 unsynced = 0;
     for (qsizetype at = 0; at < text.size(); at += piece) {
         const QByteArray bytes = encoder.encode(QStringView(text).mid(at, std::min(piece, text.size() - at)));
-        if (!writeAll(file, bytes))
-            return fail(file.errorString());
+        if (const QString reason = writeAll(file, bytes); !reason.isEmpty())
+            return fail(reason);
         unsynced += bytes.size();
         if (unsynced >= kSyncEveryBytes) {
             if (::fdatasync(file.handle()) != 0)

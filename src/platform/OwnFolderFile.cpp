@@ -1,16 +1,20 @@
 #include "platform/OwnFolderFile.h"
 
+#include "platform/DiskWrite.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +58,8 @@ Standing standingAt(const QByteArray &name, struct stat *status, int *code)
 {
     if (::lstat(name.constData(), status) != 0) {
         *code = errno;
-        return errno == ENOENT ? Standing::Nothing : Standing::Other;
+        // Not there, or a file where one of its folders goes: the write says why it cannot be made.
+        return errno == ENOENT || errno == ENOTDIR ? Standing::Nothing : Standing::Other;
     }
     *code = 0;
     if (S_ISLNK(status->st_mode))
@@ -64,18 +69,8 @@ Standing standingAt(const QByteArray &name, struct stat *status, int *code)
 
 bool writeAll(int descriptor, const QByteArray &bytes, int *code)
 {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            *code = count < 0 ? errno : ENOSPC;
-            return false;
-        }
-        written += count;
-    }
-    return true;
+    *code = DiskWrite::writeAll(descriptor, bytes);
+    return *code == 0;
 }
 
 } // namespace
@@ -99,14 +94,36 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
         hidden = QFile::encodeName(stem + QString::number(QRandomGenerator::global()->generate64(), 36));
         // O_EXCL makes a new file or nothing: never a link's target, never a file already there.
         descriptor = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST)
-            return fail(error, notWritten(path, errno));
+        if (descriptor < 0) {
+            if (errno != EEXIST)
+                return fail(error, notWritten(path, errno));
+            continue;
+        }
+        // Locked until it has its name, so that a tidy of leftovers in another process never takes it.
+        // Where the file system has no locks it is written all the same (and no tidy takes it either).
+        int locked = -1;
+        do
+            locked = ::flock(descriptor, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        // A tidy that came between the open and the lock took the file away: write a fresh one.
+        struct stat own {};
+        if (locked == 0 && ::fstat(descriptor, &own) == 0 && own.st_nlink == 0) {
+            ::close(descriptor);
+            descriptor = -1;
+        }
     }
     if (descriptor < 0)
         return fail(error, notWritten(path, EEXIST));
+    // Keeps the lock past the close below (which reports a failed write) until the rename.
+    const int lockKeeper = ::dup(descriptor);
+    const auto release = [&] {
+        if (lockKeeper >= 0)
+            ::close(lockKeeper);
+    };
     const auto giveUp = [&](int reason) {
         ::close(descriptor);
         ::unlink(hidden.constData());
+        release();
         return fail(error, notWritten(path, reason));
     };
     if (keepPermissions && ::fchmod(descriptor, permissions) != 0)
@@ -118,20 +135,50 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     if (::close(descriptor) != 0 && errno != EINTR) {
         code = errno;
         ::unlink(hidden.constData());
+        release();
         return fail(error, notWritten(path, code));
     }
     // Looked at again just before: a pipe or a device put there meanwhile is not replaced either.
     if (standingAt(name, &status, &code) == Standing::Other && code == 0) {
         ::unlink(hidden.constData());
+        release();
         return fail(error, notAFile(path, status.st_mode));
     }
     // rename(2) replaces a link itself, never what it leads to.
     if (::rename(hidden.constData(), name.constData()) != 0) {
         code = errno;
         ::unlink(hidden.constData());
+        release();
         return fail(error, notWritten(path, code));
     }
+    release();
     return true;
+}
+
+void removeLeftovers(const QString &path)
+{
+    const QFileInfo info(path);
+    // `write` names its copy with a dot, the name, a dot and a tag of letters and digits.
+    const QRegularExpression ours(
+        QStringLiteral("^\\.%1\\.[0-9a-z]{1,13}$").arg(QRegularExpression::escape(info.fileName())));
+    const QStringList names =
+        QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : names) {
+        if (!ours.match(entry).hasMatch())
+            continue;
+        const QByteArray name = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + entry);
+        const int descriptor = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        // Only a plain file of this user's that no writer holds; and only while the name is still that file's.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
+            && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::lstat(name.constData(), &named) == 0
+            && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            ::unlink(name.constData());
+        ::close(descriptor);
+    }
 }
 
 bool clearForWriting(const QString &path, QString *error, Holds holds)

@@ -14,6 +14,10 @@ namespace OwnFolderFile {
 // keeps its permissions. False, with the reason, when nothing was written.
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// Takes away the hidden copies beside `path` that killed writes of it left; one that a writer (of any
+// process) is still writing is kept, and so is anything else.
+void removeLeftovers(const QString &path);
+
 enum class Holds { File, Folder };
 
 // Readies the name for a writer that would follow a link there (one writing through QSaveFile, or

@@ -1,12 +1,12 @@
 #include "UserDefaults.h"
 
 #include "Log.h"
+#include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OwnFolderFile.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QObject>
@@ -14,9 +14,15 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +71,59 @@ void setAsideIfTooLarge(const QString &path)
         TQPrintLog::printLog(QStringLiteral("The settings file %1 is larger than %2 bytes and could not be moved aside.")
                                  .arg(path)
                                  .arg(kMaxFileBytes));
+}
+
+int &readFailureForTesting()
+{
+    static int code = 0;
+    return code;
+}
+
+// Reads the settings file through before QSettings does: QSettings takes a file it cannot read (no
+// permission, an I/O error on a network home) for an empty one, and the settings written next would
+// replace what it holds. False, with the reason, when it cannot be read.
+bool readable(const QString &path, QString *reason)
+{
+    int code = readFailureForTesting();
+    if (code == 0) {
+        // Not waiting on a pipe put there since it was looked at.
+        const int descriptor =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) {
+            code = errno == ENOENT ? 0 : errno;
+        } else {
+            char buffer[65536];
+            qint64 total = 0;
+            while (total <= kMaxFileBytes) {
+                const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+                if (count < 0 && errno == EINTR)
+                    continue;
+                if (count < 0)
+                    code = errno;
+                if (count <= 0)
+                    break;
+                total += count;
+            }
+            ::close(descriptor);
+        }
+    }
+    if (code == 0)
+        return true;
+    *reason = TQLocalized::string(QStringLiteral("“%1” could not be read: %2"))
+                  .arg(path, QString::fromLocal8Bit(std::strerror(code)));
+    return false;
+}
+
+// Makes the folder the settings file goes in; false, with the reason, when it cannot be made.
+bool makeFolder(const QString &folder, QString *reason)
+{
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
+    if (!made)
+        return true;
+    *reason = TQLocalized::string(QStringLiteral("The folder “%1” for the settings could not be made: %2"))
+                  .arg(folder, QString::fromLocal8Bit(made.message()));
+    return false;
 }
 
 // Every value read from `path` by QSettings, which writes nothing back (no value is set on it).
@@ -289,22 +348,49 @@ UserDefaults::UserDefaults() : UserDefaults(applicationSettingsPath())
 {
 }
 
+void UserDefaults::failReadsForTesting(int code)
+{
+    readFailureForTesting() = code;
+}
+
 UserDefaults::UserDefaults(const QString &iniFilePath)
     : m_filePath(iniFilePath), m_writeContext(std::make_unique<QObject>())
 {
     setAsideIfTooLarge(m_filePath);
-    if (clearSettingsFile(m_filePath, &m_refusal))
+    // Copies that runs killed while writing left beside the file.
+    OwnFolderFile::removeLeftovers(m_filePath);
+    QString refusal;
+    if (clearSettingsFile(m_filePath, &refusal))
         readFile();
     else
-        qWarning("The settings are kept for this run only: %s", qUtf8Printable(m_refusal));
+        refuse(refusal);
 }
 
 UserDefaults::~UserDefaults()
 {
     // At the end of the run nobody is left to tell but the log (the notification centre may be gone).
     m_failureTold = true;
-    if (!m_changed.isEmpty() && !write())
-        TQPrintLog::printLog(QStringLiteral("The settings could not be saved: %1").arg(m_lastWriteError));
+    m_refusalTold = true;
+    if (m_changed.isEmpty() || (m_refusal.isEmpty() && write()))
+        return;
+    TQPrintLog::printLog(QStringLiteral("The settings could not be saved: %1")
+                             .arg(m_refusal.isEmpty() ? m_lastWriteError : m_refusal));
+}
+
+void UserDefaults::refuse(const QString &reason)
+{
+    m_refusal = reason;
+    if (std::exchange(m_refusalTold, true))
+        return;
+    qWarning("The settings are kept for this run only: %s", qUtf8Printable(reason));
+    const QString told = reason + QStringLiteral("\n\n")
+        + TQLocalized::string(QStringLiteral("It is left as it is: the program goes on with this run's settings (Open "
+                                             "Recent, the windows' places and the other preferences) and does not save "
+                                             "them."));
+    // From the event loop: the settings are first read while the program starts, before anyone listens.
+    QTimer::singleShot(0, m_writeContext.get(), [told] {
+        NotificationCenter::defaultCenter().postNotification(kKeptForThisRunNotification, told);
+    });
 }
 
 QString UserDefaults::normalizedKey(const QString &key)
@@ -327,7 +413,14 @@ UserDefaults::FileStamp UserDefaults::stampOf(const QString &path)
 void UserDefaults::readFile()
 {
     m_stamp = stampOf(m_filePath);
-    m_values = m_stamp.size >= 0 ? readValues(m_filePath) : QVariantMap();
+    m_values.clear();
+    if (m_stamp.size < 0)
+        return;
+    // A file that cannot be read is kept as it is: nothing is written over it in this run.
+    if (QString reason; !readable(m_filePath, &reason))
+        refuse(reason);
+    else
+        m_values = readValues(m_filePath);
 }
 
 QByteArray UserDefaults::iniText(const QVariantMap &values)
@@ -385,6 +478,10 @@ bool UserDefaults::write()
         return false;
     // Another program (a second Velmora) wrote the file since: its values stay, under ours.
     if (const FileStamp now = stampOf(m_filePath); !(now == m_stamp) && now.size >= 0 && now.size <= kMaxFileBytes) {
+        if (QString reason; !readable(m_filePath, &reason)) {
+            refuse(reason);
+            return false;
+        }
         QVariantMap merged = readValues(m_filePath);
         for (const QString &key : std::as_const(m_changed)) {
             merged.remove(key);
@@ -394,11 +491,21 @@ bool UserDefaults::write()
         m_values = merged;
     }
     QString error;
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    if (!OwnFolderFile::write(m_filePath, iniText(m_values), &error)) {
+    if (!makeFolder(QFileInfo(m_filePath).absolutePath(), &error)
+        || !OwnFolderFile::write(m_filePath, iniText(m_values), &error)) {
         m_lastWriteError = error;
-        if (!std::exchange(m_failureTold, true))
-            NotificationCenter::defaultCenter().postNotification(kWriteFailedNotification, error);
+        if (!std::exchange(m_failureTold, true)) {
+            // Only a file that stands there keeps anything; with no folder or no file, none is spoken of.
+            const QString saved = TQLocalized::string(QStringLiteral(
+                "Open Recent, the windows' places and the other preferences of this run are saved with the next "
+                "change that can be written."));
+            const QString told = error + QStringLiteral("\n\n")
+                + (stampOf(m_filePath).size >= 0
+                       ? TQLocalized::string(QStringLiteral("The settings file keeps what it held before."))
+                           + QLatin1Char(' ') + saved
+                       : saved);
+            NotificationCenter::defaultCenter().postNotification(kWriteFailedNotification, told);
+        }
         return false;
     }
     m_stamp = stampOf(m_filePath);

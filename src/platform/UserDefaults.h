@@ -20,9 +20,13 @@ class QObject;
 class UserDefaults
 {
 public:
-    // Posted (its object the reason) when the settings could not be written: once, until a write
-    // succeeds again. The changes stay and are written with the next one.
+    // Posted when the settings could not be written: once, until a write succeeds again. Its object is
+    // what a person is told: the reason, and what became of the settings. The changes stay and are
+    // written with the next one.
     static inline const QString kWriteFailedNotification = QStringLiteral("UserDefaultsWriteFailed");
+    // Posted once, from the event loop, when the settings are kept for this run only (see
+    // settingsFileRefusal); its object as above.
+    static inline const QString kKeptForThisRunNotification = QStringLiteral("UserDefaultsKeptForThisRun");
 
     // The application's settings (organisation and application name of the QCoreApplication).
     static UserDefaults &standardUserDefaults();
@@ -61,9 +65,12 @@ public:
     bool synchronize();
     // Why the last write of the settings failed; empty once one succeeds.
     QString lastWriteError() const { return m_lastWriteError; }
-    // Why the settings are kept for this run only: something other than a file (a folder, a pipe, a
-    // device) stands under the settings file's name or its lock's. Empty when they go to the file.
+    // Why the settings are kept for this run only: the settings file cannot be read (it is kept as it
+    // is, never written over), or something other than a file (a folder, a pipe, a device) stands under
+    // its name or its lock's. Empty when they go to the file.
     QString settingsFileRefusal() const { return m_refusal; }
+    // Makes every read of an existing settings file fail with the error `code` (0: read it again).
+    static void failReadsForTesting(int code);
 
     // The INI text QSettings reads back as `values` (keys as normalizedKey gives them).
     static QByteArray iniText(const QVariantMap &values);
@@ -80,6 +87,7 @@ private:
     };
     static FileStamp stampOf(const QString &path);
     void readFile();
+    void refuse(const QString &reason);
     void changed(const QString &key);
     bool write();
 
@@ -93,6 +101,7 @@ private:
     FileStamp m_stamp;
     QString m_lastWriteError;
     bool m_failureTold = false;
+    bool m_refusalTold = false;
     bool m_writeScheduled = false;
     // Context of the write scheduled after a change: it goes with the defaults.
     std::unique_ptr<QObject> m_writeContext;

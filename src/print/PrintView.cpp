@@ -56,7 +56,16 @@ void renderWidget(QWidget *widget, QPainter *painter, const QPoint &target, cons
         QPainter recorder(&picture);
         widget->render(&recorder, QPoint(), source);
     }
-    painter->drawPicture(target, picture);
+    // A picture plays itself back scaled by the device's resolution over its own: at the printer's 72
+    // dots per inch it would come out smaller than the page it fills, and the next page would start
+    // inside what this one showed. Undone here, it is drawn a point a unit like everything else.
+    const QPaintDevice *device = painter->device();
+    painter->save();
+    painter->translate(target);
+    painter->scale(double(picture.logicalDpiX()) / double(device->logicalDpiX()),
+                   double(picture.logicalDpiY()) / double(device->logicalDpiY()));
+    painter->drawPicture(QPoint(), picture);
+    painter->restore();
 }
 
 QColor paperColor()
@@ -281,11 +290,19 @@ void PrintView::setPrintContentType(quint64 type)
         const double chartHeight = chart ? chart->canvasScene()->sceneRect().height() : span.height;
         frame = QRectF(0.0, 0.0, outlineWidth() + (span.right - span.left), chartHeight);
     }
-    const QSizeF printable = PrintOrganizer::printListSize(m_printInfo);
-    m_originalFrame = QRectF(frame.x(), frame.y(), 2.0 * std::max(frame.width(), printable.width()),
-                             2.0 * std::max(frame.height(), printable.height()));
-    m_frame = m_originalFrame;
+    m_contentFrame = frame;
+    enlarge();
     printSize();
+}
+
+void PrintView::enlarge()
+{
+    // From the paper as it is now: enlarged for paper chosen earlier, the bounds of a larger sheet at a
+    // large scale would end inside the content, and cut it off.
+    const QSizeF printable = PrintOrganizer::printListSize(m_printInfo);
+    m_originalFrame = QRectF(m_contentFrame.x(), m_contentFrame.y(), 2.0 * std::max(m_contentFrame.width(), printable.width()),
+                             2.0 * std::max(m_contentFrame.height(), printable.height()));
+    m_frame = m_originalFrame;
 }
 
 void PrintView::printSize()
@@ -313,6 +330,7 @@ qint64 PrintView::rows(double scale) const
 
 qint64 PrintView::knowsPageRange()
 {
+    enlarge();
     printSize();
     m_pageCount = columns() * rows();
     return m_pageCount;

@@ -106,6 +106,8 @@ public:
 
 private:
     bool buildContent(const std::function<bool()> &step);
+    // The frame from the content's size and the printable size of the paper as it is now.
+    void enlarge();
     bool prepareForPaper(const std::function<bool()> &step);
     // The outline stays hidden until a content type prints it: shown, it measures every row's texts.
     void showOutline();
@@ -133,6 +135,8 @@ private:
     printpanes::SettingsEdits m_settingsEdits;
     PrintInfo m_printInfo;
     quint64 m_printContentType = kChart;
+    // The content's own rectangle, before enlargement.
+    QRectF m_contentFrame;
     QRectF m_originalFrame;
     QRectF m_frame;
     QRectF m_printFrame;

@@ -8,6 +8,7 @@
 #include "model/Task.h"
 #include "worktime/VLTimeLines.h"
 #include "platform/DateLib.h"
+#include "platform/DiskWrite.h"
 #include "testsupport/TestSupport.h"
 
 #include <QImage>
@@ -22,10 +23,8 @@
 #include <QScopeGuard>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,30 +290,20 @@ TEST_F(PackageTest, InterruptedSaveLeavesThePreviousPackageAndReportsFailure)
     EXPECT_EQ(opened.project()->notes(), "not saved 2");
 }
 
-// A write that stops part-way is told with the system's own reason, through the real write: a file
-// size limit (as a quota) stops the write after some bytes went out, a full device at once.
+// A write that stops part-way is told with the system's own reason, through the real write: a disk
+// that fills after some bytes went out (the writer's stand-in, on this folder alone), a full device at once.
 TEST_F(PackageTest, AWriteThatFailsPartWayIsToldWithTheSystemsReason)
 {
-    struct rlimit before {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto restore = qScopeGuard([&] {
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        ::signal(SIGXFSZ, SIG_DFL);
-    });
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = before;
-    limited.rlim_cur = 64 * 1024;
-
     auto document = editedDocument();
     ASSERT_TRUE(document->saveToURL(path()));
     const auto saved = ziptest::tree(dir.path());
-    // Notes that make the plan's record larger than the limit.
+    // Notes that make the plan's record larger than the room.
     document->project()->setNotes(QString(200 * 1024, QLatin1Char('n')));
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    DiskWrite::setFaultForTesting(dir.path(), 64 * 1024, ENOSPC);
     QString error;
     EXPECT_FALSE(document->saveDocument(&error));
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+    DiskWrite::setFaultForTesting(QString());
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << error.toStdString();
     EXPECT_TRUE(error.contains(kProject)) << error.toStdString();
     EXPECT_FALSE(error.contains("Unknown error")) << error.toStdString();
     EXPECT_EQ(ziptest::tree(dir.path()), saved);
@@ -728,11 +717,17 @@ TEST_F(PackageTest, AnOversizedEntryRefusesThePackageWithoutReadingIt)
         const char *name;
         const char *entry;
         qint64 size;
+        QString sizeShown, boundShown; // figures that tell the two apart
     };
+    const QLocale locale;
+    const qint64 bound = VLDocumentPackage::maxEntryBytes();
     const QList<Case> cases{
-        {"huge project record", "Project.vbin", qint64(8) << 30},
-        {"huge extra file", "Other/movie.bin", qint64(3) << 30},
-        {"one byte over the bound", "Attachments/scan.pdf", VLDocumentPackage::maxEntryBytes() + 1},
+        {"huge project record", "Project.vbin", qint64(8) << 30, locale.formattedDataSize(qint64(8) << 30),
+         locale.formattedDataSize(bound)},
+        {"huge extra file", "Other/movie.bin", qint64(3) << 30, locale.formattedDataSize(qint64(3) << 30),
+         locale.formattedDataSize(bound)},
+        {"one byte over the bound", "Attachments/scan.pdf", bound + 1,
+         QStringLiteral("%1 bytes").arg(locale.toString(bound + 1)), QStringLiteral("%1 bytes").arg(locale.toString(bound))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -749,7 +744,8 @@ TEST_F(PackageTest, AnOversizedEntryRefusesThePackageWithoutReadingIt)
         QString error;
         EXPECT_FALSE(opened.readFromURL(package, &error));
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.entry))) << error.toStdString();
-        EXPECT_TRUE(error.contains(QStringLiteral("256"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("holds %1, more than the %2 ").arg(c.sizeShown, c.boundShown)))
+            << error.toStdString();
         EXPECT_EQ(opened.project(), nullptr);
         QFile::remove(big);
     }

@@ -74,7 +74,7 @@ QTableView *rowTable(RowViewDelegate *delegate, QStandardItemModel *model)
     return table;
 }
 
-// Part one of the kit: every control of the first controls issue, enabled and disabled.
+// The first half of the kit: every control of the first controls issue, enabled and disabled.
 QWidget *controlsSheetOne()
 {
     auto *sheet = new FlippedView;
@@ -277,7 +277,7 @@ TQSegmentView *segments(const QStringList &titles, int selected, int type = 0)
     return view;
 }
 
-// Part two of the kit: sections, the extended table, segment views, lengths and the colour well.
+// The second half of the kit: sections, the extended table, segment views, lengths and the colour well.
 QWidget *controlsSheetTwo()
 {
     auto *sheet = new FlippedView;
@@ -313,6 +313,8 @@ QWidget *controlsSheetTwo()
     wellOff->setEnabled(false);
     auto *colourGrid = new DFColorGridView;
     colourGrid->setColorWell(well);
+    // The bars' lengths are drawn anew at each showing: one sequence keeps the picture the same.
+    colourGrid->seedSampleLengths(3);
     colourGrid->setFixedSize(colourGrid->sizeHint());
     form->addRow(QStringLiteral("Colour well"), row({well, wellOff}));
     form->addRow(QStringLiteral("Colour grid"), row({colourGrid}));

@@ -173,33 +173,81 @@ TEST_F(ProjectInspectorTest, FieldsReachTheModelAndMarkTheDocumentEdited)
     }
 }
 
-TEST_F(ProjectInspectorTest, HoursOfADayAreLimitedAndSetTheLongerUnits)
+// A number of hours outside a day's range takes the nearer bound, whichever key ends the edit; a text
+// with no number leaves the day as it was and says why.
+TEST_F(ProjectInspectorTest, HoursOfADayAreKeptWithinADayAndSetTheLongerUnits)
 {
     // Typed and shown with a decimal point.
     const testsupport::ZoneAndLocale point(QLocale::c());
     struct Case
     {
         const char *typed;
+        Qt::Key end;
         double hours;
         const char *shown;
+        bool refused;
     };
-    // A day outside 0.1 to 24 hours, or none, is refused: the day stays as it was.
-    const Case cases[] = {{"7.5", 7.5, "7.5"}, {"8", 8.0, "8"}, {"30", 8.0, "8"}, {"", 8.0, "8"}, {"24", 24.0, "24"},
-                          {"0.1", 0.1, "0.1"}};
+    const Case cases[] = {
+        {"7.5", Qt::Key_Return, 7.5, "7.5", false}, {"8", Qt::Key_Tab, 8.0, "8", false},
+        {"30", Qt::Key_Return, 24.0, "24", false},  {"7", Qt::Key_Tab, 7.0, "7", false},
+        {"30", Qt::Key_Tab, 24.0, "24", false},     {"", Qt::Key_Tab, 24.0, "24", true},
+        {"0.05", Qt::Key_Return, 0.1, "0.1", false}, {"7.5.3", Qt::Key_Tab, 7.5, "7.5", false},
+        {"0", Qt::Key_Tab, 0.1, "0.1", false},      {"...", Qt::Key_Return, 0.1, "0.1", true},
+        {"24", Qt::Key_Return, 24.0, "24", false},
+    };
     for (const Case &test : cases) {
-        typeInto(pane->textFieldECDay(), QString::fromLatin1(test.typed));
+        SCOPED_TRACE(test.typed);
+        QLineEdit *field = pane->textFieldECDay();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QString::fromLatin1(test.typed));
+        QTest::keyClick(field, test.end);
         const ProjectSettings::UnitConversions &units = settings()->effortUnitConversions();
-        EXPECT_DOUBLE_EQ(units.value(3), test.hours * 3600.0) << test.typed;
-        EXPECT_DOUBLE_EQ(units.value(4), 5 * test.hours * 3600.0) << test.typed;
-        EXPECT_DOUBLE_EQ(units.value(6), 240 * test.hours * 3600.0) << test.typed;
-        EXPECT_EQ(pane->textFieldECDay()->text(), QString::fromLatin1(test.shown)) << test.typed;
+        EXPECT_DOUBLE_EQ(units.value(3), test.hours * 3600.0);
+        EXPECT_DOUBLE_EQ(units.value(4), 5 * test.hours * 3600.0);
+        EXPECT_DOUBLE_EQ(units.value(5), 20 * test.hours * 3600.0);
+        EXPECT_DOUBLE_EQ(units.value(6), 240 * test.hours * 3600.0);
+        EXPECT_EQ(field->text(), QString::fromLatin1(test.shown));
+        EXPECT_EQ(!pane->lastMessage().isEmpty(), test.refused) << pane->lastMessage().toStdString();
     }
-    // Letters do not survive typing; the arrow keys step by one hour.
+    // Letters do not survive typing.
     pane->textFieldECDay()->clear();
     QTest::keyClicks(pane->textFieldECDay(), QStringLiteral("a2b3"));
     EXPECT_EQ(pane->textFieldECDay()->text(), QStringLiteral("23"));
-    QTest::keyClick(pane->textFieldECDay(), Qt::Key_Up);
-    EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(3), 24.0 * 3600.0);
+}
+
+// An arrow key steps by one hour, not below nothing, and ends the edit at once: the step shows where
+// it lands, then the day's bounds take it back. The field stays the one being edited.
+TEST_F(ProjectInspectorTest, ArrowKeysStepAnHourAndTheEndOfTheEditKeepsTheDay)
+{
+    const testsupport::ZoneAndLocale point(QLocale::c());
+    const struct
+    {
+        const char *from;
+        Qt::Key key;
+        QStringList shown; // every text the field shows after the key, in order
+        double hours;
+    } cases[] = {
+        {"0.5", Qt::Key_Down, {QStringLiteral("0.000000"), QStringLiteral("0.1")}, 0.1},
+        {"23.5", Qt::Key_Up, {QStringLiteral("24.500000"), QStringLiteral("24")}, 24.0},
+        {"7.5", Qt::Key_Up, {QStringLiteral("8.500000"), QStringLiteral("8.5")}, 8.5},
+        {"7.5", Qt::Key_Down, {QStringLiteral("6.500000"), QStringLiteral("6.5")}, 6.5},
+        {"0.1", Qt::Key_Up, {QStringLiteral("1.100000"), QStringLiteral("1.1")}, 1.1},
+    };
+    QLineEdit *field = pane->textFieldECDay();
+    for (const auto &test : cases) {
+        SCOPED_TRACE(std::string(test.from) + (test.key == Qt::Key_Up ? " up" : " down"));
+        typeInto(field, QString::fromLatin1(test.from));
+        QSignalSpy texts(field, &QLineEdit::textChanged);
+        QTest::keyClick(field, test.key);
+        QStringList shown;
+        for (const QList<QVariant> &signal : texts)
+            shown << signal.at(0).toString();
+        EXPECT_EQ(shown, test.shown);
+        EXPECT_NEAR(settings()->effortUnitConversions().value(3), test.hours * 3600.0, 1e-3);
+        EXPECT_TRUE(field->hasFocus());
+    }
 }
 
 // In a decimal-comma locale the field shows and reads the comma; the point form still reads, and the
@@ -217,7 +265,7 @@ TEST_F(ProjectInspectorTest, HoursOfADayReadTheUsersDecimalComma)
         const char *typed;
         double hours;
         const char *shown;
-    } cases[] = {{"7,5", 7.5, "7,5"}, {"7.5", 7.5, "7,5"}, {"6", 6.0, "6"}, {"0,05", 6.0, "6"}};
+    } cases[] = {{"7,5", 7.5, "7,5"}, {"7.5", 7.5, "7,5"}, {"6", 6.0, "6"}, {"0,05", 0.1, "0,1"}};
     for (const auto &test : cases) {
         typeInto(pane->textFieldECDay(), QString::fromLatin1(test.typed));
         EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(3), test.hours * 3600.0) << test.typed;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "msxml/XMLProjectDocument.h"
+#include "platform/DiskWrite.h"
 #include "testsupport/SpecialFiles.h"
 
 #include <QDir>
@@ -10,11 +11,9 @@
 #include <QXmlStreamReader>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -251,19 +250,24 @@ TEST(XMLProjectDocumentExport, ADiskFilledPartWayThroughGivesTheSystemsReason)
     // Larger than the room below, so that a write is cut short part way through.
     const std::shared_ptr<MSPProject> tree = smallTree(QString(300000, QLatin1Char('x')));
     const QString small = dir.filePath(QStringLiteral("small"));
+    const QString filling = dir.filePath(QStringLiteral("filling"));
     ASSERT_TRUE(QDir().mkdir(small));
+    ASSERT_TRUE(QDir().mkdir(filling));
     const bool mounted = ::geteuid() == 0
         && ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") == 0;
+    // A real small file system where one can be mounted; else the writer's own stand-in, which fails
+    // only the writes into its folder.
     struct Limit
     {
         const char *name;
         QString folder;
-        rlim_t fileSize;
+        bool standIn;
         int reason;
     };
     const Limit limits[] = {
-        {"a file system with 64 KiB room", small, RLIM_INFINITY, ENOSPC},
-        {"a file size limit of 64 KiB", dir.path(), rlim_t(64) << 10, EFBIG},
+        {"a file system with 64 KiB room", small, false, ENOSPC},
+        {"a disk that fills after 64 KiB", filling, true, ENOSPC},
+        {"a quota used up after 64 KiB", filling, true, EDQUOT},
     };
     const struct
     {
@@ -278,26 +282,21 @@ TEST(XMLProjectDocumentExport, ADiskFilledPartWayThroughGivesTheSystemsReason)
              return document.saveToFile(path, tree, kMoment, error);
          }},
     };
-    const auto ignoredSignal = ::signal(SIGXFSZ, SIG_IGN);
     for (const Limit &limit : limits) {
         if (limit.folder == small && !mounted)
             continue; // mounting needs the superuser
         for (const auto &writer : writers) {
             SCOPED_TRACE(std::string(limit.name) + ", " + writer.name);
-            rlimit before {};
-            ::getrlimit(RLIMIT_FSIZE, &before);
-            rlimit limited = before;
-            limited.rlim_cur = limit.fileSize;
-            ::setrlimit(RLIMIT_FSIZE, &limited);
+            if (limit.standIn)
+                DiskWrite::setFaultForTesting(limit.folder, qint64(64) << 10, limit.reason);
             QString error;
             const bool written = writer.write(limit.folder + QStringLiteral("/plan.xml"), &error);
-            ::setrlimit(RLIMIT_FSIZE, &before);
+            DiskWrite::setFaultForTesting(QString());
             EXPECT_FALSE(written);
             EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(limit.reason)));
             QFile::remove(limit.folder + QStringLiteral("/plan.xml"));
         }
     }
-    ::signal(SIGXFSZ, ignoredSignal);
     if (mounted)
         ::umount(QFile::encodeName(small).constData());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -7,14 +9,26 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTranslator>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/ApplicationInfo.h"
 #include "platform/Localized.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OwnFolderFile.h"
 #include "platform/UserDefaults.h"
 #include "testsupport/FullDisk.h"
 
@@ -221,6 +235,175 @@ TEST(UserDefaults, AFailedWriteLeavesTheFileWholeAndIsToldOnce)
     UserDefaults reread(path);
     EXPECT_EQ(reread.objectForKey(QStringLiteral("RecentDocuments")).toStringList(), recent);
     EXPECT_TRUE(reread.boolForKey(QStringLiteral("Other")));
+}
+
+// A settings file that cannot be read (no permission, an I/O error on a network home), or something
+// other than a file under its name, is kept as it is for the whole run: the run starts from the usual
+// settings, nothing is written over it, and the reason is told once, also in the log at the end.
+TEST(UserDefaults, WhatCannotBeReadUnderTheNameIsKeptAndToldOnce)
+{
+    const auto reason = [](int code) { return QString::fromLocal8Bit(std::strerror(code)); };
+    const QByteArray earlier = "[General]\nRecentDocuments=/plans/Earlier.vpj\n";
+    const auto settingsFile = [&](mode_t mode) {
+        return [=](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size()
+                && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+        };
+    };
+    const struct Case
+    {
+        const char *what;
+        std::function<bool(const QString &)> make;
+        QString told;
+        int failReads = 0;
+        bool asOrdinaryUser = false; // root reads a file whatever its mode
+    } cases[] = {
+        {"a file that gives an I/O error", settingsFile(0600), reason(EIO), EIO},
+        {"a file at mode 000", settingsFile(0), reason(EACCES), 0, true},
+        {"a folder", [](const QString &path) { return QDir().mkdir(path); }, QStringLiteral("a folder")},
+        {"a named pipe", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         QStringLiteral("a named pipe")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asOrdinaryUser && ::geteuid() == 0) {
+            std::cout << "[  SKIPPED ] " << c.what << ": root reads it" << std::endl;
+            continue;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        ASSERT_TRUE(c.make(path));
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+        QStringList kept;
+        QStringList notSaved;
+        NotificationCenter::defaultCenter().addObserver(&kept, UserDefaults::kKeptForThisRunNotification,
+                                                        [&](const Notification &n) { kept.append(n.object.toString()); });
+        NotificationCenter::defaultCenter().addObserver(&kept, UserDefaults::kWriteFailedNotification,
+                                                        [&](const Notification &n) { notSaved.append(n.object.toString()); });
+        const auto stopObserving = qScopeGuard([&] { NotificationCenter::defaultCenter().removeObserver(&kept); });
+        UserDefaults::failReadsForTesting(c.failReads);
+        const auto readAgain = qScopeGuard([] { UserDefaults::failReadsForTesting(0); });
+        LogCapture log;
+        {
+            UserDefaults defaults(path);
+            EXPECT_TRUE(defaults.settingsFileRefusal().contains(c.told)) << defaults.settingsFileRefusal().toStdString();
+            EXPECT_FALSE(defaults.contains(QStringLiteral("RecentDocuments")));
+            // This run's settings answer for the run.
+            defaults.setObject(QStringList{QStringLiteral("/plans/Now.vpj")}, QStringLiteral("RecentDocuments"));
+            EXPECT_FALSE(defaults.synchronize());
+            QCoreApplication::processEvents();
+            defaults.setBool(true, QStringLiteral("Other"));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(defaults.objectForKey(QStringLiteral("RecentDocuments")).toStringList(),
+                      QStringList{QStringLiteral("/plans/Now.vpj")});
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_TRUE(kept.first().contains(c.told)) << kept.first().toStdString();
+            EXPECT_TRUE(notSaved.isEmpty()) << notSaved.join(u'\n').toStdString();
+        }
+        // The log at the end gives the reason too.
+        EXPECT_EQ(log.messages.filter(QStringLiteral("could not be saved: ")).size(), 1) << log.messages.join(u'\n').toStdString();
+        EXPECT_EQ(log.messages.filter(QStringLiteral("could not be saved: ")).filter(c.told).size(), 1);
+        EXPECT_EQ(kept.size(), 1);
+
+        // What stood there stands there as it was.
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        if (S_ISREG(before.st_mode)) {
+            UserDefaults::failReadsForTesting(0);
+            ::chmod(QFile::encodeName(path).constData(), 0600);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), earlier);
+            EXPECT_EQ(UserDefaults(path).objectForKey(QStringLiteral("RecentDocuments")).toStringList(),
+                      QStringList{QStringLiteral("/plans/Earlier.vpj")});
+        }
+    }
+}
+
+namespace {
+
+QStringList entriesOf(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+bool makeFile(const QString &path, const QByteArray &bytes = "left")
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// Each write of the settings leaves a hidden copy beside the file when the program is killed part way.
+// Such copies go when the settings are next read; one that a writer in another program holds is being
+// written and stays, and so does whatever else lies in the folder.
+TEST(UserDefaults, CopiesLeftByKilledWritesGoAtTheStartButOneBeingWrittenStays)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        UserDefaults defaults(path);
+        defaults.setInteger(7, QStringLiteral("Answer"));
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const QStringList left{QStringLiteral(".settings.ini.k3j9x2ab0c1d"), QStringLiteral(".settings.ini.0")};
+    const QStringList others{QStringLiteral(".other.ini.k3j9x2"), QStringLiteral(".settings.ini.exporting-Ab12Cd"),
+                             QStringLiteral("settings.ini.set-aside")};
+    for (const QString &name : left + others)
+        ASSERT_TRUE(makeFile(dir.filePath(name)));
+    // A folder named like a copy is not one.
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral(".settings.ini.folder"))));
+    // Held as a writer in another program holds the copy it writes.
+    const QString held = dir.filePath(QStringLiteral(".settings.ini.held9"));
+    ASSERT_TRUE(makeFile(held));
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    EXPECT_EQ(UserDefaults(path).integerForKey(QStringLiteral("Answer")), 7);
+    QStringList expected = others + QStringList{QStringLiteral("settings.ini"), QStringLiteral(".settings.ini.folder"),
+                                                QStringLiteral(".settings.ini.held9")};
+    expected.sort();
+    EXPECT_EQ(entriesOf(dir.path()), expected);
+
+    // Once its writer let go, it is a leftover like the others.
+    ::close(holder);
+    EXPECT_EQ(UserDefaults(path).integerForKey(QStringLiteral("Answer")), 7);
+    expected.removeOne(QStringLiteral(".settings.ini.held9"));
+    EXPECT_EQ(entriesOf(dir.path()), expected);
+}
+
+// Writes while another program tidies the folder all the while: no tidy takes a copy being written,
+// so every write ends under the name, whole.
+TEST(OwnFolderFile, ATidyBesideNeverTakesACopyBeingWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    std::atomic<bool> stop{false};
+    std::thread tidy([&] {
+        while (!stop)
+            OwnFolderFile::removeLeftovers(path);
+    });
+    const auto join = qScopeGuard([&] {
+        stop = true;
+        tidy.join();
+    });
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray bytes(1 << 20, char('a' + i % 26));
+        QString error;
+        ASSERT_TRUE(OwnFolderFile::write(path, bytes, &error)) << i << ": " << error.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_EQ(file.readAll(), bytes);
+    }
 }
 
 TEST(UserDefaults, MissingKeysAnswerZeroOrTheRegisteredDefault)

@@ -67,7 +67,7 @@ TEST_F(SchedulingTest, RelationListsDropRepeatsAndSortByNumber)
         {";;", {}},
         {"3FS+2d; 3FS+2d; 1", {1, 3}},
         {"3FS+2d; 3SS+2d", {3, 3}},
-        {"9; x; 4SS", {4, 9}}, // the list form of the Part drops what does not read
+        {"9; x; 4SS", {4, 9}}, // a list drops the items that do not read
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text);

@@ -1,21 +1,20 @@
 #pragma once
 
+#include "platform/DiskWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
 
-#include <csignal>
-
 #include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace testsupport {
 
 // A folder whose disk can be filled and emptied again. Where a file system can be mounted (root), it
 // is a small tmpfs of its own, filled to the last byte by a file beside what the test writes; elsewhere
-// the process may write no file beyond a few bytes while it is full (writes fail part way with EFBIG).
+// the program's writes into the folder fail with ENOSPC while it is full (no other file is touched).
 class FullDisk
 {
 public:
@@ -41,11 +40,7 @@ public:
             return;
         m_full = true;
         if (!m_mounted) {
-            m_handler = std::signal(SIGXFSZ, SIG_IGN);
-            ::getrlimit(RLIMIT_FSIZE, &m_limit);
-            rlimit limited = m_limit;
-            limited.rlim_cur = 16;
-            ::setrlimit(RLIMIT_FSIZE, &limited);
+            DiskWrite::setFaultForTesting(m_folder);
             return;
         }
         const int filler = ::open(QFile::encodeName(fillerPath()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -67,8 +62,7 @@ public:
             QFile::remove(fillerPath());
             return;
         }
-        ::setrlimit(RLIMIT_FSIZE, &m_limit);
-        std::signal(SIGXFSZ, m_handler);
+        DiskWrite::setFaultForTesting(QString());
     }
 
     QString fillerPath() const { return m_folder + QStringLiteral("/.filler"); }
@@ -77,8 +71,6 @@ private:
     QString m_folder;
     bool m_mounted = false;
     bool m_full = false;
-    rlimit m_limit{};
-    void (*m_handler)(int) = SIG_DFL;
 };
 
 } // namespace testsupport

@@ -47,22 +47,26 @@ AppDelegate::AppDelegate(QObject *parent)
     // Microsoft Project XML files open through the exchange layer, which sits above the controller.
     mspdocument::installImport(m_documentController);
     // Told once, as a recovery copy that cannot be written is: the settings post it once until a
-    // write succeeds again.
+    // write succeeds again, and once when they are kept for this run only.
     NotificationCenter::defaultCenter().addObserver(
-        static_cast<QObject *>(this), UserDefaults::kWriteFailedNotification,
-        [this](const Notification &notification) { settingsWriteFailed(notification.object.toString()); });
+        static_cast<QObject *>(this), UserDefaults::kWriteFailedNotification, [this](const Notification &notification) {
+            tellSettings(TQLocalized::string(QStringLiteral("The settings could not be saved.")),
+                         notification.object.toString());
+        });
+    NotificationCenter::defaultCenter().addObserver(
+        static_cast<QObject *>(this), UserDefaults::kKeptForThisRunNotification,
+        [this](const Notification &notification) {
+            tellSettings(TQLocalized::string(QStringLiteral("The settings are kept for this run only.")),
+                         notification.object.toString());
+        });
 }
 
-void AppDelegate::settingsWriteFailed(const QString &reason)
+void AppDelegate::tellSettings(const QString &message, const QString &information)
 {
     QWidget *window = activeWindow();
     if (!window && !m_windowControllers.isEmpty())
         window = m_windowControllers.last()->window();
-    m_panels->alert(window, TQLocalized::string(QStringLiteral("The settings could not be saved.")),
-                    reason + QStringLiteral("\n\n")
-                        + TQLocalized::string(QStringLiteral("The settings file keeps what it held before. Open Recent, "
-                                                             "the windows' places and the other preferences of this "
-                                                             "run are saved with the next change that can be written.")));
+    m_panels->alert(window, message, information);
 }
 
 AppDelegate::~AppDelegate()

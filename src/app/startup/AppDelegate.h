@@ -157,7 +157,7 @@ signals:
 
 private:
     // The settings file could not be written: said over the window in front.
-    void settingsWriteFailed(const QString &reason);
+    void tellSettings(const QString &message, const QString &information);
     void presentError(const QString &message, const QString &details = QString()) override;
     void showDocument(VLDocument *document) override;
     void presentNotice(VLDocument *document, const QString &message) override;

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "appearance/AppColors.h"
 #include "ui/controls/AppImages.h"
 #include "ui/controls/ControlGeometry.h"
@@ -51,12 +53,11 @@ int DFColorGridView::rowAt(const QPointF &point) const
 }
 
 void DFColorGridView::drawColorSwatchWithFrame(QPainter &painter, const QRectF &frame, const VLColor &color,
-                                               const VLColor &borderColor, bool shouldDrawBorder)
+                                               const VLColor &borderColor, bool shouldDrawBorder, int lengthDivisor)
 {
     QPainterPath outline;
     outline.addRoundedRect(frame, kGridCellCornerRadius, kGridCellCornerRadius);
-    // One fixed length, so that two drawings of the same state are the same picture.
-    const QRectF completion(frame.x(), frame.y(), frame.width() * kGridSampleCompletion, frame.height());
+    const QRectF completion(frame.x(), frame.y(), frame.width() / std::max(1, lengthDivisor), frame.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(outline, color.toQColor());
@@ -76,7 +77,8 @@ void DFColorGridView::paintEvent(QPaintEvent *)
         const VLColor color = rowColor(row);
         if (!color.isValid())
             continue;
-        drawColorSwatchWithFrame(painter, cellRect(row), color, AppColors::borderColorFrom(color), true);
+        drawColorSwatchWithFrame(painter, cellRect(row), color, AppColors::borderColorFrom(color), true,
+                                 m_sampleDivisors.value(row, 1));
     }
     if (m_shouldDrawSelectorRing && m_mouseDownInRowIndex != NotFound && rowColor(m_mouseDownInRowIndex).isValid()) {
         const QPixmap marker = AppImages::image(QStringLiteral("select"));
@@ -102,9 +104,23 @@ void DFColorGridView::preselect()
     update();
 }
 
+qreal DFColorGridView::sampleLength(int row) const
+{
+    return cellRect(row).width() / std::max(1, m_sampleDivisors.value(row, 1));
+}
+
+void DFColorGridView::drawSampleLengths()
+{
+    m_sampleDivisors.clear();
+    for (int row = 0; row < rowCount(); ++row)
+        m_sampleDivisors.append(std::max(1, int(m_sampleLengths.bounded(kGridSampleDivisors))));
+    update();
+}
+
 void DFColorGridView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    drawSampleLengths();
     preselect();
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QWidget>
 
 #include <functional>
@@ -56,9 +57,15 @@ public:
     // Cell frame of a row in widget coordinates.
     QRectF cellRect(int row) const;
     QSize sizeHint() const override;
-    // Draws one cell: rounded swatch, the sample completion bar, and the border.
+    // Draws one cell: rounded swatch, the sample completion bar (the cell's width over
+    // `lengthDivisor`), and the border.
     static void drawColorSwatchWithFrame(QPainter &painter, const QRectF &frame, const VLColor &color,
-                                         const VLColor &borderColor, bool shouldDrawBorder);
+                                         const VLColor &borderColor, bool shouldDrawBorder, int lengthDivisor = 1);
+    // The width of a row's sample completion bar in this showing.
+    qreal sampleLength(int row) const;
+    // Starts the sample lengths' sequence anew from `seed`, for a picture that comes out the same
+    // each time; the lengths of the next showing follow from it.
+    void seedSampleLengths(quint32 seed) { m_sampleLengths.seed(seed); }
     // The remembered row follows the well's colour (the last matching row wins).
     void preselect();
 
@@ -74,11 +81,16 @@ private:
     int rowCount() const;
     VLColor rowColor(int row) const;
     int rowAt(const QPointF &point) const;
+    void drawSampleLengths();
 
     QPointer<DFColorWell> m_colorWell;
     bool m_shouldDrawSelectorRing = false;
     bool m_mouseDraggedOutsideMouseDownCell = false;
     int m_mouseDownInRowIndex = NotFound;
+    // New lengths at each showing, held while shown: a repaint of part of the grid (under a tooltip,
+    // for the marker) must not draw part of a bar at another length.
+    QRandomGenerator m_sampleLengths{QRandomGenerator::global()->generate()};
+    QList<int> m_sampleDivisors;
 };
 
 // A rounded swatch of one colour; a click opens the grid of the delegate's colours in a popover, a pick

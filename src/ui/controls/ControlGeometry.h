@@ -144,8 +144,9 @@ inline constexpr qreal kGridCellHeight = 12.0;
 inline constexpr qreal kGridMarkerRoom = 20.0;
 inline constexpr qreal kGridMarkerGap = 10.0;
 inline constexpr qreal kGridCellCornerRadius = 2.0;
-// The sample completion bar of a grid cell covers this share of the cell, at every drawing.
-inline constexpr qreal kGridSampleCompletion = 0.5;
+// The sample completion bar of a grid cell is the cell's width over k, k drawn from 0 to one less than
+// this (0 counting as 1): from the whole cell down to a ninth of it.
+inline constexpr int kGridSampleDivisors = 10;
 QRectF wellStrokingRect(const QSizeF &wellSize);
 QSizeF colorGridIntrinsicSize(int rows);
 QRectF colorGridCellFrame(int row, qreal gridHeight);

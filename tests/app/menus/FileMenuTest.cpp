@@ -17,9 +17,16 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <iostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ui/controls/ButtonMenu.h"
 #include "ui/controls/ExpandedView.h"
@@ -538,6 +545,161 @@ TEST_F(FileMenuTest, SettingsThatCannotBeWrittenAreToldOnceAndTheFileStaysWhole)
     EXPECT_EQ(saysNotSaved(), 1);
     EXPECT_EQ(UserDefaults(settings).objectForKey(QStringLiteral("RecentDocuments")).toStringList(),
               (QStringList{path(plans[3]), path(plans[2]), path(plans[1]), path(plans[0])}));
+}
+
+// What the window was told about the settings under that title, one text for each time.
+QStringList toldAboutSettings(const FakePanels *panels, const QString &title)
+{
+    QStringList told;
+    for (qsizetype i = 0; i + 1 < panels->alerts.size(); i += 2)
+        if (panels->alerts.at(i) == title)
+            told.append(panels->alerts.at(i + 1));
+    return told;
+}
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A settings file that cannot be read, or something else under its name, is kept as it is: the window
+// says so once with the reason, and Open Recent goes on with what this run opened.
+TEST_F(FileMenuTest, SettingsThatCannotBeReadAreKeptAndTheWindowSaysSoOnce)
+{
+    const QString settings = path(QStringLiteral("config/settings.ini"));
+    const QByteArray earlier = "[General]\nRecentDocuments=/plans/Earlier.vpj\n";
+    const auto settingsFile = [&](mode_t mode) {
+        return [=] {
+            QFile file(settings);
+            return file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size()
+                && ::chmod(QFile::encodeName(settings).constData(), mode) == 0;
+        };
+    };
+    const struct Case
+    {
+        const char *what;
+        std::function<bool()> make;
+        QString reason;
+        int failReads = 0;
+        bool asOrdinaryUser = false; // root reads a file whatever its mode
+    } cases[] = {
+        {"a file that gives an I/O error", settingsFile(0600), systemReason(EIO), EIO},
+        {"a file at mode 000", settingsFile(0), systemReason(EACCES), 0, true},
+        {"a folder", [&] { return QDir().mkdir(settings); }, QStringLiteral("a folder")},
+        {"a named pipe", [&] { return ::mkfifo(QFile::encodeName(settings).constData(), 0600) == 0; },
+         QStringLiteral("a named pipe")},
+    };
+    const QString first = path(QStringLiteral("First.vpj"));
+    const QString second = path(QStringLiteral("Second.vpj"));
+    for (const QString &plan : {first, second})
+        ASSERT_TRUE(printtest::makePlan(2)->saveToURL(plan));
+    const auto readAgain = qScopeGuard([] { UserDefaults::failReadsForTesting(0); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asOrdinaryUser && ::geteuid() == 0) {
+            std::cout << "[  SKIPPED ] " << c.what << ": root reads it" << std::endl;
+            continue;
+        }
+        UserDefaults::setStandardFileForTesting(path(QStringLiteral("between.ini")));
+        ASSERT_TRUE(QDir(path(QStringLiteral("config"))).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("config"))));
+        ASSERT_TRUE(c.make());
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(settings).constData(), &before), 0);
+        panels->alerts.clear();
+        UserDefaults::failReadsForTesting(c.failReads);
+        UserDefaults::setStandardFileForTesting(settings);
+
+        ASSERT_TRUE(delegate->openDocument(first));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(delegate->openDocument(second));
+        QCoreApplication::processEvents();
+
+        const QStringList told =
+            toldAboutSettings(panels, QStringLiteral("The settings are kept for this run only."));
+        ASSERT_EQ(told.size(), 1) << panels->alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(told.first().contains(c.reason)) << told.first().toStdString();
+        EXPECT_TRUE(toldAboutSettings(panels, QStringLiteral("The settings could not be saved.")).isEmpty());
+        SubMenuOpenRecent *recent = delegate->windowControllers().last()->fileMenu()->subMenuOpenRecent();
+        emit recent->aboutToShow();
+        EXPECT_EQ(recent->recentPaths(), (QStringList{second, first}));
+
+        for (MainWindowController *window : delegate->windowControllers())
+            window->window()->close();
+        flushDeletes();
+        UserDefaults::setStandardFileForTesting(path(QStringLiteral("between.ini")));
+        UserDefaults::failReadsForTesting(0);
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(settings).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (S_ISREG(before.st_mode)) {
+            ::chmod(QFile::encodeName(settings).constData(), 0600);
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), earlier);
+        }
+    }
+}
+
+// Where the settings' folder cannot be made (a read-only home, a file where a folder goes) the window
+// says that, with the reason, and speaks of no file keeping anything: there is none.
+TEST_F(FileMenuTest, SettingsWhoseFolderCannotBeMadeAreToldWithTheReason)
+{
+    const QString home = path(QStringLiteral("home"));
+    const QString folder = home + QStringLiteral("/.config/Velmora");
+    const struct Case
+    {
+        const char *what;
+        std::function<bool()> make;
+        int reason;
+        bool asOrdinaryUser = false; // root writes in a read-only folder
+    } cases[] = {
+        {"a file where the home folder goes",
+         [&] {
+             QFile file(home);
+             return file.open(QIODevice::WriteOnly);
+         },
+         ENOTDIR},
+        {"a read-only home", [&] { return QDir().mkdir(home) && QFile::setPermissions(home, QFile::ReadOwner | QFile::ExeOwner); },
+         EACCES, true},
+    };
+    const QString plan = path(QStringLiteral("Plan.vpj"));
+    ASSERT_TRUE(printtest::makePlan(2)->saveToURL(plan));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asOrdinaryUser && ::geteuid() == 0) {
+            std::cout << "[  SKIPPED ] " << c.what << ": root writes there" << std::endl;
+            continue;
+        }
+        UserDefaults::setStandardFileForTesting(path(QStringLiteral("between.ini")));
+        ASSERT_TRUE(c.make());
+        const auto tidy = qScopeGuard([&] {
+            // The settings of this case go first: written as they go, they would make the folder.
+            UserDefaults::setStandardFileForTesting(path(QStringLiteral("between.ini")));
+            QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            if (QFileInfo(home).isDir())
+                QDir(home).removeRecursively();
+            else
+                QFile::remove(home);
+        });
+        panels->alerts.clear();
+        UserDefaults::setStandardFileForTesting(folder + QStringLiteral("/Velmora.conf"));
+
+        ASSERT_TRUE(delegate->openDocument(plan));
+        QCoreApplication::processEvents();
+
+        const QStringList told = toldAboutSettings(panels, QStringLiteral("The settings could not be saved."));
+        ASSERT_EQ(told.size(), 1) << panels->alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(told.first().contains(QStringLiteral("“%1” for the settings could not be made: %2")
+                                              .arg(folder, systemReason(c.reason))))
+            << told.first().toStdString();
+        EXPECT_FALSE(told.first().contains(QStringLiteral("keeps what it held"))) << told.first().toStdString();
+
+        for (MainWindowController *window : delegate->windowControllers())
+            window->window()->close();
+        flushDeletes();
+    }
 }
 
 TEST_F(FileMenuTest, OpenRecentTellsApartEntriesOfOneName)

@@ -209,7 +209,7 @@ TEST_F(ChartTest, XOffTheAxisIsClampedToItsEnds)
     };
     for (const auto &c : cases)
         EXPECT_EQ(canvas->dateForX(c.x), c.expected) << c.name;
-    // Instants off the axis: -1 for the Part of the chart that hides, the ends for the rows.
+    // Instants off the axis: -1 where the chart hides what lies off it, the ends for the rows.
     EXPECT_EQ(canvas->xCoordinateForDateAtGanttView(localDate(2020, 1, 1)), -1.0);
     EXPECT_EQ(canvas->xForDate(localDate(2020, 1, 1)), 0.0);
     EXPECT_DOUBLE_EQ(canvas->xForDate(localDate(2030, 1, 1)), width);

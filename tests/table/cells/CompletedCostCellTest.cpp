@@ -52,7 +52,7 @@ TEST_F(CellsTest, CompletionTypedTextsAndMilestoneRule)
     }
 }
 
-// In a decimal-comma locale the fraction is kept, and the Part's point form still reads.
+// In a decimal-comma locale the fraction is kept, and a decimal point still reads.
 TEST_F(CellsTest, CompletionAndCostReadTheUsersDecimalComma)
 {
     const QLocale saved = DateLib::locale();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTest>
+
+#include <cmath>
 
 #include "ControlsTestSupport.h"
 #include "appearance/AppColors.h"
@@ -177,4 +180,43 @@ TEST(DFColorGridView, GapsMarkerOnTheLastMatchAndIdenticalPaints)
     const QImage second = grid->grab().toImage();
     EXPECT_EQ(first, second);
     EXPECT_TRUE(controlstest::hasContent(first));
+}
+
+// Each showing of the grid draws new sample bars, each the cell's width over a whole number from 1 to 9,
+// and holds them while shown: the picture shows the bar at that length, the same at every repaint.
+TEST(DFColorGridView, EachShowingDrawsNewSampleLengthsAndHoldsThemWhileShown)
+{
+    WellFixture f;
+    QSet<QList<qreal>> seen;
+    for (int showing = 0; showing < 6; ++showing) {
+        SCOPED_TRACE(showing);
+        f.clickWell();
+        ASSERT_TRUE(f.well->isPopoverShown());
+        DFColorGridView *grid = f.grid();
+        const QImage picture = grid->grab().toImage();
+        QList<qreal> lengths;
+        for (int row = 0; row < f.colours.numberOfRowsInColorWell(f.well); ++row) {
+            SCOPED_TRACE(row);
+            const QRectF cell = grid->cellRect(row);
+            const qreal length = grid->sampleLength(row);
+            lengths.append(length);
+            const qreal divisor = cell.width() / length;
+            EXPECT_GE(divisor, 1.0 - 1e-9);
+            EXPECT_LE(divisor, 9.0 + 1e-9);
+            EXPECT_NEAR(divisor, std::round(divisor), 1e-9);
+            // The bar is one colour up to its end, and the swatch's own colour follows it.
+            const int y = int(cell.center().y());
+            const QColor start = picture.pixelColor(int(cell.left()) + 3, y);
+            EXPECT_EQ(picture.pixelColor(int(cell.left() + length) - 2, y), start);
+            if (length < cell.width() - 4.0) {
+                EXPECT_NE(picture.pixelColor(int(cell.left() + length) + 2, y), start);
+            }
+        }
+        EXPECT_EQ(grid->grab().toImage(), picture);
+        seen.insert(lengths);
+        f.clickWell();
+        ASSERT_FALSE(f.well->isPopoverShown());
+    }
+    // Eight bars of nine lengths each: six showings all alike would be far less than a one in 10^30 chance.
+    EXPECT_GT(seen.size(), 1);
 }
