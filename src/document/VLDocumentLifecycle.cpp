@@ -851,6 +851,8 @@ std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath,
         error->replace(internal, TQLocalized::string(QStringLiteral("its recovery copy")));
     };
     VLDocumentPackage package;
+    // Written as a package is saved: a write stopped between its renames hid it the same way.
+    restoreInterruptedSave(copyPath);
     if (!readDocumentPackage(copyPath, &package, error)) {
         told();
         return nullptr;

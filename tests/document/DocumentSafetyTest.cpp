@@ -857,6 +857,32 @@ TEST_F(DocumentSafetyTest, OnlyAWholeCopyIsPutBackAndNothingWholeIsRemovedForABr
     }
 }
 
+// A recovery copy is written as a package is saved: one a write stopped between its renames hid is put
+// back when the work is recovered, the new copy where it is whole and the old one where it is not.
+TEST_F(DocumentSafetyTest, ARecoveryCopyHiddenByAStoppedWriteIsRecovered)
+{
+    for (const bool newCopyWhole : {true, false}) {
+        SCOPED_TRACE(newCopyWhole ? "the new copy is whole" : "the new copy is empty");
+        QTemporaryDir place;
+        const QString copy = place.filePath(QStringLiteral("Untitled-1.vpj"));
+        savedDocument(place.filePath(QStringLiteral("Old.vpj")), QStringLiteral("older work"));
+        ASSERT_TRUE(QDir().rename(place.filePath(QStringLiteral("Old.vpj")),
+                                  place.filePath(QStringLiteral(".Untitled-1.vpj.previous-0123456789ab"))));
+        const QString newCopy = place.filePath(QStringLiteral(".Untitled-1.vpj.saving-0123456789ab"));
+        if (newCopyWhole) {
+            savedDocument(newCopy, QStringLiteral("newer work"));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(newCopy));
+        }
+
+        std::unique_ptr<VLDocument> recovered = VLDocument::recoverFromCopy(copy);
+        ASSERT_TRUE(recovered);
+        EXPECT_EQ(recovered->project()->notes(), newCopyWhole ? "newer work" : "older work");
+        EXPECT_EQ(QDir(place.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Untitled-1.vpj")});
+    }
+}
+
 // A whole copy this account may not move stays where it is, and the answer says why and what can be
 // done instead.
 TEST_F(DocumentSafetyTest, ACopyThatCannotBeMovedStaysAndIsToldWithTheReason)
