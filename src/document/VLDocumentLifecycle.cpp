@@ -114,6 +114,15 @@ bool readDocumentPackage(const QString &packagePath, VLDocumentPackage *package,
     return true;
 }
 
+// Whether a package read from disk opens: its settings and its plan decode.
+bool packageDecodes(const VLDocumentPackage &package, QString *why)
+{
+    const QString settingsName = VLDocumentPackage::settingsEntryName();
+    if (package.contains(settingsName) && !PackageRecords::settingsDataIsReadable(package.data(settingsName), why))
+        return false;
+    return PackageRecords::projectRecordFromData(package.data(VLDocumentPackage::projectEntryName()), why) != nullptr;
+}
+
 Date todayAtSeconds(Date now, double seconds)
 {
     if (seconds >= 86400.0)
@@ -165,6 +174,7 @@ std::unique_ptr<VLDocument> VLDocument::initWithURL(const QString &templatePath,
     Q_UNUSED(isTemplate);
     std::unique_ptr<VLDocument> document = initWithType(templateTypeName());
     VLDocumentPackage package;
+    restoreInterruptedSave(templatePath);
     if (!readDocumentPackage(templatePath, &package, error))
         return nullptr;
     if (!document->openWithFileWrapper(package, error))
@@ -175,10 +185,21 @@ std::unique_ptr<VLDocument> VLDocument::initWithURL(const QString &templatePath,
     return document;
 }
 
+VLDocumentPackage::StoppedSaves VLDocument::restoreInterruptedSave(const QString &packagePath)
+{
+    return VLDocumentPackage::restoreInterruptedSave(packagePath, packageDecodes);
+}
+
 bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadProgress *progress)
 {
     // Before the package is looked at: one a stopped save hid is the one read.
-    VLDocumentPackage::restoreInterruptedSave(packagePath);
+    const VLDocumentPackage::StoppedSaves stopped = restoreInterruptedSave(packagePath);
+    // What lies beside a package that does not open is told with its reason.
+    const auto withStopped = [&] {
+        if (error && !stopped.putBack && !stopped.told.isEmpty())
+            *error = error->isEmpty() ? stopped.told : *error + QStringLiteral("\n\n") + stopped.told;
+        return false;
+    };
     // Taken before reading: a save elsewhere during the read makes the next save ask, not pass.
     const QByteArray fingerprint = VLDocumentPackage::fingerprintOnDisk(packagePath);
     const OptionalDate onDisk = VLDocumentPackage::modificationDateOnDisk(packagePath);
@@ -186,7 +207,7 @@ bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadPro
     if (progress && !progress->stage(0, kReadStep))
         return false;
     if (!readDocumentPackage(packagePath, &package, error))
-        return false;
+        return withStopped();
     const QString previousURL = m_fileURL;
     const QString previousName = m_displayName;
     // A re-read of the package this document already holds keeps the model.
@@ -197,7 +218,7 @@ bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadPro
     if (!openWithFileWrapper(package, error, progress)) {
         m_fileURL = previousURL;
         m_displayName = previousName;
-        return false;
+        return withStopped();
     }
     m_packageDateOnDisk = onDisk;
     m_packageFingerprint = fingerprint;
@@ -846,6 +867,8 @@ std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath,
         error->replace(internal, TQLocalized::string(QStringLiteral("its recovery copy")));
     };
     VLDocumentPackage package;
+    // Written as a package is saved: a write stopped between its renames hid it the same way.
+    restoreInterruptedSave(copyPath);
     if (!readDocumentPackage(copyPath, &package, error)) {
         told();
         return nullptr;

@@ -5,6 +5,7 @@
 #include "document/ZipArchive.h"
 #include "platform/DiskSync.h"
 #include "platform/DiskWrite.h"
+#include "platform/FileKind.h"
 #include "platform/Localized.h"
 #include "platform/SizeBound.h"
 
@@ -20,8 +21,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -84,36 +87,6 @@ bool saveIsBetweenRenames(const QString &packagePath)
             return true;
     }
     return false;
-}
-
-// The folders that stopped saves left beside the package and that are whole: each new package whose old
-// one was renamed away (the save had written it whole by then), and each old package renamed away
-// whose new one is not there.
-struct WholeLeftovers
-{
-    QStringList newPackages;
-    QStringList oldPackages;
-};
-
-WholeLeftovers wholeLeftovers(const QFileInfo &target)
-{
-    const QRegularExpression leftover = leftoverPattern(target);
-    const QDir folder(target.absolutePath());
-    QStringList previous;
-    QStringList saving;
-    for (const QFileInfo &sibling : folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
-        const QRegularExpressionMatch match = leftover.match(sibling.fileName());
-        if (!match.hasMatch() || sibling.isSymLink())
-            continue;
-        (match.captured(1) == QLatin1String("previous") ? previous : saving).append(sibling.absoluteFilePath());
-    }
-    WholeLeftovers whole;
-    for (const QString &path : std::as_const(saving)) {
-        if (previous.removeOne(previousPathFor(path)))
-            whole.newPackages.append(path);
-    }
-    whole.oldPackages = previous;
-    return whole;
 }
 
 // Every folder below root, deepest first, then root itself.
@@ -228,13 +201,23 @@ bool readBounded(QFile &file, qint64 limit, QByteArray *data)
     return true;
 }
 
+// Why a package's files could not be listed, by what the system said.
+QString listingFailure(const QString &packagePath)
+{
+    std::error_code code;
+    std::filesystem::recursive_directory_iterator it(QFile::encodeName(packagePath).toStdString(), code);
+    for (const std::filesystem::recursive_directory_iterator end; !code && it != end; it.increment(code))
+        it->symlink_status(code);
+    return QString::fromLocal8Bit(code ? code.message().c_str() : std::strerror(EIO));
+}
+
 bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *entries, QString *error)
 {
     const QFileInfo info(packagePath);
     bool listed = false;
     const QStringList files = ZipArchive::regularFilesBelow(packagePath, &listed);
     if (!listed)
-        return fail(error, localized("The document “%1” could not be read.").arg(info.fileName()));
+        return fail(error, localized("The document “%1” could not be read (%2).").arg(info.fileName(), listingFailure(packagePath)));
     const QDir root(packagePath);
     const qint64 limit = VLDocumentPackage::maxEntryBytes();
     const auto tooLarge = [&](const QString &relative, qint64 size) {
@@ -273,13 +256,13 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
     for (const QString &relative : files) {
         QFile file(root.filePath(relative));
         if (!file.open(QIODevice::ReadOnly))
-            return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
+            return fail(error, localized("The entry “%1” of the document could not be read (%2).").arg(relative, file.errorString()));
         // Told by its size before a byte is read.
         if (file.size() > limit)
             return tooLarge(relative, file.size());
         PackageEntry entry;
         if (!readBounded(file, limit, &entry.data) || file.error() != QFileDevice::NoError)
-            return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
+            return fail(error, localized("The entry “%1” of the document could not be read (%2).").arg(relative, file.errorString()));
         if (entry.data.size() > limit)
             return tooLarge(relative, std::max(file.size(), qint64(entry.data.size())));
         // Grown since it was looked at.
@@ -425,9 +408,6 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
     };
     if (info.isSymLink())
         return notFound();
-    // Whoever opens the package sees to it that a stopped save did not hide it.
-    restoreInterruptedSave(packagePath);
-    removeLeftoversOfEarlierSaves(packagePath);
     // A save elsewhere may swap a new package in while this one is read. Every save swaps while holding
     // the package folder's lock, so a shared hold keeps the folder in place for the whole read; where
     // the lock cannot be had, read again until the folder stayed the same from start to end.
@@ -462,7 +442,8 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
         package->m_entries = std::move(entries);
         return true;
     }
-    return fail(error, reason.isEmpty() ? localized("The document “%1” could not be read.").arg(info.fileName())
+    return fail(error, reason.isEmpty() ? localized("The document “%1” could not be read: it kept being replaced "
+                                                    "while it was read.").arg(info.fileName())
                                         : reason);
 }
 
@@ -742,10 +723,13 @@ QString VLDocumentPackage::absentEntryReason(const QString &packagePath, const Q
 {
     const QString name = QFileInfo(packagePath).fileName();
     struct stat info {};
-    if (::lstat(QFile::encodeName(QDir(packagePath).filePath(entry)).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        return localized("The document “%1” was not opened: its entry “%2” is not a regular file (it is a folder, a "
-                         "link, a pipe or a device).")
-            .arg(name, entry);
+    if (::lstat(QFile::encodeName(QDir(packagePath).filePath(entry)).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        const QString what = S_ISLNK(info.st_mode) ? localized("a symbolic link, which is not followed")
+            : S_ISDIR(info.st_mode)                ? localized("a folder (%1)").arg(QString::fromLocal8Bit(strerror(EISDIR)))
+                                                   : FileKind::described(FileKind::ofMode(info.st_mode));
+        return localized("The document “%1” was not opened: its entry “%2” is not a regular file but %3.")
+            .arg(name, entry, what);
+    }
     return localized("The document “%1” was not opened: its entry “%2” is missing.").arg(name, entry);
 }
 
@@ -762,10 +746,8 @@ void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath
         const QRegularExpressionMatch match = leftover.match(sibling.fileName());
         if (!match.hasMatch() || sibling.isSymLink())
             continue;
-        // While the package is not there, what a stopped save left whole is kept to be put back.
-        if (!packageIsThere
-            && (match.captured(1) == QLatin1String("previous")
-                || QFileInfo(previousPathFor(sibling.absoluteFilePath())).isDir()))
+        // While the package is not there, any of them may be the one to put back.
+        if (!packageIsThere)
             continue;
         // A save under way holds its folder's lock; this one is kept while it is removed.
         FolderLock lock;
@@ -776,63 +758,212 @@ void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath
     }
 }
 
-QString VLDocumentPackage::interruptedSaveToRestore(const QString &packagePath)
+bool VLDocumentPackage::hasCopiesOfStoppedSaves(const QString &packagePath)
 {
     const QFileInfo target(packagePath);
-    struct stat there {};
-    if (target.fileName().isEmpty() || ::lstat(QFile::encodeName(packagePath).constData(), &there) == 0)
-        return {};
-    const WholeLeftovers whole = wholeLeftovers(target);
-    // A stopped save's new package is newer than the old one it was to replace, so the old one counts
-    // only where its new one is gone; among several stopped saves, the one whose files are newest.
-    QString best;
-    double bestSeconds = 0;
-    for (const QStringList *group : {&whole.newPackages, &whole.oldPackages}) {
-        for (const QString &path : *group) {
-            // A save under way holds the locks of both its folders: it is not stopped.
-            FolderLock lock;
-            if (!lock.lock(path, false))
-                return {};
-            const OptionalDate date = modificationDateOnDisk(path);
-            const double seconds = date ? date->timeIntervalSinceReferenceDate() : -1e300;
-            if (best.isEmpty() || seconds > bestSeconds) {
-                best = path;
-                bestSeconds = seconds;
-            }
-        }
-        if (!best.isEmpty())
-            break;
+    if (target.fileName().isEmpty())
+        return false;
+    const QRegularExpression leftover = leftoverPattern(target);
+    const QDir folder(target.absolutePath());
+    for (const QString &name : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+        if (leftover.match(name).hasMatch())
+            return true;
     }
-    return best;
+    return false;
 }
 
-QString VLDocumentPackage::restoreInterruptedSave(const QString &packagePath)
+VLDocumentPackage::StoppedSaves VLDocumentPackage::restoreInterruptedSave(const QString &packagePath,
+                                                                         const WholeCheck &check)
 {
-    const QString chosen = interruptedSaveToRestore(packagePath);
-    if (chosen.isEmpty())
-        return {};
+    StoppedSaves result;
     const QFileInfo target(packagePath);
-    PackageFileWriter files;
+    if (target.fileName().isEmpty())
+        return result;
+    const QString name = target.fileName();
+    const QString packageAt = target.absoluteFilePath();
+    struct stat there {};
+    const bool named = ::lstat(QFile::encodeName(packageAt).constData(), &there) == 0;
+    // A file or a link under the name is not a package of ours to settle.
+    if (named && !S_ISDIR(there.st_mode))
+        return result;
+
+    struct Copy
     {
-        // Held while it is renamed: no tidy-up elsewhere takes it meanwhile.
-        FolderLock lock;
-        if (!lock.lock(chosen, false))
-            return {};
-        if (!files.renameFolder(chosen, target.absoluteFilePath(), PackageFileWriter::Rename::NoReplace)
-            && !(errno == EINVAL && files.renameFolder(chosen, target.absoluteFilePath(), PackageFileWriter::Rename::Plain)))
-            return {};
+        QString path;
+        bool saving = false;
+        bool paired = false; // a new package whose old one was renamed away: newer than any other
+        double seconds = -1e300;
+        std::unique_ptr<FolderLock> lock;
+        QString why; // why it does not read whole; empty while unread or whole
+    };
+    std::vector<Copy> copies;
+    bool saveUnderWay = false;
+    const QRegularExpression leftover = leftoverPattern(target);
+    const QDir folder(target.absolutePath());
+    for (const QFileInfo &sibling : folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+        const QRegularExpressionMatch match = leftover.match(sibling.fileName());
+        if (!match.hasMatch() || sibling.isSymLink())
+            continue;
+        Copy copy;
+        copy.path = sibling.absoluteFilePath();
+        copy.saving = match.captured(1) == QLatin1String("saving");
+        copy.paired = copy.saving && QFileInfo(previousPathFor(copy.path)).isDir();
+        // Held while it is looked at, renamed or removed: no tidy-up elsewhere takes it meanwhile. A
+        // save under way holds it already.
+        copy.lock = std::make_unique<FolderLock>();
+        if (!copy.lock->lock(copy.path, false)) {
+            saveUnderWay = true;
+            continue;
+        }
+        if (const OptionalDate date = modificationDateOnDisk(copy.path))
+            copy.seconds = date->timeIntervalSinceReferenceDate();
+        copies.push_back(std::move(copy));
+    }
+    if (copies.empty() || (!named && saveUnderWay))
+        return result;
+
+    const auto readsWhole = [&check](const QString &path, QString *why) {
+        VLDocumentPackage package;
+        if (!readPackageOnce(path, &package.m_entries, why))
+            return false;
+        if (!package.contains(projectEntryName())) {
+            *why = absentEntryReason(path, projectEntryName());
+            return false;
+        }
+        return !check || check(package, why);
+    };
+    const auto removeCopies = [&copies](const QString &kept) {
+        for (const Copy &copy : copies) {
+            if (copy.path == kept)
+                continue;
+            std::error_code code;
+            std::filesystem::remove_all(QFile::encodeName(copy.path).toStdString(), code);
+        }
+    };
+    QString packageWhy;
+    if (named && readsWhole(packageAt, &packageWhy)) {
+        removeCopies({});
+        return result;
+    }
+
+    std::stable_sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
+        if (a.paired != b.paired)
+            return a.paired;
+        if (a.seconds != b.seconds)
+            return a.seconds > b.seconds;
+        return a.saving && !b.saving;
+    });
+    const Copy *chosen = nullptr;
+    for (Copy &copy : copies) {
+        if (readsWhole(copy.path, &copy.why)) {
+            chosen = &copy;
+            break;
+        }
+    }
+
+    // What lies beside the name, one line a copy.
+    const auto found = [&] {
+        QStringList lines;
+        for (const Copy &copy : copies) {
+            const QString sibling = QFileInfo(copy.path).fileName();
+            QString kind = copy.saving ? localized("“%1”, the copy a stopped save was writing").arg(sibling)
+                                       : localized("“%1”, the document as it was before a stopped save").arg(sibling);
+            // In a shared folder it may be another user's save that stopped.
+            struct stat owner {};
+            if (::lstat(QFile::encodeName(copy.path).constData(), &owner) == 0 && owner.st_uid != ::geteuid())
+                kind += localized(" (it belongs to %1)").arg(userName(owner.st_uid));
+            if (&copy == chosen)
+                lines.append(localized("• %1: whole.").arg(kind));
+            else if (!copy.why.isEmpty())
+                lines.append(localized("• %1: unreadable. %2").arg(kind, copy.why));
+            else
+                lines.append(localized("• %1: older than the whole one.").arg(kind));
+        }
+        return lines.join(QLatin1Char('\n'));
+    };
+    const QString lead = named
+        ? localized("“%1” could not be read. %2").arg(name, packageWhy)
+        : localized("Nothing is left under the name “%1”: a save of it was stopped part-way.").arg(name);
+
+    if (!chosen) {
+        // Nothing whole to put back: everything stays as it is for someone to look at.
+        result.told = localized("%1\nCopies that stopped saves left lie beside it in “%2”, none of them whole:\n%3\n"
+                                "They were kept as they are.")
+                          .arg(lead, QDir::toNativeSeparators(target.absolutePath()), found());
+        return result;
+    }
+
+    PackageFileWriter files;
+    const auto move = [&files](const QString &from, const QString &to) {
+        return files.renameFolder(from, to, PackageFileWriter::Rename::NoReplace)
+            || (errno == EINVAL && files.renameFolder(from, to, PackageFileWriter::Rename::Plain));
+    };
+    const auto notPutBack = [&](int code) {
+        struct stat owner {};
+        const QString sibling = QFileInfo(chosen->path).fileName();
+        QString text = localized("%1\nCopies that stopped saves left lie beside it in “%2”:\n%3\n“%4” could not be put "
+                                 "back under the name (%5); nothing was changed.")
+                           .arg(lead, QDir::toNativeSeparators(target.absolutePath()), found(), sibling,
+                                QString::fromLocal8Bit(std::strerror(code)));
+        if (::lstat(QFile::encodeName(chosen->path).constData(), &owner) == 0 && owner.st_uid != ::geteuid())
+            return text + QLatin1Char(' ')
+                + localized("It belongs to %1, whose save left it: they can put it back, or you can copy it to another "
+                            "name and open the copy.")
+                      .arg(userName(owner.st_uid));
+        return text + QLatin1Char(' ')
+            + localized("Copy it to another name and open the copy, or ask whoever may change that folder to rename it "
+                        "to “%1”.")
+                  .arg(name);
+    };
+
+    // An unreadable package that had the name is never removed: it is kept under a visible name.
+    QString aside;
+    if (named) {
+        const QString base = target.completeBaseName();
+        const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+        for (int n = 1; n < 100 && aside.isEmpty(); ++n) {
+            const QString candidate = folder.filePath(
+                n == 1 ? localized("%1 (unreadable)%2").arg(base, suffix) : localized("%1 (unreadable %3)%2").arg(base, suffix).arg(n));
+            struct stat taken {};
+            if (::lstat(QFile::encodeName(candidate).constData(), &taken) == 0)
+                continue;
+            if (!move(packageAt, candidate)) {
+                if (errno == EEXIST)
+                    continue;
+                result.told = notPutBack(errno);
+                return result;
+            }
+            aside = candidate;
+        }
+        if (aside.isEmpty()) {
+            result.told = notPutBack(EEXIST);
+            return result;
+        }
+    }
+    if (!move(chosen->path, packageAt)) {
+        const int code = errno;
+        if (!aside.isEmpty())
+            move(aside, packageAt);
+        result.told = notPutBack(code);
+        return result;
     }
     files.flushToDisk(target.absolutePath(), nullptr);
-    removeLeftoversOfEarlierSaves(packagePath);
-    const bool newPackage = QFileInfo(chosen).fileName().contains(QLatin1String(".saving-"));
-    if (newPackage)
-        return localized("A save of “%1” was stopped after it had written the document whole but before it took "
-                         "the document's name, so nothing was left under that name. The document was put back as "
-                         "that save wrote it.")
-            .arg(target.fileName());
-    return localized("A save of “%1” was stopped part-way, so nothing was left under the document's name. The "
-                     "document was put back as it was before that save; what that save was writing is not in it.")
-        .arg(target.fileName());
+    // The copy put back read whole: the rest of the stopped saves goes.
+    removeCopies(chosen->path);
+    result.putBack = true;
+
+    QStringList text{lead, localized("Copies that stopped saves left lay beside it:"), found()};
+    if (chosen->saving)
+        text.append(localized("The document was put back as that save wrote it."));
+    else
+        text.append(localized("The document was put back as it was before that save; what that save was writing is "
+                              "not in it."));
+    if (!aside.isEmpty())
+        text.append(localized("The unreadable package that had the name was kept as “%1”.").arg(QFileInfo(aside).fileName()));
+    if (copies.size() > 1)
+        text.append(localized("The other copies were removed."));
+    result.told = text.join(QLatin1Char('\n'));
+    return result;
 }
 
 bool VLDocumentPackage::isReadOnlyPackage(const QString &packagePath)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Writes one file of a package being saved. Saving goes through it so that a test can make a write
 // stop half-way; the default writes the bytes with QFile.
 class PackageFileWriter
@@ -110,20 +112,33 @@ public:
 
     // Removes what saves of this package left beside it when they were stopped part-way: the hidden
     // ".NAME.saving-…" folders, and ".NAME.previous-…" ones while the package itself is there. A
-    // folder whose save is still running (in this or another process) holds a lock and stays; so does,
-    // while the package is not there, a whole one that restoreInterruptedSave would put back.
+    // folder whose save is still running (in this or another process) holds a lock and stays; while the
+    // package is not there, all of them stay, for restoreInterruptedSave to put one back.
     static void removeLeftoversOfEarlierSaves(const QString &packagePath);
 
+    // Whether a package read from disk holds a document that opens: false with the reason when one of
+    // its entries does not decode. Without one, a package is whole when its project entry is there.
+    using WholeCheck = std::function<bool(const VLDocumentPackage &package, QString *why)>;
+
+    // What putting back after stopped saves did.
+    struct StoppedSaves
+    {
+        bool putBack = false; // a copy a stopped save left now bears the package's name
+        QString told;         // what the person should know of it; empty when nothing
+    };
+
     // Where folders cannot be swapped in one step a save renames the package away and then its new
-    // one in; stopped in between, it leaves no package, only the old one renamed (".NAME.previous-…")
-    // and the new one, whole (".NAME.saving-…" of the same tag). The folder that would be put back
-    // under the package's name: the stopped save's new package, or where only the old one is left, the
-    // old one (the newest of them where several saves were stopped). Empty while the package is there,
-    // while a save is under way, or when nothing whole is left.
-    static QString interruptedSaveToRestore(const QString &packagePath);
-    // Puts that folder back under the package's name and removes the rest of the stopped saves. The
-    // answer says what the person should know of it, empty when nothing was put back.
-    static QString restoreInterruptedSave(const QString &packagePath);
+    // one in; stopped in between (or delivered out of order by a synchronised folder), it leaves the
+    // old one (".NAME.previous-…") and the new one (".NAME.saving-…" of the same tag) beside the
+    // name, either of them possibly not whole. Where such copies are there and no save holds them, the
+    // package and then the copies, newest first, are read through with `check`: a whole package keeps
+    // its name and the copies go; otherwise the first whole copy is put back under the name, an
+    // unreadable package that had the name is kept under a visible one beside it, and only then are
+    // the other copies removed. Nothing is removed while nothing read whole, and the answer says what
+    // was found and done, or why nothing could be put back.
+    static StoppedSaves restoreInterruptedSave(const QString &packagePath, const WholeCheck &check = {});
+    // Whether copies that saves of the package left are beside it (cheap: nothing is read).
+    static bool hasCopiesOfStoppedSaves(const QString &packagePath);
 
     // A package of this account's that is marked read-only (a plain save is refused over it; a save
     // asked for by the person replaces it whole).

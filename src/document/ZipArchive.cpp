@@ -24,7 +24,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -197,7 +199,7 @@ bool addFile(const ZipWriter &writer, const QString &fullPath, const QString &en
     };
     QFile in(fullPath);
     if (!in.open(QIODevice::ReadOnly))
-        return fail(error, message("The file “%1” could not be read.").arg(entryName));
+        return fail(error, message("The file “%1” could not be read (%2).").arg(entryName, in.errorString()));
 
     zip_fileinfo info{};
     info.tmz_date = zipDate(QFileInfo(fullPath).lastModified());
@@ -214,7 +216,7 @@ bool addFile(const ZipWriter &writer, const QString &fullPath, const QString &en
     while (ok) {
         const qint64 count = in.read(buffer.data(), buffer.size());
         if (count < 0)
-            ok = fail(error, message("The file “%1” could not be read.").arg(entryName));
+            ok = fail(error, message("The file “%1” could not be read (%2).").arg(entryName, in.errorString()));
         if (count <= 0)
             break;
         if (zipWriteInFileInZip(zip, buffer.constData(), unsigned(count)) != ZIP_OK)
@@ -539,8 +541,15 @@ bool filesToPack(const QString &folderPath, const ZipLimits &limits, QStringList
         return fail(error, message("The document has not been saved yet, so there is nothing to archive."));
     bool listed = false;
     files = ZipArchive::regularFilesBelow(folderPath, &listed);
-    if (!listed)
-        return fail(error, message("The document package could not be read."));
+    if (!listed) {
+        // The listing keeps no reason: walk again for what the system said.
+        std::error_code code;
+        fs::recursive_directory_iterator it(toPath(folderPath), code);
+        for (const fs::recursive_directory_iterator end; !code && it != end; it.increment(code))
+            it->symlink_status(code);
+        return fail(error, message("The document package could not be read (%1).")
+                               .arg(QString::fromLocal8Bit(code ? code.message().c_str() : std::strerror(EIO))));
+    }
     const QDir folder(folderPath);
 
     // What the archive's reader would refuse is not written: an archive written opens again.

@@ -131,16 +131,18 @@ TEST_F(PackageTest, APackageWithoutItsProjectRecordIsRefusedNamingIt)
     {
         const char *name;
         std::function<bool(const QString &entry)> make; // what takes the record's place; nothing when empty
-        const char *says;
+        QString says;
     };
     const QList<Case> cases{
         {"no record", nullptr, "missing"},
-        {"a folder", [](const QString &entry) { return QDir().mkpath(entry + "/inner"); }, "not a regular file"},
+        {"a folder", [](const QString &entry) { return QDir().mkpath(entry + "/inner"); },
+         QStringLiteral("not a regular file but a folder (%1)").arg(QString::fromLocal8Bit(std::strerror(EISDIR)))},
         {"a pipe", [](const QString &entry) { return ::mkfifo(QFile::encodeName(entry).constData(), 0600) == 0; },
-         "not a regular file"},
+         "not a regular file but a named pipe"},
         {"a link to a device", [](const QString &entry) { return QFile::link(QStringLiteral("/dev/zero"), entry); },
-         "not a regular file"},
-        {"a link to a record", [&](const QString &entry) { return QFile::link(record, entry); }, "not a regular file"},
+         "not a regular file but a symbolic link"},
+        {"a link to a record", [&](const QString &entry) { return QFile::link(record, entry); },
+         "not a regular file but a symbolic link"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,10 +157,48 @@ TEST_F(PackageTest, APackageWithoutItsProjectRecordIsRefusedNamingIt)
         QString error;
         EXPECT_FALSE(opened.readFromURL(package, &error));
         EXPECT_TRUE(error.contains(kProject)) << error.toStdString();
-        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
         EXPECT_EQ(opened.project(), nullptr);
         EXPECT_TRUE(opened.fileURL().isEmpty());
         EXPECT_EQ(QDir(package).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    }
+}
+
+// A file or folder of the package the system refuses to read is told with the system's reason, when it
+// is opened and when it is packed into an archive.
+TEST_F(PackageTest, AnEntryThatCannotBeReadIsToldWithTheSystemsReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads whatever the modes say";
+    struct Case
+    {
+        const char *name;
+        const char *locked; // what is made unreadable, inside the package
+        const char *says;
+    };
+    const QList<Case> cases{
+        {"an unreadable record", "Project.vbin", "The entry “Project.vbin” of the document could not be read"},
+        {"an unreadable folder", "Bases", "could not be read"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package = path(QString::fromLatin1(c.name).replace(' ', '-') + ".vpj");
+        auto source = editedDocument();
+        ASSERT_TRUE(source->saveToURL(package));
+        ASSERT_TRUE(ziptest::writeFile(package + "/Bases/Base.vbin", "base"));
+        const QByteArray locked = QFile::encodeName(package + '/' + QString::fromLatin1(c.locked));
+        ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+        const auto unlock = qScopeGuard([&] { ::chmod(locked.constData(), 0755); });
+
+        VLDocument opened;
+        QString error;
+        EXPECT_FALSE(opened.readFromURL(package, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << error.toStdString();
+        // Packed into an archive, the same.
+        error.clear();
+        EXPECT_FALSE(ZipArchive::packFolder(package, package + QStringLiteral("z"), &error));
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << error.toStdString();
     }
 }
 

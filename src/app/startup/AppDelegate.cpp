@@ -324,9 +324,11 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
     m_openingPath = path;
     // A save stopped between its two renames leaves the package under another name: it is put back
     // before anything looks for it, and the person is told once the open is through.
-    const QString restored = VLDocumentController::documentKindForPath(path) == VLDocumentController::DocumentKind::Native
-        ? VLDocumentPackage::restoreInterruptedSave(path)
-        : QString();
+    const VLDocumentPackage::StoppedSaves stopped =
+        VLDocumentController::documentKindForPath(path) == VLDocumentController::DocumentKind::Native
+        ? VLDocument::restoreInterruptedSave(path)
+        : VLDocumentPackage::StoppedSaves{};
+    const QString restored = stopped.putBack ? stopped.told : QString();
     const auto tellRestored = [&](VLDocument *opened) {
         if (restored.isEmpty())
             return;
@@ -336,9 +338,11 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
                         restored);
     };
     if (!QFileInfo::exists(path)) {
+        // Copies a stopped save left beside the name are told of, with what can be done with them.
         const QString undecodable = FileKind::undecodableName(path);
-        presentError(undecodable.isEmpty() ? TQLocalized::string(QStringLiteral("The file does not exist."))
-                                           : undecodable);
+        presentError(!stopped.told.isEmpty() ? stopped.told
+                     : undecodable.isEmpty() ? TQLocalized::string(QStringLiteral("The file does not exist."))
+                                             : undecodable);
         m_openingPath.clear();
         return nullptr;
     }
@@ -392,7 +396,7 @@ void AppDelegate::discardOpened(VLDocument *document)
 
 VLDocument *AppDelegate::openRecentDocument(const QString &path)
 {
-    if (!QFileInfo::exists(path) && VLDocumentPackage::interruptedSaveToRestore(path).isEmpty()) {
+    if (!QFileInfo::exists(path) && !VLDocumentPackage::hasCopiesOfStoppedSaves(path)) {
         RecentDocuments::remove(path);
         m_panels->alert(activeWindow(),
                         TQLocalized::string(QStringLiteral("The document “%1” could not be opened.")).arg(QFileInfo(path).fileName()),

@@ -7,6 +7,7 @@
 #include "document/PackageOpenLock.h"
 #include "document/TemplateManager.h"
 #include "document/VLDocumentPackage.h"
+#include "app/startup/RecentDocuments.h"
 #include "app/startup/ShellApplicationInfo.h"
 #include "model/Project.h"
 #include "model/TaskProtocol.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
@@ -1295,6 +1297,109 @@ TEST_F(DocumentSafetyShellTest, ASaveOnAReadOnlyFileSystemOffersOnlySaveAs)
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Save As…")}));
     EXPECT_TRUE(information.contains(QStringLiteral("/media/disc"))) << information.toStdString();
     EXPECT_TRUE(information.contains(QString::fromLocal8Bit(std::strerror(EROFS)))) << information.toStdString();
+}
+
+// Copies that stopped saves left beside the name: the open puts back only one that reads whole, keeps
+// an unreadable package under a visible name, and says what lay there; where nothing can be put back
+// it says what lies there and what can be done, not that there is no file.
+TEST_F(DocumentSafetyShellTest, CopiesBesideTheNameAreReadBeforeAnyIsPutBackAndAreTold)
+{
+    const QString saving = QStringLiteral(".Plan.vpj.saving-aaaaaaaaaaaa");
+    const QString previous = QStringLiteral(".Plan.vpj.previous-aaaaaaaaaaaa");
+    const QString aside = QStringLiteral("Plan (unreadable).vpj");
+    enum class Copy { None, Whole, Empty, HalfRecord };
+    struct Case
+    {
+        const char *what;
+        Copy named;
+        Copy newCopy;      // the .saving one
+        Copy oldCopy;      // the .previous one
+        bool readOnlyFolder;
+        const char *opens; // the notes of the document opened; none where nothing opens
+        QStringList left;
+        QStringList told;
+    };
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    const QList<Case> cases{
+        {"an empty new copy beside the whole old one", Copy::None, Copy::Empty, Copy::Whole, false, "old",
+         {"Plan.vpj"}, {saving, "unreadable", "as it was before that save"}},
+        {"the package cut in half beside a whole old one", Copy::HalfRecord, Copy::None, Copy::Whole, false, "old",
+         {"Plan.vpj", aside}, {"“Plan.vpj” could not be read", aside}},
+        {"only a whole new copy", Copy::None, Copy::Whole, Copy::None, false, "new", {"Plan.vpj"},
+         {"as that save wrote it"}},
+        {"only a new copy cut in half", Copy::None, Copy::HalfRecord, Copy::None, false, nullptr, {saving},
+         {saving, "unreadable", "kept"}},
+        {"a whole copy in a folder this account cannot write", Copy::None, Copy::Whole, Copy::None, true, nullptr,
+         {saving}, {saving, "could not be put back", denied}},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.readOnlyFolder && ::geteuid() == 0)
+            continue; // root writes any folder
+        const QString place = path(QStringLiteral("case%1").arg(++round));
+        ASSERT_TRUE(QDir().mkpath(place));
+        const auto make = [&](const QString &name, Copy copy, const QString &notes) {
+            if (copy == Copy::None)
+                return;
+            const QString at = place + QLatin1Char('/') + name;
+            if (copy == Copy::Empty) {
+                ASSERT_TRUE(QDir().mkpath(at));
+                return;
+            }
+            savedPackage(QStringLiteral("Made.vpj"), notes);
+            ASSERT_TRUE(QDir().rename(path(QStringLiteral("Made.vpj")), at));
+            if (copy == Copy::HalfRecord) {
+                QFile record(at + QStringLiteral("/Project.vbin"));
+                ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+                const QByteArray bytes = record.readAll();
+                record.close();
+                writeBytes(at + QStringLiteral("/Project.vbin"), bytes.left(bytes.size() / 2));
+            }
+        };
+        make(QStringLiteral("Plan.vpj"), c.named, QStringLiteral("named"));
+        make(saving, c.newCopy, QStringLiteral("new"));
+        make(previous, c.oldCopy, QStringLiteral("old"));
+        if (c.readOnlyFolder) {
+            ASSERT_EQ(::chmod(QFile::encodeName(place).constData(), 0555), 0);
+        }
+        const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(place).constData(), 0755); });
+
+        panels->alerts.clear();
+        const QString package = place + QStringLiteral("/Plan.vpj");
+        VLDocument *document = delegate->openDocument(package);
+        ASSERT_EQ(panels->alerts.size(), 2) << panels->alerts.join('\n').toStdString();
+        if (c.opens) {
+            ASSERT_TRUE(document);
+            EXPECT_EQ(document->project()->notes(), c.opens);
+            EXPECT_EQ(panels->alerts.first(), "The document “Plan.vpj” was put back.");
+        } else {
+            EXPECT_FALSE(document);
+            EXPECT_EQ(panels->alerts.first(), "The document “Plan.vpj” could not be opened.");
+            EXPECT_FALSE(panels->alerts.last().contains(QStringLiteral("does not exist")));
+        }
+        for (const QString &words : c.told)
+            EXPECT_TRUE(panels->alerts.last().contains(words)) << words.toStdString() << " in: " << panels->alerts.last().toStdString();
+        QStringList left = QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.removeIf([](const QString &name) { return name.endsWith(QStringLiteral(".lock")); });
+        left.sort();
+        QStringList expected = c.left;
+        expected.sort();
+        EXPECT_EQ(left, expected);
+
+        if (document) {
+            delegate->windowControllerForDocument(document)->window()->close();
+            flushDeletes();
+        } else {
+            // Open Recent tells the same and keeps the entry: the document is not gone.
+            RecentDocuments::note(package);
+            panels->alerts.clear();
+            EXPECT_FALSE(delegate->openRecentDocument(package));
+            ASSERT_EQ(panels->alerts.size(), 2) << panels->alerts.join('\n').toStdString();
+            EXPECT_TRUE(panels->alerts.last().contains(saving)) << panels->alerts.last().toStdString();
+            EXPECT_TRUE(RecentDocuments::paths().contains(QFileInfo(package).absoluteFilePath()));
+        }
+    }
 }
 
 // A package whose files together hold more than a document may is refused with the reason before
