@@ -8,6 +8,7 @@
 #include "document/WorkWithFileSystem.h"
 #include "document/ZipArchive.h"
 #include "model/Project.h"
+#include "platform/DiskSync.h"
 #include "platform/Localized.h"
 #include "platform/OwnFolderFile.h"
 #include "model/Group.h"
@@ -104,16 +105,17 @@ bool copyFolder(const QString &from, const QString &to, QString *error)
     PackageFileWriter disk;
     for (const QString &relative : files) {
         const QString copy = QDir(staging.path()).filePath(relative);
-        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(QDir(from).filePath(relative), copy)
-            || !disk.flushToDisk(copy, nullptr))
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(QDir(from).filePath(relative), copy))
             return fail(error, failed);
     }
     // The staging folder was made private; a template gets a folder's usual permissions.
     QFile::setPermissions(staging.path(), QFileInfo(from).permissions() | QFileDevice::ReadOwner
                                               | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!disk.flushToDisk(staging.path(), nullptr)
+    // Files and folders reach the disk in one flush before the copy takes its name.
+    if (!DiskSync::syncTree(staging.path())
         || !disk.renameFolder(staging.path(), to, PackageFileWriter::Rename::Plain))
         return fail(error, failed);
+    DiskSync::sync(target.absolutePath());
     staging.setAutoRemove(false);
     return true;
 }

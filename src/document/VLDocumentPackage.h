@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // Writes one file of a package being saved. Saving goes through it so that a test can make a write
 // stop half-way; the default writes the bytes with QFile.
 class PackageFileWriter
@@ -30,12 +32,26 @@ public:
 // copy the autosave keeps, or the package an archive is packed from.
 enum class PackageWriteKind { Document, RecoveryCopy, Archive };
 
+// The file an entry was read from, as it was when read: while it is still so (same file, size and
+// modification time), a recovery copy takes it by a link instead of writing its bytes again.
+struct PackageFileOrigin
+{
+    QByteArray path; // as the file system spells it
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+};
+
 // One regular file of a package in memory. The date is the moment the entry was added or replaced;
-// it is written as the file's modification time and read back from it.
+// it is written as the file's modification time and read back from it. `origin` is the file it was
+// read from, none once it is replaced.
 struct PackageEntry
 {
     QByteArray data;
     OptionalDate date;
+    std::shared_ptr<const PackageFileOrigin> origin;
 };
 
 // The document package (a folder with the extension vpj) held in memory as its regular files, keyed
