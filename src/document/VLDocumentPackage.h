@@ -105,8 +105,9 @@ public:
     // name is not a regular file (a folder, a link, a pipe or a device).
     static QString absentEntryReason(const QString &packagePath, const QString &entry);
 
-    // Writes the package beside packagePath and swaps it in only once every file is written (in one
-    // atomic exchange where the file system offers it). On any failure the folder that was there
+    // Writes the package beside packagePath and swaps it in only once every file is written and on the
+    // disk (in one atomic exchange where the file system offers it). A recovery copy links the files
+    // of entries still as they were read instead of writing them. On any failure the folder that was there
     // stays as it was and the message, worded for `kind`, says why. An entry larger than
     // maxEntryBytes, or entries that hold more than maxTotalBytes or are more than maxEntries, refuse
     // the write before anything is made.
