@@ -15,6 +15,7 @@
 #include <QTimeZone>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -211,6 +212,41 @@ QString listingFailure(const QString &packagePath)
     return QString::fromLocal8Bit(code ? code.message().c_str() : std::strerror(EIO));
 }
 
+// The file as it was before its bytes were read, when it still is so after: nobody wrote it meanwhile,
+// so what was read is what it holds.
+std::shared_ptr<const PackageFileOrigin> originOf(const QFile &file, const struct stat &before, const QByteArray &data)
+{
+    struct stat after {};
+    if (::fstat(file.handle(), &after) != 0 || !S_ISREG(after.st_mode) || after.st_ino != before.st_ino
+        || after.st_dev != before.st_dev || after.st_size != before.st_size || after.st_size != data.size()
+        || after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+        return {};
+    auto origin = std::make_shared<PackageFileOrigin>();
+    origin->path = QFile::encodeName(QFileInfo(file).absoluteFilePath());
+    origin->device = after.st_dev;
+    origin->inode = after.st_ino;
+    origin->size = after.st_size;
+    origin->modifiedSeconds = after.st_mtim.tv_sec;
+    origin->modifiedNanoseconds = after.st_mtim.tv_nsec;
+    return origin;
+}
+
+// Links the entry's file into place when it is still the file the entry was read from. False when it
+// is not, or the link was refused (another file system, no links there): the bytes are written then.
+bool linkUnchanged(const PackageEntry &entry, const QString &path)
+{
+    if (!entry.origin)
+        return false;
+    const PackageFileOrigin &origin = *entry.origin;
+    struct stat now {};
+    if (::lstat(origin.path.constData(), &now) != 0 || !S_ISREG(now.st_mode) || quint64(now.st_dev) != origin.device
+        || quint64(now.st_ino) != origin.inode || qint64(now.st_size) != origin.size
+        || now.st_mtim.tv_sec != origin.modifiedSeconds || now.st_mtim.tv_nsec != origin.modifiedNanoseconds
+        || qint64(entry.data.size()) != origin.size)
+        return false;
+    return ::link(origin.path.constData(), QFile::encodeName(path).constData()) == 0;
+}
+
 bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *entries, QString *error)
 {
     const QFileInfo info(packagePath);
@@ -261,8 +297,12 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
         if (file.size() > limit)
             return tooLarge(relative, file.size());
         PackageEntry entry;
+        struct stat before {};
+        const bool known = ::fstat(file.handle(), &before) == 0;
         if (!readBounded(file, limit, &entry.data) || file.error() != QFileDevice::NoError)
             return fail(error, localized("The entry “%1” of the document could not be read (%2).").arg(relative, file.errorString()));
+        if (known)
+            entry.origin = originOf(file, before, entry.data);
         if (entry.data.size() > limit)
             return tooLarge(relative, std::max(file.size(), qint64(entry.data.size())));
         // Grown since it was looked at.
@@ -370,7 +410,10 @@ void VLDocumentPackage::setData(const QString &path, const QByteArray &data)
         if (entry.date)
             milliseconds = std::max(milliseconds, entry.date->toQDateTime().toMSecsSinceEpoch() + 1);
     }
-    m_entries.insert(path, PackageEntry{data, Date::fromQDateTime(QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc()))});
+    PackageEntry entry;
+    entry.data = data;
+    entry.date = Date::fromQDateTime(QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc()));
+    m_entries.insert(path, entry);
 }
 
 QStringList VLDocumentPackage::filesInFolder(const QString &folder) const
@@ -576,10 +619,18 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     PackageFileWriter defaultWriter;
     PackageFileWriter *out = writer ? writer : &defaultWriter;
     const QDir root(saving);
+    QSet<QString> madeFolders;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         const QString path = root.filePath(it.key());
         QString reason;
-        bool written = dir.mkpath(QFileInfo(path).absolutePath()) && out->writeFile(path, it.value().data, &reason);
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!madeFolders.contains(folder) && dir.mkpath(folder))
+            madeFolders.insert(folder);
+        // A recovery copy has to be written within the moments a logout grants: what is unchanged since
+        // it was read is taken by a link, which costs no bytes and keeps the file's date.
+        if (kind == PackageWriteKind::RecoveryCopy && madeFolders.contains(folder) && linkUnchanged(it.value(), path))
+            continue;
+        bool written = madeFolders.contains(folder) && out->writeFile(path, it.value().data, &reason);
         if (written && it.value().date) {
             QFile file(path);
             if (file.open(QIODevice::ReadWrite))
@@ -592,13 +643,14 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     }
 
     // Every file and folder reaches the disk before the new package takes the name: a power cut after
-    // the swap must not leave empty files behind it.
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        QString reason;
-        if (!out->flushToDisk(root.filePath(it.key()), &reason)) {
-            QDir(saving).removeRecursively();
-            return fail(error, entryNotWritten(it.key(), reason));
-        }
+    // the swap must not leave empty files behind it. The files in one flush, then each folder.
+    if (!DiskSync::syncFiles(saving)) {
+        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        QDir(saving).removeRecursively();
+        return fail(error, forKind(kind, "The document could not be saved to “%1” (%2).",
+                                   "The recovery copy could not be written to “%1” (%2).",
+                                   "The archive could not be written from “%1” (%2).")
+                               .arg(target.fileName(), reason));
     }
     for (const QString &folder : foldersDeepestFirst(saving)) {
         QString reason;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // Writes one file of a package being saved. Saving goes through it so that a test can make a write
 // stop half-way; the default writes the bytes with QFile.
@@ -35,12 +36,26 @@ public:
 // copy the autosave keeps, or the package an archive is packed from.
 enum class PackageWriteKind { Document, RecoveryCopy, Archive };
 
+// The file an entry was read from, as it was when read: while it is still so (same file, size and
+// modification time), a recovery copy takes it by a link instead of writing its bytes again.
+struct PackageFileOrigin
+{
+    QByteArray path; // as the file system spells it
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+};
+
 // One regular file of a package in memory. The date is the moment the entry was added or replaced;
-// it is written as the file's modification time and read back from it.
+// it is written as the file's modification time and read back from it. `origin` is the file it was
+// read from, none once it is replaced.
 struct PackageEntry
 {
     QByteArray data;
     OptionalDate date;
+    std::shared_ptr<const PackageFileOrigin> origin;
 };
 
 // The document package (a folder with the extension vpj) held in memory as its regular files, keyed
@@ -94,8 +109,9 @@ public:
     // name is not a regular file (a folder, a link, a pipe or a device).
     static QString absentEntryReason(const QString &packagePath, const QString &entry);
 
-    // Writes the package beside packagePath and swaps it in only once every file is written (in one
-    // atomic exchange where the file system offers it). On any failure the folder that was there
+    // Writes the package beside packagePath and swaps it in only once every file is written and on the
+    // disk (in one atomic exchange where the file system offers it). A recovery copy links the files
+    // of entries still as they were read instead of writing them. On any failure the folder that was there
     // stays as it was and the message, worded for `kind`, says why. An entry larger than
     // maxEntryBytes, or entries that hold more than maxTotalBytes or are more than maxEntries, refuse
     // the write before anything is made.

@@ -2,6 +2,7 @@
 #include "PackageTestSupport.h"
 
 #include "document/WorkWithFileSystem.h"
+#include "platform/DiskSync.h"
 #include "model/PrintSettings.h"
 #include "worktime/VLCalendar.h"
 
@@ -163,21 +164,33 @@ TEST_F(DocumentLifecycleTest, LeftoversOfStoppedSavesGoWithTheNextSaveOrOpen)
     }
 }
 
-// While the old package still has the name, only the folder above it is left to flush.
-TEST_F(DocumentLifecycleTest, SaveFlushesEveryFileAndFolderBeforeTheSwap)
+// The files reach the disk in one flush and every folder after them, all while the old package still
+// has the name; only the folder above it is left to flush after the swap.
+TEST_F(DocumentLifecycleTest, SaveFlushesItsFilesOnceAndEveryFolderBeforeTheSwap)
 {
-    class RecordingWriter : public PackageFileWriter
+    class RecordingCalls : public DiskSync::Calls
     {
     public:
-        explicit RecordingWriter(QString package) : m_package(std::move(package)) {}
-        bool flushToDisk(const QString &path, QString *error) override
+        explicit RecordingCalls(QString package) : m_package(std::move(package)) {}
+        int syncFileSystem(int descriptor, const QByteArray &path) override
         {
-            flushed.append({path, ziptest::readFile(m_package + "/Project.vbin")});
-            return PackageFileWriter::flushToDisk(path, error);
+            record(QStringLiteral("every file below ") + QFile::decodeName(path));
+            return Calls::syncFileSystem(descriptor, path);
         }
-        QList<std::pair<QString, QByteArray>> flushed; // path, the package's project entry at that moment
+        int syncData(int descriptor, const QByteArray &path) override
+        {
+            record(QFile::decodeName(path));
+            return Calls::syncData(descriptor, path);
+        }
+        int syncAll(int descriptor, const QByteArray &path) override
+        {
+            record(QFile::decodeName(path));
+            return Calls::syncAll(descriptor, path);
+        }
+        QList<std::pair<QString, QByteArray>> flushed; // what, the package's project entry at that moment
 
     private:
+        void record(const QString &what) { flushed.append({what, ziptest::readFile(m_package + "/Project.vbin")}); }
         QString m_package;
     };
 
@@ -186,23 +199,33 @@ TEST_F(DocumentLifecycleTest, SaveFlushesEveryFileAndFolderBeforeTheSwap)
     ASSERT_TRUE(WorkWithFileSystem::saveBaseline(QStringLiteral("B"), document.get(), QByteArray("base")));
     const QByteArray before = ziptest::readFile(path() + "/Project.vbin");
     document->project()->setNotes(QStringLiteral("flushed"));
-    RecordingWriter writer(path());
-    document->setPackageFileWriter(&writer);
-    ASSERT_TRUE(document->saveDocument());
+    RecordingCalls calls(path());
+    {
+        DiskSync::ScopedCalls installed(&calls);
+        ASSERT_TRUE(document->saveDocument());
+    }
     const QByteArray after = ziptest::readFile(path() + "/Project.vbin");
     ASSERT_NE(before, after);
 
     QStringList beforeSwap;
-    for (const auto &[flushedPath, entry] : writer.flushed) {
+    for (const auto &[what, entry] : calls.flushed) {
         if (entry == before)
-            beforeSwap.append(QFileInfo(flushedPath).fileName());
+            beforeSwap.append(what);
     }
-    for (const char *name : {"Project.vbin", "Settings.vbin", "B.vbin", "Bases"})
-        EXPECT_TRUE(beforeSwap.contains(QLatin1String(name))) << name << " was not flushed before the swap";
-    EXPECT_TRUE(std::any_of(beforeSwap.cbegin(), beforeSwap.cend(),
-                            [](const QString &name) { return name.startsWith(".Plan.vpj.saving-"); }))
-        << "the new package's folder was not flushed";
-    ASSERT_FALSE(writer.flushed.isEmpty());
-    EXPECT_EQ(writer.flushed.last().first.toStdString(), dir.path().toStdString());
-    EXPECT_EQ(writer.flushed.last().second, after);
+    // One flush for all the files, first; then only folders.
+    ASSERT_FALSE(beforeSwap.isEmpty());
+    EXPECT_TRUE(beforeSwap.first().startsWith(QStringLiteral("every file below ") + dir.path() + "/.Plan.vpj.saving-"))
+        << beforeSwap.first().toStdString();
+    for (qsizetype i = 1; i < beforeSwap.size(); ++i)
+        EXPECT_FALSE(beforeSwap[i].endsWith(QStringLiteral(".vbin")) || beforeSwap[i].endsWith(QStringLiteral(".jpg")))
+            << beforeSwap[i].toStdString() << " is flushed on its own";
+    const auto flushedFolder = [&](const QString &name) {
+        return std::any_of(beforeSwap.cbegin(), beforeSwap.cend(),
+                           [&](const QString &what) { return QFileInfo(what).fileName().startsWith(name); });
+    };
+    EXPECT_TRUE(flushedFolder(QStringLiteral("Bases"))) << "a folder inside the package was not flushed";
+    EXPECT_TRUE(flushedFolder(QStringLiteral(".Plan.vpj.saving-"))) << "the new package's folder was not flushed";
+    ASSERT_FALSE(calls.flushed.isEmpty());
+    EXPECT_EQ(calls.flushed.last().first.toStdString(), dir.path().toStdString());
+    EXPECT_EQ(calls.flushed.last().second, after);
 }
