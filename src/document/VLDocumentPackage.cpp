@@ -321,7 +321,8 @@ bool PackageFileWriter::writeFile(const QString &path, const QByteArray &data, Q
         return failed(errno);
     qsizetype written = 0;
     while (written < data.size()) {
-        const ssize_t count = ::write(descriptor, data.constData() + written, size_t(data.size() - written));
+        const qint64 piece = std::min<qint64>(kPieceBytes, data.size() - written);
+        const ssize_t count = ::write(descriptor, data.constData() + written, size_t(piece));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
@@ -330,11 +331,30 @@ bool PackageFileWriter::writeFile(const QString &path, const QByteArray &data, Q
             return failed(code);
         }
         written += count;
+        pieceWritten(path, count);
     }
     // Some file systems (network ones, quotas) tell of a full disk only on closing.
     if (::close(descriptor) != 0 && errno != EINTR)
         return failed(errno);
     return true;
+}
+
+namespace {
+
+thread_local std::atomic<qint64> *piecesCounter = nullptr;
+
+} // namespace
+
+void PackageFileWriter::countPiecesOnThisThread(std::atomic<qint64> *counter)
+{
+    piecesCounter = counter;
+}
+
+void PackageFileWriter::pieceWritten(const QString &path, qint64 bytes)
+{
+    Q_UNUSED(path);
+    if (piecesCounter)
+        *piecesCounter += bytes;
 }
 
 bool PackageFileWriter::flushToDisk(const QString &path, QString *error)

@@ -8,13 +8,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // Writes one file of a package being saved. Saving goes through it so that a test can make a write
 // stop half-way; the default writes the bytes with QFile.
 class PackageFileWriter
 {
 public:
     virtual ~PackageFileWriter() = default;
+    // Writes in pieces of at most kPieceBytes, each told to pieceWritten once on disk.
     virtual bool writeFile(const QString &path, const QByteArray &data, QString *error);
+    static constexpr qint64 kPieceBytes = qint64(256) << 10;
+    // Where the pieces written on the calling thread are added up from now on (a save's progress, so
+    // that it moves within a large file); null stops it.
+    static void countPiecesOnThisThread(std::atomic<qint64> *counter);
     // Makes a written file or folder durable (fsync), so that a power cut after the save cannot leave
     // empty files under the package's name.
     virtual bool flushToDisk(const QString &path, QString *error);
@@ -24,6 +31,10 @@ public:
     // Renames one folder of the save; false with errno set when the file system refused (EINVAL where
     // it cannot swap or refuse in one step).
     virtual bool renameFolder(const QString &from, const QString &to, Rename how);
+
+protected:
+    // A piece of `bytes` of the file at `path` was written: added where this thread counts pieces.
+    virtual void pieceWritten(const QString &path, qint64 bytes);
 };
 
 // What a package being written is for, which its failures name: a save of the document, the recovery
