@@ -347,14 +347,37 @@ bool PackageFileWriter::writeFile(const QString &path, const QByteArray &data, Q
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return failed(errno);
-    if (const int code = DiskWrite::writeAll(descriptor, data)) {
-        ::close(descriptor);
-        return failed(code);
+    for (qsizetype written = 0; written < data.size();) {
+        const qint64 piece = std::min<qint64>(kPieceBytes, data.size() - written);
+        if (const int code = DiskWrite::writeAll(descriptor, data.constData() + written, piece)) {
+            ::close(descriptor);
+            return failed(code);
+        }
+        written += piece;
+        pieceWritten(path, piece);
     }
     // Some file systems (network ones, quotas) tell of a full disk only on closing.
     if (::close(descriptor) != 0 && errno != EINTR)
         return failed(errno);
     return true;
+}
+
+namespace {
+
+thread_local std::atomic<qint64> *piecesCounter = nullptr;
+
+} // namespace
+
+void PackageFileWriter::countPiecesOnThisThread(std::atomic<qint64> *counter)
+{
+    piecesCounter = counter;
+}
+
+void PackageFileWriter::pieceWritten(const QString &path, qint64 bytes)
+{
+    Q_UNUSED(path);
+    if (piecesCounter)
+        *piecesCounter += bytes;
 }
 
 bool PackageFileWriter::flushToDisk(const QString &path, QString *error)

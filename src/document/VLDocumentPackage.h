@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -17,7 +18,12 @@ class PackageFileWriter
 {
 public:
     virtual ~PackageFileWriter() = default;
+    // Writes in pieces of at most kPieceBytes, each told to pieceWritten once on disk.
     virtual bool writeFile(const QString &path, const QByteArray &data, QString *error);
+    static constexpr qint64 kPieceBytes = qint64(256) << 10;
+    // Where the pieces written on the calling thread are added up from now on (a save's progress, so
+    // that it moves within a large file); null stops it.
+    static void countPiecesOnThisThread(std::atomic<qint64> *counter);
     // Makes a written file or folder durable (fsync), so that a power cut after the save cannot leave
     // empty files under the package's name.
     virtual bool flushToDisk(const QString &path, QString *error);
@@ -30,6 +36,10 @@ public:
     // Why no save can be made in a folder (the errno of a read-only file system, or of a folder this
     // account may not write to); 0 where one can.
     virtual int folderWriteError(const QString &folder);
+
+protected:
+    // A piece of `bytes` of the file at `path` was written: added where this thread counts pieces.
+    virtual void pieceWritten(const QString &path, qint64 bytes);
 };
 
 // What a package being written is for, which its failures name: a save of the document, the recovery

@@ -7,7 +7,12 @@
 #include "worktime/VLCalendar.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
 
 using namespace packagetest;
 
@@ -228,4 +233,90 @@ TEST_F(DocumentLifecycleTest, SaveFlushesItsFilesOnceAndEveryFolderBeforeTheSwap
     ASSERT_FALSE(calls.flushed.isEmpty());
     EXPECT_EQ(calls.flushed.last().first.toStdString(), dir.path().toStdString());
     EXPECT_EQ(calls.flushed.last().second, after);
+}
+
+// A save asked for while one is written starts nothing yet and returns at once; it takes the content of
+// that moment and writes it once the first saved, and the two count as one: the bytes written go on
+// rising from the first into the second.
+TEST_F(DocumentLifecycleTest, ASaveAskedForDuringASaveFollowsItAndItsProgressOnlyRises)
+{
+    // Holds each save before its new package takes the name, until that save is let go (or a while passed).
+    class GateWriter : public PackageFileWriter
+    {
+    public:
+        std::atomic<int> held{0};
+        std::atomic<int> letGo{0};
+        bool flushToDisk(const QString &path, QString *error) override
+        {
+            if (QFileInfo(path).fileName().contains(QStringLiteral(".saving-"))) {
+                const int save = ++held;
+                QElapsedTimer waited;
+                waited.start();
+                while (letGo < save && waited.elapsed() < 3000)
+                    QThread::msleep(2);
+            }
+            return PackageFileWriter::flushToDisk(path, error);
+        }
+    };
+    const auto until = [](const std::function<bool()> &condition) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition() && waited.elapsed() < 5000)
+            QThread::msleep(2);
+        return condition();
+    };
+    const auto notesOnDisk = [this] {
+        VLDocument opened;
+        return opened.readFromURL(path()) ? opened.project()->notes() : QStringLiteral("<unreadable>");
+    };
+    const auto edit = [](VLDocument *document, const QString &notes) {
+        document->project()->setNotes(notes);
+        document->updateChangeCount(VLDocument::kChangeDone);
+    };
+
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    ASSERT_TRUE(document->saveToURL(path()));
+    GateWriter writer;
+    document->setPackageFileWriter(&writer);
+    QStringList ended;
+    const auto record = [&ended](const char *which) {
+        return [&ended, which](bool saved, const QString &, bool) { ended.append(QLatin1String(which) + (saved ? " saved" : " failed")); };
+    };
+
+    edit(document.get(), QStringLiteral("first"));
+    ASSERT_TRUE(document->startSaveDocument(record("first")));
+    ASSERT_TRUE(until([&] { return writer.held == 1; }));
+    qint64 written = 0;
+    qint64 total = 0;
+    document->saveProgress(&written, &total);
+    const qint64 firstSize = total;
+    ASSERT_GT(firstSize, 0);
+    EXPECT_EQ(written, firstSize);
+
+    edit(document.get(), QStringLiteral("second"));
+    ASSERT_TRUE(document->startSaveDocument(record("second")));
+    // Back at once: the first is still held, and the second counts as much again.
+    EXPECT_EQ(writer.held, 1);
+    EXPECT_TRUE(document->isSaving());
+    document->saveProgress(&written, &total);
+    EXPECT_EQ(written, firstSize);
+    EXPECT_EQ(total, 2 * firstSize);
+    edit(document.get(), QStringLiteral("third"));
+
+    writer.letGo = 1;
+    ASSERT_TRUE(until([&] {
+        document->waitForSave(1);
+        return writer.held == 2;
+    }));
+    EXPECT_EQ(notesOnDisk(), "first");
+    document->saveProgress(&written, &total);
+    EXPECT_GT(written, firstSize);
+    EXPECT_EQ(written, total);
+
+    writer.letGo = 2;
+    document->waitForSave();
+    EXPECT_EQ(ended, (QStringList{"first saved", "second saved"}));
+    EXPECT_EQ(notesOnDisk(), "second");
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->setPackageFileWriter(nullptr);
 }

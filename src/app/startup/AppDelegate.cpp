@@ -470,18 +470,20 @@ void AppDelegate::startSavingDocument(MainWindowController *controller)
     VLDocument *document = controller ? controller->document() : nullptr;
     if (!document)
         return;
-    // A Save As in flight may be about to give the document its file.
-    document->waitForSave();
-    if (document->fileURL().isEmpty()) {
-        startSavingDocumentAs(controller);
-        return;
-    }
-    // Where the save has to ask first (the package changed on disk, is read-only or lies where nothing
-    // can be written) it asks as before.
-    if (document->packageChangedOnDisk() || document->packageIsReadOnly()
-        || !document->packageFolderNotWritable().isEmpty()) {
-        saveDocument(controller);
-        return;
+    // A save in flight (a Save As among them) is followed by this one without waiting for it: the
+    // window stays free, and this one checks the package that save leaves once it saved.
+    if (!document->isSaving()) {
+        if (document->fileURL().isEmpty()) {
+            startSavingDocumentAs(controller);
+            return;
+        }
+        // Where the save has to ask first (the package changed on disk, is read-only or lies where nothing
+        // can be written) it asks as before.
+        if (document->packageChangedOnDisk() || document->packageIsReadOnly()
+            || !document->packageFolderNotWritable().isEmpty()) {
+            saveDocument(controller);
+            return;
+        }
     }
     QPointer<MainWindowController> window(controller);
     document->startSaveDocument([this, window, document](bool saved, const QString &error, bool changed) {

@@ -1480,3 +1480,134 @@ TEST_F(DocumentSafetyShellTest, QuittingDuringASlowSaveShowsTheSaveUntilItEnds)
         }
     }
 }
+
+// Save pressed again while a save is being written: the window goes on at once, and the second save,
+// holding what the document held at that press, follows the first. When the first fails, the second
+// is not tried: one alert, and the document stays edited.
+TEST_F(DocumentSafetyShellTest, SavingAgainDuringASaveLeavesTheWindowFreeAndWritesTheNewerContentAfterIt)
+{
+    // Held as HeldWriter holds; then, when told to, fails the step it was held in, once.
+    class HeldThenFailingWriter : public HeldWriter
+    {
+    public:
+        std::atomic<bool> failFirst{false};
+        std::atomic<bool> failedOnce{false};
+
+        bool flushToDisk(const QString &path, QString *error) override
+        {
+            const bool flushed = HeldWriter::flushToDisk(path, error);
+            if (failFirst && held && !failedOnce.exchange(true)) {
+                if (error)
+                    *error = QStringLiteral("the disk is full");
+                return false;
+            }
+            return flushed;
+        }
+    };
+    struct Case
+    {
+        const char *what;
+        bool firstFails;
+        const char *onDisk;
+        int alerts;
+    };
+    const QList<Case> cases = {{"the first saved", false, "pressed again", 0}, {"the first failed", true, "as read", 2}};
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        panels->alerts.clear();
+        const QString name = QStringLiteral("Plan%1.vpj").arg(++round);
+        const QString package = savedPackage(name, QStringLiteral("as read"));
+        HeldThenFailingWriter writer;
+        writer.failFirst = c.firstFails;
+        MainWindowController *controller = startHeldSave(package, writer);
+        ASSERT_TRUE(controller);
+        VLDocument *document = controller->document();
+
+        edit(document, QStringLiteral("pressed again"));
+        controller->saveAction()->trigger();
+        // The command came back with the first save still held, and the window goes on.
+        bool ticked = false;
+        QTimer::singleShot(0, [&] { ticked = true; });
+        ASSERT_TRUE(waitFor([&] { return ticked; }));
+        EXPECT_TRUE(document->isSaving());
+        EXPECT_EQ(notesOnDisk(package), "as read");
+        edit(document, QStringLiteral("typed after"));
+
+        writer.go = true;
+        ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+        EXPECT_EQ(notesOnDisk(package), c.onDisk);
+        EXPECT_EQ(panels->alerts.size(), c.alerts) << panels->alerts.join(' ').toStdString();
+        EXPECT_EQ(panels->diskChangeQuestions, 0);
+        // What was typed after the second press is not in the package.
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_TRUE(controller->window()->isWindowModified());
+        document->setPackageFileWriter(nullptr);
+        document->updateChangeCount(VLDocument::kChangeCleared);
+        controller->window()->close();
+        flushDeletes();
+    }
+}
+
+// Quit while a large plan is being saved: the save-wait bar moves with the bytes of the plan's file
+// as they are written, not only once the whole file is.
+TEST_F(DocumentSafetyShellTest, TheSaveWaitBarMovesWithTheBytesOfALargeFile)
+{
+    // Holds the save after the first piece of the plan's file until told to go (or a while passed).
+    class HeldInsideTheFile : public PackageFileWriter
+    {
+    public:
+        std::atomic<bool> held{false};
+        std::atomic<bool> go{false};
+
+    protected:
+        void pieceWritten(const QString &path, qint64 bytes) override
+        {
+            PackageFileWriter::pieceWritten(path, bytes);
+            if (QFileInfo(path).fileName() != VLDocumentPackage::projectEntryName() || held.exchange(true))
+                return;
+            QElapsedTimer waited;
+            waited.start();
+            while (!go && waited.elapsed() < 3000)
+                QThread::msleep(2);
+        }
+    };
+    const QString package = savedPackage(QStringLiteral("Large.vpj"), QStringLiteral("as read"));
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_TRUE(document);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    HeldInsideTheFile writer;
+    document->setPackageFileWriter(&writer);
+    // Several pieces of the plan's file.
+    const QString large(int(4 * PackageFileWriter::kPieceBytes), QLatin1Char('x'));
+    edit(document, large);
+    controller->saveAction()->trigger();
+    ASSERT_TRUE(waitFor([&] { return writer.held.load(); }));
+
+    int valueWhileHeld = 0;
+    int maximum = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(widget);
+            if (!progress || progress->objectName() != QStringLiteral("SaveWaitProgress") || !progress->isVisible()
+                || writer.go)
+                continue;
+            valueWhileHeld = progress->value();
+            maximum = progress->maximum();
+            if (valueWhileHeld > 0)
+                writer.go = true;
+        }
+    });
+    look.start(20);
+    controller->quitAction()->trigger();
+    look.stop();
+    writer.go = true;
+    flushDeletes();
+
+    EXPECT_GT(valueWhileHeld, 0);
+    EXPECT_LT(valueWhileHeld, maximum);
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    EXPECT_TRUE(notesOnDisk(package) == large);
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+}
