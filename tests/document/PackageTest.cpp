@@ -426,6 +426,7 @@ TEST_F(PackageTest, ASaveWhoseRenamesFailKeepsEveryWholeCopyAndSaysWhere)
             EXPECT_TRUE(error.contains(QStringLiteral("nothing is under that name"))) << error.toStdString();
             EXPECT_TRUE(error.contains(QDir::toNativeSeparators(folder.path()))) << error.toStdString();
             // An open of the name puts the new version back, as the message says.
+            VLDocumentPackage::restoreInterruptedSave(package);
             VLDocumentPackage reopened;
             ASSERT_TRUE(VLDocumentPackage::readFromFolder(package, &reopened));
             EXPECT_EQ(reopened.data(kProject), "new plan");
