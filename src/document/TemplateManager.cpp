@@ -9,6 +9,7 @@
 #include "document/ZipArchive.h"
 #include "model/Project.h"
 #include "platform/DiskWrite.h"
+#include "platform/DiskSync.h"
 #include "platform/Localized.h"
 #include "platform/OwnFolderFile.h"
 #include "model/Group.h"
@@ -144,18 +145,16 @@ bool copyFolder(const QString &from, const QString &to, QString *error)
             return failed({});
         if (const QString reason = copyFile(QDir(from).filePath(relative), copy); !reason.isEmpty())
             return failed(reason);
-        QString reason;
-        if (!disk.flushToDisk(copy, &reason))
-            return failed(reason);
     }
     // The staging folder was made private; a template gets a folder's usual permissions.
     QFile::setPermissions(staging.path(), QFileInfo(from).permissions() | QFileDevice::ReadOwner
                                               | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QString reason;
-    if (!disk.flushToDisk(staging.path(), &reason))
-        return failed(reason);
+    // Files and folders reach the disk in one flush before the copy takes its name.
+    if (!DiskSync::syncTree(staging.path()))
+        return failed(DiskWrite::reason(errno));
     if (!disk.renameFolder(staging.path(), to, PackageFileWriter::Rename::Plain))
         return failed(DiskWrite::reason(errno));
+    DiskSync::sync(target.absolutePath());
     staging.setAutoRemove(false);
     return true;
 }

@@ -159,6 +159,10 @@ public:
     // when the template cannot be read.
     static std::unique_ptr<VLDocument> initWithURL(const QString &templatePath, bool isTemplate,
                                                    QString *error = nullptr);
+    // Puts back, before the package at packagePath is opened, a whole copy that stopped saves left
+    // beside it where the package is missing or does not open (see VLDocumentPackage); a copy counts
+    // as whole only where its entries decode.
+    static VLDocumentPackage::StoppedSaves restoreInterruptedSave(const QString &packagePath);
     // Opens the package on disk into this document; false with a message for the alert. The read
     // reports to `progress` up to the stage it ends with (from kBuiltStep on, the caller's); stopped
     // there, it answers false having installed nothing.
@@ -186,6 +190,9 @@ public:
     // written on the worker, and `finished` runs on this thread once the write ended (whether it was
     // saved, the failure, whether the package had changed on disk). The document is marked saved only
     // when nothing was edited meanwhile. False, with the reason, when it cannot start (never saved).
+    // Asked for while a save is being written, it does not wait: its records are taken now and written
+    // once that save saved, to the package it saved; a later one asked for meanwhile takes its place
+    // (its `finished` never runs). When that save fails this one is dropped: the failure is told once.
     using SaveFinished = std::function<void(bool saved, const QString &error, bool changedOnDisk)>;
     bool startSaveDocument(SaveFinished finished, QString *error = nullptr);
     // Save As without holding the window: saveToURL's save, written on the worker as startSaveDocument
@@ -198,7 +205,9 @@ public:
     // Waits for the save in flight at most `milliseconds`: true once it ended (its `finished` ran).
     bool waitForSave(int milliseconds);
     // How far the save in flight got: the bytes of the package's files written, of all they hold (0 of
-    // 0 while its records are still being encoded).
+    // 0 while its records are still being encoded), counted as the files are written. A save waiting
+    // for it counts as writing as much again, and the bytes of the ones before carry on, so that the
+    // count only rises while saves follow each other.
     void saveProgress(qint64 *written, qint64 *total) const;
     void setPackageFileWriter(PackageFileWriter *writer) { m_packageWriter = writer; }
     QString fileURL() const { return m_fileURL; }
@@ -261,6 +270,9 @@ public:
     bool packageChangedOnDisk() const;
     // The package is marked read-only: a plain save asks before it replaces it.
     bool packageIsReadOnly() const;
+    // Why no save can replace the package where it lies (a read-only file system, a folder this
+    // account may not write to): the system's reason, empty where one can.
+    QString packageFolderNotWritable() const;
     // ---- end of autosave ----
     // The close check: writes the preview into the package in memory.
     void canCloseDocument();
@@ -297,6 +309,10 @@ private:
                        bool *changedOnDisk);
     void startSaveToPackage(const QString &packagePath, std::optional<QByteArray> expectedOnDisk,
                             SaveFinished finished);
+    struct SaveJob;
+    SaveJob takeSaveJob();
+    void launchSave(SaveJob job, const QString &packagePath, std::optional<QByteArray> expectedOnDisk, bool followsSave);
+    void saveAfterTheOneInFlight(SaveFinished finished);
     void saveWritten();
     struct PackageSave;
     struct PackageSaveDeleter

@@ -35,6 +35,9 @@
 #include <atomic>
 #include <utility>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 bool fail(QString *error, const QString &text)
@@ -111,6 +114,15 @@ bool readDocumentPackage(const QString &packagePath, VLDocumentPackage *package,
     return true;
 }
 
+// Whether a package read from disk opens: its settings and its plan decode.
+bool packageDecodes(const VLDocumentPackage &package, QString *why)
+{
+    const QString settingsName = VLDocumentPackage::settingsEntryName();
+    if (package.contains(settingsName) && !PackageRecords::settingsDataIsReadable(package.data(settingsName), why))
+        return false;
+    return PackageRecords::projectRecordFromData(package.data(VLDocumentPackage::projectEntryName()), why) != nullptr;
+}
+
 Date todayAtSeconds(Date now, double seconds)
 {
     if (seconds >= 86400.0)
@@ -162,6 +174,7 @@ std::unique_ptr<VLDocument> VLDocument::initWithURL(const QString &templatePath,
     Q_UNUSED(isTemplate);
     std::unique_ptr<VLDocument> document = initWithType(templateTypeName());
     VLDocumentPackage package;
+    restoreInterruptedSave(templatePath);
     if (!readDocumentPackage(templatePath, &package, error))
         return nullptr;
     if (!document->openWithFileWrapper(package, error))
@@ -172,10 +185,21 @@ std::unique_ptr<VLDocument> VLDocument::initWithURL(const QString &templatePath,
     return document;
 }
 
+VLDocumentPackage::StoppedSaves VLDocument::restoreInterruptedSave(const QString &packagePath)
+{
+    return VLDocumentPackage::restoreInterruptedSave(packagePath, packageDecodes);
+}
+
 bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadProgress *progress)
 {
     // Before the package is looked at: one a stopped save hid is the one read.
-    VLDocumentPackage::restoreInterruptedSave(packagePath);
+    const VLDocumentPackage::StoppedSaves stopped = restoreInterruptedSave(packagePath);
+    // What lies beside a package that does not open is told with its reason.
+    const auto withStopped = [&] {
+        if (error && !stopped.putBack && !stopped.told.isEmpty())
+            *error = error->isEmpty() ? stopped.told : *error + QStringLiteral("\n\n") + stopped.told;
+        return false;
+    };
     // Taken before reading: a save elsewhere during the read makes the next save ask, not pass.
     const QByteArray fingerprint = VLDocumentPackage::fingerprintOnDisk(packagePath);
     const OptionalDate onDisk = VLDocumentPackage::modificationDateOnDisk(packagePath);
@@ -183,7 +207,7 @@ bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadPro
     if (progress && !progress->stage(0, kReadStep))
         return false;
     if (!readDocumentPackage(packagePath, &package, error))
-        return false;
+        return withStopped();
     const QString previousURL = m_fileURL;
     const QString previousName = m_displayName;
     // A re-read of the package this document already holds keeps the model.
@@ -194,7 +218,7 @@ bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadPro
     if (!openWithFileWrapper(package, error, progress)) {
         m_fileURL = previousURL;
         m_displayName = previousName;
-        return false;
+        return withStopped();
     }
     m_packageDateOnDisk = onDisk;
     m_packageFingerprint = fingerprint;
@@ -391,10 +415,14 @@ bool VLDocument::saveDocument(QString *error, bool *changedOnDisk)
 
 bool VLDocument::startSaveDocument(SaveFinished finished, QString *error)
 {
+    // The save in flight (a Save As among them) gives the package this one writes once it saved.
+    if (isSaving()) {
+        saveAfterTheOneInFlight(std::move(finished));
+        return true;
+    }
     if (m_fileURL.isEmpty())
         return fail(error, TQLocalized::string(QStringLiteral("The document has never been saved: choose where to save it.")));
-    waitForSave();
-    // Checked against what this document read or last saved, which the save in flight may just have set.
+    // Checked against what this document read or last saved.
     startSaveToPackage(m_fileURL, m_packageFingerprint, std::move(finished));
     return true;
 }
@@ -407,6 +435,17 @@ bool VLDocument::startSaveToURL(const QString &packagePath, SaveFinished finishe
     startSaveToPackage(packagePath, std::nullopt, std::move(finished));
     return true;
 }
+
+// What a save writes, taken from the model on the main thread; encoded and written on the worker.
+struct VLDocument::SaveJob
+{
+    std::shared_ptr<ProjectSerializingFactory> projectRecord;
+    VLDocumentPackage package;
+    QImage picture;
+    PackageFileWriter *writer = nullptr;
+    quint64 contentState = 0;
+    SaveFinished finished;
+};
 
 // The package being saved on the worker, and what it reports back.
 struct VLDocument::PackageSave
@@ -428,6 +467,12 @@ struct VLDocument::PackageSave
     QString path;
     quint64 contentState = 0; // what is being written
     SaveFinished finished;
+    // A save asked for while this one is written: its content taken then, written once this one saved.
+    std::unique_ptr<SaveJob> next;
+    // The bytes of the saves this one follows, and the size of the last of them (what a save not yet
+    // encoded is taken to write), so that the progress of saves that follow each other only rises.
+    qint64 writtenBefore = 0;
+    qint64 sizeGuess = 0;
 };
 
 void VLDocument::PackageSaveDeleter::operator()(PackageSave *save) const
@@ -446,9 +491,13 @@ public:
 
     bool writeFile(const QString &path, const QByteArray &data, QString *error) override
     {
+        // Counted as its pieces are written, so that a large file moves the progress as it goes.
+        const qint64 before = m_written->load();
+        PackageFileWriter::countPiecesOnThisThread(m_written);
         const bool written = m_inner ? m_inner->writeFile(path, data, error) : PackageFileWriter::writeFile(path, data, error);
-        if (written)
-            *m_written += data.size();
+        PackageFileWriter::countPiecesOnThisThread(nullptr);
+        // Whole once written, also from a writer that tells no pieces; nothing of a file that failed.
+        m_written->store(before + (written ? data.size() : 0));
         return written;
     }
     bool flushToDisk(const QString &path, QString *error) override
@@ -474,37 +523,67 @@ void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QB
     waitForAutosave();
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
-    // The save in flight, whose end saveWritten() reports to `finished`.
-    auto beginSave = [&] {
-        if (!m_save) {
-            m_save.reset(new PackageSave);
-            QObject::connect(&m_save->watcher, &QFutureWatcher<PackageSave::Result>::finished, [this] { saveWritten(); });
-        }
-        m_save->running = true;
-        *m_save->written = 0;
-        *m_save->total = 0;
-        m_save->path = packagePath;
-        m_save->contentState = m_contentState;
-        m_save->finished = std::move(finished);
-    };
+    SaveJob job = takeSaveJob();
+    job.finished = std::move(finished);
+    launchSave(std::move(job), packagePath, std::move(expectedOnDisk), false);
+}
+
+void VLDocument::saveAfterTheOneInFlight(SaveFinished finished)
+{
+    // No recovery copy is written while a save is (see startAutosave): only the timer is stopped.
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    auto job = std::make_unique<SaveJob>(takeSaveJob());
+    job->finished = std::move(finished);
+    // One asked for earlier and still waiting holds less than this one: this one takes its place.
+    m_save->next = std::move(job);
+}
+
+VLDocument::SaveJob VLDocument::takeSaveJob()
+{
+    SaveJob job;
     // Every saved package carries the chart's picture, not only the one saved on closing: taken here,
     // encoded with the records on the worker.
-    QImage picture = m_previewSource ? m_previewSource->previewPicture() : QImage();
-    if (picture.isNull())
+    job.picture = m_previewSource ? m_previewSource->previewPicture() : QImage();
+    if (job.picture.isNull())
         addPreviewImage();
     // Taken here, the only thread that touches the model, as autosave takes them: the records shared
     // with the undo steps where items did not change. Encoding and writing them is the worker's.
-    std::shared_ptr<ProjectSerializingFactory> projectRecord = projectRecordForWriting();
-    QByteArray settingsData = settingsEntryData();
+    job.projectRecord = projectRecordForWriting();
+    const QByteArray settingsData = settingsEntryData();
     if (!settingsData.isEmpty())
         m_package.setData(VLDocumentPackage::settingsEntryName(), settingsData);
-    VLDocumentPackage package = m_package;
-    PackageFileWriter *writer = m_packageWriter;
-    beginSave();
+    job.package = m_package;
+    job.writer = m_packageWriter;
+    job.contentState = m_contentState;
+    return job;
+}
+
+void VLDocument::launchSave(SaveJob job, const QString &packagePath, std::optional<QByteArray> expectedOnDisk,
+                            bool followsSave)
+{
+    // The save in flight, whose end saveWritten() reports to `finished`.
+    if (!m_save) {
+        m_save.reset(new PackageSave);
+        QObject::connect(&m_save->watcher, &QFutureWatcher<PackageSave::Result>::finished, [this] { saveWritten(); });
+    }
+    if (followsSave) {
+        m_save->writtenBefore += m_save->total->load();
+        m_save->sizeGuess = m_save->total->load();
+    } else {
+        m_save->writtenBefore = 0;
+        m_save->sizeGuess = 0;
+    }
+    m_save->running = true;
+    *m_save->written = 0;
+    *m_save->total = 0;
+    m_save->path = packagePath;
+    m_save->contentState = job.contentState;
+    m_save->finished = std::move(job.finished);
     m_save->watcher.setFuture(QtConcurrent::run(
-        [projectRecord = std::move(projectRecord), package = std::move(package), packagePath, writer,
-         expectedOnDisk = std::move(expectedOnDisk), picture = std::move(picture), written = m_save->written,
-         total = m_save->total]() mutable -> PackageSave::Result {
+        [projectRecord = std::move(job.projectRecord), package = std::move(job.package), packagePath,
+         writer = job.writer, expectedOnDisk = std::move(expectedOnDisk), picture = std::move(job.picture),
+         written = m_save->written, total = m_save->total]() mutable -> PackageSave::Result {
             PackageSave::Result result;
             // A plan that could not be opened again is not written: the package stays the last save.
             // Checked on what is written, as an opening checks it.
@@ -581,6 +660,13 @@ void VLDocument::saveWritten()
             scheduleAutosave();
         }
     }
+    // The save asked for meanwhile goes on from what this one left: checked against the package it
+    // wrote. After a failure it is not tried: the failure is told once, and the document stays edited.
+    if (std::unique_ptr<SaveJob> next = std::move(m_save->next); next && result.saved) {
+        if (m_autosaveTimer)
+            m_autosaveTimer->stop();
+        launchSave(std::move(*next), m_fileURL, m_packageFingerprint, true);
+    }
     if (finished)
         finished(result.saved, result.error, result.changedOnDisk);
 }
@@ -617,9 +703,17 @@ bool VLDocument::waitForSave(int milliseconds)
 
 void VLDocument::saveProgress(qint64 *written, qint64 *total) const
 {
-    const bool saving = isSaving();
-    *written = saving ? m_save->written->load() : 0;
-    *total = saving ? m_save->total->load() : 0;
+    *written = 0;
+    *total = 0;
+    if (!isSaving())
+        return;
+    const qint64 running = m_save->total->load();
+    if (running == 0 && m_save->writtenBefore == 0)
+        return; // still encoding: no size known yet
+    // A save still encoding, or one waiting, is taken to write about as much as the one before it.
+    const qint64 size = running > 0 ? running : m_save->sizeGuess;
+    *written = m_save->writtenBefore + m_save->written->load();
+    *total = m_save->writtenBefore + size + (m_save->next ? size : 0);
 }
 
 bool VLDocument::packageChangedOnDisk() const
@@ -633,6 +727,19 @@ bool VLDocument::packageChangedOnDisk() const
 bool VLDocument::packageIsReadOnly() const
 {
     return !m_fileURL.isEmpty() && VLDocumentPackage::isReadOnlyPackage(m_fileURL);
+}
+
+QString VLDocument::packageFolderNotWritable() const
+{
+    if (m_fileURL.isEmpty())
+        return {};
+    PackageFileWriter plain;
+    PackageFileWriter *files = m_packageWriter ? m_packageWriter : &plain;
+    const int code = files->folderWriteError(QFileInfo(m_fileURL).absolutePath());
+    // A missing folder or another trouble is told by the save itself.
+    if (code != EROFS && code != EACCES && code != EPERM)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 void VLDocument::setAutosaveDelay(int milliseconds)
@@ -830,6 +937,8 @@ std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath,
         error->replace(internal, TQLocalized::string(QStringLiteral("its recovery copy")));
     };
     VLDocumentPackage package;
+    // Written as a package is saved: a write stopped between its renames hid it the same way.
+    restoreInterruptedSave(copyPath);
     if (!readDocumentPackage(copyPath, &package, error)) {
         told();
         return nullptr;

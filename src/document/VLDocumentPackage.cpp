@@ -5,6 +5,7 @@
 #include "document/ZipArchive.h"
 #include "platform/DiskSync.h"
 #include "platform/DiskWrite.h"
+#include "platform/FileKind.h"
 #include "platform/Localized.h"
 #include "platform/SizeBound.h"
 
@@ -14,14 +15,17 @@
 #include <QTimeZone>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -84,36 +88,6 @@ bool saveIsBetweenRenames(const QString &packagePath)
             return true;
     }
     return false;
-}
-
-// The folders that stopped saves left beside the package and that are whole: each new package whose old
-// one was renamed away (the save had written it whole by then), and each old package renamed away
-// whose new one is not there.
-struct WholeLeftovers
-{
-    QStringList newPackages;
-    QStringList oldPackages;
-};
-
-WholeLeftovers wholeLeftovers(const QFileInfo &target)
-{
-    const QRegularExpression leftover = leftoverPattern(target);
-    const QDir folder(target.absolutePath());
-    QStringList previous;
-    QStringList saving;
-    for (const QFileInfo &sibling : folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
-        const QRegularExpressionMatch match = leftover.match(sibling.fileName());
-        if (!match.hasMatch() || sibling.isSymLink())
-            continue;
-        (match.captured(1) == QLatin1String("previous") ? previous : saving).append(sibling.absoluteFilePath());
-    }
-    WholeLeftovers whole;
-    for (const QString &path : std::as_const(saving)) {
-        if (previous.removeOne(previousPathFor(path)))
-            whole.newPackages.append(path);
-    }
-    whole.oldPackages = previous;
-    return whole;
 }
 
 // Every folder below root, deepest first, then root itself.
@@ -228,13 +202,58 @@ bool readBounded(QFile &file, qint64 limit, QByteArray *data)
     return true;
 }
 
+// Why a package's files could not be listed, by what the system said.
+QString listingFailure(const QString &packagePath)
+{
+    std::error_code code;
+    std::filesystem::recursive_directory_iterator it(QFile::encodeName(packagePath).toStdString(), code);
+    for (const std::filesystem::recursive_directory_iterator end; !code && it != end; it.increment(code))
+        it->symlink_status(code);
+    return QString::fromLocal8Bit(code ? code.message().c_str() : std::strerror(EIO));
+}
+
+// The file as it was before its bytes were read, when it still is so after: nobody wrote it meanwhile,
+// so what was read is what it holds.
+std::shared_ptr<const PackageFileOrigin> originOf(const QFile &file, const struct stat &before, const QByteArray &data)
+{
+    struct stat after {};
+    if (::fstat(file.handle(), &after) != 0 || !S_ISREG(after.st_mode) || after.st_ino != before.st_ino
+        || after.st_dev != before.st_dev || after.st_size != before.st_size || after.st_size != data.size()
+        || after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+        return {};
+    auto origin = std::make_shared<PackageFileOrigin>();
+    origin->path = QFile::encodeName(QFileInfo(file).absoluteFilePath());
+    origin->device = after.st_dev;
+    origin->inode = after.st_ino;
+    origin->size = after.st_size;
+    origin->modifiedSeconds = after.st_mtim.tv_sec;
+    origin->modifiedNanoseconds = after.st_mtim.tv_nsec;
+    return origin;
+}
+
+// Links the entry's file into place when it is still the file the entry was read from. False when it
+// is not, or the link was refused (another file system, no links there): the bytes are written then.
+bool linkUnchanged(const PackageEntry &entry, const QString &path)
+{
+    if (!entry.origin)
+        return false;
+    const PackageFileOrigin &origin = *entry.origin;
+    struct stat now {};
+    if (::lstat(origin.path.constData(), &now) != 0 || !S_ISREG(now.st_mode) || quint64(now.st_dev) != origin.device
+        || quint64(now.st_ino) != origin.inode || qint64(now.st_size) != origin.size
+        || now.st_mtim.tv_sec != origin.modifiedSeconds || now.st_mtim.tv_nsec != origin.modifiedNanoseconds
+        || qint64(entry.data.size()) != origin.size)
+        return false;
+    return ::link(origin.path.constData(), QFile::encodeName(path).constData()) == 0;
+}
+
 bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *entries, QString *error)
 {
     const QFileInfo info(packagePath);
     bool listed = false;
     const QStringList files = ZipArchive::regularFilesBelow(packagePath, &listed);
     if (!listed)
-        return fail(error, localized("The document “%1” could not be read.").arg(info.fileName()));
+        return fail(error, localized("The document “%1” could not be read (%2).").arg(info.fileName(), listingFailure(packagePath)));
     const QDir root(packagePath);
     const qint64 limit = VLDocumentPackage::maxEntryBytes();
     const auto tooLarge = [&](const QString &relative, qint64 size) {
@@ -273,13 +292,17 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
     for (const QString &relative : files) {
         QFile file(root.filePath(relative));
         if (!file.open(QIODevice::ReadOnly))
-            return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
+            return fail(error, localized("The entry “%1” of the document could not be read (%2).").arg(relative, file.errorString()));
         // Told by its size before a byte is read.
         if (file.size() > limit)
             return tooLarge(relative, file.size());
         PackageEntry entry;
+        struct stat before {};
+        const bool known = ::fstat(file.handle(), &before) == 0;
         if (!readBounded(file, limit, &entry.data) || file.error() != QFileDevice::NoError)
-            return fail(error, localized("The entry “%1” of the document could not be read.").arg(relative));
+            return fail(error, localized("The entry “%1” of the document could not be read (%2).").arg(relative, file.errorString()));
+        if (known)
+            entry.origin = originOf(file, before, entry.data);
         if (entry.data.size() > limit)
             return tooLarge(relative, std::max(file.size(), qint64(entry.data.size())));
         // Grown since it was looked at.
@@ -292,6 +315,12 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
         entries->insert(relative, entry);
     }
     return true;
+}
+
+// The system's reason for a failed call.
+QString reasonText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 // The words of a failed write, for what the package is written for.
@@ -318,14 +347,37 @@ bool PackageFileWriter::writeFile(const QString &path, const QByteArray &data, Q
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return failed(errno);
-    if (const int code = DiskWrite::writeAll(descriptor, data)) {
-        ::close(descriptor);
-        return failed(code);
+    for (qsizetype written = 0; written < data.size();) {
+        const qint64 piece = std::min<qint64>(kPieceBytes, data.size() - written);
+        if (const int code = DiskWrite::writeAll(descriptor, data.constData() + written, piece)) {
+            ::close(descriptor);
+            return failed(code);
+        }
+        written += piece;
+        pieceWritten(path, piece);
     }
     // Some file systems (network ones, quotas) tell of a full disk only on closing.
     if (::close(descriptor) != 0 && errno != EINTR)
         return failed(errno);
     return true;
+}
+
+namespace {
+
+thread_local std::atomic<qint64> *piecesCounter = nullptr;
+
+} // namespace
+
+void PackageFileWriter::countPiecesOnThisThread(std::atomic<qint64> *counter)
+{
+    piecesCounter = counter;
+}
+
+void PackageFileWriter::pieceWritten(const QString &path, qint64 bytes)
+{
+    Q_UNUSED(path);
+    if (piecesCounter)
+        *piecesCounter += bytes;
 }
 
 bool PackageFileWriter::flushToDisk(const QString &path, QString *error)
@@ -355,6 +407,12 @@ bool PackageFileWriter::renameFolder(const QString &from, const QString &to, Ren
     return false;
 }
 
+int PackageFileWriter::folderWriteError(const QString &folder)
+{
+    // A save makes its new package beside the old one: it needs to write and enter the folder.
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 QString VLDocumentPackage::packageExtension() { return QStringLiteral("vpj"); }
 QString VLDocumentPackage::recordExtension() { return QStringLiteral("vbin"); }
 QString VLDocumentPackage::settingsEntryName() { return QStringLiteral("Settings.vbin"); }
@@ -375,7 +433,10 @@ void VLDocumentPackage::setData(const QString &path, const QByteArray &data)
         if (entry.date)
             milliseconds = std::max(milliseconds, entry.date->toQDateTime().toMSecsSinceEpoch() + 1);
     }
-    m_entries.insert(path, PackageEntry{data, Date::fromQDateTime(QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc()))});
+    PackageEntry entry;
+    entry.data = data;
+    entry.date = Date::fromQDateTime(QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc()));
+    m_entries.insert(path, entry);
 }
 
 QStringList VLDocumentPackage::filesInFolder(const QString &folder) const
@@ -413,9 +474,6 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
     };
     if (info.isSymLink())
         return notFound();
-    // Whoever opens the package sees to it that a stopped save did not hide it.
-    restoreInterruptedSave(packagePath);
-    removeLeftoversOfEarlierSaves(packagePath);
     // A save elsewhere may swap a new package in while this one is read. Every save swaps while holding
     // the package folder's lock, so a shared hold keeps the folder in place for the whole read; where
     // the lock cannot be had, read again until the folder stayed the same from start to end.
@@ -450,7 +508,8 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
         package->m_entries = std::move(entries);
         return true;
     }
-    return fail(error, reason.isEmpty() ? localized("The document “%1” could not be read.").arg(info.fileName())
+    return fail(error, reason.isEmpty() ? localized("The document “%1” could not be read: it kept being replaced "
+                                                    "while it was read.").arg(info.fileName())
                                         : reason);
 }
 
@@ -531,10 +590,10 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
                 .arg(room);
         }
         if (code == EACCES || code == EPERM || code == EROFS)
-            return forKind(kind, "The document could not be saved: the folder “%1” cannot be written.",
-                           "The recovery copy could not be written: the folder “%1” cannot be written.",
-                           "The archive could not be written: the folder “%1” cannot be written.")
-                .arg(target.absolutePath());
+            return forKind(kind, "The document could not be saved: the folder “%1” cannot be written (%2).",
+                           "The recovery copy could not be written: the folder “%1” cannot be written (%2).",
+                           "The archive could not be written: the folder “%1” cannot be written (%2).")
+                .arg(target.absolutePath(), reasonText(code));
         return forKind(kind, "The document could not be saved in the folder “%1” (%2).",
                        "The recovery copy could not be written in the folder “%1” (%2).",
                        "The archive could not be written in the folder “%1” (%2).")
@@ -583,10 +642,18 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     PackageFileWriter defaultWriter;
     PackageFileWriter *out = writer ? writer : &defaultWriter;
     const QDir root(saving);
+    QSet<QString> madeFolders;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         const QString path = root.filePath(it.key());
         QString reason;
-        bool written = dir.mkpath(QFileInfo(path).absolutePath()) && out->writeFile(path, it.value().data, &reason);
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!madeFolders.contains(folder) && dir.mkpath(folder))
+            madeFolders.insert(folder);
+        // A recovery copy has to be written within the moments a logout grants: what is unchanged since
+        // it was read is taken by a link, which costs no bytes and keeps the file's date.
+        if (kind == PackageWriteKind::RecoveryCopy && madeFolders.contains(folder) && linkUnchanged(it.value(), path))
+            continue;
+        bool written = madeFolders.contains(folder) && out->writeFile(path, it.value().data, &reason);
         if (written && it.value().date) {
             QFile file(path);
             if (file.open(QIODevice::ReadWrite))
@@ -599,13 +666,14 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     }
 
     // Every file and folder reaches the disk before the new package takes the name: a power cut after
-    // the swap must not leave empty files behind it.
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        QString reason;
-        if (!out->flushToDisk(root.filePath(it.key()), &reason)) {
-            QDir(saving).removeRecursively();
-            return fail(error, entryNotWritten(it.key(), reason));
-        }
+    // the swap must not leave empty files behind it. The files in one flush, then each folder.
+    if (!DiskSync::syncFiles(saving)) {
+        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        QDir(saving).removeRecursively();
+        return fail(error, forKind(kind, "The document could not be saved to “%1” (%2).",
+                                   "The recovery copy could not be written to “%1” (%2).",
+                                   "The archive could not be written from “%1” (%2).")
+                               .arg(target.fileName(), reason));
     }
     for (const QString &folder : foldersDeepestFirst(saving)) {
         QString reason;
@@ -654,12 +722,17 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
                 out->flushToDisk(parent, nullptr);
                 return true;
             }
-            if (errno == EEXIST || QFileInfo::exists(target.absoluteFilePath()))
+            const int code = errno;
+            if (code == EEXIST || QFileInfo::exists(target.absoluteFilePath()))
                 continue; // another save put one there first: lock it and check again
-            return giveUp(forKind(kind, "The document could not be saved to “%1”.",
-                                  "The recovery copy could not be written to “%1”.",
-                                  "The archive could not be written from “%1”.")
-                              .arg(target.fileName()));
+            // What was written is whole: it stays where it lies, and the message says where.
+            return fail(error, forKind(kind, "The document could not be saved to “%1” (%2). What this save wrote is "
+                                             "kept beside it as “%3”.",
+                                       "The recovery copy could not be written to “%1” (%2). What was written is kept "
+                                       "beside it as “%3”.",
+                                       "The archive could not be written from “%1” (%2). What was written is kept "
+                                       "beside it as “%3”.")
+                                   .arg(target.fileName(), reasonText(code), QFileInfo(saving).fileName()));
         }
         // One atomic exchange where the file system offers it: no moment without a whole package.
         if (out->renameFolder(saving, target.absoluteFilePath(), PackageFileWriter::Rename::Exchange)) {
@@ -672,15 +745,42 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         // Stopped between the two renames, the save leaves both folders whole for the next open to find
         // (see restoreInterruptedSave).
         const QString previous = previousPathFor(saving);
-        const QString notReplaced = forKind(kind, "The document could not be saved: “%1” cannot be replaced.",
-                                            "The recovery copy could not be written: “%1” cannot be replaced.",
-                                            "The archive could not be written: “%1” cannot be replaced.")
-                                        .arg(target.fileName());
+        // Where the renames fail (a network file system giving EIO), no whole copy is removed: the old
+        // package stays under the name, or goes back there, and the new one stays beside it.
+        const auto notReplaced = [&](int code) {
+            return fail(error, forKind(kind, "The document could not be saved: “%1” cannot be replaced (%2). It is as "
+                                             "it was before this save; what this save wrote is kept beside it as “%3”.",
+                                       "The recovery copy could not be written: “%1” cannot be replaced (%2). It is "
+                                       "as it was before; what was written is kept beside it as “%3”.",
+                                       "The archive could not be written: “%1” cannot be replaced (%2). It is as it "
+                                       "was before; what was written is kept beside it as “%3”.")
+                                   .arg(target.fileName(), reasonText(code), QFileInfo(saving).fileName()));
+        };
         if (!out->renameFolder(target.absoluteFilePath(), previous, PackageFileWriter::Rename::Plain))
-            return giveUp(notReplaced);
+            return notReplaced(errno);
         if (!out->renameFolder(saving, target.absoluteFilePath(), PackageFileWriter::Rename::Plain)) {
-            out->renameFolder(previous, target.absoluteFilePath(), PackageFileWriter::Rename::Plain);
-            return giveUp(notReplaced);
+            const int code = errno;
+            if (out->renameFolder(previous, target.absoluteFilePath(), PackageFileWriter::Rename::Plain))
+                return notReplaced(code);
+            const int backCode = errno;
+            // Nothing bears the name now; both copies stay whole under their hidden names, and an open
+            // of the name puts the new one back.
+            const QString reason = backCode == code ? reasonText(code)
+                                                    : reasonText(code) + QStringLiteral("; ") + reasonText(backCode);
+            return fail(error, forKind(kind, "The document could not be saved: neither the new version of “%1” nor "
+                                             "the one before it could take its name (%2), so nothing is under that "
+                                             "name now. The new version lies in “%3” and the one before it in “%4”, "
+                                             "both in the folder %5. Opening “%1” again puts the new version back "
+                                             "under its name.",
+                                       "The recovery copy could not be written: neither the new copy of “%1” nor "
+                                       "the one before it could take its name (%2), so nothing is under that name "
+                                       "now. The new copy lies in “%3” and the one before it in “%4”, both in the "
+                                       "folder %5.",
+                                       "The archive could not be written: neither the new package “%1” nor the one "
+                                       "before it could take its name (%2), so nothing is under that name now. The "
+                                       "new package lies in “%3” and the one before it in “%4”, both in the folder %5.")
+                                   .arg(target.fileName(), reason, QFileInfo(saving).fileName(),
+                                        QFileInfo(previous).fileName(), QDir::toNativeSeparators(parent)));
         }
         out->flushToDisk(parent, nullptr);
         if (unlockReplaced)
@@ -698,10 +798,13 @@ QString VLDocumentPackage::absentEntryReason(const QString &packagePath, const Q
 {
     const QString name = QFileInfo(packagePath).fileName();
     struct stat info {};
-    if (::lstat(QFile::encodeName(QDir(packagePath).filePath(entry)).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        return localized("The document “%1” was not opened: its entry “%2” is not a regular file (it is a folder, a "
-                         "link, a pipe or a device).")
-            .arg(name, entry);
+    if (::lstat(QFile::encodeName(QDir(packagePath).filePath(entry)).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        const QString what = S_ISLNK(info.st_mode) ? localized("a symbolic link, which is not followed")
+            : S_ISDIR(info.st_mode)                ? localized("a folder (%1)").arg(QString::fromLocal8Bit(strerror(EISDIR)))
+                                                   : FileKind::described(FileKind::ofMode(info.st_mode));
+        return localized("The document “%1” was not opened: its entry “%2” is not a regular file but %3.")
+            .arg(name, entry, what);
+    }
     return localized("The document “%1” was not opened: its entry “%2” is missing.").arg(name, entry);
 }
 
@@ -718,10 +821,8 @@ void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath
         const QRegularExpressionMatch match = leftover.match(sibling.fileName());
         if (!match.hasMatch() || sibling.isSymLink())
             continue;
-        // While the package is not there, what a stopped save left whole is kept to be put back.
-        if (!packageIsThere
-            && (match.captured(1) == QLatin1String("previous")
-                || QFileInfo(previousPathFor(sibling.absoluteFilePath())).isDir()))
+        // While the package is not there, any of them may be the one to put back.
+        if (!packageIsThere)
             continue;
         // A save under way holds its folder's lock; this one is kept while it is removed.
         FolderLock lock;
@@ -732,63 +833,212 @@ void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath
     }
 }
 
-QString VLDocumentPackage::interruptedSaveToRestore(const QString &packagePath)
+bool VLDocumentPackage::hasCopiesOfStoppedSaves(const QString &packagePath)
 {
     const QFileInfo target(packagePath);
-    struct stat there {};
-    if (target.fileName().isEmpty() || ::lstat(QFile::encodeName(packagePath).constData(), &there) == 0)
-        return {};
-    const WholeLeftovers whole = wholeLeftovers(target);
-    // A stopped save's new package is newer than the old one it was to replace, so the old one counts
-    // only where its new one is gone; among several stopped saves, the one whose files are newest.
-    QString best;
-    double bestSeconds = 0;
-    for (const QStringList *group : {&whole.newPackages, &whole.oldPackages}) {
-        for (const QString &path : *group) {
-            // A save under way holds the locks of both its folders: it is not stopped.
-            FolderLock lock;
-            if (!lock.lock(path, false))
-                return {};
-            const OptionalDate date = modificationDateOnDisk(path);
-            const double seconds = date ? date->timeIntervalSinceReferenceDate() : -1e300;
-            if (best.isEmpty() || seconds > bestSeconds) {
-                best = path;
-                bestSeconds = seconds;
-            }
-        }
-        if (!best.isEmpty())
-            break;
+    if (target.fileName().isEmpty())
+        return false;
+    const QRegularExpression leftover = leftoverPattern(target);
+    const QDir folder(target.absolutePath());
+    for (const QString &name : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+        if (leftover.match(name).hasMatch())
+            return true;
     }
-    return best;
+    return false;
 }
 
-QString VLDocumentPackage::restoreInterruptedSave(const QString &packagePath)
+VLDocumentPackage::StoppedSaves VLDocumentPackage::restoreInterruptedSave(const QString &packagePath,
+                                                                         const WholeCheck &check)
 {
-    const QString chosen = interruptedSaveToRestore(packagePath);
-    if (chosen.isEmpty())
-        return {};
+    StoppedSaves result;
     const QFileInfo target(packagePath);
-    PackageFileWriter files;
+    if (target.fileName().isEmpty())
+        return result;
+    const QString name = target.fileName();
+    const QString packageAt = target.absoluteFilePath();
+    struct stat there {};
+    const bool named = ::lstat(QFile::encodeName(packageAt).constData(), &there) == 0;
+    // A file or a link under the name is not a package of ours to settle.
+    if (named && !S_ISDIR(there.st_mode))
+        return result;
+
+    struct Copy
     {
-        // Held while it is renamed: no tidy-up elsewhere takes it meanwhile.
-        FolderLock lock;
-        if (!lock.lock(chosen, false))
-            return {};
-        if (!files.renameFolder(chosen, target.absoluteFilePath(), PackageFileWriter::Rename::NoReplace)
-            && !(errno == EINVAL && files.renameFolder(chosen, target.absoluteFilePath(), PackageFileWriter::Rename::Plain)))
-            return {};
+        QString path;
+        bool saving = false;
+        bool paired = false; // a new package whose old one was renamed away: newer than any other
+        double seconds = -1e300;
+        std::unique_ptr<FolderLock> lock;
+        QString why; // why it does not read whole; empty while unread or whole
+    };
+    std::vector<Copy> copies;
+    bool saveUnderWay = false;
+    const QRegularExpression leftover = leftoverPattern(target);
+    const QDir folder(target.absolutePath());
+    for (const QFileInfo &sibling : folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+        const QRegularExpressionMatch match = leftover.match(sibling.fileName());
+        if (!match.hasMatch() || sibling.isSymLink())
+            continue;
+        Copy copy;
+        copy.path = sibling.absoluteFilePath();
+        copy.saving = match.captured(1) == QLatin1String("saving");
+        copy.paired = copy.saving && QFileInfo(previousPathFor(copy.path)).isDir();
+        // Held while it is looked at, renamed or removed: no tidy-up elsewhere takes it meanwhile. A
+        // save under way holds it already.
+        copy.lock = std::make_unique<FolderLock>();
+        if (!copy.lock->lock(copy.path, false)) {
+            saveUnderWay = true;
+            continue;
+        }
+        if (const OptionalDate date = modificationDateOnDisk(copy.path))
+            copy.seconds = date->timeIntervalSinceReferenceDate();
+        copies.push_back(std::move(copy));
+    }
+    if (copies.empty() || (!named && saveUnderWay))
+        return result;
+
+    const auto readsWhole = [&check](const QString &path, QString *why) {
+        VLDocumentPackage package;
+        if (!readPackageOnce(path, &package.m_entries, why))
+            return false;
+        if (!package.contains(projectEntryName())) {
+            *why = absentEntryReason(path, projectEntryName());
+            return false;
+        }
+        return !check || check(package, why);
+    };
+    const auto removeCopies = [&copies](const QString &kept) {
+        for (const Copy &copy : copies) {
+            if (copy.path == kept)
+                continue;
+            std::error_code code;
+            std::filesystem::remove_all(QFile::encodeName(copy.path).toStdString(), code);
+        }
+    };
+    QString packageWhy;
+    if (named && readsWhole(packageAt, &packageWhy)) {
+        removeCopies({});
+        return result;
+    }
+
+    std::stable_sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
+        if (a.paired != b.paired)
+            return a.paired;
+        if (a.seconds != b.seconds)
+            return a.seconds > b.seconds;
+        return a.saving && !b.saving;
+    });
+    const Copy *chosen = nullptr;
+    for (Copy &copy : copies) {
+        if (readsWhole(copy.path, &copy.why)) {
+            chosen = &copy;
+            break;
+        }
+    }
+
+    // What lies beside the name, one line a copy.
+    const auto found = [&] {
+        QStringList lines;
+        for (const Copy &copy : copies) {
+            const QString sibling = QFileInfo(copy.path).fileName();
+            QString kind = copy.saving ? localized("“%1”, the copy a stopped save was writing").arg(sibling)
+                                       : localized("“%1”, the document as it was before a stopped save").arg(sibling);
+            // In a shared folder it may be another user's save that stopped.
+            struct stat owner {};
+            if (::lstat(QFile::encodeName(copy.path).constData(), &owner) == 0 && owner.st_uid != ::geteuid())
+                kind += localized(" (it belongs to %1)").arg(userName(owner.st_uid));
+            if (&copy == chosen)
+                lines.append(localized("• %1: whole.").arg(kind));
+            else if (!copy.why.isEmpty())
+                lines.append(localized("• %1: unreadable. %2").arg(kind, copy.why));
+            else
+                lines.append(localized("• %1: older than the whole one.").arg(kind));
+        }
+        return lines.join(QLatin1Char('\n'));
+    };
+    const QString lead = named
+        ? localized("“%1” could not be read. %2").arg(name, packageWhy)
+        : localized("Nothing is left under the name “%1”: a save of it was stopped part-way.").arg(name);
+
+    if (!chosen) {
+        // Nothing whole to put back: everything stays as it is for someone to look at.
+        result.told = localized("%1\nCopies that stopped saves left lie beside it in “%2”, none of them whole:\n%3\n"
+                                "They were kept as they are.")
+                          .arg(lead, QDir::toNativeSeparators(target.absolutePath()), found());
+        return result;
+    }
+
+    PackageFileWriter files;
+    const auto move = [&files](const QString &from, const QString &to) {
+        return files.renameFolder(from, to, PackageFileWriter::Rename::NoReplace)
+            || (errno == EINVAL && files.renameFolder(from, to, PackageFileWriter::Rename::Plain));
+    };
+    const auto notPutBack = [&](int code) {
+        struct stat owner {};
+        const QString sibling = QFileInfo(chosen->path).fileName();
+        QString text = localized("%1\nCopies that stopped saves left lie beside it in “%2”:\n%3\n“%4” could not be put "
+                                 "back under the name (%5); nothing was changed.")
+                           .arg(lead, QDir::toNativeSeparators(target.absolutePath()), found(), sibling,
+                                QString::fromLocal8Bit(std::strerror(code)));
+        if (::lstat(QFile::encodeName(chosen->path).constData(), &owner) == 0 && owner.st_uid != ::geteuid())
+            return text + QLatin1Char(' ')
+                + localized("It belongs to %1, whose save left it: they can put it back, or you can copy it to another "
+                            "name and open the copy.")
+                      .arg(userName(owner.st_uid));
+        return text + QLatin1Char(' ')
+            + localized("Copy it to another name and open the copy, or ask whoever may change that folder to rename it "
+                        "to “%1”.")
+                  .arg(name);
+    };
+
+    // An unreadable package that had the name is never removed: it is kept under a visible name.
+    QString aside;
+    if (named) {
+        const QString base = target.completeBaseName();
+        const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+        for (int n = 1; n < 100 && aside.isEmpty(); ++n) {
+            const QString candidate = folder.filePath(
+                n == 1 ? localized("%1 (unreadable)%2").arg(base, suffix) : localized("%1 (unreadable %3)%2").arg(base, suffix).arg(n));
+            struct stat taken {};
+            if (::lstat(QFile::encodeName(candidate).constData(), &taken) == 0)
+                continue;
+            if (!move(packageAt, candidate)) {
+                if (errno == EEXIST)
+                    continue;
+                result.told = notPutBack(errno);
+                return result;
+            }
+            aside = candidate;
+        }
+        if (aside.isEmpty()) {
+            result.told = notPutBack(EEXIST);
+            return result;
+        }
+    }
+    if (!move(chosen->path, packageAt)) {
+        const int code = errno;
+        if (!aside.isEmpty())
+            move(aside, packageAt);
+        result.told = notPutBack(code);
+        return result;
     }
     files.flushToDisk(target.absolutePath(), nullptr);
-    removeLeftoversOfEarlierSaves(packagePath);
-    const bool newPackage = QFileInfo(chosen).fileName().contains(QLatin1String(".saving-"));
-    if (newPackage)
-        return localized("A save of “%1” was stopped after it had written the document whole but before it took "
-                         "the document's name, so nothing was left under that name. The document was put back as "
-                         "that save wrote it.")
-            .arg(target.fileName());
-    return localized("A save of “%1” was stopped part-way, so nothing was left under the document's name. The "
-                     "document was put back as it was before that save; what that save was writing is not in it.")
-        .arg(target.fileName());
+    // The copy put back read whole: the rest of the stopped saves goes.
+    removeCopies(chosen->path);
+    result.putBack = true;
+
+    QStringList text{lead, localized("Copies that stopped saves left lay beside it:"), found()};
+    if (chosen->saving)
+        text.append(localized("The document was put back as that save wrote it."));
+    else
+        text.append(localized("The document was put back as it was before that save; what that save was writing is "
+                              "not in it."));
+    if (!aside.isEmpty())
+        text.append(localized("The unreadable package that had the name was kept as “%1”.").arg(QFileInfo(aside).fileName()));
+    if (copies.size() > 1)
+        text.append(localized("The other copies were removed."));
+    result.told = text.join(QLatin1Char('\n'));
+    return result;
 }
 
 bool VLDocumentPackage::isReadOnlyPackage(const QString &packagePath)

@@ -8,13 +8,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 // Writes one file of a package being saved. Saving goes through it so that a test can make a write
 // stop half-way; the default writes the bytes with QFile.
 class PackageFileWriter
 {
 public:
     virtual ~PackageFileWriter() = default;
+    // Writes in pieces of at most kPieceBytes, each told to pieceWritten once on disk.
     virtual bool writeFile(const QString &path, const QByteArray &data, QString *error);
+    static constexpr qint64 kPieceBytes = qint64(256) << 10;
+    // Where the pieces written on the calling thread are added up from now on (a save's progress, so
+    // that it moves within a large file); null stops it.
+    static void countPiecesOnThisThread(std::atomic<qint64> *counter);
     // Makes a written file or folder durable (fsync), so that a power cut after the save cannot leave
     // empty files under the package's name.
     virtual bool flushToDisk(const QString &path, QString *error);
@@ -24,18 +33,39 @@ public:
     // Renames one folder of the save; false with errno set when the file system refused (EINVAL where
     // it cannot swap or refuse in one step).
     virtual bool renameFolder(const QString &from, const QString &to, Rename how);
+    // Why no save can be made in a folder (the errno of a read-only file system, or of a folder this
+    // account may not write to); 0 where one can.
+    virtual int folderWriteError(const QString &folder);
+
+protected:
+    // A piece of `bytes` of the file at `path` was written: added where this thread counts pieces.
+    virtual void pieceWritten(const QString &path, qint64 bytes);
 };
 
 // What a package being written is for, which its failures name: a save of the document, the recovery
 // copy the autosave keeps, or the package an archive is packed from.
 enum class PackageWriteKind { Document, RecoveryCopy, Archive };
 
+// The file an entry was read from, as it was when read: while it is still so (same file, size and
+// modification time), a recovery copy takes it by a link instead of writing its bytes again.
+struct PackageFileOrigin
+{
+    QByteArray path; // as the file system spells it
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+};
+
 // One regular file of a package in memory. The date is the moment the entry was added or replaced;
-// it is written as the file's modification time and read back from it.
+// it is written as the file's modification time and read back from it. `origin` is the file it was
+// read from, none once it is replaced.
 struct PackageEntry
 {
     QByteArray data;
     OptionalDate date;
+    std::shared_ptr<const PackageFileOrigin> origin;
 };
 
 // The document package (a folder with the extension vpj) held in memory as its regular files, keyed
@@ -89,8 +119,9 @@ public:
     // name is not a regular file (a folder, a link, a pipe or a device).
     static QString absentEntryReason(const QString &packagePath, const QString &entry);
 
-    // Writes the package beside packagePath and swaps it in only once every file is written (in one
-    // atomic exchange where the file system offers it). On any failure the folder that was there
+    // Writes the package beside packagePath and swaps it in only once every file is written and on the
+    // disk (in one atomic exchange where the file system offers it). A recovery copy links the files
+    // of entries still as they were read instead of writing them. On any failure the folder that was there
     // stays as it was and the message, worded for `kind`, says why. An entry larger than
     // maxEntryBytes, or entries that hold more than maxTotalBytes or are more than maxEntries, refuse
     // the write before anything is made.
@@ -107,20 +138,33 @@ public:
 
     // Removes what saves of this package left beside it when they were stopped part-way: the hidden
     // ".NAME.saving-…" folders, and ".NAME.previous-…" ones while the package itself is there. A
-    // folder whose save is still running (in this or another process) holds a lock and stays; so does,
-    // while the package is not there, a whole one that restoreInterruptedSave would put back.
+    // folder whose save is still running (in this or another process) holds a lock and stays; while the
+    // package is not there, all of them stay, for restoreInterruptedSave to put one back.
     static void removeLeftoversOfEarlierSaves(const QString &packagePath);
 
+    // Whether a package read from disk holds a document that opens: false with the reason when one of
+    // its entries does not decode. Without one, a package is whole when its project entry is there.
+    using WholeCheck = std::function<bool(const VLDocumentPackage &package, QString *why)>;
+
+    // What putting back after stopped saves did.
+    struct StoppedSaves
+    {
+        bool putBack = false; // a copy a stopped save left now bears the package's name
+        QString told;         // what the person should know of it; empty when nothing
+    };
+
     // Where folders cannot be swapped in one step a save renames the package away and then its new
-    // one in; stopped in between, it leaves no package, only the old one renamed (".NAME.previous-…")
-    // and the new one, whole (".NAME.saving-…" of the same tag). The folder that would be put back
-    // under the package's name: the stopped save's new package, or where only the old one is left, the
-    // old one (the newest of them where several saves were stopped). Empty while the package is there,
-    // while a save is under way, or when nothing whole is left.
-    static QString interruptedSaveToRestore(const QString &packagePath);
-    // Puts that folder back under the package's name and removes the rest of the stopped saves. The
-    // answer says what the person should know of it, empty when nothing was put back.
-    static QString restoreInterruptedSave(const QString &packagePath);
+    // one in; stopped in between (or delivered out of order by a synchronised folder), it leaves the
+    // old one (".NAME.previous-…") and the new one (".NAME.saving-…" of the same tag) beside the
+    // name, either of them possibly not whole. Where such copies are there and no save holds them, the
+    // package and then the copies, newest first, are read through with `check`: a whole package keeps
+    // its name and the copies go; otherwise the first whole copy is put back under the name, an
+    // unreadable package that had the name is kept under a visible one beside it, and only then are
+    // the other copies removed. Nothing is removed while nothing read whole, and the answer says what
+    // was found and done, or why nothing could be put back.
+    static StoppedSaves restoreInterruptedSave(const QString &packagePath, const WholeCheck &check = {});
+    // Whether copies that saves of the package left are beside it (cheap: nothing is read).
+    static bool hasCopiesOfStoppedSaves(const QString &packagePath);
 
     // A package of this account's that is marked read-only (a plain save is refused over it; a save
     // asked for by the person replaces it whole).

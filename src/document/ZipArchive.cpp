@@ -24,8 +24,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -197,7 +200,7 @@ bool addFile(const ZipWriter &writer, const QString &fullPath, const QString &en
     };
     QFile in(fullPath);
     if (!in.open(QIODevice::ReadOnly))
-        return fail(error, message("The file “%1” could not be read.").arg(entryName));
+        return fail(error, message("The file “%1” could not be read (%2).").arg(entryName, in.errorString()));
 
     zip_fileinfo info{};
     info.tmz_date = zipDate(QFileInfo(fullPath).lastModified());
@@ -214,7 +217,7 @@ bool addFile(const ZipWriter &writer, const QString &fullPath, const QString &en
     while (ok) {
         const qint64 count = in.read(buffer.data(), buffer.size());
         if (count < 0)
-            ok = fail(error, message("The file “%1” could not be read.").arg(entryName));
+            ok = fail(error, message("The file “%1” could not be read (%2).").arg(entryName, in.errorString()));
         if (count <= 0)
             break;
         if (zipWriteInFileInZip(zip, buffer.constData(), unsigned(count)) != ZIP_OK)
@@ -380,8 +383,7 @@ QSet<QString> overExpandedEntries(const QString &archivePath, const ZipLimits &l
 }
 
 // Extracts the current entry to target, never writing more than the entry declared.
-bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint64 &budget, bool durable,
-                    QString *error)
+bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint64 &budget, QString *error)
 {
     const QString shownName = QString::fromUtf8(entry.name);
     const QString damaged = message("The archive entry “%1” is damaged.").arg(shownName);
@@ -417,7 +419,7 @@ bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint
     // Closing the entry checks its CRC.
     if (unzCloseCurrentFile(zip) != UNZ_OK && ok)
         ok = fail(error, damaged);
-    if (ok && (!out.flush() || (durable && ::fsync(out.handle()) != 0)))
+    if (ok && !out.flush())
         ok = fail(error, message("The file “%1” could not be written.").arg(shownName));
     if (ok) {
         const QDateTime modified = entryDate(entry.date);
@@ -539,8 +541,15 @@ bool filesToPack(const QString &folderPath, const ZipLimits &limits, QStringList
         return fail(error, message("The document has not been saved yet, so there is nothing to archive."));
     bool listed = false;
     files = ZipArchive::regularFilesBelow(folderPath, &listed);
-    if (!listed)
-        return fail(error, message("The document package could not be read."));
+    if (!listed) {
+        // The listing keeps no reason: walk again for what the system said.
+        std::error_code code;
+        fs::recursive_directory_iterator it(toPath(folderPath), code);
+        for (const fs::recursive_directory_iterator end; !code && it != end; it.increment(code))
+            it->symlink_status(code);
+        return fail(error, message("The document package could not be read (%1).")
+                               .arg(QString::fromLocal8Bit(code ? code.message().c_str() : std::strerror(EIO))));
+    }
     const QDir folder(folderPath);
 
     // What the archive's reader would refuse is not written: an archive written opens again.
@@ -717,11 +726,17 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             return fail(error, sameFileRefusal(unpacked.value(folded, shownName), shownName));
         unpacked.insert(folded, shownName);
-        if (!extractCurrent(zip.handle, entry, target, budget, limits.durable, error))
+        if (!extractCurrent(zip.handle, entry, target, budget, error))
             return false;
     }
     if (index != entries.size())
         return fail(error, message("The archive is damaged."));
+    // Every file and folder reaches the disk in one flush before any of them takes its name.
+    if (limits.durable && !DiskSync::syncTree(staging.path())) {
+        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        return fail(error, message("The archive was not opened: its files could not be written to the disk (%1).")
+                               .arg(reason));
+    }
 
     const fs::path destinationPath = toPath(destination.absoluteFilePath());
     std::error_code code;
@@ -740,6 +755,9 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
             return fail(error, message("The package could not be moved to “%1”.").arg(folderPath));
         staging.setAutoRemove(false);
         madeParent.keep();
+        // The new name itself; the package is whole under it or under the hidden one either way.
+        if (limits.durable)
+            DiskSync::sync(parent);
         return true;
     }
 
@@ -759,6 +777,7 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
                                    .arg(QString::fromUtf8(entry.name)));
         moves.emplace_back(relative, entry.isFolder);
     }
+    std::set<fs::path> renamedInto;
     for (const auto &[relative, isFolder] : moves) {
         const fs::path target = destinationPath / relative;
         fs::create_directories(isFolder ? target : target.parent_path(), code);
@@ -767,7 +786,14 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
         if (code)
             return fail(error, message("The file “%1” could not be written.")
                                    .arg(fromPath(relative)));
+        renamedInto.insert(isFolder ? target : target.parent_path());
     }
     madeParent.keep();
+    // The names the files took; a deeper folder sorts after the one that holds it.
+    if (limits.durable) {
+        for (auto it = renamedInto.crbegin(); it != renamedInto.crend(); ++it)
+            DiskSync::sync(fromPath(*it));
+        DiskSync::sync(parent);
+    }
     return true;
 }

@@ -902,8 +902,12 @@ void ProjectInspectorController::hoursDidEndEditing(VLDocument *)
     // mistake would otherwise make every day a tenth of an hour, and the store takes no undo step.
     if (!read || !std::isfinite(*read)) {
         m_lastMessage = TQLocalized::string(QStringLiteral("“%1” is not a number of hours.")).arg(text);
-        QToolTip::showText(m_textFieldECDay->mapToGlobal(QPoint(0, m_textFieldECDay->height())), m_lastMessage,
-                           m_textFieldECDay);
+        // Shown once the focus has moved: a Tab that ended the edit would otherwise take the tip away
+        // at once, and the field would be put back without a word.
+        QTimer::singleShot(0, this, [this, message = m_lastMessage] {
+            QToolTip::showText(m_textFieldECDay->mapToGlobal(QPoint(0, m_textFieldECDay->height())), message,
+                               m_textFieldECDay);
+        });
         m_textFieldECDay->setText(hoursText(m_dataDictionary.value(kDayUnit) / kHour));
         return;
     }

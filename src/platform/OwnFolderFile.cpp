@@ -167,12 +167,15 @@ void removeLeftovers(const QString &path)
         if (!ours.match(entry).hasMatch())
             continue;
         const QByteArray name = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + entry);
+        // Nothing but a plain file is opened: not a device, whose open may do something.
+        struct stat named {};
+        if (::lstat(name.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+            continue;
         const int descriptor = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (descriptor < 0)
             continue;
         // Only a plain file of this user's that no writer holds; and only while the name is still that file's.
         struct stat opened {};
-        struct stat named {};
         if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
             && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::lstat(name.constData(), &named) == 0
             && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)

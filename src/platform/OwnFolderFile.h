@@ -10,8 +10,9 @@
 namespace OwnFolderFile {
 
 // Writes `bytes` under `path` in one step: into a fresh hidden file beside it, made so that it can be
-// neither a link nor anything that was there, then renamed over the name. A regular file replaced
-// keeps its permissions. False, with the reason, when nothing was written.
+// neither a link nor anything that was there, then renamed over the name; it stays locked (flock)
+// until then. A regular file replaced keeps its permissions. False, with the reason, when nothing was
+// written.
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Takes away the hidden copies beside `path` that killed writes of it left; one that a writer (of any

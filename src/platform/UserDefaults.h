@@ -16,7 +16,7 @@ class QObject;
 // defaults answer for keys never written and are not stored. A change is written soon after it is made
 // (and at the latest when the defaults go), beside the file and moved in only once whole, so a full
 // disk or a failed write leaves the file as it was; a link under its name is replaced, never written
-// through.
+// through, and a file that cannot be read is never written over.
 class UserDefaults
 {
 public:

@@ -82,6 +82,17 @@ public:
         readOnlyAnswers.pop_front();
         return answer;
     }
+    std::deque<bool> saveElsewhereAnswers;
+    QStringList saveElsewhereQuestions; // the folder and the reason of each
+    bool saveElsewhere(QWidget *, const QString &, const QString &folder, const QString &reason) override
+    {
+        saveElsewhereQuestions << folder << reason;
+        if (saveElsewhereAnswers.empty())
+            return false;
+        const bool answer = saveElsewhereAnswers.front();
+        saveElsewhereAnswers.pop_front();
+        return answer;
+    }
     bool offerRecovery(QWidget *, int documentCount) override
     {
         recoveryOffers.append(documentCount);

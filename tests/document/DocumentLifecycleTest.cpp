@@ -2,11 +2,17 @@
 #include "PackageTestSupport.h"
 
 #include "document/WorkWithFileSystem.h"
+#include "platform/DiskSync.h"
 #include "model/PrintSettings.h"
 #include "worktime/VLCalendar.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
 
 using namespace packagetest;
 
@@ -163,21 +169,33 @@ TEST_F(DocumentLifecycleTest, LeftoversOfStoppedSavesGoWithTheNextSaveOrOpen)
     }
 }
 
-// While the old package still has the name, only the folder above it is left to flush.
-TEST_F(DocumentLifecycleTest, SaveFlushesEveryFileAndFolderBeforeTheSwap)
+// The files reach the disk in one flush and every folder after them, all while the old package still
+// has the name; only the folder above it is left to flush after the swap.
+TEST_F(DocumentLifecycleTest, SaveFlushesItsFilesOnceAndEveryFolderBeforeTheSwap)
 {
-    class RecordingWriter : public PackageFileWriter
+    class RecordingCalls : public DiskSync::Calls
     {
     public:
-        explicit RecordingWriter(QString package) : m_package(std::move(package)) {}
-        bool flushToDisk(const QString &path, QString *error) override
+        explicit RecordingCalls(QString package) : m_package(std::move(package)) {}
+        int syncFileSystem(int descriptor, const QByteArray &path) override
         {
-            flushed.append({path, ziptest::readFile(m_package + "/Project.vbin")});
-            return PackageFileWriter::flushToDisk(path, error);
+            record(QStringLiteral("every file below ") + QFile::decodeName(path));
+            return Calls::syncFileSystem(descriptor, path);
         }
-        QList<std::pair<QString, QByteArray>> flushed; // path, the package's project entry at that moment
+        int syncData(int descriptor, const QByteArray &path) override
+        {
+            record(QFile::decodeName(path));
+            return Calls::syncData(descriptor, path);
+        }
+        int syncAll(int descriptor, const QByteArray &path) override
+        {
+            record(QFile::decodeName(path));
+            return Calls::syncAll(descriptor, path);
+        }
+        QList<std::pair<QString, QByteArray>> flushed; // what, the package's project entry at that moment
 
     private:
+        void record(const QString &what) { flushed.append({what, ziptest::readFile(m_package + "/Project.vbin")}); }
         QString m_package;
     };
 
@@ -186,23 +204,119 @@ TEST_F(DocumentLifecycleTest, SaveFlushesEveryFileAndFolderBeforeTheSwap)
     ASSERT_TRUE(WorkWithFileSystem::saveBaseline(QStringLiteral("B"), document.get(), QByteArray("base")));
     const QByteArray before = ziptest::readFile(path() + "/Project.vbin");
     document->project()->setNotes(QStringLiteral("flushed"));
-    RecordingWriter writer(path());
-    document->setPackageFileWriter(&writer);
-    ASSERT_TRUE(document->saveDocument());
+    RecordingCalls calls(path());
+    {
+        DiskSync::ScopedCalls installed(&calls);
+        ASSERT_TRUE(document->saveDocument());
+    }
     const QByteArray after = ziptest::readFile(path() + "/Project.vbin");
     ASSERT_NE(before, after);
 
     QStringList beforeSwap;
-    for (const auto &[flushedPath, entry] : writer.flushed) {
+    for (const auto &[what, entry] : calls.flushed) {
         if (entry == before)
-            beforeSwap.append(QFileInfo(flushedPath).fileName());
+            beforeSwap.append(what);
     }
-    for (const char *name : {"Project.vbin", "Settings.vbin", "B.vbin", "Bases"})
-        EXPECT_TRUE(beforeSwap.contains(QLatin1String(name))) << name << " was not flushed before the swap";
-    EXPECT_TRUE(std::any_of(beforeSwap.cbegin(), beforeSwap.cend(),
-                            [](const QString &name) { return name.startsWith(".Plan.vpj.saving-"); }))
-        << "the new package's folder was not flushed";
-    ASSERT_FALSE(writer.flushed.isEmpty());
-    EXPECT_EQ(writer.flushed.last().first.toStdString(), dir.path().toStdString());
-    EXPECT_EQ(writer.flushed.last().second, after);
+    // One flush for all the files, first; then only folders.
+    ASSERT_FALSE(beforeSwap.isEmpty());
+    EXPECT_TRUE(beforeSwap.first().startsWith(QStringLiteral("every file below ") + dir.path() + "/.Plan.vpj.saving-"))
+        << beforeSwap.first().toStdString();
+    for (qsizetype i = 1; i < beforeSwap.size(); ++i)
+        EXPECT_FALSE(beforeSwap[i].endsWith(QStringLiteral(".vbin")) || beforeSwap[i].endsWith(QStringLiteral(".jpg")))
+            << beforeSwap[i].toStdString() << " is flushed on its own";
+    const auto flushedFolder = [&](const QString &name) {
+        return std::any_of(beforeSwap.cbegin(), beforeSwap.cend(),
+                           [&](const QString &what) { return QFileInfo(what).fileName().startsWith(name); });
+    };
+    EXPECT_TRUE(flushedFolder(QStringLiteral("Bases"))) << "a folder inside the package was not flushed";
+    EXPECT_TRUE(flushedFolder(QStringLiteral(".Plan.vpj.saving-"))) << "the new package's folder was not flushed";
+    ASSERT_FALSE(calls.flushed.isEmpty());
+    EXPECT_EQ(calls.flushed.last().first.toStdString(), dir.path().toStdString());
+    EXPECT_EQ(calls.flushed.last().second, after);
+}
+
+// A save asked for while one is written starts nothing yet and returns at once; it takes the content of
+// that moment and writes it once the first saved, and the two count as one: the bytes written go on
+// rising from the first into the second.
+TEST_F(DocumentLifecycleTest, ASaveAskedForDuringASaveFollowsItAndItsProgressOnlyRises)
+{
+    // Holds each save before its new package takes the name, until that save is let go (or a while passed).
+    class GateWriter : public PackageFileWriter
+    {
+    public:
+        std::atomic<int> held{0};
+        std::atomic<int> letGo{0};
+        bool flushToDisk(const QString &path, QString *error) override
+        {
+            if (QFileInfo(path).fileName().contains(QStringLiteral(".saving-"))) {
+                const int save = ++held;
+                QElapsedTimer waited;
+                waited.start();
+                while (letGo < save && waited.elapsed() < 3000)
+                    QThread::msleep(2);
+            }
+            return PackageFileWriter::flushToDisk(path, error);
+        }
+    };
+    const auto until = [](const std::function<bool()> &condition) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition() && waited.elapsed() < 5000)
+            QThread::msleep(2);
+        return condition();
+    };
+    const auto notesOnDisk = [this] {
+        VLDocument opened;
+        return opened.readFromURL(path()) ? opened.project()->notes() : QStringLiteral("<unreadable>");
+    };
+    const auto edit = [](VLDocument *document, const QString &notes) {
+        document->project()->setNotes(notes);
+        document->updateChangeCount(VLDocument::kChangeDone);
+    };
+
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    ASSERT_TRUE(document->saveToURL(path()));
+    GateWriter writer;
+    document->setPackageFileWriter(&writer);
+    QStringList ended;
+    const auto record = [&ended](const char *which) {
+        return [&ended, which](bool saved, const QString &, bool) { ended.append(QLatin1String(which) + (saved ? " saved" : " failed")); };
+    };
+
+    edit(document.get(), QStringLiteral("first"));
+    ASSERT_TRUE(document->startSaveDocument(record("first")));
+    ASSERT_TRUE(until([&] { return writer.held == 1; }));
+    qint64 written = 0;
+    qint64 total = 0;
+    document->saveProgress(&written, &total);
+    const qint64 firstSize = total;
+    ASSERT_GT(firstSize, 0);
+    EXPECT_EQ(written, firstSize);
+
+    edit(document.get(), QStringLiteral("second"));
+    ASSERT_TRUE(document->startSaveDocument(record("second")));
+    // Back at once: the first is still held, and the second counts as much again.
+    EXPECT_EQ(writer.held, 1);
+    EXPECT_TRUE(document->isSaving());
+    document->saveProgress(&written, &total);
+    EXPECT_EQ(written, firstSize);
+    EXPECT_EQ(total, 2 * firstSize);
+    edit(document.get(), QStringLiteral("third"));
+
+    writer.letGo = 1;
+    ASSERT_TRUE(until([&] {
+        document->waitForSave(1);
+        return writer.held == 2;
+    }));
+    EXPECT_EQ(notesOnDisk(), "first");
+    document->saveProgress(&written, &total);
+    EXPECT_GT(written, firstSize);
+    EXPECT_EQ(written, total);
+
+    writer.letGo = 2;
+    document->waitForSave();
+    EXPECT_EQ(ended, (QStringList{"first saved", "second saved"}));
+    EXPECT_EQ(notesOnDisk(), "second");
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->setPackageFileWriter(nullptr);
 }

@@ -18,9 +18,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
+#include <optional>
 #include <thread>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -748,6 +753,157 @@ TEST_F(DocumentSafetyTest, TidyingUpRemovesOnlyLeftoversNoSaveHolds)
     ::close(descriptor);
     VLDocumentPackage::removeLeftoversOfEarlierSaves(path());
     EXPECT_FALSE(QFileInfo::exists(live));
+}
+
+// Copies that stopped saves left beside the name are read through before anything goes: the package
+// itself, then the copies newest first. The first whole one is what opens; a broken package under the
+// name is kept under a visible name, and nothing is removed while nothing read whole.
+TEST_F(DocumentSafetyTest, OnlyAWholeCopyIsPutBackAndNothingWholeIsRemovedForABrokenOne)
+{
+    const QString previousA = QStringLiteral(".Plan.vpj.previous-aaaaaaaaaaaa");
+    const QString savingA = QStringLiteral(".Plan.vpj.saving-aaaaaaaaaaaa");
+    const QString previousB = QStringLiteral(".Plan.vpj.previous-bbbbbbbbbbbb");
+    const QString aside = QStringLiteral("Plan (unreadable).vpj");
+    enum class Copy { Whole, Empty, HalfRecord, EmptyRecord };
+    struct Sibling
+    {
+        QString name;
+        const char *notes;
+        Copy copy;
+        bool aged = false; // its files a day older than the others'
+    };
+    struct Case
+    {
+        const char *what;
+        std::optional<Copy> named; // the package under the name, when there is one
+        QList<Sibling> siblings;
+        const char *opens;         // the notes the open finds; empty where it is refused
+        QStringList left;          // what the folder holds afterwards
+        QStringList told;          // what the answer says, among others
+    };
+    const QList<Case> cases{
+        {"an empty new copy beside the whole old one", std::nullopt,
+         {{previousA, "old", Copy::Whole}, {savingA, "new", Copy::Empty}}, "old", {"Plan.vpj"},
+         {savingA, "unreadable", "as it was before that save"}},
+        {"a new copy whose plan is cut in half", std::nullopt,
+         {{previousA, "old", Copy::Whole}, {savingA, "new", Copy::HalfRecord}}, "old", {"Plan.vpj"},
+         {savingA, "unreadable", "as it was before that save"}},
+        {"a new copy whose plan is empty", std::nullopt,
+         {{previousA, "old", Copy::Whole}, {savingA, "new", Copy::EmptyRecord}}, "old", {"Plan.vpj"},
+         {savingA, "unreadable", "as it was before that save"}},
+        {"the package cut in half beside a whole old one", Copy::HalfRecord, {{previousB, "old", Copy::Whole}}, "old",
+         {"Plan.vpj", aside}, {"“Plan.vpj” could not be read", previousB, aside}},
+        {"only a whole new copy", std::nullopt, {{savingA, "new", Copy::Whole}}, "new", {"Plan.vpj"},
+         {"as that save wrote it"}},
+        {"the newest of two whole old copies", std::nullopt,
+         {{previousA, "older", Copy::Whole, true}, {previousB, "newer", Copy::Whole}}, "newer", {"Plan.vpj"},
+         {"The other copies were removed."}},
+        {"nothing whole anywhere", Copy::HalfRecord, {{previousB, "old", Copy::EmptyRecord}}, "",
+         {"Plan.vpj", previousB}, {previousB, "kept"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir place;
+        const auto make = [&](const QString &name, const char *notes, Copy copy, bool aged) {
+            const QString at = place.filePath(name);
+            if (copy == Copy::Empty) {
+                ASSERT_TRUE(QDir().mkpath(at));
+                return;
+            }
+            savedDocument(place.filePath(QStringLiteral("Made.vpj")), QString::fromUtf8(notes));
+            ASSERT_TRUE(QDir().rename(place.filePath(QStringLiteral("Made.vpj")), at));
+            const QString record = at + QStringLiteral("/Project.vbin");
+            const QByteArray bytes = ziptest::readFile(record);
+            if (copy != Copy::Whole) {
+                ASSERT_TRUE(ziptest::writeFile(record, copy == Copy::HalfRecord ? bytes.left(bytes.size() / 2) : QByteArray()));
+            }
+            if (aged) {
+                for (const QString &file : QDir(at).entryList(QDir::Files)) {
+                    QFile entry(QDir(at).filePath(file));
+                    ASSERT_TRUE(entry.open(QIODevice::ReadWrite));
+                    entry.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime);
+                }
+            }
+        };
+        if (c.named)
+            make(QStringLiteral("Plan.vpj"), "named", *c.named, false);
+        for (const Sibling &s : c.siblings)
+            make(s.name, s.notes, s.copy, s.aged);
+        const QString package = place.filePath(QStringLiteral("Plan.vpj"));
+        const QByteArray namedRecord = ziptest::readFile(package + QStringLiteral("/Project.vbin"));
+
+        const VLDocumentPackage::StoppedSaves stopped = VLDocument::restoreInterruptedSave(package);
+        EXPECT_EQ(stopped.putBack, *c.opens != '\0');
+        for (const QString &words : c.told)
+            EXPECT_TRUE(stopped.told.contains(words)) << words.toStdString() << " in: " << stopped.told.toStdString();
+        VLDocument opened;
+        QString error;
+        if (*c.opens) {
+            ASSERT_TRUE(opened.readFromURL(package, &error)) << error.toStdString();
+            EXPECT_EQ(opened.project()->notes(), c.opens);
+        } else {
+            EXPECT_FALSE(opened.readFromURL(package, &error));
+            EXPECT_TRUE(error.contains(c.siblings.first().name)) << error.toStdString();
+        }
+        QStringList left = QDir(place.path()).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList expected = c.left;
+        left.sort();
+        expected.sort();
+        EXPECT_EQ(left, expected);
+        // The broken package that had the name is kept as it was.
+        if (c.left.contains(aside)) {
+            EXPECT_EQ(ziptest::readFile(place.filePath(aside) + QStringLiteral("/Project.vbin")), namedRecord);
+        }
+    }
+}
+
+// A recovery copy is written as a package is saved: one a write stopped between its renames hid is put
+// back when the work is recovered, the new copy where it is whole and the old one where it is not.
+TEST_F(DocumentSafetyTest, ARecoveryCopyHiddenByAStoppedWriteIsRecovered)
+{
+    for (const bool newCopyWhole : {true, false}) {
+        SCOPED_TRACE(newCopyWhole ? "the new copy is whole" : "the new copy is empty");
+        QTemporaryDir place;
+        const QString copy = place.filePath(QStringLiteral("Untitled-1.vpj"));
+        savedDocument(place.filePath(QStringLiteral("Old.vpj")), QStringLiteral("older work"));
+        ASSERT_TRUE(QDir().rename(place.filePath(QStringLiteral("Old.vpj")),
+                                  place.filePath(QStringLiteral(".Untitled-1.vpj.previous-0123456789ab"))));
+        const QString newCopy = place.filePath(QStringLiteral(".Untitled-1.vpj.saving-0123456789ab"));
+        if (newCopyWhole) {
+            savedDocument(newCopy, QStringLiteral("newer work"));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(newCopy));
+        }
+
+        std::unique_ptr<VLDocument> recovered = VLDocument::recoverFromCopy(copy);
+        ASSERT_TRUE(recovered);
+        EXPECT_EQ(recovered->project()->notes(), newCopyWhole ? "newer work" : "older work");
+        EXPECT_EQ(QDir(place.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Untitled-1.vpj")});
+    }
+}
+
+// A whole copy this account may not move stays where it is, and the answer says why and what can be
+// done instead.
+TEST_F(DocumentSafetyTest, ACopyThatCannotBeMovedStaysAndIsToldWithTheReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any folder";
+    const QString shared = path(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QString copy = shared + QStringLiteral("/.Plan.vpj.saving-aaaaaaaaaaaa");
+    savedDocument(copy, QStringLiteral("theirs"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0555), 0);
+    const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(shared).constData(), 0755); });
+
+    const QString package = shared + QStringLiteral("/Plan.vpj");
+    const VLDocumentPackage::StoppedSaves stopped = VLDocument::restoreInterruptedSave(package);
+    EXPECT_FALSE(stopped.putBack);
+    for (const QString &words : {QStringLiteral(".Plan.vpj.saving-aaaaaaaaaaaa"), QStringLiteral("could not be put back"),
+                                 QString::fromLocal8Bit(std::strerror(EACCES)), QStringLiteral("to another name and open the copy")})
+        EXPECT_TRUE(stopped.told.contains(words)) << words.toStdString() << " in: " << stopped.told.toStdString();
+    EXPECT_TRUE(QFileInfo(copy + QStringLiteral("/Project.vbin")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(package));
 }
 
 // Holds a save at the moment after its check outside the lock and before its swap, until told to go.

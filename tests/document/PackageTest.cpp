@@ -17,11 +17,13 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include <QScopeGuard>
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -129,16 +131,18 @@ TEST_F(PackageTest, APackageWithoutItsProjectRecordIsRefusedNamingIt)
     {
         const char *name;
         std::function<bool(const QString &entry)> make; // what takes the record's place; nothing when empty
-        const char *says;
+        QString says;
     };
     const QList<Case> cases{
         {"no record", nullptr, "missing"},
-        {"a folder", [](const QString &entry) { return QDir().mkpath(entry + "/inner"); }, "not a regular file"},
+        {"a folder", [](const QString &entry) { return QDir().mkpath(entry + "/inner"); },
+         QStringLiteral("not a regular file but a folder (%1)").arg(QString::fromLocal8Bit(std::strerror(EISDIR)))},
         {"a pipe", [](const QString &entry) { return ::mkfifo(QFile::encodeName(entry).constData(), 0600) == 0; },
-         "not a regular file"},
+         "not a regular file but a named pipe"},
         {"a link to a device", [](const QString &entry) { return QFile::link(QStringLiteral("/dev/zero"), entry); },
-         "not a regular file"},
-        {"a link to a record", [&](const QString &entry) { return QFile::link(record, entry); }, "not a regular file"},
+         "not a regular file but a symbolic link"},
+        {"a link to a record", [&](const QString &entry) { return QFile::link(record, entry); },
+         "not a regular file but a symbolic link"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,10 +157,48 @@ TEST_F(PackageTest, APackageWithoutItsProjectRecordIsRefusedNamingIt)
         QString error;
         EXPECT_FALSE(opened.readFromURL(package, &error));
         EXPECT_TRUE(error.contains(kProject)) << error.toStdString();
-        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
         EXPECT_EQ(opened.project(), nullptr);
         EXPECT_TRUE(opened.fileURL().isEmpty());
         EXPECT_EQ(QDir(package).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    }
+}
+
+// A file or folder of the package the system refuses to read is told with the system's reason, when it
+// is opened and when it is packed into an archive.
+TEST_F(PackageTest, AnEntryThatCannotBeReadIsToldWithTheSystemsReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads whatever the modes say";
+    struct Case
+    {
+        const char *name;
+        const char *locked; // what is made unreadable, inside the package
+        const char *says;
+    };
+    const QList<Case> cases{
+        {"an unreadable record", "Project.vbin", "The entry “Project.vbin” of the document could not be read"},
+        {"an unreadable folder", "Bases", "could not be read"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package = path(QString::fromLatin1(c.name).replace(' ', '-') + ".vpj");
+        auto source = editedDocument();
+        ASSERT_TRUE(source->saveToURL(package));
+        ASSERT_TRUE(ziptest::writeFile(package + "/Bases/Base.vbin", "base"));
+        const QByteArray locked = QFile::encodeName(package + '/' + QString::fromLatin1(c.locked));
+        ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+        const auto unlock = qScopeGuard([&] { ::chmod(locked.constData(), 0755); });
+
+        VLDocument opened;
+        QString error;
+        EXPECT_FALSE(opened.readFromURL(package, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << error.toStdString();
+        // Packed into an archive, the same.
+        error.clear();
+        EXPECT_FALSE(ZipArchive::packFolder(package, package + QStringLiteral("z"), &error));
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << error.toStdString();
     }
 }
 
@@ -297,6 +339,97 @@ TEST_F(PackageTest, ASaveThatCannotMakeItsFolderSaysWhy)
         EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
         EXPECT_FALSE(error.contains("cannot be written")) << error.toStdString();
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+namespace {
+
+// A file system that cannot swap two folders in one step (a network one), whose renames fail with
+// `code` at the given counts (1 for the first rename of the save).
+class FailingRenames : public PackageFileWriter
+{
+public:
+    FailingRenames(QList<int> failing, int code) : m_failing(std::move(failing)), m_code(code) {}
+    bool renameFolder(const QString &from, const QString &to, Rename how) override
+    {
+        if (how == Rename::Exchange) {
+            errno = EINVAL;
+            return false;
+        }
+        if (m_failing.contains(++m_renames)) {
+            errno = m_code;
+            return false;
+        }
+        return PackageFileWriter::renameFolder(from, to, how);
+    }
+
+private:
+    QList<int> m_failing;
+    int m_code;
+    int m_renames = 0;
+};
+
+} // namespace
+
+// Renames that fail on the way to the name remove no whole copy: the old package stays under the
+// name, or goes back there where it can, the new one stays beside it, and the message says where
+// each lies and why.
+TEST_F(PackageTest, ASaveWhoseRenamesFailKeepsEveryWholeCopyAndSaysWhere)
+{
+    struct Case
+    {
+        const char *what;
+        bool packageThere;
+        QList<int> failing;
+        int code;
+        QByteArray underTheName; // the plan under the package's name afterwards, empty for none
+    };
+    const QList<Case> cases{
+        {"the old package cannot be moved aside", true, {1}, EIO, "old plan"},
+        {"the new one cannot take the name; the old one goes back", true, {2}, EXDEV, "old plan"},
+        {"neither the new one nor the old one can take the name", true, {2, 3}, EIO, ""},
+        {"the renames fail with another reason", true, {2, 3}, EACCES, ""},
+        {"a new package cannot take the name", false, {1}, EIO, ""},
+    };
+    const auto planIn = [](const QString &package) {
+        QFile file(package + QLatin1Char('/') + kProject);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString package = folder.filePath(QStringLiteral("Plan.vpj"));
+        if (c.packageThere) {
+            VLDocumentPackage old;
+            old.setData(kProject, "old plan");
+            ASSERT_TRUE(old.writeToFolder(package));
+        }
+        VLDocumentPackage updated;
+        updated.setData(kProject, "new plan");
+        FailingRenames fileSystem(c.failing, c.code);
+        QString error;
+        EXPECT_FALSE(updated.writeToFolder(package, &error, &fileSystem));
+
+        EXPECT_EQ(planIn(package), c.underTheName);
+        // Every whole copy is still there, and each not under the name is named with the reason.
+        QList<QByteArray> plans;
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            plans.append(planIn(folder.filePath(name)));
+            if (name != QLatin1String("Plan.vpj")) {
+                EXPECT_TRUE(error.contains(QStringLiteral("“%1”").arg(name))) << error.toStdString();
+            }
+        }
+        std::sort(plans.begin(), plans.end());
+        EXPECT_EQ(plans, c.packageThere ? (QList<QByteArray>{"new plan", "old plan"}) : QList<QByteArray>{"new plan"});
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(c.code)))) << error.toStdString();
+        if (c.packageThere && c.underTheName.isEmpty()) {
+            EXPECT_TRUE(error.contains(QStringLiteral("nothing is under that name"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(folder.path()))) << error.toStdString();
+            // An open of the name puts the new version back, as the message says.
+            VLDocumentPackage reopened;
+            ASSERT_TRUE(VLDocumentPackage::readFromFolder(package, &reopened));
+            EXPECT_EQ(reopened.data(kProject), "new plan");
+        }
     }
 }
 

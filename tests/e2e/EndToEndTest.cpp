@@ -23,17 +23,24 @@
 
 namespace {
 
-const QString kSample = QStringLiteral(VELMORA_SAMPLES "/mspdi/sample.xml");
 const QString kDriver = QStringLiteral(VELMORA_FIXTURES "/../e2e/drive.sh");
 const QString kExporter = QStringLiteral(VELMORA_FIXTURES "/../e2e/export.sh");
 const QString kTimer = QStringLiteral(VELMORA_FIXTURES "/../e2e/time-large.sh");
 const QString kLargeExporter = QStringLiteral(VELMORA_FIXTURES "/../e2e/export-large.sh");
 
+// A small Microsoft Project XML plan (a phase and its tasks, linked, with people), written into `dir`
+// apart from what the run writes.
+QString writtenPlan(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("Plan.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(largeplan::mspdiPlan(12)) < 0)
+        return QString();
+    return path;
+}
+
 TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
 {
-    // The sample files live beside the project, not in it: a clone of the project alone has none.
-    if (!QFileInfo::exists(kSample))
-        GTEST_SKIP() << "no sample file at " << kSample.toStdString();
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xvfbRun.isEmpty())
@@ -42,11 +49,14 @@ TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
     const QString velmora = e2e::velmoraProgram();
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
 
+    QTemporaryDir planDir;
+    const QString plan = writtenPlan(planDir);
+    ASSERT_FALSE(plan.isEmpty());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString output = dir.filePath(QStringLiteral("Imported Plan.vpj"));
     const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1280x800x24"),
-                                              {kDriver, velmora, kSample, output}, 90000);
+                                              {kDriver, velmora, plan, output}, 90000);
     ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
     if (!run.displayStarted)
         GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
@@ -55,7 +65,7 @@ TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
     VLDocument saved;
     QString error;
     ASSERT_TRUE(saved.readFromURL(output, &error)) << error.toStdString();
-    std::unique_ptr<VLDocument> imported = mspdocument::importDocument(kSample, &error);
+    std::unique_ptr<VLDocument> imported = mspdocument::importDocument(plan, &error);
     ASSERT_TRUE(imported) << error.toStdString();
     EXPECT_GT(imported->project()->allTasks().size(), 1u);
     // One task from the toolbar's Add button, one from Editor > Add > Task.
@@ -64,8 +74,6 @@ TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
 
 TEST(EndToEnd, AnImportedPlanIsExportedAsXmlAndPdfThroughTheFileMenu)
 {
-    if (!QFileInfo::exists(kSample))
-        GTEST_SKIP() << "no sample file at " << kSample.toStdString();
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfbRun.isEmpty())
         GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
@@ -73,17 +81,20 @@ TEST(EndToEnd, AnImportedPlanIsExportedAsXmlAndPdfThroughTheFileMenu)
     const QString velmora = e2e::velmoraProgram();
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
 
+    QTemporaryDir planDir;
+    const QString plan = writtenPlan(planDir);
+    ASSERT_FALSE(plan.isEmpty());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1280x800x24"),
-                                              {kExporter, velmora, kSample, dir.path()}, 120000);
+                                              {kExporter, velmora, plan, dir.path()}, 120000);
     ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
     if (!run.displayStarted)
         GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     QString error;
-    std::unique_ptr<VLDocument> original = mspdocument::importDocument(kSample, &error);
+    std::unique_ptr<VLDocument> original = mspdocument::importDocument(plan, &error);
     ASSERT_TRUE(original) << error.toStdString();
     std::unique_ptr<VLDocument> exported = mspdocument::importDocument(dir.filePath(QStringLiteral("Exported plan.xml")), &error);
     ASSERT_TRUE(exported) << error.toStdString();

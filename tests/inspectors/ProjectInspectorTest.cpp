@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <unistd.h>
 
@@ -210,6 +211,13 @@ TEST_F(ProjectInspectorTest, HoursOfADayAreKeptWithinADayAndSetTheLongerUnits)
         EXPECT_DOUBLE_EQ(units.value(6), 240 * test.hours * 3600.0);
         EXPECT_EQ(field->text(), QString::fromLatin1(test.shown));
         EXPECT_EQ(!pane->lastMessage().isEmpty(), test.refused) << pane->lastMessage().toStdString();
+        if (test.refused) {
+            // Told where the field is, also when a Tab moved the focus on.
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), pane->lastMessage());
+            QToolTip::hideText();
+        }
     }
     // Letters do not survive typing.
     pane->textFieldECDay()->clear();

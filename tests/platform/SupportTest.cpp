@@ -268,7 +268,7 @@ TEST(UserDefaults, WhatCannotBeReadUnderTheNameIsKeptAndToldOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.asOrdinaryUser && ::geteuid() == 0) {
-            std::cout << "[  SKIPPED ] " << c.what << ": root reads it" << std::endl;
+            std::cout << "row left out as root (" << c.what << "): root reads it" << std::endl;
             continue;
         }
         QTemporaryDir dir;
@@ -359,8 +359,9 @@ TEST(UserDefaults, CopiesLeftByKilledWritesGoAtTheStartButOneBeingWrittenStays)
                              QStringLiteral("settings.ini.set-aside")};
     for (const QString &name : left + others)
         ASSERT_TRUE(makeFile(dir.filePath(name)));
-    // A folder named like a copy is not one.
+    // A folder or a pipe named like a copy is not one (and nothing waits on the pipe).
     ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral(".settings.ini.folder"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral(".settings.ini.pipe"))).constData(), 0600), 0);
     // Held as a writer in another program holds the copy it writes.
     const QString held = dir.filePath(QStringLiteral(".settings.ini.held9"));
     ASSERT_TRUE(makeFile(held));
@@ -370,7 +371,7 @@ TEST(UserDefaults, CopiesLeftByKilledWritesGoAtTheStartButOneBeingWrittenStays)
 
     EXPECT_EQ(UserDefaults(path).integerForKey(QStringLiteral("Answer")), 7);
     QStringList expected = others + QStringList{QStringLiteral("settings.ini"), QStringLiteral(".settings.ini.folder"),
-                                                QStringLiteral(".settings.ini.held9")};
+                                                QStringLiteral(".settings.ini.pipe"), QStringLiteral(".settings.ini.held9")};
     expected.sort();
     EXPECT_EQ(entriesOf(dir.path()), expected);
 

@@ -2,6 +2,7 @@
 // content that follows the one before it, at any scale, so nothing repeats at the left of a page,
 // and nothing is lost at its right.
 #include "print/PrintAccessories.h"
+#include "print/PrintScaleAccessory.h"
 #include "print/PrintView.h"
 
 #include "PreviewFixture.h"
@@ -19,6 +20,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -76,21 +78,32 @@ Difference compare(const QImage &a, const QImage &b)
     return difference;
 }
 
-// How far right the picture holds anything but white paper, from its left edge.
-int inkedWidth(const QImage &image)
+// How far right and down the picture holds anything but white paper, from its top left corner.
+QSize inkedSize(const QImage &image)
 {
     const auto inked = [](QRgb pixel) { return qGray(pixel) < 250; };
-    int width = 0;
+    QSize size;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = image.width() - 1; x >= width; --x) {
+        for (int x = image.width() - 1; x >= 0; --x) {
             if (inked(line[x])) {
-                width = x + 1;
+                size = QSize(std::max(size.width(), x + 1), y + 1);
                 break;
             }
         }
     }
-    return width;
+    return size;
+}
+
+// The text pdftotext reads from a PDF, or empty when the tool is missing.
+QString pdfText(const QString &path)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        return {};
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 class PrintedPagesTileTest : public shelltest::ShellTest
@@ -111,7 +124,7 @@ protected:
     }
     // A window on a saved plan of a few tasks, its outline showing Title, ID, Duration, Effort, Start
     // and End Date, Total Task Cost, Resources and Predecessors: wider than an A4 page at 100 %.
-    MainWindowController *openPlanWindow()
+    MainWindowController *openPlanWindow(qint64 viewMode = 0)
     {
         auto plan = printtest::makePlan(3);
         const QString package = path(QStringLiteral("Tiles.vpj"));
@@ -129,23 +142,32 @@ protected:
             for (const char *column : {"WBSNumber", "notes"})
                 outline->setColumnShown(QString::fromLatin1(column), false);
         }
+        window->setViewMode(viewMode);
         return window;
     }
     // File > Print with the content and the scale (per cent) chosen in the dialog's Content pane, on
     // the paper given, printed to a PDF file as Print to File does.
     QString print(MainWindowController *window, ContentButton content, double percent, QPageSize::PageSizeId paper,
-                  QPageLayout::Orientation orientation, const QString &name)
+                  QPageLayout::Orientation orientation, const QString &name, int *offered = nullptr)
     {
+        // The dialog opens on the paper printed on last, turned as the document was printed last: this
+        // paper, turned this way, so that it counts the pages as they print.
+        PrintInfo::shared().portraitPaperSize = QPageSize(paper).size(QPageSize::Point);
+        printtest::printSettings(window->document())->setNsOrientation(orientation == QPageLayout::Landscape ? 1 : 0);
         window->printAction()->trigger();
         auto *dialog = window->window()->findChild<QPrintDialog *>();
         EXPECT_NE(dialog, nullptr);
-        auto *pane = dialog ? dialog->findChild<PrintContentAccessoryController *>() : nullptr;
+        auto *pane = dialog ? dialog->findChild<PrintScaleAccessory *>() : nullptr;
         EXPECT_NE(pane, nullptr);
         if (!pane)
             return {};
-        (pane->*content)()->click();
+        // The network diagram's dialog has no choice of content.
+        if (auto *choice = qobject_cast<PrintContentAccessoryController *>(pane); choice && content)
+            (choice->*content)()->click();
         pane->scaleField()->setValue(percent);
         QCoreApplication::processEvents();
+        if (offered)
+            *offered = dialog->maxPage();
         dialog->printer()->setPageSize(QPageSize(paper));
         dialog->printer()->setPageOrientation(orientation);
         const QString file = path(name);
@@ -157,8 +179,9 @@ protected:
     // whole of it; the A4 pages laid side by side show the same as the A0 sheet.
     void expectPagesTile(MainWindowController *window, ContentButton content, double percent, const QString &name)
     {
+        int offered = 0;
         const QString a4 = print(window, content, percent, QPageSize::A4, QPageLayout::Portrait,
-                                 name + QStringLiteral("-a4.pdf"));
+                                 name + QStringLiteral("-a4.pdf"), &offered);
         const QString a0 = print(window, content, percent, QPageSize::A0, QPageLayout::Landscape,
                                  name + QStringLiteral("-a0.pdf"));
         const QList<QImage> pages = pagePictures(a4);
@@ -166,26 +189,45 @@ protected:
         if (pages.isEmpty() || sheet.isEmpty())
             GTEST_SKIP() << "pdftoppm is not installed";
         ASSERT_EQ(sheet.size(), 1) << "the A0 sheet holds it all";
-        // One row of pages: the content is less tall than a page.
-        const int across = int(pages.size());
+        // The print dialog offered the pages printed.
+        EXPECT_EQ(pages.size(), offered);
         // The default margins: 36 points left and right, 54 top and bottom.
         const QRect printable(36, 54, 595 - 72, 842 - 108);
-        const QImage whole = sheet.first().copy(36, 54, across * printable.width(), printable.height());
-        // As many pages as the content's width needs: none holds only what rounding left over.
-        const int width = inkedWidth(whole);
-        EXPECT_EQ(across, (width + printable.width() - 1) / printable.width()) << "content " << width << " points wide";
-        QImage laid(whole.size(), QImage::Format_RGB32);
-        laid.fill(Qt::white);
-        {
-            QPainter painter(&laid);
-            for (int page = 0; page < pages.size(); ++page)
-                painter.drawImage(page * printable.width(), 0, pages[page].copy(printable));
+        const QImage whole = sheet.first().copy(QRect(QPoint(36, 54), sheet.first().size() - QSize(72, 108)));
+        // As many rows of pages as the content's height needs (a chart's rows run on to the right edge
+        // of its last pages, so only the height tells).
+        const QSize content = inkedSize(whole);
+        const int down = std::max(1, (content.height() + printable.height() - 1) / printable.height());
+        ASSERT_EQ(pages.size() % down, 0) << pages.size() << " pages in " << down << " rows";
+        const int across = int(pages.size()) / down;
+        // Each page shows the part of the sheet that follows the one before: a page that starts where
+        // the one before it did not end, or draws its part at another size, differs from it. Pages run
+        // row by row.
+        for (int page = 0; page < pages.size(); ++page) {
+            SCOPED_TRACE("page " + std::to_string(page + 1));
+            const QImage part = whole.copy((page % across) * printable.width(), (page / across) * printable.height(),
+                                           printable.width(), printable.height());
+            const Difference difference = compare(pages[page].copy(printable), part);
+            // No page holds only what rounding left over.
+            ASSERT_GT(difference.inked, 20);
+            // A letter that the page edge cuts is drawn as its shape, which rasterises a little
+            // differently from the letter itself: some pixels at a page's edges differ.
+            EXPECT_LT(difference.differing, difference.inked / 10 + 100)
+                << difference.differing << " of " << difference.inked << " inked pixels differ";
         }
-        // A page that starts where the one before it did not end shifts all that follows.
-        const Difference difference = compare(laid, whole);
-        ASSERT_GT(difference.inked, 2000);
-        EXPECT_LT(difference.differing, difference.inked / 10)
-            << difference.differing << " of " << difference.inked << " inked pixels differ";
+    }
+    // Each caption of the outline is found once, as its letters, in the A4 pages printed last: a
+    // caption a page edge cuts is written on the page that shows its middle.
+    void expectCaptionsOnce(const QString &name)
+    {
+        const QString text = pdfText(path(name + QStringLiteral("-a4.pdf")));
+        if (text.isEmpty())
+            GTEST_SKIP() << "pdftotext is not installed";
+        for (const char *caption : {"Title", "ID", "Duration", "Effort", "Start Date", "End Date", "Total Task Cost",
+                                    "Resources", "Predecessors"}) {
+            const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QString::fromLatin1(caption)));
+            EXPECT_EQ(text.count(word), 1) << caption << "\n" << text.toStdString();
+        }
     }
 
 private:
@@ -211,6 +253,22 @@ TEST_F(PrintedPagesTileTest, PagesSideBySideShowTheContentOnce)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         expectPagesTile(window, c.content, c.percent, QString::fromLatin1(c.name));
+        // At 100 % half of any caption is narrower than a side margin, so the page that holds its
+        // middle holds all of its letters on the sheet. (At 250 % a wide caption cut near its middle
+        // reaches beyond the sheet on both pages.)
+        if (c.percent == 100.0)
+            expectCaptionsOnce(QString::fromLatin1(c.name));
+    }
+}
+
+// The network diagram's pages tile it the same way.
+TEST_F(PrintedPagesTileTest, DiagramPagesSideBySideShowTheDiagramOnce)
+{
+    MainWindowController *window = openPlanWindow(1);
+    ASSERT_NE(window, nullptr);
+    for (double percent : {100.0, 250.0}) {
+        SCOPED_TRACE(percent);
+        expectPagesTile(window, nullptr, percent, QStringLiteral("diagram-%1").arg(percent));
     }
 }
 

@@ -324,9 +324,11 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
     m_openingPath = path;
     // A save stopped between its two renames leaves the package under another name: it is put back
     // before anything looks for it, and the person is told once the open is through.
-    const QString restored = VLDocumentController::documentKindForPath(path) == VLDocumentController::DocumentKind::Native
-        ? VLDocumentPackage::restoreInterruptedSave(path)
-        : QString();
+    const VLDocumentPackage::StoppedSaves stopped =
+        VLDocumentController::documentKindForPath(path) == VLDocumentController::DocumentKind::Native
+        ? VLDocument::restoreInterruptedSave(path)
+        : VLDocumentPackage::StoppedSaves{};
+    const QString restored = stopped.putBack ? stopped.told : QString();
     const auto tellRestored = [&](VLDocument *opened) {
         if (restored.isEmpty())
             return;
@@ -336,9 +338,11 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
                         restored);
     };
     if (!QFileInfo::exists(path)) {
+        // Copies a stopped save left beside the name are told of, with what can be done with them.
         const QString undecodable = FileKind::undecodableName(path);
-        presentError(undecodable.isEmpty() ? TQLocalized::string(QStringLiteral("The file does not exist."))
-                                           : undecodable);
+        presentError(!stopped.told.isEmpty() ? stopped.told
+                     : undecodable.isEmpty() ? TQLocalized::string(QStringLiteral("The file does not exist."))
+                                             : undecodable);
         m_openingPath.clear();
         return nullptr;
     }
@@ -392,7 +396,7 @@ void AppDelegate::discardOpened(VLDocument *document)
 
 VLDocument *AppDelegate::openRecentDocument(const QString &path)
 {
-    if (!QFileInfo::exists(path) && VLDocumentPackage::interruptedSaveToRestore(path).isEmpty()) {
+    if (!QFileInfo::exists(path) && !VLDocumentPackage::hasCopiesOfStoppedSaves(path)) {
         RecentDocuments::remove(path);
         m_panels->alert(activeWindow(),
                         TQLocalized::string(QStringLiteral("The document “%1” could not be opened.")).arg(QFileInfo(path).fileName()),
@@ -416,6 +420,12 @@ bool AppDelegate::saveDocument(MainWindowController *controller)
         return false;
     if (document->fileURL().isEmpty())
         return saveDocumentAs(controller);
+    // Where nothing can be written (a read-only file system) neither a save nor a replacing one can
+    // work: only saving elsewhere is offered.
+    if (const QString reason = document->packageFolderNotWritable(); !reason.isEmpty())
+        return m_panels->saveElsewhere(controller->window(), document->displayName(),
+                                       QFileInfo(document->fileURL()).absolutePath(), reason)
+            && saveDocumentAs(controller);
     // A change already on disk is asked about at once; otherwise the save checks again while it holds
     // the package's lock, and a save elsewhere in between is asked about the same way.
     bool changed = document->packageChangedOnDisk();
@@ -460,16 +470,20 @@ void AppDelegate::startSavingDocument(MainWindowController *controller)
     VLDocument *document = controller ? controller->document() : nullptr;
     if (!document)
         return;
-    // A Save As in flight may be about to give the document its file.
-    document->waitForSave();
-    if (document->fileURL().isEmpty()) {
-        startSavingDocumentAs(controller);
-        return;
-    }
-    // Where the save has to ask first (the package changed on disk or is read-only) it asks as before.
-    if (document->packageChangedOnDisk() || document->packageIsReadOnly()) {
-        saveDocument(controller);
-        return;
+    // A save in flight (a Save As among them) is followed by this one without waiting for it: the
+    // window stays free, and this one checks the package that save leaves once it saved.
+    if (!document->isSaving()) {
+        if (document->fileURL().isEmpty()) {
+            startSavingDocumentAs(controller);
+            return;
+        }
+        // Where the save has to ask first (the package changed on disk, is read-only or lies where nothing
+        // can be written) it asks as before.
+        if (document->packageChangedOnDisk() || document->packageIsReadOnly()
+            || !document->packageFolderNotWritable().isEmpty()) {
+            saveDocument(controller);
+            return;
+        }
     }
     QPointer<MainWindowController> window(controller);
     document->startSaveDocument([this, window, document](bool saved, const QString &error, bool changed) {

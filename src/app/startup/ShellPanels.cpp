@@ -249,6 +249,22 @@ ShellPanels::DiskChange ShellPanels::replaceReadOnlyPackage(QWidget *parent, con
                              "version under another name."));
 }
 
+bool ShellPanels::saveElsewhere(QWidget *parent, const QString &documentName, const QString &folder,
+                                const QString &reason)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text("The document “%1” cannot be saved where it is.").arg(documentName));
+    box.setInformativeText(text("Nothing can be written in the folder %1 (%2). You can save your version under "
+                                "another name in a folder that can be written.")
+                               .arg(QDir::toNativeSeparators(folder), reason));
+    QPushButton *saveAs = box.addButton(text("Save As…"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(saveAs);
+    box.exec();
+    return box.clickedButton() == saveAs;
+}
+
 bool ShellPanels::offerRecovery(QWidget *parent, int documentCount)
 {
     QMessageBox box(parent);

@@ -33,6 +33,11 @@ public:
     virtual DiskChange packageChangedOnDisk(QWidget *parent, const QString &documentName);
     // The package is marked read-only: replace it all the same, save under another name, or leave it.
     virtual DiskChange replaceReadOnlyPackage(QWidget *parent, const QString &documentName);
+    // The package lies where nothing can be written (a read-only file system): replacing it cannot
+    // work, so only saving under another name is offered; true for that, false for Cancel. `reason` is
+    // the system's.
+    virtual bool saveElsewhere(QWidget *parent, const QString &documentName, const QString &folder,
+                               const QString &reason);
     // Whether to reopen the untitled documents an earlier run left unsaved when it ended unexpectedly.
     virtual bool offerRecovery(QWidget *parent, int documentCount);
     // The Export panel: file, format and content; an empty path when cancelled. The proposal is a

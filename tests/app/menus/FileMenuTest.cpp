@@ -622,7 +622,7 @@ TEST_F(FileMenuTest, SettingsThatCannotBeReadAreKeptAndTheWindowSaysSoOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.asOrdinaryUser && ::geteuid() == 0) {
-            std::cout << "[  SKIPPED ] " << c.what << ": root reads it" << std::endl;
+            std::cout << "row left out as root (" << c.what << "): root reads it" << std::endl;
             continue;
         }
         UserDefaults::setStandardFileForTesting(path(QStringLiteral("between.ini")));
@@ -694,7 +694,7 @@ TEST_F(FileMenuTest, SettingsWhoseFolderCannotBeMadeAreToldWithTheReason)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.asOrdinaryUser && ::geteuid() == 0) {
-            std::cout << "[  SKIPPED ] " << c.what << ": root writes there" << std::endl;
+            std::cout << "row left out as root (" << c.what << "): root writes there" << std::endl;
             continue;
         }
         UserDefaults::setStandardFileForTesting(path(QStringLiteral("between.ini")));

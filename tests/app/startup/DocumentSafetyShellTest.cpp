@@ -7,6 +7,7 @@
 #include "document/PackageOpenLock.h"
 #include "document/TemplateManager.h"
 #include "document/VLDocumentPackage.h"
+#include "app/startup/RecentDocuments.h"
 #include "app/startup/ShellApplicationInfo.h"
 #include "model/Project.h"
 #include "model/TaskProtocol.h"
@@ -18,8 +19,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
@@ -27,6 +31,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -1167,6 +1172,236 @@ TEST_F(DocumentSafetyShellTest, APackageHiddenByAStoppedSaveIsPutBackWhenOpened)
     }
 }
 
+namespace {
+
+// A network file system that cannot swap two folders in one step and whose renames fail (EIO) once a
+// few worked; or a folder on a read-only file system, which it tells through the folder check alone.
+class FailingFileSystem : public PackageFileWriter
+{
+public:
+    int renamesThatWork = -1; // -1: every rename works
+    QString readOnlyFolder;
+
+    bool renameFolder(const QString &from, const QString &to, Rename how) override
+    {
+        if (renamesThatWork >= 0) {
+            if (how == Rename::Exchange || renamesThatWork == 0) {
+                errno = how == Rename::Exchange ? EINVAL : EIO;
+                return false;
+            }
+            --renamesThatWork;
+        }
+        return PackageFileWriter::renameFolder(from, to, how);
+    }
+    int folderWriteError(const QString &folder) override
+    {
+        return folder == readOnlyFolder ? EROFS : PackageFileWriter::folderWriteError(folder);
+    }
+};
+
+} // namespace
+
+// A save whose renames keep failing tells where the package lies now and why, and a Quit that
+// discards the edit afterwards leaves both whole copies; the next open puts the new one back.
+TEST_F(DocumentSafetyShellTest, ASaveWhoseRenamesFailSaysWhereThePackageLies)
+{
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as read"));
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_TRUE(document);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    // Moving the old package aside works; every rename after it fails.
+    FailingFileSystem fileSystem;
+    fileSystem.renamesThatWork = 1;
+    document->setPackageFileWriter(&fileSystem);
+    edit(document, QStringLiteral("mine"));
+
+    controller->saveAction()->trigger();
+    ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_EQ(panels->alerts.first(), "The document “Plan.vpj” could not be saved.");
+    QStringList hidden = folderEntries();
+    ASSERT_EQ(hidden.size(), 2) << hidden.join(' ').toStdString();
+    const QString told = panels->alerts.last();
+    for (const QString &name : hidden)
+        EXPECT_TRUE(told.contains(QStringLiteral("“%1”").arg(name))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(dir.path()))) << told.toStdString();
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    panels->reviewAnswers = {ShellPanels::Review::Discard};
+    EXPECT_TRUE(delegate->terminate());
+    flushDeletes();
+    EXPECT_EQ(folderEntries(), hidden);
+    EXPECT_EQ(notesOnDisk(package), "mine");
+}
+
+// On a read-only file system neither a save nor Overwrite can work: the save offers only Save As and
+// Cancel, with the system's reason, and never asks to replace the package.
+TEST_F(DocumentSafetyShellTest, ASaveOnAReadOnlyFileSystemOffersOnlySaveAs)
+{
+    struct Case
+    {
+        const char *what;
+        bool saveAs;
+    };
+    const QList<Case> cases{{"cancel", false}, {"save as", true}};
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString mounted = path(QStringLiteral("Mounted%1").arg(++round));
+        ASSERT_TRUE(QDir().mkpath(mounted));
+        const QString package = savedPackage(QStringLiteral("Mounted%1/Plan.vpj").arg(round), QStringLiteral("as read"));
+        VLDocument *document = delegate->openDocument(package);
+        ASSERT_TRUE(document);
+        MainWindowController *controller = delegate->windowControllerForDocument(document);
+        FailingFileSystem fileSystem;
+        fileSystem.readOnlyFolder = mounted;
+        document->setPackageFileWriter(&fileSystem);
+        edit(document, QStringLiteral("mine"));
+
+        panels->saveElsewhereQuestions.clear();
+        panels->saveElsewhereAnswers = {c.saveAs};
+        const QString other = path(QStringLiteral("Mine%1.vpj").arg(round));
+        panels->saveAnswers = {other};
+        controller->saveAction()->trigger();
+        ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+        EXPECT_EQ(panels->saveElsewhereQuestions,
+                  (QStringList{mounted, QString::fromLocal8Bit(std::strerror(EROFS))}));
+        EXPECT_EQ(panels->readOnlyQuestions, 0);
+        EXPECT_EQ(panels->diskChangeQuestions, 0);
+        EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+        EXPECT_EQ(notesOnDisk(package), "as read");
+        EXPECT_EQ(document->isDocumentEdited(), !c.saveAs);
+        EXPECT_EQ(QFileInfo::exists(other), c.saveAs);
+        if (c.saveAs) {
+            EXPECT_EQ(notesOnDisk(other), "mine");
+        }
+        document->setPackageFileWriter(nullptr);
+    }
+
+    // The alert itself: the folder and the reason, Save As and Cancel, and no Overwrite.
+    ShellPanels real;
+    QStringList buttons;
+    QString information;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        information = box->informativeText();
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_FALSE(real.saveElsewhere(nullptr, QStringLiteral("Plan.vpj"), QStringLiteral("/media/disc"),
+                                    QString::fromLocal8Bit(std::strerror(EROFS))));
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Save As…")}));
+    EXPECT_TRUE(information.contains(QStringLiteral("/media/disc"))) << information.toStdString();
+    EXPECT_TRUE(information.contains(QString::fromLocal8Bit(std::strerror(EROFS)))) << information.toStdString();
+}
+
+// Copies that stopped saves left beside the name: the open puts back only one that reads whole, keeps
+// an unreadable package under a visible name, and says what lay there; where nothing can be put back
+// it says what lies there and what can be done, not that there is no file.
+TEST_F(DocumentSafetyShellTest, CopiesBesideTheNameAreReadBeforeAnyIsPutBackAndAreTold)
+{
+    const QString saving = QStringLiteral(".Plan.vpj.saving-aaaaaaaaaaaa");
+    const QString previous = QStringLiteral(".Plan.vpj.previous-aaaaaaaaaaaa");
+    const QString aside = QStringLiteral("Plan (unreadable).vpj");
+    enum class Copy { None, Whole, Empty, HalfRecord };
+    struct Case
+    {
+        const char *what;
+        Copy named;
+        Copy newCopy;      // the .saving one
+        Copy oldCopy;      // the .previous one
+        bool readOnlyFolder;
+        const char *opens; // the notes of the document opened; none where nothing opens
+        QStringList left;
+        QStringList told;
+    };
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    const QList<Case> cases{
+        {"an empty new copy beside the whole old one", Copy::None, Copy::Empty, Copy::Whole, false, "old",
+         {"Plan.vpj"}, {saving, "unreadable", "as it was before that save"}},
+        {"the package cut in half beside a whole old one", Copy::HalfRecord, Copy::None, Copy::Whole, false, "old",
+         {"Plan.vpj", aside}, {"“Plan.vpj” could not be read", aside}},
+        {"only a whole new copy", Copy::None, Copy::Whole, Copy::None, false, "new", {"Plan.vpj"},
+         {"as that save wrote it"}},
+        {"only a new copy cut in half", Copy::None, Copy::HalfRecord, Copy::None, false, nullptr, {saving},
+         {saving, "unreadable", "kept"}},
+        {"a whole copy in a folder this account cannot write", Copy::None, Copy::Whole, Copy::None, true, nullptr,
+         {saving}, {saving, "could not be put back", denied}},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.readOnlyFolder && ::geteuid() == 0)
+            continue; // root writes any folder
+        const QString place = path(QStringLiteral("case%1").arg(++round));
+        ASSERT_TRUE(QDir().mkpath(place));
+        const auto make = [&](const QString &name, Copy copy, const QString &notes) {
+            if (copy == Copy::None)
+                return;
+            const QString at = place + QLatin1Char('/') + name;
+            if (copy == Copy::Empty) {
+                ASSERT_TRUE(QDir().mkpath(at));
+                return;
+            }
+            savedPackage(QStringLiteral("Made.vpj"), notes);
+            ASSERT_TRUE(QDir().rename(path(QStringLiteral("Made.vpj")), at));
+            if (copy == Copy::HalfRecord) {
+                QFile record(at + QStringLiteral("/Project.vbin"));
+                ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+                const QByteArray bytes = record.readAll();
+                record.close();
+                writeBytes(at + QStringLiteral("/Project.vbin"), bytes.left(bytes.size() / 2));
+            }
+        };
+        make(QStringLiteral("Plan.vpj"), c.named, QStringLiteral("named"));
+        make(saving, c.newCopy, QStringLiteral("new"));
+        make(previous, c.oldCopy, QStringLiteral("old"));
+        if (c.readOnlyFolder) {
+            ASSERT_EQ(::chmod(QFile::encodeName(place).constData(), 0555), 0);
+        }
+        const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(place).constData(), 0755); });
+
+        panels->alerts.clear();
+        const QString package = place + QStringLiteral("/Plan.vpj");
+        VLDocument *document = delegate->openDocument(package);
+        ASSERT_EQ(panels->alerts.size(), 2) << panels->alerts.join('\n').toStdString();
+        if (c.opens) {
+            ASSERT_TRUE(document);
+            EXPECT_EQ(document->project()->notes(), c.opens);
+            EXPECT_EQ(panels->alerts.first(), "The document “Plan.vpj” was put back.");
+        } else {
+            EXPECT_FALSE(document);
+            EXPECT_EQ(panels->alerts.first(), "The document “Plan.vpj” could not be opened.");
+            EXPECT_FALSE(panels->alerts.last().contains(QStringLiteral("does not exist")));
+        }
+        for (const QString &words : c.told)
+            EXPECT_TRUE(panels->alerts.last().contains(words)) << words.toStdString() << " in: " << panels->alerts.last().toStdString();
+        QStringList left = QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.removeIf([](const QString &name) { return name.endsWith(QStringLiteral(".lock")); });
+        left.sort();
+        QStringList expected = c.left;
+        expected.sort();
+        EXPECT_EQ(left, expected);
+
+        if (document) {
+            delegate->windowControllerForDocument(document)->window()->close();
+            flushDeletes();
+        } else {
+            // Open Recent tells the same and keeps the entry: the document is not gone.
+            RecentDocuments::note(package);
+            panels->alerts.clear();
+            EXPECT_FALSE(delegate->openRecentDocument(package));
+            ASSERT_EQ(panels->alerts.size(), 2) << panels->alerts.join('\n').toStdString();
+            EXPECT_TRUE(panels->alerts.last().contains(saving)) << panels->alerts.last().toStdString();
+            EXPECT_TRUE(RecentDocuments::paths().contains(QFileInfo(package).absoluteFilePath()));
+        }
+    }
+}
+
 // A package whose files together hold more than a document may is refused with the reason before
 // any of it is read, however each file keeps within its own bound.
 TEST_F(DocumentSafetyShellTest, APackageLargerThanADocumentMayHoldIsRefusedUnread)
@@ -1244,4 +1479,135 @@ TEST_F(DocumentSafetyShellTest, QuittingDuringASlowSaveShowsTheSaveUntilItEnds)
             flushDeletes();
         }
     }
+}
+
+// Save pressed again while a save is being written: the window goes on at once, and the second save,
+// holding what the document held at that press, follows the first. When the first fails, the second
+// is not tried: one alert, and the document stays edited.
+TEST_F(DocumentSafetyShellTest, SavingAgainDuringASaveLeavesTheWindowFreeAndWritesTheNewerContentAfterIt)
+{
+    // Held as HeldWriter holds; then, when told to, fails the step it was held in, once.
+    class HeldThenFailingWriter : public HeldWriter
+    {
+    public:
+        std::atomic<bool> failFirst{false};
+        std::atomic<bool> failedOnce{false};
+
+        bool flushToDisk(const QString &path, QString *error) override
+        {
+            const bool flushed = HeldWriter::flushToDisk(path, error);
+            if (failFirst && held && !failedOnce.exchange(true)) {
+                if (error)
+                    *error = QStringLiteral("the disk is full");
+                return false;
+            }
+            return flushed;
+        }
+    };
+    struct Case
+    {
+        const char *what;
+        bool firstFails;
+        const char *onDisk;
+        int alerts;
+    };
+    const QList<Case> cases = {{"the first saved", false, "pressed again", 0}, {"the first failed", true, "as read", 2}};
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        panels->alerts.clear();
+        const QString name = QStringLiteral("Plan%1.vpj").arg(++round);
+        const QString package = savedPackage(name, QStringLiteral("as read"));
+        HeldThenFailingWriter writer;
+        writer.failFirst = c.firstFails;
+        MainWindowController *controller = startHeldSave(package, writer);
+        ASSERT_TRUE(controller);
+        VLDocument *document = controller->document();
+
+        edit(document, QStringLiteral("pressed again"));
+        controller->saveAction()->trigger();
+        // The command came back with the first save still held, and the window goes on.
+        bool ticked = false;
+        QTimer::singleShot(0, [&] { ticked = true; });
+        ASSERT_TRUE(waitFor([&] { return ticked; }));
+        EXPECT_TRUE(document->isSaving());
+        EXPECT_EQ(notesOnDisk(package), "as read");
+        edit(document, QStringLiteral("typed after"));
+
+        writer.go = true;
+        ASSERT_TRUE(waitFor([&] { return !document->isSaving(); }));
+        EXPECT_EQ(notesOnDisk(package), c.onDisk);
+        EXPECT_EQ(panels->alerts.size(), c.alerts) << panels->alerts.join(' ').toStdString();
+        EXPECT_EQ(panels->diskChangeQuestions, 0);
+        // What was typed after the second press is not in the package.
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_TRUE(controller->window()->isWindowModified());
+        document->setPackageFileWriter(nullptr);
+        document->updateChangeCount(VLDocument::kChangeCleared);
+        controller->window()->close();
+        flushDeletes();
+    }
+}
+
+// Quit while a large plan is being saved: the save-wait bar moves with the bytes of the plan's file
+// as they are written, not only once the whole file is.
+TEST_F(DocumentSafetyShellTest, TheSaveWaitBarMovesWithTheBytesOfALargeFile)
+{
+    // Holds the save after the first piece of the plan's file until told to go (or a while passed).
+    class HeldInsideTheFile : public PackageFileWriter
+    {
+    public:
+        std::atomic<bool> held{false};
+        std::atomic<bool> go{false};
+
+    protected:
+        void pieceWritten(const QString &path, qint64 bytes) override
+        {
+            PackageFileWriter::pieceWritten(path, bytes);
+            if (QFileInfo(path).fileName() != VLDocumentPackage::projectEntryName() || held.exchange(true))
+                return;
+            QElapsedTimer waited;
+            waited.start();
+            while (!go && waited.elapsed() < 3000)
+                QThread::msleep(2);
+        }
+    };
+    const QString package = savedPackage(QStringLiteral("Large.vpj"), QStringLiteral("as read"));
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_TRUE(document);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    HeldInsideTheFile writer;
+    document->setPackageFileWriter(&writer);
+    // Several pieces of the plan's file.
+    const QString large(int(4 * PackageFileWriter::kPieceBytes), QLatin1Char('x'));
+    edit(document, large);
+    controller->saveAction()->trigger();
+    ASSERT_TRUE(waitFor([&] { return writer.held.load(); }));
+
+    int valueWhileHeld = 0;
+    int maximum = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(widget);
+            if (!progress || progress->objectName() != QStringLiteral("SaveWaitProgress") || !progress->isVisible()
+                || writer.go)
+                continue;
+            valueWhileHeld = progress->value();
+            maximum = progress->maximum();
+            if (valueWhileHeld > 0)
+                writer.go = true;
+        }
+    });
+    look.start(20);
+    controller->quitAction()->trigger();
+    look.stop();
+    writer.go = true;
+    flushDeletes();
+
+    EXPECT_GT(valueWhileHeld, 0);
+    EXPECT_LT(valueWhileHeld, maximum);
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    EXPECT_TRUE(notesOnDisk(package) == large);
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
 }

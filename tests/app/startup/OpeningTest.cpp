@@ -9,6 +9,7 @@
 #include "model/TaskProtocol.h"
 #include "msxml/XMLProjectDocument.h"
 #include "platform/DateLib.h"
+#include "testsupport/LargePlanXml.h"
 #include "testsupport/SpecialFiles.h"
 #include "testsupport/TestSupport.h"
 
@@ -26,8 +27,6 @@
 using namespace shelltest;
 
 namespace {
-
-const QString kSample = QStringLiteral(VELMORA_SAMPLES "/mspdi/sample.xml");
 
 class OpeningTest : public ShellTest
 {
@@ -49,6 +48,15 @@ protected:
         EXPECT_TRUE(document->saveToURL(package));
         return package;
     }
+    // A small Microsoft Project XML plan of `tasks` rows.
+    QString savedXml(const QString &name, int tasks)
+    {
+        const QString file = path(name);
+        QFile xml(file);
+        EXPECT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write(largeplan::mspdiPlan(tasks));
+        return file;
+    }
 };
 
 TEST_F(OpeningTest, WithoutFilesTheLaunchOpensAnUntitledDocument)
@@ -66,15 +74,13 @@ TEST_F(OpeningTest, WithoutFilesTheLaunchOpensAnUntitledDocument)
 
 TEST_F(OpeningTest, EachFileOpensInItsOwnWindow)
 {
-    // The sample files live beside the project, not in it: a clone of the project alone has none.
-    if (!QFileInfo::exists(kSample))
-        GTEST_SKIP() << "no sample file at " << kSample.toStdString();
+    const QString xml = savedXml(QStringLiteral("Plan.xml"), 4);
     const QString package = savedPackage(QStringLiteral("Three.vpj"), 3);
     const QString archive = path(QStringLiteral("Three.vpjz"));
     ASSERT_TRUE(VLZDocument::writeArchiveOfPackage(package, archive));
     panels->unpackAnswer = path(QStringLiteral("Unpacked.vpj"));
 
-    delegate->applicationDidFinishLaunching({package, archive, kSample});
+    delegate->applicationDidFinishLaunching({package, archive, xml});
     ASSERT_TRUE(waitUntilLaunched());
     ASSERT_EQ(delegate->windowControllers().size(), 3);
     const QList<MainWindowController *> &windows = delegate->windowControllers();
@@ -84,7 +90,7 @@ TEST_F(OpeningTest, EachFileOpensInItsOwnWindow)
     EXPECT_EQ(windows[1]->document()->project()->allTasks().size(), 3u);
     // The XML file opens as a new untitled document.
     EXPECT_TRUE(windows[2]->document()->fileURL().isEmpty());
-    EXPECT_GT(windows[2]->document()->project()->allTasks().size(), 0u);
+    EXPECT_EQ(windows[2]->document()->project()->allTasks().size(), 4u);
     EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -168,12 +174,10 @@ TEST_F(OpeningTest, ANameThatIsNotUtf8IsRefusedWithThatReason)
     ASSERT_EQ(::mkdir(inFolder.constData(), 0755), 0);
     ASSERT_EQ(::mkdir((inFolder + "/Plan.vpj").constData(), 0755), 0);
     const QByteArray xml = folder + "/plan\xe9.xml";
-    QFile sample(kSample);
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    const QByteArray sampleBytes = sample.readAll();
+    const QByteArray plan = largeplan::mspdiPlan(3);
     FILE *file = ::fopen(xml.constData(), "w");
     ASSERT_TRUE(file);
-    ::fwrite(sampleBytes.constData(), 1, size_t(sampleBytes.size()), file);
+    ::fwrite(plan.constData(), 1, size_t(plan.size()), file);
     ::fclose(file);
     const struct
     {

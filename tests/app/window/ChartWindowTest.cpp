@@ -36,9 +36,11 @@
 #include "table/GanttTableColumns.h"
 #include "table/GanttTableModel.h"
 #include "table/GanttTableViewController.h"
+#include "testsupport/LargePlanXml.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/ZoneAndLocale.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -279,10 +281,16 @@ TEST_F(ChartWindowTest, ChartAndOutlineStayLevelThroughEveryRebuild)
 // stays at its dates.
 TEST_F(ChartWindowTest, LabelsOfATaskAtTheStartOfTheTimeScaleStayOnTheCanvas)
 {
-    const QString sample = QStringLiteral(VELMORA_SAMPLES "/mspdi/sample.xml");
-    if (!QFileInfo::exists(sample))
-        GTEST_SKIP() << "no sample file at " << sample.toStdString();
-    delegate->openDocument(sample);
+    // The phase heading the plan and its first task start on the plan's first day; both carry a note.
+    QByteArray plan = largeplan::mspdiPlan(6);
+    for (const char *name : {"<Name>Phase 1</Name>", "<Name>Task 2</Name>"})
+        plan.replace(name, QByteArray(name) + "<Notes>Starts with the plan</Notes>");
+    const QString file = path(QStringLiteral("Noted.xml"));
+    QFile xml(file);
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    ASSERT_EQ(xml.write(plan), plan.size());
+    xml.close();
+    delegate->openDocument(file);
     ASSERT_FALSE(delegate->windowControllers().isEmpty());
     controller = delegate->windowControllers().last();
     window()->resize(1400, 800);

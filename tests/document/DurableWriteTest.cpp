@@ -1,0 +1,227 @@
+// What is written to be kept reaches the disk in one flush before it takes its name, and the recovery
+// copy takes what is unchanged since it was read by a link.
+#include "PackageTestSupport.h"
+
+#include "document/DocumentRecovery.h"
+#include "document/ZipArchive.h"
+#include "platform/DiskSync.h"
+#include "platform/NotificationCenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace packagetest;
+
+namespace {
+
+// Counts the calls, notes what a watched path was at each file-system flush, and refuses as told.
+class RecordingCalls : public DiskSync::Calls
+{
+public:
+    QString watched;
+    int fileSystemError = 0;
+    int dataError = 0;
+    QStringList fileSystemSyncs, dataSyncs, fullSyncs;
+    QList<bool> watchedExisted; // at each file-system flush
+
+    int syncFileSystem(int descriptor, const QByteArray &path) override
+    {
+        fileSystemSyncs.append(QFile::decodeName(path));
+        watchedExisted.append(!watched.isEmpty() && QFileInfo::exists(watched));
+        return refuseOr(fileSystemError, [&] { return Calls::syncFileSystem(descriptor, path); });
+    }
+    int syncData(int descriptor, const QByteArray &path) override
+    {
+        dataSyncs.append(QFile::decodeName(path));
+        return refuseOr(dataError, [&] { return Calls::syncData(descriptor, path); });
+    }
+    int syncAll(int descriptor, const QByteArray &path) override
+    {
+        fullSyncs.append(QFile::decodeName(path));
+        return Calls::syncAll(descriptor, path);
+    }
+
+private:
+    template<typename Call>
+    static int refuseOr(int code, Call call)
+    {
+        if (code == 0)
+            return call();
+        errno = code;
+        return -1;
+    }
+};
+
+struct stat statusOf(const QString &path)
+{
+    struct stat status {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
+void editNotes(VLDocument &document, const QString &notes)
+{
+    document.undoManager();
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(), &document);
+    document.project()->setNotes(notes);
+}
+
+class DurableWriteTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    // An archive of a package with files in nested folders.
+    QString archive()
+    {
+        QList<ziptest::RawEntry> entries{{"Project.vbin", "project"}, {"Bases/One.vbin", "base"}};
+        for (int i = 0; i < 20; ++i)
+            entries.append({"Attachments/Deeper/file" + QByteArray::number(i), "line " + QByteArray::number(i)});
+        const QString zip = path(QStringLiteral("Plan.vpjz"));
+        EXPECT_TRUE(ziptest::writeRawZip(zip, entries));
+        return zip;
+    }
+};
+
+} // namespace
+
+// Unpacked to be kept, the files reach the disk in one flush, then the folders, before the package
+// takes its name; unpacked to be read once, nothing is flushed.
+TEST_F(DurableWriteTest, AnUnpackedPackageIsFlushedOnceBeforeItTakesItsName)
+{
+    const QString zip = archive();
+    for (const bool durable : {true, false}) {
+        SCOPED_TRACE(durable ? "kept" : "read once");
+        const QString target = path(durable ? QStringLiteral("Kept.vpj") : QStringLiteral("Once.vpj"));
+        RecordingCalls calls;
+        calls.watched = target;
+        ZipLimits limits;
+        limits.durable = durable;
+        QString error;
+        {
+            DiskSync::ScopedCalls installed(&calls);
+            ASSERT_TRUE(ZipArchive::unpackToFolder(zip, target, &error, limits)) << error.toStdString();
+        }
+        EXPECT_EQ(ziptest::readFile(target + "/Attachments/Deeper/file7"), "line 7");
+        EXPECT_TRUE(calls.dataSyncs.isEmpty());
+        if (!durable) {
+            EXPECT_TRUE(calls.fileSystemSyncs.isEmpty());
+            EXPECT_TRUE(calls.fullSyncs.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(calls.fileSystemSyncs.size(), 1);
+        EXPECT_TRUE(QFileInfo(calls.fileSystemSyncs.first()).fileName().startsWith(QStringLiteral(".Kept.vpj.unpacking-")));
+        EXPECT_EQ(calls.watchedExisted, QList<bool>{false}) << "the package took its name before its files were flushed";
+        // The folders only, each once (the staging folder's three, then the one holding the new name).
+        for (const QString &synced : std::as_const(calls.fullSyncs))
+            EXPECT_FALSE(synced.contains(QStringLiteral("file")) || synced.endsWith(QStringLiteral(".vbin"))) << synced.toStdString();
+        EXPECT_EQ(calls.fullSyncs.size(), 5) << calls.fullSyncs.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(calls.fullSyncs.last(), dir.path());
+    }
+}
+
+TEST_F(DurableWriteTest, AnUnpackedPackageThatCannotReachTheDiskIsNotKept)
+{
+    const QString zip = archive();
+    const QString target = path(QStringLiteral("Plan.vpj"));
+    RecordingCalls calls;
+    calls.fileSystemError = EINVAL;
+    calls.dataError = EIO;
+    ZipLimits limits;
+    limits.durable = true;
+    QString error;
+    {
+        DiskSync::ScopedCalls installed(&calls);
+        EXPECT_FALSE(ZipArchive::unpackToFolder(zip, target, &error, limits));
+    }
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EIO)))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Plan.vpjz")});
+}
+
+// A package opened, changed on disk in places and edited: its recovery copy links the files that are
+// still as they were read, writes the rest from what the document holds, and reads back whole. Removing
+// the copy leaves the package as it was.
+TEST_F(DurableWriteTest, TheRecoveryCopyLinksWhatIsUnchangedSinceItWasReadAndWritesTheRest)
+{
+    const QString package = path(QStringLiteral("Plan.vpj"));
+    {
+        auto saved = VLDocument::initWithType(VLDocument::nativeTypeName());
+        saved->project()->setNotes(QStringLiteral("saved"));
+        ASSERT_TRUE(saved->saveToURL(package));
+    }
+    for (const char *name : {"kept", "rewritten", "replaced"})
+        ASSERT_TRUE(ziptest::writeFile(package + "/Attachments/" + name, QByteArray("as read: ") + name));
+    VLDocument document;
+    ASSERT_TRUE(document.readFromURL(package));
+    const QMap<QString, QByteArray> asRead = ziptest::tree(package);
+
+    // Written over in place (same size, later date), and replaced by another file.
+    {
+        QFile file(package + "/Attachments/rewritten");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write("AS READ: rewritten");
+    }
+    const struct stat rewritten = statusOf(package + "/Attachments/rewritten");
+    struct utimbuf later {rewritten.st_atime + 10, rewritten.st_mtime + 10};
+    ASSERT_EQ(::utime(QFile::encodeName(package + "/Attachments/rewritten").constData(), &later), 0);
+    ASSERT_TRUE(ziptest::writeFile(package + "/replacing", "as read: replaced"));
+    ASSERT_TRUE(QFile::remove(package + "/Attachments/replaced"));
+    ASSERT_TRUE(QFile::rename(package + "/replacing", package + "/Attachments/replaced"));
+    const QMap<QString, QByteArray> onDisk = ziptest::tree(package);
+
+    DocumentRecovery recovery(path(QStringLiteral("Recovery")));
+    const QString copy = recovery.newCopyPath();
+    document.setRecoveryURL(copy);
+    for (const QString &notes : {QStringLiteral("first edit"), QStringLiteral("second edit")}) {
+        SCOPED_TRACE(notes.toStdString());
+        editNotes(document, notes);
+        RecordingCalls calls;
+        {
+            DiskSync::ScopedCalls installed(&calls);
+            ASSERT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
+        }
+        EXPECT_EQ(calls.fileSystemSyncs.size(), 1);
+        EXPECT_TRUE(calls.dataSyncs.isEmpty());
+
+        struct Case
+        {
+            const char *entry;
+            bool linked;
+        };
+        const Case cases[] = {
+            {"Attachments/kept", true},
+            {"Attachments/rewritten", false},
+            {"Attachments/replaced", false},
+            {"Project.vbin", false},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.entry);
+            const struct stat inCopy = statusOf(copy + "/" + c.entry);
+            const struct stat inPackage = statusOf(package + "/" + c.entry);
+            ASSERT_NE(inCopy.st_ino, ino_t(0)) << "missing from the copy";
+            EXPECT_EQ(inCopy.st_ino == inPackage.st_ino, c.linked);
+        }
+        // The copy holds what the document read, never what the disk holds now.
+        const QMap<QString, QByteArray> copied = ziptest::tree(copy);
+        for (const char *entry : {"Attachments/kept", "Attachments/rewritten", "Attachments/replaced"})
+            EXPECT_EQ(copied.value(QLatin1String(entry)), asRead.value(QLatin1String(entry))) << entry;
+        VLDocumentPackage readBack;
+        QString error;
+        ASSERT_TRUE(VLDocumentPackage::readFromFolder(copy, &readBack, &error)) << error.toStdString();
+        VLDocument recovered;
+        ASSERT_TRUE(recovered.readFromURL(copy, &error)) << error.toStdString();
+        EXPECT_EQ(recovered.project()->notes(), notes);
+    }
+    DocumentRecovery::removeCopy(copy);
+    EXPECT_EQ(ziptest::tree(package), onDisk);
+}
