@@ -132,11 +132,11 @@ int archiveClose(void *cookie)
 {
     auto *file = static_cast<ArchiveFile *>(cookie);
     // Some file systems (network ones, quotas) tell of a full disk only on closing.
-    const int closed = ::close(file->descriptor);
-    if (closed != 0 && errno != EINTR && !*file->failure)
+    const bool failed = ::close(file->descriptor) != 0 && errno != EINTR;
+    if (failed && !*file->failure)
         *file->failure = errno;
     delete file;
-    return closed != 0 && errno != EINTR ? -1 : 0;
+    return failed ? -1 : 0;
 }
 
 voidpf ZCALLBACK openArchiveForWriting(voidpf opaque, const void *name, int)
