@@ -6,9 +6,9 @@
 #include "print/PrintView.h"
 
 #include "PreviewFixture.h"
+#include "OutlineWindowFixture.h"
 #include "PrintFixture.h"
 #include "app/ShellFixture.h"
-#include "table/OutlineViewHideableOutline.h"
 #include "testsupport/ZoneAndLocale.h"
 
 #include <QDir>
@@ -126,24 +126,10 @@ protected:
     // and End Date, Total Task Cost, Resources and Predecessors: wider than an A4 page at 100 %.
     MainWindowController *openPlanWindow(qint64 viewMode = 0)
     {
-        auto plan = printtest::makePlan(3);
-        const QString package = path(QStringLiteral("Tiles.vpj"));
-        EXPECT_TRUE(plan->saveToURL(package));
-        MainWindowController *window = delegate->windowControllerForDocument(delegate->openDocument(package));
-        if (!window)
-            return nullptr;
-        window->setViewMode(0);
-        auto *outline = window->window()->findChild<OutlineViewHideableOutline *>();
-        EXPECT_NE(outline, nullptr);
-        if (outline) {
-            for (const char *column :
-                 {"uniqueID", "duration", "effort", "start", "end", "totalTaskCost", "assigned", "prerequisite"})
-                outline->setColumnShown(QString::fromLatin1(column), true);
-            for (const char *column : {"WBSNumber", "notes"})
-                outline->setColumnShown(QString::fromLatin1(column), false);
-        }
-        window->setViewMode(viewMode);
-        return window;
+        return printtest::openWithOutlineColumns(
+            *delegate, printtest::makePlan(3), path(QStringLiteral("Tiles.vpj")),
+            {"uniqueID", "duration", "effort", "start", "end", "totalTaskCost", "assigned", "prerequisite"},
+            {"WBSNumber", "notes"}, viewMode);
     }
     // File > Print with the content and the scale (per cent) chosen in the dialog's Content pane, on
     // the paper given, printed to a PDF file as Print to File does.

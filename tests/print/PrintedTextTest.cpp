@@ -1,11 +1,11 @@
 // The text of an exported PDF as a reader's search sees it: every name once, as its own letters, in
 // each script the outline holds, also where a page edge cuts its cell; and each piece of the outline
 // on one page only.
+#include "OutlineWindowFixture.h"
 #include "PrintFixture.h"
 #include "app/ShellFixture.h"
 #include "app/exchange/ExportFormats.h"
 #include "app/menus/FileMenu.h"
-#include "table/OutlineViewHideableOutline.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -78,19 +78,9 @@ protected:
             if (task && task->title().startsWith(QLatin1String("Task ")) && number >= 1 && number <= named.size())
                 task->setTitle(named[number - 1]);
         }
-        const QString package = path(QStringLiteral("Play.vpj"));
-        EXPECT_TRUE(plan->saveToURL(package));
-        MainWindowController *window = delegate->windowControllerForDocument(delegate->openDocument(package));
-        if (!window)
-            return nullptr;
-        window->setViewMode(0);
-        auto *outline = window->window()->findChild<OutlineViewHideableOutline *>();
-        EXPECT_NE(outline, nullptr);
-        if (outline) {
-            for (const char *column : {"start", "end", "duration", "totalTaskCost", "assigned", "prerequisite"})
-                outline->setColumnShown(QString::fromLatin1(column), true);
-        }
-        return window;
+        return printtest::openWithOutlineColumns(
+            *delegate, std::move(plan), path(QStringLiteral("Play.vpj")),
+            {"start", "end", "duration", "totalTaskCost", "assigned", "prerequisite"});
     }
     QString exportPdf(MainWindowController *window, ExportFormats::Content content, const QString &name)
     {
