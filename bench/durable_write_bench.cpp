@@ -1,6 +1,7 @@
 // Writes that must reach the disk before they take their name, at the sizes the bounds allow: opening a
 // vpjz of 100,000 small entries (unpacked as opening keeps it, then read), and writing the recovery copy
-// of an edited package of 99,990 files, as the program does when the session ends (SIGTERM).
+// of an edited package of 99,990 files, as the program does when the session ends (SIGTERM), after an
+// open and after a save.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/durable_write_bench
 #include <benchmark/benchmark.h>
 
@@ -212,7 +213,40 @@ void BM_RecoveryCopyOfManyFiles(benchmark::State &state)
     state.counters["files"] = double(state.range(0));
 }
 
+// The package opened and saved once (the program saves over it), then each round edits and writes the
+// copy: what the save wrote and the document still holds is linked as what was read is.
+void BM_RecoveryCopyAfterSave(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString package = packageOfFiles(dir.path(), int(state.range(0)));
+    VLDocument document;
+    QString error;
+    if (package.isEmpty() || !document.readFromURL(package, &error)) {
+        state.SkipWithError(package.isEmpty() ? "the package could not be made" : qPrintable(error));
+        return;
+    }
+    edit(document, 0);
+    if (!document.saveDocument(&error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("Recovery/session")));
+    document.setRecoveryURL(dir.filePath(QStringLiteral("Recovery/session/Untitled-1.vpj")));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit(document, ++round);
+        state.ResumeTiming();
+        if (!document.autosave()) {
+            state.SkipWithError("the recovery copy was not written");
+            break;
+        }
+    }
+    state.counters["files"] = double(state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenArchiveOfManyEntries)->Arg(100000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_RecoveryCopyOfManyFiles)->Arg(99990)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RecoveryCopyAfterSave)->Arg(99990)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);

@@ -458,6 +458,9 @@ struct VLDocument::PackageSave
         QByteArray fingerprint;
         QByteArray projectData;
         QByteArray previewJPEG;
+        // The entries as written, with their files under the package's name; shared so that the copy
+        // the future keeps lets their bytes go once they were looked at.
+        std::shared_ptr<VLDocumentPackage::EntryMap> written = std::make_shared<VLDocumentPackage::EntryMap>();
     };
     QFutureWatcher<Result> watcher;
     // Told by the worker as it writes, read by whoever waits for it.
@@ -616,7 +619,8 @@ void VLDocument::launchSave(SaveJob job, const QString &packagePath, std::option
             *total = bytes;
             CountingWriter counting(writer, written.get());
             result.saved = package.writeToFolder(packagePath, &result.error, &counting, &result.fingerprint,
-                                                 expectedOnDisk ? &*expectedOnDisk : nullptr, &result.changedOnDisk);
+                                                 expectedOnDisk ? &*expectedOnDisk : nullptr, &result.changedOnDisk,
+                                                 PackageWriteKind::Document, result.written.get());
             if (!result.saved && result.error.isEmpty() && !result.changedOnDisk)
                 result.error = TQLocalized::string(QStringLiteral("The document could not be saved."));
             return result;
@@ -636,6 +640,10 @@ void VLDocument::saveWritten()
             m_package.setData(VLDocumentPackage::projectEntryName(), result.projectData);
         if (!result.previewJPEG.isEmpty())
             m_package.setData(previewPath(), result.previewJPEG);
+        // The files the entries were read from are gone with the package this save replaced: what is
+        // still as written is taken from the new files by the next recovery copy, not written again.
+        m_package.takeOriginsOf(*result.written);
+        result.written->clear();
         m_fileURL = QFileInfo(m_save->path).absoluteFilePath();
         m_displayName = QFileInfo(m_save->path).fileName();
         // The title is the package's name, now as when the package is opened again.

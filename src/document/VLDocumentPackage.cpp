@@ -231,6 +231,25 @@ std::shared_ptr<const PackageFileOrigin> originOf(const QFile &file, const struc
     return origin;
 }
 
+// The file just written for an entry at `path`, flushed and not yet renamed, as it will be at
+// `published` once the package takes its name. None when it is not the entry's bytes as written.
+std::shared_ptr<const PackageFileOrigin> originOfWritten(const QString &path, const QString &published,
+                                                         const QByteArray &data)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)
+        || qint64(status.st_size) != qint64(data.size()))
+        return {};
+    auto origin = std::make_shared<PackageFileOrigin>();
+    origin->path = QFile::encodeName(published);
+    origin->device = status.st_dev;
+    origin->inode = status.st_ino;
+    origin->size = status.st_size;
+    origin->modifiedSeconds = status.st_mtim.tv_sec;
+    origin->modifiedNanoseconds = status.st_mtim.tv_nsec;
+    return origin;
+}
+
 // Links the entry's file into place when it is still the file the entry was read from. False when it
 // is not, or the link was refused (another file system, no links there): the bytes are written then.
 bool linkUnchanged(const PackageEntry &entry, const QString &path)
@@ -513,12 +532,27 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
                                         : reason);
 }
 
+void VLDocumentPackage::takeOriginsOf(const EntryMap &written)
+{
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        const auto held = m_entries.find(it.key());
+        // The same buffer, which the written map keeps alive: bytes that compare equal may still
+        // differ from the file by the time a recovery copy links it.
+        if (held == m_entries.end() || !it.value().origin || held->data.constData() != it.value().data.constData()
+            || held->data.size() != it.value().data.size() || held->date != it.value().date)
+            continue;
+        held->origin = it.value().origin;
+    }
+}
+
 bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error, PackageFileWriter *writer,
                                       QByteArray *fingerprint, const QByteArray *expectedOnDisk,
-                                      bool *changedOnDisk, PackageWriteKind kind) const
+                                      bool *changedOnDisk, PackageWriteKind kind, EntryMap *written) const
 {
     if (changedOnDisk)
         *changedOnDisk = false;
+    if (written)
+        written->clear();
     const QFileInfo target(packagePath);
     if (packagePath.isEmpty() || target.fileName().isEmpty())
         return fail(error, forKind(kind, "The document has no place to be saved to.",
@@ -690,6 +724,21 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     // Renaming keeps the folder's and the files' identities, so this is the package's once swapped in.
     if (fingerprint)
         *fingerprint = fingerprintOnDisk(saving);
+    EntryMap writtenEntries;
+    if (written) {
+        const QDir named(target.absoluteFilePath());
+        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+            PackageEntry entry = it.value();
+            entry.origin = originOfWritten(root.filePath(it.key()), named.filePath(it.key()), entry.data);
+            writtenEntries.insert(it.key(), entry);
+        }
+    }
+    // Told only once the package bears its name.
+    const auto published = [&] {
+        if (written)
+            *written = std::move(writtenEntries);
+        return true;
+    };
 
     const auto giveUp = [&](const QString &text) {
         QDir(saving).removeRecursively();
@@ -720,7 +769,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
                 || (errno == EINVAL && !QFileInfo::exists(target.absoluteFilePath())
                     && out->renameFolder(saving, target.absoluteFilePath(), PackageFileWriter::Rename::Plain))) {
                 out->flushToDisk(parent, nullptr);
-                return true;
+                return published();
             }
             const int code = errno;
             if (code == EEXIST || QFileInfo::exists(target.absoluteFilePath()))
@@ -740,7 +789,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             if (unlockReplaced)
                 makeFoldersWritable(saving);
             QDir(saving).removeRecursively(); // now the previous package
-            return true;
+            return published();
         }
         // Stopped between the two renames, the save leaves both folders whole for the next open to find
         // (see restoreInterruptedSave).
@@ -786,7 +835,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         if (unlockReplaced)
             makeFoldersWritable(previous);
         QDir(previous).removeRecursively();
-        return true;
+        return published();
     }
     return giveUp(forKind(kind, "The document could not be saved: “%1” kept being replaced.",
                           "The recovery copy could not be written: “%1” kept being replaced.",

@@ -131,10 +131,17 @@ public:
     // check against `expectedOnDisk`: when given, a package whose fingerprint differs from it (another
     // writer saved since) is left as it is, and the answer is false with `changedOnDisk` set. A package
     // that is not there counts as unchanged.
+    // `written`, when given, receives once the package took its name the entries as written, each with
+    // the origin of its file under that name (taken once the files were flushed: renames keep it).
     bool writeToFolder(const QString &packagePath, QString *error = nullptr,
                        PackageFileWriter *writer = nullptr, QByteArray *fingerprint = nullptr,
                        const QByteArray *expectedOnDisk = nullptr, bool *changedOnDisk = nullptr,
-                       PackageWriteKind kind = PackageWriteKind::Document) const;
+                       PackageWriteKind kind = PackageWriteKind::Document, EntryMap *written = nullptr) const;
+
+    // After a save of this package's content: each entry that still is what the save wrote (the very
+    // bytes it wrote, not a copy that may differ, and their date) takes the origin of its written file,
+    // so that a recovery copy links it. The others keep theirs.
+    void takeOriginsOf(const EntryMap &written);
 
     // Removes what saves of this package left beside it when they were stopped part-way: the hidden
     // ".NAME.saving-…" folders, and ".NAME.previous-…" ones while the package itself is there. A

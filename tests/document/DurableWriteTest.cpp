@@ -225,3 +225,147 @@ TEST_F(DurableWriteTest, TheRecoveryCopyLinksWhatIsUnchangedSinceItWasReadAndWri
     DocumentRecovery::removeCopy(copy);
     EXPECT_EQ(ziptest::tree(package), onDisk);
 }
+
+namespace {
+
+// A file system that cannot swap two folders in one step: a save renames the package away, then its
+// new one in.
+class TwoRenames : public PackageFileWriter
+{
+public:
+    bool renameFolder(const QString &from, const QString &to, Rename how) override
+    {
+        if (how == Rename::Exchange) {
+            errno = EINVAL;
+            return false;
+        }
+        return PackageFileWriter::renameFolder(from, to, how);
+    }
+};
+
+} // namespace
+
+// A save replaces the files the document was read from: its recovery copy then links the files the
+// save wrote that the document still holds as written, however the save took the name, and writes
+// the rest: the edited record, and a file changed on disk since the save.
+TEST_F(DurableWriteTest, AfterASaveTheRecoveryCopyLinksTheSavedFilesThatAreUnchanged)
+{
+    struct Way
+    {
+        const char *name;
+        bool newName;
+        bool exchange;
+    };
+    const Way ways[] = {
+        {"saved over it in one swap", false, true},
+        {"saved over it by two renames", false, false},
+        {"saved under another name", true, true},
+    };
+    int round = 0;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString folder = path(QString::number(++round));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString package = folder + "/Plan.vpj";
+        {
+            auto saved = VLDocument::initWithType(VLDocument::nativeTypeName());
+            ASSERT_TRUE(saved->saveToURL(package));
+        }
+        for (const char *name : {"kept", "rewritten"})
+            ASSERT_TRUE(ziptest::writeFile(package + "/Attachments/" + name, QByteArray("as read: ") + name));
+        VLDocument document;
+        TwoRenames renames;
+        if (!way.exchange)
+            document.setPackageFileWriter(&renames);
+        ASSERT_TRUE(document.readFromURL(package));
+
+        editNotes(document, QStringLiteral("saved"));
+        const QString saved = way.newName ? folder + "/Other.vpj" : package;
+        QString error;
+        ASSERT_TRUE(way.newName ? document.saveToURL(saved, &error) : document.saveDocument(&error)) << error.toStdString();
+        const QMap<QString, QByteArray> asSaved = ziptest::tree(saved);
+        // Written over in place after the save: same file and size, a later date.
+        {
+            QFile file(saved + "/Attachments/rewritten");
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.write("AS READ: rewritten");
+        }
+        const struct stat rewritten = statusOf(saved + "/Attachments/rewritten");
+        struct utimbuf later {rewritten.st_atime + 10, rewritten.st_mtime + 10};
+        ASSERT_EQ(::utime(QFile::encodeName(saved + "/Attachments/rewritten").constData(), &later), 0);
+
+        editNotes(document, QStringLiteral("edited after the save"));
+        DocumentRecovery recovery(folder + "/Recovery");
+        const QString copy = recovery.newCopyPath();
+        document.setRecoveryURL(copy);
+        ASSERT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
+
+        struct Case
+        {
+            const char *entry;
+            bool linked;
+        };
+        const Case cases[] = {
+            {"Attachments/kept", true},
+            {"Settings.vbin", false}, // taken from the model again for every copy
+            {"Attachments/rewritten", false},
+            {"Project.vbin", false},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.entry);
+            const struct stat inCopy = statusOf(copy + "/" + c.entry);
+            const struct stat inSaved = statusOf(saved + "/" + c.entry);
+            ASSERT_NE(inCopy.st_ino, ino_t(0)) << "missing from the copy";
+            ASSERT_NE(inSaved.st_ino, ino_t(0)) << "missing from the saved package";
+            EXPECT_EQ(inCopy.st_ino == inSaved.st_ino, c.linked);
+        }
+        // The copy holds what the save wrote, never what the disk holds now.
+        const QMap<QString, QByteArray> copied = ziptest::tree(copy);
+        for (const char *entry : {"Attachments/kept", "Attachments/rewritten"})
+            EXPECT_EQ(copied.value(QLatin1String(entry)), asSaved.value(QLatin1String(entry))) << entry;
+        VLDocument recovered;
+        ASSERT_TRUE(recovered.readFromURL(copy, &error)) << error.toStdString();
+        EXPECT_EQ(recovered.project()->notes(), QStringLiteral("edited after the save"));
+        EXPECT_EQ(ziptest::readFile(copy + "/Attachments/kept"), "as read: kept");
+        DocumentRecovery::removeCopy(copy);
+        document.setPackageFileWriter(nullptr);
+    }
+}
+
+// Only an entry that is still the very bytes a save wrote, with their date, takes the file written
+// for it: bytes that merely compare equal, new bytes or a new date are written into the copy.
+TEST_F(DurableWriteTest, OnlyWhatStillIsAsASaveWroteItTakesTheSavedFile)
+{
+    VLDocumentPackage package;
+    for (const char *name : {"same", "equalBytes", "replaced", "redated"})
+        package.setData(QStringLiteral("Attachments/") + QLatin1String(name), QByteArray("bytes of ") + name);
+    const QString saved = path(QStringLiteral("Plan.vpj"));
+    VLDocumentPackage::EntryMap written;
+    QString error;
+    ASSERT_TRUE(package.writeToFolder(saved, &error, nullptr, nullptr, nullptr, nullptr, PackageWriteKind::Document,
+                                      &written))
+        << error.toStdString();
+    ASSERT_EQ(written.size(), 4);
+
+    package.setData(QStringLiteral("Attachments/equalBytes"), QByteArray("bytes of equalBytes"));
+    package.setData(QStringLiteral("Attachments/replaced"), QByteArray("new bytes"));
+    PackageEntry redated{package.data(QStringLiteral("Attachments/redated")), Date::fromQDateTime(QDateTime::currentDateTimeUtc().addDays(-1)), {}};
+    package.setEntry(QStringLiteral("Attachments/redated"), redated);
+    package.takeOriginsOf(written);
+    const QString copy = path(QStringLiteral("Copy.vpj"));
+    ASSERT_TRUE(package.writeToFolder(copy, &error, nullptr, nullptr, nullptr, nullptr, PackageWriteKind::RecoveryCopy))
+        << error.toStdString();
+
+    struct Case
+    {
+        const char *name;
+        bool linked;
+    };
+    const Case cases[] = {{"same", true}, {"equalBytes", false}, {"replaced", false}, {"redated", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString entry = QStringLiteral("Attachments/") + QLatin1String(c.name);
+        EXPECT_EQ(statusOf(copy + "/" + entry).st_ino == statusOf(saved + "/" + entry).st_ino, c.linked);
+        EXPECT_EQ(ziptest::readFile(copy + "/" + entry), package.data(entry));
+    }
+}
