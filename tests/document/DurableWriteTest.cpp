@@ -5,6 +5,7 @@
 #include "document/DocumentRecovery.h"
 #include "document/ZipArchive.h"
 #include "platform/DiskSync.h"
+#include "testsupport/RecordingDiskSync.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDir>
@@ -21,43 +22,7 @@ using namespace packagetest;
 
 namespace {
 
-// Counts the calls, notes what a watched path was at each file-system flush, and refuses as told.
-class RecordingCalls : public DiskSync::Calls
-{
-public:
-    QString watched;
-    int fileSystemError = 0;
-    int dataError = 0;
-    QStringList fileSystemSyncs, dataSyncs, fullSyncs;
-    QList<bool> watchedExisted; // at each file-system flush
-
-    int syncFileSystem(int descriptor, const QByteArray &path) override
-    {
-        fileSystemSyncs.append(QFile::decodeName(path));
-        watchedExisted.append(!watched.isEmpty() && QFileInfo::exists(watched));
-        return refuseOr(fileSystemError, [&] { return Calls::syncFileSystem(descriptor, path); });
-    }
-    int syncData(int descriptor, const QByteArray &path) override
-    {
-        dataSyncs.append(QFile::decodeName(path));
-        return refuseOr(dataError, [&] { return Calls::syncData(descriptor, path); });
-    }
-    int syncAll(int descriptor, const QByteArray &path) override
-    {
-        fullSyncs.append(QFile::decodeName(path));
-        return Calls::syncAll(descriptor, path);
-    }
-
-private:
-    template<typename Call>
-    static int refuseOr(int code, Call call)
-    {
-        if (code == 0)
-            return call();
-        errno = code;
-        return -1;
-    }
-};
+using RecordingCalls = testsupport::RecordingDiskSync;
 
 struct stat statusOf(const QString &path)
 {

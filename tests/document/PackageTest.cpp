@@ -1063,8 +1063,9 @@ TEST_F(PackageTest, APackageLargerThanAnOpeningTakesIsNeverWritten)
         EXPECT_FALSE(c.write(*document, &error));
         EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
         EXPECT_TRUE(error.contains(QLocale().formattedDataSize(VLDocumentPackage::maxTotalBytes()))) << error.toStdString();
-        if (!c.written.isEmpty())
+        if (!c.written.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(c.written));
+        }
         EXPECT_EQ(ziptest::tree(path()), before);
         EXPECT_TRUE(document->isDocumentEdited());
         QDir(path()).removeRecursively();

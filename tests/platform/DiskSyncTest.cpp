@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/DiskSync.h"
+#include "testsupport/RecordingDiskSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,40 +13,7 @@
 
 namespace {
 
-// Counts the calls and answers as told; the real calls are made only where nothing is to fail.
-class RecordingCalls : public DiskSync::Calls
-{
-public:
-    int fileSystemError = 0; // errno of a refused syncfs, 0 to make the call
-    int dataError = 0;       // errno of a refused fdatasync
-    QStringList fileSystemSyncs, dataSyncs, fullSyncs;
-
-    int syncFileSystem(int descriptor, const QByteArray &path) override
-    {
-        fileSystemSyncs.append(QFile::decodeName(path));
-        return refuseOr(fileSystemError, [&] { return Calls::syncFileSystem(descriptor, path); });
-    }
-    int syncData(int descriptor, const QByteArray &path) override
-    {
-        dataSyncs.append(QFile::decodeName(path));
-        return refuseOr(dataError, [&] { return Calls::syncData(descriptor, path); });
-    }
-    int syncAll(int descriptor, const QByteArray &path) override
-    {
-        fullSyncs.append(QFile::decodeName(path));
-        return Calls::syncAll(descriptor, path);
-    }
-
-private:
-    template<typename Call>
-    static int refuseOr(int code, Call call)
-    {
-        if (code == 0)
-            return call();
-        errno = code;
-        return -1;
-    }
-};
+using RecordingCalls = testsupport::RecordingDiskSync;
 
 void write(const QString &path, const QByteArray &data)
 {
