@@ -188,7 +188,8 @@ void BM_OpenArchiveOfManyEntries(benchmark::State &state)
 
 // The package opened and edited; each round edits again and writes the copy as the end of the session
 // does, over the copy the round before left (as the autosave a few seconds after an edit leaves one).
-void BM_RecoveryCopyOfManyFiles(benchmark::State &state)
+// With `savedFirst`, the program saves over the package once before the rounds.
+void recoveryCopyRounds(benchmark::State &state, bool savedFirst)
 {
     QTemporaryDir dir;
     const QString package = packageOfFiles(dir.path(), int(state.range(0)));
@@ -197,6 +198,13 @@ void BM_RecoveryCopyOfManyFiles(benchmark::State &state)
     if (package.isEmpty() || !document.readFromURL(package, &error)) {
         state.SkipWithError(package.isEmpty() ? "the package could not be made" : qPrintable(error));
         return;
+    }
+    if (savedFirst) {
+        edit(document, 0);
+        if (!document.saveDocument(&error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
     }
     QDir().mkpath(dir.filePath(QStringLiteral("Recovery/session")));
     document.setRecoveryURL(dir.filePath(QStringLiteral("Recovery/session/Untitled-1.vpj")));
@@ -213,36 +221,16 @@ void BM_RecoveryCopyOfManyFiles(benchmark::State &state)
     state.counters["files"] = double(state.range(0));
 }
 
+void BM_RecoveryCopyOfManyFiles(benchmark::State &state)
+{
+    recoveryCopyRounds(state, false);
+}
+
 // The package opened and saved once (the program saves over it), then each round edits and writes the
 // copy: what the save wrote and the document still holds is linked as what was read is.
 void BM_RecoveryCopyAfterSave(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    const QString package = packageOfFiles(dir.path(), int(state.range(0)));
-    VLDocument document;
-    QString error;
-    if (package.isEmpty() || !document.readFromURL(package, &error)) {
-        state.SkipWithError(package.isEmpty() ? "the package could not be made" : qPrintable(error));
-        return;
-    }
-    edit(document, 0);
-    if (!document.saveDocument(&error)) {
-        state.SkipWithError(qPrintable(error));
-        return;
-    }
-    QDir().mkpath(dir.filePath(QStringLiteral("Recovery/session")));
-    document.setRecoveryURL(dir.filePath(QStringLiteral("Recovery/session/Untitled-1.vpj")));
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        edit(document, ++round);
-        state.ResumeTiming();
-        if (!document.autosave()) {
-            state.SkipWithError("the recovery copy was not written");
-            break;
-        }
-    }
-    state.counters["files"] = double(state.range(0));
+    recoveryCopyRounds(state, true);
 }
 
 } // namespace

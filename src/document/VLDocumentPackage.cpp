@@ -212,22 +212,35 @@ QString listingFailure(const QString &packagePath)
     return QString::fromLocal8Bit(code ? code.message().c_str() : std::strerror(EIO));
 }
 
+// What tells a file's content without reading it: where it lies, which file it is, its size and its
+// modification time to the nanosecond.
+std::shared_ptr<const PackageFileOrigin> originFrom(const struct stat &status, const QByteArray &path)
+{
+    auto origin = std::make_shared<PackageFileOrigin>();
+    origin->path = path;
+    origin->device = status.st_dev;
+    origin->inode = status.st_ino;
+    origin->size = status.st_size;
+    origin->modifiedSeconds = status.st_mtim.tv_sec;
+    origin->modifiedNanoseconds = status.st_mtim.tv_nsec;
+    return origin;
+}
+
+bool isStill(const struct stat &status, const PackageFileOrigin &origin)
+{
+    return S_ISREG(status.st_mode) && quint64(status.st_dev) == origin.device && quint64(status.st_ino) == origin.inode
+        && qint64(status.st_size) == origin.size && status.st_mtim.tv_sec == origin.modifiedSeconds
+        && status.st_mtim.tv_nsec == origin.modifiedNanoseconds;
+}
+
 // The file as it was before its bytes were read, when it still is so after: nobody wrote it meanwhile,
 // so what was read is what it holds.
 std::shared_ptr<const PackageFileOrigin> originOf(const QFile &file, const struct stat &before, const QByteArray &data)
 {
+    auto origin = originFrom(before, QFile::encodeName(QFileInfo(file).absoluteFilePath()));
     struct stat after {};
-    if (::fstat(file.handle(), &after) != 0 || !S_ISREG(after.st_mode) || after.st_ino != before.st_ino
-        || after.st_dev != before.st_dev || after.st_size != before.st_size || after.st_size != data.size()
-        || after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+    if (::fstat(file.handle(), &after) != 0 || !isStill(after, *origin) || origin->size != data.size())
         return {};
-    auto origin = std::make_shared<PackageFileOrigin>();
-    origin->path = QFile::encodeName(QFileInfo(file).absoluteFilePath());
-    origin->device = after.st_dev;
-    origin->inode = after.st_ino;
-    origin->size = after.st_size;
-    origin->modifiedSeconds = after.st_mtim.tv_sec;
-    origin->modifiedNanoseconds = after.st_mtim.tv_nsec;
     return origin;
 }
 
@@ -240,14 +253,7 @@ std::shared_ptr<const PackageFileOrigin> originOfWritten(const QString &path, co
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)
         || qint64(status.st_size) != qint64(data.size()))
         return {};
-    auto origin = std::make_shared<PackageFileOrigin>();
-    origin->path = QFile::encodeName(published);
-    origin->device = status.st_dev;
-    origin->inode = status.st_ino;
-    origin->size = status.st_size;
-    origin->modifiedSeconds = status.st_mtim.tv_sec;
-    origin->modifiedNanoseconds = status.st_mtim.tv_nsec;
-    return origin;
+    return originFrom(status, QFile::encodeName(published));
 }
 
 // Links the entry's file into place when it is still the file the entry was read from. False when it
@@ -258,10 +264,7 @@ bool linkUnchanged(const PackageEntry &entry, const QString &path)
         return false;
     const PackageFileOrigin &origin = *entry.origin;
     struct stat now {};
-    if (::lstat(origin.path.constData(), &now) != 0 || !S_ISREG(now.st_mode) || quint64(now.st_dev) != origin.device
-        || quint64(now.st_ino) != origin.inode || qint64(now.st_size) != origin.size
-        || now.st_mtim.tv_sec != origin.modifiedSeconds || now.st_mtim.tv_nsec != origin.modifiedNanoseconds
-        || qint64(entry.data.size()) != origin.size)
+    if (::lstat(origin.path.constData(), &now) != 0 || !isStill(now, origin) || qint64(entry.data.size()) != origin.size)
         return false;
     return ::link(origin.path.constData(), QFile::encodeName(path).constData()) == 0;
 }

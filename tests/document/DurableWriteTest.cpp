@@ -31,6 +31,20 @@ struct stat statusOf(const QString &path)
     return status;
 }
 
+// Writes `bytes` over the start of the file where it lies, the same file and size, and dates it ten
+// seconds later: changed as a program editing in place changes it.
+bool rewriteInPlaceLater(const QString &path, const QByteArray &bytes)
+{
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    const struct stat status = statusOf(path);
+    struct utimbuf later {status.st_atime + 10, status.st_mtime + 10};
+    return ::utime(QFile::encodeName(path).constData(), &later) == 0;
+}
+
 void editNotes(VLDocument &document, const QString &notes)
 {
     document.undoManager();
@@ -131,14 +145,7 @@ TEST_F(DurableWriteTest, TheRecoveryCopyLinksWhatIsUnchangedSinceItWasReadAndWri
     const QMap<QString, QByteArray> asRead = ziptest::tree(package);
 
     // Written over in place (same size, later date), and replaced by another file.
-    {
-        QFile file(package + "/Attachments/rewritten");
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        file.write("AS READ: rewritten");
-    }
-    const struct stat rewritten = statusOf(package + "/Attachments/rewritten");
-    struct utimbuf later {rewritten.st_atime + 10, rewritten.st_mtime + 10};
-    ASSERT_EQ(::utime(QFile::encodeName(package + "/Attachments/rewritten").constData(), &later), 0);
+    ASSERT_TRUE(rewriteInPlaceLater(package + "/Attachments/rewritten", "AS READ: rewritten"));
     ASSERT_TRUE(ziptest::writeFile(package + "/replacing", "as read: replaced"));
     ASSERT_TRUE(QFile::remove(package + "/Attachments/replaced"));
     ASSERT_TRUE(QFile::rename(package + "/replacing", package + "/Attachments/replaced"));
@@ -250,14 +257,7 @@ TEST_F(DurableWriteTest, AfterASaveTheRecoveryCopyLinksTheSavedFilesThatAreUncha
         ASSERT_TRUE(way.newName ? document.saveToURL(saved, &error) : document.saveDocument(&error)) << error.toStdString();
         const QMap<QString, QByteArray> asSaved = ziptest::tree(saved);
         // Written over in place after the save: same file and size, a later date.
-        {
-            QFile file(saved + "/Attachments/rewritten");
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            file.write("AS READ: rewritten");
-        }
-        const struct stat rewritten = statusOf(saved + "/Attachments/rewritten");
-        struct utimbuf later {rewritten.st_atime + 10, rewritten.st_mtime + 10};
-        ASSERT_EQ(::utime(QFile::encodeName(saved + "/Attachments/rewritten").constData(), &later), 0);
+        ASSERT_TRUE(rewriteInPlaceLater(saved + "/Attachments/rewritten", "AS READ: rewritten"));
 
         editNotes(document, QStringLiteral("edited after the save"));
         DocumentRecovery recovery(folder + "/Recovery");
