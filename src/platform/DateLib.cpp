@@ -63,15 +63,6 @@ qint64 wallOfMidnight(const QDate &day)
     return (day.toJulianDay() - kJulianDayOf1970) * kDaySeconds;
 }
 
-// The instant of a local midnight away from offset changes; nothing near one.
-std::optional<Date> midnightOf(const QDate &day)
-{
-    const std::optional<qint64> instant = ZoneOffsets::current().instantOfWall(wallOfMidnight(day));
-    if (!instant)
-        return std::nullopt;
-    return Date::fromSecsSinceEpoch(double(*instant));
-}
-
 int qtToWeekday(int qtDayOfWeek) // Qt: 1 Monday .. 7 Sunday
 {
     return qtDayOfWeek % 7 + 1;
@@ -221,18 +212,12 @@ int DateLib::second(Date date) { return localSecondOfDay(date) % 60; }
 
 Date DateLib::startOfDay(Date date)
 {
-    const QDate day = localDate(date);
-    if (const std::optional<Date> midnight = midnightOf(day))
-        return *midnight;
-    return fromLocal(day.startOfDay(state().timeZone));
+    return ZoneOffsets::localMidnight(localDate(date));
 }
 
 Date DateLib::startOfNextDay(Date date)
 {
-    const QDate day = localDate(date).addDays(1);
-    if (const std::optional<Date> midnight = midnightOf(day))
-        return *midnight;
-    return fromLocal(day.startOfDay(state().timeZone));
+    return ZoneOffsets::localMidnight(localDate(date).addDays(1));
 }
 
 double DateLib::secondsIntoDay(Date date)
@@ -266,11 +251,15 @@ Date DateLib::adding(CalendarUnit unit, int value, Date date)
     case CalendarUnit::Month:
     case CalendarUnit::Year: {
         const double fraction = date.secsSinceEpoch() - std::floor(date.secsSinceEpoch());
-        // Whole days and weeks keep the wall-clock time: away from offset changes, plain arithmetic.
+        // Whole days and weeks keep the wall-clock time, placed through the kept offsets.
         if (unit == CalendarUnit::Day || unit == CalendarUnit::WeekOfYear) {
             const qint64 days = unit == CalendarUnit::Day ? qint64(value) : qint64(value) * 7;
-            if (const std::optional<qint64> wall = wallOf(shownSecond(Date::fromSecsSinceEpoch(std::floor(date.secsSinceEpoch())))) ) {
-                if (const std::optional<qint64> instant = ZoneOffsets::current().instantOfWall(*wall + days * kDaySeconds))
+            const qint64 utc = shownSecond(Date::fromSecsSinceEpoch(std::floor(date.secsSinceEpoch())));
+            if (const std::optional<qint64> wall = wallOf(utc)) {
+                // A time shown twice keeps the offset it had; a skipped one moves by the jump.
+                const int offset = int(*wall - utc);
+                if (const std::optional<qint64> instant = ZoneOffsets::current().instantOfWall(
+                        *wall + days * kDaySeconds, ZoneOffsets::Skipped::MovedOn, offset))
                     return Date::fromSecsSinceEpoch(double(*instant)).addingTimeInterval(fraction);
             }
         }

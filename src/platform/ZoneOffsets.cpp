@@ -103,25 +103,65 @@ std::optional<int> ZoneOffsets::offsetAt(qint64 utc)
     return offset;
 }
 
-std::optional<qint64> ZoneOffsets::instantOfWall(qint64 wall)
+std::optional<qint64> ZoneOffsets::instantOfWall(qint64 wall, Skipped skipped, std::optional<int> keptOffset)
 {
+    // Offsets lie within a day of UTC: every instant the wall time can be lies in this window.
     const qint64 from = wall - 2 * kDay;
     const qint64 to = wall + 3 * kDay;
-    const int first = yearOfDay(floorDiv(from, kDay));
-    const int last = yearOfDay(floorDiv(to, kDay));
-    for (int number = first; number <= last; ++number) {
+    const std::optional<int> first = offsetAt(from);
+    if (!first)
+        return std::nullopt;
+    struct Jump
+    {
+        qint64 at;
+        int before;
+        int after;
+    };
+    std::vector<Jump> jumps;
+    int current = *first;
+    const int firstYear = yearOfDay(floorDiv(from, kDay));
+    const int lastYear = yearOfDay(floorDiv(to, kDay));
+    for (int number = firstYear; number <= lastYear; ++number) {
         const Year *table = year(number);
         if (!table)
             return std::nullopt;
         for (const auto &[at, after] : table->changes) {
-            if (at >= from && at <= to)
-                return std::nullopt;
+            if (at > from && at <= to) {
+                jumps.push_back({at, current, after});
+                current = after;
+            }
         }
     }
-    const std::optional<int> offset = offsetAt(wall);
-    if (!offset)
-        return std::nullopt;
-    return wall - *offset;
+    // Most walls: one offset over the whole window.
+    if (jumps.empty())
+        return wall - *first;
+
+    std::optional<qint64> earliest;
+    std::optional<qint64> kept;
+    auto consider = [&](int offset) {
+        const qint64 instant = wall - offset;
+        if (offsetAt(instant) != offset)
+            return;
+        if (!earliest || instant < *earliest)
+            earliest = instant;
+        if (keptOffset && offset == *keptOffset)
+            kept = instant;
+    };
+    consider(*first);
+    for (const Jump &jump : jumps)
+        consider(jump.after);
+    if (kept)
+        return kept;
+    if (earliest)
+        return earliest;
+    for (const Jump &jump : jumps) {
+        if (jump.at + jump.before <= wall && wall < jump.at + jump.after) {
+            if (skipped == Skipped::AtJump)
+                return jump.at;
+            return wall - (keptOffset && *keptOffset == jump.after ? jump.after : jump.before);
+        }
+    }
+    return wall - *first;
 }
 
 namespace {
@@ -192,9 +232,10 @@ Date ZoneOffsets::localInstant(const QDate &day, int secondOfDay)
 {
     if (day.isValid() && secondOfDay >= 0 && secondOfDay < kDay) {
         const qint64 wall = (day.toJulianDay() - kJulianDayOf1970) * kDay + secondOfDay;
-        if (const std::optional<qint64> instant = current().instantOfWall(wall))
+        if (const std::optional<qint64> instant = current().instantOfWall(wall, Skipped::AtJump))
             return Date::fromSecsSinceEpoch(double(*instant));
     }
+    // Outside the years kept, the zone itself places it.
     if (secondOfDay == 0)
         return Date::fromQDateTime(day.startOfDay(DateLib::timeZone()));
     return Date::fromQDateTime(QDateTime(day, QTime::fromMSecsSinceStartOfDay(secondOfDay * 1000), DateLib::timeZone()));

@@ -26,15 +26,22 @@ public:
     ZoneOffsets() = default;
     explicit ZoneOffsets(const QTimeZone &zone) { reset(zone, -1); }
 
+    // Where a wall time the clock skips is placed: as far on as the clock jumped (02:30 is 03:30 after
+    // a jump from 02:00 to 03:00), or at the jump itself, the first moment the clock shows a later time.
+    enum class Skipped { MovedOn, AtJump };
+
     // The offset in force at the instant, exact to the second; nothing outside the years kept.
     std::optional<int> offsetAt(qint64 utc);
-    // The instant of a wall time, where no offset change falls within two days of it (a repeated or
-    // skipped time is the date library's to settle); nothing otherwise.
-    std::optional<qint64> instantOfWall(qint64 wall);
+    // The instant of a wall time. A time shown twice is its first showing, or the one under
+    // `keptOffset` when that is one of them; a skipped time moves on by the jump (back by it when
+    // `keptOffset` is the offset after the jump), or sits at the jump. Nothing outside the years kept.
+    std::optional<qint64> instantOfWall(qint64 wall, Skipped skipped = Skipped::MovedOn,
+                                        std::optional<int> keptOffset = std::nullopt);
 
     // The date library's local date and whole second of the day of an instant, as DateLib::toLocal
-    // shows them (to the millisecond); a local date's midnight, and a wall-clock second of a local
-    // date as an instant (as a QDateTime of the zone builds it). From the table where it answers.
+    // shows them (to the millisecond); a local date's first moment (its midnight, or where the clock
+    // jumped over midnight, the jump), and a wall-clock second of a local date as an instant (a time
+    // shown twice is its first showing, a skipped one the jump). From the table where it answers.
     static QDate localDate(Date date);
     static int localSecondOfDay(Date date);
     // The instant, to the millisecond, as the date library's zone reads it, given as the same reading

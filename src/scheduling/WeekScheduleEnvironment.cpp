@@ -1,6 +1,7 @@
 #include "scheduling/WeekScheduleEnvironment.h"
 
 #include "platform/DateLib.h"
+#include "platform/ZoneOffsets.h"
 #include "model/TaskHelper.h"
 
 #include <QRegularExpression>
@@ -56,12 +57,12 @@ void WeekScheduleEnvironment::appendDays(double lastDay)
         for (const Piece &piece : pieces) {
             if (piece.end <= piece.begin)
                 continue;
-            // Plain offsets from midnight, except on the days the clocks change.
+            // Plain offsets from midnight, except on the days the clocks change: there the times of
+            // day are read off that date's own clock.
             const bool plainDay = next.timeIntervalSinceDate(day) == 86400.0;
-            auto at = [&day, plainDay](int seconds) {
+            auto at = [&day, &qday, plainDay](int seconds) {
                 return plainDay ? day.timeIntervalSinceReferenceDate() + seconds
-                                : DateLib::atTimeOfDay(day, seconds / 3600, (seconds % 3600) / 60, seconds % 60)
-                                      .timeIntervalSinceReferenceDate();
+                                : ZoneOffsets::localInstant(qday, seconds).timeIntervalSinceReferenceDate();
             };
             const double start = at(piece.begin);
             const double end = piece.end >= 86400 ? next.timeIntervalSinceReferenceDate() : at(piece.end);

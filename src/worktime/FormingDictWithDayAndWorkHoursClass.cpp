@@ -46,7 +46,8 @@ qint32 FormingDictWithDayAndWorkHoursClass::getHourCountForPeriodDictionaryWithS
     if (endDate <= startDate)
         return 0;
     qint64 sum = 0;
-    for (Date day = startDate; day < endDate; day = DateLib::addingDays(1, day)) {
+    // From day start to day start: a day whose 00:00 the clock skips begins later than 00:00.
+    for (Date day = startDate; day < endDate; day = DateLib::startOfNextDay(day)) {
         const auto found = table.constFind(day);
         if (found != table.cend()) {
             sum += qint64(std::trunc(double(*found)));

@@ -1,6 +1,7 @@
 #include "worktime/LocalDayWalk.h"
 
 #include "platform/DateLib.h"
+#include "platform/ZoneOffsets.h"
 
 #include <QTimeZone>
 
@@ -30,10 +31,10 @@ LocalDayWalk::LocalDayWalk(Date from, Date until)
         // A zone that never changes its offset (UTC, a fixed offset) needs no table.
         m_changesKnown = !zone.hasDaylightTime();
     }
-    m_midnight = DateLib::startOfDay(from);
-    m_date = DateLib::toLocal(m_midnight).date();
+    m_date = ZoneOffsets::localDate(from);
+    m_midnight = ZoneOffsets::localMidnight(m_date);
     m_weekday = weekdayOf(m_date);
-    m_nextMidnight = followingMidnight(m_midnight);
+    m_nextMidnight = followingMidnight();
 }
 
 bool LocalDayWalk::offsetMayChangeBetween(double fromSeconds, double toSeconds) const
@@ -44,26 +45,20 @@ bool LocalDayWalk::offsetMayChangeBetween(double fromSeconds, double toSeconds) 
     return it != m_changes.end() && *it <= toSeconds;
 }
 
-Date LocalDayWalk::followingMidnight(Date midnight) const
+Date LocalDayWalk::followingMidnight() const
 {
-    const double start = midnight.secsSinceEpoch();
+    const double start = m_midnight.secsSinceEpoch();
     // A day later on a clock that kept its offset for two days around it.
     if (!offsetMayChangeBetween(start - kDay, start + 2 * kDay))
-        return midnight.addingTimeInterval(kDay);
-    return DateLib::addingDays(1, midnight);
+        return m_midnight.addingTimeInterval(kDay);
+    // The next date's first moment by its own clock, which need not be a day on nor at 00:00.
+    return ZoneOffsets::localMidnight(m_date.addDays(1));
 }
 
 void LocalDayWalk::advance()
 {
-    const double start = m_midnight.secsSinceEpoch();
-    const bool plain = !offsetMayChangeBetween(start - kDay, start + 2 * kDay);
     m_midnight = m_nextMidnight;
-    if (plain) {
-        m_date = m_date.addDays(1);
-        m_weekday = m_weekday % 7 + 1;
-    } else {
-        m_date = DateLib::toLocal(m_midnight).date();
-        m_weekday = weekdayOf(m_date);
-    }
-    m_nextMidnight = followingMidnight(m_midnight);
+    m_date = m_date.addDays(1);
+    m_weekday = m_weekday % 7 + 1;
+    m_nextMidnight = followingMidnight();
 }

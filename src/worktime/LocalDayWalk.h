@@ -6,9 +6,10 @@
 
 #include <vector>
 
-// Walks local calendar days one after the other, giving each day's midnight, date and weekday. Where
-// the zone keeps its offset the next midnight is 86,400 s on; only near an offset change (and in a
-// zone whose changes are unknown) is the clock asked, so a long walk costs a few lookups per year.
+// Walks local calendar days one after the other, giving each day's first moment ("midnight"), date and
+// weekday. Where the zone keeps its offset the next midnight is 86,400 s on; only near an offset
+// change (and in a zone whose changes are unknown) is the clock asked, so a long walk costs a few
+// lookups per year. A day whose 00:00 the clock skips begins where it jumped.
 class LocalDayWalk
 {
 public:
@@ -23,7 +24,7 @@ public:
 
 private:
     bool offsetMayChangeBetween(double fromSeconds, double toSeconds) const;
-    Date followingMidnight(Date midnight) const;
+    Date followingMidnight() const;
 
     Date m_midnight;
     Date m_nextMidnight;

@@ -1,5 +1,6 @@
 #include "worktime/VLTimeLinePieces.h"
 
+#include "platform/ZoneOffsets.h"
 #include "worktime/TimeLinesCalendarAccess.h"
 #include "worktime/VLTimeLineEfforts.h"
 
@@ -130,42 +131,34 @@ double TimeLinesRateTerms::rate() const
 // ---- VLTimeLine ----
 
 VLTimeLine::VLTimeLine(VLTimeLineIntervalPtr lineInterval, Date date)
+    : VLTimeLine(std::move(lineInterval), ZoneOffsets::localDate(date))
+{
+}
+
+VLTimeLine::VLTimeLine(VLTimeLineIntervalPtr lineInterval, const QDate &day)
     : m_lineInterval(std::move(lineInterval))
 {
-    DateComponents day = DateLib::components(date);
-    DateComponents at;
-    at.year = day.year;
-    at.month = day.month;
-    at.day = day.day;
-    const DateComponents &start = m_lineInterval->start();
-    at.hour = fieldOrZero(start.hour);
-    at.minute = fieldOrZero(start.minute);
-    at.second = fieldOrZero(start.second);
-    m_start = DateLib::dateFromComponents(at);
-    if (m_lineInterval->endInterval() == kSecondsPerDay) {
-        m_end = DateLib::startOfNextDay(date);
-    } else {
-        const DateComponents &end = m_lineInterval->end();
-        at.hour = fieldOrZero(end.hour);
-        at.minute = fieldOrZero(end.minute);
-        at.second = fieldOrZero(end.second);
-        m_end = DateLib::dateFromComponents(at);
-    }
-    m_dayIndexElement = VLTimeLineDay::dayIndexElement(m_start);
+    // The times of day by the date's own clock: a time shown twice is its first showing, and one the
+    // clock skips is where it jumped.
+    m_start = ZoneOffsets::localInstant(day, int(m_lineInterval->startInterval()));
+    m_end = m_lineInterval->endInterval() >= kSecondsPerDay
+        ? ZoneOffsets::localMidnight(day.addDays(1))
+        : ZoneOffsets::localInstant(day, int(m_lineInterval->endInterval()));
+    m_dayIndexElement = ZoneOffsets::localMidnight(day).secsSinceEpoch();
 }
 
 VLTimeLine::VLTimeLine(VLTimeLineIntervalPtr lineInterval, Date midnight, Date nextMidnight)
     : m_lineInterval(std::move(lineInterval))
 {
+    const double startSeconds = m_lineInterval->startInterval();
+    const double endSeconds = m_lineInterval->endInterval();
+    // An ordinary day: the clock runs evenly, so the pieces are plain offsets from midnight.
     if (nextMidnight.timeIntervalSinceDate(midnight) == kSecondsPerDay) {
-        // An ordinary day: the clock runs evenly, so the pieces are plain offsets from midnight.
-        m_start = midnight.addingTimeInterval(m_lineInterval->startInterval());
-        m_end = m_lineInterval->endInterval() == kSecondsPerDay
-            ? nextMidnight
-            : midnight.addingTimeInterval(m_lineInterval->endInterval());
+        m_start = midnight.addingTimeInterval(startSeconds);
+        m_end = endSeconds == kSecondsPerDay ? nextMidnight : midnight.addingTimeInterval(endSeconds);
         m_dayIndexElement = midnight.secsSinceEpoch();
     } else {
-        *this = VLTimeLine(m_lineInterval, midnight);
+        *this = VLTimeLine(m_lineInterval, ZoneOffsets::localDate(midnight));
     }
 }
 

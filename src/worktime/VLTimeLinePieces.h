@@ -86,7 +86,9 @@ class VLTimeLine
 public:
     // initFromTimeLineInterval:date:document: (the date is any instant of the target day).
     VLTimeLine(VLTimeLineIntervalPtr lineInterval, Date date);
-    // The same, for a caller that knows the day's midnight and the following one.
+    // The same on a local date.
+    VLTimeLine(VLTimeLineIntervalPtr lineInterval, const QDate &day);
+    // The same, for a caller that knows the day's first moment and the following day's.
     VLTimeLine(VLTimeLineIntervalPtr lineInterval, Date midnight, Date nextMidnight);
 
     const VLTimeLineInterval &lineInterval() const { return *m_lineInterval; }

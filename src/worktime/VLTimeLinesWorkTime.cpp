@@ -217,10 +217,9 @@ OptionalDate VLTimeLines::removeMillisecondsWithDate(OptionalDate date)
 {
     if (!date)
         return std::nullopt;
-    DateComponents components = DateLib::components(*date);
-    components.nanosecond = DateComponents::kUndefined;
-    components.weekday = DateComponents::kUndefined;
-    return DateLib::dateFromComponents(components);
+    // On the instant itself: built again from its wall-clock fields, a time the clock shows twice
+    // would become its first showing.
+    return Date::fromSecsSinceEpoch(std::floor(date->secsSinceEpoch()));
 }
 
 OptionalDate VLTimeLines::availabilityDate(OptionalDate date, const TimeLinesTask *task)

@@ -3,6 +3,7 @@
 #include "platform/DateLib.h"
 #include "platform/DateTexts.h"
 #include "platform/ZoneOffsets.h"
+#include "testsupport/ClockChanges.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/ZoneAndLocale.h"
 
@@ -123,9 +124,21 @@ TEST(DateLibZones, AnswersAgreeWithQtInEveryZoneAndYear)
                     EXPECT_EQ(DateLib::startOfNextDay(date).secsSinceEpoch(),
                               double(shown.date().addDays(1).startOfDay(zone).toSecsSinceEpoch()));
                     for (int days : {1, -1, 3, 7, 40}) {
-                        EXPECT_EQ(DateLib::addingDays(days, date).secsSinceEpoch(),
-                                  double(shown.addDays(days).toSecsSinceEpoch()))
-                            << days;
+                        const QDateTime byQt = shown.addDays(days);
+                        const Date added = DateLib::addingDays(days, date);
+                        const QDateTime readBack = QDateTime::fromSecsSinceEpoch(byQt.toSecsSinceEpoch(), zone);
+                        if (readBack.date() == byQt.date() && readBack.time() == byQt.time()) {
+                            EXPECT_EQ(added.secsSinceEpoch(), double(byQt.toSecsSinceEpoch())) << days;
+                        } else {
+                            // Past 2037 Qt can build a wall time with the offset of the wrong season, one
+                            // that reads back as another time: the same wall time days on is what counts,
+                            // or where the clock skips it, that time moved by the jump.
+                            const QDateTime read = QDateTime::fromSecsSinceEpoch(qint64(added.secsSinceEpoch()), zone);
+                            const QTime moved = shown.time().addSecs(read.offsetFromUtc() - shown.offsetFromUtc());
+                            EXPECT_EQ(read.date(), shown.date().addDays(days)) << days;
+                            EXPECT_TRUE(read.time() == shown.time() || read.time() == moved)
+                                << days << ' ' << read.toString(Qt::ISODate).toStdString();
+                        }
                     }
                     EXPECT_EQ(DateLib::daysBetween(date, Date::fromQDateTime(shown.addDays(40))), 40);
                     DateComponents wall;
@@ -234,4 +247,36 @@ TEST(DateLibTexts, DateTextsFollowTheLocale)
         // A pattern's names are the locale's too.
         EXPECT_EQ(DateLib::format(at, QStringLiteral("MMMM")), c.locale.monthName(12, QLocale::LongFormat));
     }
+}
+
+// Around every move of every zone's clock in 2026-2030, a day starts at its first moment by its own
+// clock (01:00 where 00:00 is skipped, the first 00:00 where it repeats), and a time of day on a date
+// is that date's reading of it.
+TEST(DateLibZones, DaysStartAtTheirFirstMomentAroundEveryMove)
+{
+    QStringList wrong;
+    for (const testsupport::ClockChange &change : testsupport::clockChanges(2026, 2030)) {
+        const testsupport::ZoneAndLocale zoneScope(change.zone);
+        const QTimeZone zone(change.zone);
+        for (int shift = -1; shift <= 1; ++shift) {
+            const QDate day = change.day().addDays(shift);
+            const Date first = testsupport::firstMomentOf(day, zone);
+            const Date next = testsupport::firstMomentOf(day.addDays(1), zone);
+            const Date noon = Date::fromQDateTime(QDateTime(day, QTime(12, 0), zone));
+            const Date eight = Date::fromQDateTime(QDateTime(day, QTime(8, 0), zone));
+            DateComponents atEight;
+            atEight.year = day.year();
+            atEight.month = day.month();
+            atEight.day = day.day();
+            atEight.hour = 8;
+            const QString where = change.describe() + QLatin1Char(' ') + day.toString(Qt::ISODate);
+            if (DateLib::startOfDay(noon) != first || DateLib::startOfNextDay(noon) != next
+                || ZoneOffsets::localMidnight(day) != first)
+                wrong << where + QStringLiteral(": the day starts ") + testsupport::wallText(DateLib::startOfDay(noon), change.zone);
+            if (ZoneOffsets::localInstant(day, 8 * 3600) != eight || DateLib::dateFromComponents(atEight) != eight
+                || DateLib::atTimeOfDay(noon, 8, 0) != eight)
+                wrong << where + QStringLiteral(": 08:00 is ") + testsupport::wallText(ZoneOffsets::localInstant(day, 8 * 3600), change.zone);
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.mid(0, 30).join(QLatin1Char('\n')).toStdString();
 }

@@ -1,14 +1,16 @@
 #include "TestPrinters.h"
 
 #include "platform/DateLib.h"
+#include "testsupport/ClockChanges.h"
 #include "worktime/LocalDayWalk.h"
 
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
-// The walk gives the same midnights, dates and weekdays as asking the clock day by day, across
-// daylight-saving changes, in zones that change at midnight, and far from today.
+// The walk gives the same day starts, dates and weekdays as asking the clock day by day, across
+// daylight-saving changes, in zones that change at midnight (where a day may begin at 01:00, or
+// repeat its first hour), and far from today.
 TEST(LocalDayWalk, MatchesTheClockDayByDay)
 {
     struct Case {
@@ -20,7 +22,8 @@ TEST(LocalDayWalk, MatchesTheClockDayByDay)
         {"Europe/Berlin", 2024, 1, 1, 800},   {"Europe/Berlin", 1900, 1, 1, 400},
         {"Europe/Berlin", 2199, 6, 1, 300},   {"America/Sao_Paulo", 2016, 1, 1, 900},
         {"Asia/Beirut", 2020, 1, 1, 500},     {"UTC", 2024, 2, 20, 30},
-        {"Australia/Lord_Howe", 2023, 1, 1, 400},
+        {"Australia/Lord_Howe", 2023, 1, 1, 400}, {"America/Havana", 2026, 1, 1, 800},
+        {"America/Santiago", 2026, 1, 1, 400}, {"Africa/Cairo", 2026, 1, 1, 400},
     };
     const QTimeZone saved = DateLib::timeZone();
     const QLocale savedLocale = DateLib::locale();
@@ -30,14 +33,15 @@ TEST(LocalDayWalk, MatchesTheClockDayByDay)
         ASSERT_TRUE(zone.isValid());
         DateLib::setup(zone, savedLocale);
         const Date from = Date::fromQDateTime(QDateTime(QDate(c.year, c.month, c.day), QTime(13, 30), zone));
-        Date expected = DateLib::startOfDay(from);
+        Date expected = testsupport::firstMomentOf(QDate(c.year, c.month, c.day), zone);
         LocalDayWalk walk(from, DateLib::addingDays(c.days, from));
         for (int i = 0; i < c.days; ++i) {
-            const Date next = DateLib::addingDays(1, expected);
+            const QDate day = QDateTime::fromSecsSinceEpoch(qint64(expected.secsSinceEpoch()), zone).date();
+            const Date next = testsupport::firstMomentOf(day.addDays(1), zone);
             ASSERT_EQ(walk.midnight(), expected) << "day " << i;
             ASSERT_EQ(walk.nextMidnight(), next) << "day " << i;
-            ASSERT_EQ(walk.date(), DateLib::toLocal(expected).date()) << "day " << i;
-            ASSERT_EQ(walk.weekday(), DateLib::weekday(expected)) << "day " << i;
+            ASSERT_EQ(walk.date(), day) << "day " << i;
+            ASSERT_EQ(walk.weekday(), day.dayOfWeek() % 7 + 1) << "day " << i;
             walk.advance();
             expected = next;
         }

@@ -1,11 +1,7 @@
 #include "chart/axis/WorkHoursCache.h"
 
-#include "platform/DateLib.h"
 #include "platform/ZoneOffsets.h"
 #include "worktime/WorkCalendarSnapshot.h"
-
-#include <QDateTime>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +18,6 @@ Date dayStartOf(const QDate &day)
 void WorkHoursCache::appendDays(std::vector<Day> &days, std::vector<Span> &spans, Date from, Date to,
                                 const WorkCalendarSnapshot &calendar)
 {
-    const QTimeZone zone = DateLib::timeZone();
     QDate day = ZoneOffsets::localDate(from);
     Date start = dayStartOf(day);
     while (start < to) {
@@ -41,8 +36,8 @@ void WorkHoursCache::appendDays(std::vector<Day> &days, std::vector<Span> &spans
                     return next;
                 if (plainDay)
                     return start.addingTimeInterval(secondsOfDay);
-                const QTime time = QTime::fromMSecsSinceStartOfDay(int(secondsOfDay * 1000.0));
-                return Date::fromQDateTime(QDateTime(day, time, zone));
+                const double whole = std::floor(secondsOfDay);
+                return ZoneOffsets::localInstant(day, int(whole)).addingTimeInterval(secondsOfDay - whole);
             };
             for (const WorkSpan &span : *daySpans) {
                 if (!(span.end > span.begin) || !std::isfinite(span.begin) || !std::isfinite(span.end))
