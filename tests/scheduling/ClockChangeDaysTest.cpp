@@ -62,56 +62,59 @@ TEST(ClockChangeDays, TheTableHoldsEveryKindOfMove)
 }
 
 // A chain of one-day tasks on the document's engine runs 08:00-17:00 by the wall clock on every
-// working day around every move; the project calendar's own walks and the chart axis's working
-// spans agree with it.
+// working day around every move, whether the engine first built its days from before the move or
+// from after it (made later, then started earlier); the project calendar's own walks and the chart
+// axis's working spans agree with it.
 TEST(ClockChangeDays, OneDayTasksRunFromEightToFiveAcrossEveryMove)
 {
     QStringList wrong;
     for (const ClockChange &change : changes()) {
         const testsupport::ZoneAndLocale zone(change.zone);
         const QList<QDate> days = daysAround(change);
-        setDateClockForTesting(wallInstant(days.first(), 8, change.zone));
-        auto document = std::make_unique<VLDocument>();
-        Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), document.get());
-        testsupport::removeAllTasks(project);
-        project->startDate(wallInstant(days.first(), 8, change.zone));
-        QList<qint64> chain;
-        for (int i = 0; i < days.size(); ++i) {
-            chain.append(project->addNewTask(kTaskKind, -1));
-            if (i > 0)
-                Relation::createDefaultFrom(chain[i - 1], chain[i], document.get());
-        }
-        const VLCalendar *calendar = document->projectSettings()->calendar().get();
-        const auto axis = WorkHoursCache::build(wallInstant(days.first(), 0, change.zone),
-                                                wallInstant(days.last(), 23, change.zone),
-                                                WorkCalendarSnapshot::fromCalendar(calendar));
-        for (int i = 0; i < days.size(); ++i) {
-            const QString expected = expectedHours(days[i]);
-            const TaskProtocolMTG *task = project->taskFromID(chain[i]);
-            const QString scheduled = task->startDate() && task->endDate()
-                ? hours(*task->startDate(), *task->endDate(), change.zone) : QStringLiteral("none");
-            if (scheduled != expected)
-                wrong << change.describe() + QStringLiteral(": task %1 runs %2").arg(i).arg(scheduled);
-
-            const Date morning = wallInstant(days[i], 8, change.zone);
-            const Date evening = wallInstant(days[i], 17, change.zone);
-            const OptionalDate added = calendar->addWorkTimeInterval(8 * 3600.0, morning, false);
-            const OptionalDate taken = calendar->minusWorkTimeInterval(8 * 3600.0, evening, true);
-            if (added != evening || taken != morning)
-                wrong << change.describe() + QStringLiteral(": the calendar walks a day of %1 to %2 and back to %3")
-                             .arg(days[i].toString(Qt::ISODate), added ? wallText(*added, change.zone) : QStringLiteral("none"),
-                                  taken ? wallText(*taken, change.zone) : QStringLiteral("none"));
-
-            QStringList spans;
-            for (const WorkHoursCache::Span &span : axis->spans) {
-                if (QDateTime::fromSecsSinceEpoch(qint64(span.begin.secsSinceEpoch()), QTimeZone(change.zone)).date() == days[i])
-                    spans << hours(span.begin, span.end, change.zone).mid(11);
+        for (const QDate &madeOn : {days.first(), days.last().addDays(30)}) {
+            setDateClockForTesting(wallInstant(madeOn, 8, change.zone));
+            auto document = std::make_unique<VLDocument>();
+            Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("Plan"), document.get());
+            testsupport::removeAllTasks(project);
+            project->startDate(wallInstant(days.first(), 8, change.zone));
+            QList<qint64> chain;
+            for (int i = 0; i < days.size(); ++i) {
+                chain.append(project->addNewTask(kTaskKind, -1));
+                if (i > 0)
+                    Relation::createDefaultFrom(chain[i - 1], chain[i], document.get());
             }
-            if (spans != QStringList{QStringLiteral("08:00-12:00"), QStringLiteral("13:00-17:00")})
-                wrong << change.describe() + QStringLiteral(": the axis works %1 on %2")
-                             .arg(spans.join(QLatin1Char(' ')), days[i].toString(Qt::ISODate));
+            const VLCalendar *calendar = document->projectSettings()->calendar().get();
+            const auto axis = WorkHoursCache::build(wallInstant(days.first(), 0, change.zone),
+                                                    wallInstant(days.last(), 23, change.zone),
+                                                    WorkCalendarSnapshot::fromCalendar(calendar));
+            for (int i = 0; i < days.size(); ++i) {
+                const QString expected = expectedHours(days[i]);
+                const TaskProtocolMTG *task = project->taskFromID(chain[i]);
+                const QString scheduled = task->startDate() && task->endDate()
+                    ? hours(*task->startDate(), *task->endDate(), change.zone) : QStringLiteral("none");
+                if (scheduled != expected)
+                    wrong << change.describe() + QStringLiteral(": task %1 runs %2, made %3").arg(i).arg(scheduled, madeOn.toString(Qt::ISODate));
+
+                const Date morning = wallInstant(days[i], 8, change.zone);
+                const Date evening = wallInstant(days[i], 17, change.zone);
+                const OptionalDate added = calendar->addWorkTimeInterval(8 * 3600.0, morning, false);
+                const OptionalDate taken = calendar->minusWorkTimeInterval(8 * 3600.0, evening, true);
+                if (added != evening || taken != morning)
+                    wrong << change.describe() + QStringLiteral(": the calendar walks a day of %1 to %2 and back to %3")
+                                 .arg(days[i].toString(Qt::ISODate), added ? wallText(*added, change.zone) : QStringLiteral("none"),
+                                      taken ? wallText(*taken, change.zone) : QStringLiteral("none"));
+
+                QStringList spans;
+                for (const WorkHoursCache::Span &span : axis->spans) {
+                    if (QDateTime::fromSecsSinceEpoch(qint64(span.begin.secsSinceEpoch()), QTimeZone(change.zone)).date() == days[i])
+                        spans << hours(span.begin, span.end, change.zone).mid(11);
+                }
+                if (spans != QStringList{QStringLiteral("08:00-12:00"), QStringLiteral("13:00-17:00")})
+                    wrong << change.describe() + QStringLiteral(": the axis works %1 on %2")
+                                 .arg(spans.join(QLatin1Char(' ')), days[i].toString(Qt::ISODate));
+            }
+            setDateClockForTesting(std::nullopt);
         }
-        setDateClockForTesting(std::nullopt);
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong, the first:\n"
                                  << wrong.mid(0, 40).join(QLatin1Char('\n')).toStdString();
