@@ -34,8 +34,8 @@ OptionalDate localDate(const DateTimeFields &f, double fraction)
     const QDate day(f.year, f.month, f.day);
     if (!day.isValid() || f.hour > 23 || f.minute > 59 || f.second > 59)
         return std::nullopt;
-    // A file holds thousands of dates: the zone's offsets come from the kept table, and only days
-    // next to an offset change go to the date library, which settles repeated and skipped times.
+    // A file holds thousands of dates: the zone's offsets come from the kept table, which settles
+    // repeated and skipped times as the date library does.
     if (fraction == 0 && (day.year() >= ZoneOffsets::kFirstYear && day.year() <= ZoneOffsets::kLastYear)) {
         const qint64 wall = (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
         if (const std::optional<qint64> instant = ZoneOffsets::current().instantOfWall(wall))

@@ -536,7 +536,12 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
         return;
     }
     const QString stored = normalizedKey(key);
-    m_values.insert(stored, value);
+    // A date goes in as UTC: the file's stream format has no room for a zone, and Qt reads a value
+    // written with one back through a call it refuses, with a warning at every start.
+    if (value.typeId() == QMetaType::QDateTime)
+        m_values.insert(stored, value.toDateTime().toUTC());
+    else
+        m_values.insert(stored, value);
     changed(stored);
 }
 
@@ -651,7 +656,7 @@ void UserDefaults::setString(const QString &value, const QString &key)
 
 void UserDefaults::setDate(Date value, const QString &key)
 {
-    setObject(value.toQDateTime().toUTC(), key);
+    setObject(value.toQDateTime(), key);
 }
 
 void UserDefaults::setData(const QByteArray &value, const QString &key)

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QScopeGuard>
 #include <QTranslator>
 
@@ -129,6 +130,42 @@ TEST(UserDefaults, ValuesSurviveAReopenOfTheFileByType)
     EXPECT_DOUBLE_EQ(defaults.dateForKey(QStringLiteral("LastOpen"))->timeIntervalSinceReferenceDate(),
                      when.timeIntervalSinceReferenceDate());
     EXPECT_EQ(defaults.dataForKey(QStringLiteral("Blob")), QByteArray("\x00\x01\xff", 3));
+}
+
+// A date given in any form, a zone's included, reads back as the same instant, and reading the file
+// logs nothing.
+TEST(UserDefaults, DatesOfAnyFormReadBackWithoutComplaint)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("defaults.ini"));
+    const qint64 instant = 1'804'000'000'000; // milliseconds since 1970
+    const QDateTime forms[] = {
+        QDateTime::fromMSecsSinceEpoch(instant, QTimeZone::utc()),
+        QDateTime::fromMSecsSinceEpoch(instant, QTimeZone("America/Havana")),
+        QDateTime::fromMSecsSinceEpoch(instant, QTimeZone(5 * 3600 + 1800)),
+        QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC),
+    };
+    {
+        UserDefaults defaults(path);
+        for (int i = 0; i < int(std::size(forms)); ++i)
+            defaults.setObject(forms[i], QStringLiteral("Drawn%1").arg(i));
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { logged.append(message); });
+    const UserDefaults reread(path);
+    QList<OptionalDate> dates;
+    for (int i = 0; i < int(std::size(forms)); ++i)
+        dates.append(reread.dateForKey(QStringLiteral("Drawn%1").arg(i)));
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+    for (const OptionalDate &date : dates) {
+        ASSERT_TRUE(date.has_value());
+        EXPECT_EQ(date->toQDateTime().toMSecsSinceEpoch(), instant);
+    }
 }
 
 // The settings file is written here and read by QSettings: whatever a key or a value holds comes back

@@ -1,7 +1,6 @@
 // A plan around a move of the zone's clock, saved and opened in the real window: the outline, the
 // Task inspector, a report and the XML export all show every one-day task from 08:00 to 17:00 by the
-// wall clock, the day the clock moves and the days after it, and opening the file logs no complaint
-// from the date library.
+// wall clock, the day the clock moves and the days around it.
 
 #include "../ShellFixture.h"
 
@@ -30,28 +29,6 @@ using namespace shelltest;
 namespace {
 
 using testsupport::ClockChange;
-
-// Every message Qt logs while it lives.
-class LoggedMessages
-{
-public:
-    LoggedMessages() { s_messages = &messages; m_before = qInstallMessageHandler(record); }
-    ~LoggedMessages()
-    {
-        qInstallMessageHandler(m_before);
-        s_messages = nullptr;
-    }
-    QStringList messages;
-
-private:
-    static void record(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (s_messages)
-            s_messages->append(message);
-    }
-    static inline QStringList *s_messages = nullptr;
-    QtMessageHandler m_before = nullptr;
-};
 
 // Both moves of the first zone that skips 00:00 in spring and repeats it in autumn, and both of the
 // first that moves at 02:00.
@@ -135,7 +112,6 @@ TEST_F(ClockChangeWindowTest, EveryViewShowsEightToFiveAroundTheMove)
         const QList<QDate> days = testsupport::workingDaysFrom(move.day().addDays(-6), 8);
         const QString package = savedChain(days, move.zone);
 
-        LoggedMessages log;
         VLDocument *document = delegate->openDocument(package);
         ASSERT_NE(document, nullptr);
         controller = delegate->windowControllerForDocument(document);
@@ -143,7 +119,6 @@ TEST_F(ClockChangeWindowTest, EveryViewShowsEightToFiveAroundTheMove)
         controller->window()->resize(1400, 800);
         controller->window()->show();
         testsupport::settle(5, 5);
-        EXPECT_TRUE(log.messages.filter(QStringLiteral("setTimeSpec")).isEmpty()) << log.messages.join('\n').toStdString();
 
         const QString report = HTMLCreator::taskShortReports(document);
         const QString xmlPath = dir.filePath(QStringLiteral("chain-%1.xml").arg(saved));
