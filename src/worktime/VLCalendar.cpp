@@ -495,9 +495,9 @@ double VLCalendar::workSecondsForDayFromDate(OptionalDate from, OptionalDate to)
         return 0.0;
     const QDate day = localDay(*from);
     const double a = wallTimeOfDay(*from);
-    // The midnight that ends the day counts as its 24:00.
-    const double z = localDay(*to) == day.addDays(1) && wallTimeOfDay(*to) == 0.0 ? TimeInterval::kEndOfDay
-                                                                                 : wallTimeOfDay(*to);
+    // The midnight that ends the day counts as its 24:00 (the next day's first moment, which is not
+    // 00:00 where the clock skips it).
+    const double z = *to == midnightOf(day.addDays(1)) ? TimeInterval::kEndOfDay : wallTimeOfDay(*to);
     return measureDay(day, a, z);
 }
 
@@ -508,9 +508,14 @@ double VLCalendar::workSecondsForTimePeriodWithStart(OptionalDate start, Optiona
     const Date lo = std::min(*start, *end);
     const Date hi = std::max(*start, *end);
     const QDate firstDay = localDay(lo);
-    const QDate lastDay = localDay(hi);
+    QDate lastDay = localDay(hi);
+    double hiTime = wallTimeOfDay(hi);
+    // An end at a day's first moment is the 24:00 of the day before, also where that moment is not 00:00.
+    if (lastDay > firstDay && hi == midnightOf(lastDay)) {
+        lastDay = lastDay.addDays(-1);
+        hiTime = TimeInterval::kEndOfDay;
+    }
     const double loTime = wallTimeOfDay(lo);
-    const double hiTime = wallTimeOfDay(hi);
     double total = 0.0;
     for (QDate day = firstDay; day <= lastDay; day = day.addDays(1)) {
         const double from = day == firstDay ? loTime : 0.0;

@@ -9,6 +9,7 @@
 #include "model/ProjectSettings.h"
 #include "testsupport/ClockChanges.h"
 #include "testsupport/ZoneAndLocale.h"
+#include "worktime/TimeInterval.h"
 #include "worktime/VLCalendar.h"
 #include "worktime/WorkCalendarSnapshot.h"
 
@@ -118,6 +119,37 @@ TEST(ClockChangeDays, OneDayTasksRunFromEightToFiveAcrossEveryMove)
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong, the first:\n"
                                  << wrong.mid(0, 40).join(QLatin1Char('\n')).toStdString();
+}
+
+// Where the clock skips 00:00, the day before ends at the skipped day's first moment: measured up to
+// it, the day has its own hours and none of the next day's, and the skipped day only hours it has.
+TEST(ClockChangeDays, ADayEndsWhereTheNextBeginsWhenMidnightIsSkipped)
+{
+    QStringList wrong;
+    for (const ClockChange &change : changes()) {
+        if (!(change.forward() && change.minuteBefore() == 0))
+            continue;
+        const testsupport::ZoneAndLocale zone(change.zone);
+        const QDate skipped = change.day();
+        auto document = std::make_unique<VLDocument>();
+        VLCalendar *calendar = document->projectSettings()->calendar().get();
+        for (int weekday = 1; weekday <= 7; ++weekday)
+            calendar->removeWeekday(weekday);
+        // The skipped day and the day before work from 00:00 to 04:00, no other day.
+        for (const QDate &day : {skipped.addDays(-1), skipped})
+            calendar->setWeekdayIntervals(day.dayOfWeek() % 7 + 1, {TimeInterval::fromHoursMinutes(0, 0, 4, 0)});
+        const Date before = testsupport::firstMomentOf(skipped.addDays(-1), QTimeZone(change.zone));
+        const Date first = testsupport::firstMomentOf(skipped, QTimeZone(change.zone));
+        const Date next = testsupport::firstMomentOf(skipped.addDays(1), QTimeZone(change.zone));
+        const double dayBefore = calendar->workHoursForTimePeriodWithStart(before, first);
+        const double dayItself = calendar->workHoursForTimePeriodWithStart(first, next);
+        const double beforeAlone = calendar->workSecondsForDayFromDate(before, first) / 3600.0;
+        const double jump = (change.offsetAfter - change.offsetBefore) / 3600.0;
+        if (dayBefore != 4.0 || beforeAlone != 4.0 || dayItself != 4.0 - jump)
+            wrong << change.describe() + QStringLiteral(": the day before works %1 h (%2 h alone), the day itself %3 h")
+                         .arg(dayBefore).arg(beforeAlone).arg(dayItself);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
