@@ -290,7 +290,8 @@ QString exceptionName(const std::optional<QString> &name, const std::shared_ptr<
     return TQLocalized::string(QStringLiteral("exception"));
 }
 
-// Gives each working time `day` left out its name in the import's notice: calendar, day and times.
+// Names each working time left out on `day` for the import's notice (calendar, day and times as
+// written), and empties `times` for the next day.
 void nameLeftOut(const QString &calendar, const QString &day, QStringList &times, QStringList *names)
 {
     if (names) {

@@ -282,8 +282,7 @@ TEST(MSPImportNotice, WorkingTimesThatCannotBeReadAreLeftOutAndTold)
         EXPECT_EQ(facts.weekdays, c.weekdays) << describe(facts);
         EXPECT_EQ(facts.exceptions, c.exceptions) << describe(facts);
         EXPECT_EQ(facts.restDays, noDays) << describe(facts);
-        const QString line = QStringLiteral("1 working time of a calendar could not be read and was left out; the rest "
-                                            "of its day was kept: \u201c%1\u201d.")
+        const QString line = QStringLiteral("1 working time of a calendar could not be read and was left out: \u201c%1\u201d.")
                                  .arg(QString::fromUtf8(c.named));
         if (c.named)
             EXPECT_TRUE(imported.notice.split(QLatin1Char('\n')).contains(line)) << imported.notice.toStdString();
@@ -306,9 +305,8 @@ TEST(MSPImportNotice, WorkingTimesThatCannotBeReadAreLeftOutAndTold)
         ASSERT_TRUE(resource && resource->calendar()) << id;
         EXPECT_EQ(factsOf(*resource->calendar()).weekdays, week) << describe(factsOf(*resource->calendar()));
     }
-    EXPECT_TRUE(shared.notice.contains(QStringLiteral("1 working time of a calendar could not be read and was left out; "
-                                                      "the rest of its day was kept: \u201cNight, Monday: "
-                                                      "25:00:00\u201312:00:00\u201d.")))
+    EXPECT_TRUE(shared.notice.contains(QStringLiteral("1 working time of a calendar could not be read and was left out: "
+                                                      "\u201cNight, Monday: 25:00:00\u201312:00:00\u201d.")))
         << shared.notice.toStdString();
 }
 

@@ -259,8 +259,9 @@ TEST_F(PrintedPagesTileTest, PagesSideBySideShowTheContentOnce)
 }
 
 // The chart prints from its first drawing on, here a group's mark a little left of the group's first
-// day. At that edge the time scale shows whole captions or none: no tail of the caption of the period
-// before, whose letters are drawn even though no search finds them.
+// day, alone or beside the outline. At that edge the time scale shows whole captions or none: no tail
+// of the caption of the period before (drawn as letters' shapes, which no search finds), while the
+// captions after it print whole.
 TEST_F(PrintedPagesTileTest, TheChartsLeftEdgeCutsNoCaptionOfTheTimeScale)
 {
     const testsupport::ZoneAndLocale czech("Europe/Prague", QLocale(QStringLiteral("cs_CZ")));
@@ -272,39 +273,60 @@ TEST_F(PrintedPagesTileTest, TheChartsLeftEdgeCutsNoCaptionOfTheTimeScale)
     MainWindowController *window =
         printtest::openWithOutlineColumns(*delegate, std::move(plan), path(QStringLiteral("Edge.vpj")), {"uniqueID"});
     ASSERT_NE(window, nullptr);
-    // On the first page at 100 %, a point a pixel: where the captions that the chart's left edge cuts
-    // would show their part right of it.
-    QList<QRect> tails;
-    QStringList cut;
-    const QString file = print(window, &PrintContentAccessoryController::radioButtonGanttOutline, 100.0, QPageSize::A4,
-                               QPageLayout::Portrait, QStringLiteral("edge-a4.pdf"), nullptr, [&](PrintView &view) {
-                                   const double left = view.chartLeft();
-                                   const double onPage = 36.0 + view.outlineWidth();
-                                   for (QGraphicsItem *item : view.ganttView()->timeHeaderView()->items()) {
-                                       auto *caption = dynamic_cast<PeriodCaptionItem *>(item);
-                                       if (!caption || !caption->isVisible() || caption->textRect().isEmpty())
-                                           continue;
-                                       const QRectF text = caption->sceneTransform().mapRect(caption->textRect());
-                                       if (text.left() >= left || text.right() < left + 4.0)
-                                           continue;
-                                       cut.append(caption->text());
-                                       // The edge's own line and a period's end aside.
-                                       tails.append(QRectF(onPage + 1.0, 54.0 + text.top() + 2.0,
-                                                           text.right() - left - 3.0, text.height() - 4.0)
-                                                        .toAlignedRect());
-                                   }
-                               });
-    ASSERT_FALSE(cut.isEmpty()) << "the group's mark lies left of its period's start";
-    const QList<QImage> pages = pagePictures(file);
-    if (pages.isEmpty())
-        GTEST_SKIP() << "pdftoppm is not installed";
-    for (qsizetype i = 0; i < tails.size(); ++i) {
-        qint64 ink = 0;
-        for (int y = tails[i].top(); y <= tails[i].bottom(); ++y) {
-            for (int x = tails[i].left(); x <= tails[i].right(); ++x)
-                ink += qGray(pages.first().pixel(x, y)) < 160 ? 1 : 0;
+    const struct
+    {
+        const char *name;
+        ContentButton content;
+    } cases[] = {
+        {"edge-both", &PrintContentAccessoryController::radioButtonGanttOutline},
+        {"edge-chart", &PrintContentAccessoryController::radioButtonGantt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // On the first page at 100 %, a point a pixel: where the captions that the chart's left edge
+        // cuts would show their part right of it, and the captions wholly on the page after them.
+        QList<QRect> tails;
+        QStringList cut;
+        QStringList whole;
+        const QString file = print(
+            window, c.content, 100.0, QPageSize::A4, QPageLayout::Portrait, QString::fromLatin1(c.name) + QStringLiteral(".pdf"),
+            nullptr, [&](PrintView &view) {
+                const double left = view.chartLeft();
+                const double onPage = 36.0 + view.outlineWidth();
+                for (QGraphicsItem *item : view.ganttView()->timeHeaderView()->items()) {
+                    auto *caption = dynamic_cast<PeriodCaptionItem *>(item);
+                    if (!caption || !caption->isVisible() || caption->textRect().isEmpty())
+                        continue;
+                    const QRectF text = caption->sceneTransform().mapRect(caption->textRect());
+                    if (text.left() >= left && onPage + text.right() - left <= 595.0 - 36.0) {
+                        whole.append(caption->text());
+                        continue;
+                    }
+                    if (text.left() >= left || text.right() < left + 4.0)
+                        continue;
+                    cut.append(caption->text());
+                    // The edge's own line and a period's end aside.
+                    tails.append(
+                        QRectF(onPage + 1.0, 54.0 + text.top() + 2.0, text.right() - left - 3.0, text.height() - 4.0)
+                            .toAlignedRect());
+                }
+            });
+        ASSERT_FALSE(cut.isEmpty()) << "the group's mark lies left of its period's start";
+        ASSERT_FALSE(whole.isEmpty());
+        const QList<QImage> pages = pagePictures(file);
+        if (pages.isEmpty())
+            GTEST_SKIP() << "pdftoppm is not installed";
+        for (qsizetype i = 0; i < tails.size(); ++i) {
+            qint64 ink = 0;
+            for (int y = tails[i].top(); y <= tails[i].bottom(); ++y) {
+                for (int x = tails[i].left(); x <= tails[i].right(); ++x)
+                    ink += qGray(pages.first().pixel(x, y)) < 160 ? 1 : 0;
+            }
+            EXPECT_EQ(ink, 0) << "a tail of \"" << cut[i].toStdString() << "\" shows at the chart's left edge";
         }
-        EXPECT_EQ(ink, 0) << "a tail of \"" << cut[i].toStdString() << "\" shows at the chart's left edge";
+        const QString text = pdfText(file);
+        for (const QString &caption : std::as_const(whole))
+            EXPECT_TRUE(text.contains(caption)) << caption.toStdString() << "\n" << text.toStdString();
     }
 }
 
