@@ -432,12 +432,14 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
 {
     const Failure fail{error, refused};
     MSPImportNotice told;
-    // Resources that share a calendar read it each: what it left out is told once.
-    QSet<const MSPCalendar *> toldCalendars;
-    const auto tellLeftOutTimes = [&told, &toldCalendars](const MSPCalendar &calendar, const QStringList &names) {
-        if (names.isEmpty() || toldCalendars.contains(&calendar))
+    // Resources that share a calendar read it each, from an element made anew each time: what it left
+    // out is told once, by the calendar's UID.
+    QSet<std::optional<qint64>> toldCalendars;
+    const auto tellLeftOutTimes = [&told, &toldCalendars](const std::optional<qint64> &calendarUID,
+                                                          const QStringList &names) {
+        if (names.isEmpty() || toldCalendars.contains(calendarUID))
             return;
-        toldCalendars.insert(&calendar);
+        toldCalendars.insert(calendarUID);
         for (const QString &name : names)
             told.add(MSPImportNotice::WorkingTimesLeftOut, name);
     };
@@ -598,7 +600,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
             return fail(calendarError);
         for (int i = 0; i < cutExceptions; ++i)
             told.add(MSPImportNotice::CalendarExceptionsCut, calendarElement->pName.value_or(QString()));
-        tellLeftOutTimes(*calendarElement, leftOutTimes);
+        tellLeftOutTimes(tree.pCalendarUID, leftOutTimes);
         // Without a working hour in its week the scheduler has nowhere to put a task.
         if (weeklyWorkSeconds(*calendar) <= 0)
             return fail.refuse(TQLocalized::string(QStringLiteral("The project calendar has no working time in its week.")));
@@ -726,7 +728,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                         own->makeCalendar(document, &calendarError, &cutExceptions, &leftOutTimes);
                     for (int e = 0; e < cutExceptions; ++e)
                         told.add(MSPImportNotice::CalendarExceptionsCut, own->pName.value_or(QString()));
-                    tellLeftOutTimes(*own, leftOutTimes);
+                    tellLeftOutTimes(element.pCalendarUID, leftOutTimes);
                     // A calendar without a working hour would leave the resource's tasks nowhere to go.
                     const bool usable = calendar && weeklyWorkSeconds(*calendar) > 0 && worksWithinYears(*calendar, startDate);
                     if (usable) {
